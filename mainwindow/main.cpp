@@ -1,0 +1,3 @@
+#include "base/ui/Application.h"
+
+int main(int argc, char** argv) { return rg_ui::RunPlaceholderWindow(argc, argv); }

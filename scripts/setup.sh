@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# One entry point for a fresh Debian 12 machine:
+#   scripts/setup.sh run    install what is missing, build (release), start the program
+#   scripts/setup.sh test   install what is missing, build (ASan+UBSan), run every test
+set -euo pipefail
+mode=${1:-test}
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi
+
+install_packages() {
+  mapfile -t pkgs < <(grep -v '^\s*#' scripts/packages.txt | grep -v '^\s*$')
+  missing=()
+  for p in "${pkgs[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    $SUDO apt-get update
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+  fi
+  # Number texts are tested under a German locale; Chinese is the program's own language.
+  if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' || ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
+    $SUDO sed -i -e 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' -e 's/^# *\(zh_CN.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    $SUDO locale-gen
+  fi
+}
+
+jobs=$(nproc)
+
+case "$mode" in
+  run)
+    install_packages
+    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+    cmake --build build/release -j "$jobs"
+    exec build/release/yimingfang "${@:2}"
+    ;;
+  test)
+    install_packages
+    cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRG_SANITIZE=ON
+    cmake --build build/asan -j "$jobs"
+    cd build/asan
+    ctest --output-on-failure -j "$jobs" --timeout 600
+    ;;
+  *)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac
