@@ -1,0 +1,1 @@
+# target_sources(base PRIVATE ...) for this group
