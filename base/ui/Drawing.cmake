@@ -1,0 +1,1 @@
+# target_sources(base_ui PRIVATE ...) for this group
