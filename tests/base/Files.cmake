@@ -1,1 +1,2 @@
 # rg_add_test(...) lines for this group
+rg_add_test(test_base_files SOURCES test_files.cpp LIBS base LABELS base)

@@ -58,7 +58,8 @@ TEST(CWString, SearchPositions) {
         const char16_t* needle;
         int start;
         int expect;
-    } cases[] = {{u"abc", 0, 0}, {u"abc", 1, 6}, {u"ABC", 0, 3}, {u"x", 0, -1}, {u"c", 9, -1}, {u"", 9, 9}, {u"abc", -5, 0}};
+    } cases[] = {{u"abc", 0, 0}, {u"abc", 1, 6}, {u"ABC", 0, 3}, {u"x", 0, -1},
+                 {u"c", 9, -1},  {u"", 9, 9},    {u"abc", -5, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(s.Find(c.needle, c.start), c.expect) << std::u16string_view(c.needle).size() << " from " << c.start;
     }
@@ -71,7 +72,7 @@ TEST(CWString, SearchPositions) {
 }
 
 TEST(CWString, CaseFoldingIsAsciiOnly) {
-    CWString s(u"aZ\u00e9\u00c9\uff41");  // é É ａ stay as they are
+    CWString s(u"aZ\u00e9\u00c9\uff41"); // é É ａ stay as they are
     EXPECT_EQ(s.ToUpper(), u"AZ\u00e9\u00c9\uff41");
     EXPECT_EQ(s.ToLower(), u"az\u00e9\u00c9\uff41");
     EXPECT_NE(CWString(u"\u00e9").CompareNoCase(u"\u00c9"), 0);
@@ -91,7 +92,7 @@ TEST(CWString, EditingKeepsTextConsistent) {
     EXPECT_EQ(s.Mid(5), u"");
     EXPECT_EQ(s.Left(10), u"lo<");
     EXPECT_EQ(s.Right(2), u"o<");
-    s.Append(s.View());  // appending itself
+    s.Append(s.View()); // appending itself
     EXPECT_EQ(s, u"lo<lo<");
     EXPECT_EQ(s.Replace(u"lo", u"LOL"), 2);
     EXPECT_EQ(s, u"LOL<LOL<");
@@ -113,7 +114,9 @@ TEST(CWString, Utf8RoundTripAndInvalidBytes) {
     const CWString s = CWString::FromUtf8("中文 \xF0\x9F\x98\x80");
     EXPECT_EQ(s, u"中文 \U0001F600");
     EXPECT_EQ(s.ToUtf8(), "中文 \xF0\x9F\x98\x80");
-    EXPECT_EQ(CWString::FromUtf8("a\xFF" "b"), u"a\uFFFDb");
+    EXPECT_EQ(CWString::FromUtf8("a\xFF"
+                                 "b"),
+              u"a\uFFFDb");
     EXPECT_EQ(CWString::FromUtf8("a\xE4\xB8"), u"a\uFFFD");
     EXPECT_EQ(CWString::FromUtf8("\xC0\x80"), u"\uFFFD\uFFFD");
     EXPECT_EQ(CWString(u"\xD800x").ToUtf8(), "\xEF\xBF\xBDx");

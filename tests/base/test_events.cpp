@@ -18,8 +18,12 @@ struct Counter {
     std::atomic<bool> calledAfterDestroy{false};
 };
 
-CBaseObject* AsOwner(Counter* c) { return reinterpret_cast<CBaseObject*>(c); }
-Counter* FromOwner(CBaseObject* o) { return reinterpret_cast<Counter*>(o); }
+CBaseObject* AsOwner(Counter* c) {
+    return reinterpret_cast<CBaseObject*>(c);
+}
+Counter* FromOwner(CBaseObject* o) {
+    return reinterpret_cast<Counter*>(o);
+}
 
 int OnAdd(CBaseObject* owner, CBaseObject*, std::intptr_t user, int value) {
     ++FromOwner(owner)->calls;
@@ -40,7 +44,7 @@ void OnSlowCall(CBaseObject* owner, CBaseObject*, std::intptr_t) {
     ++c->calls;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Events, FireReturnsTheHandlerResultAndNothingWhenUnbound) {
     Counter owner;
@@ -86,7 +90,7 @@ TEST(Events, ConcurrentCallsRunTogetherAndDestructionWaitsForThem) {
     while (owner->calls < 20) {
         std::this_thread::yield();
     }
-    receiver->Detach();  // waits for calls in progress
+    receiver->Detach(); // waits for calls in progress
     EXPECT_EQ(owner->inside.load(), 0);
     owner->destroyed = true;
     const int callsAtDestroy = owner->calls;

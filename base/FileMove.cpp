@@ -1,0 +1,438 @@
+// Moves, copies and atomic writes. A user's file is never replaced by a move:
+// renameat2(RENAME_NOREPLACE) or an equivalent that claims the name first.
+
+#include "base/FileNameCodec.h"
+#include "base/FileSystem.h"
+#include "base/FileSystemPrivate.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace rg_fs_detail;
+
+namespace {
+
+bool HasNul(const std::string& s) {
+    return s.find('\0') != std::string::npos;
+}
+
+// A rename that never replaces the target, where the file system refuses the
+// flag too. Returns 0 or an errno; EXDEV is left to the caller.
+int RenameWithoutReplacing(const char* from, const char* to, bool isFolder) {
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    int error = errno;
+    if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP)
+        return error;
+    if (!isFolder) {
+        if (link(from, to) == 0) {
+            if (unlink(from) == 0)
+                return 0;
+            error = errno;
+            unlink(to);
+            return error;
+        }
+        error = errno;
+        if (error != EPERM && error != EOPNOTSUPP && error != EMLINK && error != ENOSYS)
+            return error;
+    }
+    // No hard links either (FAT, some network mounts): claim the name with an
+    // empty placeholder of our own, then rename over that placeholder only.
+    const int claimed = isFolder ? mkdir(to, 0700) : open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (claimed < 0)
+        return errno;
+    if (!isFolder)
+        close(claimed);
+    if (rename(from, to) == 0)
+        return 0;
+    error = errno;
+    if (isFolder)
+        rmdir(to);
+    else
+        unlink(to);
+    return error;
+}
+
+// Copies the bytes of one open file to another.
+int CopyBytes(int in, int out) {
+    bool useCopyRange = true;
+    bool useSendfile = true;
+    bool copiedAny = false;
+    for (;;) {
+        if (useCopyRange) {
+            const ssize_t n = copy_file_range(in, nullptr, out, nullptr, 1u << 30, 0);
+            if (n > 0) {
+                copiedAny = true;
+                continue;
+            }
+            if (n == 0)
+                return 0;
+            if (errno == EINTR)
+                continue;
+            if (copiedAny ||
+                (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF))
+                return errno;
+            useCopyRange = false;
+        }
+        if (useSendfile) {
+            const ssize_t n = sendfile(out, in, nullptr, 1u << 30);
+            if (n > 0) {
+                copiedAny = true;
+                continue;
+            }
+            if (n == 0)
+                return 0;
+            if (errno == EINTR)
+                continue;
+            if (copiedAny || (errno != EINVAL && errno != ENOSYS))
+                return errno;
+            useSendfile = false;
+        }
+        char buffer[65536];
+        const ssize_t n = read(in, buffer, sizeof buffer);
+        if (n == 0)
+            return 0;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = write(out, buffer + done, static_cast<size_t>(n - done));
+            if (w < 0) {
+                if (errno == EINTR)
+                    continue;
+                return errno;
+            }
+            done += w;
+        }
+    }
+}
+
+// Gives `out` the mode and times of `st`.
+void KeepModeAndTimes(int out, const struct stat& st) {
+    fchmod(out, st.st_mode & 0777);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    futimens(out, times);
+}
+
+// Copies the regular file `in` into a new file at dirFd/name (which must not exist).
+int CopyRegularInto(int in, const struct stat& st, int dirFd, const char* name) {
+    const int out = openat(dirFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (out < 0)
+        return errno;
+    int error = CopyBytes(in, out);
+    if (!error)
+        KeepModeAndTimes(out, st);
+    if (close(out) != 0 && !error)
+        error = errno;
+    return error;
+}
+
+// Copies srcDir/srcName to dstDir/dstName, which must not exist: folders
+// entry by entry, links as links, never following one.
+int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName) {
+    struct stat st {};
+    if (fstatat(srcDir, srcName, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (S_ISLNK(st.st_mode)) {
+        std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+        const ssize_t n = readlinkat(srcDir, srcName, target.data(), target.size() - 1);
+        if (n < 0)
+            return errno;
+        target[static_cast<size_t>(n)] = 0;
+        return symlinkat(target.data(), dstDir, dstName) == 0 ? 0 : errno;
+    }
+    if (S_ISREG(st.st_mode)) {
+        const int in = openat(srcDir, srcName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (in < 0)
+            return errno;
+        const int error = CopyRegularInto(in, st, dstDir, dstName);
+        close(in);
+        return error;
+    }
+    if (!S_ISDIR(st.st_mode))
+        return EOPNOTSUPP; // devices, pipes and sockets are not moved across file systems
+
+    const int in = openat(srcDir, srcName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0)
+        return errno;
+    if (mkdirat(dstDir, dstName, 0700) != 0) {
+        const int error = errno;
+        close(in);
+        return error;
+    }
+    const int out = openat(dstDir, dstName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (out < 0) {
+        const int error = errno;
+        close(in);
+        return error;
+    }
+    int error = 0;
+    DIR* dir = fdopendir(in);
+    if (!dir) {
+        error = errno;
+        close(in);
+    } else {
+        errno = 0;
+        while (const dirent* de = readdir(dir)) {
+            const char* n = de->d_name;
+            if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+                continue;
+            error = CopyTreeAt(in, n, out, n);
+            if (error)
+                break;
+            errno = 0;
+        }
+        if (!error && errno)
+            error = errno;
+        closedir(dir);
+    }
+    if (!error)
+        KeepModeAndTimes(out, st);
+    close(out);
+    return error;
+}
+
+// Move across file systems: copy beside the target, claim the target name,
+// then remove the source.
+FileResult MoveAcrossFileSystems(const std::string& from, const std::string& to, bool isFolder) {
+    if (isFolder) {
+        // A folder moved below itself (onto a mount inside it) would copy its own copy forever.
+        char* source = realpath(from.c_str(), nullptr);
+        char* targetFolder = realpath(ParentOf(to).c_str(), nullptr);
+        const bool inside = source && targetFolder &&
+                            (std::string_view(targetFolder) == source ||
+                             std::string_view(targetFolder).starts_with(std::string(source) + "/"));
+        std::free(source);
+        std::free(targetFolder);
+        if (inside)
+            return {FileStatus::Failed, EINVAL};
+    }
+    const std::string temp = UniqueTempName(ParentOf(to));
+    int error = CopyTreeAt(AT_FDCWD, from.c_str(), AT_FDCWD, temp.c_str());
+    if (!error)
+        error = RenameWithoutReplacing(temp.c_str(), to.c_str(), isFolder);
+    if (error) {
+        RemoveTreeNative(temp);
+        return FileResult::FromErrno(error);
+    }
+    if (!isFolder) {
+        if (unlink(from.c_str()) == 0)
+            return {};
+        error = errno;
+        unlink(to.c_str()); // keep one file, the untouched source
+        return FileResult::FromErrno(error);
+    }
+    error = RemoveTreeNative(from);
+    if (error)
+        return {FileStatus::SourceKept, error}; // the target is complete; what is left of the source stays
+    return {};
+}
+
+FileResult MoveNative(const std::string& from, const std::string& to, bool isFolder) {
+    const int error = RenameWithoutReplacing(from.c_str(), to.c_str(), isFolder);
+    if (error == EXDEV)
+        return MoveAcrossFileSystems(from, to, isFolder);
+    return FileResult::FromErrno(error);
+}
+
+// The same entry under a name that differs only in case: go through a temporary
+// name, and put the entry back under its old name when the second step fails.
+FileResult RenameThroughTemporary(const std::string& from, const std::string& to, bool isFolder) {
+    const std::string temp = UniqueTempName(ParentOf(from));
+    int error = RenameWithoutReplacing(from.c_str(), temp.c_str(), isFolder);
+    if (error)
+        return FileResult::FromErrno(error);
+    error = RenameWithoutReplacing(temp.c_str(), to.c_str(), isFolder);
+    if (error) {
+        RenameWithoutReplacing(temp.c_str(), from.c_str(), isFolder);
+        return FileResult::FromErrno(error);
+    }
+    return {};
+}
+
+bool NamesEqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x != y && AsciiLower(x) != AsciiLower(y))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+FileResult MoveFileNoReplace(const CWString& from, const CWString& to) {
+    std::string src = PathToNative(from.View());
+    std::string dst = PathToNative(to.View());
+    if (src.empty() || HasNul(src) || HasNul(dst) || !IsValidNativeName(NameOf(dst)))
+        return {FileStatus::InvalidName, 0};
+    while (src.size() > 1 && src.back() == '/')
+        src.pop_back();
+
+    // The common case costs one call; everything else is sorted out after a refusal.
+    if (src != dst && renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0)
+        return {};
+
+    struct stat source {};
+    if (lstat(src.c_str(), &source) != 0)
+        return FileResult::FromErrno(errno);
+    const bool isFolder = S_ISDIR(source.st_mode);
+    if (src == dst)
+        return {FileStatus::SameFile, 0};
+
+    struct stat target {};
+    if (lstat(dst.c_str(), &target) == 0) {
+        if (target.st_dev != source.st_dev || target.st_ino != source.st_ino)
+            return {FileStatus::AlreadyExists, EEXIST};
+        const std::string_view srcName = NameOf(src), dstName = NameOf(dst);
+        if (srcName == dstName)
+            return {FileStatus::SameFile, 0}; // the same entry reached another way
+        // A case-insensitive mount shows the old entry under the new spelling; a
+        // hard link of the same file under another name is a real conflict.
+        if (isFolder || source.st_nlink == 1 || NamesEqualIgnoringAsciiCase(srcName, dstName))
+            return RenameThroughTemporary(src, dst, isFolder);
+        return {FileStatus::AlreadyExists, EEXIST};
+    }
+    return MoveNative(src, dst, isFolder);
+}
+
+FileResult RenameNoReplace(const CWString& path, std::u16string_view newName) {
+    if (!IsValidNewName(newName))
+        return {FileStatus::InvalidName, 0};
+    std::string src = PathToNative(path.View());
+    while (src.size() > 1 && src.back() == '/')
+        src.pop_back();
+    std::string parent = ParentOf(src);
+    if (parent != "/")
+        parent += '/';
+    return MoveFileNoReplace(path, NativeToPath(parent + PathToNative(newName)));
+}
+
+FileResult CopyFileTo(const CWString& from, const CWString& to, bool failIfExists) {
+    const std::string src = PathToNative(from.View());
+    const std::string dst = PathToNative(to.View());
+    if (src.empty() || HasNul(src) || HasNul(dst) || !IsValidNativeName(NameOf(dst)))
+        return {FileStatus::InvalidName, 0};
+
+    const int in = open(src.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); // a pipe must not block us
+    if (in < 0)
+        return FileResult::FromErrno(errno);
+    struct stat source {};
+    if (fstat(in, &source) != 0 || !S_ISREG(source.st_mode)) {
+        const bool folder = S_ISDIR(source.st_mode);
+        close(in);
+        return folder ? FileResult{FileStatus::IsAFolder, EISDIR} : FileResult{FileStatus::Failed, EINVAL};
+    }
+
+    struct stat target {};
+    if (stat(dst.c_str(), &target) == 0) {
+        const bool sameFile = target.st_dev == source.st_dev && target.st_ino == source.st_ino;
+        if (sameFile || failIfExists || S_ISDIR(target.st_mode)) {
+            close(in);
+            if (sameFile) // onto itself: nothing to do unless the name had to be free
+                return failIfExists ? FileResult{FileStatus::AlreadyExists, EEXIST} : FileResult{};
+            if (S_ISDIR(target.st_mode))
+                return {FileStatus::IsAFolder, EISDIR};
+            return {FileStatus::AlreadyExists, EEXIST};
+        }
+    } else if (failIfExists && lstat(dst.c_str(), &target) == 0) {
+        close(in); // a dangling link holds the name
+        return {FileStatus::AlreadyExists, EEXIST};
+    }
+
+    std::string temp;
+    const int out = CreateTempFileIn(ParentOf(dst), temp, 0600);
+    if (out < 0) {
+        const int error = errno;
+        close(in);
+        return FileResult::FromErrno(error);
+    }
+    int error = CopyBytes(in, out);
+    close(in);
+    if (!error)
+        KeepModeAndTimes(out, source);
+    if (close(out) != 0 && !error)
+        error = errno;
+    if (!error) {
+        if (failIfExists)
+            error = RenameWithoutReplacing(temp.c_str(), dst.c_str(), false);
+        else if (rename(temp.c_str(), dst.c_str()) != 0) // replacing was asked for
+            error = errno;
+    }
+    if (error) {
+        unlink(temp.c_str());
+        return FileResult::FromErrno(error);
+    }
+    return {};
+}
+
+FileResult WriteFileAtomically(const CWString& path, const void* data, std::size_t size) {
+    std::string target = PathToNative(path.View());
+    if (target.empty() || HasNul(target) || !IsValidNativeName(NameOf(target)))
+        return {FileStatus::InvalidName, 0};
+    struct stat st {};
+    if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        // Write through a link (a settings file kept elsewhere) instead of replacing it.
+        if (char* resolved = realpath(target.c_str(), nullptr)) {
+            target = resolved;
+            std::free(resolved);
+        }
+    }
+    const bool existed = stat(target.c_str(), &st) == 0;
+    if (existed && S_ISDIR(st.st_mode))
+        return {FileStatus::IsAFolder, EISDIR};
+
+    const std::string folder = ParentOf(target);
+    std::string temp;
+    const int out = CreateTempFileIn(folder, temp, 0666);
+    if (out < 0)
+        return FileResult::FromErrno(errno);
+    if (existed) {
+        fchmod(out, st.st_mode & 07777);
+        if ((st.st_uid != geteuid() || st.st_gid != getegid()) && fchown(out, st.st_uid, st.st_gid) != 0) {
+            // only root may give a file away; the copy then belongs to us
+        }
+    }
+    int error = 0;
+    const auto* bytes = static_cast<const char*>(data);
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t w = write(out, bytes + done, size - done);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            break;
+        }
+        done += static_cast<std::size_t>(w);
+    }
+    if (!error && fsync(out) != 0)
+        error = errno;
+    if (close(out) != 0 && !error)
+        error = errno;
+    if (!error && rename(temp.c_str(), target.c_str()) != 0)
+        error = errno;
+    if (error) {
+        unlink(temp.c_str());
+        return FileResult::FromErrno(error);
+    }
+    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        fsync(dirFd); // make the rename itself durable
+        close(dirFd);
+    }
+    return {};
+}

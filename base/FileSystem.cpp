@@ -1,0 +1,492 @@
+#include "base/FileSystem.h"
+
+#include "base/FileNameCodec.h"
+#include "base/FileSystemPrivate.h"
+#include "base/OleDate.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace rg_fs_detail;
+
+namespace {
+
+constexpr unsigned kStatxWanted =
+    STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_ATIME | STATX_MTIME | STATX_CTIME | STATX_BTIME | STATX_INO;
+
+FileTimeStamp ToStamp(const statx_timestamp& t) {
+    return {t.tv_sec, static_cast<std::int32_t>(t.tv_nsec)};
+}
+
+FileTimeStamp CreationStamp(const struct statx& sx) {
+    return (sx.stx_mask & STATX_BTIME) ? ToStamp(sx.stx_btime) : ToStamp(sx.stx_ctime);
+}
+
+std::uint32_t AttributesOf(const struct statx& sx, std::string_view name) {
+    std::uint32_t attributes = 0;
+    if (S_ISDIR(sx.stx_mode))
+        attributes |= kAttrFolder;
+    else if (S_ISLNK(sx.stx_mode))
+        attributes |= kAttrSymlink;
+    if (!S_ISLNK(sx.stx_mode) && !(sx.stx_mode & S_IWUSR))
+        attributes |= kAttrReadOnly;
+    if (!name.empty() && name[0] == '.')
+        attributes |= kAttrHidden;
+    return attributes == 0 ? kAttrNormal : attributes;
+}
+
+// Adds kAttrLinkToFolder when the link at dirFd/name points at a folder.
+std::uint32_t AddLinkTarget(std::uint32_t attributes, int dirFd, const char* name) {
+    if (attributes & kAttrSymlink) {
+        struct statx target {};
+        if (StatxAt(dirFd, name, true, target) && S_ISDIR(target.stx_mode))
+            attributes |= kAttrLinkToFolder;
+    }
+    return attributes;
+}
+
+char16_t LowerUnit(char16_t c) {
+    return AsciiLower(c);
+}
+
+bool WildcardMatch(std::u16string_view pattern, std::u16string_view name) {
+    size_t p = 0, s = 0;
+    size_t starP = std::u16string_view::npos, starS = 0;
+    while (s < name.size()) {
+        if (p < pattern.size() && pattern[p] == u'*') {
+            starP = p++;
+            starS = s;
+        } else if (p < pattern.size() && (pattern[p] == u'?' || pattern[p] == LowerUnit(name[s]))) {
+            ++p;
+            ++s;
+        } else if (starP != std::u16string_view::npos) {
+            p = starP + 1;
+            s = ++starS;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'*')
+        ++p;
+    return p == pattern.size();
+}
+
+} // namespace
+
+namespace rg_fs_detail {
+
+std::string ParentOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+std::string_view NameOf(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool IsValidNativeName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.size() <= 255 &&
+           name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+bool StatxAt(int dirFd, const char* name, bool follow, struct statx& sx) {
+    const int flags = (follow ? 0 : AT_SYMLINK_NOFOLLOW) | AT_STATX_SYNC_AS_STAT;
+    return statx(dirFd, name, flags, kStatxWanted, &sx) == 0;
+}
+
+std::string UniqueTempName(const std::string& folder) {
+    static std::atomic<unsigned> counter{0};
+    thread_local std::mt19937 random{std::random_device{}()};
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".~yimingfang-%d-%u-%08x.tmp", static_cast<int>(getpid()),
+                  counter.fetch_add(1, std::memory_order_relaxed), static_cast<unsigned>(random()));
+    return (folder == "/" ? std::string() : folder) + "/" + suffix;
+}
+
+int CreateTempFileIn(const std::string& folder, std::string& tempPath, mode_t mode) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempPath = UniqueTempName(folder);
+        const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+} // namespace rg_fs_detail
+
+FileResult FileResult::FromErrno(int error) noexcept {
+    FileStatus status = FileStatus::Failed;
+    switch (error) {
+    case 0:
+        status = FileStatus::Ok;
+        break;
+    case ENOENT:
+        status = FileStatus::NotFound;
+        break;
+    case EEXIST:
+    case ENOTEMPTY:
+        status = FileStatus::AlreadyExists;
+        break;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        status = FileStatus::AccessDenied;
+        break;
+    case EISDIR:
+        status = FileStatus::IsAFolder;
+        break;
+    case ENOTDIR:
+        status = FileStatus::NotAFolder;
+        break;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        status = FileStatus::NoSpace;
+        break;
+    case ENAMETOOLONG:
+    case EILSEQ:
+        status = FileStatus::InvalidName;
+        break;
+    default:
+        break;
+    }
+    return {status, error};
+}
+
+double FileTimeStamp::ToOleDate() const {
+    return UnixTimeToLocalOleDate(seconds, nanoseconds);
+}
+
+// --- Queries
+
+namespace {
+
+bool StatPath(const CWString& path, bool follow, struct statx& sx, std::string* native = nullptr) {
+    std::string bytes = PathToNative(path.View());
+    if (bytes.empty() || bytes.find('\0') != std::string::npos)
+        return false;
+    const bool ok = StatxAt(AT_FDCWD, bytes.c_str(), follow, sx);
+    if (native)
+        *native = std::move(bytes);
+    return ok;
+}
+
+} // namespace
+
+bool PathExists(const CWString& path) {
+    struct statx sx {};
+    return StatPath(path, false, sx);
+}
+
+bool PathIsFolder(const CWString& path) {
+    struct statx sx {};
+    return StatPath(path, true, sx) && S_ISDIR(sx.stx_mode);
+}
+
+std::uint32_t GetPathAttributes(const CWString& path) {
+    struct statx sx {};
+    std::string native;
+    if (!StatPath(path, false, sx, &native))
+        return kInvalidAttributes;
+    return AddLinkTarget(AttributesOf(sx, NameOf(native)), AT_FDCWD, native.c_str());
+}
+
+std::int64_t GetPathSize(const CWString& path) {
+    struct statx sx {};
+    return StatPath(path, true, sx) ? static_cast<std::int64_t>(sx.stx_size) : -1;
+}
+
+bool GetPathTimes(const CWString& path, FileTimes& times) {
+    struct statx sx {};
+    if (!StatPath(path, true, sx)) {
+        times = {kMissingFileTime, kMissingFileTime, kMissingFileTime};
+        return false;
+    }
+    times.creation = CreationStamp(sx).ToOleDate();
+    times.write = ToStamp(sx.stx_mtime).ToOleDate();
+    times.access = ToStamp(sx.stx_atime).ToOleDate();
+    return true;
+}
+
+bool IsSameFile(const CWString& a, const CWString& b) {
+    struct statx sa {
+    }, sb{};
+    return StatPath(a, true, sa) && StatPath(b, true, sb) && sa.stx_ino == sb.stx_ino &&
+           sa.stx_dev_major == sb.stx_dev_major && sa.stx_dev_minor == sb.stx_dev_minor;
+}
+
+// --- Patterns
+
+NamePatternList::NamePatternList(std::u16string_view patterns) {
+    size_t start = 0;
+    while (start <= patterns.size()) {
+        size_t end = patterns.find(u'|', start);
+        if (end == std::u16string_view::npos)
+            end = patterns.size();
+        std::u16string_view piece = patterns.substr(start, end - start);
+        while (!piece.empty() && IsPlatformBlank(piece.front()))
+            piece.remove_prefix(1);
+        while (!piece.empty() && IsPlatformBlank(piece.back()))
+            piece.remove_suffix(1);
+        if (!piece.empty()) {
+            std::u16string pattern(piece);
+            for (char16_t& c : pattern)
+                c = AsciiLower(c);
+            if (pattern.find_first_not_of(u'*') == std::u16string::npos || pattern == u"*.*")
+                m_matchesEverything = true;
+            m_patterns.push_back(std::move(pattern));
+        }
+        start = end + 1;
+    }
+}
+
+bool NamePatternList::Matches(std::u16string_view name) const {
+    if (m_matchesEverything)
+        return true;
+    for (const std::u16string& pattern : m_patterns) {
+        if (WildcardMatch(pattern, name))
+            return true;
+        // The Windows search lets a final ".*" match no extension at all.
+        const std::u16string_view view(pattern);
+        if (view.size() >= 2 && view.substr(view.size() - 2) == u".*" &&
+            WildcardMatch(view.substr(0, view.size() - 2), name))
+            return true;
+    }
+    return false;
+}
+
+// --- Listing
+
+FileResult ListFolderEntries(const CWString& folder, std::u16string_view patterns, std::vector<FolderEntry>& entries,
+                             const ListOptions& options) {
+    return ListFolderEntries(folder, NamePatternList(patterns), entries, options);
+}
+
+FileResult ListFolderEntries(const CWString& folder, const NamePatternList& patterns, std::vector<FolderEntry>& entries,
+                             const ListOptions& options) {
+    const std::string native = PathToNative(folder.View());
+    if (native.empty() || native.find('\0') != std::string::npos)
+        return {FileStatus::InvalidName, 0};
+    const int dirFd = open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return FileResult::FromErrno(errno);
+    DIR* dir = fdopendir(dirFd);
+    if (!dir) {
+        const int error = errno;
+        close(dirFd);
+        return FileResult::FromErrno(error);
+    }
+    if (patterns.IsEmpty()) {
+        closedir(dir);
+        return {};
+    }
+
+    const size_t firstNew = entries.size();
+    int sinceProgress = 0;
+    errno = 0;
+    while (const dirent* de = readdir(dir)) {
+        const char* rawName = de->d_name;
+        if (rawName[0] == '.' && (rawName[1] == 0 || (rawName[1] == '.' && rawName[2] == 0)))
+            continue;
+        unsigned char type = de->d_type;
+        if (type != DT_UNKNOWN) {
+            if (options.kind == ListKind::FoldersOnly && type != DT_DIR)
+                continue;
+            if (options.kind == ListKind::FilesOnly && type == DT_DIR)
+                continue;
+        }
+        const std::string_view nameBytes(rawName);
+        CWString name = NativeToPath(nameBytes);
+        if (!patterns.Matches(name.View()))
+            continue;
+
+        FolderEntry entry;
+        struct statx sx {};
+        bool haveStat = false;
+        if (options.details || type == DT_UNKNOWN) {
+            haveStat = StatxAt(dirFd, rawName, false, sx);
+            if (!haveStat && errno == ENOENT)
+                continue; // gone since it was read
+        }
+        if (haveStat) {
+            if (S_ISDIR(sx.stx_mode))
+                type = DT_DIR;
+            else if (options.kind == ListKind::FoldersOnly)
+                continue;
+            if (options.kind == ListKind::FilesOnly && type == DT_DIR)
+                continue;
+            entry.attributes = AttributesOf(sx, nameBytes);
+            if (options.details) {
+                entry.attributes = AddLinkTarget(entry.attributes, dirFd, rawName);
+                entry.size = static_cast<std::int64_t>(sx.stx_size);
+                entry.creationTime = CreationStamp(sx);
+                entry.writeTime = ToStamp(sx.stx_mtime);
+                entry.accessTime = ToStamp(sx.stx_atime);
+            }
+        } else {
+            // Names only, or a folder we may read but not search: the name and kind still count.
+            if (type == DT_UNKNOWN && options.kind == ListKind::FoldersOnly)
+                continue;
+            std::uint32_t attributes = type == DT_DIR ? kAttrFolder : type == DT_LNK ? kAttrSymlink : 0;
+            if (rawName[0] == '.')
+                attributes |= kAttrHidden;
+            entry.attributes = attributes == 0 ? kAttrNormal : attributes;
+        }
+        entry.name = std::move(name);
+        entries.push_back(std::move(entry));
+        if (options.progress && ++sinceProgress >= options.progressEvery) {
+            sinceProgress = 0;
+            options.progress();
+        }
+        errno = 0;
+    }
+    const int error = errno;
+    closedir(dir);
+    if (error != 0) {
+        entries.resize(firstNew);
+        return FileResult::FromErrno(error);
+    }
+    return {};
+}
+
+// --- Creating and removing
+
+FileResult CreateFolderWithParents(const CWString& path) {
+    std::string native = PathToNative(path.View());
+    while (native.size() > 1 && native.back() == '/')
+        native.pop_back();
+    if (native.empty() || native.find('\0') != std::string::npos)
+        return {FileStatus::InvalidName, 0};
+    // Walk up to the first folder that exists, then create downwards.
+    std::vector<size_t> missing;
+    std::string current = native;
+    for (;;) {
+        if (mkdir(current.c_str(), 0777) == 0)
+            break;
+        const int error = errno;
+        if (error == EEXIST) {
+            struct stat st {};
+            if (stat(current.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+                break;
+            return {FileStatus::NotAFolder, ENOTDIR};
+        }
+        if (error != ENOENT)
+            return FileResult::FromErrno(error);
+        const size_t slash = current.rfind('/');
+        if (slash == std::string::npos || slash == 0)
+            return FileResult::FromErrno(error);
+        missing.push_back(current.size());
+        current.resize(slash);
+    }
+    while (!missing.empty()) {
+        current = native.substr(0, missing.back());
+        missing.pop_back();
+        if (mkdir(current.c_str(), 0777) != 0 && errno != EEXIST)
+            return FileResult::FromErrno(errno);
+    }
+    return {};
+}
+
+FileResult RemoveFile(const CWString& path) {
+    const std::string native = PathToNative(path.View());
+    if (native.empty() || native.find('\0') != std::string::npos)
+        return {FileStatus::InvalidName, 0};
+    if (unlink(native.c_str()) == 0)
+        return {};
+    return FileResult::FromErrno(errno);
+}
+
+namespace {
+
+// Removes everything inside the open folder `dirFd` (taken over and closed).
+void RemoveContents(int dirFd, int& firstError) {
+    DIR* dir = fdopendir(dirFd);
+    if (!dir) {
+        if (!firstError)
+            firstError = errno;
+        close(dirFd);
+        return;
+    }
+    // Read the names first: removing while reading may skip entries.
+    std::vector<std::pair<std::string, unsigned char>> names;
+    while (const dirent* de = readdir(dir)) {
+        const char* n = de->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+            continue;
+        names.emplace_back(n, de->d_type);
+    }
+    for (auto& [name, type] : names) {
+        if (type == DT_UNKNOWN) {
+            struct stat st {};
+            if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            type = S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
+        }
+        if (type == DT_DIR) {
+            const int child = openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child >= 0)
+                RemoveContents(child, firstError);
+            if (unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0 && !firstError)
+                firstError = errno;
+        } else if (unlinkat(dirFd, name.c_str(), 0) != 0 && !firstError) {
+            firstError = errno;
+        }
+    }
+    closedir(dir);
+}
+
+} // namespace
+
+namespace rg_fs_detail {
+
+int RemoveTreeNative(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0)
+        return errno;
+    if (!S_ISDIR(st.st_mode))
+        return unlink(path.c_str()) == 0 ? 0 : errno;
+    const int dirFd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dirFd < 0)
+        return errno;
+    int firstError = 0;
+    RemoveContents(dirFd, firstError);
+    if (rmdir(path.c_str()) != 0 && !firstError)
+        firstError = errno;
+    return firstError;
+}
+
+} // namespace rg_fs_detail
+
+FileResult RemoveFolderTree(const CWString& path) {
+    std::string native = PathToNative(path.View());
+    while (native.size() > 1 && native.back() == '/')
+        native.pop_back();
+    if (native.empty() || native == "/" || native.find('\0') != std::string::npos)
+        return {FileStatus::InvalidName, 0};
+    struct stat st {};
+    if (lstat(native.c_str(), &st) != 0)
+        return FileResult::FromErrno(errno);
+    if (!S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))
+        return {FileStatus::NotAFolder, ENOTDIR};
+    return FileResult::FromErrno(RemoveTreeNative(native));
+}
+
+bool IsValidNewName(std::u16string_view name) {
+    if (name.find(u'\0') != std::u16string_view::npos)
+        return false;
+    return IsValidNativeName(PathToNative(name));
+}

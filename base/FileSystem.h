@@ -1,0 +1,181 @@
+#pragma once
+// Files and folders on CWString paths ("/" separators). Names are converted
+// with the file-name codec, so every name on disk can be listed, moved and
+// restored byte for byte. Nothing here follows a symbolic link into a folder
+// while walking, and no move ever replaces an existing name.
+
+#include "base/CWString.h"
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+// Why an operation failed. `errorNumber` keeps the errno behind it (0 when
+// the check was our own, such as an invalid name).
+enum class FileStatus {
+    Ok,
+    NotFound,      // the source, or a folder on the way, does not exist
+    AlreadyExists, // the target name is taken
+    InvalidName,   // empty, ".", "..", holds "/" or NUL, or longer than 255 bytes
+    SameFile,      // source and target are the same file
+    AccessDenied,
+    IsAFolder,  // a file was expected
+    NotAFolder, // a folder was expected
+    NoSpace,    // disk full or file size limit
+    SourceKept, // a move across file systems copied everything but could not remove the source
+    Failed,     // anything else; see errorNumber
+};
+
+struct FileResult {
+    FileStatus status = FileStatus::Ok;
+    int errorNumber = 0;
+
+    bool Ok() const noexcept { return status == FileStatus::Ok; }
+    explicit operator bool() const noexcept { return Ok(); }
+    static FileResult FromErrno(int error) noexcept;
+};
+
+// Attribute bits; the values follow the Windows ones the program was built on.
+constexpr std::uint32_t kAttrReadOnly = 0x1;            // the owner may not write (mode lacks S_IWUSR)
+constexpr std::uint32_t kAttrHidden = 0x2;              // the name starts with "."
+constexpr std::uint32_t kAttrFolder = 0x10;             // a real folder, never a link to one
+constexpr std::uint32_t kAttrNormal = 0x80;             // a file without other attributes
+constexpr std::uint32_t kAttrSymlink = 0x400;           // a symbolic link (reported, never followed)
+constexpr std::uint32_t kAttrLinkToFolder = 0x10000000; // with kAttrSymlink: its target is a folder
+constexpr std::uint32_t kInvalidAttributes = 0xFFFFFFFF;
+
+// A file time as the file system keeps it (UTC); unknown until set.
+struct FileTimeStamp {
+    static constexpr std::int64_t kUnknown = INT64_MIN;
+
+    std::int64_t seconds = kUnknown;
+    std::int32_t nanoseconds = 0;
+
+    bool IsKnown() const noexcept { return seconds != kUnknown; }
+    // Local OLE date; kMissingFileTime when unknown.
+    double ToOleDate() const;
+};
+
+// File times as local OLE dates; kMissingFileTime where unknown.
+struct FileTimes {
+    double creation; // birth time where the file system keeps it, else the change time
+    double write;
+    double access;
+};
+
+// --- Queries. Paths that are symbolic links: PathExists and GetPathAttributes
+// look at the link itself; PathIsFolder, GetPathSize and GetPathTimes at its target.
+
+// The name exists (a dangling symbolic link counts).
+bool PathExists(const CWString& path);
+// The path exists and is a folder, or a link to one.
+bool PathIsFolder(const CWString& path);
+// kAttr* bits, kInvalidAttributes when the path does not exist.
+std::uint32_t GetPathAttributes(const CWString& path);
+// Size in bytes; -1 when the path does not exist.
+std::int64_t GetPathSize(const CWString& path);
+// False and every time kMissingFileTime when the path does not exist.
+bool GetPathTimes(const CWString& path, FileTimes& times);
+// Both paths name the same file (same device and inode, links followed).
+bool IsSameFile(const CWString& a, const CWString& b);
+
+// --- Folder listing (one level).
+
+// "|"-separated wildcard patterns matched the way the Windows search did:
+// "*" any run, "?" one code unit, ASCII letters without regard to case; each
+// pattern is trimmed of blanks and empty ones are dropped; a pattern ending
+// in ".*" also matches names without that dot ("*.*" matches every name, and
+// "readme.*" matches "readme"). An empty list matches nothing.
+class NamePatternList {
+public:
+    NamePatternList() = default;
+    explicit NamePatternList(std::u16string_view patterns);
+
+    bool Matches(std::u16string_view name) const;
+    bool IsEmpty() const noexcept { return m_patterns.empty(); }
+    bool MatchesEverything() const noexcept { return m_matchesEverything; }
+
+private:
+    std::vector<std::u16string> m_patterns;
+    bool m_matchesEverything = false;
+};
+
+struct FolderEntry {
+    CWString name; // bare name
+    std::uint32_t attributes = 0;
+    std::int64_t size = 0; // of the entry itself (a link's own size)
+    FileTimeStamp creationTime;
+    FileTimeStamp writeTime;
+    FileTimeStamp accessTime;
+
+    bool IsFolder() const noexcept { return (attributes & kAttrFolder) != 0; }
+    bool IsSymlink() const noexcept { return (attributes & kAttrSymlink) != 0; }
+};
+
+enum class ListKind {
+    All,
+    FilesOnly,   // everything that is not a real folder (links to folders included)
+    FoldersOnly, // real folders only
+};
+
+struct ListOptions {
+    ListKind kind = ListKind::All;
+    // Size, times, read-only and link-target flags; without them only the name,
+    // folder, link and hidden bits are filled (no stat call per entry).
+    bool details = true;
+    // Called after every `progressEvery` appended entries (long listings keep the UI alive).
+    std::function<void()> progress;
+    int progressEvery = 5000;
+};
+
+// Appends the entries of `folder` whose names match `patterns` to `entries`,
+// in the order the file system returns them ("." and ".." never). Entries
+// that vanish while listing are skipped. When the folder cannot be read,
+// `entries` is left as it was.
+FileResult ListFolderEntries(const CWString& folder, const NamePatternList& patterns, std::vector<FolderEntry>& entries,
+                             const ListOptions& options = {});
+FileResult ListFolderEntries(const CWString& folder, std::u16string_view patterns, std::vector<FolderEntry>& entries,
+                             const ListOptions& options = {});
+
+// --- Changes.
+
+// Creates the folder and every missing parent; Ok when it already is a folder.
+FileResult CreateFolderWithParents(const CWString& path);
+// Removes a file or a symbolic link (never its target); a folder is refused.
+FileResult RemoveFile(const CWString& path);
+// Removes a folder with everything in it. Links inside are removed as links,
+// never followed; a path that is itself a link loses only the link. Goes on
+// past entries it cannot remove and reports the first failure.
+FileResult RemoveFolderTree(const CWString& path);
+
+// A name for a new entry: not empty, not "." or "..", without "/" or NUL,
+// at most 255 bytes on disk.
+bool IsValidNewName(std::u16string_view name);
+
+// Moves a file or folder to `to`, never replacing anything there. Within one
+// file system it is a rename; across file systems a copy (links copied as
+// links) followed by removing the source. A failure leaves the source as it
+// was and removes any partial target. A case-only change of the name goes
+// through a temporary name, so it works on case-insensitive mounts too.
+FileResult MoveFileNoReplace(const CWString& from, const CWString& to);
+// MoveFileNoReplace within the folder of `path`, to `newName`.
+FileResult RenameNoReplace(const CWString& path, std::u16string_view newName);
+
+// Copies a file (links followed) keeping its mode and times. The copy is
+// written under a temporary name and only then given the target name, so a
+// half copy never appears there. With failIfExists an existing target makes
+// the copy fail; otherwise it is replaced. Copying a file onto itself
+// succeeds without change unless failIfExists is set.
+FileResult CopyFileTo(const CWString& from, const CWString& to, bool failIfExists);
+
+// Replaces the file's content all at once: a temporary file in the same
+// folder is written, synced and renamed over the target (a link is written
+// through to its target), keeping the target's mode. On failure the old file
+// is untouched and the temporary file removed.
+FileResult WriteFileAtomically(const CWString& path, const void* data, std::size_t size);
+inline FileResult WriteFileAtomically(const CWString& path, std::string_view bytes) {
+    return WriteFileAtomically(path, bytes.data(), bytes.size());
+}

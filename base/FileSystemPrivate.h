@@ -1,0 +1,30 @@
+#pragma once
+// Helpers shared by the file-system sources of base/ (not for other folders).
+
+#include "base/FileSystem.h"
+
+#include <string>
+#include <string_view>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace rg_fs_detail {
+
+// The folder part of a native path ("." for a bare name, "/" for a name in the root).
+std::string ParentOf(const std::string& path);
+// The last component of a native path.
+std::string_view NameOf(std::string_view path);
+// A name that may be created: not empty, ".", ".." and without "/" or NUL, at most 255 bytes.
+bool IsValidNativeName(std::string_view name);
+// statx without following a final link (unless `follow`), relative to `dirFd`.
+bool StatxAt(int dirFd, const char* name, bool follow, struct statx& sx);
+// Creates a new empty file with a unique hidden name in `folder`; gives its
+// descriptor and full path, or -1 with errno set.
+int CreateTempFileIn(const std::string& folder, std::string& tempPath, mode_t mode);
+// A unique hidden name in `folder` that does not exist yet.
+std::string UniqueTempName(const std::string& folder);
+// Removes a native folder tree without following links; the first failure's errno or 0.
+int RemoveTreeNative(const std::string& path);
+
+} // namespace rg_fs_detail

@@ -1,0 +1,75 @@
+#include "base/MessagePump.h"
+
+#include "base/AppState_p.h"
+#include "base/Clock.h"
+#include "base/Thread.h"
+
+#include <QCoreApplication>
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+std::atomic<bool> g_pumpReplaced{false};
+std::mutex g_pumpMutex;
+
+std::function<void()>& PumpSeam() {
+    static std::function<void()> seam;
+    return seam;
+}
+
+} // namespace
+
+void PumpMessages() {
+    if (g_pumpReplaced.load(std::memory_order_acquire)) {
+        std::function<void()> pump;
+        {
+            std::lock_guard lock(g_pumpMutex);
+            pump = PumpSeam();
+        }
+        if (pump) {
+            pump();
+            return;
+        }
+    }
+    if (!detail::AppAlive() || !IsGuiThread())
+        return;
+    detail::EnsureAppWatch();
+    // A quit stays pending for the main loop to see; handlers that pump must not run past it.
+    if (detail::AppQuitAccepted() || QCoreApplication::closingDown())
+        return;
+    QCoreApplication::processEvents();
+}
+
+void PostQuitMessage(int exitCode) {
+    if (!detail::AppAlive())
+        return;
+    detail::MarkQuitAccepted();
+    if (IsGuiThread()) {
+        QCoreApplication::exit(exitCode);
+        return;
+    }
+    if (auto* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+}
+
+bool WaitWithMessagesUntil(const std::function<bool()>& done, std::int64_t timeoutMs) {
+    const std::uint64_t start = TickCount64();
+    while (!done()) {
+        // Unsigned difference: a tick that goes backwards ends the wait rather than prolonging it.
+        if (timeoutMs >= 0 && TickCount64() - start >= static_cast<std::uint64_t>(timeoutMs))
+            return done();
+        PumpMessages();
+        SleepMs(1);
+    }
+    return true;
+}
+
+void SetMessagePumpForTests(std::function<void()> pump) {
+    std::lock_guard lock(g_pumpMutex);
+    const bool replaced = static_cast<bool>(pump);
+    PumpSeam() = std::move(pump);
+    g_pumpReplaced.store(replaced, std::memory_order_release);
+}

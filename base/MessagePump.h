@@ -1,0 +1,23 @@
+#pragma once
+// The platform message pump: long operations on the GUI thread call it
+// between items so windows stay alive.
+
+#include <cstdint>
+#include <functional>
+
+// Processes pending events on the GUI thread while an application exists.
+// A no-op on other threads, without an application, or once quitting began.
+void PumpMessages();
+
+// Ends the application's message loop with `exitCode`, like a quit message:
+// from now on PumpMessages processes nothing and calls to the GUI thread are
+// refused. Callable from any thread. (QCoreApplication::exit alone would not
+// stop handlers that pump; a plain quit() or closing the last window does.)
+void PostQuitMessage(int exitCode);
+
+// Pumps messages and sleeps 1 ms between checks until `done` returns true or
+// `timeoutMs` elapses (negative: no limit). Returns the last result of `done`.
+bool WaitWithMessagesUntil(const std::function<bool()>& done, std::int64_t timeoutMs);
+
+// Test seam: replaces what PumpMessages does (an empty function restores it).
+void SetMessagePumpForTests(std::function<void()> pump);

@@ -1,0 +1,112 @@
+#include "base/SpecialFolders.h"
+
+#include "base/FileNameCodec.h"
+
+#include <QFile>
+#include <QStandardPaths>
+#include <QString>
+
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+
+#include <climits>
+#include <unistd.h>
+
+namespace {
+
+std::mutex g_programFolderLock;
+std::optional<CWString> g_programFolderOverride;
+std::optional<CWString> g_programFolder;
+
+CWString FromQString(const QString& text) {
+    return CWString(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
+}
+
+QString ToQString(const CWString& text) {
+    return QString::fromUtf16(text.GetText(), text.GetLength());
+}
+
+bool HasEscapedBytes(std::u16string_view path) {
+    for (size_t i = 0; i < path.size(); ++i) {
+        const char16_t c = path[i];
+        if (IsHighSurrogate(c) && i + 1 < path.size() && IsLowSurrogate(path[i + 1]))
+            ++i;
+        else if (IsHighSurrogate(c) || IsLowSurrogate(c))
+            return true;
+    }
+    return false;
+}
+
+std::string ExecutableFolder() {
+    char buffer[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0)
+        return {};
+    std::string path(buffer, static_cast<size_t>(n));
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {};
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string PerUserFolder() {
+    std::string base;
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/')
+        base = config;
+    else if (const char* home = std::getenv("HOME"); home && home[0])
+        base = std::string(home) + "/.config";
+    else
+        base = "/tmp";
+    return base + "/yimingfang";
+}
+
+CWString FindProgramFolder() {
+    const std::string exeFolder = ExecutableFolder();
+    if (!exeFolder.empty() && access(exeFolder.c_str(), W_OK) == 0)
+        return NativeToPath(exeFolder);
+    const CWString folder = NativeToPath(PerUserFolder());
+    CreateFolderWithParents(folder);
+    return folder;
+}
+
+} // namespace
+
+CWString GetProgramFolder() {
+    std::lock_guard lock(g_programFolderLock);
+    if (g_programFolderOverride)
+        return *g_programFolderOverride;
+    if (!g_programFolder)
+        g_programFolder = FindProgramFolder();
+    return *g_programFolder;
+}
+
+void SetProgramFolderForTests(const CWString& path) {
+    std::lock_guard lock(g_programFolderLock);
+    if (path.IsEmpty()) {
+        g_programFolderOverride.reset();
+        return;
+    }
+    CWString folder = path;
+    while (folder.GetLength() > 1 && folder.Last() == u'/')
+        folder.Truncate(folder.GetLength() - 1);
+    g_programFolderOverride = folder;
+}
+
+CWString GetDesktopFolder() {
+    return FromQString(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+}
+
+CWString GetDocumentsFolder() {
+    return FromQString(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+}
+
+FileResult MoveToTrash(const CWString& path) {
+    if (path.IsEmpty() || HasEscapedBytes(path.View()))
+        return {FileStatus::InvalidName, 0};
+    if (!PathExists(path))
+        return {FileStatus::NotFound, ENOENT};
+    return QFile::moveToTrash(ToQString(path)) ? FileResult{} : FileResult{FileStatus::Failed, 0};
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Places the program keeps its own files in, the user's special folders and
+// the recycle bin (the freedesktop trash).
+
+#include "base/CWString.h"
+#include "base/FileSystem.h"
+
+// The program folder, without a trailing "/": the folder of the executable,
+// or, when that is not writable, "$XDG_CONFIG_HOME/yimingfang" (default
+// ~/.config/yimingfang, created on first use). Safe to call from any thread.
+CWString GetProgramFolder();
+// Test seam: makes GetProgramFolder return `path`; an empty path restores the real one.
+void SetProgramFolderForTests(const CWString& path);
+
+// The user's Desktop and Documents folders (XDG user dirs); empty when unknown.
+CWString GetDesktopFolder();
+CWString GetDocumentsFolder();
+
+// Moves a file or folder to the trash. Names that are not valid UTF-8 are
+// refused (InvalidName) rather than risk trashing another file.
+FileResult MoveToTrash(const CWString& path);
+
+// The long-path prefix of the Windows file functions; paths need none here.
+inline const CWString& ApplyLongPathPrefix(const CWString& path) {
+    return path;
+}

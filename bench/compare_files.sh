@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Compares the folder listing and the no-replace move with standard tools on
+# the same fixtures: find -printf for the listing, a plain C loop of
+# renameat2(RENAME_NOREPLACE) for the moves. Prints the ratios (ours / theirs).
+set -euo pipefail
+
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+build="$repo/build/release"
+runs=5
+
+if [[ ! -f "$build/build.ninja" ]]; then
+    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+cmake --build "$build" --target bench_files >"$build/bench_files.log" || { cat "$build/bench_files.log"; exit 1; }
+
+work="$(mktemp -d /tmp/rg-compare-files-XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+list="$work/list"
+move="$work/move"
+mkdir "$list" "$move"
+
+# 100,000 small files to list, 10,000 to move about.
+(cd "$list" && seq 0 99999 | sed 's/.*/file_&.txt/' | xargs touch)
+(cd "$move" && seq 0 9999 | sed 's/.*/file_&.txt/' | xargs touch)
+
+cat >"$work/rename_loop.c" <<'CEOF'
+#define _GNU_SOURCE
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
+
+/* Moves file_i.txt to moved_i.txt and back, best pass time in ms. */
+int main(int argc, char** argv) {
+    const char* dir = argv[1];
+    int count = atoi(argv[2]), passes = atoi(argv[3]);
+    double best = 1e30;
+    char a[4096], b[4096];
+    for (int pass = 0; pass < passes; ++pass) {
+        struct timespec t0, t1;
+        clock_gettime(CLOCK_MONOTONIC, &t0);
+        for (int i = 0; i < count; ++i) {
+            snprintf(a, sizeof a, "%s/file_%d.txt", dir, i);
+            snprintf(b, sizeof b, "%s/moved_%d.txt", dir, i);
+            if (pass % 2 ? renameat2(AT_FDCWD, b, AT_FDCWD, a, RENAME_NOREPLACE)
+                         : renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_NOREPLACE)) {
+                perror("renameat2");
+                return 1;
+            }
+        }
+        clock_gettime(CLOCK_MONOTONIC, &t1);
+        double ms = (t1.tv_sec - t0.tv_sec) * 1e3 + (t1.tv_nsec - t0.tv_nsec) / 1e6;
+        if (ms < best) best = ms;
+    }
+    if (passes % 2) /* put the files back */
+        for (int i = 0; i < count; ++i) {
+            snprintf(a, sizeof a, "%s/file_%d.txt", dir, i);
+            snprintf(b, sizeof b, "%s/moved_%d.txt", dir, i);
+            renameat2(AT_FDCWD, b, AT_FDCWD, a, RENAME_NOREPLACE);
+        }
+    printf("%.3f\n", best);
+    return 0;
+}
+CEOF
+cc -O2 -o "$work/rename_loop" "$work/rename_loop.c"
+
+now_ns() { date +%s%N; }
+
+# find: best of $runs, after one run to warm the cache.
+find "$list" -maxdepth 1 -printf "%s %T@\n" >/dev/null
+find_best=""
+for _ in $(seq "$runs"); do
+    t0=$(now_ns)
+    find "$list" -maxdepth 1 -printf "%s %T@\n" >/dev/null
+    t1=$(now_ns)
+    ms=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", (b - a) / 1e6 }')
+    if [[ -z "$find_best" ]] || awk -v x="$ms" -v y="$find_best" 'BEGIN { exit !(x < y) }'; then find_best=$ms; fi
+done
+
+loop_ms=$("$work/rename_loop" "$move" 10000 $((runs * 2)))
+
+# Ours: the best repetition of each benchmark.
+BENCH_LIST_DIR="$list" BENCH_MOVE_DIR="$move" "$build/bench/bench_files" \
+    --benchmark_repetitions="$runs" --benchmark_format=json >"$work/bench.json" 2>/dev/null
+best_of() {
+    python3 - "$work/bench.json" "$1" <<'PYEOF'
+import json, sys
+runs = [b for b in json.load(open(sys.argv[1]))["benchmarks"]
+        if b["run_name"].split("/")[0] == sys.argv[2] and b.get("run_type") == "iteration"]
+print("%.3f" % min(b["real_time"] for b in runs))
+PYEOF
+}
+list_ms=$(best_of BM_ListFolderWithSizeAndTime)
+move_ms=$(best_of BM_MoveNoReplace)
+
+printf "%-42s %10s ms\n" "ListFolderEntries, 100,000 files" "$list_ms"
+printf "%-42s %10s ms\n" "find -maxdepth 1 -printf \"%s %T@\"" "$find_best"
+printf "%-42s %10s\n" "listing ratio (target <= 1.5)" "$(awk -v a="$list_ms" -v b="$find_best" 'BEGIN { printf "%.2f", a / b }')"
+printf "%-42s %10s ms\n" "MoveFileNoReplace, 10,000 moves" "$move_ms"
+printf "%-42s %10s ms\n" "C loop of renameat2, 10,000 moves" "$loop_ms"
+printf "%-42s %10s\n" "move ratio (target <= 1.5)" "$(awk -v a="$move_ms" -v b="$loop_ms" 'BEGIN { printf "%.2f", a / b }')"

@@ -1,0 +1,491 @@
+#include "base/FileNameCodec.h"
+#include "base/FileSystem.h"
+#include "base/OleDate.h"
+#include "base/SpecialFolders.h"
+#include "tests/support/PrintTo.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "rg-files-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_root = pattern;
+    }
+    void TearDown() override {
+        chmod(m_root.c_str(), 0700);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_root, ignored);
+    }
+
+    // Native path of a name inside the folder (bytes as given).
+    std::string Native(const std::string& name) const { return m_root + "/" + name; }
+    CWString Path(std::u16string_view name) const { return NativeToPath(m_root) + u"/" + name; }
+
+    void Write(const std::string& name, const std::string& bytes, mode_t mode = 0644) const {
+        const int fd = open(Native(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
+        ASSERT_GE(fd, 0) << name;
+        ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        close(fd);
+    }
+    std::string Read(const std::string& name) const {
+        std::string bytes;
+        const int fd = open(Native(name).c_str(), O_RDONLY);
+        if (fd < 0)
+            return "<missing>";
+        char buffer[4096];
+        for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+            bytes.append(buffer, static_cast<size_t>(n));
+        close(fd);
+        return bytes;
+    }
+    bool Exists(const std::string& name) const {
+        struct stat st {};
+        return lstat(Native(name).c_str(), &st) == 0;
+    }
+    void MakeFolder(const std::string& name) const { ASSERT_EQ(mkdir(Native(name).c_str(), 0755), 0) << name; }
+    void MakeLink(const std::string& target, const std::string& name) const {
+        ASSERT_EQ(symlink(target.c_str(), Native(name).c_str()), 0) << name;
+    }
+    // Names in the folder, sorted.
+    std::vector<std::string> Names(const std::string& folder = "") const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? m_root : Native(folder)))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string m_root;
+};
+
+TEST(FileNameCodec, RoundTripsEveryNameOnDisk) {
+    struct Row {
+        const char* what;
+        std::string bytes;
+        std::u16string text;
+    };
+    const Row rows[] = {
+        {"ascii", "a.txt", u"a.txt"},
+        {"chinese", "\xE6\x94\xB9\xE5\x90\x8D", u"改名"},
+        {"astral", "\xF0\x9F\x98\x80", u"\U0001F600"},
+        {"latin1 byte", "caf\xE9", u"caf\xDCE9"},
+        {"truncated sequence", "a\xE6\x94", u"a\xDCE6\xDC94"},
+        {"overlong slash", "\xC0\xAF", u"\xDCC0\xDCAF"},
+        {"encoded surrogate", "\xED\xB2\x80", u"\xDCED\xDCB2\xDC80"},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},
+        {"empty", "", u""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(NativeToPath(row.bytes), CWString(row.text));
+        EXPECT_EQ(PathToNative(row.text), row.bytes);
+    }
+}
+
+TEST_F(FilesTest, MoveOntoAnExistingNameFailsAndKeepsBothFiles) {
+    Write("a.txt", "first");
+    Write("b.txt", "second");
+    const FileResult result = MoveFileNoReplace(Path(u"a.txt"), Path(u"b.txt"));
+    EXPECT_EQ(result.status, FileStatus::AlreadyExists);
+    EXPECT_EQ(Read("a.txt"), "first");
+    EXPECT_EQ(Read("b.txt"), "second");
+}
+
+TEST_F(FilesTest, MoveOntoItselfFailsWithoutHarm) {
+    Write("a.txt", "bytes");
+    EXPECT_EQ(MoveFileNoReplace(Path(u"a.txt"), Path(u"a.txt")).status, FileStatus::SameFile);
+    EXPECT_EQ(MoveFileNoReplace(Path(u"a.txt"), NativeToPath(m_root) + u"//a.txt").status, FileStatus::SameFile);
+    EXPECT_EQ(Read("a.txt"), "bytes");
+    EXPECT_EQ(Names(), std::vector<std::string>{"a.txt"});
+}
+
+TEST_F(FilesTest, MoveCreatesNothingWhenTheSourceIsMissing) {
+    EXPECT_EQ(MoveFileNoReplace(Path(u"none"), Path(u"b")).status, FileStatus::NotFound);
+    EXPECT_TRUE(Names().empty());
+}
+
+TEST_F(FilesTest, CopyWithoutOverwriteLeavesTheTargetAlone) {
+    Write("a.txt", "new bytes");
+    Write("b.txt", "old");
+    EXPECT_EQ(CopyFileTo(Path(u"a.txt"), Path(u"b.txt"), true).status, FileStatus::AlreadyExists);
+    EXPECT_EQ(Read("b.txt"), "old");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "b.txt"})); // no temporary left behind
+}
+
+TEST_F(FilesTest, CopyWithOverwriteReplacesAndKeepsModeAndTime) {
+    Write("a.txt", "new bytes", 0640);
+    Write("b.txt", "old");
+    const struct timespec times[2] = {{1000000000, 0}, {1500000000, 250000000}};
+    ASSERT_EQ(utimensat(AT_FDCWD, Native("a.txt").c_str(), times, 0), 0);
+
+    ASSERT_TRUE(CopyFileTo(Path(u"a.txt"), Path(u"b.txt"), false));
+    ASSERT_TRUE(CopyFileTo(Path(u"a.txt"), Path(u"c.txt"), true));
+    for (const char* name : {"b.txt", "c.txt"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Read(name), "new bytes");
+        struct stat st {};
+        ASSERT_EQ(stat(Native(name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u);
+        EXPECT_EQ(st.st_mtim.tv_sec, 1500000000);
+        EXPECT_EQ(st.st_mtim.tv_nsec, 250000000);
+    }
+    EXPECT_TRUE(CopyFileTo(Path(u"a.txt"), Path(u"a.txt"), false)); // onto itself: nothing changes
+    EXPECT_EQ(Read("a.txt"), "new bytes");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+}
+
+TEST_F(FilesTest, CaseOnlyRenameKeepsTheFile) {
+    Write("a.txt", "bytes");
+    ASSERT_TRUE(RenameNoReplace(Path(u"a.txt"), u"A.txt"));
+    EXPECT_EQ(Names(), std::vector<std::string>{"A.txt"});
+    EXPECT_EQ(Read("A.txt"), "bytes");
+}
+
+// a.txt and A.txt as two links of one file look like one entry seen through a
+// case-insensitive mount: the rename goes through a temporary name, its second
+// step fails, and the file gets its old name back.
+TEST_F(FilesTest, CaseOnlyRenameThatCannotFinishPutsTheNameBack) {
+    Write("a.txt", "bytes");
+    ASSERT_EQ(link(Native("a.txt").c_str(), Native("A.txt").c_str()), 0);
+    EXPECT_EQ(RenameNoReplace(Path(u"a.txt"), u"A.txt").status, FileStatus::AlreadyExists);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A.txt", "a.txt"}));
+    EXPECT_EQ(Read("a.txt"), "bytes");
+}
+
+TEST_F(FilesTest, InvalidNewNamesFailAndKeepTheFile) {
+    Write("a.txt", "bytes");
+    MakeFolder("b");
+    struct Row {
+        const char* what;
+        std::u16string name;
+    };
+    const Row rows[] = {
+        {"empty", u""},
+        {"dot", u"."},
+        {"dot dot", u".."},
+        {"slash", u"b/a.txt"},
+        {"256 bytes", std::u16string(256, u'n')},
+        {"258 bytes in 86 characters",
+         [] {
+             std::u16string s;
+             for (int i = 0; i < 86; ++i)
+                 s += u'名';
+             return s;
+         }()},
+        {"embedded NUL", std::u16string(u"a\0b", 3)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_FALSE(IsValidNewName(row.name));
+        EXPECT_EQ(RenameNoReplace(Path(u"a.txt"), row.name).status, FileStatus::InvalidName);
+        EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "b"}));
+        EXPECT_EQ(Read("a.txt"), "bytes");
+    }
+    EXPECT_TRUE(IsValidNewName(std::u16string(255, u'n')));
+    EXPECT_EQ(MoveFileNoReplace(Path(u"a.txt"), Path(u"b/")).status, FileStatus::InvalidName);
+}
+
+TEST_F(FilesTest, NameThatIsNotUtf8ListsMovesAndMovesBack) {
+    const std::string raw = "caf\xE9 \xFF.txt";
+    Write(raw, "latin-1 name");
+
+    std::vector<FolderEntry> entries;
+    ASSERT_TRUE(ListFolderEntries(NativeToPath(m_root), u"*.txt", entries));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, CWString(u"caf\xDCE9 \xDCFF.txt"));
+    EXPECT_EQ(entries[0].size, 12);
+
+    const CWString listed = Path(entries[0].name.View());
+    ASSERT_TRUE(MoveFileNoReplace(listed, Path(u"renamed.txt")));
+    EXPECT_EQ(Names(), std::vector<std::string>{"renamed.txt"});
+    ASSERT_TRUE(MoveFileNoReplace(Path(u"renamed.txt"), listed));
+    EXPECT_EQ(Names(), std::vector<std::string>{raw});
+    EXPECT_EQ(Read(raw), "latin-1 name");
+}
+
+TEST_F(FilesTest, ListingMatchesPatternsAsTheWindowsSearchDid) {
+    const std::vector<std::string> all = {"a.txt", "B.TXT",    "c.jpg",  "D.JPG",   "abc",      "axc.md",
+                                          "aXc",   "notes.md", "readme", ".hidden", "x.txt.bak"};
+    for (const std::string& name : all)
+        Write(name, "");
+    MakeFolder("folder.md");
+    struct Row {
+        const char* what;
+        std::u16string patterns;
+        std::vector<std::string> expected;
+    };
+    std::vector<std::string> everything = all;
+    everything.push_back("folder.md");
+    std::sort(everything.begin(), everything.end());
+    const Row rows[] = {
+        {"two extensions, any case", u"*.TXT|*.jpg", {"B.TXT", "D.JPG", "a.txt", "c.jpg"}},
+        {"question mark and star", u"a?c*", {"aXc", "abc", "axc.md"}},
+        {"star dot star, names without a dot too", u"*.*", everything},
+        {"plain star", u"*", everything},
+        {"blanks and empty pieces", u" *.md | ", {"axc.md", "folder.md", "notes.md"}},
+        {"final dot star matches no extension", u"readme.*", {"readme"}},
+        {"repeated patterns list a name once", u"*.txt|*.TXT|a.*", {"B.TXT", "a.txt"}},
+        {"empty list", u" | ", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<FolderEntry> entries;
+        ASSERT_TRUE(ListFolderEntries(NativeToPath(m_root), row.patterns, entries));
+        std::vector<std::string> names;
+        for (const FolderEntry& e : entries)
+            names.push_back(e.name.ToUtf8());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, row.expected);
+    }
+}
+
+TEST_F(FilesTest, ListingGivesAttributesSizesAndKinds) {
+    Write("data.bin", std::string(3000, 'x'));
+    Write(".hidden", "h");
+    Write("locked", "r", 0444);
+    MakeFolder("sub");
+    MakeLink("sub", "link");
+
+    std::vector<FolderEntry> entries;
+    ASSERT_TRUE(ListFolderEntries(NativeToPath(m_root), u"*", entries));
+    ASSERT_EQ(entries.size(), 5u);
+    auto find = [&](std::u16string_view name) {
+        return *std::find_if(entries.begin(), entries.end(), [&](const FolderEntry& e) { return e.name == name; });
+    };
+    EXPECT_EQ(find(u"data.bin").size, 3000);
+    EXPECT_EQ(find(u"data.bin").attributes, kAttrNormal);
+    EXPECT_EQ(find(u".hidden").attributes, kAttrHidden);
+    EXPECT_EQ(find(u"locked").attributes, kAttrReadOnly);
+    EXPECT_EQ(find(u"sub").attributes, kAttrFolder);
+    EXPECT_EQ(find(u"link").attributes, kAttrSymlink | kAttrLinkToFolder);
+
+    ListOptions foldersOnly;
+    foldersOnly.kind = ListKind::FoldersOnly;
+    std::vector<FolderEntry> folders;
+    ASSERT_TRUE(ListFolderEntries(NativeToPath(m_root), u"*", folders, foldersOnly));
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(folders[0].name, u"sub");
+
+    ListOptions namesOnly;
+    namesOnly.kind = ListKind::FilesOnly;
+    namesOnly.details = false;
+    std::vector<FolderEntry> files;
+    ASSERT_TRUE(ListFolderEntries(NativeToPath(m_root), u"*", files, namesOnly));
+    EXPECT_EQ(files.size(), 4u);
+    EXPECT_EQ(files[0].writeTime.ToOleDate(), kMissingFileTime); // not asked for
+
+    EXPECT_EQ(ListFolderEntries(Path(u"missing"), u"*", files).status, FileStatus::NotFound);
+    EXPECT_EQ(files.size(), 4u);
+}
+
+TEST_F(FilesTest, SymlinkLoopIsNeitherFollowedNorRecursed) {
+    MakeFolder("d");
+    Write("d/f.txt", "x");
+    MakeLink(".", "d/self");
+    MakeLink("..", "d/up");
+
+    ListOptions foldersOnly;
+    foldersOnly.kind = ListKind::FoldersOnly;
+    std::vector<FolderEntry> entries;
+    ASSERT_TRUE(ListFolderEntries(Path(u"d"), u"*", entries, foldersOnly));
+    EXPECT_TRUE(entries.empty());
+    EXPECT_EQ(GetPathAttributes(Path(u"d/self")), kAttrSymlink | kAttrLinkToFolder);
+
+    ASSERT_TRUE(RemoveFolderTree(Path(u"d")));
+    EXPECT_TRUE(Names().empty());
+    EXPECT_TRUE(std::filesystem::exists(m_root));
+}
+
+TEST_F(FilesTest, RemovingAFolderLeavesTheTargetsOfItsLinksAlone) {
+    MakeFolder("outside");
+    Write("outside/keep.txt", "keep");
+    MakeFolder("doomed");
+    MakeFolder("doomed/inner");
+    Write("doomed/inner/gone.txt", "gone");
+    MakeLink(Native("outside"), "doomed/inner/to-outside");
+    MakeLink(Native("outside/keep.txt"), "doomed/file-link");
+
+    ASSERT_TRUE(RemoveFolderTree(Path(u"doomed")));
+    EXPECT_EQ(Names(), std::vector<std::string>{"outside"});
+    EXPECT_EQ(Read("outside/keep.txt"), "keep");
+
+    // A path that is itself a link loses only the link.
+    MakeLink("outside", "alias");
+    ASSERT_TRUE(RemoveFolderTree(Path(u"alias")));
+    EXPECT_EQ(Names(), std::vector<std::string>{"outside"});
+    EXPECT_EQ(Read("outside/keep.txt"), "keep");
+}
+
+TEST_F(FilesTest, AtomicWriteReplacesContentAndKeepsMode) {
+    Write("settings.ini", "old", 0600);
+    ASSERT_TRUE(WriteFileAtomically(Path(u"settings.ini"), std::string_view("new content")));
+    EXPECT_EQ(Read("settings.ini"), "new content");
+    struct stat st {};
+    ASSERT_EQ(stat(Native("settings.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_TRUE(WriteFileAtomically(Path(u"fresh.ini"), std::string_view("")));
+    EXPECT_EQ(Read("fresh.ini"), "");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"fresh.ini", "settings.ini"}));
+}
+
+TEST_F(FilesTest, AtomicWriteKeepsTheOldFileWhenTheWriteFails) {
+    Write("settings.ini", "old");
+    // A file size limit makes the write itself fail, for root too.
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const FileResult result = WriteFileAtomically(Path(u"settings.ini"), std::string(4096, 'n'));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(result.status, FileStatus::NoSpace);
+    EXPECT_EQ(Read("settings.ini"), "old");
+    EXPECT_EQ(Names(), std::vector<std::string>{"settings.ini"});
+}
+
+TEST_F(FilesTest, AtomicWriteIntoAReadOnlyFolderFails) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root ignores folder permissions";
+    Write("settings.ini", "old");
+    ASSERT_EQ(chmod(m_root.c_str(), 0500), 0);
+    EXPECT_EQ(WriteFileAtomically(Path(u"settings.ini"), std::string_view("new")).status, FileStatus::AccessDenied);
+    chmod(m_root.c_str(), 0700);
+    EXPECT_EQ(Read("settings.ini"), "old");
+    EXPECT_EQ(Names(), std::vector<std::string>{"settings.ini"});
+}
+
+TEST_F(FilesTest, FileTimesComeBackAsLocalOleDates) {
+    Write("a.txt", "x");
+    // 2021-03-04 05:06:07.5 UTC is 13:06:07.5 in CST-8.
+    const struct timespec times[2] = {{1614834367, 500000000}, {1614834367, 500000000}};
+    ASSERT_EQ(utimensat(AT_FDCWD, Native("a.txt").c_str(), times, 0), 0);
+    const double expected = 44259 + (13 * 3600 + 6 * 60 + 7.5) / 86400.0;
+
+    FileTimes got{};
+    ASSERT_TRUE(GetPathTimes(Path(u"a.txt"), got));
+    EXPECT_NEAR(got.write, expected, 1e-7);
+    EXPECT_NEAR(got.access, expected, 1e-7);
+    EXPECT_GT(got.creation, 44000); // birth or change time: now
+
+    std::vector<FolderEntry> entries;
+    ASSERT_TRUE(ListFolderEntries(NativeToPath(m_root), u"a.txt", entries));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_NEAR(entries[0].writeTime.ToOleDate(), expected, 1e-7);
+
+    EXPECT_FALSE(GetPathTimes(Path(u"missing"), got));
+    EXPECT_EQ(got.creation, kMissingFileTime);
+    EXPECT_EQ(got.write, kMissingFileTime);
+    EXPECT_EQ(got.access, kMissingFileTime);
+}
+
+TEST_F(FilesTest, QueriesTellFilesFoldersAndLinksApart) {
+    Write("f", "12345");
+    MakeFolder("d");
+    MakeLink("d", "ld");
+    MakeLink("nowhere", "dangling");
+    EXPECT_TRUE(PathIsFolder(Path(u"d")));
+    EXPECT_TRUE(PathIsFolder(Path(u"ld")));
+    EXPECT_FALSE(PathIsFolder(Path(u"f")));
+    EXPECT_TRUE(PathExists(Path(u"dangling")));
+    EXPECT_FALSE(PathExists(Path(u"missing")));
+    EXPECT_EQ(GetPathSize(Path(u"f")), 5);
+    EXPECT_EQ(GetPathSize(Path(u"missing")), -1);
+    EXPECT_EQ(GetPathAttributes(Path(u"missing")), kInvalidAttributes);
+    EXPECT_TRUE(IsSameFile(Path(u"d"), Path(u"ld")));
+    EXPECT_FALSE(IsSameFile(Path(u"d"), Path(u"f")));
+
+    ASSERT_TRUE(CreateFolderWithParents(Path(u"x/y/z")));
+    EXPECT_TRUE(PathIsFolder(Path(u"x/y/z")));
+    EXPECT_TRUE(CreateFolderWithParents(Path(u"x/y/z/")));
+    EXPECT_EQ(CreateFolderWithParents(Path(u"f/sub")).status, FileStatus::NotAFolder);
+    EXPECT_EQ(RemoveFile(Path(u"d")).status, FileStatus::IsAFolder);
+    EXPECT_TRUE(RemoveFile(Path(u"f")));
+    EXPECT_FALSE(PathExists(Path(u"f")));
+}
+
+// Moves between two file systems go through copy and delete; the temporary
+// folder and /dev/shm usually lie on different ones.
+TEST_F(FilesTest, MoveAcrossFileSystemsCopiesTheTreeAndLinks) {
+    std::string other = "/dev/shm/rg-files-XXXXXX";
+    if (mkdtemp(other.data()) == nullptr)
+        GTEST_SKIP() << "no /dev/shm";
+    struct stat a {
+    }, b{};
+    stat(m_root.c_str(), &a);
+    stat(other.c_str(), &b);
+    if (a.st_dev == b.st_dev) {
+        rmdir(other.c_str());
+        GTEST_SKIP() << "same file system";
+    }
+    MakeFolder("tree");
+    MakeFolder("tree/sub");
+    Write("tree/sub/f.txt", "payload", 0600);
+    MakeLink("../sub", "tree/sub/loop");
+    Write("single.txt", "one");
+    const CWString otherPath = NativeToPath(other);
+
+    EXPECT_TRUE(MoveFileNoReplace(Path(u"tree"), otherPath + u"/tree"));
+    EXPECT_TRUE(MoveFileNoReplace(Path(u"single.txt"), otherPath + u"/single.txt"));
+    Write("again.txt", "two");
+    EXPECT_EQ(MoveFileNoReplace(Path(u"again.txt"), otherPath + u"/single.txt").status, FileStatus::AlreadyExists);
+
+    EXPECT_EQ(Names(), std::vector<std::string>{"again.txt"});
+    char link[64] = {};
+    EXPECT_GT(readlink((other + "/tree/sub/loop").c_str(), link, sizeof link - 1), 0);
+    EXPECT_STREQ(link, "../sub");
+    std::vector<std::string> moved;
+    for (const auto& e : std::filesystem::directory_iterator(other))
+        moved.push_back(e.path().filename().string());
+    std::sort(moved.begin(), moved.end());
+    EXPECT_EQ(moved, (std::vector<std::string>{"single.txt", "tree"})); // no temporary left behind
+    std::error_code ignored;
+    std::filesystem::remove_all(other, ignored);
+}
+
+TEST_F(FilesTest, ProgramFolderCanBeReplacedForTests) {
+    const CWString real = GetProgramFolder();
+    EXPECT_FALSE(real.IsEmpty());
+    SetProgramFolderForTests(NativeToPath(m_root) + u"/");
+    EXPECT_EQ(GetProgramFolder(), NativeToPath(m_root));
+    SetProgramFolderForTests(CWString());
+    EXPECT_EQ(GetProgramFolder(), real);
+    EXPECT_EQ(ApplyLongPathPrefix(Path(std::u16string(300, u'x'))), Path(std::u16string(300, u'x')));
+}
+
+TEST_F(FilesTest, TrashMovesTheFileIntoTheUsersTrash) {
+    const std::string dataHome = Native("data");
+    MakeFolder("data");
+    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    Write("old.txt", "bin me");
+    const FileResult result = MoveToTrash(Path(u"old.txt"));
+    unsetenv("XDG_DATA_HOME");
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(Exists("old.txt"));
+    EXPECT_EQ(Read("data/Trash/files/old.txt"), "bin me");
+
+    Write("caf\xE9", "x");
+    EXPECT_EQ(MoveToTrash(Path(u"caf\xDCE9")).status, FileStatus::InvalidName);
+    EXPECT_TRUE(Exists("caf\xE9"));
+}
+
+} // namespace
