@@ -1,1 +1,9 @@
-# target_sources(base PRIVATE ...) for this group
+# Code pages over iconv, the regex engine over PCRE2 (16-bit), digests over libcrypto.
+target_sources(base PRIVATE
+    CodePage.cpp
+    RegexEngine.cpp
+    Digest.cpp
+)
+pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-16)
+find_package(OpenSSL REQUIRED)
+target_link_libraries(base PRIVATE PkgConfig::PCRE2 OpenSSL::Crypto)

@@ -1,0 +1,121 @@
+#include "base/Digest.h"
+
+#include "base/FileNameCodec.h"
+#include "tests/support/PrintTo.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct VectorCase {
+    DigestAlgorithm algorithm;
+    std::string_view input;
+    std::u16string_view hex;
+};
+
+// Published test vectors (RFC 1321, FIPS 180).
+const VectorCase kVectors[] = {
+    {DigestAlgorithm::Md5, "", u"d41d8cd98f00b204e9800998ecf8427e"},
+    {DigestAlgorithm::Md5, "abc", u"900150983cd24fb0d6963f7d28e17f72"},
+    {DigestAlgorithm::Sha1, "", u"da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+    {DigestAlgorithm::Sha1, "abc", u"a9993e364706816aba3e25717850c26c9cd0d89d"},
+    {DigestAlgorithm::Sha256, "", u"e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+    {DigestAlgorithm::Sha256, "abc", u"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+};
+
+TEST(Digest, KnownVectors) {
+    for (const VectorCase& c : kVectors) {
+        SCOPED_TRACE(CWString(c.hex).ToUtf8());
+        EXPECT_EQ(DigestHex(c.algorithm, c.input), c.hex);
+        EXPECT_EQ(static_cast<int>(c.hex.size()), DigestLength(c.algorithm) * 2);
+    }
+    EXPECT_EQ(Md5Hex("abc"), kVectors[1].hex);
+    EXPECT_EQ(Sha1Hex("abc"), kVectors[3].hex);
+    EXPECT_EQ(Sha256Hex("abc"), kVectors[5].hex);
+}
+
+std::string SampleBytes(size_t size) {
+    std::string bytes(size, '\0');
+    unsigned x = 12345;
+    for (char& b : bytes) {
+        x = x * 214013 + 2531011;
+        b = static_cast<char>(x >> 16);
+    }
+    return bytes;
+}
+
+TEST(Digest, StreamingInPiecesEqualsOneShot) {
+    const std::string bytes = SampleBytes(100000);
+    for (DigestAlgorithm a : {DigestAlgorithm::Md5, DigestAlgorithm::Sha1, DigestAlgorithm::Sha256}) {
+        CDigest digest(a);
+        size_t at = 0;
+        for (size_t piece = 1; at < bytes.size(); piece = piece * 3 + 1) {
+            const size_t n = std::min(piece, bytes.size() - at);
+            ASSERT_TRUE(digest.Update(bytes.data() + at, n));
+            at += n;
+        }
+        EXPECT_EQ(digest.Final(), DigestHex(a, bytes));
+        // Final starts a fresh digest.
+        EXPECT_TRUE(digest.Update("abc"));
+        EXPECT_EQ(digest.Final(), DigestHex(a, "abc"));
+    }
+}
+
+class DigestFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/rg_digest_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_folder = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(m_folder); }
+
+    // Writes a file under a raw byte name and gives its path as the program sees it.
+    CWString Write(const std::string& name, const std::string& bytes) {
+        std::ofstream(m_folder / name, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return NativeToPath((m_folder / name).string());
+    }
+
+    std::filesystem::path m_folder;
+};
+
+TEST_F(DigestFile, EqualsOneShotOfItsBytes) {
+    // Larger than one read chunk, not a multiple of it.
+    const std::string bytes = SampleBytes(1024 * 1024 * 2 + 123);
+    const CWString path = Write("数据.bin", bytes);
+    for (DigestAlgorithm a : {DigestAlgorithm::Md5, DigestAlgorithm::Sha1, DigestAlgorithm::Sha256}) {
+        const DigestFileResult r = DigestFileHex(a, path);
+        EXPECT_TRUE(r.Ok());
+        EXPECT_EQ(r.hex, DigestHex(a, bytes));
+    }
+}
+
+TEST_F(DigestFile, EmptyFileAndUndecodableName) {
+    const CWString empty = Write("empty", "");
+    EXPECT_EQ(DigestFileHex(DigestAlgorithm::Md5, empty).hex, u"d41d8cd98f00b204e9800998ecf8427e");
+    const CWString odd = Write("bad\xFF", "abc");
+    const DigestFileResult r = DigestFileHex(DigestAlgorithm::Md5, odd);
+    EXPECT_TRUE(r.Ok());
+    EXPECT_EQ(r.hex, u"900150983cd24fb0d6963f7d28e17f72");
+}
+
+TEST_F(DigestFile, MissingFileOrFolderFails) {
+    const DigestFileResult missing = DigestFileHex(DigestAlgorithm::Sha1, NativeToPath((m_folder / "nope").string()));
+    EXPECT_FALSE(missing.Ok());
+    EXPECT_EQ(missing.status, DigestFileStatus::OpenFailed);
+    EXPECT_EQ(missing.error, ENOENT);
+    EXPECT_TRUE(missing.hex.IsEmpty());
+
+    const DigestFileResult folder = DigestFileHex(DigestAlgorithm::Sha1, NativeToPath(m_folder.string()));
+    EXPECT_EQ(folder.status, DigestFileStatus::ReadFailed);
+    EXPECT_EQ(folder.error, EISDIR);
+    EXPECT_TRUE(folder.hex.IsEmpty());
+}
+
+} // namespace
