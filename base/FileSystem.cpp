@@ -229,6 +229,15 @@ bool IsSameFile(const CWString& a, const CWString& b) {
            sa.stx_dev_major == sb.stx_dev_major && sa.stx_dev_minor == sb.stx_dev_minor;
 }
 
+bool GetFileIdentity(const CWString& path, FileIdentity& identity) {
+    struct statx sx {};
+    if (!StatPath(path, true, sx))
+        return false;
+    identity.device = (static_cast<std::uint64_t>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
+    identity.inode = sx.stx_ino;
+    return true;
+}
+
 // --- Patterns
 
 NamePatternList::NamePatternList(std::u16string_view patterns) {

@@ -82,6 +82,16 @@ bool GetPathTimes(const CWString& path, FileTimes& times);
 // Both paths name the same file (same device and inode, links followed).
 bool IsSameFile(const CWString& a, const CWString& b);
 
+// Device and inode of a file system object: what tells a folder met again
+// through a bind mount from a new one.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+// False when the path does not exist (links followed).
+bool GetFileIdentity(const CWString& path, FileIdentity& identity);
+
 // --- Folder listing (one level).
 
 // "|"-separated wildcard patterns matched the way the Windows search did:

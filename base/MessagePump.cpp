@@ -1,6 +1,7 @@
 #include "base/MessagePump.h"
 
 #include "base/AppState_p.h"
+#include "base/BoxedValues.h"
 #include "base/Clock.h"
 #include "base/Thread.h"
 
@@ -65,6 +66,22 @@ bool WaitWithMessagesUntil(const std::function<bool()>& done, std::int64_t timeo
         SleepMs(1);
     }
     return true;
+}
+
+std::int64_t WaitWithMessages(rg_LuoJiXingLei* stopFlag, std::int64_t ms) {
+    if (ms <= 0)
+        return 0;
+    const std::uint64_t start = TickCount64();
+    const int step = ms < 10 ? 3 : 10;
+    std::uint64_t elapsed = 0;
+    while (!(stopFlag && stopFlag->Value) && elapsed < static_cast<std::uint64_t>(ms)) {
+        SleepMs(step);
+        PumpMessages();
+        // A tick that goes backwards ends the wait rather than prolonging it.
+        const std::uint64_t now = TickCount64();
+        elapsed = now >= start ? now - start : static_cast<std::uint64_t>(ms);
+    }
+    return static_cast<std::int64_t>(elapsed);
 }
 
 void SetMessagePumpForTests(std::function<void()> pump) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+class rg_LuoJiXingLei;
+
 // Processes pending events on the GUI thread while an application exists.
 // A no-op on other threads, without an application, or once quitting began.
 void PumpMessages();
@@ -18,6 +20,12 @@ void PostQuitMessage(int exitCode);
 // Pumps messages and sleeps 1 ms between checks until `done` returns true or
 // `timeoutMs` elapses (negative: no limit). Returns the last result of `done`.
 bool WaitWithMessagesUntil(const std::function<bool()>& done, std::int64_t timeoutMs);
+
+// Waits `ms` milliseconds while the calling thread's messages keep being
+// processed: sleeps 10 ms (3 ms for waits under 10 ms), pumps, reads the tick
+// again. Ends early once `stopFlag` (may be null) holds true. Returns the
+// milliseconds that passed; 0 at once when `ms` is 0 or less.
+std::int64_t WaitWithMessages(rg_LuoJiXingLei* stopFlag, std::int64_t ms);
 
 // Test seam: replaces what PumpMessages does (an empty function restores it).
 void SetMessagePumpForTests(std::function<void()> pump);

@@ -1,1 +1,12 @@
-# target_sources(base_ui PRIVATE ...) for this group
+# Controls, containers, forms, messages, keys, timers, menus, GUI-thread handler, application.
+target_sources(base_ui PRIVATE
+    CWinContainer.cpp
+    CWinControl.cpp
+    CWinForm.cpp
+    InputState.cpp
+    KeyMap.cpp
+    WindowBridge.cpp
+    rg_CaiChanLei.cpp
+    rg_GaoJiZhuXianChengChuLiQi.cpp
+    rg_timer.cpp
+)

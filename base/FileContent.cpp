@@ -1,0 +1,129 @@
+#include "base/FileContent.h"
+
+#include "base/FileNameCodec.h"
+#include "base/FileSystemPrivate.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace rg_fs_detail;
+
+namespace {
+
+bool UsableNativePath(const std::string& path) {
+    return !path.empty() && path.find('\0') == std::string::npos;
+}
+
+// Fills `bytes` (sized from fstat) and takes whatever the file gained since;
+// 0 or an errno.
+int ReadAll(int fd, CMemBlock& bytes) {
+    int done = 0;
+    char more[64 * 1024];
+    for (;;) {
+        const bool inBlock = done < bytes.GetSize();
+        char* into = inBlock ? reinterpret_cast<char*>(bytes.GetData()) + done : more;
+        const size_t room = inBlock ? static_cast<size_t>(bytes.GetSize() - done) : sizeof more;
+        const ssize_t n = read(fd, into, room);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        if (n == 0) {
+            break;
+        }
+        if (!inBlock) {
+            // The file grew since fstat, or reports no size (as /proc does).
+            if (static_cast<long long>(done) + n > INT_MAX - 1 || !bytes.Append(more, static_cast<int>(n))) {
+                return EFBIG;
+            }
+        }
+        done += static_cast<int>(n);
+    }
+    bytes.Resize(done);
+    return 0;
+}
+
+} // namespace
+
+FileResult ReadFileBytes(const CWString& path, CMemBlock& bytes) {
+    bytes.Clear();
+    const std::string native = PathToNative(path.View());
+    if (!UsableNativePath(native)) {
+        return {FileStatus::InvalidName, 0};
+    }
+    const int fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); // a pipe must not block us
+    if (fd < 0) {
+        return FileResult::FromErrno(errno);
+    }
+    struct stat st {};
+    FileResult result;
+    if (fstat(fd, &st) != 0) {
+        result = FileResult::FromErrno(errno);
+    } else if (S_ISDIR(st.st_mode)) {
+        result = {FileStatus::IsAFolder, EISDIR};
+    } else if (!S_ISREG(st.st_mode)) {
+        result = {FileStatus::Failed, EINVAL};
+    } else if (st.st_size > INT_MAX - 1) {
+        result = {FileStatus::NoSpace, EFBIG};
+    } else if (!bytes.Resize(static_cast<int>(st.st_size))) {
+        result = {FileStatus::NoSpace, ENOMEM};
+    } else if (const int error = ReadAll(fd, bytes)) {
+        result = FileResult::FromErrno(error);
+    }
+    close(fd);
+    if (!result.Ok()) {
+        bytes.Free();
+    }
+    return result;
+}
+
+FileResult CopySymbolicLink(const CWString& from, const CWString& to, bool replace) {
+    const std::string src = PathToNative(from.View());
+    const std::string dst = PathToNative(to.View());
+    if (!UsableNativePath(src) || !UsableNativePath(dst) || !IsValidNativeName(NameOf(dst))) {
+        return {FileStatus::InvalidName, 0};
+    }
+    struct stat st {};
+    if (lstat(src.c_str(), &st) != 0) {
+        return FileResult::FromErrno(errno);
+    }
+    if (!S_ISLNK(st.st_mode)) {
+        return {FileStatus::Failed, EINVAL};
+    }
+    std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+    const ssize_t n = readlink(src.c_str(), target.data(), target.size() - 1);
+    if (n < 0) {
+        return FileResult::FromErrno(errno);
+    }
+    target[static_cast<size_t>(n)] = 0;
+
+    struct stat existing {};
+    if (lstat(dst.c_str(), &existing) != 0) {
+        return symlink(target.data(), dst.c_str()) == 0 ? FileResult{} : FileResult::FromErrno(errno);
+    }
+    if (!replace) {
+        return {FileStatus::AlreadyExists, EEXIST};
+    }
+    if (S_ISDIR(existing.st_mode)) {
+        return {FileStatus::IsAFolder, EISDIR};
+    }
+    // Made under a temporary name and renamed over the old entry: the name is never missing.
+    const std::string temp = UniqueTempName(ParentOf(dst));
+    if (symlink(target.data(), temp.c_str()) != 0) {
+        return FileResult::FromErrno(errno);
+    }
+    if (rename(temp.c_str(), dst.c_str()) != 0) {
+        const int error = errno;
+        unlink(temp.c_str());
+        return FileResult::FromErrno(error);
+    }
+    return {};
+}

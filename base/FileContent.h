@@ -1,0 +1,21 @@
+#pragma once
+// A file's whole content in one byte block, and copying a symbolic link as a
+// link: the two file operations the text files and the tree copies of the
+// core library need beyond FileSystem.h.
+
+#include "base/CMemBlock.h"
+#include "base/CWString.h"
+#include "base/FileSystem.h"
+
+// Reads the whole content of a regular file (a link is followed) into
+// `bytes`, replacing what it held. Folders, devices and pipes are refused, so
+// is a file beyond the byte block's 2 GiB limit (NoSpace). On failure `bytes`
+// is empty, so callers can tell an unreadable file from an empty one only by
+// the result.
+FileResult ReadFileBytes(const CWString& path, CMemBlock& bytes);
+
+// Makes `to` a symbolic link with the same target text as the link `from`
+// (the target is neither followed nor checked). An existing entry at `to` is
+// AlreadyExists unless `replace` is set; then anything but a folder is
+// replaced at once, never leaving the name missing.
+FileResult CopySymbolicLink(const CWString& from, const CWString& to, bool replace);

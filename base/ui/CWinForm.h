@@ -1,0 +1,72 @@
+#pragma once
+// CWinForm: the top-level window base of every program window. A form is
+// created at the default position (centred on the work area) with the
+// default size (its designed size plus the frame) unless told otherwise.
+// Asking it to close fires QueryClose and then Closing; a handler result
+// other than 0 keeps it open. A form that closes destroys its window; when
+// it is the application's main window the message loop ends.
+
+#include "base/ui/CWinContainer.h"
+
+struct WindowPlacement {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+    int State = kShowNormal; // kShowNormal 0, kShowMinimized 2, kShowMaximized 3
+};
+
+class CWinForm : public CWinContainer {
+    RG_OBJECT(CWinForm, CWinContainer, u"rg_runtime::CWinForm")
+
+public:
+    CWinForm();
+    ~CWinForm() override;
+    void CopyFrom(const CWinForm& other);
+
+    // Calls BindEvents; derived classes create their children after it.
+    void CreateControls() override;
+    // Slot 30: binds the form's own events and those of its controls.
+    virtual void BindEvents();
+
+    // Default size: designed size; default position: centred on the work
+    // area of the screen (of the owner's screen when there is an owner).
+    void ApplyDefaultGeometry(CreateParams& params) override;
+    bool OnWindowMessage(const WindowMessage& message, std::intptr_t& result) override;
+
+    // Creates the form at the default position and size; `owner` (optional)
+    // keeps the form above it.
+    bool CreateForm(CWinControl* owner = nullptr);
+    // Asks the form to close (the close queries decide). True when it closed.
+    bool Close();
+
+    // Position and state as the settings keep them: the frame's top-left corner
+    // and the client size (an X11 frame is known only after the window manager
+    // placed the window, so sizes with it would not round-trip).
+    WindowPlacement GetPlacement() const;
+    void SetPlacement(const WindowPlacement& placement);
+    void Minimize();
+    void Maximize();
+    void Restore();
+    int GetShowState() const;
+    void SetTopMost(bool topMost);
+    bool IsTopMost() const noexcept;
+    // Raises and activates the form.
+    void Activate();
+
+    // Form events: the two close queries in the order they are asked, then
+    // Closed once the form closes; activation (1 activated, 0 deactivated).
+    EventSlot<int> QueryClose;
+    EventSlot<int> Closing;
+    EventSlot<int> Closed;
+    EventSlot<int, int> ActivationChanged;
+
+protected:
+    QWidget* CreateNativeWidget(QWidget* parent, const CreateParams& params) override;
+    void ApplyCaption(const CWString& caption) override;
+
+private:
+    bool m_topMost = false;
+    WindowPlacement m_pendingPlacement;
+    bool m_hasPendingPlacement = false;
+};

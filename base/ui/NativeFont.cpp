@@ -1,0 +1,111 @@
+#include "base/ui/NativeFont.h"
+
+#include "base/ui/detail/QtConvert.h"
+#include "base/ui/detail/QtFont.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+
+namespace rg_ui {
+namespace {
+
+// Optional sign, then decimal digits up to the first other unit.
+int LeadingInt(const CWString& piece) {
+    int i = 0;
+    bool negative = false;
+    if (piece.At(0) == u'-' || piece.At(0) == u'+') {
+        negative = piece.At(0) == u'-';
+        i = 1;
+    }
+    long long value = 0;
+    for (; i < piece.GetLength() && piece[i] >= u'0' && piece[i] <= u'9'; ++i) {
+        value = value * 10 + (piece[i] - u'0');
+        if (value > 0x7FFFFFFF) {
+            value = 0x7FFFFFFF;
+        }
+    }
+    return static_cast<int>(negative ? -value : value);
+}
+
+} // namespace
+
+NativeFontDesc ParseNativeFontText(const CWString& fontText) {
+    NativeFontDesc desc;
+    if (fontText.IsEmpty()) {
+        return desc;
+    }
+    CWString pieces[7];
+    int count = 0;
+    int start = 0;
+    while (count < 7) {
+        int comma = fontText.Find(u',', start);
+        CWString piece = fontText.Mid(start, comma < 0 ? -1 : comma - start);
+        pieces[count++] = piece.Trim();
+        if (comma < 0) {
+            break;
+        }
+        start = comma + 1;
+    }
+    if (!pieces[0].IsEmpty()) {
+        desc.face = pieces[0];
+    }
+    const int size = LeadingInt(pieces[1]);
+    if (size > 0) {
+        desc.size = size;
+    }
+    desc.bold = pieces[2] == u"1";
+    desc.italic = pieces[3] == u"1";
+    desc.underline = pieces[4] == u"1";
+    desc.strikeout = pieces[5] == u"1";
+    desc.angle = LeadingInt(pieces[6]);
+    return desc;
+}
+
+namespace detail {
+namespace {
+
+const QString kCjkSans = QStringLiteral("Noto Sans CJK SC");
+const QString kCjkSerif = QStringLiteral("Noto Serif CJK SC");
+
+bool IsSerifAlias(const QString& face) {
+    static const QStringList serif = {QString::fromUtf16(u"宋体"), QString::fromUtf16(u"新宋体"),
+                                      QStringLiteral("SimSun"),    QStringLiteral("NSimSun"),
+                                      QString::fromUtf16(u"仿宋"), QString::fromUtf16(u"楷体")};
+    return serif.contains(face, Qt::CaseInsensitive);
+}
+
+QString ResolveFamily(const QString& face) {
+    if (QFontDatabase::hasFamily(face)) {
+        return face;
+    }
+    const QString& cjk = IsSerifAlias(face) ? kCjkSerif : kCjkSans;
+    return QFontDatabase::hasFamily(cjk) ? cjk : face;
+}
+
+} // namespace
+
+QFont ToQFont(const NativeFontDesc& desc) {
+    const QString family = ResolveFamily(ToQString(desc.face));
+    QFont font;
+    // The CJK face stays second in line so Chinese text never falls back to
+    // whatever face happens to carry the glyph.
+    QStringList families{family};
+    if (family != kCjkSans) {
+        families << kCjkSans;
+    }
+    font.setFamilies(families);
+    font.setPointSize(desc.size);
+    font.setBold(desc.bold);
+    font.setItalic(desc.italic);
+    font.setUnderline(desc.underline);
+    font.setStrikeOut(desc.strikeout);
+    return font;
+}
+
+} // namespace detail
+
+CWString ResolvedFontFamily(const CWString& fontText) {
+    return detail::FromQString(detail::ResolveFamily(detail::ToQString(ParseNativeFontText(fontText).face)));
+}
+
+} // namespace rg_ui

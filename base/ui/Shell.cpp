@@ -1,0 +1,139 @@
+#include "base/ui/Shell.h"
+
+#include "base/ui/detail/BitmapStore.h"
+#include "base/ui/detail/NativeWidget.h"
+#include "base/ui/detail/QtConvert.h"
+#include "base/ui/detail/Seams.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QProcess>
+#include <QUrl>
+#include <QWidget>
+
+using rg_ui::detail::FromQString;
+using rg_ui::detail::ToQString;
+
+namespace rg_ui {
+namespace {
+
+constexpr int kOpened = 42;
+constexpr int kFileNotFound = 2;
+constexpr int kNoAssociation = 31;
+
+// Asks the desktop's file manager to show the item selected; its folder
+// opens instead when no file manager answers.
+int ShowInFileManager(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        return kFileNotFound;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(info.absoluteFilePath()).toString()} << QString();
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
+    if (reply.type() == QDBusMessage::ReplyMessage) {
+        return kOpened;
+    }
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath())) ? kOpened : kNoAssociation;
+}
+
+} // namespace
+
+int ShellOpen(const CWString& file, const CWString& parameters) {
+    if (detail::RecordedInsteadOfOpening(file, parameters)) {
+        return kOpened;
+    }
+    const QString target = ToQString(file.View());
+    if (target.startsWith(QLatin1String("browse://"), Qt::CaseInsensitive)) {
+        return ShowInFileManager(target.mid(9));
+    }
+    if (target.contains(QLatin1String("://"))) {
+        const QUrl url(target, QUrl::TolerantMode);
+        return url.isValid() && QDesktopServices::openUrl(url) ? kOpened : kNoAssociation;
+    }
+    const QFileInfo info(target);
+    if (!info.exists()) {
+        return kFileNotFound;
+    }
+    if (info.isFile() && info.isExecutable() && !parameters.IsEmpty()) {
+        // The parameters travel as one argument: no shell ever parses them.
+        return QProcess::startDetached(info.absoluteFilePath(), {ToQString(parameters.View())}) ? kOpened
+                                                                                                : kNoAssociation;
+    }
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath())) ? kOpened : kNoAssociation;
+}
+
+CWString GetClipboardText() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        return {};
+    }
+    return FromQString(QGuiApplication::clipboard()->text());
+}
+
+bool ClipboardHasText() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        return false;
+    }
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasText() && !data->text().isEmpty();
+}
+
+bool SetClipboardText(const CWString& text) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        return false;
+    }
+    if (text.IsEmpty()) {
+        QGuiApplication::clipboard()->clear();
+    } else {
+        QGuiApplication::clipboard()->setText(ToQString(text.View()));
+    }
+    return true;
+}
+
+void Beep(unsigned type) {
+    (void)type; // one system sound serves every MessageBeep type
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        QApplication::beep();
+    }
+}
+
+void SetControlCursor(CWinControl& control, CursorShape shape) {
+    QWidget* widget = detail::NativeWidgetOf(&control);
+    if (!widget) {
+        return;
+    }
+    static constexpr Qt::CursorShape kShapes[] = {Qt::ArrowCursor,   Qt::PointingHandCursor, Qt::IBeamCursor,
+                                                  Qt::WaitCursor,    Qt::CrossCursor,        Qt::SizeHorCursor,
+                                                  Qt::SizeVerCursor, Qt::SizeAllCursor,      Qt::ForbiddenCursor};
+    widget->setCursor(kShapes[static_cast<int>(shape)]);
+}
+
+void SetTooltipStyle(CWinControl& control, COLORREF textColour, int margin) {
+    QWidget* widget = detail::NativeWidgetOf(&control);
+    if (!widget) {
+        return;
+    }
+    // A tooltip takes its look from the style sheet of the widget it belongs to.
+    widget->setStyleSheet(
+        widget->styleSheet() +
+        QStringLiteral("QToolTip { color: %1; padding: %2px; }").arg(detail::ToQColor(textColour).name()).arg(margin));
+}
+
+rg_WeiTuDuiXiangLei GrabWindowImage(const CWinControl& control) {
+    QWidget* widget = detail::NativeWidgetOf(&control);
+    if (!widget) {
+        return {};
+    }
+    QImage image = widget->grab().toImage();
+    image.setDevicePixelRatio(1.0);
+    return detail::BitmapAccess::FromImage(std::move(image));
+}
+
+} // namespace rg_ui

@@ -1,0 +1,75 @@
+#pragma once
+// SVG rendering with the operations the icon code was written against:
+// load a document from data, render it at W x H over a background colour
+// into a 32-bit pixel buffer, reorder the channels (optionally taking the
+// alpha back out of the colours) and read pixels.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace rg_ui {
+
+// Pixels of a rendering: 4 bytes per pixel, rows of Stride() bytes. A fresh
+// rendering holds premultiplied B, G, R, A bytes (byte 0 blue).
+class SvgBitmap {
+public:
+    SvgBitmap() = default;
+    SvgBitmap(int width, int height);
+
+    bool IsNull() const noexcept { return m_width <= 0 || m_height <= 0; }
+    int Width() const noexcept { return m_width; }
+    int Height() const noexcept { return m_height; }
+    int Stride() const noexcept { return m_width * 4; }
+    std::uint8_t* Data() noexcept { return m_pixels.data(); }
+    const std::uint8_t* Data() const noexcept { return m_pixels.data(); }
+
+    // Moves the channels so that red lands at byte ri, green at gi, blue at
+    // bi and alpha at ai of each pixel; with unpremultiply the colours are
+    // divided by their alpha first.
+    void Convert(int ri, int gi, int bi, int ai, bool unpremultiply);
+    void ConvertToRgba(bool unpremultiply = true) { Convert(0, 1, 2, 3, unpremultiply); }
+
+    // The pixel as 0xAARRGGBB in the present channel order and
+    // premultiplication; 0 outside the bitmap.
+    std::uint32_t GetPixel(int x, int y) const noexcept;
+    bool IsPremultiplied() const noexcept { return m_premultiplied; }
+
+private:
+    int m_width = 0;
+    int m_height = 0;
+    int m_r = 2, m_g = 1, m_b = 0, m_a = 3; // byte index of each channel
+    bool m_premultiplied = true;
+    std::vector<std::uint8_t> m_pixels;
+};
+
+class SvgDocument {
+public:
+    ~SvgDocument();
+    SvgDocument(const SvgDocument&) = delete;
+    SvgDocument& operator=(const SvgDocument&) = delete;
+
+    // Null when the data is not an SVG document that loads.
+    static std::unique_ptr<SvgDocument> LoadFromData(const void* data, std::size_t size);
+
+    // The document's own size in pixels.
+    double Width() const;
+    double Height() const;
+
+    // Renders the whole document stretched to exactly width x height over
+    // the background colour 0xRRGGBBAA (0: transparent; 0xFFFFFFFF: opaque white).
+    SvgBitmap RenderToBitmap(int width, int height, std::uint32_t backgroundRgba = 0) const;
+
+private:
+    struct Impl;
+    explicit SvgDocument(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl;
+};
+
+// Encodes pixels held in R, G, B, A byte order.
+std::vector<std::uint8_t> EncodePng(const SvgBitmap& rgba);
+// A 24-bit BMP file image (54-byte header); the alpha bytes are dropped.
+std::vector<std::uint8_t> EncodeBmp24(const SvgBitmap& rgba);
+
+} // namespace rg_ui

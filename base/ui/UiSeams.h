@@ -1,0 +1,57 @@
+#pragma once
+// Test seams of the window layer: scripted message-box, file-dialog, font
+// and print answers, and an opener that records instead of opening. While a
+// script is on, no dialog is shown: the next scripted answer is returned
+// (or, once the script is used up, the dialog's default answer) and what
+// would have been shown is recorded.
+
+#include "base/CWString.h"
+
+#include <vector>
+
+namespace rg_ui::seams {
+
+struct RecordedMessageBox {
+    CWString Text;
+    CWString Caption;
+    unsigned Type = 0;
+    int Answer = 0;
+};
+
+void ScriptMessageBoxAnswers(std::vector<int> answers);
+void StopScriptingMessageBoxes();
+bool IsScriptingMessageBoxes();
+// The message boxes asked for since the last call, oldest first.
+std::vector<RecordedMessageBox> TakeRecordedMessageBoxes();
+
+struct RecordedFileDialog {
+    bool Save = false;
+    CWString Title;
+    CWString Filter;
+};
+// Each answer is the list of chosen paths; an empty list cancels.
+void ScriptFileDialogAnswers(std::vector<std::vector<CWString>> answers);
+void StopScriptingFileDialogs();
+bool IsScriptingFileDialogs();
+std::vector<RecordedFileDialog> TakeRecordedFileDialogs();
+
+// Each answer is a FontText; an empty text cancels.
+void ScriptFontDialogAnswers(std::vector<CWString> answers);
+void StopScriptingFontDialogs();
+bool IsScriptingFontDialogs();
+
+// Each answer is the path of a PDF file the job prints to; an empty text cancels.
+void ScriptPrintDialogAnswers(std::vector<CWString> answers);
+void StopScriptingPrintDialogs();
+bool IsScriptingPrintDialogs();
+
+struct RecordedOpen {
+    CWString File;
+    CWString Parameters;
+};
+// While recording, the opener opens nothing and reports success.
+void RecordOpenerCalls(bool record);
+bool IsRecordingOpenerCalls();
+std::vector<RecordedOpen> TakeRecordedOpenerCalls();
+
+} // namespace rg_ui::seams

@@ -1,0 +1,26 @@
+#pragma once
+// Private: conversions between the program's types and Qt's.
+
+#include "base/CWString.h"
+#include "base/ui/Colour.h"
+
+#include <QColor>
+#include <QString>
+
+namespace rg_ui::detail {
+
+inline QColor ToQColor(COLORREF c) {
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+inline COLORREF FromQColor(const QColor& c) {
+    return RGB(c.red(), c.green(), c.blue());
+}
+
+inline QString ToQString(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+inline CWString FromQString(const QString& text) {
+    return CWString(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<int>(text.size()));
+}
+
+} // namespace rg_ui::detail

@@ -1,0 +1,24 @@
+#pragma once
+// Private: how the dialogs and the opener consult the test seams. Each gives
+// the scripted answer while its script is on; `forceAnswer` (no screen to
+// show a dialog on) makes it answer and record even without a script.
+
+#include "base/CWString.h"
+
+#include <optional>
+#include <vector>
+
+namespace rg_ui::detail {
+
+std::optional<int> ScriptedMessageBox(const CWString& text, const CWString& caption, unsigned type, int fallback,
+                                      bool forceAnswer);
+std::optional<std::vector<CWString>> ScriptedFileDialog(bool save, const CWString& title, const CWString& filter,
+                                                        bool forceAnswer);
+std::optional<CWString> ScriptedFontDialog(bool forceAnswer);
+std::optional<CWString> ScriptedPrintDialog(bool forceAnswer);
+// True when the call was recorded (and must not open anything).
+bool RecordedInsteadOfOpening(const CWString& file, const CWString& parameters);
+// No screen a user could answer a dialog on (offscreen or minimal platform).
+bool IsScreenless();
+
+} // namespace rg_ui::detail

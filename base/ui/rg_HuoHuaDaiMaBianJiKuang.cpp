@@ -1,0 +1,196 @@
+#include "base/ui/rg_HuoHuaDaiMaBianJiKuang.h"
+
+#include "base/ui/detail/WindowBridge.h"
+
+#include <Qsci/qsciscintillabase.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+
+#include <vector>
+
+using namespace rg_ui::detail;
+
+namespace {
+
+// QScintilla hands out the text of SCN_MODIFIED only for finished insertions
+// and deletions, so the text an insert check asks about is noted where it
+// comes from (typing, input methods, the program's own insert messages,
+// pasting) while the component works on it.
+class ScintillaWidget final : public NoKeyPropagation<QsciScintillaBase> {
+public:
+    using NoKeyPropagation<QsciScintillaBase>::NoKeyPropagation;
+
+    QByteArray pending;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        pending = event->text().toUtf8();
+        NoKeyPropagation<QsciScintillaBase>::keyPressEvent(event);
+        pending.clear();
+    }
+    void inputMethodEvent(QInputMethodEvent* event) override {
+        pending = event->commitString().toUtf8();
+        NoKeyPropagation<QsciScintillaBase>::inputMethodEvent(event);
+        pending.clear();
+    }
+};
+
+ScintillaWidget* Editor(const CWinControl& control) {
+    return static_cast<ScintillaWidget*>(ControlAccess::Widget(control));
+}
+
+// The text a message is about to insert, as far as it can be known.
+QByteArray InsertedBy(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+    const char* text = reinterpret_cast<const char*>(lParam);
+    switch (message) {
+    case SCI_REPLACESEL:
+    case SCI_INSERTTEXT:
+    case SCI_SETTEXT:
+        return text ? QByteArray(text) : QByteArray();
+    case 2001: // SCI_ADDTEXT
+    case 2282: // SCI_APPENDTEXT
+        return text ? QByteArray(text, static_cast<qsizetype>(wParam)) : QByteArray();
+    case SCI_REPLACETARGET:
+        if (!text) {
+            return {};
+        }
+        return static_cast<std::intptr_t>(wParam) < 0 ? QByteArray(text)
+                                                      : QByteArray(text, static_cast<qsizetype>(wParam));
+    case SCI_PASTE:
+        return QGuiApplication::clipboard()->text().toUtf8();
+    default:
+        return {};
+    }
+}
+
+constexpr int kIgnoredModificationBits = SC_PERFORMED_USER | SC_PERFORMED_UNDO | SC_PERFORMED_REDO |
+                                         SC_MULTISTEPUNDOREDO | SC_LASTSTEPINUNDOREDO | SC_MULTILINEUNDOREDO |
+                                         SC_STARTACTION;
+
+} // namespace
+
+rg_HuoHuaDaiMaBianJiKuang::rg_HuoHuaDaiMaBianJiKuang() = default;
+rg_HuoHuaDaiMaBianJiKuang::~rg_HuoHuaDaiMaBianJiKuang() = default;
+
+void rg_HuoHuaDaiMaBianJiKuang::CopyFrom(const rg_HuoHuaDaiMaBianJiKuang& other) {
+    CWinControl::CopyFrom(other);
+}
+
+QWidget* rg_HuoHuaDaiMaBianJiKuang::CreateNativeWidget(QWidget* parent, const CreateParams& params) {
+    (void)params;
+    auto* editor = new ScintillaWidget(parent);
+    QObject::connect(editor, &QsciScintillaBase::SCN_UPDATEUI, editor,
+                     [this](int updated) { FireIfListening(UpdateUI, updated); });
+    QObject::connect(editor, &QsciScintillaBase::SCN_SAVEPOINTREACHED, editor,
+                     [this] { FireIfListening(SavePointReached); });
+    QObject::connect(editor, &QsciScintillaBase::SCN_SAVEPOINTLEFT, editor, [this] { FireIfListening(SavePointLeft); });
+    QObject::connect(editor, &QsciScintillaBase::SCN_CHARADDED, editor,
+                     [this](int character) { FireIfListening(CharAdded, character); });
+    QObject::connect(
+        editor, &QsciScintillaBase::SCN_MODIFIED, editor,
+        [this, editor](int position, int type, const char* text, int length, int, int, int, int, int, int) {
+            if ((type & ~kIgnoredModificationBits) != SC_MOD_INSERTCHECK) {
+                return;
+            }
+            CWString inserted;
+            if (text) {
+                inserted = CWString::FromUtf8(std::string_view(text, static_cast<size_t>(length)));
+            } else if (editor->pending.size() == length) {
+                inserted =
+                    CWString::FromUtf8(std::string_view(editor->pending.constData(), static_cast<size_t>(length)));
+            }
+            FireIfListening(InsertCheck, position, length, inserted);
+        });
+    return editor;
+}
+
+void rg_HuoHuaDaiMaBianJiKuang::AfterCreate() {
+    if (ScintillaWidget* editor = Editor(*this)) {
+        ControlAccess::AddEventSource(*this, editor->viewport());
+        editor->SendScintilla(SCI_SETCODEPAGE, static_cast<unsigned long>(SC_CP_UTF8));
+        // The program shows its own menu on the right button.
+        editor->SendScintilla(SCI_USEPOPUP, 0UL);
+    }
+    CWinControl::AfterCreate();
+}
+
+std::intptr_t rg_HuoHuaDaiMaBianJiKuang::SendEditor(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+    ScintillaWidget* editor = Editor(*this);
+    if (!editor) {
+        return 0;
+    }
+    const QByteArray outer = editor->pending;
+    const QByteArray inserted = InsertedBy(message, wParam, lParam);
+    if (!inserted.isEmpty()) {
+        editor->pending = inserted;
+    }
+    const long answer = editor->SendScintilla(message, static_cast<unsigned long>(wParam), static_cast<long>(lParam));
+    editor->pending = outer;
+    return static_cast<std::intptr_t>(answer);
+}
+
+bool rg_HuoHuaDaiMaBianJiKuang::OnWindowMessage(const WindowMessage& message, std::intptr_t& result) {
+    if (CWinControl::OnWindowMessage(message, result)) {
+        return true;
+    }
+    if (message.Message >= 2000 && message.Message < 4000 && Editor(*this)) {
+        result = SendEditor(message.Message, message.WParam, message.LParam);
+        return true;
+    }
+    return false;
+}
+
+std::string rg_HuoHuaDaiMaBianJiKuang::GetTextUtf8() {
+    const std::intptr_t length = SendEditor(SCI_GETTEXTLENGTH);
+    if (length <= 0) {
+        return {};
+    }
+    std::vector<char> buffer(static_cast<size_t>(length) + 1, '\0');
+    SendEditor(SCI_GETTEXT, static_cast<std::uintptr_t>(length + 1), buffer.data());
+    return std::string(buffer.data(), static_cast<size_t>(length));
+}
+
+void rg_HuoHuaDaiMaBianJiKuang::SetTextUtf8(const std::string& text) {
+    SendEditor(SCI_SETTEXT, 0, text.c_str());
+}
+
+CWString rg_HuoHuaDaiMaBianJiKuang::GetText() {
+    return CWString::FromUtf8(GetTextUtf8());
+}
+void rg_HuoHuaDaiMaBianJiKuang::SetText(const CWString& text) {
+    SetTextUtf8(text.ToUtf8());
+}
+
+CWString rg_HuoHuaDaiMaBianJiKuang::GetLine(int line) {
+    const std::intptr_t length = SendEditor(SCI_GETLINE, static_cast<std::uintptr_t>(line), std::intptr_t{0});
+    if (length <= 0) {
+        return {};
+    }
+    std::vector<char> buffer(static_cast<size_t>(length) + 1, '\0');
+    SendEditor(SCI_GETLINE, static_cast<std::uintptr_t>(line), buffer.data());
+    return CWString::FromUtf8(std::string_view(buffer.data(), static_cast<size_t>(length)));
+}
+
+void rg_HuoHuaDaiMaBianJiKuang::ReplaceSelection(const CWString& text) {
+    const std::string bytes = text.ToUtf8();
+    SendEditor(SCI_REPLACESEL, 0, bytes.c_str());
+}
+
+CWString rg_HuoHuaDaiMaBianJiKuang::GetSelectionText() {
+    // Scintilla 3.x+ answers the needed size (without the terminator) for a null buffer.
+    const std::intptr_t length = SendEditor(SCI_GETSELTEXT, 0, std::intptr_t{0});
+    if (length <= 0) {
+        return {};
+    }
+    std::vector<char> buffer(static_cast<size_t>(length) + 1, '\0');
+    SendEditor(SCI_GETSELTEXT, 0, buffer.data());
+    return CWString::FromUtf8(std::string_view(buffer.data()));
+}
+
+void rg_HuoHuaDaiMaBianJiKuang::StyleSetFont(int style, const CWString& face) {
+    const std::string bytes = face.ToUtf8();
+    SendEditor(SCI_STYLESETFONT, static_cast<std::uintptr_t>(style), bytes.c_str());
+}

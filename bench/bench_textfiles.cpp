@@ -1,0 +1,79 @@
+// Opening a large text file the way the notepad and the duplicate check do:
+// read, detect the encoding (a GBK file runs the full UTF-8 scan), decode.
+// The 50 MB GBK file is made once under /tmp.
+#include "base/CodePage.h"
+#include "base/FileContent.h"
+#include "base/FileNameCodec.h"
+#include "core/TextFiles.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr long long kFileSize = 50LL * 1000 * 1000;
+
+// Chinese text with ASCII punctuation and line breaks, as a novel saved by an
+// old Windows editor would be.
+std::string GbkFile() {
+    const std::string path = "/tmp/rg_bench_gbk_50m.txt";
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && st.st_size == kFileSize) {
+        return path;
+    }
+    const std::u16string line = u"第一章 天下大势，分久必合，合久必分。周末七国分争，并入于秦。Chapter 1, 123.\r\n";
+    std::string chunk;
+    while (chunk.size() < 1024 * 1024) {
+        chunk += EncodeText(line, u"GBK").bytes;
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (long long written = 0; written < kFileSize;) {
+        const long long n = std::min<long long>(static_cast<long long>(chunk.size()), kFileSize - written);
+        out.write(chunk.data(), static_cast<std::streamsize>(n));
+        written += n;
+    }
+    return path;
+}
+
+void BM_ReadTextFileGbk(benchmark::State& state) {
+    const CWString path = NativeToPath(GbkFile());
+    for (auto _ : state) {
+        CWString encoding;
+        const CWString text = ReadTextFile(path, encoding, nullptr, CWString());
+        benchmark::DoNotOptimize(text.GetText());
+        if (encoding != u"GBK") {
+            state.SkipWithError("detected the wrong encoding");
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * kFileSize);
+}
+BENCHMARK(BM_ReadTextFileGbk)->Unit(benchmark::kMillisecond);
+
+// The parts on their own: the UTF-8 scan, and the read alone.
+void BM_DetectEncodingGbk(benchmark::State& state) {
+    CMemBlock bytes;
+    ReadFileBytes(NativeToPath(GbkFile()), bytes);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(DetectEncoding(bytes, false, nullptr, CWString()));
+    }
+    state.SetBytesProcessed(state.iterations() * kFileSize);
+}
+BENCHMARK(BM_DetectEncodingGbk)->Unit(benchmark::kMillisecond);
+
+void BM_ReadFileBytes(benchmark::State& state) {
+    const CWString path = NativeToPath(GbkFile());
+    for (auto _ : state) {
+        CMemBlock bytes;
+        ReadFileBytes(path, bytes);
+        benchmark::DoNotOptimize(bytes.GetData());
+    }
+    state.SetBytesProcessed(state.iterations() * kFileSize);
+}
+BENCHMARK(BM_ReadFileBytes)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,158 @@
+#include "core/FolderListing.h"
+
+#include "base/FileSystem.h"
+#include "base/MessagePump.h"
+#include "core/FileHelpers.h"
+#include "core/UiHooks.h"
+#include "core/detail/PatternOrder.h"
+#include "text/PathText.h"
+
+#include <functional>
+#include <set>
+#include <utility>
+#include <vector>
+
+using namespace folder_listing_detail;
+
+namespace {
+
+constexpr unsigned kMbYesNoCancel = 0x3;
+constexpr unsigned kMbIconQuestion = 0x20;
+constexpr int kIdYes = 6;
+constexpr int kIdNo = 7;
+
+constexpr char16_t kDropQuestion[] = u"你的拖放中存在目录，请选择操作：\r\n\r\n选【是】读取目录下的文件\r\n选【否】读取目录"
+                                     u"及子目录下文件\r\n选【取消】忽略目录";
+
+ListOptions PumpingNamesOnly(ListKind kind) {
+    ListOptions options;
+    options.kind = kind;
+    options.details = false;
+    options.progress = [] { PumpMessages(); };
+    return options;
+}
+
+std::int32_t ListByPattern(const CWString& folder, const CWString& pattern, rg_QiaolunWenBenShuZuLei& output,
+                           bool prefixForm, bool skipDuplicates, rg_ZiJieJiMoXuHaXiJi& seen, bool folders) {
+    const CWString dir = AddTrailingBackslash(folder);
+    output.Prefix = prefixForm ? dir : CWString();
+    std::vector<FolderEntry> entries;
+    ListFolderEntries(dir, pattern.View(), entries,
+                      PumpingNamesOnly(folders ? ListKind::FoldersOnly : ListKind::FilesOnly));
+    for (const FolderEntry& entry : entries) {
+        if (folders && !IsVisibleFolder(entry))
+            continue;
+        const std::u16string_view name = entry.name.View();
+        if (skipDuplicates && !seen.Add(name.data(), static_cast<int>(name.size() * sizeof(char16_t))))
+            continue;
+        output.Append(prefixForm ? entry.name : dir + name);
+    }
+    return output.GetCount();
+}
+
+// A real folder, never a link to one.
+bool IsRealFolder(const CWString& path) {
+    const std::uint32_t attributes = GetPathAttributes(path);
+    return attributes != kInvalidAttributes && (attributes & kAttrFolder) != 0;
+}
+
+struct ExpandContext {
+    std::int32_t& choice;
+    CWString& output;
+    const CWString& patterns;
+    std::intptr_t ownerWindow;
+    bool mainNames;
+    std::set<FileIdentity, FileIdentityLess> expanded;
+};
+
+void ExpandLevel(ExpandContext& context, const rg_QiaolunWenBenShuZuLei& paths, bool nested) {
+    PumpMessages();
+    const std::int32_t count = paths.GetCount();
+    for (std::int32_t i = 0; i < count; ++i) {
+        const CWString path = paths.GetItem(i);
+        // Only the dropped path itself may be a link to a folder; below it links stay entries.
+        const bool folder = nested ? IsRealFolder(path) : IsFolder(path);
+        if (!folder) {
+            if (!context.output.IsEmpty())
+                context.output += u"\r\n";
+            context.output += context.mainNames ? GetMainName(path) : path;
+            continue;
+        }
+        if (context.choice == 0) {
+            const int answer = ui_hooks::ShowOwnedMessageBox(context.ownerWindow, CWString::Const(kDropQuestion),
+                                                             CWString::Const(u"信息:"),
+                                                             kMbYesNoCancel | kMbIconQuestion);
+            context.choice = answer == kIdYes ? 1 : answer == kIdNo ? 2 : 3;
+        }
+        if (context.choice != 1 && context.choice != 2)
+            continue;
+        FileIdentity identity;
+        if (GetFileIdentity(path, identity) && !context.expanded.insert(identity).second)
+            continue;
+
+        rg_QiaolunWenBenShuZuLei listed;
+        ListFolder(path, context.patterns, listed, false, false, true);
+        ExpandLevel(context, listed, true);
+        if (context.choice == 2) {
+            if (ui_hooks::HasMainWindow())
+                ui_hooks::SetTitleHint(u"正在读取子目录：" + path, CWString());
+            ListFolder(path, CWString::Const(u"*.*"), listed, true, false, true);
+            ExpandLevel(context, listed, true);
+        }
+    }
+}
+
+} // namespace
+
+std::int32_t ListFolder(const CWString& folder, const CWString& patterns, rg_QiaolunWenBenShuZuLei& output,
+                        bool folders, bool append, bool prefixForm) {
+    if (folder.IsEmpty())
+        return 0;
+    const CWString dir = AddTrailingBackslash(folder);
+    if (!append)
+        output.Clear(2000);
+    const PatternPieces pieces(patterns.View());
+    if (pieces.IsEmpty())
+        return output.GetCount();
+    output.Prefix = prefixForm ? dir : CWString();
+
+    std::vector<FolderEntry> entries;
+    ListFolderEntries(dir, pieces.All(), entries,
+                      PumpingNamesOnly(folders ? ListKind::FoldersOnly : ListKind::FilesOnly));
+    const auto ordered = InPatternOrder(entries, pieces, [folders](const FolderEntry& entry) {
+        return folders ? IsVisibleFolder(entry) : !entry.IsFolder();
+    });
+    for (const FolderEntry* entry : ordered)
+        output.Append(prefixForm ? entry->name : dir + entry->name.View());
+    return output.GetCount();
+}
+
+std::int32_t ListFilesByPattern(const CWString& folder, const CWString& pattern, rg_QiaolunWenBenShuZuLei& output,
+                                bool prefixForm, bool skipDuplicates, rg_ZiJieJiMoXuHaXiJi& seen) {
+    return ListByPattern(folder, pattern, output, prefixForm, skipDuplicates, seen, false);
+}
+
+std::int32_t ListSubfoldersByPattern(const CWString& folder, const CWString& pattern,
+                                     rg_QiaolunWenBenShuZuLei& output, bool prefixForm, bool skipDuplicates,
+                                     rg_ZiJieJiMoXuHaXiJi& seen) {
+    return ListByPattern(folder, pattern, output, prefixForm, skipDuplicates, seen, true);
+}
+
+bool HasSubfolders(const CWString& folder) {
+    std::vector<FolderEntry> entries;
+    ListOptions options;
+    options.kind = ListKind::FoldersOnly;
+    options.details = false;
+    ListFolderEntries(AddTrailingBackslash(folder), u"*", entries, options);
+    for (const FolderEntry& entry : entries) {
+        if (IsVisibleFolder(entry))
+            return true;
+    }
+    return false;
+}
+
+void ExpandDroppedFolders(std::int32_t& dropChoice, const rg_QiaolunWenBenShuZuLei& paths, CWString& output,
+                          const CWString& patterns, std::intptr_t ownerWindow, bool mainNames) {
+    ExpandContext context{dropChoice, output, patterns, ownerWindow, mainNames, {}};
+    ExpandLevel(context, paths, false);
+}

@@ -1,0 +1,3 @@
+#include "core/ProgramTexts.h"
+
+CWString ProductName;

@@ -1,0 +1,67 @@
+#pragma once
+// Text files, and byte blocks already in memory, read into UTF-16 text in a
+// named or a detected encoding; text written in any encoding with or without
+// a byte-order mark; lines of a text counted. Encodings are EncodingNames
+// (core/TextEncodings.h); an empty encoding argument asks for detection.
+// No state; any thread.
+
+#include "base/BoxedValues.h"
+#include "base/CMemBlock.h"
+#include "base/CWString.h"
+
+#include <string_view>
+
+// Detection, in order: a byte-order mark (EF BB BF "UTF-8", FF FE "UTF-16",
+// FE FF "UTF-16BE"); a zero second byte "UTF-16", a zero first byte
+// "UTF-16BE"; for web pages the charset of a meta tag (a GBK or GB2312 claim
+// on bytes that look like UTF-8 gives "UTF-8"); bytes that look like UTF-8;
+// the default when not empty; the system encoding name; "GBK". Never empty.
+// `markLength` (may be nullptr) is written only when a mark is found.
+CWString DetectEncoding(const CMemBlock& bytes, bool webPage, rg_ZhengShuLei* markLength, const CWString& defaultName);
+CWString DetectEncoding(std::string_view bytes, bool webPage, int* markLength, const CWString& defaultName);
+
+// Not pure ASCII, and more valid 2- and 3-byte UTF-8 sequences than stray
+// bytes. One pass over every byte; an empty block gives false.
+bool LooksLikeUtf8(const CMemBlock& bytes);
+bool LooksLikeUtf8(std::string_view bytes);
+
+// The charset named by the first meta tag of an HTML text that names one
+// (charset="x", charset='x', or charset=x up to the next double quote), as
+// written; empty when none does.
+CWString FindHtmlCharset(const CWString& text);
+
+enum class TextFileStatus {
+    Ok,
+    ReadFailed,      // the file could not be read; the text is empty
+    UnknownEncoding, // the named charset is unknown; the text is empty
+};
+
+// Decodes `bytes` (or, when `path` is not empty, the file's bytes, which then
+// replace them) into UTF-16LE code units without a byte-order mark. An empty
+// `encoding` receives the detected name; a given one comes back normalised
+// ("UTF8" -> "UTF-8", "ANSI" -> the default or the system encoding name).
+// A default of "系统默认" or "默认" means none. `hasMark` and `rawBytes` are
+// optional (nullptr or a null object); `rawBytes` gets the file's bytes.
+// Bad bytes decode to U+FFFD, so only an unreadable file or an unknown
+// charset gives an empty text with real content behind it: the result says which.
+TextFileStatus DecodeTextFileBytes(CMemBlock& bytes, const CWString& path, CWString& encoding, rg_LuoJiXingLei* hasMark,
+                                   CMemBlock* rawBytes, const CWString& defaultName);
+
+// The file's text by DecodeTextFileBytes, ending at its first zero code unit.
+// `status` (optional) tells an unreadable file from an empty one.
+CWString ReadTextFile(const CWString& path, CWString& encoding, rg_LuoJiXingLei* hasMark, const CWString& defaultName,
+                      TextFileStatus* status = nullptr);
+
+// Writes the text up to its first zero code unit in `encoding` (normalised in
+// place; an empty one counts as "ANSI"), after the encoding's byte-order mark
+// when `withMark` is set (names without a mark get none). The file is
+// replaced all at once; on any failure, an unknown charset included, the old
+// file stays as it was and the result is false.
+bool WriteTextFile(const CWString& text, const CWString& path, CWString& encoding, bool withMark,
+                   const CWString& defaultName);
+
+// Lines of the text by its separator: "\r\n" when it holds one, else "\n",
+// else "\r"; 0 for an empty text, a trailing separator counts a last empty
+// line. `stripMarkup` first removes tags (script, head, style and object with
+// their content); `nonBlankOnly` then drops blank lines. Both change `text`.
+int CountTextLines(CWString& text, bool nonBlankOnly, bool stripMarkup);

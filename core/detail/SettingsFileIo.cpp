@@ -1,0 +1,115 @@
+#include "core/detail/SettingsFileIo.h"
+
+#include "base/FileNameCodec.h"
+#include "text/PathText.h"
+
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static_assert(std::endian::native == std::endian::little, "settings bytes are written straight from UTF-16 memory");
+
+namespace settings_detail {
+
+namespace {
+
+FileIo& Installed() {
+    static FileIo io{&ReadWholeFile, &WriteWholeFile};
+    return io;
+}
+
+} // namespace
+
+ReadResult ReadWholeFile(const CWString& path) {
+    ReadResult result;
+    const std::string native = PathToNative(path.View());
+    if (native.empty() || native.find('\0') != std::string::npos) {
+        return result;
+    }
+    int fd = -1;
+    do {
+        fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        result.status = errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Unreadable;
+        return result;
+    }
+    result.status = ReadStatus::Unreadable;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        result.bytes.reserve(static_cast<std::size_t>(st.st_size));
+        char chunk[65536];
+        for (;;) {
+            const ssize_t got = read(fd, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0) {
+                result.bytes.clear();
+                break;
+            }
+            if (got == 0) {
+                result.status = ReadStatus::Ok;
+                break;
+            }
+            result.bytes.append(chunk, static_cast<std::size_t>(got));
+        }
+    }
+    close(fd);
+    return result;
+}
+
+FileResult WriteWholeFile(const CWString& path, std::string_view bytes) {
+    const CWString folder = GetParentPath(path);
+    if (!folder.IsEmpty() && !PathIsFolder(folder)) {
+        // A failure shows up in the write that follows.
+        CreateFolderWithParents(folder);
+    }
+    return WriteFileAtomically(path, bytes);
+}
+
+const FileIo& CurrentFileIo() {
+    return Installed();
+}
+
+void SetFileIoForTests(FileIo io) {
+    if (!io.read) {
+        io.read = &ReadWholeFile;
+    }
+    if (!io.write) {
+        io.write = &WriteWholeFile;
+    }
+    Installed() = std::move(io);
+}
+
+std::string_view Utf16Bytes(std::u16string_view text) noexcept {
+    return {reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t)};
+}
+
+CWString TextFromUtf16Bytes(std::string_view bytes) {
+    if (bytes.empty()) {
+        return {};
+    }
+    // Text lengths are 32-bit; no settings text comes near this.
+    constexpr std::size_t kMaxBytes = std::size_t(1) << 30;
+    if (bytes.size() > kMaxBytes) {
+        bytes = bytes.substr(0, kMaxBytes);
+    }
+    const int units = static_cast<int>((bytes.size() + 1) / 2);
+    CWString text;
+    char16_t* out = text.SetLength(units);
+    std::memcpy(out, bytes.data(), bytes.size()); // an odd last byte keeps a zero high byte
+    int length = 0;
+    while (length < units && out[length] != 0) {
+        ++length;
+    }
+    text.Truncate(length);
+    return text;
+}
+
+} // namespace settings_detail

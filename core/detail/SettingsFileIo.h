@@ -1,0 +1,47 @@
+#pragma once
+// Whole-file reads and atomic writes for the settings file and the per-key
+// value files, behind one replaceable pair of functions so that tests can
+// make a read or a write fail (root ignores file permissions).
+
+#include "base/CWString.h"
+#include "base/FileSystem.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace settings_detail {
+
+enum class ReadStatus {
+    Ok,
+    Missing,    // nothing at the path
+    Unreadable, // something is there, but its bytes could not be read
+};
+
+struct ReadResult {
+    ReadStatus status = ReadStatus::Missing;
+    std::string bytes;
+};
+
+struct FileIo {
+    std::function<ReadResult(const CWString& path)> read;
+    std::function<FileResult(const CWString& path, std::string_view bytes)> write;
+};
+
+// All bytes of a file (links followed).
+ReadResult ReadWholeFile(const CWString& path);
+// Creates the file's folder when it is missing, then writes atomically.
+FileResult WriteWholeFile(const CWString& path, std::string_view bytes);
+
+// The functions in use; by default the two above.
+const FileIo& CurrentFileIo();
+// Test seam: an empty member falls back to the default function.
+void SetFileIoForTests(FileIo io);
+
+// The code units of a text as UTF-16LE bytes (the host is little-endian).
+std::string_view Utf16Bytes(std::u16string_view text) noexcept;
+// UTF-16LE bytes to text, ending at the first zero unit; an odd last byte is
+// a unit whose high byte is 0.
+CWString TextFromUtf16Bytes(std::string_view bytes);
+
+} // namespace settings_detail

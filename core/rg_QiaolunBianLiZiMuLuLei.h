@@ -1,0 +1,89 @@
+#pragma once
+// The folder walker: depth-first, pre-order, with a stop flag, a depth limit,
+// a pattern list for the entries and exclusion keywords for sub-folder
+// names. In listing mode it raises FilesListed once per folder with its
+// entries; in counting mode FolderWalked with the numbers of files and
+// sub-folders.
+//
+// A walk never descends through a link (links to folders are entries like
+// files) and walks a folder met again through a bind mount only once. It
+// processes the caller's messages after each folder, so handlers may stop
+// the walk, destroy the walker's owner or the walker itself: after each
+// event and each pump the walker checks that it still exists, and events of
+// an owner whose receiver is detached reach nobody.
+
+#include "base/Arrays.h"
+#include "base/CBaseObject.h"
+#include "base/Event.h"
+#include "base/FileSystem.h"
+#include "core/rg_QiaolunWenBenShuZuLei.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace folder_listing_detail {
+class PatternPieces;
+struct WalkContext;
+} // namespace folder_listing_detail
+
+class rg_QiaolunBianLiZiMuLuLei : public CBaseObject {
+    RG_OBJECT(rg_QiaolunBianLiZiMuLuLei, CBaseObject, u"rg_tarsk_app::rg_QiaolunBianLiZiMuLuLei")
+
+public:
+    rg_QiaolunBianLiZiMuLuLei();
+    // Copies carry the four settings, never the event bindings.
+    rg_QiaolunBianLiZiMuLuLei(const rg_QiaolunBianLiZiMuLuLei& other);
+    rg_QiaolunBianLiZiMuLuLei& operator=(const rg_QiaolunBianLiZiMuLuLei& other);
+    ~rg_QiaolunBianLiZiMuLuLei() override;
+
+    // Walks `folder` (depth 0 for the starting folder). Sub-folders are walked
+    // with `recurse` up to MaxDepth levels below the start; sub-folders whose
+    // names hold one of the "|"-separated exclusion keywords (ASCII letters
+    // without regard to case) are skipped with everything below them. False
+    // when the walk was stopped.
+    bool WalkFolder(const CWString& folder, const CWString& patterns, bool recurse, const CWString& exclusions,
+                    std::int32_t depth, bool counting);
+    // Raises FilesListed for the plain files among `paths`, once per parent
+    // folder, then walks each folder among them (listing mode). A path that
+    // is a link to a folder counts as the folder. False when stopped.
+    bool WalkPaths(const CMStringArray& paths, const CWString& patterns, bool recurse, const CWString& exclusions);
+    // FilesListed with the folder passed without its trailing "/"; the
+    // handler's result, 0 when none is bound.
+    std::int32_t RaiseFilesListed(rg_QiaolunWenBenShuZuLei& entries, const CWString& folder);
+
+    // While FilesListed runs for a folder of a walk with ListDetails set: size,
+    // times and attributes of entry `index` of the list, else nullptr. Saves a
+    // handler that shows them one file system call per entry.
+    const FolderEntry* GetListedEntryDetails(std::int32_t index) const;
+
+    void CopyFrom(const rg_QiaolunBianLiZiMuLuLei& other);
+    bool Equals(const CBaseObject* other) const override;
+    void LoadFromStream(ObjectStream& stream) override;
+    void SaveToStream(ObjectStream& stream) const override;
+
+    // Non-zero ends every walk at the next folder; set and cleared by the owner.
+    std::int32_t Stopped = 0;
+    // Sub-folder levels walked below the starting folder; 0 no limit.
+    std::int32_t MaxDepth = 0;
+    // Non-zero: entry lists in prefix form (Prefix is the folder, items bare names).
+    std::int32_t NamesWithPrefix = 1;
+    // Listing mode carries 0 files, 1 sub-folders, 2 files then sub-folders.
+    std::int32_t EntryKind = 0;
+    // Not one of the stored settings: walks read sizes and times with the names.
+    bool ListDetails = false;
+    // Counting mode: file count, sub-folder count, folder.
+    EventSlot<int, std::int32_t, std::int32_t, const CWString&> FolderWalked;
+    // Listing mode: the folder's entries (valid for the call only) and the folder.
+    EventSlot<int, rg_QiaolunWenBenShuZuLei&, const CWString&> FilesListed;
+
+private:
+    using AliveToken = std::shared_ptr<bool>;
+
+    bool WalkLevel(folder_listing_detail::WalkContext& context, const CWString& folder, std::int32_t depth);
+
+    // False once this walker has been destroyed; frames of a walk hold a copy.
+    AliveToken m_alive;
+    // The entries behind the list being raised (ListDetails), else null.
+    const std::vector<const FolderEntry*>* m_listedDetails = nullptr;
+};

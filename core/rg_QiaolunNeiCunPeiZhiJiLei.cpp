@@ -1,0 +1,90 @@
+#include "core/rg_QiaolunNeiCunPeiZhiJiLei.h"
+
+#include "base/ObjectStream.h"
+
+std::int32_t rg_QiaolunNeiCunPeiZhiJiLei::SetValue(const CWString& section, const CWString& key,
+                                                   const CWString& value) {
+    GetOrAddSection(section).Set(key.View(), value);
+    return 0;
+}
+
+CWString rg_QiaolunNeiCunPeiZhiJiLei::GetValue(const CWString& section, const CWString& key,
+                                               const CWString& defaultValue) const {
+    CWString value;
+    GetValueInto(value, section, key, defaultValue);
+    return value;
+}
+
+void rg_QiaolunNeiCunPeiZhiJiLei::GetValueInto(CWString& out, const CWString& section, const CWString& key,
+                                               const CWString& defaultValue) const {
+    const rg_WenBenDaoWenBenHaXiBiao* table = FindSection(section.View());
+    const CWString* stored = table ? table->Find(key.View()) : nullptr;
+    out = stored ? *stored : defaultValue;
+}
+
+rg_WenBenDaoWenBenHaXiBiao* rg_QiaolunNeiCunPeiZhiJiLei::FindSection(std::u16string_view name) const {
+    const std::int32_t* index = SectionIndex.Find(name);
+    return index ? Sections.GetAs<rg_WenBenDaoWenBenHaXiBiao>(*index) : nullptr;
+}
+
+rg_WenBenDaoWenBenHaXiBiao& rg_QiaolunNeiCunPeiZhiJiLei::GetOrAddSection(const CWString& name) {
+    if (rg_WenBenDaoWenBenHaXiBiao* table = FindSection(name.View())) {
+        return *table;
+    }
+    auto* table = new rg_WenBenDaoWenBenHaXiBiao();
+    SectionIndex.Set(name.View(), Sections.Add(table));
+    return *table;
+}
+
+void rg_QiaolunNeiCunPeiZhiJiLei::ClearSections() {
+    SectionIndex.Clear();
+    Sections.RemoveAll();
+}
+
+void rg_QiaolunNeiCunPeiZhiJiLei::CopyFrom(const rg_QiaolunNeiCunPeiZhiJiLei& other) {
+    CBaseObject::CopyFrom(other);
+    ContentHash = other.ContentHash;
+    FilePath = other.FilePath;
+    SpareText = other.SpareText;
+    InstanceNumber = other.InstanceNumber;
+    Sections.CopyFrom(other.Sections);
+    SectionIndex.CopyFrom(other.SectionIndex);
+}
+
+void rg_QiaolunNeiCunPeiZhiJiLei::SaveToStream(ObjectStream& stream) const {
+    stream.WriteText(ContentHash.View());
+    stream.WriteText(FilePath.View());
+    stream.WriteText(SpareText.View());
+    stream.WriteInt32(InstanceNumber);
+    Sections.SaveToStream(stream);
+    SectionIndex.SaveToStream(stream);
+}
+
+void rg_QiaolunNeiCunPeiZhiJiLei::LoadFromStream(ObjectStream& stream) {
+    stream.ReadText(ContentHash);
+    stream.ReadText(FilePath);
+    stream.ReadText(SpareText);
+    stream.ReadInt32(InstanceNumber);
+    // The array loads only into elements present: make as many tables as were stored.
+    std::int32_t count = 0;
+    if (!stream.ReadInt32(count)) {
+        return;
+    }
+    if (count < 0) {
+        stream.Fail(ObjectStream::StatusReadFailed);
+        return;
+    }
+    CObjectArray sections;
+    for (std::int32_t i = 0; i < count && stream.IsGood(); ++i) {
+        auto* table = new rg_WenBenDaoWenBenHaXiBiao();
+        sections.Add(table);
+        table->LoadFromStream(stream);
+    }
+    rg_WenBenDaoZhengShuHaXiBiao index;
+    index.LoadFromStream(stream);
+    if (!stream.IsGood()) {
+        return;
+    }
+    Sections = std::move(sections);
+    SectionIndex = std::move(index);
+}

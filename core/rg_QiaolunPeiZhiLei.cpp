@@ -1,0 +1,195 @@
+// The settings file: loading, parsing, serialising and saving.
+
+#include "core/rg_QiaolunPeiZhiLei.h"
+
+#include "core/ProgramTexts.h"
+#include "core/TextEncodings.h"
+#include "core/TextFiles.h"
+#include "core/detail/SettingsFileIo.h"
+
+#include "base/CMemBlock.h"
+#include "base/Digest.h"
+#include "base/MessagePump.h"
+#include "base/ObjectStream.h"
+#include "base/SpecialFolders.h"
+#include "text/LineReader.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+using namespace settings_detail;
+
+namespace {
+
+constexpr std::string_view kUtf16Mark = "\xFF\xFE";
+
+// Bytes in an unknown encoding to UTF-16LE bytes: the encoding is detected
+// (no default beyond the system's) and converted without its mark.
+std::string DecodeDetected(std::string bytes) {
+    int markLength = 0;
+    CWString from = DetectEncoding(bytes, false, &markLength, CWString());
+    CWString to(u"UTF-16");
+    CMemBlock block(bytes.data(), static_cast<int>(bytes.size()));
+    bytes.clear();
+    if (!ConvertEncoding(block, from, to, markLength, CWString())) {
+        return {};
+    }
+    return std::string(block.View());
+}
+
+CWString SectionLine(const CWString& name) {
+    CWString line;
+    line.Reserve(name.GetLength() + 4);
+    line.Append(u'[').Append(name.View()).Append(u"]\r\n");
+    return line;
+}
+
+} // namespace
+
+std::int32_t rg_QiaolunPeiZhiLei::Load(const CWString& path, std::int32_t mode) {
+    ClearSections();
+    FilePath = path;
+    m_unreadablePath.Empty();
+
+    const FileIo& io = CurrentFileIo();
+    ReadResult file = io.read(ApplyLongPathPrefix(path));
+    if (file.status == ReadStatus::Unreadable) {
+        m_unreadablePath = path;
+    }
+
+    // UTF-16LE bytes of the settings text, possibly with a mark.
+    std::string bytes;
+    if (mode == LoadWithFallback && file.status == ReadStatus::Missing) {
+        const CWString fallback = GetProgramFolder() + u"/" + ProductName + u".ini";
+        ReadResult legacy = io.read(ApplyLongPathPrefix(fallback));
+        if (legacy.status == ReadStatus::Ok) {
+            bytes = DecodeDetected(std::move(legacy.bytes));
+        }
+    } else if (mode == LoadDetect) {
+        bytes = DecodeDetected(std::move(file.bytes));
+    } else {
+        bytes = std::move(file.bytes);
+    }
+
+    std::string_view content = bytes;
+    if (content.substr(0, 2) == kUtf16Mark) {
+        content.remove_prefix(2);
+    }
+    Parse(TextFromUtf16Bytes(content));
+    ContentHash = Sha1Hex(content);
+    return 1;
+}
+
+void rg_QiaolunPeiZhiLei::Parse(const CWString& text) {
+    rg_QiaolunDouRuYiHangLei reader;
+    reader.Text = text;
+    reader.SetSeparator(CWString());
+
+    rg_WenBenDaoWenBenHaXiBiao* section = nullptr;
+    CWString line;
+    while (reader.Position <= reader.LastIndex) {
+        reader.ReadLine(line);
+        if (line.IsEmpty()) {
+            continue;
+        }
+        if (line.First() == u'[' && line.Last() == u']') {
+            section = &GetOrAddSection(line.Mid(1, line.GetLength() - 2));
+            continue;
+        }
+        if (!section) {
+            continue;
+        }
+        const int equals = line.Find(u'=');
+        if (equals < 0) {
+            continue;
+        }
+        section->Set(std::u16string_view(line.GetText(), static_cast<std::size_t>(equals)), line.Mid(equals + 1));
+    }
+}
+
+void rg_QiaolunPeiZhiLei::ToText(CWString& out) const {
+    out.Empty();
+    out.Reserve(SectionIndex.GetCount() * 50);
+
+    // Fixed before any message runs: handlers may add sections meanwhile.
+    std::vector<std::pair<CWString, std::int32_t>> sections;
+    sections.reserve(static_cast<std::size_t>(SectionIndex.GetCount()));
+    SectionIndex.ForEach([&](const CWString& name, std::int32_t index) { sections.emplace_back(name, index); });
+
+    for (const auto& [name, index] : sections) {
+        PumpMessages();
+        // Looked up again after pumping: a handler may have reloaded the set.
+        const auto* table = Sections.GetAs<rg_WenBenDaoWenBenHaXiBiao>(index);
+        if (!table || table->IsEmpty()) {
+            continue;
+        }
+        out.Append(SectionLine(name).View());
+        table->ForEach([&](const CWString& key, const CWString& value) {
+            out.Append(key.View()).Append(u'=').Append(value.View()).Append(u"\r\n");
+        });
+    }
+}
+
+bool rg_QiaolunPeiZhiLei::Save(const CWString& path) {
+    return SaveWithResult(path).Ok();
+}
+
+FileResult rg_QiaolunPeiZhiLei::SaveWithResult(const CWString& path) {
+    CWString text;
+    ToText(text);
+    const std::string_view content = Utf16Bytes(text.View());
+    CWString digest = Sha1Hex(content);
+    // An empty digest (none could be made) never counts as "unchanged".
+    if (!digest.IsEmpty() && digest == ContentHash) {
+        return {};
+    }
+
+    const CWString& target = path.IsEmpty() ? FilePath : path;
+    if (target.IsEmpty()) {
+        return {FileStatus::InvalidName, 0};
+    }
+    if (!m_unreadablePath.IsEmpty() && target == m_unreadablePath) {
+        if (PathExists(target)) {
+            // Its settings were never loaded; writing now would drop them all.
+            return {FileStatus::AccessDenied, 0};
+        }
+        m_unreadablePath.Empty();
+    }
+
+    std::string block;
+    block.reserve(kUtf16Mark.size() + content.size());
+    block.append(kUtf16Mark).append(content);
+    const FileResult written = CurrentFileIo().write(ApplyLongPathPrefix(target), block);
+    if (written.Ok()) {
+        // Only now: a failed write must be retried by the next save.
+        ContentHash = std::move(digest);
+    }
+    return written;
+}
+
+void rg_QiaolunPeiZhiLei::CopyFrom(const rg_QiaolunPeiZhiLei& other) {
+    rg_QiaolunNeiCunPeiZhiJiLei::CopyFrom(other);
+    CurrentSection = other.CurrentSection;
+    SpareNumber = other.SpareNumber;
+    OwnFileHashes.CopyFrom(other.OwnFileHashes);
+    m_ownFileDigests.CopyFrom(other.m_ownFileDigests);
+    m_unreadablePath = other.m_unreadablePath;
+}
+
+void rg_QiaolunPeiZhiLei::SaveToStream(ObjectStream& stream) const {
+    rg_QiaolunNeiCunPeiZhiJiLei::SaveToStream(stream);
+    stream.WriteText(CurrentSection.View());
+    stream.WriteInt32(SpareNumber);
+    OwnFileHashes.SaveToStream(stream);
+}
+
+void rg_QiaolunPeiZhiLei::LoadFromStream(ObjectStream& stream) {
+    rg_QiaolunNeiCunPeiZhiJiLei::LoadFromStream(stream);
+    stream.ReadText(CurrentSection);
+    stream.ReadInt32(SpareNumber);
+    OwnFileHashes.LoadFromStream(stream);
+    // The digests are not streamed: the next own-file write goes to disk.
+    m_ownFileDigests.Clear();
+}

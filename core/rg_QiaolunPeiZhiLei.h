@@ -1,0 +1,85 @@
+#pragma once
+// The settings file: loads a settings set from a UTF-16LE text file, writes
+// it back only when its text changed (judged by SHA-1), and gives typed
+// access (texts, integers, logical values) to the section named by
+// CurrentSection. A text value may instead live in a file of its own, the
+// per-key value file "ini/[section]key" beside the settings file.
+//
+// File form: FF FE, then one "[name]" line per section that holds keys and
+// one "key=value" line per key, each ended by CR LF, sections and keys in
+// unsigned code-unit order. The file is replaced atomically.
+
+#include "core/rg_QiaolunNeiCunPeiZhiJiLei.h"
+
+#include "base/CWString.h"
+#include "base/FileSystem.h"
+#include "base/Tables.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class rg_QiaolunPeiZhiLei : public rg_QiaolunNeiCunPeiZhiJiLei {
+    RG_OBJECT(rg_QiaolunPeiZhiLei, rg_QiaolunNeiCunPeiZhiJiLei, u"rg_tarsk_app::rg_QiaolunPeiZhiLei")
+
+public:
+    enum LoadMode : std::int32_t {
+        LoadUtf16 = 0,        // the bytes are UTF-16LE, unchecked
+        LoadDetect = 1,       // the encoding is detected and converted
+        LoadWithFallback = 2, // as LoadUtf16, but a missing file reads ProductName + ".ini" instead
+    };
+
+    // Replaces the set with the file's settings; a missing or unreadable file
+    // gives an empty set. Always 1.
+    std::int32_t Load(const CWString& path, std::int32_t mode);
+    // Merges the sections and keys of a settings text into the set.
+    void Parse(const CWString& text);
+    // The settings text of the set.
+    void ToText(CWString& out) const;
+    // Writes the file when its text differs from the one last loaded or
+    // saved; an empty path means FilePath. True when written or unchanged.
+    bool Save(const CWString& path = {});
+    // Save with the reason of a failure.
+    FileResult SaveWithResult(const CWString& path = {});
+
+    // Typed access to CurrentSection. Text values store CR LF as U+001E.
+    void GetText(CWString& out, const CWString& key, const CWString& defaultValue, bool ownFile);
+    CWString GetText(const CWString& key, const CWString& defaultValue = {}, bool ownFile = false);
+    std::int32_t SetText(const CWString& key, const CWString& value, bool ownFile);
+    std::int32_t GetInt(const CWString& key, std::int32_t defaultValue) const;
+    std::int32_t SetInt(const CWString& key, std::int32_t value);
+    bool GetBool(const CWString& key, bool defaultValue) const;
+    std::int32_t SetBool(const CWString& key, bool value);
+
+    // Per-key value files: UTF-16LE without byte-order mark, written only
+    // when the content changed. Sections or keys that would make the name a
+    // path (holding "/" or NUL, or too long) are refused: reads give the
+    // default, writes fail.
+    void GetOwnFileText(CWString& out, const CWString& key, const CWString& defaultValue);
+    // 1 when written or unchanged, 0 when the write failed or the name was refused.
+    std::int32_t SetOwnFileText(const CWString& key, const CWString& value);
+    // The file name of a key of CurrentSection (empty when refused) and its full path.
+    CWString OwnFileName(const CWString& key) const;
+    CWString OwnFilePath(const CWString& name) const;
+
+    void CopyFrom(const rg_QiaolunPeiZhiLei& other);
+    void SaveToStream(ObjectStream& stream) const override;
+    void LoadFromStream(ObjectStream& stream) override;
+
+    CWString CurrentSection;
+    std::int32_t SpareNumber = 0; // kept for the object layout; unused
+    // Own-file name -> BlockHash of the content last read or written.
+    rg_WenBenDaoZhengShuHaXiBiao OwnFileHashes;
+
+private:
+    // Own-file name -> SHA-1 of that content: the hash above is too weak to
+    // tell whether a value changed.
+    rg_WenBenDaoWenBenHaXiBiao m_ownFileDigests;
+    // A file that existed at Load but could not be read: never replaced by
+    // what little this set holds while it is still there.
+    CWString m_unreadablePath;
+};
+
+// The 31-bit hash of a byte block: h = n, then h = h * 5 + w for each
+// little-endian 32-bit word and h = h * 5 + b for each remaining byte,
+// modulo 2^32, top bit cleared; 0 for no bytes.
+std::int32_t BlockHash(const void* data, std::size_t size);

@@ -1,0 +1,147 @@
+// Typed access to the current section and the per-key value files.
+
+#include "core/rg_QiaolunPeiZhiLei.h"
+
+#include "core/detail/SettingsFileIo.h"
+
+#include "base/Digest.h"
+#include "base/FileSystem.h"
+#include "base/NumberText.h"
+#include "base/SpecialFolders.h"
+#include "text/PathText.h"
+#include "text/TextServices.h"
+
+#include <cstring>
+
+using namespace settings_detail;
+
+namespace {
+
+constexpr char16_t kTrue[] = u"真";
+constexpr char16_t kFalse[] = u"假";
+constexpr char16_t kLineBreak[] = u"\r\n";
+// The settings file whose own files carry no name prefix.
+constexpr char16_t kStandardMainName[] = u"软件配置";
+
+} // namespace
+
+std::int32_t BlockHash(const void* data, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    auto h = static_cast<std::uint32_t>(size);
+    std::size_t i = 0;
+    for (; i + 4 <= size; i += 4) {
+        const std::uint32_t word = bytes[i] | (std::uint32_t(bytes[i + 1]) << 8) | (std::uint32_t(bytes[i + 2]) << 16) |
+                                   (std::uint32_t(bytes[i + 3]) << 24);
+        h = h * 5 + word;
+    }
+    for (; i < size; ++i) {
+        h = h * 5 + bytes[i];
+    }
+    return static_cast<std::int32_t>(h & 0x7FFFFFFFu);
+}
+
+void rg_QiaolunPeiZhiLei::GetText(CWString& out, const CWString& key, const CWString& defaultValue, bool ownFile) {
+    if (ownFile) {
+        GetOwnFileText(out, key, defaultValue);
+        return;
+    }
+    GetValueInto(out, CurrentSection, key, defaultValue);
+    out.Replace(LineBreakMarkText().View(), kLineBreak);
+}
+
+CWString rg_QiaolunPeiZhiLei::GetText(const CWString& key, const CWString& defaultValue, bool ownFile) {
+    CWString out;
+    GetText(out, key, defaultValue, ownFile);
+    return out;
+}
+
+std::int32_t rg_QiaolunPeiZhiLei::SetText(const CWString& key, const CWString& value, bool ownFile) {
+    if (ownFile) {
+        return SetOwnFileText(key, value);
+    }
+    SetValue(CurrentSection, key, ReplaceText(value, CWString::Const(kLineBreak), LineBreakMarkText(), 0, -1));
+    return 1;
+}
+
+std::int32_t rg_QiaolunPeiZhiLei::GetInt(const CWString& key, std::int32_t defaultValue) const {
+    return TextToInt(GetValue(CurrentSection, key, IntToText(defaultValue)).View());
+}
+
+std::int32_t rg_QiaolunPeiZhiLei::SetInt(const CWString& key, std::int32_t value) {
+    SetValue(CurrentSection, key, IntToText(value));
+    return 1;
+}
+
+bool rg_QiaolunPeiZhiLei::GetBool(const CWString& key, bool defaultValue) const {
+    return GetValue(CurrentSection, key, CWString::Const(defaultValue ? kTrue : kFalse)) == kTrue;
+}
+
+std::int32_t rg_QiaolunPeiZhiLei::SetBool(const CWString& key, bool value) {
+    SetValue(CurrentSection, key, CWString::Const(value ? kTrue : kFalse));
+    return 1;
+}
+
+CWString rg_QiaolunPeiZhiLei::OwnFileName(const CWString& key) const {
+    CWString name;
+    const CWString mainName = GetMainName(FilePath);
+    if (mainName != kStandardMainName) {
+        name = mainName;
+    }
+    name.Append(u'[').Append(CurrentSection.View()).Append(u']').Append(key.View());
+    // Names that would reach outside "ini/" (or that no file system takes) are refused.
+    if (!IsValidNewName(name.View())) {
+        return {};
+    }
+    return name;
+}
+
+CWString rg_QiaolunPeiZhiLei::OwnFilePath(const CWString& name) const {
+    // The folder of the settings file with its "/" (just "/" for a file in the root).
+    const int cut = FilePath.ReverseFind(u'/');
+    return FilePath.Left(cut + 1) + u"ini/" + name;
+}
+
+void rg_QiaolunPeiZhiLei::GetOwnFileText(CWString& out, const CWString& key, const CWString& defaultValue) {
+    const CWString name = OwnFileName(key);
+    if (name.IsEmpty()) {
+        out = defaultValue;
+        return;
+    }
+    const ReadResult file = CurrentFileIo().read(ApplyLongPathPrefix(OwnFilePath(name)));
+    std::string_view shown;
+    if (file.status == ReadStatus::Ok) {
+        shown = file.bytes;
+    }
+    if (shown.empty() && !defaultValue.IsEmpty() && file.status == ReadStatus::Missing) {
+        out = defaultValue;
+        shown = Utf16Bytes(defaultValue.View());
+    } else {
+        out = TextFromUtf16Bytes(shown);
+    }
+    OwnFileHashes.Set(name.View(), BlockHash(shown.data(), shown.size()));
+    m_ownFileDigests.Set(name.View(), Sha1Hex(shown));
+}
+
+std::int32_t rg_QiaolunPeiZhiLei::SetOwnFileText(const CWString& key, const CWString& value) {
+    const CWString name = OwnFileName(key);
+    if (name.IsEmpty()) {
+        return 0;
+    }
+    const std::string_view content = Utf16Bytes(value.View());
+    CWString digest = Sha1Hex(content);
+    const CWString* known = m_ownFileDigests.Find(name.View());
+    // An empty value is always written, so that its file exists afterwards.
+    if (!value.IsEmpty() && !digest.IsEmpty() && known && *known == digest) {
+        return 1;
+    }
+    if (!CurrentFileIo().write(ApplyLongPathPrefix(OwnFilePath(name)), content).Ok()) {
+        // The old file is untouched, and so is what we remember of it.
+        return 0;
+    }
+    OwnFileHashes.Set(name.View(), BlockHash(content.data(), content.size()));
+    m_ownFileDigests.Set(name.View(), std::move(digest));
+    return 1;
+}

@@ -1,0 +1,377 @@
+// The native controls, the dialog seams and the Scintilla host, headless.
+#include "base/CBaseObject.h"
+#include "base/ui/CWinHyperLink.h"
+#include "base/ui/CWinStatusBar.h"
+#include "base/ui/Dialogs.h"
+#include "base/ui/EditMessages.h"
+#include "base/ui/NativeFont.h"
+#include "base/ui/Shell.h"
+#include "base/ui/UiSeams.h"
+#include "base/ui/detail/WindowBridge.h"
+#include "base/ui/rg_ChaoJiBianJiKuang.h"
+#include "base/ui/rg_HuoHuaDaiMaBianJiKuang.h"
+#include "base/ui/rg_edit_box.h"
+#include "base/ui/rg_painter.h"
+#include "tests/support/PrintTo.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using rg_ui::detail::ControlAccess;
+
+// Records what the controls report; one receiver for all the tests' events.
+class Recorder : public CBaseObject {
+public:
+    std::vector<std::string> log;
+    std::vector<CWString> texts;
+    CEventReceiverHandle receiver{this};
+
+    static Recorder& Of(CBaseObject* owner) { return *static_cast<Recorder*>(owner); }
+};
+
+int OnNotice(CBaseObject* owner, CBaseObject*, std::intptr_t word) {
+    Recorder::Of(owner).log.push_back(reinterpret_cast<const char*>(word));
+    return 0;
+}
+
+int OnCharAdded(CBaseObject* owner, CBaseObject*, std::intptr_t, int character) {
+    Recorder::Of(owner).log.push_back("char " + std::to_string(character));
+    return 0;
+}
+
+int OnInsertCheck(CBaseObject* owner, CBaseObject*, std::intptr_t, int position, int length, const CWString& text) {
+    Recorder::Of(owner).log.push_back("insert " + std::to_string(position) + " " + std::to_string(length));
+    Recorder::Of(owner).texts.push_back(text);
+    return 0;
+}
+
+// The notepad's filter: a single control character becomes a space.
+int OnInsertCheckToSpace(CBaseObject*, CBaseObject* sender, std::intptr_t, int, int length, const CWString& text) {
+    if (length == 1 && text.At(0) < 32 && text.At(0) != u'\r' && text.At(0) != u'\n') {
+        static_cast<rg_HuoHuaDaiMaBianJiKuang*>(sender)->SendEditor(SCI_CHANGEINSERTION, 1, " ");
+    }
+    return 0;
+}
+
+int OnFiles(CBaseObject* owner, CBaseObject*, std::intptr_t, const std::vector<CWString>& paths) {
+    for (const CWString& p : paths) {
+        Recorder::Of(owner).texts.push_back(p);
+    }
+    return 0;
+}
+
+int OnPaint(CBaseObject* owner, CBaseObject* sender, std::intptr_t, int, int, int, int) {
+    auto* painter = static_cast<rg_painter*>(sender);
+    painter->SetBackColour(0xFFFFFF);
+    painter->SetPen(0x0000FF);
+    painter->SetBrushColour(0x00FF00);
+    painter->Rectangle(2, 2, 12, 12);
+    Recorder::Of(owner).log.push_back("paint");
+    return 0;
+}
+
+template <typename Pred> bool WaitFor(Pred done, int milliseconds = 5000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > milliseconds) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+TEST(MessageBoxSeam, ScriptedAnswerIsReturnedAndTheBoxRecorded) {
+    rg_ui::seams::ScriptMessageBoxAnswers({IDNO});
+    EXPECT_EQ(rg_ui::ShowMessageBox(nullptr, u"要删除选中的文件吗？", u"信息:", MB_YESNO | MB_ICONQUESTION), IDNO);
+    // The script is used up: the default button answers, nothing blocks.
+    EXPECT_EQ(rg_ui::ShowMessageBox(nullptr, u"第二个", u"提示", MB_YESNO | MB_DEFBUTTON2), IDNO);
+    EXPECT_EQ(rg_ui::ShowMessageBox(nullptr, u"第三个", u"提示", MB_OKCANCEL), IDOK);
+    const auto shown = rg_ui::seams::TakeRecordedMessageBoxes();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].Caption, u"信息:");
+    EXPECT_EQ(shown[0].Text, u"要删除选中的文件吗？");
+    EXPECT_EQ(shown[0].Type, MB_YESNO | MB_ICONQUESTION);
+    EXPECT_EQ(shown[0].Answer, IDNO);
+    rg_ui::seams::StopScriptingMessageBoxes();
+
+    // Without a script, a screenless platform still answers at once.
+    EXPECT_EQ(rg_ui::ShowMessageBox(nullptr, u"无脚本", u"信息:", MB_YESNOCANCEL | MB_DEFBUTTON3), IDCANCEL);
+    EXPECT_EQ(rg_ui::seams::TakeRecordedMessageBoxes().size(), 1u);
+}
+
+TEST(MessageBoxSeam, DefaultAnswersFollowTheDefaultButton) {
+    struct Row {
+        unsigned type;
+        int answer;
+    };
+    const Row rows[] = {{MB_OK, IDOK},
+                        {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
+                        {MB_YESNOCANCEL, IDYES},
+                        {MB_YESNOCANCEL | MB_DEFBUTTON2, IDNO},
+                        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, IDIGNORE},
+                        {MB_RETRYCANCEL, IDRETRY},
+                        {MB_OK | MB_DEFBUTTON3, IDOK}};
+    for (const Row& row : rows) {
+        EXPECT_EQ(rg_ui::DefaultMessageBoxAnswer(row.type), row.answer) << std::hex << row.type;
+    }
+}
+
+TEST(FileDialogSeam, FiltersAndScriptedPaths) {
+    EXPECT_EQ(rg_ui::FileDialogFilterToQt(u"文本文件|*.txt;*.ini|所有文件|*.*"),
+              u"文本文件 (*.txt *.ini);;所有文件 (*)");
+    rg_ui::seams::ScriptFileDialogAnswers({{u"/tmp/a.txt", u"/tmp/b.txt"}, {}});
+    rg_ui::FileDialogOptions options;
+    options.Title = u"打开";
+    options.Filter = u"文本文件|*.txt";
+    options.MultiSelect = true;
+    const auto chosen = rg_ui::ShowOpenFileDialog(nullptr, options);
+    ASSERT_EQ(chosen.size(), 2u);
+    EXPECT_EQ(chosen[1], u"/tmp/b.txt");
+    EXPECT_TRUE(rg_ui::ShowSaveFileDialog(nullptr, options).IsEmpty()) << "an empty answer cancels";
+    const auto recorded = rg_ui::seams::TakeRecordedFileDialogs();
+    ASSERT_EQ(recorded.size(), 2u);
+    EXPECT_FALSE(recorded[0].Save);
+    EXPECT_TRUE(recorded[1].Save);
+    EXPECT_EQ(recorded[0].Title, u"打开");
+    rg_ui::seams::StopScriptingFileDialogs();
+}
+
+TEST(PrintAndFontSeams, ScriptedAnswersNeverShowADialog) {
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const std::filesystem::path folder = temporary.path().toStdString();
+    const std::filesystem::path pdf = folder / "job.pdf";
+    rg_ui::seams::ScriptPrintDialogAnswers({CWString::FromUtf8(pdf.string()), u""});
+    EXPECT_TRUE(rg_ui::PrintPlainText(nullptr, u"第一行\r\nline two", rg_ui::kDefaultFontText, u"notepad"));
+    EXPECT_GT(std::filesystem::file_size(pdf), 0u);
+    EXPECT_FALSE(rg_ui::PrintPlainText(nullptr, u"x", u"", u"notepad")) << "an empty answer cancels";
+    rg_ui::seams::StopScriptingPrintDialogs();
+
+    rg_ui::seams::ScriptFontDialogAnswers({u"宋体, 9, 1, 0, 0, 0, 0"});
+    CWString font = rg_ui::kDefaultFontText;
+    EXPECT_TRUE(rg_ui::ShowFontDialog(nullptr, font));
+    EXPECT_EQ(font, u"宋体, 9, 1, 0, 0, 0, 0");
+    EXPECT_FALSE(rg_ui::ShowFontDialog(nullptr, font)) << "the used-up script cancels";
+    EXPECT_EQ(font, u"宋体, 9, 1, 0, 0, 0, 0");
+    rg_ui::seams::StopScriptingFontDialogs();
+}
+
+TEST(Opener, RecordsInsteadOfOpening) {
+    rg_ui::seams::RecordOpenerCalls(true);
+    EXPECT_GT(rg_ui::ShellOpen(u"https://example.com/页面", u""), 32);
+    const auto opened = rg_ui::seams::TakeRecordedOpenerCalls();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].File, u"https://example.com/页面");
+    rg_ui::seams::RecordOpenerCalls(false);
+    EXPECT_EQ(rg_ui::ShellOpen(u"/nonexistent/folder/file.txt"), 2) << "a missing local file fails like ShellExecute";
+}
+
+TEST(Clipboard, TextRoundTrip) {
+    ASSERT_TRUE(rg_ui::SetClipboardText(u"巧纶 clipboard"));
+    EXPECT_EQ(rg_ui::GetClipboardText(), u"巧纶 clipboard");
+    EXPECT_TRUE(rg_ui::ClipboardHasText());
+}
+
+TEST(ScintillaHost, ReportsLeavingAndReachingTheSavePoint) {
+    Recorder recorder;
+    rg_HuoHuaDaiMaBianJiKuang editor;
+    EXPECT_EQ(editor.SendEditor(SCI_GETTEXTLENGTH), 0) << "no window: every call answers 0";
+    editor.SavePointLeft.Bind(OnNotice, recorder.receiver, reinterpret_cast<std::intptr_t>("left"));
+    editor.SavePointReached.Bind(OnNotice, recorder.receiver, reinterpret_cast<std::intptr_t>("reached"));
+    editor.CharAdded.Bind(OnCharAdded, recorder.receiver);
+    editor.InsertCheck.Bind(OnInsertCheck, recorder.receiver);
+    editor.AttachListener();
+    ASSERT_TRUE(editor.Create(nullptr, 0, 0, 300, 200));
+    editor.Show();
+
+    editor.SetText(u"第一行\n");
+    EXPECT_EQ(editor.GetText(), u"第一行\n");
+    EXPECT_EQ(editor.GetTextLength(), 10) << "positions count UTF-8 bytes";
+    EXPECT_EQ(editor.SendMessage(SCI_GETLINECOUNT), 2) << "SCI_ messages sent to the window reach the component";
+    editor.SetSavePoint();
+    recorder.log.clear();
+    recorder.texts.clear();
+
+    QWidget* widget = ControlAccess::Widget(editor);
+    ASSERT_NE(widget, nullptr);
+    widget->setFocus();
+    QTest::keyClick(widget, Qt::Key_A);
+    ASSERT_TRUE(WaitFor([&] { return editor.GetTextLength() == 11; }));
+    ASSERT_FALSE(recorder.log.empty());
+    EXPECT_EQ(recorder.log.front(), "insert 0 1");
+    EXPECT_NE(std::find(recorder.log.begin(), recorder.log.end(), "left"), recorder.log.end());
+    EXPECT_NE(std::find(recorder.log.begin(), recorder.log.end(), "char 97"), recorder.log.end());
+    ASSERT_FALSE(recorder.texts.empty());
+    EXPECT_EQ(recorder.texts.front(), u"a");
+
+    recorder.log.clear();
+    editor.SendMessage(SCI_UNDO);
+    EXPECT_EQ(recorder.log, std::vector<std::string>{"reached"});
+    EXPECT_EQ(editor.GetLine(0), u"第一行\n");
+
+    editor.InsertCheck.Bind(OnInsertCheckToSpace, recorder.receiver);
+    editor.SetText(u"");
+    QTest::keyClick(widget, Qt::Key_Tab);
+    EXPECT_EQ(editor.GetText(), u" ") << "an insert check can change what is inserted";
+
+    editor.DestroyWnd();
+    EXPECT_TRUE(editor.GetText().IsEmpty());
+}
+
+TEST(EditBox, KeptTextSelectionAndChangeEvents) {
+    Recorder recorder;
+    rg_edit_box box;
+    box.SetText(u"前置文本");
+    box.SetCueBanner(u"请输入");
+    box.ContentChanged.Bind(OnNotice, recorder.receiver, reinterpret_cast<std::intptr_t>("changed"));
+    box.AttachListener();
+    ASSERT_TRUE(box.Create(nullptr, 0, 0, 200, 24));
+    EXPECT_EQ(box.GetText(), u"前置文本") << "text set before the window exists applies at creation";
+
+    box.SendMessage(EM_SETSEL, 2, -1);
+    int start = 0;
+    int end = 0;
+    const std::intptr_t packed =
+        box.SendMessage(EM_GETSEL, reinterpret_cast<std::uintptr_t>(&start), reinterpret_cast<std::intptr_t>(&end));
+    EXPECT_EQ(start, 2);
+    EXPECT_EQ(end, 4);
+    EXPECT_EQ(packed, 2 | (4 << 16));
+    recorder.log.clear();
+    box.SendMessage(EM_REPLACESEL, 0, reinterpret_cast<std::intptr_t>(u"内容"));
+    EXPECT_EQ(box.GetText(), u"前置内容");
+    EXPECT_FALSE(recorder.log.empty());
+    EXPECT_EQ(box.SendMessage(EM_CANUNDO), 1);
+    box.Undo();
+    EXPECT_EQ(box.GetText(), u"前置文本");
+}
+
+TEST(EditBox, MultiLineTextUsesWindowsLineEnds) {
+    rg_edit_box box;
+    box.SetMultiLine(true);
+    ASSERT_TRUE(box.Create(nullptr, 0, 0, 200, 80));
+    box.SetText(u"一\r\n二三");
+    EXPECT_EQ(box.GetText(), u"一\r\n二三");
+    box.SetSelection(0, -1);
+    EXPECT_EQ(box.GetSelectedText(), u"一\r\n二三");
+    // Positions count "\r\n" as two units, like the text the program reads.
+    box.SendMessage(EM_SETSEL, 3, 4);
+    EXPECT_EQ(box.GetSelectedText(), u"二");
+    int start = 0;
+    int end = 0;
+    box.GetSelection(start, end);
+    EXPECT_EQ(start, 3);
+    EXPECT_EQ(end, 4);
+}
+
+TEST(RichEdit, ClearDeletesTheSelectionAndDroppedFilesArriveAsPaths) {
+    Recorder recorder;
+    rg_ChaoJiBianJiKuang editor;
+    editor.SetAcceptFiles(true);
+    editor.FilesDropped.Bind(OnFiles, recorder.receiver);
+    editor.AttachListener();
+    ASSERT_TRUE(editor.Create(nullptr, 0, 0, 300, 200));
+    editor.Show();
+    editor.SetText(u"abcdef");
+    rg_ui::SetClipboardText(u"untouched");
+    editor.SetSelection(1, 3);
+    editor.SendMessage(WM_CLEAR);
+    EXPECT_EQ(editor.GetText(), u"adef");
+    EXPECT_EQ(rg_ui::GetClipboardText(), u"untouched");
+    EXPECT_EQ(editor.SendMessage(EM_CANUNDO), 1);
+    editor.SendMessage(EM_UNDO);
+    EXPECT_EQ(editor.GetText(), u"abcdef");
+    editor.SetReadOnly(true);
+    editor.SelectAll();
+    editor.Clear();
+    EXPECT_EQ(editor.GetText(), u"abcdef") << "read-only text stays";
+
+    QMimeData data;
+    data.setUrls(
+        {QUrl::fromLocalFile(QStringLiteral("/tmp/第一.txt")), QUrl::fromLocalFile(QStringLiteral("/tmp/b c"))});
+    QWidget* viewport = ControlAccess::Widget(editor)->findChild<QWidget*>(QStringLiteral("qt_scrollarea_viewport"));
+    ASSERT_NE(viewport, nullptr);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    // Qt delivers a drop only to the widget the drag entered.
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &enter);
+    EXPECT_TRUE(enter.isAccepted()) << "a file drag is welcome even in a read-only editor";
+    QCoreApplication::sendEvent(viewport, &drop);
+    EXPECT_EQ(recorder.texts, (std::vector<CWString>{u"/tmp/第一.txt", u"/tmp/b c"}));
+    EXPECT_EQ(editor.GetText(), u"abcdef") << "a file drop inserts no text";
+}
+
+TEST(HyperLink, LeftPressOpensTheAddressAndMarksItVisited) {
+    rg_ui::seams::RecordOpenerCalls(true);
+    CWinHyperLink link;
+    link.SetText(u"软件主页");
+    link.SetAddress(u"https://example.com/home");
+    link.SetLinkColour(0xFF8800);
+    link.SetHoverColour(0x8050FF);
+    ASSERT_TRUE(link.Create(nullptr, 0, 0, 120, 24));
+    link.Show();
+    EXPECT_EQ(link.CurrentTextColour(), 0xFF8800u);
+    QTest::mouseClick(ControlAccess::Widget(link), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    const auto opened = rg_ui::seams::TakeRecordedOpenerCalls();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].File, u"https://example.com/home");
+    EXPECT_TRUE(link.IsVisited());
+    EXPECT_EQ(link.CurrentTextColour(), link.GetVisitedColour());
+    link.SetHovered(true);
+    EXPECT_EQ(link.CurrentTextColour(), 0x8050FFu);
+    rg_ui::seams::RecordOpenerCalls(false);
+}
+
+TEST(StatusBar, PartsFromTheDesignText) {
+    CWinStatusBar bar;
+    bar.SetPartsText(u"230\n0\n-1\n位置\n\n100\n0\n-1\n状态\n\n-1\n0\n-1\n其它\n");
+    ASSERT_EQ(bar.GetPartCount(), 3);
+    EXPECT_EQ(bar.GetPartWidth(0), 230);
+    EXPECT_EQ(bar.GetPartText(1), u"状态");
+    EXPECT_EQ(bar.GetPartWidth(2), -1);
+    ASSERT_TRUE(bar.Create(nullptr, 0, 0, 600, kDefaultCoordinate));
+    EXPECT_GE(bar.GetHeight(), DesignedPixels(22));
+    int left = 0;
+    int width = 0;
+    bar.GetPartRect(2, left, width);
+    EXPECT_EQ(left, 330);
+    EXPECT_EQ(width, bar.GetClientWidth() - 330) << "-1 takes the rest";
+    bar.SetPartText(0, u"行 1, 列 1");
+    EXPECT_EQ(bar.GetPartText(0), u"行 1, 列 1");
+}
+
+TEST(PainterWindow, PaintEventDrawsIntoTheBufferThatIsShown) {
+    Recorder recorder;
+    rg_painter painter;
+    painter.Paint.Bind(OnPaint, recorder.receiver);
+    painter.AttachListener();
+    ASSERT_TRUE(painter.Create(nullptr, 0, 0, 40, 30));
+    EXPECT_EQ(painter.GetSurfaceWidth(), 40) << "the buffer follows the window, shown or not";
+    painter.Show();
+    const rg_WeiTuDuiXiangLei shot = rg_ui::GrabWindowImage(painter);
+    EXPECT_FALSE(recorder.log.empty());
+    ASSERT_FALSE(shot.IsEmpty());
+    EXPECT_EQ(shot.GetPixelColour(2, 2), 0x0000FFu);
+    EXPECT_EQ(shot.GetPixelColour(5, 5), 0x00FF00u);
+    EXPECT_EQ(shot.GetPixelColour(12, 12), 0xFFFFFFu);
+
+    painter.SetSize(60, 50);
+    painter.Hide();
+    painter.FillRect(55, 45, 60, 50, 0x123456);
+    EXPECT_EQ(painter.GetSurfaceWidth(), 60);
+    EXPECT_EQ(painter.GetPixel(59, 49), 0x123456u);
+}
+
+} // namespace

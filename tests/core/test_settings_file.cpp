@@ -1,0 +1,419 @@
+#include "core/SettingsKeys.h"
+#include "core/rg_QiaolunPeiZhiLei.h"
+#include "tests/core/SettingsTestFolder.h"
+#include "tests/support/PrintTo.h"
+
+#include "base/CodePage.h"
+#include "base/Digest.h"
+#include "base/ObjectStream.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using settings_detail::FileIo;
+using settings_detail::ReadStatus;
+using settings_detail::SetFileIoForTests;
+
+const std::u16string kMainFile = u"软件配置.ini";
+const std::u16string kLegacyFile = u"巧纶·易名坊.ini";
+
+CWString TextOf(const rg_QiaolunPeiZhiLei& settings) {
+    CWString text;
+    settings.ToText(text);
+    return text;
+}
+
+using SettingsFileTest = SettingsFolderTest;
+
+TEST_F(SettingsFileTest, SmallExampleHasExactBytes) {
+    rg_QiaolunPeiZhiLei settings;
+    settings.SetValue(u"主界面", u"菜单自动换行", u"真");
+    settings.SetValue(u"主界面", u"组合框模式", u"2");
+    ASSERT_TRUE(settings.Save(Path(kMainFile)));
+
+    const std::string bytes = ReadBytes(kMainFile);
+    ASSERT_EQ(bytes.size(), 54u);
+    const std::string head("\xFF\xFE\x5B\x00\x3B\x4E\x4C\x75\x62\x97\x5D\x00\x0D\x00\x0A\x00", 16);
+    EXPECT_EQ(bytes.substr(0, 16), head);
+    EXPECT_EQ(bytes, "\xFF\xFE" + Utf16le(u"[主界面]\r\n组合框模式=2\r\n菜单自动换行=真\r\n"));
+
+    rg_QiaolunPeiZhiLei loaded;
+    EXPECT_EQ(loaded.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadUtf16), 1);
+    EXPECT_EQ(loaded.GetValue(u"主界面", u"组合框模式", u"?"), u"2");
+    EXPECT_EQ(loaded.GetValue(u"主界面", u"菜单自动换行", u"?"), u"真");
+    EXPECT_EQ(loaded.ContentHash, Sha1Hex(std::string_view(bytes).substr(2)));
+    EXPECT_EQ(loaded.FilePath, Path(kMainFile));
+}
+
+TEST_F(SettingsFileTest, ParseEdgeCases) {
+    struct Row {
+        const char* name;
+        std::u16string text;
+        std::u16string canonical; // ToText after parsing into an empty set
+    };
+    const std::vector<Row> rows = {
+        {"value keeps further equals", u"[s]\r\na=b=c", u"[s]\r\na=b=c\r\n"},
+        {"empty key", u"[s]\r\n=x", u"[s]\r\n=x\r\n"},
+        {"blanks stay", u"[s]\r\n a = b \r\n", u"[s]\r\n a = b \r\n"},
+        {"empty section name", u"[]\r\nk=v", u"[]\r\nk=v\r\n"},
+        {"section line may hold equals", u"[k=v]\r\na=1", u"[k=v]\r\na=1\r\n"},
+        {"open bracket without close", u"[s]\r\n[abc\r\n[x=1", u"[s]\r\n[x=1\r\n"},
+        {"lines before the first section", u"a=1\r\nb\r\n[s]\r\nc=2", u"[s]\r\nc=2\r\n"},
+        {"comment marks are key characters", u"[s]\r\n;c=1\r\n#d=2", u"[s]\r\n#d=2\r\n;c=1\r\n"},
+        {"line without equals skipped", u"[s]\r\nnothing\r\nk=v", u"[s]\r\nk=v\r\n"},
+        {"repeated key keeps last", u"[s]\r\na=1\r\na=2", u"[s]\r\na=2\r\n"},
+        {"repeated section is one", u"[s]\r\na=1\r\n[t]\r\nb=2\r\n[s]\r\nc=3", u"[s]\r\na=1\r\nc=3\r\n[t]\r\nb=2\r\n"},
+        {"sections in code-unit order", u"[b]\r\nx=1\r\n[a]\r\ny=2\r\n[B]\r\nz=3",
+         u"[B]\r\nz=3\r\n[a]\r\ny=2\r\n[b]\r\nx=1\r\n"},
+        {"keys in code-unit order", u"[s]\r\n菜=1\r\n组=2\r\nZ=3\r\na=4", u"[s]\r\nZ=3\r\na=4\r\n组=2\r\n菜=1\r\n"},
+        {"empty section left out", u"[s]\r\n[t]\r\na=1", u"[t]\r\na=1\r\n"},
+        {"LF only", u"[s]\na=1\nb=2\n", u"[s]\r\na=1\r\nb=2\r\n"},
+        {"CR only", u"[s]\ra=1\rb=2", u"[s]\r\na=1\r\nb=2\r\n"},
+        {"CR LF wins, lone LF stays in the line", u"[s]\r\na=1\nb=2\r\n", u"[s]\r\na=1\nb=2\r\n"},
+        {"CR wins over LF", u"[s]\ra=1\nb=2", u"[s]\r\na=1\nb=2\r\n"},
+        {"empty text", u"", u""},
+    };
+    for (const Row& row : rows) {
+        rg_QiaolunPeiZhiLei settings;
+        settings.Parse(CWString(row.text));
+        EXPECT_EQ(TextOf(settings), CWString(row.canonical)) << row.name;
+    }
+}
+
+TEST_F(SettingsFileTest, ParseMergesIntoTheSet) {
+    rg_QiaolunPeiZhiLei settings;
+    settings.SetValue(u"s", u"kept", u"1");
+    settings.Parse(u"[s]\r\nnew=2\r\n[t]\r\nx=3");
+    EXPECT_EQ(TextOf(settings), u"[s]\r\nkept=1\r\nnew=2\r\n[t]\r\nx=3\r\n");
+}
+
+TEST_F(SettingsFileTest, LoadReplacesTheSetAndStripsTheMark) {
+    WriteBytes(kMainFile, "\xFF\xFE" + Utf16le(u"[s]\r\na=1\r\n"));
+    rg_QiaolunPeiZhiLei settings;
+    settings.SetValue(u"old", u"k", u"v");
+    settings.CurrentSection = u"kept";
+    settings.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadUtf16);
+    EXPECT_EQ(TextOf(settings), u"[s]\r\na=1\r\n");
+    EXPECT_EQ(settings.CurrentSection, u"kept");
+}
+
+TEST_F(SettingsFileTest, LoadStopsAtZeroUnitAndKeepsOddByte) {
+    // An odd last byte is a unit of its own; text ends at the first zero unit.
+    WriteBytes(kMainFile, Utf16le(u"[s]\r\na=1") + "x");
+    rg_QiaolunPeiZhiLei settings;
+    settings.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadUtf16);
+    EXPECT_EQ(settings.GetValue(u"s", u"a", u""), u"1x");
+
+    WriteBytes(kMainFile, Utf16le(u"[s]\r\na=1") + std::string(2, '\0') + Utf16le(u"\r\nb=2"));
+    settings.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadUtf16);
+    EXPECT_EQ(TextOf(settings), u"[s]\r\na=1\r\n");
+}
+
+TEST_F(SettingsFileTest, SaveWithoutChangeLeavesTheFileUntouched) {
+    rg_QiaolunPeiZhiLei settings;
+    settings.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadWithFallback);
+    // Nothing loaded, nothing set: no file appears.
+    EXPECT_TRUE(settings.Save());
+    EXPECT_FALSE(Exists(kMainFile));
+
+    settings.SetValue(u"s", u"a", u"1");
+    ASSERT_TRUE(settings.Save());
+    const FileIdentity first = Identity(kMainFile);
+
+    EXPECT_TRUE(settings.Save());
+    settings.SetValue(u"s", u"a", u"2");
+    settings.SetValue(u"s", u"a", u"1");
+    EXPECT_TRUE(settings.Save());
+
+    rg_QiaolunPeiZhiLei reloaded;
+    reloaded.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadWithFallback);
+    EXPECT_TRUE(reloaded.Save());
+    EXPECT_EQ(Identity(kMainFile), first);
+}
+
+TEST_F(SettingsFileTest, NonCanonicalFileIsRewrittenOnFirstSave) {
+    WriteBytes(kMainFile, "\xFF\xFE" + Utf16le(u"[s]\na=1\n"));
+    rg_QiaolunPeiZhiLei settings;
+    settings.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadUtf16);
+    EXPECT_TRUE(settings.Save());
+    EXPECT_EQ(ReadBytes(kMainFile), "\xFF\xFE" + Utf16le(u"[s]\r\na=1\r\n"));
+}
+
+TEST_F(SettingsFileTest, SetWithoutKeysWritesTheMarkAlone) {
+    WriteBytes(kMainFile, "\xFF\xFE" + Utf16le(u"[s]\r\na=1\r\n"));
+    rg_QiaolunPeiZhiLei settings;
+    settings.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadUtf16);
+    settings.FindSection(u"s")->Remove(u"a");
+    EXPECT_TRUE(settings.Save());
+    EXPECT_EQ(ReadBytes(kMainFile), "\xFF\xFE");
+}
+
+TEST_F(SettingsFileTest, LegacyFileIsReadWhenTheMainFileIsMissingAndNeverWritten) {
+    const std::u16string text = u"[主界面]\r\n键=值\r\n";
+    struct Row {
+        const char* name;
+        std::string bytes;
+    };
+    const std::vector<Row> rows = {
+        {"UTF-8", CWString(text).ToUtf8()},
+        {"UTF-8 with mark", "\xEF\xBB\xBF" + CWString(text).ToUtf8()},
+        {"UTF-16LE with mark", "\xFF\xFE" + Utf16le(text)},
+        {"UTF-16LE without mark", Utf16le(text)},
+        {"GBK", EncodeText(text, CodePages::kGbk).bytes},
+    };
+    for (const Row& row : rows) {
+        std::filesystem::remove(Native(kMainFile));
+        WriteBytes(kLegacyFile, row.bytes);
+        rg_QiaolunPeiZhiLei settings;
+        settings.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadWithFallback);
+        EXPECT_EQ(settings.GetValue(u"主界面", u"键", u"?"), u"值") << row.name;
+        EXPECT_EQ(settings.FilePath, Path(kMainFile)) << row.name;
+
+        // The converted text is already canonical: nothing to write yet.
+        EXPECT_TRUE(settings.Save()) << row.name;
+        EXPECT_FALSE(Exists(kMainFile)) << row.name;
+
+        settings.SetValue(u"主界面", u"新", u"1");
+        EXPECT_TRUE(settings.Save()) << row.name;
+        EXPECT_EQ(ReadBytes(kMainFile), "\xFF\xFE" + Utf16le(u"[主界面]\r\n新=1\r\n键=值\r\n")) << row.name;
+        EXPECT_EQ(ReadBytes(kLegacyFile), row.bytes) << row.name;
+    }
+}
+
+TEST_F(SettingsFileTest, LegacyFileIsIgnoredOutsideFallbackModeAndWhenTheMainFileExists) {
+    WriteBytes(kLegacyFile, CWString(u"[s]\r\nlegacy=1\r\n").ToUtf8());
+    rg_QiaolunPeiZhiLei settings;
+    settings.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadUtf16);
+    EXPECT_EQ(TextOf(settings), u"");
+
+    WriteBytes(kMainFile, "\xFF\xFE" + Utf16le(u"[s]\r\nmain=1\r\n"));
+    settings.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadWithFallback);
+    EXPECT_EQ(TextOf(settings), u"[s]\r\nmain=1\r\n");
+}
+
+TEST_F(SettingsFileTest, DetectModeConvertsTheMainFile) {
+    WriteBytes(kMainFile, CWString(u"[s]\r\n键=值\r\n").ToUtf8());
+    rg_QiaolunPeiZhiLei settings;
+    settings.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadDetect);
+    EXPECT_EQ(settings.GetValue(u"s", u"键", u"?"), u"值");
+
+    // Without detection the same bytes are taken as UTF-16LE: no section survives.
+    settings.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadUtf16);
+    EXPECT_EQ(settings.GetValue(u"s", u"键", u"?"), u"?");
+}
+
+TEST_F(SettingsFileTest, FailedWriteKeepsTheOldFileAndIsRetried) {
+    rg_QiaolunPeiZhiLei settings;
+    settings.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadUtf16);
+    settings.SetValue(u"s", u"a", u"old");
+    ASSERT_TRUE(settings.Save());
+    const std::string oldBytes = ReadBytes(kMainFile);
+
+    int failures = 1;
+    int writes = 0;
+    FileIo io;
+    io.write = [&](const CWString& path, std::string_view bytes) {
+        ++writes;
+        if (failures > 0) {
+            --failures;
+            return FileResult{FileStatus::NoSpace, ENOSPC};
+        }
+        return settings_detail::WriteWholeFile(path, bytes);
+    };
+    SetFileIoForTests(io);
+
+    settings.SetValue(u"s", u"a", u"new");
+    EXPECT_FALSE(settings.Save());
+    EXPECT_EQ(settings.SaveWithResult().status, FileStatus::Ok);
+    EXPECT_EQ(writes, 2);
+    EXPECT_EQ(ReadBytes(kMainFile), "\xFF\xFE" + Utf16le(u"[s]\r\na=new\r\n"));
+    EXPECT_NE(ReadBytes(kMainFile), oldBytes);
+}
+
+TEST_F(SettingsFileTest, RealWriteFailureIsRetried) {
+    // A folder in the way makes the real write fail, whoever runs the test.
+    std::filesystem::create_directory(Native(kMainFile));
+    rg_QiaolunPeiZhiLei settings;
+    settings.SetValue(u"s", u"a", u"1");
+    EXPECT_FALSE(settings.Save(Path(kMainFile)));
+    std::filesystem::remove(Native(kMainFile));
+    EXPECT_TRUE(settings.Save(Path(kMainFile)));
+    EXPECT_EQ(ReadBytes(kMainFile), "\xFF\xFE" + Utf16le(u"[s]\r\na=1\r\n"));
+}
+
+TEST_F(SettingsFileTest, UnreadableFileIsNeverSavedOver) {
+    const std::string original = "\xFF\xFE" + Utf16le(u"[s]\r\nprecious=1\r\n");
+    WriteBytes(kMainFile, original);
+    FileIo io;
+    bool unreadable = true;
+    io.read = [&](const CWString& path) {
+        if (unreadable) {
+            return settings_detail::ReadResult{ReadStatus::Unreadable, {}};
+        }
+        return settings_detail::ReadWholeFile(path);
+    };
+    SetFileIoForTests(io);
+
+    rg_QiaolunPeiZhiLei settings;
+    settings.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadWithFallback);
+    settings.SetValue(u"s", u"other", u"2");
+    EXPECT_EQ(settings.SaveWithResult().status, FileStatus::AccessDenied);
+    EXPECT_EQ(ReadBytes(kMainFile), original);
+
+    // Another target is fine, and once the file is gone so is the guard.
+    EXPECT_TRUE(settings.Save(Path(u"copy.ini")));
+    settings.SetValue(u"s", u"third", u"3");
+    std::filesystem::remove(Native(kMainFile));
+    EXPECT_TRUE(settings.Save());
+    EXPECT_TRUE(Exists(kMainFile));
+
+    // A readable file clears the guard on the next load.
+    unreadable = false;
+    settings.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadWithFallback);
+    settings.SetValue(u"s", u"fourth", u"4");
+    EXPECT_TRUE(settings.Save());
+}
+
+TEST_F(SettingsFileTest, FolderAtThePathReadsAsUnreadable) {
+    std::filesystem::create_directory(Native(kMainFile));
+    rg_QiaolunPeiZhiLei settings;
+    settings.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadWithFallback);
+    settings.SetValue(u"s", u"a", u"1");
+    EXPECT_EQ(settings.SaveWithResult().status, FileStatus::AccessDenied);
+}
+
+TEST_F(SettingsFileTest, SaveWithoutAnyPathFails) {
+    rg_QiaolunPeiZhiLei settings;
+    settings.SetValue(u"s", u"a", u"1");
+    EXPECT_FALSE(settings.Save());
+    // Not recorded as saved: a later save with a path writes.
+    EXPECT_TRUE(settings.Save(Path(kMainFile)));
+    EXPECT_TRUE(Exists(kMainFile));
+}
+
+TEST_F(SettingsFileTest, GetValueDefaultsOnlyForMissingEntries) {
+    rg_QiaolunPeiZhiLei settings;
+    settings.SetValue(u"s", u"empty", u"");
+    EXPECT_EQ(settings.GetValue(u"s", u"empty", u"d"), u"");
+    EXPECT_EQ(settings.GetValue(u"s", u"missing", u"d"), u"d");
+    EXPECT_EQ(settings.GetValue(u"nosection", u"empty", u"d"), u"d");
+    EXPECT_EQ(settings.GetValue(u"S", u"empty", u"d"), u"d");
+}
+
+class SettingsKeysTest : public SettingsFolderTest {
+protected:
+    void SetUp() override {
+        SettingsFolderTest::SetUp();
+        m_store.Parse(u"[目录树_收藏夹]\r\nD:/a=1\r\nD:/b=2\r\nE:/a=3\r\n"
+                      u"[目录树]\r\nwidth=5\r\n[主界面]\r\nD:/a=4\r\n");
+        SetSettingsStoreObject(&m_store);
+    }
+    void TearDown() override {
+        SetSettingsStoreObject(nullptr);
+        SettingsFolderTest::TearDown();
+    }
+    rg_QiaolunPeiZhiLei m_store;
+};
+
+TEST_F(SettingsKeysTest, FindSettingKeysFilters) {
+    struct Row {
+        const char* name;
+        std::u16string keyContains, keyExcludes, sectionName, sectionContains, sectionExcludes;
+        std::vector<std::u16string> keys;
+    };
+    const std::vector<Row> rows = {
+        {"no filter: every key, sections in name order",
+         u"",
+         u"",
+         u"",
+         u"",
+         u"",
+         {u"D:/a", u"width", u"D:/a", u"D:/b", u"E:/a"}},
+        {"one section by name", u"", u"", u"目录树_收藏夹", u"", u"", {u"D:/a", u"D:/b", u"E:/a"}},
+        {"section name is exact", u"", u"", u"目录", u"", u"", {}},
+        {"section contains and excludes", u"", u"", u"", u"目录树", u"收藏", {u"width"}},
+        {"key filters are case-sensitive", u"d:", u"", u"", u"", u"", {}},
+        {"key contains and excludes", u"D:", u"/b", u"", u"", u"", {u"D:/a", u"D:/a"}},
+    };
+    for (const Row& row : rows) {
+        rg_WenBenShuZuLei out;
+        out.Add(u"stale");
+        const int count = FindSettingKeys(out, row.keyContains, row.keyExcludes, row.sectionName, row.sectionContains,
+                                          row.sectionExcludes);
+        std::vector<std::u16string> keys;
+        for (const CWString& key : out) {
+            keys.push_back(key.ToU16());
+        }
+        EXPECT_EQ(count, static_cast<int>(row.keys.size())) << row.name;
+        EXPECT_EQ(keys, row.keys) << row.name;
+    }
+}
+
+TEST_F(SettingsKeysTest, DeleteSetting) {
+    EXPECT_EQ(DeleteSetting(u"nosuch", u""), SettingNoSection);
+    EXPECT_EQ(DeleteSetting(u"nosuch", u"k"), SettingNoSection);
+    EXPECT_EQ(DeleteSetting(u"目录树", u"nosuch"), SettingNoKey);
+    EXPECT_EQ(DeleteSetting(u"目录树_收藏夹", u"D:/b"), SettingDeleted);
+    EXPECT_EQ(m_store.GetValue(u"目录树_收藏夹", u"D:/b", u"gone"), u"gone");
+
+    EXPECT_EQ(DeleteSetting(u"目录树_收藏夹", u""), SettingDeleted);
+    EXPECT_EQ(DeleteSetting(u"目录树_收藏夹", u""), SettingNoSection);
+    // A section of the same name starts empty again.
+    m_store.SetValue(u"目录树_收藏夹", u"F:/c", u"1");
+    EXPECT_EQ(TextOf(m_store), u"[主界面]\r\nD:/a=4\r\n[目录树]\r\nwidth=5\r\n[目录树_收藏夹]\r\nF:/c=1\r\n");
+}
+
+TEST(SettingsHashTest, BlockHash) {
+    struct Row {
+        const char* name;
+        std::string bytes;
+        std::int32_t hash;
+    };
+    const std::vector<Row> rows = {
+        {"no bytes", "", 0},
+        {"abc as UTF-16LE", std::string("a\0b\0c\0", 6), 160566870},
+        {"one byte", "\x01", 6},                                     // 1 * 5 + 1
+        {"one word", std::string("\x01\x00\x00\x00", 4), 21},        // 4 * 5 + 1
+        {"top bit cleared", std::string("\x00\x00\x00\x80", 4), 20}, // 4 * 5 + 0x80000000
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(BlockHash(row.bytes.data(), row.bytes.size()), row.hash) << row.name;
+    }
+}
+
+TEST(SettingsObjectTest, CopyAndStreamKeepEveryField) {
+    rg_QiaolunPeiZhiLei settings;
+    settings.Parse(u"[a]\r\nx=1\r\n[b]\r\ny=2\r\n");
+    settings.FilePath = u"/tmp/x.ini";
+    settings.InstanceNumber = 7;
+    settings.ContentHash = u"abc";
+    settings.CurrentSection = u"b";
+    settings.OwnFileHashes.Set(u"[b]k", 42);
+
+    rg_QiaolunPeiZhiLei copy;
+    copy.CopyFrom(settings);
+    CMemBlock block;
+    ObjectStream writer = ObjectStream::Writer(block);
+    settings.SaveToStream(writer);
+    rg_QiaolunPeiZhiLei streamed;
+    ObjectStream reader = ObjectStream::Reader(block);
+    streamed.LoadFromStream(reader);
+    ASSERT_TRUE(reader.IsGood());
+
+    for (const rg_QiaolunPeiZhiLei* other : {&copy, &streamed}) {
+        EXPECT_EQ(TextOf(*other), TextOf(settings));
+        EXPECT_EQ(other->FilePath, settings.FilePath);
+        EXPECT_EQ(other->InstanceNumber, 7);
+        EXPECT_EQ(other->ContentHash, u"abc");
+        EXPECT_EQ(other->CurrentSection, u"b");
+        EXPECT_EQ(other->OwnFileHashes.Get(u"[b]k"), 42);
+        EXPECT_FALSE(other->Equals(&settings));
+    }
+    EXPECT_TRUE(settings.Equals(&settings));
+}
+
+} // namespace

@@ -1,0 +1,236 @@
+#include "core/rg_QiaolunPeiZhiLei.h"
+#include "tests/core/SettingsTestFolder.h"
+#include "tests/support/PrintTo.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using settings_detail::FileIo;
+using settings_detail::SetFileIoForTests;
+
+class SettingsTypedTest : public SettingsFolderTest {
+protected:
+    void SetUp() override {
+        SettingsFolderTest::SetUp();
+        m_settings.Load(Path(u"软件配置.ini"), rg_QiaolunPeiZhiLei::LoadWithFallback);
+        m_settings.CurrentSection = u"文件改名·编号";
+        // Every own-file write is counted and then really made.
+        FileIo io;
+        io.write = [this](const CWString& path, std::string_view bytes) {
+            ++m_writes;
+            if (m_failWrites > 0) {
+                --m_failWrites;
+                return FileResult{FileStatus::NoSpace, ENOSPC};
+            }
+            return settings_detail::WriteWholeFile(path, bytes);
+        };
+        SetFileIoForTests(io);
+    }
+    std::u16string OwnFile(const std::u16string& name) const { return u"ini/" + name; }
+
+    rg_QiaolunPeiZhiLei m_settings;
+    int m_writes = 0;
+    int m_failWrites = 0;
+};
+
+TEST_F(SettingsTypedTest, TextValuesStoreLineBreaksAsMarks) {
+    struct Row {
+        const char* name;
+        std::u16string value;
+        std::u16string stored;
+        std::u16string readBack;
+    };
+    const std::vector<Row> rows = {
+        {"CR LF becomes the mark", u"a\r\nb\r\n",
+         u"a\x1E"
+         u"b\x1E",
+         u"a\r\nb\r\n"},
+        {"lone LF and CR stay raw", u"a\nb\rc", u"a\nb\rc", u"a\nb\rc"},
+        {"a stored mark reads as CR LF",
+         u"a\x1E"
+         u"b",
+         u"a\x1E"
+         u"b",
+         u"a\r\nb"},
+        {"plain text", u"plain", u"plain", u"plain"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(m_settings.SetText(u"k", CWString(row.value), false), 1) << row.name;
+        EXPECT_EQ(m_settings.GetValue(m_settings.CurrentSection, u"k", u"?"), CWString(row.stored)) << row.name;
+        EXPECT_EQ(m_settings.GetText(u"k", u"default"), CWString(row.readBack)) << row.name;
+    }
+    EXPECT_EQ(m_settings.GetText(u"missing", u"x\x1Ey"), u"x\r\ny");
+    EXPECT_EQ(m_writes, 0);
+}
+
+TEST_F(SettingsTypedTest, GetInt) {
+    struct Row {
+        const char* name;
+        std::u16string stored;
+        std::int32_t expected;
+    };
+    const std::vector<Row> rows = {
+        {"digits then letters", u"12abc", 12},
+        {"leading blank", u" 7", 7},
+        {"no digits", u"x", 0},
+        {"empty", u"", 0},
+        {"negative", u"-5", -5},
+        {"plus sign", u"+3", 3},
+        {"above the range", u"2147483648", INT_MAX},
+        {"below the range", u"-99999999999", INT_MIN},
+    };
+    for (const Row& row : rows) {
+        m_settings.SetValue(m_settings.CurrentSection, u"n", CWString(row.stored));
+        EXPECT_EQ(m_settings.GetInt(u"n", 99), row.expected) << row.name;
+    }
+    EXPECT_EQ(m_settings.GetInt(u"missing", -42), -42);
+    EXPECT_EQ(m_settings.SetInt(u"n", -5), 1);
+    EXPECT_EQ(m_settings.GetValue(m_settings.CurrentSection, u"n", u""), u"-5");
+}
+
+TEST_F(SettingsTypedTest, GetBool) {
+    struct Row {
+        const char* name;
+        std::u16string stored;
+        bool expected;
+    };
+    const std::vector<Row> rows = {
+        {"true text", u"真", true}, {"false text", u"假", false},  {"english true", u"true", false},
+        {"one", u"1", false},       {"with blank", u"真 ", false}, {"empty", u"", false},
+    };
+    for (const Row& row : rows) {
+        m_settings.SetValue(m_settings.CurrentSection, u"b", CWString(row.stored));
+        EXPECT_EQ(m_settings.GetBool(u"b", true), row.expected) << row.name;
+    }
+    EXPECT_TRUE(m_settings.GetBool(u"missing", true));
+    EXPECT_FALSE(m_settings.GetBool(u"missing", false));
+    m_settings.SetBool(u"b", true);
+    EXPECT_EQ(m_settings.GetValue(m_settings.CurrentSection, u"b", u""), u"真");
+    m_settings.SetBool(u"b", false);
+    EXPECT_EQ(m_settings.GetValue(m_settings.CurrentSection, u"b", u""), u"假");
+}
+
+TEST_F(SettingsTypedTest, OwnFileIsWrittenOncePerChange) {
+    const std::u16string file = OwnFile(u"[文件改名·编号]随机词组");
+    EXPECT_EQ(m_settings.SetText(u"随机词组", u"甲\r\n乙", true), 1);
+    EXPECT_EQ(ReadBytes(file), Utf16le(u"甲\r\n乙"));
+    EXPECT_EQ(m_writes, 1);
+    // Own-file values never enter the settings text.
+    EXPECT_EQ(m_settings.GetValue(m_settings.CurrentSection, u"随机词组", u"none"), u"none");
+
+    EXPECT_EQ(m_settings.SetText(u"随机词组", u"甲\r\n乙", true), 1);
+    EXPECT_EQ(m_writes, 1);
+
+    EXPECT_EQ(m_settings.GetText(u"随机词组", u"default", true), u"甲\r\n乙");
+    EXPECT_EQ(m_settings.SetOwnFileText(u"随机词组", u"丙"), 1);
+    EXPECT_EQ(m_writes, 2);
+    EXPECT_EQ(ReadBytes(file), Utf16le(u"丙"));
+}
+
+TEST_F(SettingsTypedTest, EmptyOwnFileValueIsAlwaysWritten) {
+    const std::u16string file = OwnFile(u"[文件改名·编号]顺序词组");
+    EXPECT_EQ(m_settings.SetOwnFileText(u"顺序词组", u""), 1);
+    EXPECT_EQ(m_settings.SetOwnFileText(u"顺序词组", u""), 1);
+    EXPECT_EQ(m_writes, 2);
+    EXPECT_EQ(ReadBytes(file), "");
+    // An existing empty file reads as empty, default or not.
+    CWString value;
+    m_settings.GetOwnFileText(value, u"顺序词组", u"default");
+    EXPECT_EQ(value, u"");
+}
+
+TEST_F(SettingsTypedTest, UnchangedDefaultCreatesNoFile) {
+    CWString value;
+    m_settings.GetOwnFileText(value, u"随机词组", u"默认词");
+    EXPECT_EQ(value, u"默认词");
+    EXPECT_EQ(m_settings.SetOwnFileText(u"随机词组", u"默认词"), 1);
+    EXPECT_EQ(m_writes, 0);
+    EXPECT_FALSE(Exists(u"ini"));
+    m_settings.GetOwnFileText(value, u"随机词组", u"");
+    EXPECT_EQ(value, u"");
+}
+
+TEST_F(SettingsTypedTest, ValueWithTheSameBlockHashIsStillWritten) {
+    // "abcd" and "bb^d": first word one higher, second five lower.
+    const std::u16string first = u"abcd";
+    const std::u16string second = u"bb^d";
+    ASSERT_EQ(BlockHash(Utf16le(first).data(), 8), BlockHash(Utf16le(second).data(), 8));
+
+    EXPECT_EQ(m_settings.SetOwnFileText(u"k", CWString(first)), 1);
+    EXPECT_EQ(m_settings.SetOwnFileText(u"k", CWString(second)), 1);
+    EXPECT_EQ(m_writes, 2);
+    EXPECT_EQ(ReadBytes(OwnFile(u"[文件改名·编号]k")), Utf16le(second));
+    EXPECT_EQ(m_settings.OwnFileHashes.Get(u"[文件改名·编号]k"), BlockHash(Utf16le(second).data(), 8));
+}
+
+TEST_F(SettingsTypedTest, FailedOwnFileWriteIsRetried) {
+    EXPECT_EQ(m_settings.SetOwnFileText(u"k", u"old"), 1);
+    m_failWrites = 1;
+    EXPECT_EQ(m_settings.SetOwnFileText(u"k", u"new"), 0);
+    EXPECT_EQ(ReadBytes(OwnFile(u"[文件改名·编号]k")), Utf16le(u"old"));
+    EXPECT_EQ(m_settings.SetOwnFileText(u"k", u"new"), 1);
+    EXPECT_EQ(ReadBytes(OwnFile(u"[文件改名·编号]k")), Utf16le(u"new"));
+    // The old value is no longer on disk, so setting it again writes.
+    EXPECT_EQ(m_settings.SetOwnFileText(u"k", u"old"), 1);
+    EXPECT_EQ(m_writes, 4);
+}
+
+TEST_F(SettingsTypedTest, OwnFileNames) {
+    struct Row {
+        const char* name;
+        std::u16string settingsFile;
+        std::u16string section;
+        std::u16string key;
+        std::u16string fileName; // empty: refused
+    };
+    const std::vector<Row> rows = {
+        {"standard file: no prefix", u"软件配置.ini", u"s", u"k", u"[s]k"},
+        {"other file: its main name first", u"工具.ini", u"s", u"k", u"工具[s]k"},
+        {"window-position characters are fine", u"软件配置.ini", u"s", u"窗口位置<DPI1>x", u"[s]窗口位置<DPI1>x"},
+        {"slash in the key", u"软件配置.ini", u"s", u"../../escape", u""},
+        {"slash in the section", u"软件配置.ini", u"a/b", u"k", u""},
+        {"NUL in the key", u"软件配置.ini", u"s", std::u16string(u"a\0b", 3), u""},
+        {"too long for a file name", u"软件配置.ini", u"s", std::u16string(300, u'x'), u""},
+    };
+    for (const Row& row : rows) {
+        rg_QiaolunPeiZhiLei settings;
+        settings.FilePath = Path(row.settingsFile);
+        settings.CurrentSection = CWString(row.section);
+        EXPECT_EQ(settings.OwnFileName(CWString(row.key)), CWString(row.fileName)) << row.name;
+    }
+    rg_QiaolunPeiZhiLei settings;
+    settings.FilePath = Path(u"工具.ini");
+    EXPECT_EQ(settings.OwnFilePath(u"工具[s]k"), Path(u"ini/工具[s]k"));
+}
+
+TEST_F(SettingsTypedTest, RefusedOwnFileNamesNeverLeaveTheFolder) {
+    std::filesystem::create_directories(Native(u"sub"));
+    m_settings.FilePath = Path(u"sub/软件配置.ini");
+    m_settings.CurrentSection = u"..";
+    const CWString key(u"/../../escaped");
+    EXPECT_EQ(m_settings.SetOwnFileText(key, u"x"), 0);
+    CWString value;
+    m_settings.GetOwnFileText(value, key, u"default");
+    EXPECT_EQ(value, u"default");
+    EXPECT_EQ(m_settings.SetOwnFileText(CWString(std::u16string(u"a\0b", 3)), u"x"), 0);
+    EXPECT_EQ(m_writes, 0);
+    EXPECT_FALSE(Exists(u"escaped"));
+    EXPECT_FALSE(Exists(u"sub/ini"));
+}
+
+TEST_F(SettingsTypedTest, OwnFileContentIsReadAsStored) {
+    std::filesystem::create_directories(Native(u"ini"));
+    WriteBytes(OwnFile(u"[文件改名·编号]k"), Utf16le(u"a\r\nb\x1E"));
+    EXPECT_EQ(m_settings.GetText(u"k", u"d", true), u"a\r\nb\x1E");
+    // The value shown is remembered: setting it again writes nothing.
+    EXPECT_EQ(m_settings.SetText(u"k", u"a\r\nb\x1E", true), 1);
+    EXPECT_EQ(m_writes, 0);
+}
+
+} // namespace

@@ -1,0 +1,308 @@
+#include "core/TextFiles.h"
+
+#include "base/CodePage.h"
+#include "tests/core/FileTestFolder.h"
+#include "tests/support/PrintTo.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+CMemBlock Bytes(std::string_view bytes) {
+    return CMemBlock(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+constexpr int kUntouched = -99;
+
+TEST(DetectEncoding, FollowsTheDetectionOrder) {
+    const std::string utf8Chinese = "\xE4\xB8\xAD\xE6\x96\x87"; // 中文
+    const std::string gbkChinese = "\xD6\xD0\xCE\xC4";          // 中文
+    const struct {
+        const char* row;
+        std::string bytes;
+        bool webPage;
+        const char16_t* defaultName;
+        const char16_t* name;
+        int markLength;
+    } cases[] = {
+        {"utf8_mark",
+         "\xEF\xBB\xBF"
+         "abc",
+         false, u"", u"UTF-8", 3},
+        {"utf16le_mark",
+         "\xFF\xFE"
+         "a",
+         false, u"", u"UTF-16", 2},
+        {"utf16be_mark",
+         "\xFE\xFF"
+         "a",
+         false, u"", u"UTF-16BE", 2},
+        {"zero_second_byte", std::string("a\0b\0", 4), false, u"", u"UTF-16", kUntouched},
+        {"zero_first_byte", std::string("\0a\0b", 4), false, u"", u"UTF-16BE", kUntouched},
+        {"one_zero_byte_is_no_utf16", std::string("\0", 1), false, u"Big5", u"Big5", kUntouched},
+        {"web_meta_claim", "<meta charset=\"big5\">abc", true, u"", u"big5", kUntouched},
+        {"web_gbk_claim_on_gbk_bytes", "<meta content=\"text/html; charset=gb2312\">" + gbkChinese, true, u"",
+         u"gb2312", kUntouched},
+        {"web_gbk_claim_on_utf8_bytes", "<meta charset=\"GBK\">" + utf8Chinese, true, u"", u"UTF-8", kUntouched},
+        {"meta_ignored_unless_web_page", "<meta charset=\"big5\">abc", false, u"", u"GBK", kUntouched},
+        {"utf8_looking_bytes", "abc" + utf8Chinese, false, u"Big5", u"UTF-8", kUntouched},
+        {"ascii_takes_the_default", "plain ascii", false, u"Big5", u"Big5", kUntouched},
+        {"ascii_without_default_takes_system", "plain ascii", false, u"", u"GBK", kUntouched},
+        {"gbk_bytes", gbkChinese, false, u"", u"GBK", kUntouched},
+        {"empty", "", false, u"", u"GBK", kUntouched},
+    };
+    for (const auto& c : cases) {
+        rg_ZhengShuLei mark(kUntouched);
+        EXPECT_EQ(DetectEncoding(Bytes(c.bytes), c.webPage, &mark, c.defaultName), c.name) << c.row;
+        EXPECT_EQ(mark.Value, c.markLength) << c.row;
+    }
+}
+
+TEST(DetectEncoding, SystemCodePageIsTheLastChoiceBeforeGbk) {
+    const std::string saved = getenv("LANG") ? getenv("LANG") : "";
+    setenv("LANG", "ja_JP.UTF-8", 1);
+    EXPECT_EQ(DetectEncoding(Bytes("ascii"), false, nullptr, CWString()), u"SHIFT_JIS");
+    setenv("LANG", saved.c_str(), 1);
+}
+
+TEST(LooksLikeUtf8, CountsValidSequencesAgainstStrayBytes) {
+    const struct {
+        const char* row;
+        std::string bytes;
+        bool utf8;
+    } cases[] = {
+        {"empty", "", false},
+        {"ascii_only", "hello", false},
+        {"two_and_three_byte", "\xC3\xA9\xE4\xB8\xAD", true},
+        {"four_byte_counts_as_stray", "\xF0\x9F\x98\x80", false},
+        {"gbk", "\xD6\xD0\xCE\xC4", false},
+        {"more_valid_than_stray", "\xE4\xB8\xAD\xE6\x96\x87\xFF", true},
+        {"as_many_stray_as_valid", "\xE4\xB8\xAD\xFF", false},
+        {"truncated_at_end", "\xE4\xB8", false},
+        {"long_ascii_run_then_utf8", std::string(37, 'a') + "\xE4\xB8\xAD", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LooksLikeUtf8(Bytes(c.bytes)), c.utf8) << c.row;
+    }
+}
+
+TEST(FindHtmlCharset, TakesTheFirstMetaTagThatNamesOne) {
+    const struct {
+        const char* row;
+        const char16_t* html;
+        const char16_t* charset;
+    } cases[] = {
+        {"html5", u"<head><meta charset=\"utf-8\"></head>", u"utf-8"},
+        {"http_equiv", u"<META http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">", u"gb2312"},
+        {"single_quotes", u"<meta charset='Big5'>", u"Big5"},
+        {"unquoted_gives_nothing", u"<meta charset=utf-8>", u""},
+        {"second_tag", u"<meta name=\"x\"><meta charset=\"koi8-r\">", u"koi8-r"},
+        {"case_of_the_key", u"<MeTa CHARSET=\"euc-jp\">", u"euc-jp"},
+        {"no_meta", u"<html>charset=\"utf-8\"</html>", u""},
+        {"unclosed_tag", u"<meta charset=\"utf-8\"", u""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FindHtmlCharset(c.html), c.charset) << c.row;
+    }
+}
+
+class TextFiles : public FileTestFolder {};
+
+TEST_F(TextFiles, ReadsWithDetectionOrAGivenName) {
+    const struct {
+        const char* row;
+        std::string bytes;
+        const char16_t* encoding;
+        const char16_t* defaultName;
+        const char16_t* detected;
+        bool hasMark;
+        std::u16string text;
+    } cases[] = {
+        {"utf8_mark_detected",
+         "\xEF\xBB\xBF"
+         "abc",
+         u"", u"", u"UTF-8", true, u"abc"},
+        {"utf16be_mark_named", "\xFE\xFF\x4E\x2D", u"UTF-16BE", u"", u"UTF-16BE", true, u"中"},
+        {"utf16le_without_mark", std::string("a\0b\0", 4), u"", u"", u"UTF-16", false, u"ab"},
+        {"named_utf8_spelling",
+         "\xEF\xBB\xBF"
+         "x",
+         u"utf8", u"", u"UTF-8", true, u"x"},
+        {"ansi_named", "\xD6\xD0", u"ANSI", u"", u"GBK", false, u"中"},
+        {"default_moren_means_system", "ascii", u"", u"默认", u"GBK", false, u"ascii"},
+        {"default_xitong_moren_means_system", "ascii", u"", u"系统默认", u"GBK", false, u"ascii"},
+        {"default_used", "\xC1\x63", u"", u"Big5", u"Big5", false, u"繁"},
+        {"text_ends_at_zero", std::string("ab\0cd", 5), u"UTF-8", u"", u"UTF-8", false, u"ab"},
+    };
+    for (const auto& c : cases) {
+        MakeFile("f.txt", c.bytes);
+        CWString encoding = c.encoding;
+        rg_LuoJiXingLei hasMark(!c.hasMark);
+        TextFileStatus status = TextFileStatus::UnknownEncoding;
+        EXPECT_EQ(ReadTextFile(Path("f.txt"), encoding, &hasMark, c.defaultName, &status), CWString(c.text)) << c.row;
+        EXPECT_EQ(encoding, c.detected) << c.row;
+        EXPECT_EQ(hasMark.Value, c.hasMark) << c.row;
+        EXPECT_EQ(status, TextFileStatus::Ok) << c.row;
+    }
+}
+
+TEST_F(TextFiles, MarkOfAnotherEncodingIsDecodedAsText) {
+    const std::string bytes = "\xEF\xBB\xBF"
+                              "abc";
+    MakeFile("f.txt", bytes);
+    CWString encoding = CWString::Const(u"GBK");
+    rg_LuoJiXingLei hasMark(true);
+    const CWString text = ReadTextFile(Path("f.txt"), encoding, &hasMark, CWString());
+    EXPECT_FALSE(hasMark.Value);
+    EXPECT_EQ(text, DecodeText(bytes, u"GBK").text);
+}
+
+TEST_F(TextFiles, UnreadableFileIsToldApartFromAnEmptyOne) {
+    MakeFile("empty.txt", "");
+    CWString encoding;
+    TextFileStatus status = TextFileStatus::ReadFailed;
+    EXPECT_EQ(ReadTextFile(Path("empty.txt"), encoding, nullptr, CWString(), &status), u"");
+    EXPECT_EQ(status, TextFileStatus::Ok);
+
+    const struct {
+        const char* row;
+        std::string name;
+        const char16_t* defaultName;
+        const char16_t* detected;
+    } missing[] = {
+        {"missing_with_default", "missing.txt", u"Big5", u"Big5"},
+        {"missing_without_default", "missing.txt", u"", u"GBK"},
+        {"folder", "", u"", u"GBK"},
+    };
+    for (const auto& c : missing) {
+        CWString name;
+        status = TextFileStatus::Ok;
+        EXPECT_EQ(ReadTextFile(Path(c.name), name, nullptr, c.defaultName, &status), u"") << c.row;
+        EXPECT_EQ(status, TextFileStatus::ReadFailed) << c.row;
+        EXPECT_EQ(name, c.detected) << c.row;
+    }
+
+    MakeFile("f.txt", "abc");
+    CWString unknown = CWString::Const(u"no-such-charset");
+    EXPECT_EQ(ReadTextFile(Path("f.txt"), unknown, nullptr, CWString(), &status), u"");
+    EXPECT_EQ(status, TextFileStatus::UnknownEncoding);
+}
+
+TEST_F(TextFiles, MisDecodedBytesNeverGiveAnEmptyText) {
+    MakeFile("f.txt", "ok \xCE\xC4\xD6\xD0"); // GBK read as UTF-8
+    CWString encoding = CWString::Const(u"UTF-8");
+    TextFileStatus status = TextFileStatus::ReadFailed;
+    EXPECT_EQ(ReadTextFile(Path("f.txt"), encoding, nullptr, CWString(), &status), u"ok \uFFFD\uFFFD\uFFFD\uFFFD");
+    EXPECT_EQ(status, TextFileStatus::Ok);
+}
+
+TEST_F(TextFiles, DecodeTextFileBytesFromMemoryOrFile) {
+    CMemBlock bytes = Bytes(std::string_view("\xFF\xFE"
+                                             "A\0",
+                                             4));
+    CWString encoding;
+    rg_LuoJiXingLei hasMark(false);
+    EXPECT_EQ(DecodeTextFileBytes(bytes, CWString(), encoding, &hasMark, nullptr, CWString()), TextFileStatus::Ok);
+    EXPECT_EQ(bytes.ToText(), u"A");
+    EXPECT_EQ(encoding, u"UTF-16");
+    EXPECT_TRUE(hasMark.Value);
+
+    MakeFile("f.txt", "\xD6\xD0");
+    CMemBlock fromFile = Bytes("replaced");
+    CMemBlock raw;
+    CWString detected;
+    EXPECT_EQ(DecodeTextFileBytes(fromFile, Path("f.txt"), detected, nullptr, &raw, CWString()), TextFileStatus::Ok);
+    EXPECT_EQ(fromFile.ToText(), u"中");
+    EXPECT_EQ(std::string(raw.View()), "\xD6\xD0");
+
+    CMemBlock omitted = Bytes("untouched");
+    omitted.SetNullObject(true);
+    CMemBlock again;
+    CWString name;
+    DecodeTextFileBytes(again, Path("f.txt"), name, nullptr, &omitted, CWString());
+    EXPECT_EQ(std::string(omitted.View()), "untouched");
+}
+
+TEST_F(TextFiles, WritesWithAndWithoutMarks) {
+    const struct {
+        const char* row;
+        const char16_t* encoding;
+        bool withMark;
+        const char16_t* defaultName;
+        const char16_t* normalised;
+        std::string bytes;
+    } cases[] = {
+        {"utf8_mark", u"UTF-8", true, u"", u"UTF-8", "\xEF\xBB\xBF\xE4\xB8\xAD"},
+        {"utf8_no_mark", u"UTF-8", false, u"", u"UTF-8", "\xE4\xB8\xAD"},
+        {"utf8_spelling", u"UTF8", true, u"", u"UTF-8", "\xEF\xBB\xBF\xE4\xB8\xAD"},
+        {"utf16_mark", u"UTF-16", true, u"", u"UTF-16", "\xFF\xFE\x2D\x4E"},
+        {"utf16le_no_mark", u"utf-16le", false, u"", u"utf-16le", "\x2D\x4E"},
+        {"utf16be_mark", u"UTF-16BE", true, u"", u"UTF-16BE", "\xFE\xFF\x4E\x2D"},
+        {"ansi_has_no_mark", u"ANSI", true, u"", u"GBK", "\xD6\xD0"},
+        {"ansi_takes_default", u"ANSI", true, u"Big5", u"Big5", "\xA4\xA4"},
+        {"empty_means_ansi", u"", false, u"", u"GBK", "\xD6\xD0"},
+        {"other_charset", u"GB2312", true, u"", u"GB2312", "\xD6\xD0"},
+    };
+    for (const auto& c : cases) {
+        CWString encoding = c.encoding;
+        EXPECT_TRUE(WriteTextFile(u"中", Path("out/w.txt"), encoding, c.withMark, c.defaultName)) << c.row;
+        EXPECT_EQ(encoding, c.normalised) << c.row;
+        EXPECT_EQ(Read("out/w.txt"), c.bytes) << c.row;
+    }
+}
+
+TEST_F(TextFiles, WriteStopsAtTheFirstZeroUnit) {
+    CWString encoding = CWString::Const(u"UTF-8");
+    EXPECT_TRUE(WriteTextFile(CWString(u"ab\0cd", 5), Path("z.txt"), encoding, false, CWString()));
+    EXPECT_EQ(Read("z.txt"), "ab");
+}
+
+TEST_F(TextFiles, UnknownCharsetNeverEmptiesTheFile) {
+    MakeFile("keep.txt", "old content");
+    CWString encoding = CWString::Const(u"no-such-charset");
+    EXPECT_FALSE(WriteTextFile(u"new", Path("keep.txt"), encoding, true, CWString()));
+    EXPECT_EQ(Read("keep.txt"), "old content");
+}
+
+TEST_F(TextFiles, RoundTripThroughTheFileKeepsTextEncodingAndMark) {
+    const char16_t* encodings[] = {u"UTF-8", u"UTF-16", u"UTF-16BE", u"GBK", u"Big5"};
+    for (const char16_t* name : encodings) {
+        for (bool withMark : {false, true}) {
+            CWString written = name;
+            ASSERT_TRUE(WriteTextFile(u"中文 text", Path("rt.txt"), written, withMark, CWString()));
+            CWString read = name;
+            rg_LuoJiXingLei hasMark(false);
+            EXPECT_EQ(ReadTextFile(Path("rt.txt"), read, &hasMark, CWString()), u"中文 text") << Read("rt.txt");
+            const bool markable = written != u"GBK" && written != u"Big5";
+            EXPECT_EQ(hasMark.Value, withMark && markable) << CWString(name).ToUtf8();
+        }
+    }
+}
+
+TEST(CountTextLines, CountsTheSeparatorInUse) {
+    const struct {
+        const char* row;
+        std::u16string text;
+        bool nonBlank;
+        bool stripMarkup;
+        int lines;
+    } cases[] = {
+        {"empty", u"", false, false, 0},
+        {"no_separator", u"abc", false, false, 1},
+        {"two_crlf_lines", u"a\r\nb\r\n", false, false, 3},
+        {"crlf_wins_over_lf", u"a\r\nb\nc", false, false, 2},
+        {"lf_only", u"a\nb\nc", false, false, 3},
+        {"cr_only", u"a\rb\rc\r", false, false, 4},
+        {"blank_lines_dropped", u"a\r\n  \r\n\r\nb\r\n", true, false, 2},
+        {"markup_stripped", u"<script>x\r\ny</script>a\r\nb", false, true, 2},
+        {"only_markup", u"<head>\r\n</head>", false, true, 0},
+    };
+    for (const auto& c : cases) {
+        CWString text(c.text);
+        EXPECT_EQ(CountTextLines(text, c.nonBlank, c.stripMarkup), c.lines) << c.row;
+    }
+}
+
+} // namespace

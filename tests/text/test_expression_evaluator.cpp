@@ -1,0 +1,238 @@
+#include "text/ExpressionEvaluator.h"
+
+#include "base/RegexEngine.h"
+#include "tests/support/PrintTo.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+constexpr double kFail = ExpressionFailureValue;
+
+struct EvalCase {
+    const char* name;
+    const char16_t* text;
+    double value;
+};
+
+void ExpectValue(const EvalCase& c, double got) {
+    if (c.value == kFail) {
+        EXPECT_EQ(got, kFail) << c.name;
+    } else {
+        EXPECT_NEAR(got, c.value, 1e-12 * (1 + std::fabs(c.value))) << c.name;
+    }
+}
+
+TEST(ExpressionEvaluator, Values) {
+    const EvalCase cases[] = {
+        // precedence and associativity
+        {"mul before add", u"1+2*3", 7},
+        {"parentheses", u"(1+2)*3", 9},
+        {"nested parentheses", u"((2+3)*(4-1))", 15},
+        {"remainder binds tighter than mul", u"10*7%4", 30},
+        {"power left to right", u"2^3^2", 64},
+        {"sub left to right", u"7-2-1", 4},
+        {"negative right operand", u"2*-3", -6},
+        {"negative left operand", u"-2-3", -5},
+        {"minus minus", u"2--3", 5},
+        {"sign belongs to the operand", u"-2^2", 4},
+        {"square root ignores b", u"9&2", 3},
+        {"remainder", u"7%3", 1},
+        {"remainder sign of dividend", u"-7%3", -1},
+        {"remainder truncates operands", u"7.9%3.5", 1},
+        {"integer quotient", u"7\\2", 3},
+        {"integer quotient negative", u"-7\\2", -3},
+        {"second point ends the operand", u"1.2.3+1", 2.2},
+        {"lone number with sign", u"-5", -5},
+        // notations
+        {"letter x", u"2x3", 6},
+        {"times sign", u"2×3", 6},
+        {"division sign", u"8÷2", 4},
+        {"full width", u"１＋２＝", 3},
+        {"full width division", u"１０÷４", 2.5},
+        {"full width parentheses", u"（1+2）×3＝", 9},
+        {"ideographic point", u"1。5*2", 3},
+        {"blanks and equals", u"1 + 2 =", 3},
+        {"tab and nbsp", u"\t1\u00A0+\u30002", 3},
+        // rounding to 10 decimals
+        {"one third", u"1/3", 0.3333333333},
+        {"root of two", u"2&3", 1.4142135624},
+        {"rounding hides float noise", u"0.1+0.2", 0.3},
+        {"huge finite result kept", u"10^300*1", 1e300},
+        // leftovers are read from the start
+        {"trailing operator", u"5+", 5},
+        {"leading plus", u"+5", 5},
+        {"leading star", u"*5", 0},
+        {"unclosed parenthesis", u"(1+2", 0},
+        {"operand joined with parentheses", u"2(3)+1", 24},
+        // zero operands are ordinary numbers
+        {"zero minus", u"0-5", -5},
+        {"to zero then on", u"5-5-2", -2},
+        {"power zero", u"2^0", 1},
+        {"zero power", u"0^3", 0},
+        {"zero divided", u"0/4", 0},
+        {"zero remainder", u"0%3", 0},
+        {"root of zero", u"0&4", 0},
+        {"root ignores zero b", u"9&0", 3},
+        {"zero times", u"0*7", 0},
+        {"zero plus", u"0+5", 5},
+        {"minus zero", u"5-0", 5},
+        {"no negative zero", u"0*-5", 0},
+        // the quotient keeps its own rule for a tiny divisor
+        {"quotient by zero", u"7\\0", 0},
+        {"quotient by tiny", u"7\\0.0000001", 0},
+        // texts without a value
+        {"division by zero", u"8/0", kFail},
+        {"zero by zero", u"0/0", kFail},
+        {"remainder by zero", u"5%0", kFail},
+        {"remainder by truncated zero", u"5%0.5", kFail},
+        {"remainder overflow", u"-2147483648%-1", kFail},
+        {"root of negative", u"-4&2", kFail},
+        {"fractional power of negative", u"(-8)^0.5", kFail},
+        {"overflow", u"10^400", kFail},
+        {"overflow in quotient", u"10^308\\0.5", kFail},
+        {"close without open", u"1+1)", kFail},
+        {"close first", u")1+1)", kFail},
+        {"failure inside parentheses", u"(1/0)+1", kFail},
+        {"no operator", u"5", kFail},
+        {"letters", u"abc+1", kFail},
+        {"capital X", u"2X3", kFail},
+        {"comma", u"1,5+1", kFail},
+        {"brackets", u"[1]+1", kFail},
+        {"Chinese", u"一+1", kFail},
+        {"no digit", u"+-", kFail},
+        {"empty", u"", kFail},
+        {"exponent letter", u"1e5+1", kFail},
+        {"infinity word", u"inf+1", kFail},
+        {"lone surrogate", u"1+2\xD800", kFail},
+        {"surrogate pair", u"1+2\U0001F600", kFail},
+    };
+    rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
+    for (const EvalCase& c : cases) {
+        CWString text(c.text);
+        ExpectValue(c, evaluator.Evaluate(text));
+    }
+}
+
+TEST(ExpressionEvaluator, OperandOutOfRange) {
+    rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
+    CWString huge = CWString::Repeat(u'9', 400) + u"+1";
+    EXPECT_EQ(evaluator.Evaluate(huge), kFail);
+    CWString tiny = u"0." + CWString::Repeat(u'0', 400) + u"1+1";
+    EXPECT_EQ(evaluator.Evaluate(tiny), 1.0);
+}
+
+TEST(ExpressionEvaluator, TextIsNormalisedInPlace) {
+    const struct {
+        const char16_t* input;
+        const char16_t* after;
+    } cases[] = {
+        {u"１＋２＝", u"1+2"},
+        {u" 2 × 3 = ", u"2*3"},
+        {u"8÷2==", u"8/2"},
+        // a text that fails the checks keeps the first three steps only
+        {u"２X３＝", u"2X3="},
+    };
+    rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
+    for (const auto& c : cases) {
+        CWString text(c.input);
+        evaluator.Evaluate(text);
+        EXPECT_EQ(text, CWString(c.after));
+    }
+}
+
+TEST(ExpressionEvaluator, FlatReductionRewritesText) {
+    rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
+    CWString text(u"1+2*3-4/8");
+    bool failed = true;
+    EXPECT_EQ(evaluator.EvaluateFlat(text, &failed), CWString(u"6.5"));
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(text, CWString(u"6.5"));
+
+    // One level only: the others stay.
+    CWString level(u"2*3+4*5");
+    EXPECT_TRUE(evaluator.ApplyOperatorLevel(OperatorLevel::MulDiv, level));
+    EXPECT_EQ(level, CWString(u"6+20"));
+
+    CWString zero(u"1+8/0");
+    evaluator.EvaluateFlat(zero, &failed);
+    EXPECT_TRUE(failed);
+}
+
+TEST(ExpressionEvaluator, PatternsAsStored) {
+    const struct {
+        std::u16string_view pattern;
+        int length;
+    } cases[] = {
+        {ExpressionPatterns::NumberPattern, 26},
+        {ExpressionPatterns::PowerRootOperators, 7},
+        {ExpressionPatterns::RemainderQuotientOperators, 6},
+        {ExpressionPatterns::MulDivOperators, 7},
+        {ExpressionPatterns::AddSubOperators, 7},
+        {ExpressionPatterns::StrayCharsPattern, 27},
+        {ExpressionPatterns::NonExpressionPattern, 31},
+        {ExpressionPatterns::OperatorClassPattern, 17}, // its class closed
+        {ExpressionPatterns::DigitPattern, 2},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(static_cast<int>(c.pattern.size()), c.length) << CWString(c.pattern).ToUtf8();
+        CRegexEngine engine;
+        EXPECT_EQ(engine.Compile(c.pattern), RegexStatus::Matched) << CWString(c.pattern).ToUtf8();
+    }
+    // Every one of the eight operators is found by the closed class.
+    CRegexEngine operators;
+    ASSERT_EQ(operators.Compile(ExpressionPatterns::OperatorClassPattern), RegexStatus::Matched);
+    for (const char16_t op : std::u16string_view(u"+-*/%\\^&")) {
+        EXPECT_EQ(operators.Match(std::u16string(1, op)), RegexStatus::Matched) << char(op);
+    }
+    EXPECT_EQ(operators.Match(u"]"), RegexStatus::NoMatch);
+}
+
+TEST(ExpressionEvaluator, ReadLeadingNumber) {
+    const struct {
+        const char16_t* text;
+        double value;
+    } cases[] = {
+        {u"12.5", 12.5}, {u"-3", -3}, {u"+4", 4},  {u".5", 0.5}, {u"5.", 5},         {u"1.2.3", 1.2},
+        {u"", 0},        {u".", 0},   {u"-", 0},   {u"abc", 0},  {u"7*3", 7},        {u"1e5", 1},
+        {u"0x10", 0},    {u"inf", 0}, {u"nan", 0}, {u" 2", 2},   {u"-0.25x", -0.25},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(expression_detail::ReadLeadingNumber(c.text), c.value) << CWString(c.text).ToUtf8();
+    }
+}
+
+TEST(ExpressionEvaluator, CopiesWorkOnTheirOwn) {
+    rg_QiaolunShuZhiBiaoDaShiYunSuanLei first;
+    rg_QiaolunShuZhiBiaoDaShiYunSuanLei copy(first);
+    CBaseObject* clone = first.Clone();
+    CWString a(u"2*21"), b(u"6*7"), c(u"84/2");
+    EXPECT_EQ(first.Evaluate(a), 42);
+    EXPECT_EQ(copy.Evaluate(b), 42);
+    EXPECT_EQ(static_cast<rg_QiaolunShuZhiBiaoDaShiYunSuanLei*>(clone)->Evaluate(c), 42);
+    EXPECT_EQ(clone->GetClassInfo().GetFullName(), CWString(u"rg_tarsk_app::rg_QiaolunShuZhiBiaoDaShiYunSuanLei"));
+    EXPECT_FALSE(first.Equals(&copy));
+    EXPECT_TRUE(first.Equals(&first));
+    clone->DeleteThis();
+}
+
+// Long texts finish: each round rewrites one operation.
+TEST(ExpressionEvaluator, ManyOperations) {
+    rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
+    CWString text;
+    for (int i = 0; i < 500; ++i) {
+        text += u"1+2*3-";
+    }
+    text += u"0";
+    EXPECT_EQ(evaluator.Evaluate(text), 1 + 500 * 6 - 499);
+    // Long digit runs cost the engine backtracking at every level.
+    CWString longFraction = u"1." + CWString::Repeat(u'1', 4000) + u"+1";
+    EXPECT_NEAR(evaluator.Evaluate(longFraction), 2.1111111111, 1e-12);
+    CWString longWhole = CWString::Repeat(u'1', 4000) + u"*0";
+    EXPECT_EQ(evaluator.Evaluate(longWhole), kFail); // the operand is too large for a real
+}
+
+} // namespace

@@ -1,0 +1,42 @@
+#pragma once
+// Cleaning text that comes from web pages and HTML files: character
+// references and escapes decoded, markup removed. No state besides the
+// constant entity table; any thread.
+
+#include "base/CWString.h"
+
+#include <cstdint>
+
+// One line per entity, "&name; &#code;", joined by CR LF. "&emsp;" stands for
+// U+3000 and "&nbsp;" for the ordinary space, the way the program shows them.
+extern const CWString HtmlEntityTable;
+
+enum CharEscapeMode : std::int32_t {
+    CharEscapesBackslash = 0, // \t \r \n \uXXXX %uXXXX \x (x itself)
+    CharEscapesHtml = 1,      // named and numeric references
+    // Any other value: numeric references only.
+};
+
+// Decodes in place. Numeric references take 1-6 hexadecimal ("&#x") or 1-7
+// decimal ("&#") digits ended by ";" or the end of the text; values above
+// U+FFFF become a surrogate pair. Malformed or unknown references, and
+// escapes whose digits are missing, stay as written. A reference or escape
+// that stands for 0 yields nothing.
+void DecodeCharEscapes(CWString& text, std::int32_t mode);
+
+// Removes markup in place. The lists are ","-separated element names (each
+// trimmed of code units below 33 and U+3000, empty ones dropped, compared
+// exactly, so give them in lower case). First every element of the content
+// list is removed with what it holds ("<name" ... "</name>"); then single
+// tags: those named in the remove list, or else all but those of the keep
+// list, or else all; the remove list "-1" removes no single tags. Touching
+// or overlapping removed pieces become one, and each is replaced by
+// `replacement`. A "<" without a ">" after it, and what follows, stay.
+void RemoveHtmlTags(CWString& text, const CWString& removeList, const CWString& keepList, const CWString& contentList,
+                    const CWString& replacement);
+
+// Reduces the text of one tag to its element name, in place: CR and LF count
+// as spaces and "/" is dropped, then the name runs from after the first "<"
+// (or the start) to the first space after it, or when there is none to the
+// first ">" (or the end). "<a href=x>" gives "a", "</b>" "b", "<br/>" "br".
+void GetHtmlTagName(CWString& text);
