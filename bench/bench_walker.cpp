@@ -59,7 +59,8 @@ Tree& GetTree() {
     return tree;
 }
 
-// Sums what a file list needs of every entry: its path, size and times.
+// Sums what a file list needs of every entry: its path, size and times, read
+// with the names (ListDetails) or, without details, asked for per path.
 struct Reader : CBaseObject {
     std::int64_t files = 0;
     std::int64_t bytes = 0;
@@ -74,9 +75,16 @@ struct Reader : CBaseObject {
                 const std::int32_t count = list.GetCount();
                 for (std::int32_t i = 0; i < count; ++i) {
                     const CWString path = list.GetItem(i);
+                    benchmark::DoNotOptimize(path.GetText());
                     FileTimes times{};
-                    GetPathTimes(path, times);
-                    self->bytes += GetPathSize(path);
+                    if (const FolderEntry* entry = self->walker.GetListedEntryDetails(i)) {
+                        self->bytes += entry->size;
+                        times.write = entry->writeTime.ToOleDate();
+                        times.creation = entry->creationTime.ToOleDate();
+                    } else {
+                        GetPathTimes(path, times);
+                        self->bytes += GetPathSize(path);
+                    }
                     self->latest = times.write > self->latest ? times.write : self->latest;
                 }
                 self->files += count;
@@ -86,11 +94,13 @@ struct Reader : CBaseObject {
     }
 };
 
+// state.range(0): 1 reads the details with the names, 0 asks per path.
 void BM_WalkTreeWithSizesAndTimes(benchmark::State& state) {
     const CWString root = CWString::FromUtf8(GetTree().root);
     std::int64_t files = 0;
     for (auto _ : state) {
         Reader reader;
+        reader.walker.ListDetails = state.range(0) != 0;
         reader.walker.WalkFolder(root, u"*", true, CWString(), 0, false);
         benchmark::DoNotOptimize(reader.bytes);
         benchmark::DoNotOptimize(reader.latest);
@@ -100,7 +110,7 @@ void BM_WalkTreeWithSizesAndTimes(benchmark::State& state) {
         state.SkipWithError("the walk missed files");
     state.SetItemsProcessed(state.iterations() * files);
 }
-BENCHMARK(BM_WalkTreeWithSizesAndTimes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkTreeWithSizesAndTimes)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The walk alone: names through the listing event.
 void BM_WalkTreeNamesOnly(benchmark::State& state) {

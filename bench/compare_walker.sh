@@ -51,14 +51,16 @@ best_of() {
     python3 - "$work/bench.json" "$1" <<'PYEOF'
 import json, sys
 runs = [b for b in json.load(open(sys.argv[1]))["benchmarks"]
-        if b["run_name"].split("/")[0] == sys.argv[2] and b.get("run_type") == "iteration"]
+        if b["run_name"] == sys.argv[2] and b.get("run_type") == "iteration"]
 print("%.3f" % min(b["real_time"] for b in runs))
 PYEOF
 }
-walk_ms=$(best_of BM_WalkTreeWithSizesAndTimes)
+walk_ms=$(best_of BM_WalkTreeWithSizesAndTimes/1)
+per_path_ms=$(best_of BM_WalkTreeWithSizesAndTimes/0)
 names_ms=$(best_of BM_WalkTreeNamesOnly)
 
 printf "%-46s %10s ms\n" "walker, names only, 200,000 files" "$names_ms"
-printf "%-46s %10s ms\n" "walker with sizes and times, 200,000 files" "$walk_ms"
+printf "%-46s %10s ms\n" "walker, size and times asked per path" "$per_path_ms"
+printf "%-46s %10s ms\n" "walker with sizes and times (ListDetails)" "$walk_ms"
 printf "%-46s %10s ms\n" "find -printf \"%s %T@ %p\"" "$find_best"
 printf "%-46s %10s\n" "ratio (target <= 1.5)" "$(awk -v a="$walk_ms" -v b="$find_best" 'BEGIN { printf "%.2f", a / b }')"

@@ -21,8 +21,9 @@ constexpr unsigned kMbIconQuestion = 0x20;
 constexpr int kIdYes = 6;
 constexpr int kIdNo = 7;
 
-constexpr char16_t kDropQuestion[] = u"你的拖放中存在目录，请选择操作：\r\n\r\n选【是】读取目录下的文件\r\n选【否】读取目录"
-                                     u"及子目录下文件\r\n选【取消】忽略目录";
+constexpr char16_t kDropQuestion[] =
+    u"你的拖放中存在目录，请选择操作：\r\n\r\n选【是】读取目录下的文件\r\n选【否】读取目录"
+    u"及子目录下文件\r\n选【取消】忽略目录";
 
 ListOptions PumpingNamesOnly(ListKind kind) {
     ListOptions options;
@@ -79,9 +80,9 @@ void ExpandLevel(ExpandContext& context, const rg_QiaolunWenBenShuZuLei& paths, 
             continue;
         }
         if (context.choice == 0) {
-            const int answer = ui_hooks::ShowOwnedMessageBox(context.ownerWindow, CWString::Const(kDropQuestion),
-                                                             CWString::Const(u"信息:"),
-                                                             kMbYesNoCancel | kMbIconQuestion);
+            const int answer =
+                ui_hooks::ShowOwnedMessageBox(context.ownerWindow, CWString::Const(kDropQuestion),
+                                              CWString::Const(u"信息:"), kMbYesNoCancel | kMbIconQuestion);
             context.choice = answer == kIdYes ? 1 : answer == kIdNo ? 2 : 3;
         }
         if (context.choice != 1 && context.choice != 2)
@@ -132,9 +133,8 @@ std::int32_t ListFilesByPattern(const CWString& folder, const CWString& pattern,
     return ListByPattern(folder, pattern, output, prefixForm, skipDuplicates, seen, false);
 }
 
-std::int32_t ListSubfoldersByPattern(const CWString& folder, const CWString& pattern,
-                                     rg_QiaolunWenBenShuZuLei& output, bool prefixForm, bool skipDuplicates,
-                                     rg_ZiJieJiMoXuHaXiJi& seen) {
+std::int32_t ListSubfoldersByPattern(const CWString& folder, const CWString& pattern, rg_QiaolunWenBenShuZuLei& output,
+                                     bool prefixForm, bool skipDuplicates, rg_ZiJieJiMoXuHaXiJi& seen) {
     return ListByPattern(folder, pattern, output, prefixForm, skipDuplicates, seen, true);
 }
 

@@ -29,9 +29,8 @@ std::int32_t ListFolder(const CWString& folder, const CWString& patterns, rg_Qia
 std::int32_t ListFilesByPattern(const CWString& folder, const CWString& pattern, rg_QiaolunWenBenShuZuLei& output,
                                 bool prefixForm, bool skipDuplicates, rg_ZiJieJiMoXuHaXiJi& seen);
 // The same for sub-folders that are not hidden.
-std::int32_t ListSubfoldersByPattern(const CWString& folder, const CWString& pattern,
-                                     rg_QiaolunWenBenShuZuLei& output, bool prefixForm, bool skipDuplicates,
-                                     rg_ZiJieJiMoXuHaXiJi& seen);
+std::int32_t ListSubfoldersByPattern(const CWString& folder, const CWString& pattern, rg_QiaolunWenBenShuZuLei& output,
+                                     bool prefixForm, bool skipDuplicates, rg_ZiJieJiMoXuHaXiJi& seen);
 
 // The folder has at least one sub-folder that is not hidden.
 bool HasSubfolders(const CWString& folder);

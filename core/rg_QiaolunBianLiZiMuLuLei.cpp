@@ -170,12 +170,12 @@ bool rg_QiaolunBianLiZiMuLuLei::WalkLevel(WalkContext& context, const CWString& 
                 list.Prefix = dir;
             for (const FolderEntry* entry : listed)
                 list.Append(NamesWithPrefix ? entry->name : dir + entry->name.View());
-            if (ListDetails)
-                m_listedDetails = &listed;
+            const auto* outerDetails = m_listedDetails; // a handler may walk again
+            m_listedDetails = ListDetails ? &listed : nullptr;
             RaiseFilesListed(list, folder);
             if (!*context.alive)
                 return false;
-            m_listedDetails = nullptr;
+            m_listedDetails = outerDetails;
         }
         if (walkSubfolders) {
             for (FolderEntry& entry : entries) {

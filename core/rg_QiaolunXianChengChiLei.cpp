@@ -147,10 +147,10 @@ void rg_QiaolunXianChengChiLei::Start(std::int32_t count) {
         }
         if (StartBatchSize > 0 && running % StartBatchSize == 0) {
             const double ms = StartPause * 1000.0;
-            const std::int64_t pause = std::isfinite(ms) && ms > 0
-                                           ? (ms < 9.2e18 ? static_cast<std::int64_t>(ms)
-                                                          : std::numeric_limits<std::int64_t>::max())
-                                           : 0;
+            const std::int64_t pause =
+                std::isfinite(ms) && ms > 0
+                    ? (ms < 9.2e18 ? static_cast<std::int64_t>(ms) : std::numeric_limits<std::int64_t>::max())
+                    : 0;
             WaitWithMessages(nullptr, pause);
         }
     }

@@ -110,8 +110,8 @@ private:
     bool HasWorkers();
     void StopAndJoinWorkers();
 
-    std::deque<PoolTask> m_tasks;             // TaskLock
-    std::condition_variable_any m_taskReady;  // signalled under TaskLock
-    std::mutex m_workersMutex;                // guards m_workers only
+    std::deque<PoolTask> m_tasks;            // TaskLock
+    std::condition_variable_any m_taskReady; // signalled under TaskLock
+    std::mutex m_workersMutex;               // guards m_workers only
     std::vector<std::unique_ptr<Worker>> m_workers;
 };

@@ -89,7 +89,7 @@ std::vector<std::string> Sorted(std::vector<std::string> items) {
 struct WalkOwner : CBaseObject {
     struct Event {
         std::string folder;
-        std::vector<std::string> entries; // listing mode
+        std::vector<std::string> entries;      // listing mode
         std::int32_t files = -1, folders = -1; // counting mode
     };
     const TempTree& tree;
@@ -309,13 +309,7 @@ TEST(FolderWalker, DepthLimitsExclusionsAndEntryKinds) {
          u"*|*.txt",
          u"",
          {{"", {"Backup", "Temporary", "empty", "my_BAK_2", "sub1", "temp"}}}},
-        {"entry kind 2 lists files then sub-folders",
-         false,
-         0,
-         2,
-         u"s*|*.jpg",
-         u"",
-         {{"", {"b.jpg", "sub1"}}}},
+        {"entry kind 2 lists files then sub-folders", false, 0, 2, u"s*|*.jpg", u"", {{"", {"b.jpg", "sub1"}}}},
         {"any other entry kind raises an empty list", false, 0, 5, u"*", u"", {{"", {}}}},
     };
     for (const Row& row : rows) {
@@ -323,8 +317,8 @@ TEST(FolderWalker, DepthLimitsExclusionsAndEntryKinds) {
         WalkOwner owner(tree);
         owner.walker.MaxDepth = row.maxDepth;
         owner.walker.EntryKind = row.entryKind;
-        EXPECT_TRUE(owner.walker.WalkFolder(tree.WPath(), CWString(row.patterns), row.recurse,
-                                            CWString(row.exclusions), 0, false));
+        EXPECT_TRUE(owner.walker.WalkFolder(tree.WPath(), CWString(row.patterns), row.recurse, CWString(row.exclusions),
+                                            0, false));
         EXPECT_EQ(owner.ByFolder(), row.expected);
         EXPECT_EQ(owner.events.size(), row.expected.size()) << "one event per folder";
         EXPECT_TRUE(owner.PreOrder());
@@ -367,8 +361,8 @@ TEST(FolderWalker, CountingModeCountsMatchingFilesAndDirectSubfolders) {
     for (const WalkOwner::Event& event : owner.events)
         counts[event.folder] = {event.files, event.folders};
     const std::map<std::string, std::pair<int, int>> expected = {
-        {"", {2, 6}},           // .hid.txt a.txt; .hidden is not counted
-        {"sub1", {1, 1}},       // deep counted although MaxDepth keeps it from being walked
+        {"", {2, 6}},     // .hid.txt a.txt; .hidden is not counted
+        {"sub1", {1, 1}}, // deep counted although MaxDepth keeps it from being walked
         {"temp", {1, 0}},
         {"Backup", {1, 0}},
     };
@@ -400,8 +394,8 @@ TEST(FolderWalker, LinksAreEntriesAndLoopsTerminate) {
     TempTree tree;
     tree.File("a.txt");
     tree.File("sub/b.txt");
-    tree.Link("sub/up", "..");           // back to the root
-    tree.Link("self", tree.Path());      // absolute link to the root
+    tree.Link("sub/up", "..");      // back to the root
+    tree.Link("self", tree.Path()); // absolute link to the root
     tree.Link("sub/dangling", "missing");
     WalkOwner owner(tree);
     EXPECT_TRUE(owner.walker.WalkFolder(tree.WPath(), u"*", true, CWString(), 0, false));
@@ -459,6 +453,48 @@ TEST(FolderWalker, WalkPathsRaisesFilesPerOwnFolderThenWalksFolders) {
     EXPECT_EQ(owner.events[3].folder, "z");
     EXPECT_EQ(owner.events[3].entries, (std::vector<std::string>{"z/d.txt"}));
     EXPECT_TRUE(owner.prefixChecked);
+}
+
+TEST(FolderWalker, ListDetailsGivesSizesWithTheNamesDuringTheEvent) {
+    TempTree tree;
+    tree.File("one.txt", "1");
+    tree.File("three.txt", "333");
+    tree.File("sub/five.txt", "55555");
+    for (const bool details : {true, false}) {
+        SCOPED_TRACE(details ? "with details" : "without");
+        struct Owner : CBaseObject {
+            rg_QiaolunBianLiZiMuLuLei walker;
+            std::map<std::string, std::int64_t> sizes;
+            int withoutDetails = 0;
+            CEventReceiverHandle receiver{this};
+        } owner;
+        owner.walker.ListDetails = details;
+        owner.walker.FilesListed.Bind(
+            [](CBaseObject* o, CBaseObject*, std::intptr_t, rg_QiaolunWenBenShuZuLei& list, const CWString&) {
+                auto* self = static_cast<Owner*>(o);
+                for (std::int32_t i = 0; i < list.GetCount(); ++i) {
+                    const FolderEntry* entry = self->walker.GetListedEntryDetails(i);
+                    if (!entry) {
+                        ++self->withoutDetails;
+                        continue;
+                    }
+                    EXPECT_EQ(list.Prefix + entry->name, list.GetItem(i));
+                    EXPECT_TRUE(entry->writeTime.IsKnown());
+                    self->sizes[U(entry->name)] = entry->size;
+                }
+                EXPECT_EQ(self->walker.GetListedEntryDetails(list.GetCount()), nullptr);
+                return 0;
+            },
+            owner.receiver);
+        EXPECT_TRUE(owner.walker.WalkFolder(tree.WPath(), u"*.txt", true, CWString(), 0, false));
+        if (details) {
+            EXPECT_EQ(owner.sizes,
+                      (std::map<std::string, std::int64_t>{{"five.txt", 5}, {"one.txt", 1}, {"three.txt", 3}}));
+        } else {
+            EXPECT_EQ(owner.withoutDetails, 3);
+        }
+        EXPECT_EQ(owner.walker.GetListedEntryDetails(0), nullptr) << "only while the event runs";
+    }
 }
 
 TEST(FolderWalker, RaiseFilesListedReturnsTheHandlerResult) {
@@ -531,9 +567,9 @@ TEST(FolderWalker, GenericOperationsMoveTheFourSettingsOnly) {
     struct Sink : CBaseObject {
         CEventReceiverHandle receiver{this};
     } sink;
-    walker.FilesListed.Bind([](CBaseObject*, CBaseObject*, std::intptr_t, rg_QiaolunWenBenShuZuLei&,
-                               const CWString&) { return 0; },
-                            sink.receiver);
+    walker.FilesListed.Bind(
+        [](CBaseObject*, CBaseObject*, std::intptr_t, rg_QiaolunWenBenShuZuLei&, const CWString&) { return 0; },
+        sink.receiver);
 
     std::unique_ptr<rg_QiaolunBianLiZiMuLuLei> clone(walker.Clone());
     EXPECT_TRUE(clone->Equals(&walker));
@@ -648,8 +684,9 @@ TEST_F(DropTest, AnswerDecidesHowFoldersAreExpanded) {
         EXPECT_EQ(asked, 1) << "asked once for both folders";
         EXPECT_EQ(lastOwner, 4242);
         EXPECT_EQ(lastCaption, CWString(u"信息:"));
-        EXPECT_EQ(lastText, CWString(u"你的拖放中存在目录，请选择操作：\r\n\r\n选【是】读取目录下的文件\r\n选【否】读取目录"
-                                     u"及子目录下文件\r\n选【取消】忽略目录"));
+        EXPECT_EQ(lastText,
+                  CWString(u"你的拖放中存在目录，请选择操作：\r\n\r\n选【是】读取目录下的文件\r\n选【否】读取目录"
+                           u"及子目录下文件\r\n选【取消】忽略目录"));
         EXPECT_EQ(lastType, 0x23u) << "Yes, No, Cancel with the question icon";
         if (row.choice == 2) {
             EXPECT_EQ(hints, (std::vector<CWString>{u"正在读取子目录：" + tree.WPath("A"),
