@@ -225,10 +225,8 @@ CWString ReadTextFile(const CWString& path, CWString& encoding, rg_LuoJiXingLei*
     if (status) {
         *status = result;
     }
-    const int zero = text.Find(u'\0');
-    if (zero >= 0) {
-        text.Truncate(zero);
-    }
+    // The whole text, zero units included: a file with a NUL in it must
+    // survive an open and save without losing what follows the NUL.
     return text;
 }
 
@@ -241,8 +239,7 @@ bool WriteTextFile(const CWString& text, const CWString& path, CWString& encodin
     }
     NormaliseEncodingName(encoding, defaultEncoding, systemName);
 
-    std::u16string_view units = text.View();
-    units = units.substr(0, units.find(u'\0'));
+    const std::u16string_view units = text.View();  // zero units included, never cut
     CMemBlock bytes;
     if (!EncodeBytes(units, encoding, systemName, bytes)) {
         return false; // an unknown charset must not leave an empty file behind

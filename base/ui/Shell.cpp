@@ -1,5 +1,7 @@
 #include "base/ui/Shell.h"
 
+#include "base/FileManager.h"
+
 #include "base/ui/detail/BitmapStore.h"
 #include "base/ui/detail/NativeWidget.h"
 #include "base/ui/detail/QtConvert.h"
@@ -7,8 +9,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMimeData>
@@ -33,12 +33,7 @@ int ShowInFileManager(const QString& path) {
     if (!info.exists()) {
         return kFileNotFound;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(info.absoluteFilePath()).toString()} << QString();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
-    if (reply.type() == QDBusMessage::ReplyMessage) {
+    if (ShowItemsInFileManager({FromQString(info.absoluteFilePath())})) {
         return kOpened;
     }
     return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath())) ? kOpened : kNoAssociation;

@@ -134,7 +134,7 @@ TEST_F(TextFiles, ReadsWithDetectionOrAGivenName) {
         {"default_moren_means_system", "ascii", u"", u"默认", u"GBK", false, u"ascii"},
         {"default_xitong_moren_means_system", "ascii", u"", u"系统默认", u"GBK", false, u"ascii"},
         {"default_used", "\xC1\x63", u"", u"Big5", u"Big5", false, u"繁"},
-        {"text_ends_at_zero", std::string("ab\0cd", 5), u"UTF-8", u"", u"UTF-8", false, u"ab"},
+        {"zero_unit_kept", std::string("ab\0cd", 5), u"UTF-8", u"", u"UTF-8", false, std::u16string(u"ab\0cd", 5)},
     };
     for (const auto& c : cases) {
         MakeFile("f.txt", c.bytes);
@@ -253,10 +253,12 @@ TEST_F(TextFiles, WritesWithAndWithoutMarks) {
     }
 }
 
-TEST_F(TextFiles, WriteStopsAtTheFirstZeroUnit) {
+TEST_F(TextFiles, ZeroUnitsSurviveReadAndWrite) {
     CWString encoding = CWString::Const(u"UTF-8");
     EXPECT_TRUE(WriteTextFile(CWString(u"ab\0cd", 5), Path("z.txt"), encoding, false, CWString()));
-    EXPECT_EQ(Read("z.txt"), "ab");
+    EXPECT_EQ(Read("z.txt"), std::string("ab\0cd", 5));
+    CWString readEncoding = CWString::Const(u"UTF-8");
+    EXPECT_EQ(ReadTextFile(Path("z.txt"), readEncoding, nullptr, CWString()), CWString(u"ab\0cd", 5));
 }
 
 TEST_F(TextFiles, UnknownCharsetNeverEmptiesTheFile) {
