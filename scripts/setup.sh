@@ -40,8 +40,13 @@ case "$mode" in
     install_packages
     cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRG_SANITIZE=ON
     cmake --build build/asan -j "$jobs"
-    cd build/asan
-    ctest --output-on-failure -j "$jobs" --timeout 600
+    ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 600
+    # The code that runs on several threads at once runs again under ThreadSanitizer.
+    tsan_tests="test_base_events test_base_threads test_core_thread_pool test_core_event_queue"
+    cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRG_TSAN=ON -DRG_BUILD_BENCH=OFF
+    # shellcheck disable=SC2086
+    cmake --build build/tsan -j "$jobs" --target $tsan_tests
+    ctest --test-dir build/tsan --output-on-failure --timeout 600 -R "^($(echo $tsan_tests | tr ' ' '|'))\$"
     ;;
   *)
     echo "usage: $0 run|test" >&2
