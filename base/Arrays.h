@@ -127,11 +127,7 @@ public:
     }
     void LoadElements(ObjectStream& stream) {
         std::int32_t count = 0;
-        if (!stream.ReadInt32(count)) {
-            return;
-        }
-        if (count < 0) {
-            stream.Fail(ObjectStream::StatusReadFailed);
+        if (!stream.ReadCount(count)) {
             return;
         }
         std::vector<Cell> items;

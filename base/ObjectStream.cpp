@@ -181,3 +181,16 @@ bool ObjectStream::ReadBytes(CMemBlock& block) {
     block.Swap(read);
     return true;
 }
+
+bool ObjectStream::ReadCount(std::int32_t& count) {
+    std::int32_t value = 0;
+    if (!ReadInt32(value)) {
+        return false;
+    }
+    if (value < 0) {
+        Fail(StatusReadFailed);
+        return false;
+    }
+    count = value;
+    return true;
+}

@@ -67,6 +67,8 @@ public:
 
     // Reads leave the target unchanged and return false on a failed stream.
     bool ReadInt32(std::int32_t& value);
+    // An element count: a negative one fails the stream with -3.
+    bool ReadCount(std::int32_t& count);
     bool ReadInt64(std::int64_t& value);
     bool ReadReal(double& value);
     bool ReadReal32(float& value);

@@ -24,11 +24,7 @@ void rg_ZiJieJiMoXuHaXiJi::SaveToStream(ObjectStream& stream) const {
 
 void rg_ZiJieJiMoXuHaXiJi::LoadFromStream(ObjectStream& stream) {
     std::int32_t count = 0;
-    if (!stream.ReadInt32(count)) {
-        return;
-    }
-    if (count < 0) {
-        stream.Fail(ObjectStream::StatusReadFailed);
+    if (!stream.ReadCount(count)) {
         return;
     }
     rg_detail::HashCore<std::string, rg_detail::NoValue> loaded;

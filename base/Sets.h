@@ -80,11 +80,7 @@ public:
     }
     void LoadFromStream(ObjectStream& stream) override {
         std::int32_t count = 0;
-        if (!stream.ReadInt32(count)) {
-            return;
-        }
-        if (count < 0) {
-            stream.Fail(ObjectStream::StatusReadFailed);
+        if (!stream.ReadCount(count)) {
             return;
         }
         Set loaded;

@@ -213,11 +213,7 @@ public:
     }
     void LoadFromStream(ObjectStream& stream) override {
         std::int32_t count = 0;
-        if (!stream.ReadInt32(count)) {
-            return;
-        }
-        if (count < 0) {
-            stream.Fail(ObjectStream::StatusReadFailed);
+        if (!stream.ReadCount(count)) {
             return;
         }
         if constexpr (std::is_same_v<V, rg_OwnedObject>) {
@@ -348,11 +344,7 @@ public:
     }
     void LoadFromStream(ObjectStream& stream) override {
         std::int32_t count = 0;
-        if (!stream.ReadInt32(count)) {
-            return;
-        }
-        if (count < 0) {
-            stream.Fail(ObjectStream::StatusReadFailed);
+        if (!stream.ReadCount(count)) {
             return;
         }
         Core loaded;

@@ -67,11 +67,7 @@ void rg_QiaolunNeiCunPeiZhiJiLei::LoadFromStream(ObjectStream& stream) {
     stream.ReadInt32(InstanceNumber);
     // The array loads only into elements present: make as many tables as were stored.
     std::int32_t count = 0;
-    if (!stream.ReadInt32(count)) {
-        return;
-    }
-    if (count < 0) {
-        stream.Fail(ObjectStream::StatusReadFailed);
+    if (!stream.ReadCount(count)) {
         return;
     }
     CObjectArray sections;

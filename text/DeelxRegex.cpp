@@ -125,10 +125,7 @@ void rg_QiaolunZhengZeBiaoDaShiDeelxLei::SaveToStream(ObjectStream& stream) cons
 void rg_QiaolunZhengZeBiaoDaShiDeelxLei::LoadFromStream(ObjectStream& stream) {
     stream.ReadText(SpareText1);
     std::int32_t count = 0;
-    if (stream.ReadInt32(count)) {
-        if (count < 0) {
-            stream.Fail(ObjectStream::StatusReadFailed);
-        }
+    if (stream.ReadCount(count)) {
         CObjectArray loaded;
         // One record at a time, so a bogus count ends with the stream's bytes.
         for (std::int32_t i = 0; i < count && stream.IsGood(); ++i) {
