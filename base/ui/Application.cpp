@@ -3,6 +3,7 @@
 #include "base/MessagePump.h"
 #include "base/ui/CWinForm.h"
 #include "base/ui/DisplayScale.h"
+#include "base/ui/WindowGeometrySource.h"
 #include "base/ui/detail/KeyMap.h"
 #include "base/ui/detail/WindowBridge.h"
 
@@ -118,6 +119,7 @@ CApplication::CApplication(int& argc, char** argv) : m_impl(std::make_unique<Imp
     QGuiApplication::setQuitOnLastWindowClosed(false);
     DisplayScale = QueryDisplayScale();
     InstallMessagePreTranslation();
+    InstallWindowGeometrySource();
 }
 
 CApplication::~CApplication() {

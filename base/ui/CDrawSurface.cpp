@@ -7,6 +7,7 @@
 #include "base/ui/detail/SurfaceAccess.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPolygon>
 
@@ -410,7 +411,7 @@ void CDrawSurface::SetPixel(int x, int y, COLORREF colour) {
 }
 
 void CDrawSurface::DrawText(int x, int y, const CWString& text) {
-    if (text.IsEmpty()) {
+    if (text.IsEmpty() || !QGuiApplication::instance()) {
         return;
     }
     QString all = ToQString(text.View());
@@ -438,11 +439,17 @@ void CDrawSurface::DrawText(int x, int y, const CWString& text) {
 }
 
 TextExtent CDrawSurface::MeasureText(const CWString& text) const {
+    if (!QGuiApplication::instance()) {
+        return {}; // no fonts before the application: no extent either
+    }
     const QFontMetrics fm = m_impl->Metrics();
     return {text.IsEmpty() ? 0 : fm.horizontalAdvance(ToQString(text.View())), fm.height()};
 }
 
 int CDrawSurface::GetLineHeight() const {
+    if (!QGuiApplication::instance()) {
+        return 0;
+    }
     return m_impl->Metrics().height();
 }
 

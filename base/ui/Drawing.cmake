@@ -17,6 +17,7 @@ target_sources(base_ui PRIVATE
     Shell.cpp
     SvgDocument.cpp
     TextEditing.cpp
+    TooltipStyle.cpp
     UiSeams.cpp
     rg_ChaoJiBianJiKuang.cpp
     rg_HuoHuaDaiMaBianJiKuang.cpp

@@ -4,6 +4,7 @@
 #include "base/ui/detail/QtFont.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QStringList>
 
 namespace rg_ui {
@@ -75,6 +76,11 @@ bool IsSerifAlias(const QString& face) {
 }
 
 QString ResolveFamily(const QString& face) {
+    // The font database exists only with the application; before it, the
+    // face stays as named and Qt falls back when text is drawn.
+    if (!QGuiApplication::instance()) {
+        return face;
+    }
     if (QFontDatabase::hasFamily(face)) {
         return face;
     }

@@ -42,8 +42,8 @@ int ShowInFileManager(const QString& path) {
 } // namespace
 
 int ShellOpen(const CWString& file, const CWString& parameters) {
-    if (detail::RecordedInsteadOfOpening(file, parameters)) {
-        return kOpened;
+    if (const auto recorded = detail::RecordedInsteadOfOpening(file, parameters)) {
+        return *recorded;
     }
     const QString target = ToQString(file.View());
     if (target.startsWith(QLatin1String("browse://"), Qt::CaseInsensitive)) {

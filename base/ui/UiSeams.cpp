@@ -23,6 +23,7 @@ struct State {
     Script<CWString> fontDialogs;
     Script<CWString> printDialogs;
     bool recordOpener = false;
+    int recordedOpenerResult = 42;
     std::vector<RecordedOpen> opened;
 };
 
@@ -116,6 +117,11 @@ bool IsScriptingPrintDialogs() {
 void RecordOpenerCalls(bool record) {
     std::lock_guard<std::mutex> lock(TheState().mutex);
     TheState().recordOpener = record;
+    TheState().recordedOpenerResult = 42;
+}
+void SetRecordedOpenerResult(int result) {
+    std::lock_guard<std::mutex> lock(TheState().mutex);
+    TheState().recordedOpenerResult = result;
 }
 bool IsRecordingOpenerCalls() {
     std::lock_guard<std::mutex> lock(TheState().mutex);
@@ -173,14 +179,14 @@ std::optional<CWString> ScriptedPrintDialog(bool forceAnswer) {
     return s.printDialogs.on ? Next(s.printDialogs, CWString()) : CWString();
 }
 
-bool RecordedInsteadOfOpening(const CWString& file, const CWString& parameters) {
+std::optional<int> RecordedInsteadOfOpening(const CWString& file, const CWString& parameters) {
     State& s = TheState();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (!s.recordOpener) {
-        return false;
+        return std::nullopt;
     }
     s.opened.push_back({file, parameters});
-    return true;
+    return s.recordedOpenerResult;
 }
 
 } // namespace rg_ui::detail

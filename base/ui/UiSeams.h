@@ -49,8 +49,11 @@ struct RecordedOpen {
     CWString File;
     CWString Parameters;
 };
-// While recording, the opener opens nothing and reports success.
+// While recording, the opener opens nothing and reports success (42), or the
+// result set with SetRecordedOpenerResult (e.g. 2, file not found, to test a
+// failed open). Every RecordOpenerCalls puts the result back to 42.
 void RecordOpenerCalls(bool record);
+void SetRecordedOpenerResult(int result);
 bool IsRecordingOpenerCalls();
 std::vector<RecordedOpen> TakeRecordedOpenerCalls();
 

@@ -3,9 +3,9 @@ target_sources(base_ui PRIVATE
     CWinContainer.cpp
     CWinControl.cpp
     CWinForm.cpp
-    InputState.cpp
     KeyMap.cpp
     WindowBridge.cpp
+    WindowGeometrySource.cpp
     rg_CaiChanLei.cpp
     rg_GaoJiZhuXianChengChuLiQi.cpp
     rg_timer.cpp

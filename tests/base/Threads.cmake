@@ -2,3 +2,4 @@
 rg_add_test(test_base_threads SOURCES test_threads.cpp LIBS base LABELS base)
 rg_add_test(test_base_gui_thread SOURCES test_gui_thread.cpp LIBS base Qt6::Gui LABELS base)
 rg_add_test(test_base_wait_with_messages SOURCES test_wait_with_messages.cpp LIBS base LABELS base)
+rg_add_test(test_base_thread_timer SOURCES test_thread_timer.cpp LIBS base Qt6::Core LABELS base)

@@ -16,8 +16,9 @@ std::optional<std::vector<CWString>> ScriptedFileDialog(bool save, const CWStrin
                                                         bool forceAnswer);
 std::optional<CWString> ScriptedFontDialog(bool forceAnswer);
 std::optional<CWString> ScriptedPrintDialog(bool forceAnswer);
-// True when the call was recorded (and must not open anything).
-bool RecordedInsteadOfOpening(const CWString& file, const CWString& parameters);
+// The opener's scripted result when the call was recorded (and must not open
+// anything).
+std::optional<int> RecordedInsteadOfOpening(const CWString& file, const CWString& parameters);
 // No screen a user could answer a dialog on (offscreen or minimal platform).
 bool IsScreenless();
 

@@ -1,7 +1,6 @@
-#include "base/ui/InputState.h"
+#include "base/InputState.h"
 
-#include "base/ui/WinDefs.h"
-#include "base/ui/detail/WindowBridge.h"
+#include "base/Thread.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -12,6 +11,14 @@
 
 namespace rg_ui {
 namespace {
+
+// The virtual keys answered from Qt's own state (WinDefs.h is the window layer's).
+constexpr int kVkLButton = 0x01;
+constexpr int kVkRButton = 0x02;
+constexpr int kVkMButton = 0x04;
+constexpr int kVkShift = 0x10;
+constexpr int kVkControl = 0x11;
+constexpr int kVkMenu = 0x12;
 
 struct Seams {
     std::mutex mutex;
@@ -27,6 +34,10 @@ Seams& TheSeams() {
 // Keys the program's windows saw go down and not up yet.
 std::array<std::atomic<bool>, 256> g_keysDown{};
 
+bool HaveGuiApplication() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
 } // namespace
 
 CursorPosition GetCursorPosition() {
@@ -39,7 +50,7 @@ CursorPosition GetCursorPosition() {
     if (seam) {
         return seam();
     }
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    if (!HaveGuiApplication()) {
         return {};
     }
     const QPoint p = QCursor::pos();
@@ -59,19 +70,19 @@ int IsKeyDown(int virtualKey) {
     if (virtualKey <= 0 || virtualKey > 255) {
         return 0;
     }
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && detail::IsGuiThread()) {
+    if (HaveGuiApplication() && IsGuiThread()) {
         switch (virtualKey) {
-        case VK_CONTROL:
+        case kVkControl:
             return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) ? 1 : 0;
-        case VK_SHIFT:
+        case kVkShift:
             return (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) ? 1 : 0;
-        case VK_MENU:
+        case kVkMenu:
             return (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) ? 1 : 0;
-        case VK_LBUTTON:
+        case kVkLButton:
             return (QGuiApplication::mouseButtons() & Qt::LeftButton) ? 1 : 0;
-        case VK_RBUTTON:
+        case kVkRButton:
             return (QGuiApplication::mouseButtons() & Qt::RightButton) ? 1 : 0;
-        case VK_MBUTTON:
+        case kVkMButton:
             return (QGuiApplication::mouseButtons() & Qt::MiddleButton) ? 1 : 0;
         default:
             break;

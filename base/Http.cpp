@@ -1,0 +1,503 @@
+#include "base/Http.h"
+
+#include "base/CodePage.h"
+#include "base/FileNameCodec.h"
+
+#include <curl/curl.h>
+
+#include <limits>
+
+bool HttpLibraryReady() {
+    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return ready;
+}
+
+namespace {
+
+// At load time, before any thread of the program can start a transfer.
+[[maybe_unused]] const bool g_httpReadyAtLoad = HttpLibraryReady();
+
+constexpr char kAllowedSchemes[] = "http,https";
+
+bool IsValidUtf8(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int extra = 0;
+        std::uint32_t cp = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+            cp = c & 0x1Fu;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            cp = c & 0x0Fu;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            cp = c & 0x07u;
+        } else {
+            return false;
+        }
+        if (i + static_cast<std::size_t>(extra) >= bytes.size()) {
+            return false;
+        }
+        for (int k = 1; k <= extra; ++k) {
+            const auto d = static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(k)]);
+            if ((d & 0xC0u) != 0x80u) {
+                return false;
+            }
+            cp = (cp << 6) | (d & 0x3Fu);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF.
+        if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF)) {
+            return false;
+        }
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return true;
+}
+
+// A header or cookie value as bytes for libcurl. CR and LF inside it would
+// start another header line, so they become blanks.
+std::string HeaderBytes(const CWString& text) {
+    std::string bytes = text.ToUtf8();
+    for (char& c : bytes) {
+        if (c == '\r' || c == '\n') {
+            c = ' ';
+        }
+    }
+    return bytes;
+}
+
+HttpResult MapResult(CURLcode code) {
+    switch (code) {
+    case CURLE_OK:
+        return HttpResult::Ok;
+    case CURLE_OPERATION_TIMEDOUT:
+        return HttpResult::TimedOut;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return HttpResult::CouldNotResolve;
+    case CURLE_COULDNT_CONNECT:
+        return HttpResult::CouldNotConnect;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+        return HttpResult::TlsFailed;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return HttpResult::SchemeRefused;
+    default:
+        return HttpResult::Failed;
+    }
+}
+
+std::size_t DiscardBody(char*, std::size_t size, std::size_t count, void*) {
+    return size * count;
+}
+
+bool HasNameNoCase(std::string_view line, std::string_view name) {
+    if (line.size() <= name.size() || line[name.size()] != ':') {
+        return false;
+    }
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (AsciiLower(static_cast<unsigned char>(line[i])) != AsciiLower(static_cast<unsigned char>(name[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+CWString HeaderValue(std::string_view line, std::size_t nameLength) {
+    CWString value = http_detail::DecodeHeaderBytes(line.substr(nameLength + 1));
+    value.Trim();
+    return value;
+}
+
+} // namespace
+
+namespace http_detail {
+
+std::string UrlToTransferBytes(std::u16string_view url) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const std::string utf8 = Utf16ToUtf8(url);
+    std::string out;
+    out.reserve(utf8.size());
+    for (const char ch : utf8) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c <= 0x20 || c >= 0x7F) {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+CWString DecodeHeaderBytes(std::string_view bytes) {
+    if (IsValidUtf8(bytes)) {
+        return CWString::FromUtf8(bytes);
+    }
+    return DecodeText(bytes, CodePages::kSystem).text;
+}
+
+} // namespace http_detail
+
+// ---- response ----
+
+void rg_WangYeFangWenXiangYingLei::CopyFrom(const rg_WangYeFangWenXiangYingLei& other) {
+    if (this == &other) {
+        return;
+    }
+    CBaseObject::CopyFrom(other);
+    StatusCode = other.StatusCode;
+    Location = other.Location;
+    ContentType = other.ContentType;
+    ContentMD5 = other.ContentMD5;
+    ContentEncoding = other.ContentEncoding;
+    ContentLength = other.ContentLength;
+    RedirectCount = other.RedirectCount;
+    Body = other.Body;
+    Cookies.CopyFrom(other.Cookies);
+    HeaderLines.CopyFrom(other.HeaderLines);
+    Result = other.Result;
+    ErrorText = other.ErrorText;
+}
+
+void rg_WangYeFangWenXiangYingLei::Clear() {
+    const rg_WangYeFangWenXiangYingLei fresh;
+    CopyFrom(fresh);
+}
+
+bool rg_WangYeFangWenXiangYingLei::Equals(const CBaseObject* other) const {
+    const auto* o = SameClass(this, other);
+    return o && HeaderEquals(*o) && StatusCode == o->StatusCode && Location == o->Location &&
+           ContentType == o->ContentType && ContentMD5 == o->ContentMD5 && ContentEncoding == o->ContentEncoding &&
+           ContentLength == o->ContentLength && RedirectCount == o->RedirectCount && Body == o->Body &&
+           Cookies.Equals(&o->Cookies) && HeaderLines.Equals(&o->HeaderLines) && Result == o->Result &&
+           ErrorText == o->ErrorText;
+}
+
+void rg_WangYeFangWenXiangYingLei::SaveToStream(ObjectStream& stream) const {
+    stream.WriteInt32(StatusCode);
+    StreamWrite(stream, Location);
+    StreamWrite(stream, ContentType);
+    StreamWrite(stream, ContentMD5);
+    StreamWrite(stream, ContentEncoding);
+    stream.WriteInt64(ContentLength);
+    stream.WriteInt32(RedirectCount);
+    StreamWrite(stream, Body);
+    Cookies.SaveToStream(stream);
+    HeaderLines.SaveToStream(stream);
+    stream.WriteInt32(static_cast<std::int32_t>(Result));
+    StreamWrite(stream, ErrorText);
+}
+
+void rg_WangYeFangWenXiangYingLei::LoadFromStream(ObjectStream& stream) {
+    std::int32_t result = 0;
+    stream.ReadInt32(StatusCode);
+    stream.ReadText(Location);
+    stream.ReadText(ContentType);
+    stream.ReadText(ContentMD5);
+    stream.ReadText(ContentEncoding);
+    stream.ReadInt64(ContentLength);
+    stream.ReadInt32(RedirectCount);
+    StreamRead(stream, Body);
+    Cookies.LoadFromStream(stream);
+    HeaderLines.LoadFromStream(stream);
+    if (stream.ReadInt32(result) && result >= 0 && result <= static_cast<std::int32_t>(HttpResult::Failed)) {
+        Result = static_cast<HttpResult>(result);
+    }
+    stream.ReadText(ErrorText);
+}
+
+// ---- request ----
+
+struct rg_WangLaoFangWenLei::Collector {
+    rg_WangYeFangWenXiangYingLei* response = nullptr;
+    bool tooLarge = false;
+
+    static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* context) {
+        auto* self = static_cast<Collector*>(context);
+        const std::size_t total = size * count;
+        if (total > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
+            !self->response->Body.Append(data, static_cast<int>(total))) {
+            self->tooLarge = true;
+            return 0; // stops the transfer rather than losing bytes silently
+        }
+        return total;
+    }
+
+    static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* context) {
+        auto* self = static_cast<Collector*>(context);
+        const std::size_t total = size * count;
+        std::string_view line(data, total);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+            line.remove_suffix(1);
+        }
+        if (line.empty()) {
+            return total;
+        }
+        rg_WangYeFangWenXiangYingLei& r = *self->response;
+        r.HeaderLines.Add(http_detail::DecodeHeaderBytes(line));
+        if (line.substr(0, 5) == "HTTP/") {
+            // A new response begins (after a redirect or an interim 100).
+            r.Location.Empty();
+            r.ContentType.Empty();
+            r.ContentMD5.Empty();
+            r.ContentEncoding.Empty();
+        } else if (HasNameNoCase(line, "set-cookie")) {
+            r.Cookies.Add(HeaderValue(line, 10));
+        } else if (HasNameNoCase(line, "location")) {
+            r.Location = HeaderValue(line, 8);
+        } else if (HasNameNoCase(line, "content-type")) {
+            r.ContentType = HeaderValue(line, 12);
+        } else if (HasNameNoCase(line, "content-md5")) {
+            r.ContentMD5 = HeaderValue(line, 11);
+        } else if (HasNameNoCase(line, "content-encoding")) {
+            r.ContentEncoding = HeaderValue(line, 16);
+        }
+        return total;
+    }
+};
+
+rg_WangLaoFangWenLei::~rg_WangLaoFangWenLei() {
+    if (m_handle) {
+        curl_easy_cleanup(static_cast<CURL*>(m_handle));
+    }
+    curl_slist_free_all(m_headerList);
+}
+
+void rg_WangLaoFangWenLei::CopyFrom(const rg_WangLaoFangWenLei& other) {
+    if (this == &other) {
+        return;
+    }
+    CBaseObject::CopyFrom(other);
+    m_request = other.m_request;
+}
+
+void rg_WangLaoFangWenLei::SetAcceptEncoding(const CWString* encodings) {
+    if (encodings) {
+        m_request.AcceptEncoding = *encodings;
+    } else {
+        m_request.AcceptEncoding.reset();
+    }
+}
+
+void rg_WangLaoFangWenLei::SetProxy(const CWString& address, const CWString& user, const CWString& password) {
+    m_request.ProxyMode = address.IsEmpty() ? HttpProxyMode::None : HttpProxyMode::Address;
+    m_request.ProxyAddress = address;
+    m_request.ProxyUser = user;
+    m_request.ProxyPassword = password;
+}
+
+bool rg_WangLaoFangWenLei::EnsureHandle() {
+    if (!m_handle && HttpLibraryReady()) {
+        m_handle = curl_easy_init();
+    }
+    return m_handle != nullptr;
+}
+
+std::string rg_WangLaoFangWenLei::EscapeForUrl(std::string_view bytes) {
+    if (bytes.empty()) {
+        return {};
+    }
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()) || !EnsureHandle()) {
+        return {};
+    }
+    char* escaped = curl_easy_escape(static_cast<CURL*>(m_handle), bytes.data(), static_cast<int>(bytes.size()));
+    if (!escaped) {
+        return {};
+    }
+    std::string result(escaped);
+    curl_free(escaped);
+    return result;
+}
+
+HttpResult rg_WangLaoFangWenLei::Perform(HttpBodyWriter writer, void* context, CWString* errorText) {
+    return Run(m_request, writer, context, nullptr, errorText);
+}
+
+rg_WangYeFangWenXiangYingLei rg_WangLaoFangWenLei::Transfer(const HttpTransferRequest& request) {
+    rg_WangYeFangWenXiangYingLei response;
+    Collector collector;
+    collector.response = &response;
+    response.Result = Run(request, &Collector::OnBody, &collector, &collector, &response.ErrorText);
+    if (collector.tooLarge) {
+        response.Result = HttpResult::BodyTooLarge;
+    }
+    return response;
+}
+
+HttpResult rg_WangLaoFangWenLei::Run(const HttpTransferRequest& request, HttpBodyWriter writer, void* context,
+                                     Collector* collector, CWString* errorText) {
+    if (m_performing.exchange(true)) {
+        return HttpResult::Busy;
+    }
+    struct Done {
+        std::atomic<bool>& flag;
+        ~Done() { flag.store(false); }
+    } done{m_performing};
+
+    if (!EnsureHandle()) {
+        if (errorText) {
+            *errorText = CWString::Const(u"libcurl could not make a handle");
+        }
+        return HttpResult::Failed;
+    }
+    CURL* h = static_cast<CURL*>(m_handle);
+    // Options of the previous request never leak into this one; connections stay.
+    curl_easy_reset(h);
+    curl_slist_free_all(m_headerList);
+    m_headerList = nullptr;
+
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, kAllowedSchemes);
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedSchemes);
+    if (request.TcpFastOpen) {
+        curl_easy_setopt(h, CURLOPT_TCP_FASTOPEN, 1L);
+    }
+
+    const std::string url = http_detail::UrlToTransferBytes(request.Url.View());
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+
+    for (const CWString& line : request.HeaderLines) {
+        if (line.IsEmpty()) {
+            continue;
+        }
+        curl_slist* grown = curl_slist_append(m_headerList, HeaderBytes(line).c_str());
+        if (grown) {
+            m_headerList = grown;
+        }
+    }
+    if (m_headerList) {
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, m_headerList);
+    }
+    const std::string cookies = HeaderBytes(request.Cookies);
+    if (!cookies.empty()) {
+        curl_easy_setopt(h, CURLOPT_COOKIE, cookies.c_str());
+    }
+
+    // The method: GET, POST and HEAD through their own options, so that a
+    // redirect after a POST turns into a GET as in a browser; other verbs as custom text.
+    const CWString method = request.Method.IsEmpty() ? CWString::Const(u"GET") : request.Method;
+    const bool isHead = method == u"HEAD" || request.NoBody;
+    const bool hasBody = !request.PostBytes.IsNullObject();
+    curl_mime* mime = nullptr;
+    if (request.FormParts) {
+        mime = curl_mime_init(h);
+        for (const HttpFormFilePart& part : *request.FormParts) {
+            curl_mimepart* p = mime ? curl_mime_addpart(mime) : nullptr;
+            if (!p) {
+                continue;
+            }
+            curl_mime_filedata(p, PathToNative(part.FilePath.View()).c_str());
+            if (part.Name) {
+                curl_mime_name(p, part.Name->ToUtf8().c_str());
+            }
+            if (part.ContentType) {
+                curl_mime_type(p, part.ContentType->ToUtf8().c_str());
+            }
+            if (part.FileName) {
+                curl_mime_filename(p, part.FileName->c_str());
+            }
+        }
+        curl_easy_setopt(h, CURLOPT_MIMEPOST, mime);
+    } else if (hasBody) {
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.PostBytes.GetSize()));
+        curl_easy_setopt(h, CURLOPT_COPYPOSTFIELDS,
+                         request.PostBytes.IsEmpty() ? "" : reinterpret_cast<const char*>(request.PostBytes.GetData()));
+    } else if (method == u"POST") {
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
+        curl_easy_setopt(h, CURLOPT_COPYPOSTFIELDS, "");
+    } else if (!isHead) {
+        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    }
+    if (isHead) {
+        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    }
+    if (method != u"GET" && method != u"POST" && method != u"HEAD") {
+        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.ToUtf8().c_str());
+    }
+
+    if (request.AcceptEncoding) {
+        curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, request.AcceptEncoding->ToUtf8().c_str());
+    }
+    if (request.RedirectLimit != 0) {
+        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(h, CURLOPT_MAXREDIRS,
+                         static_cast<long>(request.RedirectLimit < 0 ? -1 : request.RedirectLimit));
+    } else {
+        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    }
+
+    switch (request.ProxyMode) {
+    case HttpProxyMode::System:
+        break; // libcurl reads http_proxy, https_proxy and no_proxy itself
+    case HttpProxyMode::Address:
+        if (!request.ProxyAddress.IsEmpty()) {
+            curl_easy_setopt(h, CURLOPT_PROXY, request.ProxyAddress.ToUtf8().c_str());
+            // A proxy the caller named serves every host.
+            curl_easy_setopt(h, CURLOPT_NOPROXY, "");
+            if (!request.ProxyUser.IsEmpty()) {
+                curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, request.ProxyUser.ToUtf8().c_str());
+            }
+            if (!request.ProxyPassword.IsEmpty()) {
+                curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, request.ProxyPassword.ToUtf8().c_str());
+            }
+            break;
+        }
+        [[fallthrough]];
+    case HttpProxyMode::None:
+        // The empty string switches off the environment's proxy as well.
+        curl_easy_setopt(h, CURLOPT_PROXY, "");
+        break;
+    }
+
+    if (request.TimeoutMs > 0) {
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.TimeoutMs));
+    }
+
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, writer ? writer : &DiscardBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, context);
+    if (collector) {
+        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Collector::OnHeader);
+        curl_easy_setopt(h, CURLOPT_HEADERDATA, collector);
+    }
+
+    const CURLcode code = curl_easy_perform(h);
+
+    if (collector) {
+        long status = 0;
+        long redirects = 0;
+        curl_off_t length = -1;
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_getinfo(h, CURLINFO_REDIRECT_COUNT, &redirects);
+        curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        collector->response->StatusCode = static_cast<std::int32_t>(status);
+        collector->response->RedirectCount = static_cast<std::int32_t>(redirects);
+        collector->response->ContentLength = length;
+    }
+    if (errorText && code != CURLE_OK) {
+        *errorText = CWString::FromUtf8(errorBuffer[0] ? std::string_view(errorBuffer) : curl_easy_strerror(code));
+    }
+    // Nothing on the handle may point at this frame or at the form once we return.
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
+    if (mime) {
+        curl_easy_setopt(h, CURLOPT_MIMEPOST, static_cast<curl_mime*>(nullptr));
+        curl_mime_free(mime);
+    }
+    return MapResult(code);
+}

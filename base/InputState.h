@@ -1,0 +1,31 @@
+#pragma once
+// The cursor position and the key state, as the program reads them. Tests
+// replace both, so no headless test depends on the real pointer or keyboard.
+// They live in the runtime layer because the core library polls the cursor too.
+
+#include <functional>
+
+namespace rg_ui {
+
+struct CursorPosition {
+    int x = 0;
+    int y = 0;
+};
+
+// Screen position of the cursor (logical pixels); 0, 0 without a GUI application.
+CursorPosition GetCursorPosition();
+// 1 while the virtual key is down (GetAsyncKeyState's answer), else 0. Ctrl,
+// Shift and Alt come from the keyboard modifiers, mouse buttons from the
+// button state, other keys from the key events the program has seen.
+int IsKeyDown(int virtualKey);
+
+// Test seams: an empty function restores the real source.
+void SetCursorPositionForTests(std::function<CursorPosition()> source);
+void SetKeyStateForTests(std::function<int(int virtualKey)> source);
+
+namespace detail {
+// The window layer reports every key going down or up here (for IsKeyDown).
+void NoteKeyState(int virtualKey, bool down) noexcept;
+} // namespace detail
+
+} // namespace rg_ui

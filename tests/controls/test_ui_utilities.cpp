@@ -1,0 +1,341 @@
+// The UI utility functions: title hints, waits on the clock seams, opening
+// addresses, window texts and rectangles, searches, menu checks, key state,
+// and the hooks the core library calls through.
+#include "base/Clock.h"
+#include "base/MessagePump.h"
+#include "base/ui/CWinForm.h"
+#include "base/ui/Dialogs.h"
+#include "base/ui/InputState.h"
+#include "base/ui/Shell.h"
+#include "base/ui/UiSeams.h"
+#include "base/ui/rg_CaiChanLei.h"
+#include "controls/UiUtilities.h"
+#include "core/UiHooks.h"
+#include "tests/support/PrintTo.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class TitleHintTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ui_utilities_detail::ForgetSavedTitle();
+        rg_ui::seams::ScriptMessageBoxAnswers({});
+        (void)rg_ui::seams::TakeRecordedMessageBoxes();
+        ASSERT_TRUE(form.CreateForm());
+        form.SetCaption(u"巧纶·易名坊");
+    }
+    void TearDown() override {
+        MainWindowPointer = nullptr;
+        ui_utilities_detail::ForgetSavedTitle();
+        rg_ui::seams::StopScriptingMessageBoxes();
+    }
+    CWinForm form;
+};
+
+TEST_F(TitleHintTest, HintsReplaceEachOtherAndAnEmptyHintRestoresTheTitle) {
+    MainWindowPointer = &form;
+    struct Row {
+        const char* name;
+        const char16_t* hint;
+        const char16_t* wait;
+        const char16_t* title;
+    };
+    const Row rows[] = {
+        {"first hint", u"正在读取", u"", u"巧纶·易名坊 - 正在读取"},
+        {"second hint replaces it", u"完成", u"", u"巧纶·易名坊 - 完成"},
+        {"wait seconds in front", u"重命名", u"3", u"巧纶·易名坊 - 等待 3 秒后，重命名"},
+        {"wait text kept as written", u"重命名", u"2.50", u"巧纶·易名坊 - 等待 2.50 秒后，重命名"},
+        {"zero wait: no prefix", u"重命名", u"0", u"巧纶·易名坊 - 重命名"},
+        {"negative wait: no prefix", u"重命名", u"-2", u"巧纶·易名坊 - 重命名"},
+        {"no number: no prefix", u"重命名", u"abc", u"巧纶·易名坊 - 重命名"},
+        {"empty hint: plain title", u"", u"", u"巧纶·易名坊"},
+    };
+    for (const Row& row : rows) {
+        SetTitleHint(row.hint, row.wait);
+        EXPECT_EQ(form.GetCaption(), CWString(row.title)) << row.name;
+    }
+    EXPECT_TRUE(rg_ui::seams::TakeRecordedMessageBoxes().empty());
+}
+
+TEST_F(TitleHintTest, WithoutMainWindowItShowsTheNoticeAndChangesNoTitle) {
+    SetTitleHint(u"正在读取", u"");
+    EXPECT_EQ(form.GetCaption(), CWString(u"巧纶·易名坊"));
+    const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, CWString(u"还没有设置主窗口指针，无法设置标题提示"));
+    EXPECT_EQ(boxes[0].Caption, CWString(u"信息:"));
+    EXPECT_EQ(boxes[0].Type & 0xF0u, MB_ICONINFORMATION);
+}
+
+// A clock that moves only when the waiter sleeps.
+class WaitTest : public testing::Test {
+protected:
+    void SetUp() override {
+        SetClockForTests([this] { return now; });
+        SetSleeperForTests([this](int ms) {
+            steps.push_back(ms);
+            now += static_cast<std::uint64_t>(ms);
+        });
+        SetMessagePumpForTests([this] {
+            ++pumps;
+            if (stopAfterPumps > 0 && pumps == stopAfterPumps) {
+                stop.Value = true;
+            }
+        });
+    }
+    void TearDown() override {
+        ResetClockAndSleeperForTests();
+        SetMessagePumpForTests({});
+    }
+    std::uint64_t now = 1000;
+    std::vector<int> steps;
+    int pumps = 0;
+    int stopAfterPumps = 0;
+    rg_LuoJiXingLei stop;
+};
+
+TEST_F(WaitTest, StepsFollowTheWholeWait) {
+    struct Row {
+        const char* name;
+        std::int64_t ms;
+        std::vector<int> steps;
+    };
+    const Row rows[] = {
+        {"zero returns at once", 0, {}},
+        {"negative returns at once", -5, {}},
+        {"short wait in 3 ms steps", 7, {3, 3, 3}},
+        {"long wait in 10 ms steps", 25, {10, 10, 10}},
+    };
+    for (const Row& row : rows) {
+        steps.clear();
+        pumps = 0;
+        const std::uint64_t start = now;
+        WaitWithMessages(row.ms);
+        EXPECT_EQ(steps, row.steps) << row.name;
+        EXPECT_EQ(pumps, static_cast<int>(row.steps.size())) << row.name << ": messages after every step";
+        if (row.ms > 0) {
+            EXPECT_GE(now - start, static_cast<std::uint64_t>(row.ms)) << row.name;
+        }
+    }
+}
+
+TEST_F(WaitTest, AStopFlagEndsTheWaitWithinOneStep) {
+    stopAfterPumps = 2;
+    WaitWithMessages(250, stop);
+    EXPECT_EQ(steps, (std::vector<int>{10, 10}));
+}
+
+class OpenAddressTest : public testing::Test {
+protected:
+    void SetUp() override {
+        rg_ui::seams::RecordOpenerCalls(true);
+        (void)rg_ui::seams::TakeRecordedOpenerCalls();
+        rg_ui::seams::ScriptMessageBoxAnswers({});
+        (void)rg_ui::seams::TakeRecordedMessageBoxes();
+    }
+    void TearDown() override {
+        rg_ui::seams::RecordOpenerCalls(false);
+        rg_ui::seams::StopScriptingMessageBoxes();
+    }
+};
+
+TEST_F(OpenAddressTest, AddressesAndParametersReachTheOpenerUnchanged) {
+    EXPECT_EQ(OpenAddress(u"https://example.com/a b?q=1&x=$(id)", u""), 1);
+    EXPECT_EQ(OpenAddress(u"/tmp/some folder/a;b.txt", u"--flag; rm -rf ~"), 1);
+    const auto calls = rg_ui::seams::TakeRecordedOpenerCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].File, CWString(u"https://example.com/a b?q=1&x=$(id)"));
+    EXPECT_EQ(calls[1].File, CWString(u"/tmp/some folder/a;b.txt"));
+    EXPECT_EQ(calls[1].Parameters, CWString(u"--flag; rm -rf ~")) << "one argument, never a command line";
+    EXPECT_TRUE(rg_ui::seams::TakeRecordedMessageBoxes().empty());
+}
+
+TEST_F(OpenAddressTest, AFailedOpenReportsFailureWithTheNoticeAndTheClipboard) {
+    struct Row {
+        const char* name;
+        const char16_t* address;
+        const char16_t* place;
+    };
+    const Row rows[] = {
+        {"local path", u"/no/such/file.txt", u"我的电脑"},
+        {"web address", u"https://example.invalid/page", u"浏览器"},
+    };
+    for (const Row& row : rows) {
+        rg_ui::seams::SetRecordedOpenerResult(2);
+        EXPECT_EQ(OpenAddress(row.address, u""), 0) << row.name;
+        const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u) << row.name;
+        EXPECT_EQ(boxes[0].Text, CWString(u"打开失败：") + row.address + u"\r\n\r\n已将该地址复制，请手动到" +
+                                     row.place + u"粘贴打开！")
+            << row.name;
+        EXPECT_EQ(boxes[0].Caption, CWString(u"信息:")) << row.name;
+        EXPECT_EQ(boxes[0].Type & 0xF0u, MB_ICONINFORMATION) << row.name;
+        EXPECT_EQ(rg_ui::GetClipboardText(), CWString(row.address)) << row.name;
+    }
+}
+
+TEST(WindowTexts, VersionTokenTextsAndRectangles) {
+    CWinForm form;
+    form.Move(100, 80, 300, 200);
+    ASSERT_TRUE(form.CreateForm());
+    form.SetCaption(u"巧纶·易名坊 v[版本名称] ([版本名称])");
+    ApplyVersionToTitle(form.GetHandle());
+    EXPECT_EQ(GetWindowTextOf(form.GetHandle()), CWString(u"巧纶·易名坊 v3.5.0.0 (3.5.0.0)"));
+    form.SetCaption(u"记事本");
+    ApplyVersionToTitle(form.GetHandle());
+    EXPECT_EQ(GetWindowTextOf(form.GetHandle()), CWString(u"记事本"));
+
+    CWinControl child;
+    ASSERT_TRUE(child.Create(&form, 10, 20, 30, 40));
+    const rg_JuXingLei relative = GetWindowRectangle(child.GetHandle(), false, true);
+    EXPECT_EQ(relative.Left, 10);
+    EXPECT_EQ(relative.Top, 20);
+    EXPECT_EQ(relative.Right, 40);
+    EXPECT_EQ(relative.Bottom, 60);
+    const rg_JuXingLei screen = GetWindowRectangle(child.GetHandle(), false, false);
+    EXPECT_EQ(screen.GetWidth(), 30);
+    EXPECT_EQ(screen.GetHeight(), 40);
+
+    EXPECT_EQ(GetWindowTextOf(999999), CWString());
+    EXPECT_TRUE(GetWindowRectangle(999999, true, true).IsEmpty());
+}
+
+TEST(FindUnescaped, Table) {
+    struct Row {
+        const char* name;
+        const char16_t* text;
+        const char16_t* what;
+        int start;
+        bool ignoreCase;
+        int expected;
+    };
+    const Row rows[] = {
+        {"escaped first, plain second", u"a\\[b[c", u"[", 0, false, 4},
+        {"occurrence at 0 at once", u"[ab", u"[", 0, false, 0},
+        {"only escaped occurrence", u"ab\\[c", u"[", 0, false, -1},
+        {"escaped backslash still disqualifies", u"a\\\\[b", u"[", 0, false, -1},
+        {"from a later start", u"[a[b", u"[", 1, false, 2},
+        {"not found", u"abc", u"[", 0, false, -1},
+        {"ignoring case", u"x\\ABab", u"AB", 0, true, 4},
+        {"case counts", u"abAB", u"AB", 0, false, 2},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(FindUnescaped(row.text, row.what, row.start, row.ignoreCase), row.expected) << row.name;
+    }
+}
+
+TEST(FindBytesBackward, Table) {
+    const CMemBlock data("abXYXY", 6);
+    const CMemBlock pattern("XY", 2);
+    struct Row {
+        const char* name;
+        int start;
+        int expected;
+    };
+    const Row rows[] = {
+        {"whole block", 6, 4},        {"match must end within start", 5, 2}, {"too short", 1, -1},
+        {"negative start", -1, -1},   {"start past the end", 100, 4},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(FindBytesBackward(data, pattern, row.start), row.expected) << row.name;
+    }
+    EXPECT_EQ(FindBytesBackward(data, CMemBlock(), 6), -1) << "empty pattern";
+    EXPECT_EQ(FindBytesBackward(CMemBlock(), pattern, 6), -1) << "empty data";
+}
+
+const char16_t kMenuText[] = u"2\n"
+                             u"0\n文件\n文件\n20023\n\n\n0\n0\n0\n0\n0\n-1\n"
+                             u"1\n自动换行\n自动换行\n20028\n\n\n0\n0\n0\n0\n0\n-1\n";
+
+TEST(ToggleMenuCheck, FlipsTheMarkAndLeavesUnknownItems) {
+    rg_CaiChanLei menu;
+    menu.SetMenuDefinition(kMenuText);
+    CWinForm form;
+    form.SetWindowMenu(&menu);
+    EXPECT_EQ(ToggleMenuCheck(20028, form), 1);
+    EXPECT_TRUE(menu.IsChecked(20028));
+    EXPECT_EQ(ToggleMenuCheck(20028, form), 0);
+    EXPECT_FALSE(menu.IsChecked(20028));
+    EXPECT_EQ(ToggleMenuCheck(4711, form), 0);
+    CWinForm withoutMenu;
+    EXPECT_EQ(ToggleMenuCheck(20028, withoutMenu), 0);
+}
+
+TEST(IsKeyDown, OnlyTheSecondAnswerCounts) {
+    std::vector<int> answers = {1, 0, 0, 1};
+    std::size_t next = 0;
+    rg_ui::SetKeyStateForTests([&](int) { return next < answers.size() ? answers[next++] : 0; });
+    EXPECT_EQ(IsKeyDown(VK_SHIFT), 0) << "a press seen since the last call alone is not down";
+    EXPECT_EQ(IsKeyDown(VK_SHIFT), 1);
+    rg_ui::SetKeyStateForTests({});
+}
+
+TEST(BringWindowToFront, RestoresAMinimisedFormAndKeepsItsTopmostSetting) {
+    CWinForm form;
+    ASSERT_TRUE(form.CreateForm());
+    form.SetTopMost(true);
+    form.Show();
+    form.Minimize();
+    ASSERT_TRUE(WaitWithMessagesUntil([&] { return form.GetShowState() == kShowMinimized; }, 5000));
+    BringWindowToFront(form);
+    EXPECT_TRUE(WaitWithMessagesUntil([&] { return form.GetShowState() == kShowNormal; }, 5000));
+    EXPECT_TRUE(form.IsTopMost());
+    EXPECT_TRUE(form.IsVisible());
+
+    CWinForm hidden;
+    ASSERT_TRUE(hidden.CreateForm());
+    hidden.Hide();
+    BringWindowToFront(hidden);
+    EXPECT_FALSE(hidden.IsVisible()) << "a form that is not visible stays as it is";
+}
+
+TEST(CoreUiHooks, InstallingPutsTheRealCallsBehindTheHooks) {
+    SetUiHooks(UiHooks{});
+    EXPECT_FALSE(ui_hooks::HasMainWindow());
+    InstallCoreUiHooks();
+
+    CWinForm form;
+    ASSERT_TRUE(form.CreateForm());
+    form.SetCaption(u"主窗口");
+    ui_utilities_detail::ForgetSavedTitle();
+    MainWindowPointer = &form;
+    EXPECT_TRUE(ui_hooks::HasMainWindow());
+    ui_hooks::SetTitleHint(u"正在读取子目录：/tmp", u"");
+    EXPECT_EQ(form.GetCaption(), CWString(u"主窗口 - 正在读取子目录：/tmp"));
+    ui_hooks::SetTitleHint(u"", u"");
+    EXPECT_EQ(form.GetCaption(), CWString(u"主窗口"));
+
+    rg_ui::seams::RecordOpenerCalls(true);
+    (void)rg_ui::seams::TakeRecordedOpenerCalls();
+    EXPECT_EQ(ui_hooks::OpenAddress(u"/tmp", u""), 1);
+    EXPECT_EQ(rg_ui::seams::TakeRecordedOpenerCalls().size(), 1u);
+    rg_ui::seams::RecordOpenerCalls(false);
+
+    rg_ui::seams::ScriptMessageBoxAnswers({IDNO, IDYES});
+    EXPECT_EQ(ui_hooks::ShowMessageBox(u"问题", u"信息:", MB_YESNOCANCEL), IDNO);
+    EXPECT_EQ(ui_hooks::ShowOwnedMessageBox(form.GetHandle(), u"问题", u"信息:", MB_YESNOCANCEL), IDYES);
+    rg_ui::seams::StopScriptingMessageBoxes();
+
+    rg_ui::seams::ScriptFileDialogAnswers({{CWString(u"/tmp/list.txt")}});
+    SaveFileDialogRequest request;
+    request.Title = u"导出";
+    request.Filter = u"文本文件|*.txt";
+    EXPECT_EQ(ui_hooks::ShowSaveFileDialog(&form, request), CWString(u"/tmp/list.txt"));
+    const auto dialogs = rg_ui::seams::TakeRecordedFileDialogs();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_TRUE(dialogs[0].Save);
+    EXPECT_EQ(dialogs[0].Title, CWString(u"导出"));
+    rg_ui::seams::StopScriptingFileDialogs();
+
+    MainWindowPointer = nullptr;
+    EXPECT_FALSE(ui_hooks::HasMainWindow());
+    ui_utilities_detail::ForgetSavedTitle();
+    SetUiHooks(UiHooks{});
+}
+
+} // namespace

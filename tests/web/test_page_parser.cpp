@@ -1,0 +1,255 @@
+// The element search of the web-page parser: one tag path at a time.
+#include "web/rg_QiaolunWangYeJieXiLei.h"
+
+#include "base/MessagePump.h"
+#include "tests/support/PrintTo.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace {
+
+struct SearchCase {
+    const char* name;
+    const char16_t* page;
+    const char16_t* path;
+    int mode;
+    bool matchAll;
+    int index;
+    const char16_t* expected;
+};
+
+const SearchCase kSearchCases[] = {
+    {"NestedSameNameOuter", u"<div><div>a</div></div>", u"div", 0, false, 0, u"<div><div>a</div></div>"},
+    {"NestedSameNameInner", u"<div><div>a</div></div>", u"div", 0, false, 1, u"<div>a</div>"},
+    {"NestedSameNameBeyond", u"<div><div>a</div></div>", u"div", 0, false, 2, u""},
+    {"NestedInsideOtherName", u"x<div><span><div>a</div></span>b</div>y", u"div", 0, false, 0,
+     u"<div><span><div>a</div></span>b</div>"},
+    {"SiblingsAfterNested", u"<div><div>a</div></div><div>b</div>", u"div", 0, false, 2, u"<div>b</div>"},
+    {"NoEndTag", u"<div>abc", u"div", 0, false, 0, u"<div>"},
+    {"SelfClosing", u"<br/>x</br>", u"br", 0, false, 0, u"<br/>"},
+    {"NestedSelfClosingCountsAsOpening", u"<p><p/></p></p>", u"p", 0, false, 0, u"<p><p/></p></p>"},
+    {"EndTagWithBlankNotRecognised", u"<div>a</div >", u"div", 0, false, 0, u"<div>"},
+    {"LongerNameIsNotTheTag", u"<divx>a</divx><div2>b<div>c</div>", u"div", 0, false, 0, u"<div>c</div>"},
+    {"HyphenEndsTheName", u"<div-a>z", u"div", 0, false, 0, u"<div-a>"},
+    {"UpperCasePageShortForm", u"<DIV CLASS='Nav'>x</DIV>", u"div,class=nav", 0, false, 0, u"<DIV CLASS='Nav'>x</DIV>"},
+    {"UpperCasePageStartTagForm", u"<DIV CLASS='Nav'>x</DIV>", u"<div class='NAV'>", 0, false, 0,
+     u"<DIV CLASS='Nav'>x</DIV>"},
+    {"GreaterInQuotesEndsStartTag", u"<div title=\"a>b\" class=x>t</div>", u"div,class=x", 0, false, 0, u""},
+    {"GreaterInQuotesPlainPath", u"<div title=\"a>b\" class=x>t</div>", u"div", 0, false, 0,
+     u"<div title=\"a>b\" class=x>t</div>"},
+    {"ContainsModeMatchesLongerValue", u"<div class='navbar top'>x</div>", u"div,class=nav", 1, false, 0,
+     u"<div class='navbar top'>x</div>"},
+    {"EqualModeNeedsWholeWord", u"<div class='navbar top'>x</div>", u"div,class=nav", 0, false, 0, u""},
+    {"NameContainedMode2", u"<a data-id=7>x</a>", u"a,id=7", 2, false, 0, u"<a data-id=7>x</a>"},
+    {"ValueContainedMode3NeedsEqualName", u"<a data-id=77>x</a>", u"a,id=7", 3, false, 0, u""},
+    {"ShortFormAnyName", u"<h1 class=title>a</h1><p class=\"Title\">b</p>", u",class=title", 0, false, 1,
+     u"<p class=\"Title\">b</p>"},
+    {"ShortFormSkipsEndTags", u"<b>x</b class=title><i class=title>y</i>", u",class=title", 0, false, 0,
+     u"<i class=title>y</i>"},
+    {"OneConditionSuffices", u"<div>0</div><div id=a>1</div><div id=c class=d>3</div>", u"div,id,class", 0, false, 0,
+     u"<div id=a>1</div>"},
+    {"MatchAllNeedsEvery", u"<div>0</div><div id=a>1</div><div id=c class=d>3</div>", u"div,id,class", 0, true, 0,
+     u"<div id=c class=d>3</div>"},
+    {"AttributeWithoutEqualsIsAbsent", u"<div disabled>x</div>", u"div,disabled", 0, false, 0, u""},
+    {"StyleWithEqualsAsksPresence", u"<div>a</div><div style=\"\">b</div>", u"div,style=", 0, false, 0,
+     u"<div style=\"\">b</div>"},
+    {"TwoWordsOfOneValue", u"<div class='a'>1</div><div class='b a'>2</div>", u"div,class=a b", 0, true, 0,
+     u"<div class='b a'>2</div>"},
+    {"KeywordModeAny", u"<div class=nav>x</div>", u"div|NAV|zzz", 4, false, 0, u"<div class=nav>x</div>"},
+    {"KeywordModeAll", u"<div class=nav>x</div>", u"div|nav|zzz", 4, true, 0, u""},
+    {"KeywordModeWithoutKeywords", u"<div class=nav>x</div>", u"div", 4, false, 0, u""},
+    {"NoGreaterThanAfterStart", u"<div", u"div", 0, false, 0, u""},
+    {"EmptyPage", u"", u"div", 0, false, 0, u""},
+    {"CjkContentKeptWhole", u"<p>\u5de7\u7eb6</p>", u"p", 0, false, 0, u"<p>\u5de7\u7eb6</p>"},
+};
+
+class FindElementsTest : public testing::TestWithParam<SearchCase> {};
+
+TEST_P(FindElementsTest, Indexed) {
+    const SearchCase& c = GetParam();
+    rg_QiaolunWangYeJieXiLei parser;
+    EXPECT_EQ(parser.FindElements(c.page, c.path, c.mode, c.matchAll, c.index, false), CWString(c.expected));
+    EXPECT_EQ(parser.LowerTextSize, 0);
+    EXPECT_TRUE(parser.LowerText.IsEmpty());
+}
+
+// Collecting records the same elements, in the same order, as the indexed
+// search finds one by one.
+TEST_P(FindElementsTest, CollectingAgreesWithIndexed) {
+    const SearchCase& c = GetParam();
+    rg_QiaolunWangYeJieXiLei collector;
+    const int count = std::stoi(collector.FindElements(c.page, c.path, c.mode, c.matchAll, -1, false).ToUtf8());
+    ASSERT_EQ(count, collector.Elements.GetCount());
+    rg_QiaolunWangYeJieXiLei single;
+    for (int k = 0; k <= count; ++k) {
+        EXPECT_EQ(collector.GetElementText(k), single.FindElements(c.page, c.path, c.mode, c.matchAll, k, false))
+            << "element " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FindElementsTest, testing::ValuesIn(kSearchCases),
+                         [](const testing::TestParamInfo<SearchCase>& row) { return std::string(row.param.name); });
+
+TEST(FindElements, CollectingRecordsByteOffsetsAndNesting) {
+    rg_QiaolunWangYeJieXiLei parser;
+    EXPECT_EQ(parser.FindElements(u"<div><div>a</div></div>", u"div", 0, false, -1, false), CWString(u"2"));
+    ASSERT_EQ(parser.Elements.GetCount(), 2);
+    const auto* outer = parser.Elements.GetAs<rg_QiaolunWeiZhiLei>(0);
+    const auto* inner = parser.Elements.GetAs<rg_QiaolunWeiZhiLei>(1);
+    ASSERT_TRUE(outer && inner);
+    EXPECT_EQ(outer->Start, 0);
+    EXPECT_EQ(outer->End, 46);
+    EXPECT_EQ(outer->NestedCount, 1);
+    EXPECT_EQ(inner->Start, 10);
+    EXPECT_EQ(inner->End, 34);
+    EXPECT_EQ(inner->NestedCount, 0);
+    EXPECT_EQ(parser.GetElementText(-1), CWString());
+    EXPECT_EQ(parser.GetElementText(2), CWString());
+
+    // Append adds, an indexed search leaves the collected page in place.
+    EXPECT_EQ(parser.FindElements(u"<div>b</div>", u"div", 0, false, -1, true), CWString(u"3"));
+    EXPECT_EQ(parser.FindElements(u"<p>other</p>", u"p", 0, false, 0, false), CWString(u"<p>other</p>"));
+    EXPECT_EQ(parser.LastElementText, CWString(u"<p>other</p>"));
+    EXPECT_EQ(parser.GetElementText(2), CWString(u"<div>b</div>"));
+    EXPECT_EQ(parser.FindElements(u"<p>x</p>", u"q", 0, false, 0, false), CWString());
+    EXPECT_EQ(parser.GetElementText(2), CWString(u"<div>b</div>"));
+    EXPECT_EQ(parser.LastElementText, CWString(u"<p>other</p>"));
+}
+
+// Random tag soups: the one-sweep collection must find the very ends that the
+// step-by-step count of an indexed search finds, nesting counts included.
+TEST(FindElements, CollectingAgreesWithIndexedOnTagSoup) {
+    const char16_t* pieces[] = {u"<div>", u"</div>", u"<div/>", u"<DIV class=a>", u"</div >", u"<divx>",
+                                u"x",     u"<p>",    u"</p>",   u"<p/>",          u"</>",     u"< >",
+                                u"<",     u">",      u"<a/b>",  u"</ab>",         u"\u4e2d"};
+    const char16_t* paths[] = {u"div", u"p", u"", u"div,class=a", u",class", u"ab"};
+    std::mt19937 random(17);
+    for (int round = 0; round < 300; ++round) {
+        CWString page;
+        const int length = static_cast<int>(random() % 40);
+        for (int i = 0; i < length; ++i) {
+            page += pieces[random() % std::size(pieces)];
+        }
+        for (const char16_t* path : paths) {
+            rg_QiaolunWangYeJieXiLei collector;
+            collector.FindElements(page, path, 0, false, -1, false);
+            for (int k = 0; k < collector.Elements.GetCount(); ++k) {
+                rg_QiaolunWangYeJieXiLei single;
+                ASSERT_EQ(single.FindElements(page, path, 0, false, k, false), collector.GetElementText(k))
+                    << page.ToUtf8() << " path " << CWString(path).ToUtf8() << " element " << k;
+            }
+        }
+    }
+}
+
+TEST(FindElements, NestedCountOfLiteralStepping) {
+    rg_QiaolunWangYeJieXiLei parser;
+    // Three openings, two end tags: the outer p never balances.
+    EXPECT_EQ(parser.FindElements(u"<p><p><p/></p></p>", u"p", 0, false, 0, false), CWString(u"<p>"));
+    EXPECT_EQ(parser.TagCounts[0], 2);
+    EXPECT_EQ(parser.TagCounts[1], 1);
+}
+
+TEST(FindElements, ProcessesMessagesWhileSearching) {
+    int pumps = 0;
+    SetMessagePumpForTests([&pumps] { ++pumps; });
+    rg_QiaolunWangYeJieXiLei parser;
+    parser.FindElements(u"<div>1</div><div>2</div><div>3</div>", u"div", 0, false, -1, false);
+    SetMessagePumpForTests({});
+    // At least one per start tag step and one for the step that ends the search.
+    EXPECT_GE(pumps, 4);
+}
+
+TEST(FindStartTag, AcceptsOnlyWholeNames) {
+    rg_QiaolunWangYeJieXiLei parser;
+    parser.LowerText = CMemBlock::FromText(u"<divx><div2><div_a><div");
+    parser.LowerTextSize = parser.LowerText.GetSize();
+    const CMemBlock pattern = CMemBlock::FromText(u"<div");
+    std::int32_t position = -1;
+    parser.FindStartTag(pattern, pattern.GetSize(), position);
+    EXPECT_EQ(position, 24); // "<div_a" at unit 12
+    parser.FindStartTag(pattern, pattern.GetSize(), position);
+    EXPECT_EQ(position, 38); // "<div" at the end of the text
+    parser.FindStartTag(pattern, pattern.GetSize(), position);
+    EXPECT_EQ(position, -1);
+}
+
+TEST(FindStartTag, CountNestedTagsBalancesOnTheSecondEndTag) {
+    rg_QiaolunWangYeJieXiLei parser;
+    parser.LowerText = CMemBlock::FromText(u"<div><div>a</div></div>");
+    parser.LowerTextSize = parser.LowerText.GetSize();
+    parser.NestStartPattern = CMemBlock::FromText(u"<div");
+    parser.NestStartPatternSize = parser.NestStartPattern.GetSize();
+    parser.EndPattern = CMemBlock::FromText(u"</div>");
+    parser.EndPatternSize = parser.EndPattern.GetSize();
+    std::int32_t position = 0;
+    EXPECT_FALSE(parser.CountNestedTags(0, 22, position));
+    EXPECT_EQ(position, 10);
+    EXPECT_TRUE(parser.CountNestedTags(position, 34, position));
+    EXPECT_EQ(parser.TagCounts[0], 1);
+    EXPECT_EQ(parser.TagCounts[1], 1);
+    EXPECT_EQ(position, 22);
+}
+
+CObjectArray Records(std::initializer_list<std::pair<int, int>> spans) {
+    CObjectArray list;
+    for (const auto& [start, end] : spans) {
+        auto* record = new rg_QiaolunWeiZhiLei();
+        record->Start = start;
+        record->End = end;
+        list.Add(record);
+    }
+    return list;
+}
+
+std::string Starts(const CObjectArray& list) {
+    std::string text;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        text += std::to_string(list.GetAs<rg_QiaolunWeiZhiLei>(i)->Start) + " ";
+    }
+    return text;
+}
+
+TEST(SortElements, ByStartAndByLengthDescending) {
+    CObjectArray list = Records({{40, 50}, {0, 100}, {10, 20}, {60, 61}, {30, 90}});
+    SortElementsByStart(list);
+    EXPECT_EQ(Starts(list), "0 10 30 40 60 ");
+    SortElementsByLengthDescending(list);
+    // Equal lengths keep the order the Shell sort leaves them in.
+    EXPECT_EQ(Starts(list), "0 30 40 10 60 ");
+    CObjectArray empty;
+    SortElementsByStart(empty);
+    EXPECT_EQ(empty.GetCount(), 0);
+}
+
+TEST(PageParser, CopyAndStreamKeepEveryField) {
+    rg_QiaolunWangYeJieXiLei parser;
+    parser.FindElements(u"<div><div>a</div></div>", u"div", 0, false, -1, false);
+    parser.FindElements(u"<b>x</b>", u"b", 0, false, 0, false);
+    rg_QiaolunWangYeJieXiLei copy;
+    copy.CopyFrom(parser);
+    EXPECT_TRUE(copy.Equals(&parser));
+    EXPECT_EQ(copy.GetElementText(1), CWString(u"<div>a</div>"));
+
+    CMemBlock bytes;
+    {
+        ObjectStream out = ObjectStream::Writer(bytes);
+        parser.SaveToStream(out);
+    }
+    rg_QiaolunWangYeJieXiLei loaded;
+    ObjectStream in = ObjectStream::Reader(bytes);
+    loaded.LoadFromStream(in);
+    ASSERT_TRUE(in.IsGood());
+    EXPECT_TRUE(loaded.Equals(&parser));
+
+    rg_QiaolunWangYeJieXiLei untouched;
+    ObjectStream shortIn = ObjectStream::Reader(bytes.GetData(), bytes.GetSize() - 1);
+    untouched.LoadFromStream(shortIn);
+    EXPECT_FALSE(shortIn.IsGood());
+    EXPECT_EQ(untouched.Elements.GetCount(), 0);
+}
+
+} // namespace
