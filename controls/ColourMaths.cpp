@@ -103,13 +103,26 @@ COLORREF Hsl240ToRgb(double hue, double saturation, double luminance) {
         const double rise = p + v;
         const double fall = q - v;
         switch (i >= 0.0 && i <= 5.0 ? static_cast<int>(i) : -1) {
-        case 0: red = q, green = rise, blue = p; break;
-        case 1: red = fall, green = q, blue = p; break;
-        case 2: red = p, green = q, blue = rise; break;
-        case 3: red = p, green = fall, blue = q; break;
-        case 4: red = rise, green = p, blue = q; break;
-        case 5: red = q, green = p, blue = fall; break;
-        default: break; // a hue outside the circle is grey of that luminance
+        case 0:
+            red = q, green = rise, blue = p;
+            break;
+        case 1:
+            red = fall, green = q, blue = p;
+            break;
+        case 2:
+            red = p, green = q, blue = rise;
+            break;
+        case 3:
+            red = p, green = fall, blue = q;
+            break;
+        case 4:
+            red = rise, green = p, blue = q;
+            break;
+        case 5:
+            red = q, green = p, blue = fall;
+            break;
+        default:
+            break; // a hue outside the circle is grey of that luminance
         }
     }
     return RGB(LowByteOfTruncated(red * 255.0), LowByteOfTruncated(green * 255.0), LowByteOfTruncated(blue * 255.0));

@@ -46,8 +46,7 @@ void PrepareDrawingPainter(rg_painter& painter) {
     painter.SetFontText(CWString::Const(rg_ui::kDefaultFontText));
 }
 
-bool CreateChildAtDesign(CWinControl& child, CWinControl& parent, int left, int top, int width, int height,
-                         int id) {
+bool CreateChildAtDesign(CWinControl& child, CWinControl& parent, int left, int top, int width, int height, int id) {
     return child.Create(&parent, DesignedPixels(left), DesignedPixels(top), DesignedPixels(width),
                         DesignedPixels(height), id);
 }

@@ -58,8 +58,7 @@ void StyleControlTooltip(CWinControl& control);
 void PrepareDrawingPainter(rg_painter& painter);
 // Creates a child at designer coordinates (each x DisplayScale + 0.5,
 // truncated) inside `parent`; false when the window could not be made.
-bool CreateChildAtDesign(CWinControl& child, CWinControl& parent, int left, int top, int width, int height,
-                         int id);
+bool CreateChildAtDesign(CWinControl& child, CWinControl& parent, int left, int top, int width, int height, int id);
 
 // Nothing is painted before the control has a window, before it was first
 // shown (ready), or while drawing is switched off.
@@ -92,9 +91,7 @@ bool IsCursorInsideClient(const HoverAnchor& anchor, int width, int height);
 
 namespace frame_detail {
 template <typename M> struct MemberTraits;
-template <typename C, typename R, typename... A> struct MemberTraits<R (C::*)(A...)> {
-    using Class = C;
-};
+template <typename C, typename R, typename... A> struct MemberTraits<R (C::*)(A...)> { using Class = C; };
 } // namespace frame_detail
 
 // Binds an event of a child (or of the control itself) to a member function

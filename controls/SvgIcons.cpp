@@ -84,8 +84,8 @@ std::vector<std::uint8_t> Render(const CMemBlock& svgData, int width, int height
 
 } // namespace
 
-void RenderSvgIcon(CMemBlock& out, int resourceId, CMemBlock& svgData, int width, int height, int format,
-                   int noScale, std::uint32_t background) {
+void RenderSvgIcon(CMemBlock& out, int resourceId, CMemBlock& svgData, int width, int height, int format, int noScale,
+                   std::uint32_t background) {
     IconCacheState& state = State();
     if (!state.IconCacheLoaded) {
         LoadIconCache(state);

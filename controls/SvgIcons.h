@@ -22,8 +22,8 @@ inline constexpr const char16_t* kIconCacheFileName = u"qiaolun.svgs";
 // into it first. Unless noScale, width and height are multiplied by
 // DpiFactor. background: 0 transparent (a BMP then gets white), otherwise an
 // opaque COLORREF.
-void RenderSvgIcon(CMemBlock& out, int resourceId, CMemBlock& svgData, int width, int height, int format,
-                   int noScale, std::uint32_t background);
+void RenderSvgIcon(CMemBlock& out, int resourceId, CMemBlock& svgData, int width, int height, int format, int noScale,
+                   std::uint32_t background);
 // RenderSvgIcon of the icon resource as PNG over a transparent background.
 void RenderIconResource(CMemBlock& out, int resourceId, int width, int height, int noScale);
 // A bitmap picture from encoded picture bytes; empty when they do not decode.

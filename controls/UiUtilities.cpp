@@ -156,7 +156,9 @@ rg_JuXingLei GetWindowRectangle(int window, bool outer, bool relativeToParent) {
 }
 
 int FindUnescaped(const CWString& text, const CWString& what, int start, bool ignoreCase) {
-    auto find = [&](int from) { return ignoreCase ? text.FindNoCase(what.View(), from) : text.Find(what.View(), from); };
+    auto find = [&](int from) {
+        return ignoreCase ? text.FindNoCase(what.View(), from) : text.Find(what.View(), from);
+    };
     for (int pos = find(start); pos >= 0; pos = find(pos + 1)) {
         if (pos == 0 || text[pos - 1] != u'\\') {
             return pos;

@@ -169,19 +169,19 @@ void rg_QiaolunAnNiu1::CopyFrom(const rg_QiaolunAnNiu1& other) {
 void rg_QiaolunAnNiu1::SaveToStream(ObjectStream& stream) const {
     rg_ZuJianBuJuQi::SaveToStream(stream);
     VisitFields([&](auto member) { Put(stream, this->*member); },
-        [&](auto child) { (this->*child).SaveToStream(stream); },
-        // A pointer means nothing in another run: the group slot is kept empty.
-        [&] { stream.WriteInt64(0); });
+                [&](auto child) { (this->*child).SaveToStream(stream); },
+                // A pointer means nothing in another run: the group slot is kept empty.
+                [&] { stream.WriteInt64(0); });
 }
 
 void rg_QiaolunAnNiu1::LoadFromStream(ObjectStream& stream) {
     rg_ZuJianBuJuQi::LoadFromStream(stream);
     VisitFields([&](auto member) { Get(stream, this->*member); },
-        [&](auto child) { (this->*child).LoadFromStream(stream); },
-        [&] {
-            std::int64_t ignored = 0;
-            stream.ReadInt64(ignored);
-        });
+                [&](auto child) { (this->*child).LoadFromStream(stream); },
+                [&] {
+                    std::int64_t ignored = 0;
+                    stream.ReadInt64(ignored);
+                });
 }
 
 int rg_QiaolunAnNiu1::DesignedWidth() const {

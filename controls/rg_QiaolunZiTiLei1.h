@@ -1,9 +1,10 @@
 #pragma once
 // The font description: reads and writes a FontText ("face, size, bold,
 // italic, underline, strikeout, angle"). A plain value; it owns no native
-// font (the default FontText is rg_ui::kDefaultFontText). Its flag reading accepts "真", "true" (any case) and "1"; the window
-// layer's own conversion (base/ui/NativeFont.h) accepts only "1", and every
-// FontText the program writes uses "1"/"0", so both agree on those.
+// font (the default FontText is rg_ui::kDefaultFontText). Its flags accept
+// "真", "true" (any case) and "1"; the window layer's own conversion
+// (base/ui/NativeFont.h) accepts only "1". Every FontText the program writes
+// uses "1"/"0", so both agree on those.
 
 #include "base/CBaseObject.h"
 #include "base/CWString.h"

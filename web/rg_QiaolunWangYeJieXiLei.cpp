@@ -6,7 +6,6 @@
 #include "web/detail/TagPath.h"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <utility>
 #include <vector>

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 class rg_QiaolunWangYeJieXiLei : public CBaseObject {
     RG_OBJECT(rg_QiaolunWangYeJieXiLei, CBaseObject, u"rg_tarsk_app::rg_QiaolunWangYeJieXiLei")
@@ -27,9 +28,9 @@ public:
     // Index 0 or more: the outer text of that match (in order of start), or
     // an empty text; `Text` is left as it was. Index -1: every match is added
     // to `Elements` (emptied first unless `append`), `Text` keeps the page,
-    // and the result is the record count in decimal. Match modes: 0 names and
-    // values equal, 1 both contained, 2 name contained, 3 value contained,
-    // 4 keyword test on the whole start tag.
+    // and the result is the record count in decimal. A lower index finds
+    // nothing. Match modes: 0 names and values equal, 1 both contained, 2 name
+    // contained, 3 value contained, 4 keyword test on the whole start tag.
     CWString FindElements(const CWString& pageText, const CWString& path, std::int32_t matchMode, bool matchAll,
                           std::int32_t index, bool append);
     // The text of record `index` cut from `Text`; empty outside the list.

@@ -52,8 +52,8 @@ Reading ReadRecord(const std::uint8_t* data, std::size_t size, std::size_t pos, 
     r.Key.Height = static_cast<std::int32_t>(ReadU32(p + 12));
     r.Key.Format = static_cast<std::int32_t>(ReadU32(p + 16));
     r.Key.Background = withBackground ? ReadU32(p + 20) : 0;
-    if (r.Key.SourceHash < 0 || (r.Key.Format != 0 && r.Key.Format != 1) ||
-        (withBackground && r.Key.Background == 0) || length > size - pos - head) {
+    if (r.Key.SourceHash < 0 || (r.Key.Format != 0 && r.Key.Format != 1) || (withBackground && r.Key.Background == 0) ||
+        length > size - pos - head) {
         return r;
     }
     r.DataOffset = pos + head;

@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (U32(h) != place.DataLength || static_cast<std::int32_t>(U32(h + 4)) != key.SourceHash ||
             static_cast<std::int32_t>(U32(h + 8)) != key.Width ||
             static_cast<std::int32_t>(U32(h + 12)) != key.Height ||
-            static_cast<std::int32_t>(U32(h + 16)) != key.Format || (key.Background != 0 && U32(h + 20) != key.Background)) {
+            static_cast<std::int32_t>(U32(h + 16)) != key.Format ||
+            (key.Background != 0 && U32(h + 20) != key.Background)) {
             std::abort();
         }
         if (index.Find(key) != &place) {

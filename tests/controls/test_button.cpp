@@ -7,6 +7,7 @@
 #include "base/ObjectStream.h"
 #include "base/SpecialFolders.h"
 #include "base/ui/CWinForm.h"
+#include "base/ui/DisplayScale.h"
 #include "base/ui/InputState.h"
 #include "base/ui/Shell.h"
 #include "base/ui/WinDefs.h"
@@ -48,9 +49,7 @@ std::string NameOf(CBaseObject* sender) {
 }
 
 void BindAll(rg_QiaolunAnNiu1& button, Owner& owner) {
-    auto logger = [](const char* what) {
-        return reinterpret_cast<std::intptr_t>(what);
-    };
+    auto logger = [](const char* what) { return reinterpret_cast<std::intptr_t>(what); };
     const auto plain = [](CBaseObject* o, CBaseObject* sender, std::intptr_t word) {
         OwnerOf(o).log.push_back(NameOf(sender) + " " + reinterpret_cast<const char*>(word));
         return 0;
@@ -88,6 +87,8 @@ protected:
         panel.Show();
     }
     void TearDown() override {
+        DisplayScale = 1.0;
+        DpiFactor = 0.0;
         ResetClockAndSleeperForTests();
         rg_ui::SetCursorPositionForTests({});
         rg_ui::SetKeyStateForTests({});
@@ -290,6 +291,62 @@ TEST_F(ButtonTest, HoverDelayWaitsForTheRestingPointer) {
     EXPECT_EQ(std::count(owner.log.begin(), owner.log.end(), "b Hovered"), 1);
 }
 
+// An owner that closes the button from inside one of its events, at the
+// event's n-th call.
+class ClosingOwner : public CBaseObject {
+public:
+    std::unique_ptr<rg_QiaolunAnNiu1> button;
+    int calls = 0;
+    int closeOn = 1;
+    CEventReceiverHandle receiver{this};
+};
+
+int CloseButton(CBaseObject* o, CBaseObject*, std::intptr_t) {
+    auto& owner = *static_cast<ClosingOwner*>(o);
+    if (++owner.calls == owner.closeOn) {
+        owner.button.reset();
+    }
+    return 0;
+}
+
+TEST_F(ButtonTest, AHandlerMayDestroyTheButtonUnderItsFeet) {
+    struct Row {
+        const char* name;
+        EventSlot<int> rg_QiaolunAnNiu1::*event;
+        int closeOn;
+        std::vector<unsigned> messages;
+    };
+    const Row rows[] = {
+        {"Clicked on press", &rg_QiaolunAnNiu1::Clicked, 1, {WM_LBUTTONDOWN}},
+        {"Clicked on the repeated press",
+         &rg_QiaolunAnNiu1::Clicked,
+         2,
+         {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}},
+        {"CheckChanging", &rg_QiaolunAnNiu1::CheckChanging, 1, {WM_LBUTTONDOWN}},
+        {"Hovered", &rg_QiaolunAnNiu1::Hovered, 1, {WM_MOUSEMOVE}},
+        {"RightClicked", &rg_QiaolunAnNiu1::RightClicked, 1, {WM_RBUTTONDOWN, WM_RBUTTONUP}},
+    };
+    FreezeClock();
+    for (const Row& row : rows) {
+        ClosingOwner owner;
+        owner.closeOn = row.closeOn;
+        owner.button = std::make_unique<rg_QiaolunAnNiu1>();
+        rg_QiaolunAnNiu1& button = *owner.button;
+        (button.*row.event).Bind(&CloseButton, owner.receiver);
+        Place(button, 10, 10, 120, 32);
+        rg_painter* display = &button.DisplayPainter;
+        display->SendMessage(WM_SETFOCUS);
+        for (unsigned message : row.messages) {
+            if (!owner.button) {
+                break;
+            }
+            display->SendMessage(message, 0, MakeLParam(5, 5));
+        }
+        EXPECT_FALSE(owner.button) << row.name;
+    }
+    PumpMessages();
+}
+
 // The picture of the whole button window as the user sees it.
 rg_WeiTuDuiXiangLei Grab(const rg_QiaolunAnNiu1& button) {
     return rg_ui::GrabWindowImage(button);
@@ -371,9 +428,7 @@ TEST_F(ButtonTest, CheckBoxDrawsItsMarkInTheOwnersColour) {
     Place(box, 10, 10, 140, 30);
     const int s = box.LineHeight; // CheckMarkStyle 2: as high as the caption
     ASSERT_GT(s, 8);
-    const auto markCentre = [&](const rg_WeiTuDuiXiangLei& image) {
-        return image.GetPixelColour(s / 2, 15);
-    };
+    const auto markCentre = [&](const rg_WeiTuDuiXiangLei& image) { return image.GetPixelColour(s / 2, 15); };
     rg_WeiTuDuiXiangLei image = Grab(box);
     EXPECT_EQ(image.GetPixelColour(box.GetClientWidth() - 1, 1), kFaceColour) << "owner colour: the button face";
     EXPECT_EQ(markCentre(image), 0xFFFFFFu);
@@ -393,6 +448,29 @@ TEST_F(ButtonTest, CheckBoxDrawsItsMarkInTheOwnersColour) {
     box.State = rg_QiaolunAnNiu1::StateDisabled;
     box.Redraw();
     EXPECT_EQ(markCentre(Grab(box)), 0xE28DDCu);
+}
+
+TEST_F(ButtonTest, CheckMarkInsetFollowsTheDisplayScale) {
+    struct Row {
+        const char* name;
+        double scale;
+        int gapLine; // the inner square's outline, in the fill colour
+    };
+    const Row rows[] = {{"scale 1.0", 1.0, 3}, {"scale 1.5", 1.5, 4}};
+    for (const Row& row : rows) {
+        DisplayScale = row.scale;
+        DpiFactor = 0.0;
+        rg_QiaolunXuanZhongKuang1 box;
+        box.SetCaption(u"选中框");
+        box.Checked = 1;
+        Place(box, 10, 10, 160, 40);
+        const rg_WeiTuDuiXiangLei image = Grab(box);
+        EXPECT_EQ(image.GetPixelColour(row.gapLine - 1, 20), 0xFFFFFFu) << row.name;
+        EXPECT_EQ(image.GetPixelColour(row.gapLine, 20), kFaceColour) << row.name;
+        EXPECT_EQ(image.GetPixelColour(row.gapLine + 1, 20), 0xAA11A6u) << row.name;
+    }
+    DisplayScale = 1.0;
+    DpiFactor = 0.0;
 }
 
 TEST_F(ButtonTest, RadioGroupChecksOneMemberAndReportsIt) {
@@ -602,8 +680,8 @@ TEST_F(ButtonTest, PanelScreenshot) {
     disabledBox.Checked = 1;
     disabledBox.State = rg_QiaolunAnNiu1::StateDisabled;
     radioB.Checked = 1;
-    for (rg_QiaolunAnNiu1* b : std::initializer_list<rg_QiaolunAnNiu1*>{&hot, &pressed, &disabled, &progress,
-                                                                         &checked, &disabledBox, &radioB}) {
+    for (rg_QiaolunAnNiu1* b : std::initializer_list<rg_QiaolunAnNiu1*>{&hot, &pressed, &disabled, &progress, &checked,
+                                                                        &disabledBox, &radioB}) {
         b->Redraw();
     }
 

@@ -12,9 +12,14 @@ struct HslCase {
 };
 
 const HslCase kRgbToHsl[] = {
-    {"red", 0x0000FF, 0, 240, 120},    {"green", 0x00FF00, 80, 240, 120}, {"blue", 0xFF0000, 160, 240, 120},
-    {"white", 0xFFFFFF, 0, 0, 240},    {"black", 0x000000, 0, 0, 0},      {"grey", 0x808080, 0, 0, 120},
-    {"byte3_ignored", 0xFFFFFFFF, 0, 0, 240}, {"orange", 0x0080FF, 20, 240, 120},
+    {"red", 0x0000FF, 0, 240, 120},
+    {"green", 0x00FF00, 80, 240, 120},
+    {"blue", 0xFF0000, 160, 240, 120},
+    {"white", 0xFFFFFF, 0, 0, 240},
+    {"black", 0x000000, 0, 0, 0},
+    {"grey", 0x808080, 0, 0, 120},
+    {"byte3_ignored", 0xFFFFFFFF, 0, 0, 240},
+    {"orange", 0x0080FF, 20, 240, 120},
     {"magenta_tie_red_wins", 0xFF00FF, 200, 240, 120},
 };
 
@@ -37,10 +42,14 @@ struct RgbCase {
 };
 
 const RgbCase kHslToRgb[] = {
-    {"red", 0, 240, 120, 0x0000FF},          {"grey_is_127", 0, 0, 120, 0x7F7F7F},
-    {"hue_240_is_grey", 240, 240, 120, 0x7F7F7F}, {"white", 0, 0, 240, 0xFFFFFF},
-    {"black", 0, 240, 0, 0x000000},          {"green", 80, 240, 120, 0x00FF00},
-    {"blue", 160, 240, 120, 0xFF0000},       {"hue_minus_40_is_grey", -40, 240, 120, 0x7F7F7F},
+    {"red", 0, 240, 120, 0x0000FF},
+    {"grey_is_127", 0, 0, 120, 0x7F7F7F},
+    {"hue_240_is_grey", 240, 240, 120, 0x7F7F7F},
+    {"white", 0, 0, 240, 0xFFFFFF},
+    {"black", 0, 240, 0, 0x000000},
+    {"green", 80, 240, 120, 0x00FF00},
+    {"blue", 160, 240, 120, 0xFF0000},
+    {"hue_minus_40_is_grey", -40, 240, 120, 0x7F7F7F},
     {"wild_values_keep_low_bytes", 1e300, 1e300, 1e300, Hsl240ToRgb(1e300, 1e300, 1e300)},
 };
 
@@ -71,12 +80,18 @@ struct HexCase {
 };
 
 const HexCase kHexToColour[] = {
-    {"web_hex", u"#FF8000", 0x0080FF},      {"no_hash", u"FF8000", 0x0080FF},
-    {"text_before_hash", u"abc#FF8000", 0x0080FF}, {"lower_case", u"#ff8000", 0x0080FF},
-    {"two_pairs", u"#FF80", 0x80FF},         {"single_digit", u"#F", 0},
-    {"bad_first_digit", u"#G1", 0xF1},       {"bad_second_digit", u"#1G", 0xFF},
-    {"four_pairs", u"#11223344", 0x44332211}, {"five_pairs_ignored", u"#1122334455", 0x44332211},
-    {"no_hash_last_six", u"0x0080FF", 0xFF8000}, {"empty", u"", 0},
+    {"web_hex", u"#FF8000", 0x0080FF},
+    {"no_hash", u"FF8000", 0x0080FF},
+    {"text_before_hash", u"abc#FF8000", 0x0080FF},
+    {"lower_case", u"#ff8000", 0x0080FF},
+    {"two_pairs", u"#FF80", 0x80FF},
+    {"single_digit", u"#F", 0},
+    {"bad_first_digit", u"#G1", 0xF1},
+    {"bad_second_digit", u"#1G", 0xFF},
+    {"four_pairs", u"#11223344", 0x44332211},
+    {"five_pairs_ignored", u"#1122334455", 0x44332211},
+    {"no_hash_last_six", u"0x0080FF", 0xFF8000},
+    {"empty", u"", 0},
 };
 
 class HexToColour : public testing::TestWithParam<HexCase> {};
@@ -96,9 +111,9 @@ TEST(ColourMaths, ColourToHexText) {
 
 TEST(ColourMaths, ColourTextForms) {
     const COLORREF orange = 0x0080FF;
-    EXPECT_EQ(FormatColourTriple(CWString(u"RGB ("), ByteToDecimalText(255), ByteToDecimalText(128),
-                                 ByteToDecimalText(0)),
-              CWString(u"RGB (255,128,0)"));
+    EXPECT_EQ(
+        FormatColourTriple(CWString(u"RGB ("), ByteToDecimalText(255), ByteToDecimalText(128), ByteToDecimalText(0)),
+        CWString(u"RGB (255,128,0)"));
     EXPECT_EQ(ByteToDecimalText(0x1FF), CWString(u"255"));
     EXPECT_EQ(ByteToDecimalText(-1), CWString(u"255"));
     EXPECT_EQ(ExchangeRedBlue(orange), 16744448u); // web decimal

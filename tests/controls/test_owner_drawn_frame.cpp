@@ -41,7 +41,9 @@ TEST_P(StateColour, Resolves) {
     EXPECT_EQ(ResolveStateColour(colours, 4, c.state, 0xECECEC, c.owner), c.expected);
 }
 INSTANTIATE_TEST_SUITE_P(Table, StateColour, testing::ValuesIn(kStateColours),
-                         [](const testing::TestParamInfo<StateColourCase>& row) { return std::string(row.param.name); });
+                         [](const testing::TestParamInfo<StateColourCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 class Frame : public testing::Test {
 protected:
@@ -70,8 +72,8 @@ TEST_F(Frame, HoverPollingTranslatesTheCursorByTheAnchor) {
         bool inside;
     };
     // Client 100 x 50; the anchor maps screen (500, 300) to client (10, 20).
-    for (const Probe& p : {Probe{490, 280, true}, Probe{590, 330, true}, Probe{591, 330, false},
-                           Probe{489, 300, false}, Probe{500, 331, false}, Probe{500, 279, false}}) {
+    for (const Probe& p : {Probe{490, 280, true}, Probe{590, 330, true}, Probe{591, 330, false}, Probe{489, 300, false},
+                           Probe{500, 331, false}, Probe{500, 279, false}}) {
         cursor = {p.x, p.y};
         EXPECT_EQ(IsCursorInsideClient(anchor, 100, 50), p.inside) << p.x << "," << p.y;
     }

@@ -171,11 +171,11 @@ TEST_F(IconCache, DamagedFileIsIgnoredAndReplaced) {
     const std::string good = ReadCacheFile();
 
     const std::string damaged[] = {
-        good.substr(0, good.size() - 7),              // truncated in the picture
-        good.substr(0, 10),                           // truncated in the head
-        std::string("\xFF\xFF\xFF\x7F", 4) + good,    // a huge length in front
-        good + std::string("garbage"),                // trailing bytes
-        std::string(64, '\0') + "x",                  // foreign bytes
+        good.substr(0, good.size() - 7),           // truncated in the picture
+        good.substr(0, 10),                        // truncated in the head
+        std::string("\xFF\xFF\xFF\x7F", 4) + good, // a huge length in front
+        good + std::string("garbage"),             // trailing bytes
+        std::string(64, '\0') + "x",               // foreign bytes
     };
     for (const std::string& bytes : damaged) {
         WriteCacheFile(bytes);
@@ -211,8 +211,7 @@ TEST_F(IconCache, KeyBytesInsidePictureDataAreNotTakenForARecord) {
 }
 
 TEST_F(IconCache, KeyWithoutBackgroundDoesNotMatchOneWithBackground) {
-    const rg_WeiTuDuiXiangLei withBackground =
-        PictureFromBytes(Render(kTestIcon, 16, kIconFormatPng, 0, 0x0000FF));
+    const rg_WeiTuDuiXiangLei withBackground = PictureFromBytes(Render(kTestIcon, 16, kIconFormatPng, 0, 0x0000FF));
     EXPECT_EQ(AlphaOfArgb(withBackground.GetPixel(0, 0)), 255);
     SaveIconCache();
     NewRun();
@@ -229,10 +228,9 @@ TEST(IconCacheRecords, WalkTellsRecordsWithAndWithoutBackground) {
     const icon_cache::IconKey c{2, 8, 8, 0, 0xFF};
     const icon_cache::IconKey failed{3, 8, 8, 0, 0};
     std::vector<std::uint8_t> file;
-    for (const auto& record : {icon_cache::EncodeRecord(a, png.data(), png.size()),
-                               icon_cache::EncodeRecord(b, bmp.data(), bmp.size()),
-                               icon_cache::EncodeRecord(failed, nullptr, 0),
-                               icon_cache::EncodeRecord(c, nullptr, 0)}) {
+    for (const auto& record :
+         {icon_cache::EncodeRecord(a, png.data(), png.size()), icon_cache::EncodeRecord(b, bmp.data(), bmp.size()),
+          icon_cache::EncodeRecord(failed, nullptr, 0), icon_cache::EncodeRecord(c, nullptr, 0)}) {
         file.insert(file.end(), record.begin(), record.end());
     }
     icon_cache::IconRecordIndex index;

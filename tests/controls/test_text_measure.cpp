@@ -206,8 +206,12 @@ struct ScaleCase {
 };
 
 const ScaleCase kScaleCases[] = {
-    {"scale_1_0", 1.0, 5, 5},     {"scale_1_5", 1.5, 5, 7},    {"scale_1_25", 1.25, 5, 6},
-    {"scale_1_5_neg", 1.5, -5, -7}, {"below_one_counts_as_one", 0.5, 9, 9}, {"scale_1_5_big", 1.5, 101, 151},
+    {"scale_1_0", 1.0, 5, 5},
+    {"scale_1_5", 1.5, 5, 7},
+    {"scale_1_25", 1.25, 5, 6},
+    {"scale_1_5_neg", 1.5, -5, -7},
+    {"below_one_counts_as_one", 0.5, 9, 9},
+    {"scale_1_5_big", 1.5, 101, 151},
 };
 
 class Scale : public TextMeasure, public testing::WithParamInterface<ScaleCase> {};

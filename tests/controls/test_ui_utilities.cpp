@@ -238,8 +238,8 @@ TEST(FindBytesBackward, Table) {
         int expected;
     };
     const Row rows[] = {
-        {"whole block", 6, 4},        {"match must end within start", 5, 2}, {"too short", 1, -1},
-        {"negative start", -1, -1},   {"start past the end", 100, 4},
+        {"whole block", 6, 4},      {"match must end within start", 5, 2}, {"too short", 1, -1},
+        {"negative start", -1, -1}, {"start past the end", 100, 4},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(FindBytesBackward(data, pattern, row.start), row.expected) << row.name;
