@@ -101,6 +101,12 @@ DllProc DllCommandTable::Find(std::u16string_view dll, std::u16string_view funct
     return entry == found->second.end() ? nullptr : entry->second;
 }
 
+bool DllCommandTable::HasDll(std::u16string_view dll) const {
+    std::lock_guard lock(m_mutex);
+    auto found = m_dlls.find(DllKey(dll));
+    return found != m_dlls.end() && !found->second.empty();
+}
+
 void DllCommandTable::ResolveAll() {
     std::lock_guard lock(m_mutex);
     m_resolved = false;

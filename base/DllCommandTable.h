@@ -37,6 +37,8 @@ public:
     bool Unregister(std::u16string_view dll, std::u16string_view function);
     bool UnregisterDll(std::u16string_view dll);
     DllProc Find(std::u16string_view dll, std::u16string_view function) const;
+    // The DLL has at least one registration (what LoadLibraryW finds).
+    bool HasDll(std::u16string_view dll) const;
 
     // Resolves every required entry in table order. Throws CRuntimeException
     // (code -1) with "载入运行时所需要的外部动态链接库文件"<dll>"失败!" for a DLL

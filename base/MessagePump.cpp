@@ -43,6 +43,12 @@ void PumpMessages() {
     QCoreApplication::processEvents();
 }
 
+bool CanPumpMessages() {
+    if (g_pumpReplaced.load(std::memory_order_acquire))
+        return true;
+    return detail::AppAlive() && IsGuiThread() && !detail::AppQuitAccepted() && !QCoreApplication::closingDown();
+}
+
 void PostQuitMessage(int exitCode) {
     if (!detail::AppAlive())
         return;

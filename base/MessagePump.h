@@ -11,6 +11,11 @@ class rg_LuoJiXingLei;
 // A no-op on other threads, without an application, or once quitting began.
 void PumpMessages();
 
+// False once PumpMessages can process nothing more on this thread for good:
+// no application, quitting began, or not the GUI thread. A nested loop that
+// waits for a window to go ends on it instead of spinning.
+bool CanPumpMessages();
+
 // Ends the application's message loop with `exitCode`, like a quit message:
 // from now on PumpMessages processes nothing and calls to the GUI thread are
 // refused. Callable from any thread. (QCoreApplication::exit alone would not

@@ -258,8 +258,9 @@ bool CWinControl::CreateWnd(const CreateParams& params) {
     ModifyExStyle(0, 0);
 
     AfterCreate();
-    if (d.widget && d.visible) {
-        d.widget->show();
+    if (d.widget) {
+        // An explicit hide, or Qt shows the child with its parent later.
+        d.widget->setVisible(d.visible);
     }
     return HasWindow();
 }
@@ -507,6 +508,26 @@ int CWinControl::GetId() const noexcept {
 }
 CWinControl* CWinControl::GetParentControl() const {
     return m_impl->widget ? m_impl->parent : nullptr;
+}
+
+bool CWinControl::IsChildWindow() const {
+    const QWidget* w = m_impl->widget.data();
+    return w && !w->isWindow();
+}
+
+bool CWinControl::SetParentControl(CWinControl& parent) {
+    QWidget* w = m_impl->widget.data();
+    QWidget* target = ControlAccess::Widget(parent);
+    if (!w || !target || w->isWindow() || &parent == this) {
+        return false;
+    }
+    const QRect geometry = w->geometry();
+    w->setParent(target);
+    w->setGeometry(geometry);
+    m_impl->parent = &parent;
+    // Qt hides a widget it reparents.
+    w->setVisible(m_impl->visible);
+    return true;
 }
 
 CWinControl* CWinControl::FromHandle(int handle) {

@@ -96,6 +96,13 @@ public:
     int GetHandle() const noexcept;
     int GetId() const noexcept;
     CWinControl* GetParentControl() const;
+    // True for a window inside another window (WS_CHILD), false for a
+    // top-level window or without a window.
+    bool IsChildWindow() const;
+    // SetParent: moves the child window into another window, keeping its
+    // position numbers (now relative to the new parent), size and visibility.
+    // False when either has no window or this is a top-level window.
+    bool SetParentControl(CWinControl& parent);
     // The control whose window has this handle, or nullptr.
     static CWinControl* FromHandle(int handle);
 

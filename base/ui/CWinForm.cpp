@@ -151,8 +151,20 @@ void CWinForm::Minimize() {
         w->showMinimized();
 }
 void CWinForm::Maximize() {
-    if (QWidget* w = GetNativeWidget())
+    QWidget* w = GetNativeWidget();
+    if (!w) {
+        // Kept for the window's creation, like a placement asked for early.
+        m_pendingPlacement = GetPlacement();
+        m_pendingPlacement.State = kShowMaximized;
+        m_hasPendingPlacement = true;
+        return;
+    }
+    if (w->isVisible()) {
         w->showMaximized();
+    } else {
+        // A hidden window keeps the state and shows maximised when shown.
+        w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+    }
 }
 void CWinForm::Restore() {
     if (QWidget* w = GetNativeWidget())

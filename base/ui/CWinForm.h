@@ -46,6 +46,7 @@ public:
     WindowPlacement GetPlacement() const;
     void SetPlacement(const WindowPlacement& placement);
     void Minimize();
+    // A form without a window, or hidden, keeps the state until it shows.
     void Maximize();
     void Restore();
     int GetShowState() const;

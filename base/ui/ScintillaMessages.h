@@ -102,3 +102,9 @@ inline constexpr int SC_LASTSTEPINUNDOREDO = 0x100;
 inline constexpr int SC_MULTILINEUNDOREDO = 0x1000;
 inline constexpr int SC_STARTACTION = 0x2000;
 inline constexpr int SC_MOD_INSERTCHECK = 0x100000;
+
+// Used by the notepad's documents.
+inline constexpr unsigned SCI_GETWRAPMODE = 2269;
+inline constexpr unsigned SCI_DELETEBACK = 2326;
+inline constexpr unsigned SCI_SETPASTECONVERTENDINGS = 2467;
+inline constexpr int SC_WRAP_CHAR = 2;

@@ -5,6 +5,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -390,10 +391,13 @@ bool WindowBridge::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyRelease:
         return HandleKey(source, static_cast<QKeyEvent*>(event));
     case QEvent::FocusIn:
-        m.Message = WM_SETFOCUS;
-        break;
     case QEvent::FocusOut:
-        m.Message = WM_KILLFOCUS;
+        // A Win32 menu never takes the keyboard focus: a popup opening or
+        // closing over the window is no focus change.
+        if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason) {
+            return false;
+        }
+        m.Message = event->type() == QEvent::FocusIn ? WM_SETFOCUS : WM_KILLFOCUS;
         break;
     case QEvent::Resize:
         if (!own)

@@ -27,6 +27,8 @@ QWidget* rg_ChaoJiBianJiKuang::CreateNativeWidget(QWidget* parent, const CreateP
     (void)params;
     auto* editor = new NoKeyPropagation<QPlainTextEdit>(parent);
     editor->setUndoRedoEnabled(true);
+    // A rich edit has no menu of its own; owners show theirs on the right button.
+    editor->setContextMenuPolicy(Qt::PreventContextMenu);
     // The selection stays visible when the editor loses the focus.
     QPalette palette = editor->palette();
     palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));

@@ -5,10 +5,35 @@
 #include "base/ui/detail/TextEditing.h"
 #include "base/ui/detail/WindowBridge.h"
 
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
 using namespace rg_ui::detail;
+
+namespace {
+
+// MSGF_MENU: the wParam of WM_ENTERIDLE for a menu.
+constexpr std::uintptr_t kMenuIdle = 2;
+
+// Win32 tells the window that owns a running menu that the menu is idle
+// (WM_ENTERIDLE); the edit box's own context menu does the same, so an owner
+// that polls the mouse can tell a click in the menu from one beside the box.
+template <typename Base> class MenuNoticingEdit : public NoKeyPropagation<Base> {
+public:
+    MenuNoticingEdit(QWidget* parent, CWinControl& control) : NoKeyPropagation<Base>(parent), m_control(control) {}
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        m_control.SendMessage(WM_ENTERIDLE, kMenuIdle, 0);
+        NoKeyPropagation<Base>::contextMenuEvent(event);
+    }
+
+private:
+    CWinControl& m_control;
+};
+
+} // namespace
 
 rg_edit_box::rg_edit_box() = default;
 rg_edit_box::~rg_edit_box() = default;
@@ -30,11 +55,11 @@ QWidget* rg_edit_box::CreateNativeWidget(QWidget* parent, const CreateParams& pa
     (void)params;
     QWidget* editor = nullptr;
     if (m_multiLine) {
-        auto* plain = new NoKeyPropagation<QPlainTextEdit>(parent);
+        auto* plain = new MenuNoticingEdit<QPlainTextEdit>(parent, *this);
         QObject::connect(plain, &QPlainTextEdit::textChanged, plain, [this] { FireIfListening(ContentChanged); });
         editor = plain;
     } else {
-        auto* line = new NoKeyPropagation<QLineEdit>(parent);
+        auto* line = new MenuNoticingEdit<QLineEdit>(parent, *this);
         QObject::connect(line, &QLineEdit::textChanged, line, [this] { FireIfListening(ContentChanged); });
         editor = line;
     }
@@ -64,6 +89,9 @@ void rg_edit_box::ApplyProperties() {
         plain->setFrameShape(m_border ? QFrame::StyledPanel : QFrame::NoFrame);
         plain->setPlaceholderText(ToQString(m_cueBanner.View()));
         plain->setLineWrapMode(m_wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+        // As a Win32 edit: scroll bars only with their window styles.
+        plain->setVerticalScrollBarPolicy((GetStyle() & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        plain->setHorizontalScrollBarPolicy((GetStyle() & WS_HSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     }
 }
 

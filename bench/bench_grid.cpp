@@ -1,0 +1,111 @@
+// The grid's row store at the size of a large folder: 100,000 rows of five
+// cells (name, size, time, character count, folder), as the main file list
+// keeps them.
+
+#include "lists/rg_QiaolunChaoLieKuang1.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kRows = 100000;
+
+std::unique_ptr<rg_QiaolunChaoLieKuang1> MakeGrid(int rows) {
+    auto grid = std::make_unique<rg_QiaolunChaoLieKuang1>();
+    grid->AutoRepaint = 0;
+    for (const char16_t* title : {u"文件名", u"大小", u"修改时间", u"字数", u"所在文件夹"}) {
+        grid->InsertColumn(-1, CWString(title));
+    }
+    const CWString folder(u"/home/user/图片/2023/旅行");
+    for (int i = 0; i < rows; ++i) {
+        // Scrambled numbers, so the sorts have work to do.
+        const int n = static_cast<int>((static_cast<unsigned>(i) * 2654435761u) % 1000003u);
+        CWString name(u"IMG_");
+        name.AppendInt(n);
+        name += u".jpg";
+        CWString size;
+        size.AppendInt(n % 9000);
+        size += u" KB";
+        CWString time(u"2023-");
+        time.AppendInt(1 + n % 12);
+        time += u"-15 08:30:00";
+        CWString count;
+        count.AppendInt(n % 500);
+        grid->AddRow(name, -1, n, size.View(), time.View(), count.View(), folder.View());
+    }
+    return grid;
+}
+
+void BM_GridAddRows(benchmark::State& state) {
+    for (auto _ : state) {
+        auto grid = MakeGrid(kRows);
+        benchmark::DoNotOptimize(grid->Rows.GetCount());
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_GridAddRows)->Unit(benchmark::kMillisecond);
+
+void BM_GridReadCell(benchmark::State& state) {
+    auto grid = MakeGrid(kRows);
+    const int column = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        std::size_t total = 0;
+        for (int row = 0; row < kRows; ++row) {
+            total += static_cast<std::size_t>(grid->GetCellText(row, column).GetLength());
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_GridReadCell)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
+
+void BM_GridSetCell(benchmark::State& state) {
+    auto grid = MakeGrid(kRows);
+    const CWString renamed(u"IMG_renamed_after_preview.jpg");
+    for (auto _ : state) {
+        for (int row = 0; row < kRows; ++row) {
+            grid->SetCellText(row, 0, renamed);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_GridSetCell)->Unit(benchmark::kMillisecond);
+
+// One sort per iteration; the direction alternates as with header clicks.
+void BM_GridSort(benchmark::State& state) {
+    auto grid = MakeGrid(kRows);
+    const int kind = static_cast<int>(state.range(0));
+    const int column = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(grid->SortByColumn(kind, column));
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_GridSort)
+    ->ArgNames({"kind", "column"})
+    ->Args({0, 0})  // name
+    ->Args({4, 1})  // size (user value)
+    ->Args({2, 2})  // time
+    ->Args({1, 3})  // character count
+    ->Args({13, 0}) // extension
+    ->Unit(benchmark::kMillisecond);
+
+void BM_GridDeleteHalf(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto grid = MakeGrid(kRows);
+        std::vector<std::int32_t> rows;
+        for (int row = 0; row < kRows; row += 2) {
+            rows.push_back(row);
+        }
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(grid->DeleteRows(rows));
+    }
+}
+BENCHMARK(BM_GridDeleteHalf)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

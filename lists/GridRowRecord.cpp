@@ -1,0 +1,229 @@
+#include "lists/GridRowRecord.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace GridRowRecord {
+
+namespace {
+
+constexpr std::uint8_t kNoColour[CellColoursSize] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+int TextBytes(std::u16string_view text) noexcept {
+    return static_cast<int>(text.size() * 2);
+}
+
+template <typename Texts>
+CMemBlock BuildFrom(std::int32_t icon, std::int32_t userValue, const Texts& cells, const Format& format) {
+    const int markerLength = static_cast<int>(format.marker.size());
+    std::int64_t size = format.headerSize + CellColoursSize;
+    int count = 0;
+    for (const auto& cell : cells) {
+        size += TextBytes(std::u16string_view(cell));
+        if (count++ > 0) {
+            size += markerLength + CellColoursSize;
+        }
+    }
+    CMemBlock record;
+    // One allocation of the exact size: a list of many thousand rows stays compact.
+    record.Reserve(static_cast<int>(std::min<std::int64_t>(size, INT32_MAX)));
+    record.AppendInt32(icon);
+    record.AppendInt32(-1);
+    record.AppendInt32(userValue);
+    record.AppendByte(0);
+    record.AppendByte(0);
+    if (format.headerSize > 14) {
+        record.Resize(format.headerSize);
+    }
+    if (count == 0) {
+        record.Append(kNoColour, CellColoursSize);
+        return record;
+    }
+    bool first = true;
+    for (const auto& cell : cells) {
+        if (!first) {
+            record.Append(format.marker.data(), markerLength);
+        }
+        first = false;
+        record.Append(kNoColour, CellColoursSize);
+        record.AppendText(std::u16string_view(cell));
+    }
+    return record;
+}
+
+// Appends empty cells until the record holds `count` cells.
+bool PadCells(CMemBlock& record, int count, const Format& format) {
+    if (record.GetSize() < format.headerSize + CellColoursSize) {
+        // A record cut short before its first cell's colours: make cell 0 whole.
+        if (record.GetSize() < format.headerSize && !record.Resize(format.headerSize)) {
+            return false;
+        }
+        const int have = record.GetSize() - format.headerSize;
+        if (!record.Append(kNoColour + have, CellColoursSize - have)) {
+            return false;
+        }
+    }
+    for (int cells = CountCells(record, format); cells < count; ++cells) {
+        if (!record.Append(format.marker.data(), static_cast<int>(format.marker.size())) ||
+            !record.Append(kNoColour, CellColoursSize)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+CMemBlock Build(std::int32_t icon, std::int32_t userValue, std::span<const std::u16string_view> cells,
+                const Format& format) {
+    return BuildFrom(icon, userValue, cells, format);
+}
+
+CMemBlock Build(std::int32_t icon, std::int32_t userValue, std::span<const CWString> cells, const Format& format) {
+    return BuildFrom(icon, userValue, cells, format);
+}
+
+CMemBlock Build(std::int32_t icon, std::int32_t userValue, std::initializer_list<std::u16string_view> cells,
+                const Format& format) {
+    return BuildFrom(icon, userValue, cells, format);
+}
+
+std::int32_t ReadInt32(const CMemBlock& record, int offset) noexcept {
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (offset + i >= 0 && offset + i < record.GetSize()) {
+            value |= std::uint32_t(record.GetData()[offset + i]) << (8 * i);
+        }
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+std::uint8_t ReadByte(const CMemBlock& record, int offset) noexcept {
+    return offset >= 0 && offset < record.GetSize() ? record.GetData()[offset] : 0;
+}
+
+bool WriteInt32(CMemBlock& record, int offset, std::int32_t value) noexcept {
+    if (offset < 0 || offset + 4 > record.GetSize()) {
+        return false;
+    }
+    const auto bits = static_cast<std::uint32_t>(value);
+    for (int i = 0; i < 4; ++i) {
+        record.GetData()[offset + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    }
+    return true;
+}
+
+bool WriteByte(CMemBlock& record, int offset, std::uint8_t value) noexcept {
+    if (offset < 0 || offset >= record.GetSize()) {
+        return false;
+    }
+    record.GetData()[offset] = value;
+    return true;
+}
+
+int FindMarker(const CMemBlock& record, int from, const Format& format) noexcept {
+    const int length = static_cast<int>(format.marker.size());
+    if (length == 0 || from < 0) {
+        return -1;
+    }
+    const std::uint8_t* data = record.GetData();
+    const std::uint8_t first = format.marker[0];
+    const int last = record.GetSize() - length;
+    for (int p = from; p <= last; p += 2) {
+        if (data[p] == first && std::memcmp(data + p, format.marker.data(), static_cast<std::size_t>(length)) == 0) {
+            return p;
+        }
+    }
+    return -1;
+}
+
+CellSpan FindCell(const CMemBlock& record, int column, const Format& format) noexcept {
+    if (column < 0) {
+        return {};
+    }
+    const int markerLength = static_cast<int>(format.marker.size());
+    int start = format.headerSize;
+    int found = format.headerSize - markerLength;
+    for (int i = 0; i <= column; ++i) {
+        if (i > 0) {
+            start = found + markerLength;
+        }
+        const int next = FindMarker(record, found + markerLength, format);
+        if (next < 0) {
+            if (i < column) {
+                return {};
+            }
+            return {start, std::max(start, record.GetSize())};
+        }
+        if (i == column) {
+            return {start, next};
+        }
+        found = next;
+    }
+    return {};
+}
+
+int CountCells(const CMemBlock& record, const Format& format) noexcept {
+    const int markerLength = static_cast<int>(format.marker.size());
+    int count = 1;
+    for (int p = FindMarker(record, format.headerSize, format); p >= 0;
+         p = FindMarker(record, p + markerLength, format)) {
+        ++count;
+    }
+    return count;
+}
+
+std::u16string_view CellTextView(const CMemBlock& record, int column, const Format& format) noexcept {
+    const CellSpan cell = FindCell(record, column, format);
+    if (!cell.Exists() || cell.end - cell.TextStart() < 2) {
+        return {};
+    }
+    const std::u16string_view all = record.TextView();
+    const auto first = static_cast<std::size_t>(cell.TextStart() / 2);
+    return all.substr(first, static_cast<std::size_t>((cell.end - cell.TextStart()) / 2));
+}
+
+CWString CellText(const CMemBlock& record, int column, const Format& format) {
+    return CWString(CellTextView(record, column, format));
+}
+
+std::int32_t CellTextColour(const CMemBlock& record, int column, const Format& format) noexcept {
+    const CellSpan cell = FindCell(record, column, format);
+    return cell.Exists() && cell.start + 4 <= cell.end ? ReadInt32(record, cell.start) : -1;
+}
+
+std::int32_t CellBackColour(const CMemBlock& record, int column, const Format& format) noexcept {
+    const CellSpan cell = FindCell(record, column, format);
+    return cell.Exists() && cell.start + 8 <= cell.end ? ReadInt32(record, cell.start + 4) : -1;
+}
+
+bool ReplaceCellText(CMemBlock& record, int column, std::u16string_view text, const Format& format) {
+    if (column < 0 || !PadCells(record, column + 1, format)) {
+        return false;
+    }
+    const CellSpan cell = FindCell(record, column, format);
+    if (!cell.Exists()) {
+        return false;
+    }
+    const int textStart = std::min(cell.TextStart(), cell.end);
+    const int oldBytes = cell.end - textStart;
+    const int newBytes = TextBytes(text);
+    if (oldBytes == newBytes) {
+        std::memcpy(record.GetData() + textStart, text.data(), static_cast<std::size_t>(newBytes));
+        return true;
+    }
+    record.Remove(textStart, oldBytes);
+    return record.Insert(textStart, text.data(), newBytes);
+}
+
+bool SetCellColours(CMemBlock& record, int column, std::int32_t textColour, std::int32_t backColour,
+                    const Format& format) {
+    if (column < 0 || !PadCells(record, column + 1, format)) {
+        return false;
+    }
+    const CellSpan cell = FindCell(record, column, format);
+    return cell.Exists() && cell.start + CellColoursSize <= cell.end && WriteInt32(record, cell.start, textColour) &&
+           WriteInt32(record, cell.start + 4, backColour);
+}
+
+} // namespace GridRowRecord

@@ -1,0 +1,85 @@
+// Sorting the grid's rows by one column and one key kind.
+
+#include "lists/GridSortKeys.h"
+#include "lists/rg_QiaolunChaoLieKuang1.h"
+
+#include <numeric>
+
+namespace {
+
+constexpr std::u16string_view kParentFolderName = u"..";
+
+} // namespace
+
+int rg_QiaolunChaoLieKuang1::SortByColumn(int kind, int column) {
+    bool selectionMoved = false;
+    {
+        std::unique_lock<rg_HuChiSuoLei> lock = LockForChange();
+        if (IsRowHeaderSortKind(kind)) {
+            column = 0;
+        } else if (column < 0) {
+            return 0;
+        }
+        if (column >= Columns.GetCount() || Rows.IsEmpty()) {
+            return 0;
+        }
+        SortAscending = SortAscending != 1 ? 1 : 0;
+        // A parent-folder row stays on top in both directions.
+        const CMemBlock* first = Rows.GetAt(0);
+        const int fixedRows = GridRowRecord::CellTextView(*first, 0, RecordFormat()) == kParentFolderName ? 1 : 0;
+        const std::vector<std::int32_t> order = SortRowStore(Rows, fixedRows, column, SortAscending == 1, kind);
+        if (!order.empty()) {
+            const rg_ZhengShuShuZuLei before = SelectedRows;
+            MoveIndicesWithOrder(order);
+            selectionMoved = MultiSelect == 1 && !(before.GetList() == SelectedRows.GetList());
+        }
+    }
+    if (selectionMoved) {
+        RaiseSelectionChanged();
+    }
+    PaintRows(-1, -1, 0, 0, 0, 0);
+    return 1;
+}
+
+void rg_QiaolunChaoLieKuang1::SortRows(GridRowStore& rows, int column, int ascending, int kind) const {
+    SortRowStore(rows, 0, column, ascending != 0, kind);
+}
+
+std::vector<std::int32_t> rg_QiaolunChaoLieKuang1::SortRowStore(GridRowStore& rows, int first, int column,
+                                                                bool ascending, int kind) const {
+    const int count = rows.GetCount();
+    if (count - first < 2) {
+        return {};
+    }
+    const GridRowRecord::Format format = RecordFormat();
+    GridSortKeyLists keys;
+    keys.Reserve(count - first);
+    for (int row = first; row < count; ++row) {
+        ExtractGridSortKey(*rows.GetAt(row), column, kind, keys, format);
+    }
+    const std::vector<std::int32_t> sorted = ComputeGridSortOrder(keys, ascending);
+    if (sorted.empty()) {
+        return {};
+    }
+    std::vector<std::int32_t> order(static_cast<std::size_t>(count));
+    std::iota(order.begin(), order.begin() + first, 0);
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        order[std::size_t(first) + i] = sorted[i] + first;
+    }
+    rows.Reorder(order);
+    return order;
+}
+
+void rg_QiaolunChaoLieKuang1::ExtractSortKey(const CMemBlock& record, int column, int kind,
+                                             rg_ZhengShuShuZuLei& intKeys, rg_XiaoShuShuZuLei& realKeys,
+                                             rg_ChangZhengShuShuZuLei& int64Keys) const {
+    GridSortKeyLists key;
+    ExtractGridSortKey(record, column, kind, key, RecordFormat());
+    if (!key.IntKeys.IsEmpty()) {
+        intKeys.Add(key.IntKeys.GetAt(0));
+    } else if (!key.RealKeys.IsEmpty()) {
+        realKeys.Add(key.RealKeys.GetAt(0));
+    } else if (!key.Int64Keys.IsEmpty()) {
+        int64Keys.Add(key.Int64Keys.GetAt(0));
+    }
+}

@@ -1,0 +1,77 @@
+#include "notepad/detail/Calculation.h"
+
+#include "base/NumberText.h"
+#include "text/ExpressionEvaluator.h"
+#include "text/NumberTexts.h"
+
+namespace notepad_detail {
+
+CWString CalculationResultText(double value) {
+    const double rounded = RoundHalfAway(value, 2);
+    CWString result = u"=" + DoubleToText(rounded);
+    if (rounded != value) {
+        result += u"(";
+        result += DoubleToText(value);
+        result += u")";
+    }
+    return result;
+}
+
+CWString ExpressionPart(const CWString& line) {
+    CWString part = line;
+    part.Replace(u"＝", u"=");
+    const int equals = part.Find(u'=');
+    if (equals >= 0) {
+        part.Truncate(equals);
+    }
+    return part;
+}
+
+bool CalculateLine(rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator, const CWString& line, CWString& out) {
+    CWString expression = ExpressionPart(line);
+    const double value = evaluator.Evaluate(expression);
+    if (value == ExpressionFailureValue) {
+        return false;
+    }
+    expression += CalculationResultText(value);
+    out = std::move(expression);
+    return true;
+}
+
+std::vector<CWString> SplitLines(const CWString& text, const CWString& lineEnd) {
+    std::vector<CWString> lines;
+    if (lineEnd.IsEmpty()) {
+        lines.push_back(text);
+        return lines;
+    }
+    int start = 0;
+    for (;;) {
+        const int found = text.Find(lineEnd.View(), start);
+        if (found < 0) {
+            break;
+        }
+        lines.push_back(text.Mid(start, found - start));
+        start = found + lineEnd.GetLength();
+    }
+    if (start < text.GetLength() || lines.empty()) {
+        lines.push_back(text.Mid(start));
+    }
+    return lines;
+}
+
+CWString CalculateLines(rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator, const std::vector<CWString>& lines,
+                        const CWString& lineEnd) {
+    CWString result;
+    bool first = true;
+    for (const CWString& line : lines) {
+        if (!first) {
+            result += lineEnd;
+        }
+        first = false;
+        CWString calculated;
+        result += CalculateLine(evaluator, line, calculated) ? calculated : line;
+    }
+    return result;
+}
+
+} // namespace notepad_detail

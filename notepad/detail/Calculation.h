@@ -1,0 +1,32 @@
+#pragma once
+// The text side of the notepad's calculation: which part of a line is the
+// expression, the result text, and a selection's lines calculated one by one.
+
+#include "base/CWString.h"
+
+#include <vector>
+
+class rg_QiaolunShuZhiBiaoDaShiYunSuanLei;
+
+namespace notepad_detail {
+
+// Texts this long or longer are not calculated while typing.
+inline constexpr int kMaxTypedExpressionLength = 10000;
+
+// "=" + the value rounded to 2 decimals, followed by "(" + the value + ")"
+// when the rounding changed it.
+CWString CalculationResultText(double value);
+// The line with every full-width "＝" read as "=", cut before its first "=".
+CWString ExpressionPart(const CWString& line);
+// The line's expression part as the evaluator normalised it, followed by the
+// result text; false (and `out` untouched) when the part is no expression.
+bool CalculateLine(rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator, const CWString& line, CWString& out);
+// The selection's lines: split at every line end; empty lines between two
+// line ends stay, a line end at the very end gives no further line.
+std::vector<CWString> SplitLines(const CWString& text, const CWString& lineEnd);
+// The lines joined by the line end, each calculated, or kept as it is when it
+// is no expression.
+CWString CalculateLines(rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator, const std::vector<CWString>& lines,
+                        const CWString& lineEnd);
+
+} // namespace notepad_detail

@@ -1,0 +1,306 @@
+#include "notepad/rg_JiShiBenWenDang.h"
+
+#include "base/ObjectStream.h"
+#include "base/ui/ScintillaMessages.h"
+#include "base/ui/WinDefs.h"
+#include "notepad/NotepadDocumentHost.h"
+
+namespace {
+
+constexpr int kEditorControlId = 0xFFFF;
+
+rg_JiShiBenWenDang& Self(CBaseObject* owner) {
+    return *static_cast<rg_JiShiBenWenDang*>(owner);
+}
+
+} // namespace
+
+CWString DocumentStateText(std::int32_t state) {
+    switch (state) {
+    case kDocumentNotLoaded:
+        return CWString::Const(u"未加载");
+    case kDocumentUnmodified:
+        return CWString::Const(u"未修改");
+    case kDocumentModified:
+        return CWString::Const(u"已修改");
+    default:
+        return {};
+    }
+}
+
+CWString LineBreakTypeText(std::int32_t lineBreak) {
+    switch (lineBreak) {
+    case kLineBreakWindows:
+        return CWString::Const(u"Win(\\r\\n)");
+    case kLineBreakUnix:
+        return CWString::Const(u"Unix(\\n)");
+    case kLineBreakMac:
+        return CWString::Const(u"Mac(\\r)");
+    default:
+        return {};
+    }
+}
+
+CWString LineEndOfType(std::int32_t lineBreak) {
+    if (lineBreak >= kLineBreakMac) {
+        return CWString::Const(u"\r");
+    }
+    return CWString::Const(lineBreak == kLineBreakUnix ? u"\n" : u"\r\n");
+}
+
+std::int32_t DetectLineBreakType(const CWString& text) {
+    if (text.Contains(u"\r\n")) {
+        return kLineBreakWindows;
+    }
+    if (text.Contains(u"\n")) {
+        return kLineBreakUnix;
+    }
+    if (text.Contains(u"\r")) {
+        return kLineBreakMac;
+    }
+    return kLineBreakWindows;
+}
+
+int EolModeOfType(std::int32_t lineBreak) {
+    if (lineBreak >= kLineBreakMac) {
+        return SC_EOL_CR;
+    }
+    return lineBreak == kLineBreakUnix ? SC_EOL_LF : SC_EOL_CRLF;
+}
+
+rg_JiShiBenWenDang::rg_JiShiBenWenDang() {
+    Init();
+}
+
+rg_JiShiBenWenDang::~rg_JiShiBenWenDang() {
+    MarkBeingDestroyed();
+    Receiver.Detach();
+}
+
+void rg_JiShiBenWenDang::Init() {
+    State = kDocumentNotLoaded;
+    Encoding = CWString::Const(u"UTF-8");
+    HasBom = 0;
+    ReadMilliseconds = -1;
+    DisplayMilliseconds = -1;
+    SaveMilliseconds = -1;
+    CaretPosition = 0;
+    CaretColumn = 0;
+    ByteCount = 0;
+    LineCount = 0;
+    LineBreak = kLineBreakWindows;
+    UnmodifiedAtKeyDown = 0;
+    ControlCharRemoved = 0;
+    EnterAtLineStart = 0;
+    BindEditorEvents();
+    CreateEditor();
+}
+
+void rg_JiShiBenWenDang::BindEditorEvents() {
+    Editor.ContentChanged.Bind(
+        [](CBaseObject* owner, CBaseObject* sender, std::intptr_t) { return Self(owner).OnContentChanged(sender); },
+        Receiver);
+    Editor.CaretChanged.Bind(
+        [](CBaseObject* owner, CBaseObject* sender, std::intptr_t) { return Self(owner).OnCaretChanged(sender); },
+        Receiver);
+    Editor.SavePointReached.Bind(
+        [](CBaseObject* owner, CBaseObject* sender, std::intptr_t) { return Self(owner).OnSavePointReached(sender); },
+        Receiver);
+    Editor.SavePointLeft.Bind(
+        [](CBaseObject* owner, CBaseObject* sender, std::intptr_t) { return Self(owner).OnSavePointLeft(sender); },
+        Receiver);
+    Editor.KeyDown.Bind([](CBaseObject* owner, CBaseObject* sender, std::intptr_t, int key,
+                           int) { return Self(owner).OnEditorKeyDown(sender, key); },
+                        Receiver);
+    Editor.KeyUp.Bind([](CBaseObject* owner, CBaseObject* sender, std::intptr_t, int key,
+                         int modifiers) { return Self(owner).OnEditorKeyUp(sender, key, modifiers); },
+                      Receiver);
+    Editor.CharAdded.Bind([](CBaseObject* owner, CBaseObject*, std::intptr_t,
+                             int character) { return Self(owner).EvaluateOnKey(character); },
+                          Receiver);
+    Editor.InsertCheck.Bind(
+        [](CBaseObject* owner, CBaseObject* sender, std::intptr_t, int, int length, const CWString& text) {
+            return Self(owner).FilterControlInsertion(sender, length, text);
+        },
+        Receiver);
+    Editor.AttachListener();
+}
+
+void rg_JiShiBenWenDang::CreateEditor() {
+    if (!Editor.HasWindow()) {
+        NotepadDocumentHost* host = GetNotepadDocumentHost();
+        CWinControl* parent = host ? host->GetEditorParent() : nullptr;
+        if (!parent || !parent->HasWindow()) {
+            return;
+        }
+        const int top = host->GetHeadStripHeight();
+        if (!Editor.Create(parent, 0, top, parent->GetClientWidth(), parent->GetClientHeight() - top,
+                           kEditorControlId)) {
+            return;
+        }
+    }
+    Editor.SetWrapMode(SC_WRAP_CHAR);
+    Editor.SendEditor(SCI_SETPASTECONVERTENDINGS, 1);
+}
+
+void rg_JiShiBenWenDang::CopyFrom(const rg_JiShiBenWenDang& other) {
+    if (&other == this) {
+        return;
+    }
+    CBaseObject::CopyFrom(other);
+    Path = other.Path;
+    Editor.CopyFrom(other.Editor);
+    State = other.State;
+    Encoding = other.Encoding;
+    HasBom = other.HasBom;
+    ReadMilliseconds = other.ReadMilliseconds;
+    DisplayMilliseconds = other.DisplayMilliseconds;
+    SaveMilliseconds = other.SaveMilliseconds;
+    CaretPosition = other.CaretPosition;
+    CaretColumn = other.CaretColumn;
+    ByteCount = other.ByteCount;
+    LineCount = other.LineCount;
+    LineBreak = other.LineBreak;
+    UnmodifiedAtKeyDown = other.UnmodifiedAtKeyDown;
+    ControlCharRemoved = other.ControlCharRemoved;
+    EnterAtLineStart = other.EnterAtLineStart;
+}
+
+bool rg_JiShiBenWenDang::Equals(const CBaseObject* other) const {
+    const rg_JiShiBenWenDang* o = SameClass(this, other);
+    if (!o) {
+        return false;
+    }
+    if (o == this) {
+        return true;
+    }
+    return HeaderEquals(*o) && Path == o->Path && Editor.Equals(&o->Editor) && State == o->State &&
+           Encoding == o->Encoding && HasBom == o->HasBom && ReadMilliseconds == o->ReadMilliseconds &&
+           DisplayMilliseconds == o->DisplayMilliseconds && SaveMilliseconds == o->SaveMilliseconds &&
+           CaretPosition == o->CaretPosition && CaretColumn == o->CaretColumn && ByteCount == o->ByteCount &&
+           LineCount == o->LineCount && LineBreak == o->LineBreak && UnmodifiedAtKeyDown == o->UnmodifiedAtKeyDown &&
+           ControlCharRemoved == o->ControlCharRemoved && EnterAtLineStart == o->EnterAtLineStart;
+}
+
+void rg_JiShiBenWenDang::SaveToStream(ObjectStream& stream) const {
+    if (!stream.IsGood()) {
+        return;
+    }
+    stream.WriteText(Path.View());
+    Editor.SaveToStream(stream);
+    stream.WriteInt32(State);
+    stream.WriteText(Encoding.View());
+    stream.WriteInt32(HasBom);
+    stream.WriteInt64(ReadMilliseconds);
+    stream.WriteInt64(DisplayMilliseconds);
+    stream.WriteInt64(SaveMilliseconds);
+    for (const std::int32_t value : {CaretPosition, CaretColumn, ByteCount, LineCount, LineBreak, UnmodifiedAtKeyDown,
+                                     ControlCharRemoved, EnterAtLineStart}) {
+        stream.WriteInt32(value);
+    }
+}
+
+void rg_JiShiBenWenDang::LoadFromStream(ObjectStream& stream) {
+    if (!stream.IsGood()) {
+        return;
+    }
+    stream.ReadText(Path);
+    Editor.LoadFromStream(stream);
+    stream.ReadInt32(State);
+    stream.ReadText(Encoding);
+    stream.ReadInt32(HasBom);
+    stream.ReadInt64(ReadMilliseconds);
+    stream.ReadInt64(DisplayMilliseconds);
+    stream.ReadInt64(SaveMilliseconds);
+    for (std::int32_t* value : {&CaretPosition, &CaretColumn, &ByteCount, &LineCount, &LineBreak, &UnmodifiedAtKeyDown,
+                                &ControlCharRemoved, &EnterAtLineStart}) {
+        stream.ReadInt32(*value);
+    }
+}
+
+bool rg_JiShiBenWenDang::IsOwnVisibleEditor(CBaseObject* sender) const {
+    return sender == &Editor && Editor.IsVisible();
+}
+
+int rg_JiShiBenWenDang::OnContentChanged(CBaseObject* sender) {
+    if (!IsOwnVisibleEditor(sender) || State <= kDocumentNotLoaded) {
+        return 0;
+    }
+    LineCount = Editor.GetLineCount();
+    ByteCount = Editor.GetTextLength();
+    return 0;
+}
+
+int rg_JiShiBenWenDang::OnCaretChanged(CBaseObject* sender) {
+    if (!IsOwnVisibleEditor(sender) || State <= kDocumentNotLoaded) {
+        return 0;
+    }
+    CaretPosition = Editor.GetCurrentPos();
+    CaretColumn =
+        static_cast<std::int32_t>(Editor.SendEditor(SCI_GETCOLUMN, static_cast<std::uintptr_t>(CaretPosition)));
+    if (NotepadDocumentHost* host = GetNotepadDocumentHost()) {
+        host->UpdateStatusBar(*this, 0);
+    }
+    return 0;
+}
+
+int rg_JiShiBenWenDang::OnSavePointReached(CBaseObject* sender) {
+    if (!IsOwnVisibleEditor(sender) || State <= kDocumentNotLoaded || State == kDocumentUnmodified) {
+        return 0;
+    }
+    State = kDocumentUnmodified;
+    if (NotepadDocumentHost* host = GetNotepadDocumentHost()) {
+        host->SetTabTitle(Path, State);
+        host->UpdateStatusBar(*this, 0);
+    }
+    return 0;
+}
+
+int rg_JiShiBenWenDang::OnSavePointLeft(CBaseObject* sender) {
+    (void)sender; // bound to this document's editor only
+    if (!Editor.IsVisible() || State <= kDocumentNotLoaded || State == kDocumentModified) {
+        return 0;
+    }
+    State = kDocumentModified;
+    if (NotepadDocumentHost* host = GetNotepadDocumentHost()) {
+        host->SetTabTitle(Path, State);
+        host->UpdateStatusBar(*this, 0);
+    }
+    return 0;
+}
+
+int rg_JiShiBenWenDang::OnEditorKeyDown(CBaseObject* sender, int key) {
+    if (sender != &Editor) {
+        return 0;
+    }
+    if (key == VK_RETURN) {
+        EnterAtLineStart = Editor.PositionFromLine(Editor.GetCurrentLine()) == Editor.GetCurrentPos() ? 1 : 0;
+    }
+    UnmodifiedAtKeyDown = State == kDocumentUnmodified ? 1 : 0;
+    return 0;
+}
+
+int rg_JiShiBenWenDang::OnEditorKeyUp(CBaseObject* sender, int key, int modifiers) {
+    if (sender != &Editor) {
+        return 0;
+    }
+    if (UnmodifiedAtKeyDown == 1 && State == kDocumentModified && ControlCharRemoved == 1) {
+        ControlCharRemoved = 0;
+        // Back to "未修改" through the save point handler.
+        Editor.SetSavePoint();
+    }
+    NotepadDocumentHost* host = GetNotepadDocumentHost();
+    return host ? host->DispatchHotKey(key, modifiers) : 0;
+}
+
+int rg_JiShiBenWenDang::FilterControlInsertion(CBaseObject* sender, int length, const CWString& text) {
+    if (sender != &Editor || length != 1 || text.IsEmpty()) {
+        return 0;
+    }
+    const char16_t first = text.First();
+    if (first >= 32 || first == u'\r' || first == u'\n') {
+        return 0;
+    }
+    Editor.SendEditor(SCI_CHANGEINSERTION, 1, " ");
+    return 1;
+}

@@ -1,0 +1,104 @@
+// Calculation in the editor: "=" or Enter after an expression appends its
+// result to the line; "运算选中文本" calculates the selection's lines.
+#include "notepad/rg_JiShiBenWenDang.h"
+
+#include "base/InputState.h"
+#include "base/ui/ScintillaMessages.h"
+#include "base/ui/WinDefs.h"
+#include "notepad/NotepadCommandIds.h"
+#include "notepad/NotepadDocumentHost.h"
+#include "notepad/detail/Calculation.h"
+#include "text/ExpressionEvaluator.h"
+
+#include <optional>
+#include <vector>
+
+using namespace notepad_detail;
+
+bool rg_JiShiBenWenDang::IsOptionTicked(int commandId) {
+    NotepadDocumentHost* host = GetNotepadDocumentHost();
+    return host && host->IsMenuItemChecked(commandId);
+}
+
+int rg_JiShiBenWenDang::EvaluateOnKey(int character) {
+    const bool equals = character == u'=';
+    bool calculate = false;
+    if (equals) {
+        calculate = IsOptionTicked(kCmdCalculateOnEquals);
+    } else if (character == u'\r' || character == u'\n') {
+        // A CR LF pair calculates once, on its last character.
+        calculate = IsOptionTicked(kCmdCalculateOnEnter) && character == EnterCharacter() &&
+                    (!IsOptionTicked(kCmdNoCalculationOnCtrlEnter) || rg_ui::IsKeyDown(VK_CONTROL) == 0) &&
+                    EnterAtLineStart == 0;
+    }
+    NotepadDocumentHost* host = GetNotepadDocumentHost();
+    if (calculate && host) {
+        // "=": the caret's line. Enter: the line Enter ended and what stood after the caret.
+        const int line = Editor.GetCurrentLine();
+        const int first = equals ? line : line - 1;
+        CWString text;
+        if (first >= 0) {
+            text = Editor.GetLine(first);
+            if (!equals) {
+                text += Editor.GetLine(line);
+            }
+        }
+        CWString replacement;
+        if (first >= 0 && text.GetLength() < kMaxTypedExpressionLength &&
+            CalculateLine(host->GetEvaluator(), text, replacement)) {
+            if (!equals) {
+                CWString rest = Editor.GetLine(line);
+                if (rest.Trim().IsEmpty() && !IsOptionTicked(kCmdNoNewLineAfterCalculation)) {
+                    replacement += LineEnd();
+                }
+            }
+            Editor.SendEditor(SCI_SETSEL, static_cast<std::uintptr_t>(Editor.PositionFromLine(first)),
+                              Editor.GetLineEndPosition(line));
+            Editor.ReplaceSelection(replacement);
+        }
+    }
+    // A control character got in as a space (FilterControlInsertion): take it out.
+    if (character >= 0 && character < 32 && character != u'\r' && character != u'\n') {
+        ControlCharRemoved = 1;
+        Editor.SendEditor(SCI_DELETEBACK);
+    } else {
+        ControlCharRemoved = 0;
+    }
+    return 0;
+}
+
+void rg_JiShiBenWenDang::EvaluateSelection() {
+    if (!Editor.HasWindow()) {
+        return;
+    }
+    const CWString lineEnd = LineEnd();
+    const bool noSelection = Editor.SendEditor(SCI_GETSELECTIONEMPTY) != 0;
+    std::vector<CWString> lines;
+    if (noSelection) {
+        CWString line = Editor.GetLine(Editor.GetCurrentLine());
+        if (line.Trim().IsEmpty()) {
+            return;
+        }
+        lines.push_back(std::move(line));
+    } else {
+        lines = SplitLines(Editor.GetSelectionText(), lineEnd);
+    }
+
+    NotepadDocumentHost* host = GetNotepadDocumentHost();
+    std::optional<rg_QiaolunShuZhiBiaoDaShiYunSuanLei> ownEvaluator;
+    if (!host) {
+        ownEvaluator.emplace();
+    }
+    const CWString result = CalculateLines(host ? host->GetEvaluator() : *ownEvaluator, lines, lineEnd);
+
+    if (noSelection) {
+        const int line = Editor.GetCurrentLine();
+        Editor.SendEditor(SCI_SETSEL, static_cast<std::uintptr_t>(Editor.PositionFromLine(line)),
+                          Editor.GetLineEndPosition(line));
+        Editor.ReplaceSelection(result);
+        return;
+    }
+    const int start = Editor.GetSelectionStart();
+    Editor.ReplaceSelection(result);
+    Editor.SetSelection(start, start + static_cast<int>(result.ToUtf8().size()));
+}

@@ -1,0 +1,248 @@
+#include "notepad/rg_QiaolunHuoHuaBianJiKuang1.h"
+
+#include "base/InputState.h"
+#include "base/MessagePump.h"
+#include "base/NumberText.h"
+#include "base/ObjectStream.h"
+#include "base/ui/DisplayScale.h"
+#include "base/ui/ScintillaMessages.h"
+#include "base/ui/Shell.h"
+#include "base/ui/WinDefs.h"
+#include "text/DeelxRegex.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Taken once, on first use, for the whole run.
+double MarginScale() {
+    static const double scale = std::max(1.0, DisplayScale);
+    return scale;
+}
+
+// The notepad's hot keys, which the component must not take: key code in the
+// low word, SCMOD_ flags in the high word.
+constexpr int kClearedKeys[] = {0x20053, 0x30053, 0x2004E, 0x3004E, 0x20046, 0x20048, 0x20047};
+
+} // namespace
+
+int notepad_detail::LineNumberMarginWidth(int lineCount, double scale) {
+    const int digits = IntToText(lineCount).GetLength();
+    return digits * static_cast<int>(std::trunc(9 * scale)) + static_cast<int>(std::trunc(5 * scale));
+}
+
+rg_QiaolunHuoHuaBianJiKuang1::rg_QiaolunHuoHuaBianJiKuang1() {
+    Init();
+}
+
+rg_QiaolunHuoHuaBianJiKuang1::~rg_QiaolunHuoHuaBianJiKuang1() {
+    MarkBeingDestroyed();
+    Receiver.Detach();
+    ContentChanged.Unbind();
+    CaretChanged.Unbind();
+    // The window goes while this object is whole; nothing fires from it meanwhile.
+    DetachListener();
+    DestroyWnd();
+}
+
+void rg_QiaolunHuoHuaBianJiKuang1::Init() {
+    Reserved = 0;
+    RightButtonDown.Bind([](CBaseObject* owner, CBaseObject*, std::intptr_t, int, int,
+                            int) { return static_cast<rg_QiaolunHuoHuaBianJiKuang1*>(owner)->ShowContextMenu(); },
+                         Receiver);
+    AnyMessage.Bind(
+        [](CBaseObject* owner, CBaseObject*, std::intptr_t, unsigned message, std::uintptr_t wParam, std::intptr_t) {
+            if (message == WM_COMMAND) {
+                static_cast<rg_QiaolunHuoHuaBianJiKuang1*>(owner)->OnContextCommand(wParam);
+            }
+            return 0;
+        },
+        Receiver);
+    UpdateUI.Bind([](CBaseObject* owner, CBaseObject*, std::intptr_t,
+                     int updated) { return static_cast<rg_QiaolunHuoHuaBianJiKuang1*>(owner)->OnUpdateUI(updated); },
+                  Receiver);
+    Created.Bind(
+        [](CBaseObject* owner, CBaseObject*, std::intptr_t) {
+            static_cast<rg_QiaolunHuoHuaBianJiKuang1*>(owner)->ApplyEditorStyle();
+            return 0;
+        },
+        Receiver);
+    AttachListener();
+}
+
+void rg_QiaolunHuoHuaBianJiKuang1::CopyFrom(const rg_QiaolunHuoHuaBianJiKuang1& other) {
+    if (&other == this) {
+        return;
+    }
+    rg_HuoHuaDaiMaBianJiKuang::CopyFrom(other);
+    Reserved = other.Reserved;
+    RightClickMenu.CopyFrom(other.RightClickMenu);
+    // An assignment detached the listener first; the wrapper's own events need it.
+    AttachListener();
+}
+
+void rg_QiaolunHuoHuaBianJiKuang1::SaveToStream(ObjectStream& stream) const {
+    if (!stream.IsGood()) {
+        return;
+    }
+    rg_HuoHuaDaiMaBianJiKuang::SaveToStream(stream);
+    stream.WriteInt32(Reserved);
+    RightClickMenu.SaveToStream(stream);
+}
+
+void rg_QiaolunHuoHuaBianJiKuang1::LoadFromStream(ObjectStream& stream) {
+    if (!stream.IsGood()) {
+        return;
+    }
+    rg_HuoHuaDaiMaBianJiKuang::LoadFromStream(stream);
+    stream.ReadInt32(Reserved);
+    RightClickMenu.LoadFromStream(stream);
+}
+
+int rg_QiaolunHuoHuaBianJiKuang1::HasSelection() {
+    return SendEditor(SCI_GETSELECTIONEND) > SendEditor(SCI_GETSELECTIONSTART) ? 1 : 0;
+}
+
+void rg_QiaolunHuoHuaBianJiKuang1::InsertText(const CWString& text) {
+    if (HasSelection()) {
+        ReplaceSelection(text);
+        return;
+    }
+    const std::intptr_t caret = SendEditor(SCI_GETCURRENTPOS);
+    const std::string bytes = text.ToUtf8();
+    SendEditor(SCI_INSERTTEXT, static_cast<std::uintptr_t>(caret), bytes.c_str());
+}
+
+CWString rg_QiaolunHuoHuaBianJiKuang1::GetSelectedText() {
+    return HasSelection() ? GetSelectionText() : CWString();
+}
+
+void rg_QiaolunHuoHuaBianJiKuang1::SetSelection(int start, int end) {
+    SendEditor(SCI_SETSELECTIONSTART, static_cast<std::uintptr_t>(start));
+    SendEditor(SCI_SETSELECTIONEND, static_cast<std::uintptr_t>(end));
+    PumpMessages();
+    SendEditor(SCI_SCROLLRANGE, static_cast<std::uintptr_t>(start), end);
+    PumpMessages();
+    SendEditor(SCI_SCROLLRANGE, static_cast<std::uintptr_t>(end), start);
+}
+
+int rg_QiaolunHuoHuaBianJiKuang1::GetCurrentLine() {
+    const std::intptr_t caret = SendEditor(SCI_GETCURRENTPOS);
+    return static_cast<int>(SendEditor(SCI_LINEFROMPOSITION, static_cast<std::uintptr_t>(caret)));
+}
+
+void rg_QiaolunHuoHuaBianJiKuang1::ApplyEditorStyle() {
+    if (!HasWindow()) {
+        return;
+    }
+    SendEditor(SCI_SETMARGINTYPEN, 1, SC_MARGIN_NUMBER);
+    SendEditor(SCI_SETMARGINBACKN, 1, 0x808080);
+    SendEditor(SCI_SETMARGINMASKN, 1, 1);
+    SendEditor(SCI_STYLESETBACK, STYLE_LINENUMBER, 0x808080);
+    // The component reads colours as 0xBBGGRR: yellow.
+    SendEditor(SCI_STYLESETFORE, STYLE_LINENUMBER, 0x00FFFF);
+    StyleSetFont(STYLE_LINENUMBER, u"微软雅黑");
+    SendEditor(SCI_STYLESETSIZE, STYLE_LINENUMBER, 11);
+    StyleSetFont(STYLE_DEFAULT, u"微软雅黑");
+    SendEditor(SCI_STYLESETSIZE, STYLE_DEFAULT, 11);
+    SendEditor(SCI_SETCARETLINEVISIBLE, 1);
+    SendEditor(SCI_SETCARETLINEBACK, 0xECECEC);
+    SendEditor(SCI_SETCARETLINEVISIBLEALWAYS, 1);
+    SendEditor(SCI_SETSELFORE, 1, 0xECECEC);
+    SendEditor(SCI_SETSELBACK, 1, 0xC06000);
+    SendEditor(SCI_SETSCROLLWIDTHTRACKING, 1);
+    for (const int key : kClearedKeys) {
+        SendEditor(SCI_CLEARCMDKEY, static_cast<std::uintptr_t>(key));
+    }
+}
+
+int rg_QiaolunHuoHuaBianJiKuang1::OnUpdateUI(int updated) {
+    if (updated == SC_UPDATE_V_SCROLL || updated == SC_UPDATE_H_SCROLL) {
+        return 0;
+    }
+    if (updated != SC_UPDATE_SELECTION) {
+        const int lines = static_cast<int>(SendEditor(SCI_GETLINECOUNT));
+        SendEditor(SCI_SETMARGINWIDTHN, 1, notepad_detail::LineNumberMarginWidth(lines, MarginScale()));
+        ContentChanged.Fire(this);
+    }
+    CaretChanged.Fire(this);
+    return 0;
+}
+
+int rg_QiaolunHuoHuaBianJiKuang1::ShowContextMenu() {
+    const bool selection = SendEditor(SCI_GETSELECTIONEMPTY) == 0;
+    const bool writable = SendEditor(SCI_GETREADONLY) == 0;
+    RightClickMenu.SetDisabled(kEditorMenuUndo, false);
+    RightClickMenu.SetDisabled(kEditorMenuCut, !(selection && writable));
+    RightClickMenu.SetDisabled(kEditorMenuDelete, !(selection && writable));
+    RightClickMenu.SetDisabled(kEditorMenuCopy, !selection);
+    RightClickMenu.SetDisabled(kEditorMenuPaste, rg_ui::GetClipboardText().IsEmpty());
+    RightClickMenu.SetDisabled(kEditorMenuSelectAll, false);
+    SetFocus();
+    if (!HasWindow() || !RightClickMenu.HasMenu() || RightClickMenu.GetSubmenuCount() < 1) {
+        return 1;
+    }
+    const rg_ui::CursorPosition cursor = rg_ui::GetCursorPosition();
+    RightClickMenu.TrackPopup(0, cursor.x + 3, cursor.y + 3, this);
+    return 1;
+}
+
+void rg_QiaolunHuoHuaBianJiKuang1::OnContextCommand(std::uintptr_t commandId) {
+    switch (commandId) {
+    case kEditorMenuUndo:
+        SendEditor(SCI_UNDO);
+        break;
+    case kEditorMenuCut:
+        SendEditor(SCI_CUT);
+        break;
+    case kEditorMenuCopy:
+        SendEditor(SCI_COPY);
+        break;
+    case kEditorMenuPaste:
+        SendEditor(SCI_PASTE);
+        break;
+    case kEditorMenuDelete:
+        SendEditor(SCI_CLEAR);
+        break;
+    case kEditorMenuSelectAll:
+        SendEditor(SCI_SELECTALL);
+        break;
+    case kEditorMenuCopyAll:
+        if (HasWindow()) {
+            // An empty document empties the clipboard.
+            rg_ui::SetClipboardText(GetText());
+        }
+        break;
+    case kEditorMenuPasteAll:
+        PasteAll();
+        break;
+    default:
+        break;
+    }
+}
+
+void rg_QiaolunHuoHuaBianJiKuang1::PasteAll() {
+    if (!HasWindow()) {
+        return;
+    }
+    CWString text = rg_ui::GetClipboardText();
+    const char16_t* lineEnd = nullptr;
+    switch (SendEditor(SCI_GETEOLMODE)) {
+    case SC_EOL_CRLF:
+        lineEnd = u"\r\n";
+        break;
+    case SC_EOL_LF:
+        lineEnd = u"\n";
+        break;
+    case SC_EOL_CR:
+        lineEnd = u"\r";
+        break;
+    default:
+        break;
+    }
+    if (lineEnd) {
+        NormaliseLineBreaks(text, CWString::Const(lineEnd));
+    }
+    SetText(text);
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The notepad's editor: the platform Scintilla control with the notepad's
+// look (line numbers, font, caret line, selection colours), a line-number
+// margin that grows with the text, a right-click menu of eight commands and
+// the small text operations the notepad works through. Positions are byte
+// positions of the UTF-8 text. Without a window every operation does nothing
+// and answers 0 or an empty text.
+
+#include "base/CWString.h"
+#include "base/Event.h"
+#include "base/ui/rg_HuoHuaDaiMaBianJiKuang.h"
+#include "notepad/rg_HuoHuaBianJiKuangYouJianCaiChanLei.h"
+
+#include <cstdint>
+
+class rg_QiaolunHuoHuaBianJiKuang1 : public rg_HuoHuaDaiMaBianJiKuang {
+    RG_OBJECT(rg_QiaolunHuoHuaBianJiKuang1, rg_HuoHuaDaiMaBianJiKuang, u"rg_tarsk_app::rg_QiaolunHuoHuaBianJiKuang1")
+
+public:
+    rg_QiaolunHuoHuaBianJiKuang1();
+    ~rg_QiaolunHuoHuaBianJiKuang1() override;
+
+    // The platform control's copy, Reserved, then the menu (sharing its
+    // holder). The wrapper's own bindings stay in force.
+    void CopyFrom(const rg_QiaolunHuoHuaBianJiKuang1& other);
+    // A control equals only itself.
+    bool Equals(const CBaseObject* other) const override { return other == this; }
+    // Reserved, then the menu (which moves nothing).
+    void SaveToStream(ObjectStream& stream) const override;
+    void LoadFromStream(ObjectStream& stream) override;
+
+    // 1 when the selection end lies after its start.
+    int HasSelection();
+    // Replaces the selection; without one, inserts at the caret and leaves
+    // the caret in front of the text.
+    void InsertText(const CWString& text);
+    // The selected text; empty without a selection.
+    CWString GetSelectedText();
+    // Selects start..end and scrolls both ends into view, letting pending
+    // window messages run in between.
+    void SetSelection(int start, int end);
+    // The caret's 0-based line.
+    int GetCurrentLine();
+
+    // The editor's look; runs when the window has been created.
+    void ApplyEditorStyle();
+    // Update UI notification: pure scrolling does nothing; a selection change
+    // fires CaretChanged; anything else resizes the line-number margin and
+    // fires ContentChanged, then CaretChanged. Always 0.
+    int OnUpdateUI(int updated);
+    // Right button down: sets the item states from the editor and tracks the
+    // menu 3 pixels right of and below the cursor. Always 1 (handled).
+    int ShowContextMenu();
+    // Runs one of the menu's commands (8001-8008); other ids do nothing.
+    void OnContextCommand(std::uintptr_t commandId);
+
+    // Kept for copying, comparing and streaming only.
+    std::int32_t Reserved = 0;
+    rg_HuoHuaBianJiKuangYouJianCaiChanLei RightClickMenu;
+    // Both hand the sender (this editor) to their handler.
+    EventSlot<int> ContentChanged;
+    EventSlot<int> CaretChanged;
+
+private:
+    void Init();
+    // Paste all: the clipboard's text with its line ends made the editor's.
+    void PasteAll();
+
+    // The wrapper's own receiver; the last field, so it detaches first.
+    CEventReceiverHandle Receiver{this};
+};
+
+namespace notepad_detail {
+// Width of the line-number margin: one trunc(9 x scale) per digit of the
+// line count plus trunc(5 x scale).
+int LineNumberMarginWidth(int lineCount, double scale);
+} // namespace notepad_detail

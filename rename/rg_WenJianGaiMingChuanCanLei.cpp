@@ -1,0 +1,72 @@
+#include "rename/rg_WenJianGaiMingChuanCanLei.h"
+
+#include "base/ObjectStream.h"
+
+void rg_WenJianGaiMingChuanCanLei::CopyFrom(const rg_WenJianGaiMingChuanCanLei& other) {
+    CBaseObject::CopyFrom(other);
+    NameStem = other.NameStem;
+    Extension = other.Extension;
+    OriginalName = other.OriginalName;
+    RowCount = other.RowCount;
+    FolderPath = other.FolderPath;
+    PreviousFolder = other.PreviousFolder;
+    FunctionIndex = other.FunctionIndex;
+    RowIndex = other.RowIndex;
+}
+
+bool rg_WenJianGaiMingChuanCanLei::Equals(const CBaseObject* other) const {
+    const auto* that = SameClass(this, other);
+    if (!that) {
+        return false;
+    }
+    return HeaderEquals(*that) && NameStem == that->NameStem && Extension == that->Extension &&
+           OriginalName == that->OriginalName && RowCount == that->RowCount && FolderPath == that->FolderPath &&
+           PreviousFolder == that->PreviousFolder && FunctionIndex == that->FunctionIndex && RowIndex == that->RowIndex;
+}
+
+void rg_WenJianGaiMingChuanCanLei::SaveToStream(ObjectStream& stream) const {
+    stream.WriteText(NameStem.View());
+    stream.WriteText(Extension.View());
+    stream.WriteText(OriginalName.View());
+    stream.WriteInt32(RowCount);
+    stream.WriteText(FolderPath.View());
+    stream.WriteText(PreviousFolder.View());
+    stream.WriteInt32(FunctionIndex);
+    stream.WriteInt32(RowIndex);
+}
+
+void rg_WenJianGaiMingChuanCanLei::LoadFromStream(ObjectStream& stream) {
+    stream.ReadText(NameStem);
+    stream.ReadText(Extension);
+    stream.ReadText(OriginalName);
+    stream.ReadInt32(RowCount);
+    stream.ReadText(FolderPath);
+    stream.ReadText(PreviousFolder);
+    stream.ReadInt32(FunctionIndex);
+    stream.ReadInt32(RowIndex);
+}
+
+CWString rg_WenJianGaiMingChuanCanLei::DumpToText() const {
+    CWString text = GetClassInfo().GetFullName();
+    text += u" row ";
+    text.AppendInt(RowIndex);
+    text += u"/";
+    text.AppendInt(RowCount);
+    text += u": ";
+    text += OriginalName;
+    text += u" -> ";
+    text += NameStem;
+    return text;
+}
+
+void SetRecordName(rg_WenJianGaiMingChuanCanLei& record, const CWString& name) {
+    record.OriginalName = name;
+    const int dot = name.ReverseFind(u'.');
+    if (dot < 0) {
+        record.NameStem = name;
+        record.Extension = CWString();
+    } else {
+        record.NameStem = name.Left(dot);
+        record.Extension = name.Mid(dot + 1);
+    }
+}

@@ -1,0 +1,539 @@
+// The tab control on real windows (offscreen): head rows at scale 1.0 and
+// 1.5, wrapping, narrowing and tooltips, the current head, page windows
+// shown and hidden with TabChanged, HeadHeightChanged, refused clicks, the
+// group-frame use, and a screenshot of a tab control with a path box.
+#include "base/MessagePump.h"
+#include "base/ObjectStream.h"
+#include "base/SpecialFolders.h"
+#include "base/ui/CWinForm.h"
+#include "base/ui/DisplayScale.h"
+#include "base/ui/InputState.h"
+#include "base/ui/Shell.h"
+#include "base/ui/WinDefs.h"
+#include "base/ui/rg_label7.h"
+#include "controls/IconResources.h"
+#include "controls/TextMeasure.h"
+#include "controls/detail/TabStripLayout.h"
+#include "controls/rg_QiaolunAnNiu1.h"
+#include "controls/rg_QiaolunLuJingKuang.h"
+#include "controls/rg_QiaolunXuanZeGa6.h"
+#include "tests/support/PrintTo.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kDeadlineMs = 5000;
+
+using tab_detail::HeadPlacement;
+using tab_detail::StripCursor;
+using tab_detail::StripParams;
+
+// ---- Pure placement ------------------------------------------------------------
+
+TEST(TabStripLayout, PlacesHeadsInRowsAtEachScale) {
+    struct Row {
+        const char* name;
+        double scale;
+        int clientWidth;
+        int wrap;
+        int fitCount;
+        std::vector<int> widths; // head widths before the row
+        std::vector<HeadPlacement> expected;
+        int lineTop;
+    };
+    const Row rows[] = {
+        {"one row at 1.0", 1.0, 400, 0, 0, {60, 80}, {{5, 1, 60, 25, false}, {66, 1, 80, 25, false}}, 25},
+        {"one row at 1.5", 1.5, 400, 0, 0, {60, 80}, {{7, 1, 60, 37, false}, {68, 1, 80, 37, false}}, 37},
+        {"wrap at 1.0", 1.0, 150, 1, 0, {80, 80, 40},
+         {{5, 1, 80, 25, false}, {5, 27, 80, 25, false}, {86, 27, 40, 25, false}}, 51},
+        {"wrap at 1.5", 1.5, 150, 1, 0, {80, 80}, {{7, 1, 80, 37, false}, {7, 40, 80, 37, false}}, 76},
+        {"no wrap: clipped at the edge", 1.0, 150, 0, 0, {80, 80}, {{5, 1, 80, 25, false}, {86, 1, 64, 25, false}}, 25},
+        {"the first head never wraps", 1.0, 100, 1, 0, {180}, {{5, 1, 95, 25, false}}, 25},
+        {"narrowed to a quarter", 1.0, 400, 0, 3, {150, 90}, {{5, 1, 97, 25, true}, {103, 1, 90, 25, false}}, 25},
+    };
+    for (const Row& row : rows) {
+        StripParams params;
+        params.Scale = row.scale;
+        params.ClientWidth = row.clientWidth;
+        params.HeadHeight = 25;
+        params.WrapRows = row.wrap;
+        params.HeadFitCount = row.fitCount;
+        StripCursor cursor = tab_detail::StartStrip(params);
+        for (std::size_t i = 0; i < row.widths.size(); ++i) {
+            const HeadPlacement got = tab_detail::PlaceNextHead(cursor, params, static_cast<int>(i), row.widths[i]);
+            const HeadPlacement& want = row.expected[i];
+            EXPECT_EQ(got.Left, want.Left) << row.name << " head " << i;
+            EXPECT_EQ(got.Top, want.Top) << row.name << " head " << i;
+            EXPECT_EQ(got.Width, want.Width) << row.name << " head " << i;
+            EXPECT_EQ(got.Height, want.Height) << row.name << " head " << i;
+            EXPECT_EQ(got.Narrowed, want.Narrowed) << row.name << " head " << i;
+        }
+        EXPECT_EQ(tab_detail::LineTopOf(params, cursor), row.lineTop) << row.name;
+    }
+}
+
+TEST(TabStripLayout, HeadWidthAddsPaddingAndPicture) {
+    StripParams params;
+    EXPECT_EQ(tab_detail::HeadWidth(params, 40, -1, 5), 55);
+    EXPECT_EQ(tab_detail::HeadWidth(params, 0, -1, 5), 10) << "an empty caption gets 10";
+    params.ExtraPadding = 3;
+    EXPECT_EQ(tab_detail::HeadWidth(params, 40, 16, 5), 15 + 6 + 40 + 5 + 16);
+    params.Scale = 1.5;
+    EXPECT_EQ(tab_detail::HeadWidth(params, 40, 16, 5), 22 + 2 * 4 + 40 + 7 + 16);
+    params.HeadHeight = 0;
+    StripCursor cursor = tab_detail::StartStrip(params);
+    params.ClientWidth = 300;
+    EXPECT_EQ(tab_detail::PlaceNextHead(cursor, params, 0, 50).Height, 67) << "height 0 counts as 45";
+}
+
+// ---- The control ------------------------------------------------------------------
+
+class Panel : public CWinForm {
+public:
+    int DesignedWidth() const override { return 640; }
+    int DesignedHeight() const override { return 420; }
+};
+
+// Writes what it hears into a log; HeadClicked answers `answer`.
+class Owner : public CBaseObject {
+public:
+    std::vector<std::string> log;
+    int answer = 0;
+    std::vector<CWString> createdCaptions; // the head captions while PageCreated runs
+    rg_QiaolunXuanZeGa6* tab = nullptr;
+    CEventReceiverHandle receiver{this};
+};
+
+Owner& OwnerOf(CBaseObject* o) {
+    return *static_cast<Owner*>(o);
+}
+
+void Listen(rg_QiaolunXuanZeGa6& tab, Owner& owner) {
+    owner.tab = &tab;
+    const auto word = [](const char* what) { return reinterpret_cast<std::intptr_t>(what); };
+    const auto indexed = [](CBaseObject* o, CBaseObject*, std::intptr_t w, int index) {
+        OwnerOf(o).log.push_back(std::string(reinterpret_cast<const char*>(w)) + " " + std::to_string(index));
+        return std::string(reinterpret_cast<const char*>(w)) == "HeadClicked" ? OwnerOf(o).answer : 0;
+    };
+    tab.HeadClicked.Bind(indexed, owner.receiver, word("HeadClicked"));
+    tab.HeadSelected.Bind(indexed, owner.receiver, word("HeadSelected"));
+    tab.HeadRightClicked.Bind(indexed, owner.receiver, word("HeadRightClicked"));
+    tab.HeadRightSelected.Bind(indexed, owner.receiver, word("HeadRightSelected"));
+    tab.HeadDoubleClicked.Bind(indexed, owner.receiver, word("HeadDoubleClicked"));
+    tab.TabChanged.Bind(indexed, owner.receiver, word("TabChanged"));
+    tab.HeadHeightChanged.Bind(
+        [](CBaseObject* o, CBaseObject*, std::intptr_t) {
+            OwnerOf(o).log.push_back("HeadHeightChanged");
+            return 0;
+        },
+        owner.receiver);
+    tab.PageCreated.Bind(
+        [](CBaseObject* o, CBaseObject*, std::intptr_t, int index, CWinControl*, const CWString& caption) {
+            Owner& self = OwnerOf(o);
+            self.log.push_back("PageCreated " + std::to_string(index) + " " + caption.ToUtf8());
+            self.createdCaptions.push_back(self.tab->GetHead(index)->GetCaption());
+            return 0;
+        },
+        owner.receiver);
+}
+
+class TabControlTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/rg_tabs_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        SetProgramFolderForTests(CWString::FromUtf8(folder));
+        RegisterIconResources();
+        rg_ui::SetCursorPositionForTests([] { return rg_ui::CursorPosition{2000, 2000}; });
+        rg_ui::SetKeyStateForTests([](int) { return 0; });
+    }
+    void TearDown() override {
+        panel.DestroyWnd();
+        DisplayScale = 1.0;
+        DpiFactor = 0.0;
+        rg_ui::SetCursorPositionForTests({});
+        rg_ui::SetKeyStateForTests({});
+        SetProgramFolderForTests(CWString());
+        std::filesystem::remove_all(folder);
+    }
+
+    void UseScale(double scale) {
+        DisplayScale = scale;
+        DpiFactor = 0.0;
+        ResetTextExtentCacheForTests();
+        ASSERT_TRUE(panel.CreateForm());
+        panel.Show();
+    }
+
+    // Creates the control in the panel and waits for its first layout.
+    void Place(rg_QiaolunXuanZeGa6& tab, int left, int top, int width, int height) {
+        ASSERT_TRUE(tab.Create(&panel, left, top, width, height));
+        ASSERT_TRUE(WaitWithMessagesUntil([&] { return tab.ShownOnce == 1; }, kDeadlineMs));
+    }
+
+    static void Press(rg_QiaolunAnNiu1& head, unsigned down, unsigned up) {
+        head.DisplayPainter.SendMessage(down, 0, MakeLParam(4, 4));
+        head.DisplayPainter.SendMessage(up, 0, MakeLParam(4, 4));
+    }
+
+    std::vector<int> CheckedHeads(const rg_QiaolunXuanZeGa6& tab) {
+        std::vector<int> checked;
+        for (int i = 0; i < tab.GetHeadCount(); ++i) {
+            checked.push_back(tab.GetHead(i)->Checked);
+        }
+        return checked;
+    }
+
+    std::string folder;
+    Panel panel;
+};
+
+TEST_F(TabControlTest, TitlesBuildOneHeadEach) {
+    struct Row {
+        const char* name;
+        const char16_t* titles;
+        std::vector<std::string> captions;
+        const char16_t* stored;
+    };
+    const Row rows[] = {
+        {"three titles", u"甲|乙|丙", {"甲", "乙", "丙"}, u"甲|乙|丙"},
+        {"line breaks read as bars", u"甲\r\n乙", {"甲", "乙"}, u"甲|乙"},
+        {"two bars: an empty middle head", u"甲||丙", {"甲", "", "丙"}, u"甲||丙"},
+        {"a trailing bar: a last empty head", u"甲|", {"甲", ""}, u"甲|"},
+        {"empty: no heads", u"", {}, u""},
+    };
+    UseScale(1.0);
+    rg_QiaolunXuanZeGa6 tab;
+    tab.SetTabsText(u"x|y|z|w");
+    Place(tab, 10, 10, 400, 100);
+    ASSERT_EQ(tab.GetHeadCount(), 4) << "kept text builds the heads at creation";
+    for (const Row& row : rows) {
+        CWString titles(row.titles);
+        tab.BuildTabs(titles, 0);
+        std::vector<std::string> captions;
+        for (int i = 0; i < tab.GetHeadCount(); ++i) {
+            captions.push_back(tab.GetHead(i)->GetCaption().ToUtf8());
+            EXPECT_EQ(tab.GetHead(i)->GetSpareWord(), i) << row.name << ": the tag is the index";
+        }
+        EXPECT_EQ(captions, row.captions) << row.name;
+        EXPECT_EQ(tab.TitlesText, CWString(row.stored)) << row.name;
+        EXPECT_EQ(titles, CWString(row.stored)) << row.name << ": the caller's text is changed too";
+    }
+}
+
+TEST_F(TabControlTest, HeadsOnlyLayoutAtEachScale) {
+    struct Row {
+        const char* name;
+        double scale;
+    };
+    for (const Row& row : {Row{"scale 1.0", 1.0}, Row{"scale 1.5", 1.5}}) {
+        UseScale(row.scale);
+        const double f = GetDpiFactor();
+        Owner owner;
+        rg_QiaolunXuanZeGa6 tab;
+        tab.HeadHeight = 25;
+        tab.HeadStyle = 5;
+        tab.SetTabsText(u"头尾标记|精确标签|正则匹配");
+        tab.CurrentIndex = 1;
+        Listen(tab, owner);
+        Place(tab, 10, 10, 500, 300);
+
+        // Widths estimated from the font size: no text is measured.
+        int x = static_cast<int>(5 * f);
+        for (int i = 0; i < 3; ++i) {
+            const rg_QiaolunAnNiu1& head = *tab.GetHead(i);
+            const int width = static_cast<int>(15 * f) + EstimateTextWidth(head.GetCaption(), 13, 0.6);
+            EXPECT_EQ(head.GetLeft(), x) << row.name << " head " << i;
+            EXPECT_EQ(head.GetTop(), static_cast<int>(f)) << row.name;
+            EXPECT_EQ(head.GetWidth(), width) << row.name << " head " << i;
+            EXPECT_EQ(head.GetHeight(), static_cast<int>(25 * f)) << row.name;
+            x += static_cast<int>(f) + width;
+        }
+        EXPECT_EQ(CheckedHeads(tab), (std::vector<int>{0, 1, 0})) << row.name;
+        const int lineTop = static_cast<int>(25 * f) + static_cast<int>(f) - 1;
+        EXPECT_EQ(tab.LineTop, lineTop) << row.name;
+        EXPECT_EQ(tab.TopLine.GetTop(), lineTop) << row.name;
+        EXPECT_EQ(tab.TopLine.GetBackColour(), 0xC8B4A0u) << row.name << ": preset 5's line colour";
+        EXPECT_EQ(tab.GetHeight(), lineTop + 1) << row.name << ": heads only, the height follows the strip";
+        EXPECT_EQ(tab.SkipNextSize, 0) << row.name << ": its own resize was swallowed";
+        EXPECT_EQ(std::count(owner.log.begin(), owner.log.end(), "HeadHeightChanged"), 1) << row.name;
+        EXPECT_EQ(tab.GetHead(0)->NormalFill, 0xF0E6DCu) << row.name;
+        EXPECT_EQ(tab.GetHead(0)->PressedFill, 0xB48264u) << row.name;
+
+        owner.log.clear();
+        EXPECT_EQ(tab.Relayout(), 1);
+        EXPECT_TRUE(owner.log.empty()) << row.name << ": the same layout raises nothing";
+        tab.DestroyWnd();
+        panel.DestroyWnd();
+    }
+}
+
+TEST_F(TabControlTest, WrappedRowsMoveTheLineAndReportItOncePerChange) {
+    UseScale(1.0);
+    Owner owner;
+    rg_QiaolunXuanZeGa6 tab;
+    tab.HeadHeight = 26;
+    tab.WrapRows = 1;
+    tab.ExactMeasure = 1;
+    Listen(tab, owner);
+    Place(tab, 10, 10, 600, 200);
+    for (const char16_t* title : {u"第一个文档.txt", u"第二个文档.txt", u"第三个文档.txt"}) {
+        tab.AddTab(title, 0);
+    }
+    ASSERT_EQ(tab.GetHeadCount(), 3);
+    EXPECT_EQ(tab.GetHead(2)->GetTop(), 1) << "all in one row";
+    owner.log.clear();
+
+    tab.Move(10, 10, tab.GetHead(1)->GetLeft() + tab.GetHead(1)->GetWidth() + 20, 200);
+    PumpMessages();
+    EXPECT_EQ(tab.GetHead(2)->GetLeft(), 5) << "wrapped to the start of a new row";
+    EXPECT_EQ(tab.GetHead(2)->GetTop(), 1 + 27);
+    EXPECT_EQ(tab.LastRowTop, 28);
+    EXPECT_EQ(tab.LineTop, 26 + 28 - 1);
+    EXPECT_EQ(tab.GetHeight(), tab.LineTop + 1);
+    EXPECT_EQ(std::count(owner.log.begin(), owner.log.end(), "HeadHeightChanged"), 1);
+
+    owner.log.clear();
+    tab.Relayout();
+    EXPECT_TRUE(owner.log.empty());
+    tab.AutoLayout = 0;
+    tab.CurrentIndex = 2;
+    EXPECT_EQ(tab.Relayout(), 0) << "AutoLayout off: nothing is laid out";
+    EXPECT_EQ(tab.GetHead(2)->Checked, 0);
+}
+
+TEST_F(TabControlTest, NarrowedHeadsAndTooltipTemplates) {
+    UseScale(1.0);
+    rg_QiaolunXuanZeGa6 tab;
+    tab.HeadHeight = 0;
+    tab.HeadFitCount = 3;
+    tab.TooltipTexts.Add(u"第[序号]页");
+    tab.TooltipTexts.Add(u"固定");
+    tab.SharedTooltip = 1;
+    tab.SetTabsText(u"这是一个相当长的标题文字|短|中等");
+    Place(tab, 10, 10, 400, 100);
+    EXPECT_EQ(tab.HeadHeight, 45) << "a height below 1 becomes 45";
+    EXPECT_EQ(tab.GetHead(0)->GetWidth(), (400 - 5 - 4) / 4);
+    EXPECT_EQ(tab.GetHead(0)->GetTooltip(), CWString(u"第1页这是一个相当长的标题文字"));
+    EXPECT_EQ(tab.GetHead(1)->GetTooltip(), CWString(u"固定")) << "a template without the mark is used as it is";
+    EXPECT_EQ(tab.GetHead(2)->GetTooltip(), CWString(u"第3页")) << "beyond the templates: the shared first one";
+}
+
+TEST_F(TabControlTest, ClicksSwitchOrAreRefused) {
+    UseScale(1.0);
+    Owner owner;
+    rg_QiaolunXuanZeGa6 tab;
+    tab.HeadHeight = 25;
+    tab.SetTabsText(u"一|二|三");
+    Listen(tab, owner);
+    Place(tab, 10, 10, 400, 100);
+    EXPECT_EQ(owner.log, (std::vector<std::string>{"HeadHeightChanged"}));
+    owner.log.clear();
+
+    Press(*tab.GetHead(2), WM_LBUTTONDOWN, WM_LBUTTONUP);
+    EXPECT_EQ(owner.log, (std::vector<std::string>{"HeadSelected 2", "HeadClicked 2"}));
+    EXPECT_EQ(tab.CurrentIndex, 2);
+    EXPECT_EQ(CheckedHeads(tab), (std::vector<int>{0, 0, 1}));
+
+    owner.log.clear();
+    tab.SwitchOnClick = 0;
+    owner.answer = 1;
+    Press(*tab.GetHead(0), WM_LBUTTONDOWN, WM_LBUTTONUP);
+    EXPECT_EQ(owner.log, (std::vector<std::string>{"HeadClicked 0"}));
+    EXPECT_EQ(tab.CurrentIndex, 2) << "refused";
+    EXPECT_EQ(CheckedHeads(tab), (std::vector<int>{0, 0, 1})) << "the clicked head's toggle is put back";
+    EXPECT_EQ(tab.PendingIndex, -1);
+
+    owner.log.clear();
+    owner.answer = 0;
+    Press(*tab.GetHead(1), WM_LBUTTONDOWN, WM_LBUTTONUP);
+    EXPECT_EQ(owner.log, (std::vector<std::string>{"HeadClicked 1", "HeadSelected 1"}));
+    EXPECT_EQ(tab.CurrentIndex, 1);
+
+    owner.log.clear();
+    Press(*tab.GetHead(0), WM_RBUTTONDOWN, WM_RBUTTONUP);
+    EXPECT_EQ(owner.log, (std::vector<std::string>{"HeadRightSelected 0", "HeadRightClicked 0"}));
+    EXPECT_EQ(tab.CurrentIndex, 0);
+
+    owner.log.clear();
+    tab.GetHead(0)->DisplayPainter.SendMessage(WM_LBUTTONDBLCLK, 0, MakeLParam(4, 4));
+    tab.SendMessage(WM_LBUTTONDBLCLK, 0, MakeLParam(390, 10));
+    tab.SendMessage(WM_RBUTTONDOWN, 0, MakeLParam(390, 10));
+    EXPECT_EQ(owner.log,
+              (std::vector<std::string>{"HeadDoubleClicked 0", "HeadDoubleClicked -1", "HeadRightClicked -1"}));
+
+    tab.CurrentIndex = 7;
+    EXPECT_EQ(tab.Relayout(), -1) << "an index past the heads selects none";
+    EXPECT_EQ(CheckedHeads(tab), (std::vector<int>{0, 0, 0}));
+}
+
+TEST_F(TabControlTest, PagesAreCreatedLazilyShownAndHidden) {
+    UseScale(1.0);
+    Owner owner;
+    rg_QiaolunXuanZeGa6 tab;
+    rg_label7 page0, page1;
+    page0.SetText(u"第一页");
+    page1.SetText(u"第二页");
+    tab.HeadHeight = 30;
+    tab.PageArea = 1;
+    tab.PageBorder = 1;
+    tab.Pages[0] = &page0;
+    tab.Pages[1] = &page1;
+    tab.SetTabsText(u"一|二|三");
+    Listen(tab, owner);
+    Place(tab, 10, 10, 400, 300);
+
+    EXPECT_EQ(owner.log, (std::vector<std::string>{"PageCreated 0 一", "HeadHeightChanged"}));
+    EXPECT_EQ(owner.createdCaptions, (std::vector<CWString>{CWString(u"载入..")}));
+    EXPECT_EQ(tab.GetHead(0)->GetCaption(), CWString(u"一")) << "the caption comes back";
+    ASSERT_TRUE(page0.HasWindow());
+    EXPECT_FALSE(page1.HasWindow()) << "created only when current";
+    EXPECT_EQ(tab.CurrentPage, &page0);
+    // The page fills the area under the strip inside the one-pixel border.
+    EXPECT_EQ(page0.GetLeft(), 1);
+    EXPECT_EQ(page0.GetTop(), 1 + 30);
+    EXPECT_EQ(page0.GetWidth(), 400 - 2);
+    EXPECT_EQ(page0.GetHeight(), 300 - 30 - 1 - 2);
+    EXPECT_EQ(tab.BottomLine.GetTop(), 299);
+    EXPECT_TRUE(tab.BottomLine.IsVisible());
+    EXPECT_EQ(tab.LeftLine.GetTop(), tab.LineTop);
+    EXPECT_EQ(tab.RightLine.GetLeft(), 399);
+    EXPECT_FALSE(page1.IsVisible()) << "a page without a window is told to start hidden";
+
+    owner.log.clear();
+    Press(*tab.GetHead(1), WM_LBUTTONDOWN, WM_LBUTTONUP);
+    ASSERT_TRUE(page1.HasWindow());
+    EXPECT_TRUE(page1.IsVisible());
+    EXPECT_FALSE(page0.IsVisible());
+    EXPECT_EQ(owner.log, (std::vector<std::string>{"PageCreated 1 二", "TabChanged 1", "HeadSelected 1",
+                                                   "HeadClicked 1"}));
+
+    owner.log.clear();
+    Press(*tab.GetHead(0), WM_LBUTTONDOWN, WM_LBUTTONUP);
+    EXPECT_TRUE(page0.IsVisible());
+    EXPECT_FALSE(page1.IsVisible());
+    EXPECT_EQ(owner.log, (std::vector<std::string>{"TabChanged 0", "HeadSelected 0", "HeadClicked 0"}));
+
+    owner.log.clear();
+    tab.Relayout();
+    EXPECT_TRUE(owner.log.empty()) << "no switch, no TabChanged";
+
+    Press(*tab.GetHead(2), WM_LBUTTONDOWN, WM_LBUTTONUP);
+    EXPECT_EQ(tab.CurrentPage, nullptr) << "a head without a page";
+    EXPECT_FALSE(page0.IsVisible());
+    EXPECT_FALSE(page1.IsVisible());
+}
+
+TEST_F(TabControlTest, GroupFrameDrawsItsBorderInThePresetColour) {
+    UseScale(1.5);
+    rg_QiaolunXuanZeGa6 frame;
+    frame.HeadStyle = 6;
+    frame.HeadHeight = 40;
+    frame.PageArea = 1;
+    frame.PageBorder = 1;
+    frame.SetTabsText(u"重复筛选");
+    Place(frame, 10, 10, 300, 200);
+    const int lineTop = static_cast<int>(40 * 1.5) + 1 - 1;
+    EXPECT_EQ(frame.LineTop, lineTop);
+    EXPECT_EQ(frame.GetHeight(), 200) << "a page area keeps the height";
+    for (const rg_label7* line : {&frame.TopLine, &frame.BottomLine, &frame.LeftLine, &frame.RightLine}) {
+        EXPECT_EQ(line->GetBackColour(), 0xAABEA0u);
+        EXPECT_TRUE(line->IsVisible());
+    }
+    EXPECT_EQ(frame.LeftLine.GetHeight(), 200 - lineTop);
+    const rg_WeiTuDuiXiangLei image = rg_ui::GrabWindowImage(frame);
+    const double ratio = static_cast<double>(image.GetWidth()) / 300;
+    const auto at = [&](int x, int y) {
+        return image.GetPixelColour(static_cast<int>(x * ratio), static_cast<int>(y * ratio));
+    };
+    EXPECT_EQ(at(0, 150), 0xAABEA0u) << "left border";
+    EXPECT_EQ(at(299, 150), 0xAABEA0u) << "right border";
+    EXPECT_EQ(at(150, 199), 0xAABEA0u) << "bottom border";
+    EXPECT_EQ(at(250, lineTop), 0xAABEA0u) << "line under the strip";
+    EXPECT_EQ(at(150, 150), 0xF0F0F0u) << "the button face inside";
+}
+
+TEST_F(TabControlTest, ClonesAndStreamsKeepSettingsButNoEvents) {
+    Owner owner;
+    rg_QiaolunXuanZeGa6 tab;
+    Listen(tab, owner);
+    tab.HeadStyle = 7;
+    tab.WrapRows = 1;
+    tab.TooltipTexts.Add(u"第[序号]页");
+    tab.HeadStyles.Set(3, 9);
+    tab.SetTabsText(u"一|二");
+    tab.SetFontText(u"微软雅黑, 17, 0, 0, 0, 0, 0", 1);
+    EXPECT_EQ(tab.FontSize, 17);
+    std::unique_ptr<rg_QiaolunXuanZeGa6> clone(tab.Clone());
+    EXPECT_EQ(clone->HeadStyle, 7);
+    EXPECT_EQ(clone->TitlesText, CWString(u"一|二"));
+    EXPECT_EQ(clone->HeadStyles.Get(3), 9);
+    EXPECT_EQ(clone->TooltipTexts.GetAt(0), CWString(u"第[序号]页"));
+    EXPECT_EQ(clone->FontText, CWString(u"微软雅黑, 17, 0, 0, 0, 0, 0"));
+    EXPECT_FALSE(clone->HeadClicked.IsBound());
+    EXPECT_FALSE(tab.Equals(clone.get()));
+    EXPECT_TRUE(tab.Equals(&tab));
+
+    CMemBlock bytes;
+    ObjectStream writer = ObjectStream::Writer(bytes);
+    tab.SaveToStream(writer);
+    ASSERT_TRUE(writer.IsGood());
+    rg_QiaolunXuanZeGa6 loaded;
+    ObjectStream reader = ObjectStream::Reader(bytes);
+    loaded.LoadFromStream(reader);
+    ASSERT_TRUE(reader.IsGood());
+    EXPECT_EQ(loaded.WrapRows, 1);
+    EXPECT_EQ(loaded.FontSize, 17);
+    EXPECT_EQ(loaded.TitlesText, CWString(u"一|二"));
+}
+
+TEST_F(TabControlTest, TabAndPathScreenshot) {
+    UseScale(1.0);
+    rg_QiaolunXuanZeGa6 tab;
+    rg_label7 pages[3];
+    const char16_t* texts[] = {u"第一页：重复筛选", u"第二页：时间筛选", u"第三页：长度筛选"};
+    const COLORREF colours[] = {0xFFF7F0, 0xF0FFF0, 0xF0F7FF};
+    for (int i = 0; i < 3; ++i) {
+        pages[i].SetText(texts[i]);
+        pages[i].SetBackColour(colours[i]);
+        tab.Pages[static_cast<std::size_t>(i)] = &pages[i];
+    }
+    tab.HeadHeight = 30;
+    tab.HeadStyle = 5;
+    tab.PageArea = 1;
+    tab.PageBorder = 1;
+    tab.CurrentIndex = 1;
+    tab.SetTabsText(u"重复筛选|时间筛选|长度筛选");
+    Place(tab, 10, 10, 600, 220);
+
+    rg_QiaolunLuJingKuang path;
+    path.Separator = u"/";
+    path.NoAnnotations = 1;
+    path.SetPath(u"/home/user/文档/a b");
+    ASSERT_TRUE(path.Create(&panel, 10, 250, 600, 30));
+    PumpMessages();
+    path.DrawSegments();
+    PumpMessages();
+
+    const rg_WeiTuDuiXiangLei image = rg_ui::GrabWindowImage(panel);
+    ASSERT_FALSE(image.IsEmpty());
+    const std::filesystem::path dir = RG_ARTIFACT_DIR;
+    std::filesystem::create_directories(dir);
+    const std::vector<std::uint8_t> png = image.ToPng();
+    std::ofstream(dir / "tab_path.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    EXPECT_TRUE(std::filesystem::exists(dir / "tab_path.png"));
+    EXPECT_TRUE(pages[1].IsVisible());
+    EXPECT_FALSE(pages[0].IsVisible());
+    path.DestroyWnd();
+}
+
+} // namespace

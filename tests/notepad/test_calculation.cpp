@@ -1,0 +1,239 @@
+// Calculation in the editor's text: typing "=" or Enter after an expression,
+// and "运算选中文本" on a selection or the caret's line.
+#include "base/InputState.h"
+#include "base/MessagePump.h"
+#include "base/ui/ScintillaMessages.h"
+#include "base/ui/WinDefs.h"
+#include "base/ui/detail/WindowBridge.h"
+#include "notepad/rg_JiShiBenWenDang.h"
+#include "tests/notepad/FakeNotepadHost.h"
+#include "tests/support/PrintTo.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QWidget>
+
+#include <string>
+
+namespace {
+
+using rg_ui::detail::ControlAccess;
+
+class CalculationTest : public testing::Test {
+protected:
+    void TearDown() override { rg_ui::SetKeyStateForTests({}); }
+
+    // The document holds `text` (its line ends decide LineBreak) with the
+    // caret at `caret` (a byte position), as if just loaded.
+    void Start(const CWString& text, int caret, int lineBreak = -1) {
+        document.LineBreak = lineBreak >= 0 ? lineBreak : DetectLineBreakType(text);
+        document.Editor.SetEolMode(EolModeOfType(document.LineBreak));
+        document.Editor.SetText(text);
+        document.State = kDocumentUnmodified;
+        document.Editor.SetSavePoint();
+        document.Editor.SendEditor(SCI_SETSEL, static_cast<std::uintptr_t>(caret), caret);
+        PumpMessages();
+        widget = ControlAccess::Widget(document.Editor);
+        widget->setFocus();
+    }
+    void TypeText(const char* utf8) {
+        for (QChar c : QString::fromUtf8(utf8)) {
+            if (c.unicode() < 128) {
+                QTest::keyClick(widget, c.toLatin1());
+            } else {
+                // A key without an ASCII name, such as a full-width sign from an input method.
+                QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            }
+        }
+    }
+    void Enter(Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(widget, Qt::Key_Return, modifiers); }
+    int Caret() { return document.Editor.GetCurrentPos(); }
+
+    FakeNotepadHost host;
+    rg_JiShiBenWenDang document;
+    QWidget* widget = nullptr;
+};
+
+TEST_F(CalculationTest, TypingEqualsCalculatesTheLine) {
+    struct Row {
+        const char* name;
+        const char16_t* text;
+        int caret;
+        const char* typed;
+        bool equalsTicked;
+        const char16_t* result;
+    };
+    const Row rows[] = {
+        {"sum", u"", 0, "1+2=", true, u"1+2=3"},
+        {"blanks go", u"", 0, "1 + 2 =", true, u"1+2=3"},
+        {"times sign", u"3×4", 4, "=", true, u"3*4=12"},
+        {"rounded", u"2/3", 3, "=", true, u"2/3=0.67(0.6666666667)"},
+        {"other lines stay", u"a\r\n1+2\r\nb", 6, "=", true, u"a\r\n1+2=3\r\nb"},
+        {"typed in the middle drops the rest", u"1+2abc", 3, "=", true, u"1+2=3"},
+        {"full-width equals typed", u"1+2", 3, "＝", true, u"1+2＝"},
+        {"full-width equals in the line counts", u"1+2＝", 6, "=", true, u"1+2=3"},
+        {"no expression", u"abc", 3, "=", true, u"abc="},
+        {"option not ticked", u"1+2", 3, "=", false, u"1+2="},
+    };
+    for (const Row& row : rows) {
+        host.checks[kCmdCalculateOnEquals] = row.equalsTicked;
+        Start(row.text, row.caret);
+        TypeText(row.typed);
+        EXPECT_EQ(document.Editor.GetText(), row.result) << row.name;
+    }
+    // The caret ends after the calculated text.
+    host.checks[kCmdCalculateOnEquals] = true;
+    Start(u"1+2\r\nx", 3);
+    TypeText("=");
+    EXPECT_EQ(Caret(), 5);
+    EXPECT_EQ(document.State, kDocumentModified);
+}
+
+TEST_F(CalculationTest, TypedExpressionsOfTenThousandUnitsAreLeftAlone) {
+    // GetLine's text, with the typed "=" and without a line end, is 9,999 units.
+    Start(u"1+2" + CWString::Repeat(u' ', 9995), 9998);
+    TypeText("=");
+    EXPECT_EQ(document.Editor.GetText(), u"1+2=3");
+    Start(u"1+2" + CWString::Repeat(u' ', 9996), 9999);
+    TypeText("=");
+    EXPECT_EQ(document.Editor.GetTextLength(), 10000);
+}
+
+TEST_F(CalculationTest, EnterCalculatesTheLineItEnded) {
+    struct Row {
+        const char* name;
+        const char16_t* text;
+        int caret;
+        int lineBreak;
+        bool noNewLine;
+        const char16_t* result;
+        int caretAfter;
+    };
+    const Row rows[] = {
+        {"end of line", u"1+2", 3, kLineBreakWindows, false, u"1+2=3\r\n", 7},
+        {"end of a line with equals", u"1+2=", 4, kLineBreakWindows, false, u"1+2=3\r\n", 7},
+        {"middle joins the halves", u"1+2*3", 3, kLineBreakWindows, false, u"1+2*3=7", 7},
+        {"no new line wanted", u"1+2", 3, kLineBreakWindows, true, u"1+2=3", 5},
+        {"unix", u"1+2", 3, kLineBreakUnix, false, u"1+2=3\n", 6},
+        {"mac calculates on CR", u"1+2", 3, kLineBreakMac, false, u"1+2=3\r", 6},
+        {"line start never calculates", u"1+2", 0, kLineBreakWindows, false, u"\r\n1+2", 2},
+        {"empty line never calculates", u"x\r\n", 3, kLineBreakWindows, false, u"x\r\n\r\n", 5},
+        {"no expression", u"abc", 3, kLineBreakWindows, false, u"abc\r\n", 5},
+        {"following lines stay", u"1+2\r\nz", 3, kLineBreakWindows, false, u"1+2=3\r\n\r\nz", 7},
+    };
+    for (const Row& row : rows) {
+        host.checks[kCmdNoNewLineAfterCalculation] = row.noNewLine;
+        Start(row.text, row.caret, row.lineBreak);
+        Enter();
+        EXPECT_EQ(document.Editor.GetText(), row.result) << row.name;
+        EXPECT_EQ(Caret(), row.caretAfter) << row.name;
+    }
+}
+
+TEST_F(CalculationTest, EnterOptionsAndTheCtrlKey) {
+    struct Row {
+        const char* name;
+        bool enterTicked;
+        bool ctrlBlocks;
+        bool ctrlDown;
+        const char16_t* result;
+    };
+    const Row rows[] = {
+        {"enter not ticked", false, true, false, u"1+2\r\n"},
+        {"ctrl+enter blocked", true, true, true, u"1+2\r\n"},
+        {"ctrl+enter allowed", true, false, true, u"1+2=3\r\n"},
+        {"enter without ctrl", true, true, false, u"1+2=3\r\n"},
+    };
+    for (const Row& row : rows) {
+        host.checks[kCmdCalculateOnEnter] = row.enterTicked;
+        host.checks[kCmdNoCalculationOnCtrlEnter] = row.ctrlBlocks;
+        const bool down = row.ctrlDown;
+        rg_ui::SetKeyStateForTests([down](int key) { return key == VK_CONTROL && down ? 1 : 0; });
+        Start(u"1+2", 3);
+        Enter();
+        EXPECT_EQ(document.Editor.GetText(), row.result) << row.name;
+    }
+}
+
+TEST_F(CalculationTest, OnlyTheLastCharacterOfTheLineEndCalculates) {
+    Start(u"1+2\r\n", 5);
+    document.EnterAtLineStart = 0;
+    document.EvaluateOnKey(u'\r');
+    EXPECT_EQ(document.Editor.GetText(), u"1+2\r\n") << "CR of a CR LF pair";
+    document.EvaluateOnKey(u'\n');
+    EXPECT_EQ(document.Editor.GetText(), u"1+2=3\r\n");
+
+    Start(u"1+2\r", 4, kLineBreakMac);
+    document.EvaluateOnKey(u'\n');
+    EXPECT_EQ(document.Editor.GetText(), u"1+2\r") << "LF in a Mac document";
+    document.EvaluateOnKey(u'\r');
+    EXPECT_EQ(document.Editor.GetText(), u"1+2=3\r");
+}
+
+TEST_F(CalculationTest, WithoutTheNotepadWindowNothingIsTicked) {
+    Start(u"1+2", 3);
+    SetNotepadDocumentHost(nullptr);
+    TypeText("=");
+    Enter();
+    EXPECT_EQ(document.Editor.GetText(), u"1+2=\r\n");
+    SetNotepadDocumentHost(&host);
+}
+
+TEST_F(CalculationTest, SelectionLinesAreCalculatedAndStaySelected) {
+    struct Row {
+        const char* name;
+        const char16_t* text;
+        int selStart;
+        int selEnd;
+        int lineBreak;
+        const char16_t* result;
+        int newSelStart;
+        int newSelEnd;
+    };
+    const Row rows[] = {
+        {"three lines", u"1+2\r\nabc\r\n3*4=", 0, 15, kLineBreakWindows, u"1+2=3\r\nabc\r\n3*4=12", 0, 18},
+        {"part of the text", u"x\n1+2\n2/3\ny", 2, 9, kLineBreakUnix, u"x\n1+2=3\n2/3=0.67(0.6666666667)\ny", 2, 30},
+        {"line end at the end of the selection", u"1+2\r\nz", 0, 5, kLineBreakWindows, u"1+2=3z", 0, 5},
+        {"empty lines stay", u"1+1\r\n\r\n2+2", 0, 10, kLineBreakWindows, u"1+1=2\r\n\r\n2+2=4", 0, 14},
+        {"again gives the same", u"1+2=3\r\n2/3=0.67(0.6666666667)", 0, 29, kLineBreakWindows,
+         u"1+2=3\r\n2/3=0.67(0.6666666667)", 0, 29},
+    };
+    for (const Row& row : rows) {
+        Start(row.text, 0, row.lineBreak);
+        document.Editor.SendEditor(SCI_SETSEL, static_cast<std::uintptr_t>(row.selStart), row.selEnd);
+        document.EvaluateSelection();
+        EXPECT_EQ(document.Editor.GetText(), row.result) << row.name;
+        EXPECT_EQ(document.Editor.GetSelectionStart(), row.newSelStart) << row.name;
+        EXPECT_EQ(document.Editor.GetSelectionEnd(), row.newSelEnd) << row.name;
+    }
+}
+
+TEST_F(CalculationTest, WithoutASelectionTheCaretLineIsCalculated) {
+    struct Row {
+        const char* name;
+        const char16_t* text;
+        int caret;
+        const char16_t* result;
+    };
+    const Row rows[] = {
+        {"blanks only", u"a\r\n    \r\nb", 5, u"a\r\n    \r\nb"},
+        {"words are trimmed", u"  abc  \r\nx", 1, u"abc\r\nx"},
+        {"expression with leading blanks", u"  1+2", 5, u"1+2=3"},
+        {"full-width", u"１＋２＝", 0, u"1+2=3"},
+        {"second line", u"a\r\n10/4=", 3, u"a\r\n10/4=2.5"},
+    };
+    for (const Row& row : rows) {
+        Start(row.text, row.caret);
+        document.EvaluateSelection();
+        EXPECT_EQ(document.Editor.GetText(), row.result) << row.name;
+    }
+    // Without the notepad window the document still calculates.
+    SetNotepadDocumentHost(nullptr);
+    Start(u"2*3", 0);
+    document.EvaluateSelection();
+    EXPECT_EQ(document.Editor.GetText(), u"2*3=6");
+    SetNotepadDocumentHost(&host);
+}
+
+} // namespace

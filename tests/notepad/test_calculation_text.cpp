@@ -1,0 +1,85 @@
+// The text side of the notepad's calculation: expression parts, result texts
+// and a selection's lines, without an editor.
+#include "notepad/detail/Calculation.h"
+#include "tests/support/PrintTo.h"
+#include "text/ExpressionEvaluator.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace notepad_detail;
+
+namespace {
+
+TEST(CalculationText, LinesCalculateToTheirResult) {
+    struct Row {
+        const char* name;
+        const char16_t* line;
+        bool calculates;
+        const char16_t* result;
+    };
+    const Row rows[] = {
+        {"sum", u"1+2", true, u"1+2=3"},
+        {"typed equals", u"1+2=", true, u"1+2=3"},
+        {"blanks and line end go", u"1 + 2 =\r\n", true, u"1+2=3"},
+        {"times sign", u"3×4=", true, u"3*4=12"},
+        {"letter x", u"3x4", true, u"3*4=12"},
+        {"rounded with the exact value", u"2/3", true, u"2/3=0.67(0.6666666667)"},
+        {"exact at two decimals", u"10/4=", true, u"10/4=2.5"},
+        {"old result is calculated again", u"2/3=0.67(0.6666666667)", true, u"2/3=0.67(0.6666666667)"},
+        {"full-width equals counts", u"5*6＝", true, u"5*6=30"},
+        {"full-width digits fold", u"１＋２", true, u"1+2=3"},
+        {"what follows the first equals is dropped", u"1+2=abc", true, u"1+2=3"},
+        {"negative result", u"1+2/(5-6)*1.2", true, u"1+2/(5-6)*1.2=-1.4"},
+        {"words", u"abc", false, u""},
+        {"number alone", u"12", false, u""},
+        {"empty", u"", false, u""},
+        {"equals alone", u"=", false, u""},
+        {"division by zero", u"1/0", false, u""},
+        {"words before the equals", u"合计 1+2=", false, u""},
+    };
+    rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
+    for (const Row& row : rows) {
+        CWString out = u"untouched";
+        EXPECT_EQ(CalculateLine(evaluator, row.line, out), row.calculates) << row.name;
+        EXPECT_EQ(out, row.calculates ? CWString(row.result) : CWString(u"untouched")) << row.name;
+    }
+}
+
+TEST(CalculationText, ResultTextShowsTheExactValueOnlyWhenRoundingChangedIt) {
+    EXPECT_EQ(CalculationResultText(3), u"=3");
+    EXPECT_EQ(CalculationResultText(-1.4), u"=-1.4");
+    EXPECT_EQ(CalculationResultText(0.125), u"=0.13(0.125)") << "half away from zero";
+    EXPECT_EQ(CalculationResultText(-0.125), u"=-0.13(-0.125)");
+}
+
+TEST(CalculationText, SelectionSplitsAtTheDocumentsLineEnd) {
+    struct Row {
+        const char* name;
+        const char16_t* text;
+        const char16_t* lineEnd;
+        std::vector<CWString> lines;
+    };
+    const Row rows[] = {
+        {"three lines", u"1+2\r\nabc\r\n3*4=", u"\r\n", {u"1+2", u"abc", u"3*4="}},
+        {"trailing line end adds nothing", u"1+2\r\n", u"\r\n", {u"1+2"}},
+        {"empty lines between stay", u"a\n\nb", u"\n", {u"a", u"", u"b"}},
+        {"lone line end", u"\r", u"\r", {u""}},
+        {"other line ends stay inside", u"1+2\n3", u"\r\n", {u"1+2\n3"}},
+        {"mac", u"1\r2\r", u"\r", {u"1", u"2"}},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(SplitLines(row.text, row.lineEnd), row.lines) << row.name;
+    }
+}
+
+TEST(CalculationText, LinesJoinWithTheLineEndAndKeepWhatIsNoExpression) {
+    rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
+    const std::vector<CWString> lines = {u"1+2", u"abc", u"", u"3*4="};
+    EXPECT_EQ(CalculateLines(evaluator, lines, u"\n"), u"1+2=3\nabc\n\n3*4=12");
+    const CWString once = CalculateLines(evaluator, lines, u"\r\n");
+    EXPECT_EQ(CalculateLines(evaluator, SplitLines(once, u"\r\n"), u"\r\n"), once) << "running twice changes nothing";
+}
+
+} // namespace

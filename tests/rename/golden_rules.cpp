@@ -1,0 +1,36 @@
+#include "tests/rename/golden_rules.h"
+
+#include "rename/RenameRules.h"
+#include "rename/rg_WenJianGaiMingChaRuLei.h"
+#include "rename/rg_WenJianGaiMingDiQuLei.h"
+#include "rename/rg_WenJianGaiMingQingChuLei.h"
+#include "rename/rg_WenJianGaiMingShanChuLei.h"
+
+namespace {
+
+template <typename Panel> std::unique_ptr<rg_QiaolunJieMianDouXieLei> Make() {
+    return std::make_unique<Panel>();
+}
+
+struct GoldenRule {
+    RenameFunction Function;
+    std::unique_ptr<rg_QiaolunJieMianDouXieLei> (*Factory)();
+};
+
+const GoldenRule kGoldenRules[] = {
+    {RenameDelete, &Make<rg_WenJianGaiMingShanChuLei>},
+    {RenameInsert, &Make<rg_WenJianGaiMingChaRuLei>},
+    {RenameClear, &Make<rg_WenJianGaiMingQingChuLei>},
+    {RenameExtract, &Make<rg_WenJianGaiMingDiQuLei>},
+};
+
+} // namespace
+
+std::unique_ptr<rg_QiaolunJieMianDouXieLei> MakeGoldenRulePanel(std::u16string_view title) {
+    for (const GoldenRule& rule : kGoldenRules) {
+        if (FindRenameRule(rule.Function)->Title == title) {
+            return rule.Factory();
+        }
+    }
+    return nullptr;
+}
