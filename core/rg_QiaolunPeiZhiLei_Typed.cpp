@@ -99,8 +99,17 @@ CWString rg_QiaolunPeiZhiLei::OwnFileName(const CWString& key) const {
 }
 
 CWString rg_QiaolunPeiZhiLei::OwnFilePath(const CWString& name) const {
-    // The folder of the settings file with its "/" (just "/" for a file in the root).
+    // The folder of the settings file with its "/" (just "/" for a file in the
+    // root). A store that has no file yet keeps them in the program folder, never
+    // in whatever the working folder happens to be.
     const int cut = FilePath.ReverseFind(u'/');
+    if (cut < 0) {
+        CWString folder = GetProgramFolder();
+        if (!folder.EndsWith(u"/")) {
+            folder += u'/';
+        }
+        return folder + u"ini/" + name;
+    }
     return FilePath.Left(cut + 1) + u"ini/" + name;
 }
 

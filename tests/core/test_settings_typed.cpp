@@ -207,6 +207,9 @@ TEST_F(SettingsTypedTest, OwnFileNames) {
     rg_QiaolunPeiZhiLei settings;
     settings.FilePath = Path(u"工具.ini");
     EXPECT_EQ(settings.OwnFilePath(u"工具[s]k"), Path(u"ini/工具[s]k"));
+    // A store without a file keeps its value files in the program folder, not the working folder.
+    rg_QiaolunPeiZhiLei unsaved;
+    EXPECT_EQ(unsaved.OwnFilePath(u"[s]k"), Path(u"ini/[s]k"));
 }
 
 TEST_F(SettingsTypedTest, RefusedOwnFileNamesNeverLeaveTheFolder) {
