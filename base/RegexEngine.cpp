@@ -363,6 +363,10 @@ RegexStatus CRegexEngine::Replace(std::u16string_view subject, std::u16string_vi
         }
         copied = std::max(copied, static_cast<size_t>(GetGroupEnd(0)));
         ++done;
+        // No search past the last wanted match: it could only fail.
+        if (count >= 0 && done >= count) {
+            break;
+        }
         status = NextMatch();
     }
     if (status != RegexStatus::Matched && status != RegexStatus::NoMatch) {

@@ -2,10 +2,15 @@
 // cells (name, size, time, character count, folder), as the main file list
 // keeps them.
 
+#include "base/InputState.h"
+#include "base/MessagePump.h"
+#include "base/ui/Application.h"
+#include "base/ui/CWinForm.h"
 #include "lists/rg_QiaolunChaoLieKuang1.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -106,6 +111,72 @@ void BM_GridDeleteHalf(benchmark::State& state) {
 }
 BENCHMARK(BM_GridDeleteHalf)->Unit(benchmark::kMillisecond);
 
+class BenchHost : public CWinForm {
+public:
+    int DesignedWidth() const override { return 1000; }
+    int DesignedHeight() const override { return 700; }
+};
+
+// A shown grid of 100,000 rows in an offscreen window.
+struct ShownGrid {
+    ShownGrid() : grid(MakeGrid(kRows)) {
+        grid->MultiSelect = 1;
+        grid->CheckBoxes = 1;
+        host.CreateForm();
+        host.Show();
+        grid->Create(&host, 0, 0, 980, 680);
+        WaitWithMessagesUntil([&] { return grid->Shown == 1; }, 5000);
+        grid->AutoRepaint = 1;
+        grid->PaintHeader(0, 0);
+    }
+    BenchHost host;
+    std::unique_ptr<rg_QiaolunChaoLieKuang1> grid;
+};
+
+// One full screen of rows painted, scrolled to the end of the list.
+void BM_GridPaintScreen(benchmark::State& state) {
+    ShownGrid shown;
+    shown.grid->VerticalBar.SetPosition(kRows);
+    for (auto _ : state) {
+        shown.grid->PaintRows(-1, -1, 0, 0, 0, 0);
+    }
+    state.counters["rows"] = shown.grid->VisibleRows;
+}
+BENCHMARK(BM_GridPaintScreen)->Unit(benchmark::kMicrosecond);
+
+// Ctrl+A on 100,000 rows: the list of selected rows and the repaint of the
+// visible rows whose state changed.
+void BM_GridSelectAll(benchmark::State& state) {
+    ShownGrid shown;
+    for (auto _ : state) {
+        shown.grid->SelectedRows.RemoveAll();
+        shown.grid->OnKeyDown(0x41, 0x2000);
+    }
+    benchmark::DoNotOptimize(shown.grid->SelectedRows.GetCount());
+}
+BENCHMARK(BM_GridSelectAll)->Unit(benchmark::kMicrosecond);
+
+// A Shift+click range over the whole list.
+void BM_GridRangeSelect(benchmark::State& state) {
+    ShownGrid shown;
+    rg_ui::SetKeyStateForTests([](int key) { return key == 0x10 ? 1 : 0; }); // Shift held
+    for (auto _ : state) {
+        shown.grid->SelectedRows.RemoveAll();
+        shown.grid->SelectedRows.Add(kRows - 1);
+        shown.grid->OnMouseDown(&shown.grid->RowsEventSurface, 50, 5, 0x8000);
+    }
+    rg_ui::SetKeyStateForTests({});
+    state.counters["selected"] = shown.grid->SelectedRows.GetCount();
+}
+BENCHMARK(BM_GridRangeSelect)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    rg_ui::CApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -63,8 +63,8 @@ void ParseItemLines(const CWString& text, CWString& fieldSeparator, bool default
     bool first = true;
     while (true) {
         const std::size_t at = all.find(kLineBreak, start);
-        const std::u16string_view line = all.substr(start, at == std::u16string_view::npos ? all.size() - start
-                                                                                            : at - start);
+        const std::u16string_view line =
+            all.substr(start, at == std::u16string_view::npos ? all.size() - start : at - start);
         if (first && line.substr(0, kSeparatorDirective.size()) == kSeparatorDirective) {
             CWString separator(line);
             separator.Replace(kSeparatorDirective, u"");

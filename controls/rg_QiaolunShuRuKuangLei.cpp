@@ -58,7 +58,8 @@ void Place(CWinControl& control, const input_box_detail::ChildRect& r) {
     MoveIfChanged(control, r.Left, r.Top, r.Width, r.Height);
 }
 
-template <typename Member> void ForEachChild(rg_QiaolunShuRuKuangLei& box, Member&& member) {
+// Every child in field order; `Box` may be const.
+template <typename Box, typename Member> void ForEachChild(Box& box, Member&& member) {
     member(box.ToolPanel);
     member(box.RestoreButton);
     member(box.ClearButton);
@@ -127,7 +128,7 @@ void rg_QiaolunShuRuKuangLei::SaveToStream(ObjectStream& stream) const {
     stream.WriteText(PromptListName.View());
     stream.WriteText(ResultText.View());
     stream.WriteInt32(Confirmed);
-    ForEachChild(const_cast<rg_QiaolunShuRuKuangLei&>(*this), [&](const CWinControl& c) { c.SaveToStream(stream); });
+    ForEachChild(*this, [&](const CWinControl& c) { c.SaveToStream(stream); });
     stream.WriteInt32(SuppressPromptEvent);
 }
 

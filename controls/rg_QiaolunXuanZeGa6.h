@@ -129,9 +129,9 @@ public:
     EventSlot<int, int> HeadSelected;
     EventSlot<int, int> HeadRightClicked; // -1: right press beside the heads
     EventSlot<int, int> HeadRightSelected;
-    EventSlot<int, int> HeadDoubleClicked; // -1: double click beside the heads
-    EventSlot<int, int> TabChanged;        // a hidden page was shown
-    EventSlot<int> HeadHeightChanged;      // the line under the strip moved
+    EventSlot<int, int> HeadDoubleClicked;                          // -1: double click beside the heads
+    EventSlot<int, int> TabChanged;                                 // a hidden page was shown
+    EventSlot<int> HeadHeightChanged;                               // the line under the strip moved
     EventSlot<int, int, CWinControl*, const CWString&> PageCreated; // index, page, caption
     // The control's own focus events: BottomLine, its only tab stop, gained
     // or lost the keyboard focus. (They hide the window's raw focus events.)

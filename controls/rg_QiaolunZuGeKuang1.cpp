@@ -267,11 +267,9 @@ void rg_QiaolunZuGeKuang1::OnCreated() {
         top = top->GetParentControl();
     }
     TopWindow = top && top != parent ? top->GetHandle() : 0;
-    if (ColourMode) {
-        SetTooltip(CWString());
-    } else if (!Tooltip.IsEmpty() || UrlMode) {
-        FacePainter.SetTooltip(ComposeTooltip());
-    }
+    // The hints follow the modes set after the tooltip; an owner's own
+    // tooltip text set before the window stays.
+    SetTooltip(Tooltip);
     ApplyFont(true);
 }
 

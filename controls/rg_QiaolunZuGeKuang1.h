@@ -164,10 +164,10 @@ public:
     std::int32_t RequestedIndex = -1;
     std::int32_t DateTimeEditing = 0; // property
     std::int32_t ListOpen = 0;
-    std::int32_t Spacing = 5;                 // property
-    COLORREF BorderColour = 0xAD9EB1;         // property
-    COLORREF HoverBorderColour = 0xFF8800;    // property
-    COLORREF FaceColour = 0xECECEC;           // property
+    std::int32_t Spacing = 5;              // property
+    COLORREF BorderColour = 0xAD9EB1;      // property
+    COLORREF HoverBorderColour = 0xFF8800; // property
+    COLORREF FaceColour = 0xECECEC;        // property
     std::int32_t Hovered = 0;
     std::int32_t ArrowHot = 0;
     std::int32_t DrawX = 0;
@@ -198,9 +198,9 @@ public:
     int ParentWindow = 0; // window handles
     int TopWindow = 0;
     std::int32_t DigitsTyped = 0;
-    CObjectArray Items;            // rg_QiaolunXiangMu, owned, display order
-    rg_QiaolunTuPianZu ItemIcons;  // pictures named by IconIndex
-    rg_QiaolunZiTiLei1 Font;       // the drawing font (bold toggled per item)
+    CObjectArray Items;           // rg_QiaolunXiangMu, owned, display order
+    rg_QiaolunTuPianZu ItemIcons; // pictures named by IconIndex
+    rg_QiaolunZiTiLei1 Font;      // the drawing font (bold toggled per item)
     rg_QiaolunYiRuYiChuShiJianLei Tracker;
     rg_WenBenShuZuLei ValueTexts;
     rg_JuXingLei SavedRect;
@@ -315,6 +315,5 @@ private:
 
 // Test access to the pieces an owner never touches.
 struct ComboAccess {
-    static bool RowTooltipShown(const rg_QiaolunZuGeKuang1& combo) { return combo.m_rowTooltipShown; }
     static bool HasScrollBar(const rg_QiaolunZuGeKuang1& combo) { return combo.m_scrollBar != nullptr; }
 };

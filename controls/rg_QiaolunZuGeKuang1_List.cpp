@@ -58,8 +58,8 @@ int rg_QiaolunZuGeKuang1::GetVisibleRows() const {
 
 combo_layout::FaceLayout rg_QiaolunZuGeKuang1::GetFaceLayout() const {
     const int top = ListOpen && DropUp ? ListHeight : 0;
-    return combo_layout::ComputeFaceLayout(GetClientWidth(), ClosedHeight, top, ScaleByDpi(Spacing),
-                                           ItemIcons.MaxWidth, LabelWidth, NoArrow != 0);
+    return combo_layout::ComputeFaceLayout(GetClientWidth(), ClosedHeight, top, ScaleByDpi(Spacing), ItemIcons.MaxWidth,
+                                           LabelWidth, NoArrow != 0);
 }
 
 int rg_QiaolunZuGeKuang1::ComputeListHeight() {
@@ -69,8 +69,8 @@ int rg_QiaolunZuGeKuang1::ComputeListHeight() {
 int rg_QiaolunZuGeKuang1::ComputeListHeight(int top) {
     const CWinControl* parent = GetParentControl();
     const int parentHeight = parent ? parent->GetClientHeight() : 0;
-    const combo_layout::ListPlacement placement = combo_layout::PlaceList(
-        top, parentHeight, ClosedHeight, GetItemCount(), GetRowHeight(), ScaleByDpi(Spacing));
+    const combo_layout::ListPlacement placement =
+        combo_layout::PlaceList(top, parentHeight, ClosedHeight, GetItemCount(), GetRowHeight(), ScaleByDpi(Spacing));
     DropUp = placement.DropUp ? 1 : 0;
     ListHeight = placement.Height;
     return ListHeight;

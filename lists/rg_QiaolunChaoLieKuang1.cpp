@@ -172,12 +172,27 @@ std::uint8_t NextCheckState(std::uint8_t current, int checkMode) {
 
 rg_QiaolunChaoLieKuang1::rg_QiaolunChaoLieKuang1() {
     InitDefaults();
+    // Repaint requests from other threads: queue, then the GUI thread.
+    RowsQueue.ItemReady.Bind(
+        [](CBaseObject* owner, CBaseObject*, std::intptr_t, CMemBlock& request) {
+            return static_cast<rg_QiaolunChaoLieKuang1*>(owner)->UiCaller.Send(0, request);
+        },
+        m_receiver);
+    HeaderQueue.ItemReady.Bind(
+        [](CBaseObject* owner, CBaseObject*, std::intptr_t, CMemBlock& request) {
+            return static_cast<rg_QiaolunChaoLieKuang1*>(owner)->UiCaller.Send(1, request);
+        },
+        m_receiver);
+    BindToMember<&rg_QiaolunChaoLieKuang1::RunPaintRequest>(UiCaller.Notice, m_receiver);
 }
 
 rg_QiaolunChaoLieKuang1::~rg_QiaolunChaoLieKuang1() {
     // Not under GridLock: detaching waits for handlers running on other
     // threads, and such a handler may be waiting for the lock.
     BeginControlDestruction(*this, m_receiver);
+    HeaderTimer.SetInterval(0);
+    ResizeTimer.SetInterval(0);
+    DragTimer.SetInterval(0);
 }
 
 void rg_QiaolunChaoLieKuang1::InitDefaults() {

@@ -4,9 +4,11 @@
 // Rows and the selection as public members and call the operations below.
 //
 // Inside the facade: the row store (GridRowStore of packed GridRowRecords),
-// sort keys (GridSortKeys.h); painting lives in rg_QiaolunChaoLieKuang1_Paint.cpp
-// and sorting in rg_QiaolunChaoLieKuang1_Sort.cpp. Every row, cell and column
-// operation works before the window exists.
+// sort keys (GridSortKeys.h), pure geometry (GridLayout.h) and selection
+// helpers (GridSelection.h); painting and scrolling live in
+// rg_QiaolunChaoLieKuang1_Paint.cpp, mouse, keys and in-place editing in
+// rg_QiaolunChaoLieKuang1_Input.cpp, sorting in rg_QiaolunChaoLieKuang1_Sort.cpp.
+// Every row, cell and column operation works before the window exists.
 //
 // Thread-safe mode (ThreadSafe 1): every change of columns, rows, cells and
 // check states, and every read through these methods, runs under GridLock.
@@ -24,8 +26,15 @@
 #include "base/Mutex.h"
 #include "base/Tables.h"
 #include "base/ui/Colour.h"
+#include "base/ui/rg_GaoJiZhuXianChengChuLiQi.h"
 #include "base/ui/rg_WeiTuDuiXiangLei.h"
 #include "base/ui/rg_ZuJianBuJuQi.h"
+#include "base/ui/rg_edit_box.h"
+#include "base/ui/rg_painter.h"
+#include "base/ui/rg_timer.h"
+#include "controls/rg_QiaolunGunDongTiao1.h"
+#include "controls/rg_QiaolunZiTiLei1.h"
+#include "core/rg_QiaolunDuiLieLei.h"
 #include "core/rg_QiaolunSuoYinWenBenLei.h"
 #include "lists/GridRowRecord.h"
 #include "lists/GridRowStore.h"
@@ -45,6 +54,13 @@ struct GridFont {
     friend bool operator==(const GridFont& a, const GridFont& b) {
         return a.Size == b.Size && a.Face.Compare(b.Face.View()) == 0;
     }
+};
+
+// A cell of the rows area; -1 means none.
+struct GridCell {
+    std::int32_t Row = -1;
+    std::int32_t Column = -1;
+    friend bool operator==(const GridCell&, const GridCell&) = default;
 };
 
 class rg_QiaolunChaoLieKuang1 : public rg_ZuJianBuJuQi {
@@ -150,10 +166,49 @@ public:
     void ExtractSortKey(const CMemBlock& record, int column, int kind, rg_ZhengShuShuZuLei& intKeys,
                         rg_XiaoShuShuZuLei& realKeys, rg_ChangZhengShuShuZuLei& int64Keys) const;
 
-    // ---- Painting (rg_QiaolunChaoLieKuang1_Paint.cpp) ----
+    // ---- Window, painting and scrolling (rg_QiaolunChaoLieKuang1_Paint.cpp) ----
+    void CreateControls() override;
+    void BindEvents() override;
+    // row/column -1: all. onUiThread 0 (every outside caller): requests from
+    // any thread are painted on the GUI thread before the call returns.
     void PaintRows(int row, int column, int updateScrollBars, int changedOnly, int onlyRow, int onUiThread);
     void PaintHeader(int headerOnly, int onUiThread);
     void UpdateRowMetrics();
+    void UpdateScrollBars();
+    void Relayout();
+    void EnsureVisible(int row, int column);
+    // States 0-2; any other state draws nothing.
+    static void DrawCheckGlyph(CDrawSurface& surface, int x, int y, int size, int state);
+    // Unpacks a queued request (code 0 rows, 1 header) and paints it.
+    void RunPaintRequest(int code, const CMemBlock& request);
+    // RowHeight + RowSpacing.
+    int RowPitch() const noexcept { return RowHeight + RowSpacing; }
+    bool IsHorizontalBarShown() const;
+    bool IsVerticalBarShown() const;
+    // Header strip height as last painted (0 before).
+    int HeaderStripHeight() const;
+
+    // ---- Mouse, keys and in-place editing (rg_QiaolunChaoLieKuang1_Input.cpp) ----
+    void BindHeaderClickEvent(EventSlot<int, int>::Handler handler, const CRefHolder<CEventReceiver>& receiver);
+    void BindDoubleClickEvent(EventSlot<int, int, int>::Handler handler, const CRefHolder<CEventReceiver>& receiver);
+    // 1 when editing started.
+    int BeginEdit(int row, int column, int how);
+    void EndEdit();
+    // Hides the editor without storing its text (Escape).
+    void CancelEdit();
+    bool IsEditing() const noexcept { return EditedCell.Row >= 0; }
+    void UpdateHotCell(int x, int y, int force);
+    // Coordinates are client coordinates of `surface`; only the header strip
+    // and the rows event surface act on the mouse.
+    int OnMouseDown(CBaseObject* surface, int x, int y, int modifiers);
+    int OnMouseUp(CBaseObject* surface, int x, int y, int modifiers);
+    int OnDoubleClick(CBaseObject* surface, int x, int y, int modifiers);
+    int OnRightButtonDown(CBaseObject* surface, int x, int y, int modifiers);
+    int OnRightButtonUp(CBaseObject* surface, int x, int y, int modifiers);
+    int OnMouseMove(CBaseObject* surface, int x, int y, int modifiers);
+    int OnMouseWheel(int notches, int modifiers);
+    int OnKeyDown(int key, int modifiers);
+    void OnTimer(CBaseObject* timer);
 
     // The record layout the readers use (RecordMarker, MarkerLength, RowHeaderSize).
     GridRowRecord::Format RecordFormat() const noexcept;
@@ -212,6 +267,57 @@ public:
     // 1: the last sort was ascending; every sort flips it.
     std::int32_t SortAscending = 0;
 
+    // Child controls (ids 101-111), created by CreateControls.
+    rg_edit_box EditBox;
+    rg_QiaolunGunDongTiao1 VerticalBar;
+    rg_QiaolunGunDongTiao1 HorizontalBar;
+    rg_painter HorizontalFiller;
+    rg_painter VerticalFiller;
+    rg_painter HeaderPainter;
+    rg_timer HeaderTimer;
+    rg_timer ResizeTimer;
+    rg_timer DragTimer;
+    rg_painter RowsEventSurface; // shows the rows and takes their mouse
+    rg_painter RowsPainter;      // hidden drawing buffer of the rows
+    rg_QiaolunZiTiLei1 EditFont;
+    rg_QiaolunDuiLieLei RowsQueue;
+    rg_QiaolunDuiLieLei HeaderQueue;
+    rg_GaoJiZhuXianChengChuLiQi UiCaller;
+
+    // Metrics and drawing state.
+    std::int32_t EllipsisWidth = 0;
+    std::int32_t TextHeight = 0;
+    std::vector<std::int32_t> DrawnColumns;
+    std::vector<std::int32_t> DrawnRightEdges;
+    std::int32_t LastPaintedFirstRow = -1;
+    std::vector<char> LastPaintedSelection;
+    std::int32_t NameTextLeft = -1;
+    std::int32_t HeaderHotColumn = -1;
+    std::int32_t Shown = 0;
+
+    // Interaction state.
+    GridCell HotCell;
+    std::int32_t HotX = -1;
+    std::int32_t HotY = -1;
+    GridCell PressedCell;
+    GridCell LastClickedCell;
+    std::int32_t MouseDownFlag = 0;
+    std::int32_t ResizeColumn = -1;
+    std::int32_t DragAnchorRow = -1;
+    std::int32_t LastDragRow = -1;
+    std::int32_t PressClientY = 0;
+    std::int32_t PressScreenY = 0;
+    std::int32_t LastCursorX = 0;
+    std::int32_t LastCursorY = 0;
+    std::int32_t ResizeStartX = 0;
+    std::int32_t ResizeStartWidth = 0;
+    std::uint64_t LastPressTick = 0;
+    std::int32_t Scrolled = 0;
+    GridCell EditedCell;
+    CWString EditOldText;
+    // Set by a double click: the release that follows opens no editor.
+    std::int32_t DoubleClickRelease = 0;
+
     // Events, fired as handler(owner, grid, user word, arguments).
     EventSlot<int, int, int> RowRightClicked;                              // row, column
     EventSlot<int, int, int, const CWString&, const CWString&> CellEdited; // row, column, old, new
@@ -242,6 +348,32 @@ private:
     // when nothing moved.
     std::vector<std::int32_t> SortRowStore(GridRowStore& rows, int first, int column, bool ascending, int kind) const;
     void StreamRows(ObjectStream& stream) const;
+    // Painting on the GUI thread (Paint.cpp).
+    void PaintRowsNow(int row, int column, int updateScrollBars, int changedOnly, int onlyRow);
+    void PaintHeaderNow(int headerOnly);
+    void OnVerticalPosition(int position);
+    void OnHorizontalPosition(int position);
+    void OnShownEvent();
+    void OnHiddenEvent();
+    void OnSizeEvent(int width, int height);
+    std::vector<std::int32_t> ColumnWidths() const;
+    // One flag per visible row position: selected or not.
+    std::vector<char> VisibleSelection() const;
+    // The x where the editor of a cell starts (Input.cpp uses it).
+    int EditorLeft(int row, int drawnIndex) const;
+    // Input helpers (Input.cpp).
+    void PressOnRows(int x, int y, bool rightPress);
+    void SetSelectionTo(int row, int how);
+    void MoveCurrentTo(int target, int how);
+    void OnHeaderTick();
+    void OnResizeTick();
+    void OnDragTick();
+    void OnHeaderPress(int x, int y, int modifiers);
+    // Header hit test at x: the column under it (-1) and the column whose
+    // edge it is on (-1).
+    void HeaderHitAt(int x, int& hotColumn, int& resizeColumn) const;
+    void OnEditKey(int key, int modifiers);
+    void HideEditor();
 
     CEventReceiverHandle m_receiver{this};
 };

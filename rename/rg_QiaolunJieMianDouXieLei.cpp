@@ -1,7 +1,7 @@
 #include "rename/rg_QiaolunJieMianDouXieLei.h"
 
 #include "base/ObjectStream.h"
-#include "rename/detail/ControlBinding.h"
+#include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 
 #include <algorithm>
 
@@ -49,9 +49,9 @@ std::int32_t rg_QiaolunJieMianDouXieLei::ApplyRule(rg_WenJianGaiMingChuanCanLei&
 
 void rg_QiaolunJieMianDouXieLei::ReadWriteSettings(std::int32_t mode, std::int32_t) {
     if (!Title.IsEmpty()) {
-        rename_detail::SetBindingSection(Title);
+        SettingsStore.CurrentSection = Title;
     }
-    rename_detail::SetBindingMode(mode);
+    SettingsStore.BindMode = mode;
 }
 
 bool rg_QiaolunJieMianDouXieLei::IsOwnControl(const CBaseObject* sender) const {

@@ -3,8 +3,8 @@
 #include "base/NumberText.h"
 #include "base/ui/DisplayScale.h"
 #include "controls/OwnerDrawnFrame.h"
+#include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "rename/RenameRules.h"
-#include "rename/detail/ControlBinding.h"
 #include "rename/detail/PanelControls.h"
 
 using namespace rename_detail;
@@ -111,11 +111,11 @@ std::int32_t rg_WenJianGaiMingChaRuLei::ApplyRule(rg_WenJianGaiMingChuanCanLei& 
 void rg_WenJianGaiMingChaRuLei::ReadWriteSettings(std::int32_t mode, std::int32_t unused) {
     rg_QiaolunJieMianDouXieLei::ReadWriteSettings(mode, unused);
     BindLocatingSettings(DirectionBox, LocateModeBox, LocateTextBox);
-    BindComboIndex(SideBox, CWString(u"组合框插入"));
-    BindComboText(InsertTextField, CWString(u"组合框插入的文字"));
-    BindComboText(LengthField, CWString(u"组合框控制文件名字数"));
-    BindComboIndex(TruncationBox, CWString(u"组合框截断"));
-    BindCheckBox(CaseOption, CWString(u"巧纶选中框忽略大小写"));
-    BindCheckBox(EdgeOption, CWString(u"巧纶选中框超出插头尾"));
+    SettingsStore.BindComboBox(SideBox, CWString(u"插入"), rg_QiaolunMFCZuJianPeiZhiLei::ComboSelection);
+    SettingsStore.BindComboBox(InsertTextField, CWString(u"插入的文字"), rg_QiaolunMFCZuJianPeiZhiLei::ComboText);
+    SettingsStore.BindComboBox(LengthField, CWString(u"控制文件名字数"), rg_QiaolunMFCZuJianPeiZhiLei::ComboText);
+    SettingsStore.BindComboBox(TruncationBox, CWString(u"截断"), rg_QiaolunMFCZuJianPeiZhiLei::ComboSelection);
+    SettingsStore.BindCheckBox(CaseOption, CWString(u"忽略大小写"));
+    SettingsStore.BindCheckBox(EdgeOption, CWString(u"超出插头尾"));
     UpdateInsertControls();
 }

@@ -3,10 +3,10 @@
 #include "base/NumberText.h"
 #include "base/ui/DisplayScale.h"
 #include "controls/OwnerDrawnFrame.h"
+#include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "rename/RenameRules.h"
 #include "rename/RuleTexts.h"
 #include "rename/TargetLocating.h"
-#include "rename/detail/ControlBinding.h"
 #include "rename/detail/PanelControls.h"
 
 using namespace rename_detail;
@@ -87,10 +87,10 @@ std::int32_t rg_WenJianGaiMingDiQuLei::ApplyRule(rg_WenJianGaiMingChuanCanLei& r
 
 void rg_WenJianGaiMingDiQuLei::ReadWriteSettings(std::int32_t mode, std::int32_t unused) {
     rg_QiaolunJieMianDouXieLei::ReadWriteSettings(mode, unused);
-    BindComboIndex(DirectionBox, CWString(u"组合框从"));
-    BindComboText(PositionField, CWString(u"组合框位置"));
-    BindComboText(CountField, CWString(u"组合框提取字数"));
-    BindComboText(LeftTextField, CWString(u"组合框左边插入文字"));
-    BindComboText(RightTextField, CWString(u"组合框右边插入文字"));
-    BindComboIndex(ExtentBox, CWString(u"组合框提取方向"));
+    SettingsStore.BindComboBox(DirectionBox, CWString(u"从"), rg_QiaolunMFCZuJianPeiZhiLei::ComboSelection);
+    SettingsStore.BindComboBox(PositionField, CWString(u"位置"), rg_QiaolunMFCZuJianPeiZhiLei::ComboText);
+    SettingsStore.BindComboBox(CountField, CWString(u"提取字数"), rg_QiaolunMFCZuJianPeiZhiLei::ComboText);
+    SettingsStore.BindComboBox(LeftTextField, CWString(u"左边插入文字"), rg_QiaolunMFCZuJianPeiZhiLei::ComboText);
+    SettingsStore.BindComboBox(RightTextField, CWString(u"右边插入文字"), rg_QiaolunMFCZuJianPeiZhiLei::ComboText);
+    SettingsStore.BindComboBox(ExtentBox, CWString(u"提取方向"), rg_QiaolunMFCZuJianPeiZhiLei::ComboSelection);
 }

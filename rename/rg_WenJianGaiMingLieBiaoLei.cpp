@@ -2,9 +2,8 @@
 
 #include "base/ui/DisplayScale.h"
 #include "controls/OwnerDrawnFrame.h"
+#include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "rename/RenameRules.h"
-#include "rename/detail/ControlBinding.h"
-#include "rename/detail/OwnFileBinding.h"
 #include "rename/detail/PanelControls.h"
 
 using namespace rename_detail;
@@ -86,6 +85,6 @@ std::int32_t rg_WenJianGaiMingLieBiaoLei::ApplyRule(rg_WenJianGaiMingChuanCanLei
 
 void rg_WenJianGaiMingLieBiaoLei::ReadWriteSettings(std::int32_t mode, std::int32_t unused) {
     rg_QiaolunJieMianDouXieLei::ReadWriteSettings(mode, unused);
-    BindComboOwnFileText(ListField, CWString(u"组合框文件名列表"));
-    BindComboText(TemplateField, CWString(u"组合框文件名组合"));
+    SettingsStore.BindComboBox(ListField, CWString(u"文件名列表"), rg_QiaolunMFCZuJianPeiZhiLei::ComboText, true);
+    SettingsStore.BindComboBox(TemplateField, CWString(u"文件名组合"), rg_QiaolunMFCZuJianPeiZhiLei::ComboText);
 }

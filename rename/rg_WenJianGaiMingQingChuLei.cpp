@@ -2,8 +2,8 @@
 
 #include "base/ui/DisplayScale.h"
 #include "controls/OwnerDrawnFrame.h"
+#include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "rename/RenameRules.h"
-#include "rename/detail/ControlBinding.h"
 #include "rename/detail/PanelControls.h"
 #include "text/NumberTexts.h"
 
@@ -52,10 +52,6 @@ constexpr CharacterClass kSettingsOrder[kCharacterClassCount] = {
     ClassCyrillic,  ClassFullWidthAscii, ClassChinese,        ClassIdeographicSpace, ClassChinesePunctuation,
     ClassJapanese,  ClassKorean,
 };
-
-CWString CheckBoxKey(std::u16string_view caption) {
-    return CWString(u"巧纶选中框") + caption;
-}
 
 } // namespace
 
@@ -137,9 +133,9 @@ std::int32_t rg_WenJianGaiMingQingChuLei::ApplyRule(rg_WenJianGaiMingChuanCanLei
 
 void rg_WenJianGaiMingQingChuLei::ReadWriteSettings(std::int32_t mode, std::int32_t unused) {
     rg_QiaolunJieMianDouXieLei::ReadWriteSettings(mode, unused);
-    BindComboText(RangeField, CWString(u"组合框自定义字码范围"));
+    SettingsStore.BindComboBox(RangeField, CWString(u"自定义字码范围"), rg_QiaolunMFCZuJianPeiZhiLei::ComboText);
     for (const CharacterClass c : kSettingsOrder) {
-        BindCheckBox(ClassBoxes[c], CheckBoxKey(GetCharacterClass(c).Caption));
+        SettingsStore.BindCheckBox(ClassBoxes[c], CWString(GetCharacterClass(c).Caption));
     }
-    BindCheckBox(InvertOption, CheckBoxKey(kInvertClearCaption));
+    SettingsStore.BindCheckBox(InvertOption, CWString(kInvertClearCaption));
 }

@@ -2,9 +2,9 @@
 
 #include "base/ui/DisplayScale.h"
 #include "controls/OwnerDrawnFrame.h"
+#include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "rename/RenameRules.h"
 #include "rename/RuleTexts.h"
-#include "rename/detail/ControlBinding.h"
 #include "rename/detail/PanelControls.h"
 
 using namespace rename_detail;
@@ -91,8 +91,8 @@ std::int32_t rg_WenJianGaiMingShanChuLei::ApplyRule(rg_WenJianGaiMingChuanCanLei
 void rg_WenJianGaiMingShanChuLei::ReadWriteSettings(std::int32_t mode, std::int32_t unused) {
     rg_QiaolunJieMianDouXieLei::ReadWriteSettings(mode, unused);
     BindLocatingSettings(DirectionBox, LocateModeBox, LocateTextBox);
-    BindComboIndex(SideBox, CWString(u"组合框删除"));
-    BindComboText(CountField, CWString(u"组合框数量"));
-    BindCheckBox(CaseOption, CWString(u"巧纶选中框忽略大小写"));
-    BindComboText(ReplacementField, CWString(u"组合框删除部分替换为"));
+    SettingsStore.BindComboBox(SideBox, CWString(u"删除"), rg_QiaolunMFCZuJianPeiZhiLei::ComboSelection);
+    SettingsStore.BindComboBox(CountField, CWString(u"数量"), rg_QiaolunMFCZuJianPeiZhiLei::ComboText);
+    SettingsStore.BindCheckBox(CaseOption, CWString(u"忽略大小写"));
+    SettingsStore.BindComboBox(ReplacementField, CWString(u"删除部分替换为"), rg_QiaolunMFCZuJianPeiZhiLei::ComboText);
 }

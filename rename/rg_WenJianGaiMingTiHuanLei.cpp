@@ -2,9 +2,8 @@
 
 #include "base/ui/DisplayScale.h"
 #include "controls/OwnerDrawnFrame.h"
+#include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "rename/RenameRules.h"
-#include "rename/detail/ControlBinding.h"
-#include "rename/detail/OwnFileBinding.h"
 #include "rename/detail/PanelControls.h"
 
 using namespace rename_detail;
@@ -113,10 +112,11 @@ std::int32_t rg_WenJianGaiMingTiHuanLei::ApplyRule(rg_WenJianGaiMingChuanCanLei&
 
 void rg_WenJianGaiMingTiHuanLei::ReadWriteSettings(std::int32_t mode, std::int32_t unused) {
     rg_QiaolunJieMianDouXieLei::ReadWriteSettings(mode, unused);
-    BindComboOwnFileText(FindField, CWString(u"组合框要替换文字"));
-    BindComboOwnFileText(ReplacementField, CWString(u"组合框替换成文字"));
-    BindComboText(CountField, CWString(u"组合框次数"));
-    BindComboIndex(ModeBox, CWString(u"组合框模式"));
-    BindCheckBox(EmptyTakesFirstOption, CWString(u"巧纶选中框空项用首项"));
-    BindCheckBox(CaseOption, CWString(u"巧纶选中框忽略大小写"));
+    SettingsStore.BindComboBox(FindField, CWString(u"要替换文字"), rg_QiaolunMFCZuJianPeiZhiLei::ComboText, true);
+    SettingsStore.BindComboBox(ReplacementField, CWString(u"替换成文字"), rg_QiaolunMFCZuJianPeiZhiLei::ComboText,
+                               true);
+    SettingsStore.BindComboBox(CountField, CWString(u"次数"), rg_QiaolunMFCZuJianPeiZhiLei::ComboText);
+    SettingsStore.BindComboBox(ModeBox, CWString(u"模式"), rg_QiaolunMFCZuJianPeiZhiLei::ComboSelection);
+    SettingsStore.BindCheckBox(EmptyTakesFirstOption, CWString(u"空项用首项"));
+    SettingsStore.BindCheckBox(CaseOption, CWString(u"忽略大小写"));
 }

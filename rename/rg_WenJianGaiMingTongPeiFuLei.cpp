@@ -2,8 +2,8 @@
 
 #include "base/ui/DisplayScale.h"
 #include "controls/OwnerDrawnFrame.h"
+#include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "rename/RenameRules.h"
-#include "rename/detail/ControlBinding.h"
 #include "rename/detail/PanelControls.h"
 
 using namespace rename_detail;
@@ -97,8 +97,8 @@ std::int32_t rg_WenJianGaiMingTongPeiFuLei::ApplyRule(rg_WenJianGaiMingChuanCanL
 
 void rg_WenJianGaiMingTongPeiFuLei::ReadWriteSettings(std::int32_t mode, std::int32_t unused) {
     rg_QiaolunJieMianDouXieLei::ReadWriteSettings(mode, unused);
-    BindComboText(WildcardField, CWString(u"组合框通配表达式"));
-    BindComboText(RecomposeField, CWString(u"组合框重组表达式"));
-    BindComboText(CountField, CWString(u"组合框次数"));
-    BindCheckBox(CaseOption, CWString(u"巧纶选中框忽略大小写"));
+    SettingsStore.BindComboBox(WildcardField, CWString(u"通配表达式"), rg_QiaolunMFCZuJianPeiZhiLei::ComboText);
+    SettingsStore.BindComboBox(RecomposeField, CWString(u"重组表达式"), rg_QiaolunMFCZuJianPeiZhiLei::ComboText);
+    SettingsStore.BindComboBox(CountField, CWString(u"次数"), rg_QiaolunMFCZuJianPeiZhiLei::ComboText);
+    SettingsStore.BindCheckBox(CaseOption, CWString(u"忽略大小写"));
 }

@@ -4,9 +4,9 @@
 #include "base/ui/DisplayScale.h"
 #include "base/ui/Resources.h"
 #include "controls/OwnerDrawnFrame.h"
+#include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "rename/RegexLists.h"
 #include "rename/RenameRules.h"
-#include "rename/detail/ControlBinding.h"
 #include "rename/detail/PanelControls.h"
 
 using namespace rename_detail;
@@ -219,8 +219,8 @@ std::int32_t rg_WenJianGaiMingZhengZeLei::ApplyRule(rg_WenJianGaiMingChuanCanLei
 
 void rg_WenJianGaiMingZhengZeLei::ReadWriteSettings(std::int32_t mode, std::int32_t unused) {
     rg_QiaolunJieMianDouXieLei::ReadWriteSettings(mode, unused);
-    BindComboText(MatchField, CWString(u"组合框匹配表达式"));
-    BindComboText(ReplacementField, CWString(u"组合框替换表达式"));
-    BindComboText(CountField, CWString(u"组合框次数"));
-    BindCheckBox(CaseOption, CWString(u"巧纶选中框忽略大小写"));
+    SettingsStore.BindComboBox(MatchField, CWString(u"匹配表达式"), rg_QiaolunMFCZuJianPeiZhiLei::ComboText);
+    SettingsStore.BindComboBox(ReplacementField, CWString(u"替换表达式"), rg_QiaolunMFCZuJianPeiZhiLei::ComboText);
+    SettingsStore.BindComboBox(CountField, CWString(u"次数"), rg_QiaolunMFCZuJianPeiZhiLei::ComboText);
+    SettingsStore.BindCheckBox(CaseOption, CWString(u"忽略大小写"));
 }

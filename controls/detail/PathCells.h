@@ -38,10 +38,10 @@ struct CellLayout {
     std::vector<int> Lefts;  // per cell; -1 for cells not drawn
     std::vector<int> Rights; // inclusive right edge used by hit-testing
     std::vector<int> Indents;
-    int Drawn = 0;          // cells drawn (a cut cell counts)
-    int CutIndex = -1;      // the cell cut to the bar's end, or -1
-    int CutTextWidth = 0;   // the width its text is shortened to
-    int RestLeft = 0;       // x after the last cell when every cell fitted
+    int Drawn = 0;        // cells drawn (a cut cell counts)
+    int CutIndex = -1;    // the cell cut to the bar's end, or -1
+    int CutTextWidth = 0; // the width its text is shortened to
+    int RestLeft = 0;     // x after the last cell when every cell fitted
     bool AllFitted = true;
 };
 

@@ -1,9 +1,9 @@
 #include "rename/detail/PanelControls.h"
 
 #include "base/ui/rg_edit_box.h"
+#include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "controls/rg_QiaolunXuanZhongKuang1.h"
 #include "controls/rg_QiaolunZuGeKuang1.h"
-#include "rename/detail/ControlBinding.h"
 
 namespace rename_detail {
 
@@ -55,9 +55,9 @@ void SetUpLocatingGroup(rg_QiaolunZuGeKuang1& direction, rg_QiaolunZuGeKuang1& m
 }
 
 void BindLocatingSettings(rg_QiaolunZuGeKuang1& direction, rg_QiaolunZuGeKuang1& mode, rg_edit_box& text) {
-    BindComboIndex(direction, CWString(u"组合框从"));
-    BindComboIndex(mode, CWString(u"组合框定位目标"));
-    BindEditBox(text, CWString(u"编辑框定位目标"));
+    SettingsStore.BindComboBox(direction, CWString(u"从"), rg_QiaolunMFCZuJianPeiZhiLei::ComboSelection);
+    SettingsStore.BindComboBox(mode, CWString(u"定位目标"), rg_QiaolunMFCZuJianPeiZhiLei::ComboSelection);
+    SettingsStore.BindEditBox(text, CWString(u"定位目标"));
 }
 
 void PrepareLocatingFrom(TargetLocation& location, const rg_QiaolunZuGeKuang1& mode, const rg_edit_box& text) {

@@ -18,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The first byte picks the options, the rest is the text.
     const bool iconZero = (data[0] & 1) != 0;
     const bool pairs = (data[0] & 2) != 0;
-    const CWString text =
-        CWString::FromUtf8(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+    const CWString text = CWString::FromUtf8(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
     CWString separator = (data[0] & 4) != 0 ? CWString(u"#") : CWString(u"|");
     const CWString lines = pairs ? combo_items::JoinLinePairs(text, separator.View()) : text;
 

@@ -12,6 +12,7 @@
 #include "base/ui/Shell.h"
 #include "base/ui/UiSeams.h"
 #include "base/ui/WinDefs.h"
+#include "base/ui/WindowGeometrySource.h"
 #include "controls/ComboItemList.h"
 #include "controls/ComboLayout.h"
 #include "controls/IconResources.h"
@@ -120,8 +121,12 @@ protected:
         folder = pattern;
         SetProgramFolderForTests(CWString::FromUtf8(folder));
         RegisterIconResources();
+        // The enter/leave tracker reads window sizes through this source.
+        rg_ui::InstallWindowGeometrySource();
         rg_ui::SetCursorPositionForTests([this] { return cursor; });
-        rg_ui::SetKeyStateForTests([this](int key) { return key == VK_LBUTTON ? leftButton : key == VK_CONTROL ? ctrl : 0; });
+        rg_ui::SetKeyStateForTests([this](int key) {
+            return key == VK_LBUTTON ? leftButton : key == VK_CONTROL ? ctrl : 0;
+        });
         rg_ui::seams::RecordOpenerCalls(true);
         ASSERT_TRUE(panel.CreateForm());
         panel.Show();
@@ -473,7 +478,8 @@ TEST_F(ComboTest, InAChildPanelTheListOpensInTheTopLevelWindow) {
     EXPECT_EQ(combo.GetLeft(), 10);
     EXPECT_EQ(combo.GetTop(), 20);
     EXPECT_EQ(combo.GetHeight(), 24);
-    EXPECT_EQ(owner.log, (std::vector<std::string>{"ItemChoosing 3", "SelectionChanged 3", "ListClosed", "ItemChosen"}));
+    EXPECT_EQ(owner.log,
+              (std::vector<std::string>{"ItemChoosing 3", "SelectionChanged 3", "ListClosed", "ItemChosen"}));
     combo.DestroyWnd();
 }
 
@@ -511,6 +517,52 @@ TEST_F(ComboTest, EditableModeShowsTheEditBoxAndKeepsItsText) {
     Click(combo, 5, RowY(combo, 6));
     EXPECT_EQ(combo.GetDisplayedText(), CWString(u"项目6"));
     EXPECT_EQ(owner.log.back(), "EditItemChosen");
+}
+
+TEST_F(ComboTest, ItemIconsWidenTheFaceAndTheRows) {
+    rg_QiaolunZuGeKuang1 combo;
+    combo.SetItemIcon(546, 1);
+    combo.SetItemsText(u"无图|0|-1\r\n有图|0|1");
+    combo.SelectIndex(1);
+    Place(combo, 10, 10, 200, 26);
+    const int s = ScaleByDpi(combo.Spacing);
+    ASSERT_EQ(combo.ItemIcons.GetCount(), 2) << "recorded before the window, rendered at creation";
+    EXPECT_EQ(combo.ItemIcons.MaxHeight, combo.LineHeight) << "rendered at the line height";
+    EXPECT_EQ(combo.GetFaceLayout().LeftPart, combo.ItemIcons.MaxWidth + 2 * s);
+    EXPECT_EQ(combo.GetRowHeight(), combo.LineHeight + s);
+    combo.IconWidth = combo.IconHeight = combo.LineHeight + 10;
+    combo.SetItemIcon(546, 0);
+    EXPECT_EQ(combo.ItemIcons.MaxHeight, combo.LineHeight + 10) << "an explicit icon size";
+    EXPECT_EQ(combo.GetRowHeight(), combo.LineHeight + 10 + s) << "the taller icon sets the row height";
+}
+
+TEST_F(ComboTest, DoubleClickClosesAndDisabledIgnoresTheMouse) {
+    Owner owner;
+    rg_QiaolunZuGeKuang1 combo;
+    combo.SetItemsText(u"甲\r\n乙");
+    BindAll(combo, owner);
+    Place(combo, 10, 10, 200, 24);
+    // Win32 order of a double click: down, up, double click, up.
+    Click(combo, 20, 12);
+    ASSERT_EQ(combo.ListOpen, 1);
+    owner.log.clear();
+    Send(combo, WM_LBUTTONDBLCLK, 20, 12);
+    Send(combo, WM_LBUTTONUP, 20, 12);
+    EXPECT_EQ(combo.ListOpen, 0);
+    EXPECT_EQ(owner.log, (std::vector<std::string>{"DoubleClicked"}));
+    EXPECT_EQ(combo.GetSelectedIndex(), -1) << "the pointer was on the face: nothing chosen";
+
+    combo.SetDisabled(true);
+    EXPECT_FALSE(combo.IsEnabled());
+    EXPECT_FALSE(combo.EditBox.IsEnabled());
+    owner.log.clear();
+    Click(combo, 20, 12);
+    Send(combo, WM_RBUTTONUP, 20, 12);
+    EXPECT_EQ(combo.ListOpen, 0);
+    EXPECT_TRUE(owner.log.empty());
+    combo.SetDisabled(false);
+    Click(combo, 20, 12);
+    EXPECT_EQ(combo.ListOpen, 1);
 }
 
 TEST_F(ComboTest, RightClickOpensTheAddressInUrlMode) {

@@ -12,6 +12,7 @@
 #include "base/ui/Shell.h"
 #include "base/ui/UiSeams.h"
 #include "base/ui/WinDefs.h"
+#include "base/ui/rg_painter.h"
 #include "base/ui/rg_timer.h"
 #include "controls/IconResources.h"
 #include "controls/InputBoxTexts.h"
@@ -67,6 +68,27 @@ TEST(InputBoxTexts, CountDisplayLinesWithoutAPainter) {
         EXPECT_EQ(CountDisplayLines(row.text, row.width, row.record, nullptr, row.maxHeight), row.height) << row.name;
     }
     EXPECT_EQ(wide.Height, 20) << "without a painter the record is only read";
+}
+
+TEST(InputBoxTexts, CountDisplayLinesWithAPainterMeasuresAndFillsTheRecord) {
+    rg_painter painter;
+    painter.SetFontText(u"微软雅黑, 12, 0, 0, 0, 0, 0");
+    const int line = painter.MeasureText(u"巧").cy;
+    const int width = painter.MeasureText(u"abc").cx;
+    ASSERT_GT(line, 0);
+    ASSERT_GT(width, 1);
+    rg_QiaolunWeiZhiLei record;
+    record.Top = 10;
+    record.Width = 99;
+    EXPECT_EQ(CountDisplayLines(u"abc\r\nabc", width, &record, &painter, 0), 2 * line);
+    EXPECT_EQ(CountDisplayLines(u"abc", width - 1, &record, &painter, 0), 2 * line) << "one pixel short wraps";
+    EXPECT_EQ(record.Height, line);
+    EXPECT_EQ(record.Bottom, 10 + line - 1);
+    EXPECT_EQ(record.Width, 99) << "only the height and the bottom change";
+    record.UpdateEdges = 0;
+    record.Bottom = 0;
+    CountDisplayLines(u"abc", width, &record, &painter, 0);
+    EXPECT_EQ(record.Bottom, 0);
 }
 
 TEST(InputBoxTexts, StripPromptPrefix) {
@@ -228,11 +250,12 @@ protected:
         rg_ui::SetKeyStateForTests([this](int key) { return key == VK_CONTROL && ctrl ? 1 : 0; });
         rg_ui::seams::ScriptMessageBoxAnswers({});
         store.CurrentSection = u"其他";
+        previousStore = GetSettingsStoreObject();
         SetSettingsStoreObject(&store);
     }
     void TearDown() override {
         box.DestroyWnd();
-        SetSettingsStoreObject(nullptr);
+        SetSettingsStoreObject(previousStore);
         rg_ui::seams::TakeRecordedMessageBoxes();
         rg_ui::seams::StopScriptingMessageBoxes();
         rg_ui::SetKeyStateForTests({});
@@ -269,6 +292,7 @@ protected:
     rg_QiaolunShuRuKuangLei box;
     Driver driver;
     rg_QiaolunPeiZhiLei store;
+    rg_QiaolunNeiCunPeiZhiJiLei* previousStore = nullptr;
     CWString comboLabel;
     bool ctrl = false;
     bool timedOut = false;

@@ -42,7 +42,10 @@ TEST(PathCells, SplitIntoSegmentsSeparatorsAndAnnotations) {
         std::vector<std::string> cells;
     };
     const Row rows[] = {
-        {"linux path: the root is the first segment", u"/home/user/文档/a b", u"/", true,
+        {"linux path: the root is the first segment",
+         u"/home/user/文档/a b",
+         u"/",
+         true,
          {kLink, "/", "home", "/", "user", "/", "文档", "/", "a b"}},
         {"the root alone", u"/", u"/", true, {kLink, "/", ""}},
         {"relative linux path", u"a/b", u"/", true, {kLink, "a", "/", "b"}},
@@ -260,7 +263,8 @@ TEST_F(PathBoxTest, HoverReportsOnlyWhenTheCellChanges) {
     Move(CellMiddle(3));
     Move(RestX());
     Move(RestX() + 5);
-    EXPECT_EQ(owner.log, (std::vector<std::string>{"HoverChanged /home 0", "HoverChanged /home 1", "HoverChanged -1 0"}));
+    EXPECT_EQ(owner.log,
+              (std::vector<std::string>{"HoverChanged /home 0", "HoverChanged /home 1", "HoverChanged -1 0"}));
     EXPECT_EQ(box.HotIndex, 9);
 
     // The tracker notices the pointer has gone.
@@ -279,14 +283,16 @@ TEST_F(PathBoxTest, BlankClickEditsInPlaceAndEnterCommits) {
     box.Editor.GetSelection(start, end);
     EXPECT_EQ(start, kPath.GetLength()) << "caret at the end";
     EXPECT_EQ(end, kPath.GetLength());
-    EXPECT_EQ(owner.log, (std::vector<std::string>{"HoverChanged -1 0", "EditStarted " + kPath.ToUtf8(), "BlankClicked"}));
+    EXPECT_EQ(owner.log,
+              (std::vector<std::string>{"HoverChanged -1 0", "EditStarted " + kPath.ToUtf8(), "BlankClicked"}));
 
     owner.log.clear();
     box.Editor.SetText(u"/tmp/新文件夹");
     PressEnter();
     EXPECT_FALSE(box.IsEditing());
     EXPECT_TRUE(box.ViewPainter.IsVisible());
-    EXPECT_EQ(owner.log, (std::vector<std::string>{"EditConfirming " + kPath.ToUtf8() + " -> /tmp/新文件夹", "PathChanged"}));
+    EXPECT_EQ(owner.log,
+              (std::vector<std::string>{"EditConfirming " + kPath.ToUtf8() + " -> /tmp/新文件夹", "PathChanged"}));
     EXPECT_EQ(box.GetPath(), CWString(u"/tmp/新文件夹"));
     EXPECT_EQ(Texts(box.Segments), (std::vector<std::string>{kLink, "/", "tmp", "/", "新文件夹"}));
 }
@@ -433,8 +439,7 @@ TEST_F(PathBoxTest, APathWiderThanTheBoxIsCutButKeepsItsPath) {
         }
     }
     ASSERT_GT(cut, 0) << "a cell is cut at the bar's end";
-    EXPECT_EQ(Texts(box.Segments),
-              (std::vector<std::string>{kLink, "/", "home", "/", "user", "/", "文档", "/", "a b"}))
+    EXPECT_EQ(Texts(box.Segments), (std::vector<std::string>{kLink, "/", "home", "/", "user", "/", "文档", "/", "a b"}))
         << "the cells keep their whole texts";
     int isSeparator = 0;
     const CWString expected = box.PathOfCell(cut, isSeparator);

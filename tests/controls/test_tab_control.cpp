@@ -51,8 +51,14 @@ TEST(TabStripLayout, PlacesHeadsInRowsAtEachScale) {
     const Row rows[] = {
         {"one row at 1.0", 1.0, 400, 0, 0, {60, 80}, {{5, 1, 60, 25, false}, {66, 1, 80, 25, false}}, 25},
         {"one row at 1.5", 1.5, 400, 0, 0, {60, 80}, {{7, 1, 60, 37, false}, {68, 1, 80, 37, false}}, 37},
-        {"wrap at 1.0", 1.0, 150, 1, 0, {80, 80, 40},
-         {{5, 1, 80, 25, false}, {5, 27, 80, 25, false}, {86, 27, 40, 25, false}}, 51},
+        {"wrap at 1.0",
+         1.0,
+         150,
+         1,
+         0,
+         {80, 80, 40},
+         {{5, 1, 80, 25, false}, {5, 27, 80, 25, false}, {86, 27, 40, 25, false}},
+         51},
         {"wrap at 1.5", 1.5, 150, 1, 0, {80, 80}, {{7, 1, 80, 37, false}, {7, 40, 80, 37, false}}, 76},
         {"no wrap: clipped at the edge", 1.0, 150, 0, 0, {80, 80}, {{5, 1, 80, 25, false}, {86, 1, 64, 25, false}}, 25},
         {"the first head never wraps", 1.0, 100, 1, 0, {180}, {{5, 1, 95, 25, false}}, 25},
@@ -413,8 +419,8 @@ TEST_F(TabControlTest, PagesAreCreatedLazilyShownAndHidden) {
     ASSERT_TRUE(page1.HasWindow());
     EXPECT_TRUE(page1.IsVisible());
     EXPECT_FALSE(page0.IsVisible());
-    EXPECT_EQ(owner.log, (std::vector<std::string>{"PageCreated 1 二", "TabChanged 1", "HeadSelected 1",
-                                                   "HeadClicked 1"}));
+    EXPECT_EQ(owner.log,
+              (std::vector<std::string>{"PageCreated 1 二", "TabChanged 1", "HeadSelected 1", "HeadClicked 1"}));
 
     owner.log.clear();
     Press(*tab.GetHead(0), WM_LBUTTONDOWN, WM_LBUTTONUP);

@@ -1,10 +1,15 @@
 #include "tests/rename/golden_rules.h"
 
 #include "rename/RenameRules.h"
+#include "rename/rg_WenJianGaiMingBianHaoLei.h"
 #include "rename/rg_WenJianGaiMingChaRuLei.h"
 #include "rename/rg_WenJianGaiMingDiQuLei.h"
+#include "rename/rg_WenJianGaiMingLieBiaoLei.h"
 #include "rename/rg_WenJianGaiMingQingChuLei.h"
 #include "rename/rg_WenJianGaiMingShanChuLei.h"
+#include "rename/rg_WenJianGaiMingTiHuanLei.h"
+#include "rename/rg_WenJianGaiMingTongPeiFuLei.h"
+#include "rename/rg_WenJianGaiMingZhengZeLei.h"
 
 namespace {
 
@@ -18,10 +23,11 @@ struct GoldenRule {
 };
 
 const GoldenRule kGoldenRules[] = {
-    {RenameDelete, &Make<rg_WenJianGaiMingShanChuLei>},
-    {RenameInsert, &Make<rg_WenJianGaiMingChaRuLei>},
-    {RenameClear, &Make<rg_WenJianGaiMingQingChuLei>},
-    {RenameExtract, &Make<rg_WenJianGaiMingDiQuLei>},
+    {RenameNumbering, &Make<rg_WenJianGaiMingBianHaoLei>},  {RenameDelete, &Make<rg_WenJianGaiMingShanChuLei>},
+    {RenameInsert, &Make<rg_WenJianGaiMingChaRuLei>},       {RenameClear, &Make<rg_WenJianGaiMingQingChuLei>},
+    {RenameExtract, &Make<rg_WenJianGaiMingDiQuLei>},       {RenameRegex, &Make<rg_WenJianGaiMingZhengZeLei>},
+    {RenameWildcard, &Make<rg_WenJianGaiMingTongPeiFuLei>}, {RenameReplace, &Make<rg_WenJianGaiMingTiHuanLei>},
+    {RenameList, &Make<rg_WenJianGaiMingLieBiaoLei>},
 };
 
 } // namespace

@@ -5,8 +5,7 @@
 // is one). Every folder runs through the real panel: its settings are
 // loaded, PrepareRule runs once and ApplyRule once per row.
 #include "base/CWString.h"
-#include "core/SettingsKeys.h"
-#include "core/rg_QiaolunPeiZhiLei.h"
+#include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "tests/rename/golden_rules.h"
 #include "tests/support/PrintTo.h"
 
@@ -63,12 +62,16 @@ std::vector<fs::path> GoldenFolders() {
 
 class GoldenFolder : public testing::TestWithParam<fs::path> {
 protected:
-    void TearDown() override { SetSettingsStoreObject(nullptr); }
+    void TearDown() override { SettingsStore.Reset(); }
 };
 
 TEST_P(GoldenFolder, GivesTheExpectedNames) {
     const fs::path& folder = GetParam();
-    rg_QiaolunPeiZhiLei store;
+    rg_QiaolunMFCZuJianPeiZhiLei& store = SettingsStore;
+    store.Reset();
+    // Values kept in files of their own are read from the case's ini/ folder
+    // (named as beside the program's settings file).
+    store.FilePath = CWString::FromUtf8((folder / "软件配置.ini").string());
     store.Parse(CWString::FromUtf8(ReadFile(folder / "settings.ini")));
     ASSERT_EQ(store.Sections.GetCount(), 1) << "settings.ini holds the section of one rule";
     CWString title;
@@ -76,7 +79,6 @@ TEST_P(GoldenFolder, GivesTheExpectedNames) {
     auto panel = MakeGoldenRulePanel(title.View());
     ASSERT_NE(panel, nullptr) << "no rule has the section " << title.ToUtf8();
 
-    SetSettingsStoreObject(&store);
     panel->ReadWriteSettings(0, 0);
     const std::vector<CWString> names = ReadLines(folder / "names.txt");
     const std::vector<CWString> expected = ReadLines(folder / "expected.txt");

@@ -4,10 +4,8 @@
 #include "base/CMemBlock.h"
 #include "base/ObjectStream.h"
 #include "base/ui/DisplayScale.h"
-#include "core/SettingsKeys.h"
-#include "core/rg_QiaolunPeiZhiLei.h"
+#include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "rename/RenameRules.h"
-#include "rename/detail/ControlBinding.h"
 #include "rename/rg_QiaolunJieMianDouXieLei.h"
 #include "rename/rg_WenJianGaiMingChuanCanLei.h"
 #include "tests/support/PrintTo.h"
@@ -223,21 +221,20 @@ TEST(RulePanelBase, CopiesAndStreamsPageAndTitle) {
 }
 
 TEST(RulePanelBase, ReadWriteSettingsPointsTheStoreAtTitle) {
-    rg_QiaolunPeiZhiLei store;
-    SetSettingsStoreObject(&store);
+    rg_QiaolunMFCZuJianPeiZhiLei& store = SettingsStore;
     store.CurrentSection = CWString(u"文件改名界面");
 
     rg_QiaolunJieMianDouXieLei untitled;
     untitled.ReadWriteSettings(1, 0);
     EXPECT_EQ(store.CurrentSection, CWString(u"文件改名界面")) << "an empty Title keeps the section";
-    EXPECT_EQ(rename_detail::GetBindingMode(), 1);
+    EXPECT_EQ(store.BindMode, 1);
 
     rg_QiaolunJieMianDouXieLei titled;
     titled.Title = CWString(u"文件改名·插入");
     titled.ReadWriteSettings(0, 0);
     EXPECT_EQ(store.CurrentSection, CWString(u"文件改名·插入"));
-    EXPECT_EQ(rename_detail::GetBindingMode(), 0);
-    SetSettingsStoreObject(nullptr);
+    EXPECT_EQ(store.BindMode, 0);
+    store.Reset();
 }
 
 TEST(RulePanelBase, LivePreviewOnlyForOwnControlsWithAPage) {

@@ -3,8 +3,7 @@
 // under the designed keys, and the insert panel's truncation box.
 #include "base/ui/CWinForm.h"
 #include "base/ui/DisplayScale.h"
-#include "core/SettingsKeys.h"
-#include "core/rg_QiaolunPeiZhiLei.h"
+#include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "rename/rg_WenJianGaiMingChaRuLei.h"
 #include "rename/rg_WenJianGaiMingDiQuLei.h"
 #include "rename/rg_WenJianGaiMingQingChuLei.h"
@@ -12,6 +11,10 @@
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -23,12 +26,21 @@ public:
 
 class RulePanels : public testing::Test {
 protected:
-    void SetUp() override { SetSettingsStoreObject(&store); }
-    void TearDown() override {
-        SetSettingsStoreObject(nullptr);
-        DisplayScale = 1.0;
+    void SetUp() override {
+        char pattern[] = "/tmp/rg_rule_panels_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        store.Reset();
+        // Value files of their own go beside this settings file.
+        store.FilePath = CWString::FromUtf8(folder + "/软件配置.ini");
     }
-    rg_QiaolunPeiZhiLei store;
+    void TearDown() override {
+        store.Reset();
+        DisplayScale = 1.0;
+        std::filesystem::remove_all(folder);
+    }
+    std::string folder;
+    rg_QiaolunMFCZuJianPeiZhiLei& store = SettingsStore;
 };
 
 TEST_F(RulePanels, TitlesAndDesignedSizes) {

@@ -1,0 +1,350 @@
+// The rename page's run (live preview, full preview, rename), its rename log
+// and the undo. Everything runs on the GUI thread and pumps messages between
+// rows, so a run can be stopped from its own buttons; RunState and UndoStop
+// are the only guards.
+
+#include "base/FileSystem.h"
+#include "base/MessagePump.h"
+#include "base/ui/Dialogs.h"
+#include "base/ui/Shell.h"
+#include "controls/UiUtilities.h"
+#include "lists/rg_QiaolunChaoLieKuang1.h"
+#include "rename/RulePanelFactory.h"
+#include "rename/rg_WenJianGaiMingJieMianLei.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr char16_t kInfoCaption[] = u"信息:";
+
+// The template variables that hash a file or count its characters or lines.
+constexpr std::int32_t kContentReadingVariables = 0x20 | 0xC0 | 0x3F00;
+
+void ShowInformation(const CWString& text) {
+    rg_ui::ShowMessageBox(nullptr, text, CWString::Const(kInfoCaption), MB_OK | MB_ICONINFORMATION);
+}
+
+bool IsKeepExtensionOption(const CWString& option) {
+    return option == u"不改" || option.ToLower() == u"no";
+}
+
+CWString FolderWithSeparator(const CWString& folder) {
+    CWString path = folder;
+    if (path.Last() != u'/') {
+        path += u'/';
+    }
+    return path;
+}
+
+} // namespace
+
+void rg_WenJianGaiMingJieMianLei::PrepareRun() {
+    Record.PreviousFolder.Empty();
+    m_runPanel = &GetActivePanel();
+    m_runPanel->PrepareRule(0);
+    ExtensionOption = ExtensionBox.GetDisplayedText();
+    ReplaceExtension = IsKeepExtensionOption(ExtensionOption) ? 0 : 1;
+}
+
+CWString rg_WenJianGaiMingJieMianLei::RenameLogText() const {
+    CWString text;
+    for (const RenameLogRecord& record : RenameLog) {
+        text.AppendInt(record.Row);
+        text += u"\r\n";
+        text += record.Folder;
+        text += u"\r\n";
+        text += record.NewName;
+        text += u"\r\n";
+        text += record.OldName;
+        text += u"\r\n";
+    }
+    return text;
+}
+
+void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t limit) {
+    if (!FileList) {
+        return;
+    }
+    const bool live = preview != 0 && limit != 0;
+    if (RunState != 0 || m_undoRunning) {
+        // A press during a run asks it to stop. A live preview never cuts
+        // into a run or an undo: it would end the run and re-prepare its rule.
+        if (!live && RunState == 1) {
+            RunState = 2;
+        }
+        return;
+    }
+    rg_QiaolunChaoLieKuang1& grid = *FileList;
+    const bool selectedOnly = SelectedOnlyOption.Checked != 0;
+    // The rows as the run starts: a click in the list meanwhile changes nothing.
+    std::vector<std::int32_t> selection;
+    if (selectedOnly) {
+        selection.reserve(static_cast<std::size_t>(grid.SelectedRows.GetCount()));
+        for (int i = 0; i < grid.SelectedRows.GetCount(); ++i) {
+            selection.push_back(grid.SelectedRows.GetAt(i));
+        }
+    }
+    const std::int32_t n = selectedOnly ? static_cast<std::int32_t>(selection.size()) : grid.GetRowCount();
+    Record.RowCount = n;
+    RunState = 1;
+    PrepareRun();
+    rg_QiaolunJieMianDouXieLei& panel = *m_runPanel;
+    if (Record.FunctionIndex == RenameNumbering && limit != 0) {
+        const std::int32_t mask = NumberingTemplateMask(panel);
+        if (mask != -1 && (mask & kContentReadingVariables) != 0) {
+            limit = 10;
+        }
+    }
+
+    std::int32_t total = 0;
+    if (preview != 0 && limit > 0 && limit < n) {
+        total = limit;
+    } else if (n == 0) {
+        if (limit == 0) {
+            ShowInformation(
+                CWString::Const(selectedOnly && grid.GetRowCount() > 0
+                                    ? u"你设定的是仅操作选择项，但没有选择一个文件或文件夹！单击“≡”按钮可以改变设定。"
+                                    : u"请先到左侧开始读入或直接拖入文件。"));
+        }
+        RunState = 0;
+        return;
+    } else {
+        total = n;
+        if (preview == 0) {
+            RenameLog.clear();
+        }
+    }
+
+    grid.PreviewColumn = -1;
+    grid.PreviewTexts.RowCount = total;
+    grid.PreviewTexts.ResetRows();
+    const std::int32_t step = std::min(preview != 0 ? 1000 : 100, std::max(1, total / 10));
+    rg_QiaolunAnNiu1& button = preview != 0 ? PreviewButton : RenameButton;
+    const std::weak_ptr<int> alive = m_alive;
+    PumpMessages();
+    if (alive.expired()) {
+        return;
+    }
+
+    std::int32_t successes = 0;
+    std::int32_t failures = 0;
+    std::int32_t unchanged = 0;
+    for (std::int32_t k = 0; k < total; ++k) {
+        if (!live) {
+            if (RunState != 1) {
+                break;
+            }
+            if (k % step == 0) {
+                PumpMessages();
+                if (alive.expired()) {
+                    return;
+                }
+                if (RunState != 1) {
+                    break; // stopped while the messages ran: this row stays as it is
+                }
+                CWString caption;
+                caption.AppendInt(k + 1);
+                button.SetCaption(caption);
+                button.Progress = static_cast<std::int32_t>(static_cast<double>(k + 1) / total * 100);
+                button.Redraw();
+            }
+        }
+        const std::int32_t r = selectedOnly ? selection[static_cast<std::size_t>(k)] : k;
+        const int lastColumn = grid.GetColumnCount() - 1;
+        if (r < 0 || r >= grid.GetRowCount() || lastColumn < 0) {
+            // The list changed under the run (read again meanwhile).
+            if (preview == 0) {
+                ++failures;
+            }
+            continue;
+        }
+        SetRecordName(Record, grid.GetCellText(r, 0));
+        Record.FolderPath = FolderWithSeparator(grid.GetCellText(r, lastColumn));
+        Record.RowIndex = k;
+        panel.ApplyRule(Record);
+        if (ReplaceExtension == 1) {
+            Record.Extension = ExtensionOption;
+        }
+        if (!Record.Extension.IsEmpty() && (!Record.NameStem.IsEmpty() || preview != 0)) {
+            Record.NameStem += u'.';
+            Record.NameStem += Record.Extension;
+        }
+        const CWString& newName = Record.NameStem;
+
+        if (preview != 0) {
+            grid.PreviewTexts.SetRow(r, newName);
+            continue;
+        }
+        if (newName.IsEmpty() || newName == Record.OriginalName) {
+            ++unchanged;
+            continue;
+        }
+        // Within the row's folder only, never over an existing name.
+        const bool moved = IsValidNewName(Record.OriginalName.View()) &&
+                           RenameNoReplace(Record.FolderPath + Record.OriginalName, newName.View()).Ok();
+        if (!moved) {
+            ++failures;
+            continue;
+        }
+        ++successes;
+        RenameLog.push_back({r, Record.FolderPath, newName, Record.OriginalName});
+        grid.SetCellText(r, 0, newName);
+    }
+
+    RunState = 0;
+    if (preview != 0) {
+        grid.PreviewColumn = 0;
+        PreviewButton.Progress = 0;
+        PreviewButton.Redraw();
+        if (live) {
+            grid.PaintRows(-1, -1, 0, 0, 0, 0);
+            return;
+        }
+    } else {
+        RenameButton.Progress = 0;
+        RenameButton.Redraw();
+    }
+    grid.PaintRows(-1, -1, 0, 0, 0, 0);
+    if (preview != 0) {
+        PreviewButton.SetCaption(CWString::Const(u"预览"));
+    } else if (successes == total) {
+        rg_ui::Beep(0);
+        RenameButton.SetCaption(CWString::Const(u"完成"));
+        WaitWithMessages(500);
+        if (alive.expired()) {
+            return;
+        }
+        RenameButton.SetCaption(CWString::Const(u"改名"));
+    } else {
+        RenameButton.SetCaption(CWString::Const(u"改名"));
+        CWString text(u"完成，总改名 ");
+        text.AppendInt(total);
+        text += u" 个";
+        if (successes > 0) {
+            text += u"，成功 ";
+            text.AppendInt(successes);
+            text += u" 个";
+        }
+        if (failures > 0) {
+            text += u"，失败 ";
+            text.AppendInt(failures);
+            text += u" 个";
+        }
+        if (unchanged > 0) {
+            text += u"，没有改名 ";
+            text.AppendInt(unchanged);
+            text += u" 个（就是新文件名相同或为空）";
+        }
+        ShowInformation(text);
+        if (alive.expired()) {
+            return;
+        }
+    }
+    UpdateUndoButton();
+}
+
+void rg_WenJianGaiMingJieMianLei::RunUndo() {
+    if (UndoButton.GetCaption() != u"撤销") {
+        UndoButton.SetCaption(CWString::Const(u"停止中"));
+        UndoStop = 1;
+        return;
+    }
+    if (RunState != 0 || !FileList) {
+        return; // the log is still being written
+    }
+    rg_QiaolunChaoLieKuang1& grid = *FileList;
+    m_undoRunning = true;
+    ShowBusy(UndoButton);
+    UndoStop = 0;
+    UndoButton.SetCaption(CWString::Const(u"准备"));
+    grid.PreviewTexts.ResetRows();
+    grid.PreviewColumn = -1;
+    UndoButton.SetCaption(CWString::Const(u"停止"));
+
+    const std::vector<RenameLogRecord> log = std::move(RenameLog);
+    RenameLog.clear();
+    const std::int32_t records = static_cast<std::int32_t>(log.size());
+    std::vector<RenameLogRecord> kept;
+    std::int32_t undone = 0;
+    std::int32_t missing = 0;
+    std::int32_t remaining = 0;
+    grid.AutoRepaint = 0;
+    const std::weak_ptr<int> alive = m_alive;
+    for (std::int32_t k = 0; k < records; ++k) {
+        const RenameLogRecord& record = log[static_cast<std::size_t>(k)];
+        if (k % 100 == 0) {
+            UndoButton.Progress = static_cast<std::int32_t>(static_cast<double>(k + 1) / records * 100);
+            UndoButton.Redraw();
+            PumpMessages();
+            if (alive.expired()) {
+                return;
+            }
+        }
+        if (UndoStop != 0) {
+            if (remaining == 0) {
+                remaining = records - k;
+            }
+            kept.push_back(record);
+            continue;
+        }
+        const CWString renamed = record.Folder + record.NewName;
+        if (!PathExists(renamed)) {
+            ++missing;
+            continue;
+        }
+        if (!RenameNoReplace(renamed, record.OldName.View()).Ok()) {
+            kept.push_back(record);
+            continue;
+        }
+        ++undone;
+        // Only a row that still shows this very file takes the old name back.
+        const int lastColumn = grid.GetColumnCount() - 1;
+        if (grid.GetCellText(record.Row, 0) == record.NewName && lastColumn >= 0 &&
+            FolderWithSeparator(grid.GetCellText(record.Row, lastColumn)) == record.Folder) {
+            grid.SetCellText(record.Row, 0, record.OldName);
+        }
+    }
+    UndoButton.Progress = 0;
+    UndoButton.Redraw();
+    grid.AutoRepaint = 1;
+    grid.PaintRows(-1, -1, 0, 0, 0, 0);
+    UndoButton.SetCaption(CWString::Const(u"撤销"));
+
+    CWString text;
+    if (undone == records) {
+        text = CWString(u"撤销改名全部成功（撤销了 ");
+        text.AppendInt(records);
+        text += u" 个改名）";
+    } else {
+        if (undone + missing != records) {
+            RenameLog = std::move(kept);
+        }
+        text = CWString(u"总共有 ");
+        text.AppendInt(records);
+        text += u" 个文件要撤销改名，成功了 ";
+        text.AppendInt(undone);
+        text += u" 个，失败了 ";
+        text.AppendInt(records - remaining - undone);
+        text += u" 个";
+        if (missing >= 1) {
+            text += u"（其中有 ";
+            text.AppendInt(missing);
+            text += u" 个失败是因为原文件不存在）";
+        }
+        if (remaining >= 1) {
+            text += u"，还有 ";
+            text.AppendInt(remaining);
+            text += u" 个文件未参与撤销（因为你停止了撤销），可继续撤销。";
+        }
+    }
+    UpdateUndoButton();
+    ShowInformation(text);
+    if (alive.expired()) {
+        return;
+    }
+    UndoButton.SetCaption(CWString::Const(u"撤销"));
+    UndoStop = 0;
+    ShowIdle(UndoButton);
+    m_undoRunning = false;
+}

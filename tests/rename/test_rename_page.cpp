@@ -1,0 +1,506 @@
+// The rename page over real files in a temporary folder: live and full
+// previews, renames of all or selected rows, the extension option, failures
+// that must never touch a file, case-only and undecodable names, and the
+// undo with its stop.
+#include "base/FileNameCodec.h"
+#include "base/FileSystem.h"
+#include "base/MessagePump.h"
+#include "base/ui/CWinForm.h"
+#include "base/ui/UiSeams.h"
+#include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
+#include "lists/rg_QiaolunChaoLieKuang1.h"
+#include "rename/rg_WenJianGaiMingJieMianLei.h"
+#include "tests/support/PrintTo.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A rule that runs a function on each row and remembers what it saw.
+class ScriptedRule : public rg_QiaolunJieMianDouXieLei {
+public:
+    std::int32_t PrepareRule(std::int32_t) override {
+        ++prepared;
+        seenRows.clear();
+        return 0;
+    }
+    std::int32_t ApplyRule(rg_WenJianGaiMingChuanCanLei& record) override {
+        seenRows.push_back(record.RowIndex);
+        rowCount = record.RowCount;
+        if (apply) {
+            apply(record);
+        }
+        return 0;
+    }
+    std::function<void(rg_WenJianGaiMingChuanCanLei&)> apply;
+    std::vector<int> seenRows;
+    int rowCount = -1;
+    int prepared = 0;
+};
+
+// Maps old names to new ones; other names keep their stem.
+std::function<void(rg_WenJianGaiMingChuanCanLei&)>
+RenameTo(std::vector<std::pair<std::u16string, std::u16string>> map) {
+    return [map](rg_WenJianGaiMingChuanCanLei& record) {
+        for (const auto& [from, to] : map) {
+            if (record.OriginalName.View() == from) {
+                record.NameStem = CWString(to);
+                record.Extension.Empty();
+            }
+        }
+    };
+}
+
+class RenamePage : public testing::Test {
+protected:
+    void SetUp() override {
+        SettingsStore.Reset();
+        rg_ui::seams::ScriptMessageBoxAnswers({});
+        folder = fs::temp_directory_path() / ("rg_rename_page_" + std::to_string(::getpid()) + "_" +
+                                              testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        folderText = NativeToPath(folder.string());
+        grid.AutoRepaint = 0;
+        grid.MultiSelect = 1;
+        grid.InsertColumn(-1, CWString(u"文件名"));
+        grid.InsertColumn(-1, CWString(u"所在文件夹"));
+        ASSERT_TRUE(form.Create(nullptr, 0, 0, 1000, 400));
+        page.FileList = &grid;
+        page.Panels[RenameNumbering] = std::make_unique<ScriptedRule>();
+        rule = static_cast<ScriptedRule*>(page.Panels[RenameNumbering].get());
+        ASSERT_TRUE(page.Create(&form, 0, 0, page.DesignedWidth() + 1, page.DesignedHeight() + 1, 65535));
+        rg_ui::seams::TakeRecordedMessageBoxes();
+    }
+    void TearDown() override {
+        SetMessagePumpForTests({});
+        rg_ui::seams::StopScriptingMessageBoxes();
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    // A real file whose content is its own name, listed in the grid.
+    void AddFile(const std::string& nativeName) {
+        std::ofstream(folder / nativeName) << nativeName;
+        grid.AddRow(NativeToPath(nativeName), -1, 0, folderText.View());
+    }
+    void AddRows(int count) {
+        for (int i = 0; i < count; ++i) {
+            AddFile("f" + std::to_string(i) + ".txt");
+        }
+    }
+    std::set<std::string> FilesOnDisk() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+    std::string ContentOf(const std::string& nativeName) const {
+        std::ifstream in(folder / nativeName);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    void Press(rg_QiaolunAnNiu1& button) { button.Clicked.Fire(&button); }
+    std::vector<CWString> TakeMessages() {
+        std::vector<CWString> texts;
+        for (const auto& box : rg_ui::seams::TakeRecordedMessageBoxes()) {
+            EXPECT_EQ(box.Caption, CWString(u"信息:"));
+            texts.push_back(box.Text);
+        }
+        return texts;
+    }
+    void SetExtensionOption(const CWString& text) { page.ExtensionBox.SelectByText(text); }
+
+    fs::path folder;
+    CWString folderText;
+    CWinForm form;
+    rg_QiaolunChaoLieKuang1 grid;
+    rg_WenJianGaiMingJieMianLei page;
+    ScriptedRule* rule = nullptr;
+};
+
+TEST_F(RenamePage, LivePreviewCoversTheFirstHundredRowsAndPreviewAll) {
+    for (int i = 0; i < 250; ++i) {
+        grid.AddRow(CWString(u"n") + CWString(std::u16string(1, static_cast<char16_t>(u'a' + i % 26))) + u".txt", -1, 0,
+                    folderText.View());
+    }
+    rule->apply = [](rg_WenJianGaiMingChuanCanLei& record) { record.NameStem += u"_x"; };
+    page.LivePreview();
+    EXPECT_EQ(rule->rowCount, 250);
+    ASSERT_EQ(rule->seenRows.size(), 100u);
+    EXPECT_EQ(rule->seenRows.back(), 99);
+    EXPECT_EQ(grid.PreviewColumn, 0);
+    EXPECT_EQ(grid.PreviewTexts.GetRow(0), CWString(u"na_x.txt"));
+    EXPECT_TRUE(grid.HasPreviewText(99));
+    EXPECT_FALSE(grid.HasPreviewText(100));
+
+    Press(page.PreviewButton);
+    EXPECT_EQ(rule->seenRows.size(), 250u);
+    EXPECT_TRUE(grid.HasPreviewText(249));
+    EXPECT_EQ(grid.PreviewTexts.GetRow(249), CWString(u"np_x.txt"));
+    EXPECT_EQ(page.PreviewButton.GetCaption(), CWString(u"预览"));
+    EXPECT_EQ(page.PreviewButton.Progress, 0);
+    EXPECT_TRUE(TakeMessages().empty());
+    EXPECT_EQ(grid.GetCellText(0, 0), CWString(u"na.txt")) << "a preview renames nothing";
+}
+
+TEST_F(RenamePage, LivePreviewFollowsItsOption) {
+    AddRows(3);
+    page.LivePreviewOption.Checked = 0;
+    page.LivePreview();
+    EXPECT_EQ(grid.PreviewColumn, -1);
+    page.LivePreviewOption.Checked = 1;
+    page.LivePreview();
+    EXPECT_EQ(grid.PreviewColumn, 0);
+}
+
+TEST_F(RenamePage, SelectedRowsOnlyInTheirListOrder) {
+    AddRows(13);
+    page.SelectedOnlyOption.Checked = 1;
+    grid.SelectedRows.Add(7);
+    grid.SelectedRows.Add(2);
+    grid.SelectedRows.Add(12);
+    rule->apply = [](rg_WenJianGaiMingChuanCanLei& record) { record.NameStem += u"_sel"; };
+    Press(page.PreviewButton);
+    EXPECT_EQ(rule->seenRows, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(rule->rowCount, 3);
+    EXPECT_TRUE(grid.HasPreviewText(7));
+    EXPECT_TRUE(grid.HasPreviewText(12));
+    EXPECT_FALSE(grid.HasPreviewText(0));
+
+    Press(page.RenameButton);
+    EXPECT_EQ(FilesOnDisk().count("f7_sel.txt"), 1u);
+    EXPECT_EQ(FilesOnDisk().count("f2_sel.txt"), 1u);
+    EXPECT_EQ(FilesOnDisk().count("f12_sel.txt"), 1u);
+    EXPECT_EQ(FilesOnDisk().count("f0.txt"), 1u);
+    EXPECT_EQ(grid.GetCellText(7, 0), CWString(u"f7_sel.txt"));
+    EXPECT_EQ(page.RenameLog.size(), 3u);
+    EXPECT_EQ(page.RenameLog[0].Row, 7);
+    EXPECT_TRUE(TakeMessages().empty()) << "all renamed: the button says 完成 instead";
+    EXPECT_EQ(page.RenameButton.GetCaption(), CWString(u"改名"));
+}
+
+TEST_F(RenamePage, NothingToWorkOnIsReported) {
+    struct Row {
+        const char* name;
+        int rows;
+        bool selectedOnly;
+        const char16_t* message;
+    } const table[] = {
+        {"empty list", 0, false, u"请先到左侧开始读入或直接拖入文件。"},
+        {"empty list, selected only", 0, true, u"请先到左侧开始读入或直接拖入文件。"},
+        {"no selection", 2, true, u"你设定的是仅操作选择项，但没有选择一个文件或文件夹！单击“≡”按钮可以改变设定。"},
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        grid.ClearRows();
+        AddRows(row.rows);
+        page.SelectedOnlyOption.Checked = row.selectedOnly ? 1 : 0;
+        page.LivePreview();
+        EXPECT_TRUE(TakeMessages().empty()) << "a live preview stays silent";
+        for (rg_QiaolunAnNiu1* button : {&page.PreviewButton, &page.RenameButton}) {
+            Press(*button);
+            const auto texts = TakeMessages();
+            ASSERT_EQ(texts.size(), 1u);
+            EXPECT_EQ(texts[0], CWString(row.message));
+            EXPECT_EQ(page.RunState, 0);
+        }
+    }
+}
+
+TEST_F(RenamePage, ExtensionOption) {
+    struct Row {
+        const char16_t* option;
+        const char16_t* name;
+        bool emptyStem;
+        const char16_t* preview;
+    } const table[] = {
+        {u"不改", u"报告.final.docx", false, u"报告.final.docx"},
+        {u"no", u"a.txt", false, u"a.txt"},
+        {u"NO", u"a.txt", false, u"a.txt"},
+        {u"TXT", u"readme", false, u"readme.TXT"},
+        {u"TXT", u"b.", false, u"b.TXT"},
+        {u"", u"a.txt", false, u"a"},
+        {u".txt", u"a.txt", false, u"a..txt"},
+        {u"不改", u"a.txt", true, u".txt"},
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(CWString(row.option).ToUtf8() + " " + CWString(row.name).ToUtf8());
+        grid.ClearRows();
+        grid.AddRow(CWString(row.name), -1, 0, folderText.View());
+        SetExtensionOption(CWString(row.option));
+        const bool emptyStem = row.emptyStem;
+        rule->apply = [emptyStem](rg_WenJianGaiMingChuanCanLei& record) {
+            if (emptyStem) {
+                record.NameStem.Empty();
+            }
+        };
+        Press(page.PreviewButton);
+        EXPECT_EQ(grid.PreviewTexts.GetRow(0), CWString(row.preview));
+    }
+}
+
+TEST_F(RenamePage, RenameAppliesTheExtensionOptionOnDisk) {
+    AddFile("a.txt");
+    AddFile("b.");
+    AddFile("c.txt");
+    SetExtensionOption(CWString());
+    rule->apply = [](rg_WenJianGaiMingChuanCanLei& record) {
+        if (record.OriginalName == u"c.txt") {
+            record.NameStem.Empty(); // no new name: left alone
+        }
+    };
+    Press(page.RenameButton);
+    EXPECT_EQ(FilesOnDisk(), (std::set<std::string>{"a", "b", "c.txt"}));
+    const auto texts = TakeMessages();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], CWString(u"完成，总改名 3 个，成功 2 个，没有改名 1 个（就是新文件名相同或为空）"));
+}
+
+TEST_F(RenamePage, ATakenNameFailsTheRowAndKeepsBothFiles) {
+    fs::create_directory(folder / "sub");
+    AddFile("a.txt");
+    AddFile("b.txt");
+    AddFile("x1");
+    AddFile("x2");
+    AddFile("keep.txt");
+    AddFile("y.txt");
+    rule->apply = RenameTo({{u"a.txt", u"b.txt"}, {u"x1", u"same"}, {u"x2", u"same"}, {u"y.txt", u"sub/y.txt"}});
+    Press(page.RenameButton);
+
+    EXPECT_EQ(ContentOf("a.txt"), "a.txt");
+    EXPECT_EQ(ContentOf("b.txt"), "b.txt");
+    EXPECT_EQ(ContentOf("same"), "x1");
+    EXPECT_EQ(ContentOf("x2"), "x2");
+    EXPECT_EQ(ContentOf("y.txt"), "y.txt") << "a new name never leaves the folder";
+    EXPECT_FALSE(fs::exists(folder / "sub" / "y.txt"));
+    const auto texts = TakeMessages();
+    ASSERT_EQ(texts.size(), 1u);
+    // a.txt, x2 and y.txt fail; b.txt and keep.txt keep their names.
+    EXPECT_EQ(texts[0], CWString(u"完成，总改名 6 个，成功 1 个，失败 3 个，没有改名 2 个（就是新文件名相同或为空）"));
+    EXPECT_EQ(grid.GetCellText(0, 0), CWString(u"a.txt"));
+    EXPECT_EQ(grid.GetCellText(2, 0), CWString(u"same"));
+    ASSERT_EQ(page.RenameLog.size(), 1u) << "the log records successful moves only";
+    EXPECT_EQ(page.RenameLogText(), CWString(u"2\r\n") + folderText + u"/\r\nsame\r\nx1\r\n");
+    EXPECT_EQ(page.UndoButton.State, rg_QiaolunAnNiu1::StateNormal);
+}
+
+TEST_F(RenamePage, CaseOnlyRenameIsARename) {
+    AddFile("a.txt");
+    rule->apply = [](rg_WenJianGaiMingChuanCanLei& record) { record.NameStem = CWString(u"A"); };
+    Press(page.RenameButton);
+    EXPECT_EQ(FilesOnDisk(), (std::set<std::string>{"A.txt"}));
+    EXPECT_EQ(ContentOf("A.txt"), "a.txt");
+    EXPECT_TRUE(TakeMessages().empty());
+    ASSERT_EQ(page.RenameLog.size(), 1u);
+
+    Press(page.UndoButton);
+    EXPECT_EQ(FilesOnDisk(), (std::set<std::string>{"a.txt"}));
+    EXPECT_EQ(grid.GetCellText(0, 0), CWString(u"a.txt"));
+}
+
+TEST_F(RenamePage, UndecodableNamesRenameAndComeBackByteForByte) {
+    const std::string odd = "caf\xE9\xFF.txt";
+    AddFile(odd);
+    rule->apply = [](rg_WenJianGaiMingChuanCanLei& record) { record.NameStem += u"_1"; };
+    Press(page.RenameButton);
+    EXPECT_EQ(FilesOnDisk(), (std::set<std::string>{"caf\xE9\xFF_1.txt"}));
+    Press(page.UndoButton);
+    EXPECT_EQ(FilesOnDisk(), (std::set<std::string>{odd}));
+    EXPECT_EQ(ContentOf(odd), odd);
+    const auto texts = TakeMessages();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], CWString(u"撤销改名全部成功（撤销了 1 个改名）"));
+    EXPECT_TRUE(page.RenameLog.empty());
+    EXPECT_EQ(page.UndoButton.State, rg_QiaolunAnNiu1::StateDisabled);
+}
+
+TEST_F(RenamePage, UndoReplaysTheLogInOrderAndKeepsWhatFailed) {
+    AddFile("b.txt");
+    AddFile("a.txt");
+    // b -> c frees b for a -> b; in log order the first undo finds b taken.
+    rule->apply = RenameTo({{u"b.txt", u"c.txt"}, {u"a.txt", u"b.txt"}});
+    Press(page.RenameButton);
+    ASSERT_EQ(page.RenameLog.size(), 2u);
+    EXPECT_EQ(ContentOf("c.txt"), "b.txt");
+    EXPECT_EQ(ContentOf("b.txt"), "a.txt");
+
+    Press(page.UndoButton);
+    auto texts = TakeMessages();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], CWString(u"总共有 2 个文件要撤销改名，成功了 1 个，失败了 1 个"));
+    EXPECT_EQ(ContentOf("a.txt"), "a.txt");
+    EXPECT_EQ(ContentOf("c.txt"), "b.txt") << "the taken name was not overwritten";
+    ASSERT_EQ(page.RenameLog.size(), 1u);
+    EXPECT_EQ(page.RenameLog[0].NewName, CWString(u"c.txt"));
+    EXPECT_EQ(page.UndoButton.State, rg_QiaolunAnNiu1::StateNormal);
+
+    Press(page.UndoButton);
+    texts = TakeMessages();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], CWString(u"撤销改名全部成功（撤销了 1 个改名）"));
+    EXPECT_EQ(FilesOnDisk(), (std::set<std::string>{"a.txt", "b.txt"}));
+    EXPECT_EQ(ContentOf("b.txt"), "b.txt");
+    EXPECT_EQ(grid.GetCellText(0, 0), CWString(u"b.txt"));
+    EXPECT_EQ(grid.GetCellText(1, 0), CWString(u"a.txt"));
+}
+
+TEST_F(RenamePage, UndoDropsRecordsOfVanishedFiles) {
+    AddRows(3);
+    rule->apply = [](rg_WenJianGaiMingChuanCanLei& record) { record.NameStem += u"_r"; };
+    Press(page.RenameButton);
+    fs::remove(folder / "f1_r.txt");
+    Press(page.UndoButton);
+    const auto texts = TakeMessages();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0],
+              CWString(u"总共有 3 个文件要撤销改名，成功了 2 个，失败了 1 个（其中有 1 个失败是因为原文件不存在）"));
+    EXPECT_TRUE(page.RenameLog.empty());
+    EXPECT_EQ(page.UndoButton.State, rg_QiaolunAnNiu1::StateDisabled);
+}
+
+TEST_F(RenamePage, UndoLeavesARowThatNowShowsAnotherFile) {
+    fs::create_directory(folder / "other");
+    AddFile("a.txt");
+    rule->apply = [](rg_WenJianGaiMingChuanCanLei& record) { record.NameStem = CWString(u"1"); };
+    Press(page.RenameButton);
+    // The list was read again: row 0 is now another folder's 1.txt.
+    std::ofstream(folder / "other" / "1.txt") << "other";
+    grid.ClearRows();
+    grid.AddRow(CWString(u"1.txt"), -1, 0, NativeToPath((folder / "other").string()).View());
+    Press(page.UndoButton);
+    EXPECT_EQ(ContentOf("a.txt"), "a.txt");
+    EXPECT_EQ(grid.GetCellText(0, 0), CWString(u"1.txt"));
+}
+
+TEST_F(RenamePage, AStoppedUndoKeepsTheRestForTheNextUndo) {
+    AddRows(250);
+    rule->apply = [](rg_WenJianGaiMingChuanCanLei& record) { record.NameStem += u"_u"; };
+    Press(page.RenameButton);
+    ASSERT_EQ(page.RenameLog.size(), 250u);
+    TakeMessages();
+
+    // The stop press arrives with the messages processed before record 200.
+    int pumps = 0;
+    SetMessagePumpForTests([&] {
+        if (++pumps == 3) {
+            EXPECT_EQ(page.UndoButton.GetCaption(), CWString(u"停止"));
+            Press(page.UndoButton);
+            EXPECT_EQ(page.UndoButton.GetCaption(), CWString(u"停止中"));
+        }
+    });
+    Press(page.UndoButton);
+    SetMessagePumpForTests({});
+    auto texts = TakeMessages();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], CWString(u"总共有 250 个文件要撤销改名，成功了 200 个，失败了 0 个，还有 50 个文件未参与撤销"
+                                 u"（因为你停止了撤销），可继续撤销。"));
+    ASSERT_EQ(page.RenameLog.size(), 50u);
+    EXPECT_EQ(page.RenameLog[0].OldName, CWString(u"f200.txt"));
+    EXPECT_EQ(page.UndoButton.GetCaption(), CWString(u"撤销"));
+    EXPECT_EQ(page.UndoStop, 0);
+    EXPECT_EQ(FilesOnDisk().count("f199.txt"), 1u);
+    EXPECT_EQ(FilesOnDisk().count("f200_u.txt"), 1u);
+
+    Press(page.UndoButton);
+    texts = TakeMessages();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], CWString(u"撤销改名全部成功（撤销了 50 个改名）"));
+    EXPECT_EQ(FilesOnDisk().count("f249.txt"), 1u);
+    EXPECT_EQ(FilesOnDisk().size(), 250u);
+}
+
+TEST_F(RenamePage, ASecondPressStopsTheRenameAndLivePreviewsWaitTheirTurn) {
+    AddRows(30); // a progress step of 3 rows
+    rule->apply = [](rg_WenJianGaiMingChuanCanLei& record) { record.NameStem += u"_s"; };
+    int pumps = 0;
+    SetMessagePumpForTests([&] {
+        ++pumps;
+        if (pumps == 2) {
+            page.LivePreview(); // a rule edit meanwhile: ignored while the run works
+            EXPECT_EQ(page.RunState, 1);
+            EXPECT_EQ(page.RenameButton.GetCaption(), CWString(u"改名")) << "the caption follows the pump";
+        }
+        if (pumps == 4) {
+            EXPECT_EQ(page.RenameButton.GetCaption(), CWString(u"4"));
+            Press(page.PreviewButton); // either button stops the run
+        }
+    });
+    Press(page.RenameButton);
+    SetMessagePumpForTests({});
+    EXPECT_EQ(page.RenameLog.size(), 6u);
+    const auto texts = TakeMessages();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], CWString(u"完成，总改名 30 个，成功 6 个"));
+    EXPECT_EQ(FilesOnDisk().count("f5_s.txt"), 1u);
+    EXPECT_EQ(FilesOnDisk().count("f6.txt"), 1u);
+    EXPECT_EQ(page.RenameButton.GetCaption(), CWString(u"改名"));
+    EXPECT_EQ(page.RenameButton.NormalFill, 0xFF000000u);
+    EXPECT_EQ(page.RunState, 0);
+}
+
+TEST_F(RenamePage, FunctionChoiceAndFallbackToNumbering) {
+    struct Row {
+        const char* name;
+        int index;
+        int functionIndex;
+        bool numberingPanel;
+    } const table[] = {
+        {"delete", RenameDelete, RenameDelete, false},
+        {"no item", 12, -1, true},
+        {"content, no panel class yet", RenameContent, RenameContent, true},
+        {"numbering", RenameNumbering, RenameNumbering, true},
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        page.FunctionBox.SelectIndex(row.index);
+        page.SwitchFunction(&page.FunctionBox);
+        EXPECT_EQ(page.Record.FunctionIndex, row.functionIndex);
+        EXPECT_EQ(&page.GetActivePanel() == rule, row.numberingPanel);
+        EXPECT_TRUE(page.GetActivePanel().HasWindow());
+        EXPECT_EQ(page.PanelReady, 1);
+    }
+    rg_QiaolunJieMianDouXieLei* deletePanel = page.Panels[RenameDelete].get();
+    ASSERT_NE(deletePanel, nullptr);
+    EXPECT_EQ(deletePanel->Page, static_cast<RulePanelHost*>(&page));
+    EXPECT_EQ(deletePanel->GetWidth(), page.GetClientWidth());
+    EXPECT_EQ(page.Panels[RenameInsert]->HasWindow(), false) << "panels never chosen get no window";
+}
+
+TEST_F(RenamePage, PageSettingsRoundTrip) {
+    page.FunctionBox.SelectIndex(RenameDelete);
+    page.SwitchFunction(&page.FunctionBox);
+    SetExtensionOption(CWString(u"jpg"));
+    page.SelectedOnlyOption.Checked = 1;
+    page.LivePreviewOption.Checked = 0;
+    page.ReadWritePageSettings(1);
+    SettingsStore.CurrentSection = CWString(u"文件改名界面");
+    EXPECT_EQ(SettingsStore.GetInt(CWString(u"组合框改名功能"), -9), RenameDelete);
+    EXPECT_EQ(SettingsStore.GetText(CWString(u"组合框扩展名.内容")), CWString(u"jpg"));
+    EXPECT_EQ(SettingsStore.GetText(CWString(u"巧纶选中框实时预览改名")), CWString(u"假"));
+    EXPECT_EQ(SettingsStore.GetText(CWString(u"巧纶选中框仅操作选择项")), CWString(u"真"));
+    SettingsStore.CurrentSection = CWString(u"文件改名·删除");
+    EXPECT_NE(SettingsStore.GetText(CWString(u"组合框删除"), CWString(u"missing")), CWString(u"missing"))
+        << "the shown panel saved its own section";
+
+    rg_WenJianGaiMingJieMianLei second;
+    second.FileList = &grid;
+    ASSERT_TRUE(second.Create(&form, 0, 150, second.DesignedWidth(), second.DesignedHeight(), 65535));
+    EXPECT_EQ(second.Record.FunctionIndex, RenameDelete);
+    EXPECT_EQ(second.ExtensionBox.GetDisplayedText(), CWString(u"jpg"));
+    EXPECT_EQ(second.SelectedOnlyOption.Checked, 1);
+    EXPECT_EQ(second.LivePreviewOption.Checked, 0);
+    EXPECT_TRUE(second.Panels[RenameDelete]->HasWindow());
+}
+
+} // namespace
