@@ -1,6 +1,7 @@
 #include "rename/RulePanelFactory.h"
 
 #include "rename/RenameRules.h"
+#include "rename/rg_WenJianGaiMingBianHaoLei.h"
 #include "rename/rg_WenJianGaiMingChaRuLei.h"
 #include "rename/rg_WenJianGaiMingDiQuLei.h"
 #include "rename/rg_WenJianGaiMingLieBiaoLei.h"
@@ -24,10 +25,11 @@ struct PanelRow {
     PanelMaker Maker;
 };
 constexpr PanelRow kPanels[] = {
-    {RenameReplace, &Make<rg_WenJianGaiMingTiHuanLei>},     {RenameRegex, &Make<rg_WenJianGaiMingZhengZeLei>},
-    {RenameWildcard, &Make<rg_WenJianGaiMingTongPeiFuLei>}, {RenameDelete, &Make<rg_WenJianGaiMingShanChuLei>},
-    {RenameInsert, &Make<rg_WenJianGaiMingChaRuLei>},       {RenameClear, &Make<rg_WenJianGaiMingQingChuLei>},
-    {RenameExtract, &Make<rg_WenJianGaiMingDiQuLei>},       {RenameList, &Make<rg_WenJianGaiMingLieBiaoLei>},
+    {RenameNumbering, &Make<rg_WenJianGaiMingBianHaoLei>}, {RenameReplace, &Make<rg_WenJianGaiMingTiHuanLei>},
+    {RenameRegex, &Make<rg_WenJianGaiMingZhengZeLei>},     {RenameWildcard, &Make<rg_WenJianGaiMingTongPeiFuLei>},
+    {RenameDelete, &Make<rg_WenJianGaiMingShanChuLei>},    {RenameInsert, &Make<rg_WenJianGaiMingChaRuLei>},
+    {RenameClear, &Make<rg_WenJianGaiMingQingChuLei>},     {RenameExtract, &Make<rg_WenJianGaiMingDiQuLei>},
+    {RenameList, &Make<rg_WenJianGaiMingLieBiaoLei>},
 };
 
 } // namespace
@@ -41,7 +43,7 @@ std::unique_ptr<rg_QiaolunJieMianDouXieLei> MakeRulePanel(std::int32_t function)
     return nullptr;
 }
 
-std::int32_t NumberingTemplateMask(const rg_QiaolunJieMianDouXieLei&) {
-    // No numbering panel in the program yet, so no template reads file contents.
-    return -1;
+std::int32_t NumberingTemplateMask(const rg_QiaolunJieMianDouXieLei& panel) {
+    const auto* numbering = dynamic_cast<const rg_WenJianGaiMingBianHaoLei*>(&panel);
+    return numbering ? numbering->Working.TemplateVariableMask : -1;
 }

@@ -81,6 +81,47 @@ TEST_F(TextRulePanels, TitlesAndDesignedSizes) {
     EXPECT_EQ(listPanel.DesignedHeight(), 150);
 }
 
+TEST_F(TextRulePanels, FieldsCarryTheirHints) {
+    rg_WenJianGaiMingTiHuanLei replacePanel;
+    rg_WenJianGaiMingLieBiaoLei listPanel;
+    rg_WenJianGaiMingTongPeiFuLei wildcardPanel;
+    const struct {
+        const char* name;
+        const rg_QiaolunZuGeKuang1& box;
+        std::u16string_view cue;
+    } rows[] = {
+        {"find", replacePanel.FindField, u"使用 | 隔开多项文字"},
+        {"replacement", replacePanel.ReplacementField, u"使用 | 隔开多项文字"},
+        {"list", listPanel.ListField, u"使用新的文件名列表来对应修改到每个文件名"},
+        {"template", listPanel.TemplateField,
+         u"输入 * 代表列表中的每行文件名，可在 * 左右进行任何文字组合，组合为空则不组合。"},
+        {"wildcard", wildcardPanel.WildcardField, u"使用通配符 * ? 来简单匹配文件名"},
+        {"recompose", wildcardPanel.RecomposeField, u"$1 代表第一个*通配项、使用 $2 代表第二个*通配项、$3、$4..."},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.box.EditBox.GetCueBanner(), CWString(row.cue)) << row.name;
+        EXPECT_EQ(row.box.NoArrow, 1) << row.name;
+        EXPECT_EQ(row.box.Mode, rg_QiaolunZuGeKuang1::ModeEditable) << row.name;
+    }
+    EXPECT_EQ(replacePanel.ModeBox.Mode, rg_QiaolunZuGeKuang1::ModeListOnly);
+    EXPECT_EQ(replacePanel.ModeBox.GetDisplayedText(), CWString(u"逐项查找"));
+    EXPECT_EQ(replacePanel.CountField.GetDisplayedText(), CWString(u"全部"));
+    EXPECT_EQ(replacePanel.CountField.GetItemCount(), 8);
+    EXPECT_EQ(replacePanel.EmptyTakesFirstOption.Checked, 1);
+    EXPECT_EQ(replacePanel.CaseOption.Checked, 1);
+    EXPECT_EQ(wildcardPanel.CountField.GetItemText(7), CWString(u"其它自填"));
+
+    rg_WenJianGaiMingZhengZeLei regexPanel;
+    EXPECT_EQ(regexPanel.SyntaxList.GetSelectedIndex(), 0);
+    EXPECT_EQ(regexPanel.PresetList.GetSelectedIndex(), 1);
+    EXPECT_EQ(regexPanel.PresetList.GetDisplayedText().Left(2), CWString(u"网址"));
+    EXPECT_EQ(regexPanel.PresetList.LabelColour, 0x008000u);
+    EXPECT_EQ(regexPanel.SyntaxButton.NormalTextColour, 0x008000u);
+    EXPECT_EQ(regexPanel.SyntaxButton.GetTooltip(), CWString(u"弹出正则语法，点击插入"));
+    EXPECT_EQ(regexPanel.PresetList.GetItemCount(), 56);
+    EXPECT_EQ(regexPanel.SyntaxList.GetItemCount(), 54);
+}
+
 TEST_F(TextRulePanels, ReplacePanelPreviewsOnEditsButNotOnPicksOfEditableBoxes) {
     CountingPage page;
     rg_WenJianGaiMingTiHuanLei panel;

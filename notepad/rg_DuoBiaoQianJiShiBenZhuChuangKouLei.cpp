@@ -1,0 +1,619 @@
+#include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
+
+#include "base/FileSystem.h"
+#include "base/MessagePump.h"
+#include "base/ui/Dialogs.h"
+#include "base/ui/DisplayScale.h"
+#include "base/ui/WinDefs.h"
+#include "controls/OwnerDrawnFrame.h"
+#include "controls/UiUtilities.h"
+#include "controls/rg_QiaolunAnNiu1.h"
+#include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
+#include "core/FileHelpers.h"
+#include "core/TextEncodings.h"
+#include "notepad/NotepadCommandIds.h"
+#include "text/KeywordList.h"
+#include "text/NumberTexts.h"
+#include "text/PathText.h"
+
+#include <string>
+
+const char16_t kNotepadStatusParts[] = u"230\n0\n-1\n位置\n\n100\n0\n-1\n状态\n\n150\n0\n-1\n换行类型\n\n160\n0\n-1\n字数\n\n"
+                                       u"160\n0\n-1\n行数\n\n180\n0\n-1\n编码\n\n-1\n0\n-1\n其它\n";
+
+namespace {
+
+using Window = rg_DuoBiaoQianJiShiBenZhuChuangKouLei;
+
+constexpr char16_t kFontText[] = u"微软雅黑, 11, 0, 0, 0, 0, 0";
+constexpr char16_t kVersionSuffix[] = u" v[版本名称]";
+constexpr int kMaxStoredRecentFiles = 30;
+constexpr double kHeadIconScale = 0.9;
+
+Window& Self(CBaseObject* owner) {
+    return *static_cast<Window*>(owner);
+}
+
+// A file (not a folder) is at the path.
+bool FileExistsAt(const CWString& path) {
+    return !path.IsEmpty() && PathExists(path) && !IsFolder(path);
+}
+
+CWString Number(std::int64_t value) {
+    const std::string digits = std::to_string(value);
+    return CWString(std::u16string(digits.begin(), digits.end()));
+}
+
+} // namespace
+
+rg_DuoBiaoQianJiShiBenZhuChuangKouLei::rg_DuoBiaoQianJiShiBenZhuChuangKouLei() {
+    SetCaption(CWString::Const(u"巧纶·多标签记事本 v[版本名称]"));
+    Tabs.AutoLayout = 0;
+    SetWindowMenu(&Menus);
+    Menus.EnsureMenu();
+    SetAnsiCaptions();
+    SetNotepadDocumentHost(this);
+}
+
+rg_DuoBiaoQianJiShiBenZhuChuangKouLei::~rg_DuoBiaoQianJiShiBenZhuChuangKouLei() {
+    BeginControlDestruction(*this, Receiver);
+    if (GetNotepadDocumentHost() == this) {
+        SetNotepadDocumentHost(nullptr);
+    }
+    RememberedDocument = nullptr;
+    m_unreadable.clear();
+    Documents.RemoveAll();
+    SetWindowMenu(nullptr);
+}
+
+int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::DesignedWidth() const {
+    return DesignedPixels(1200);
+}
+
+int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::DesignedHeight() const {
+    return DesignedPixels(720);
+}
+
+void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::BindEvents() {
+    BindToMember<&Window::OnCreated>(ContainerCreated, Receiver);
+    BindToMember<&Window::OnDestroyed>(Destroyed, Receiver);
+    SizeChanged.Bind(
+        [](CBaseObject* owner, CBaseObject*, std::intptr_t, int, int) {
+            if (!owner->IsBeingDestroyed()) {
+                Self(owner).LayoutControls();
+            }
+            return 0;
+        },
+        Receiver);
+    FilesDropped.Bind(
+        [](CBaseObject* owner, CBaseObject*, std::intptr_t, const std::vector<CWString>& paths) {
+            return owner->IsBeingDestroyed() ? 0 : Self(owner).OpenFiles(paths);
+        },
+        Receiver);
+    MenuCommand.Bind(
+        [](CBaseObject* owner, CBaseObject*, std::intptr_t, rg_CaiChanLei* menu, int extra, int id) {
+            return owner->IsBeingDestroyed() ? 0 : Self(owner).OnMenuCommand(menu, extra, id);
+        },
+        Receiver);
+    QueryClose.Bind(
+        [](CBaseObject* owner, CBaseObject*, std::intptr_t) {
+            return owner->IsBeingDestroyed() ? 0 : Self(owner).OnCloseQuery();
+        },
+        Receiver);
+    AttachListener();
+
+    Tabs.TabChanged.Bind(
+        [](CBaseObject* owner, CBaseObject* sender, std::intptr_t, int index) {
+            if (!owner->IsBeingDestroyed() && sender == &Self(owner).Tabs) {
+                Self(owner).OnTabChanged(index);
+            }
+            return 0;
+        },
+        Receiver);
+    Tabs.HeadDoubleClicked.Bind(
+        [](CBaseObject* owner, CBaseObject* sender, std::intptr_t, int index) {
+            if (!owner->IsBeingDestroyed() && sender == &Self(owner).Tabs) {
+                Self(owner).OnHeadDoubleClicked(index);
+            }
+            return 0;
+        },
+        Receiver);
+    Tabs.HeadHeightChanged.Bind(
+        [](CBaseObject* owner, CBaseObject* sender, std::intptr_t) {
+            if (!owner->IsBeingDestroyed() && sender == &Self(owner).Tabs) {
+                Self(owner).OnHeadHeightChanged();
+            }
+            return 0;
+        },
+        Receiver);
+}
+
+void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::ApplyTabStripSettings() {
+    Tabs.HeadHeight = 26;
+    Tabs.HeadPadding = 5;
+    Tabs.HoverBrighten = 0;
+    Tabs.PictureTransparentColour = 0;
+    Tabs.HeadStyle = 2;
+    Tabs.WrapRows = 1;
+    Tabs.ExactMeasure = 1;
+    Tabs.SetFontText(CWString::Const(kFontText), 1);
+}
+
+void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::CreateControls() {
+    CWinForm::CreateControls(); // binds the events first
+    ApplyTabStripSettings();
+    CreateChildAtDesign(Tabs, *this, 0, 0, 1062, 32, 102);
+    StatusBar.SetFontText(CWString::Const(kFontText));
+    StatusBar.SetPartsText(CWString::Const(kNotepadStatusParts));
+    CreateChildAtDesign(StatusBar, *this, 0, 691, 1197, 24, 103);
+}
+
+void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::OnCreated() {
+    if (Embedded) {
+        CWString title = GetCaption();
+        title.Replace(CWString::Const(kVersionSuffix), CWString());
+        SetCaption(title);
+    } else {
+        ApplyVersionToTitle(GetHandle());
+    }
+    ReadWriteSettings(0);
+    if (PathsToOpen.GetCount() == 0) {
+        OpenPage(CWString(), 0, 0);
+        Tabs.AutoLayout = 1;
+        RelayoutTabs();
+        SelectPage(0, 0);
+    } else {
+        Tabs.AutoLayout = 1;
+        std::vector<CWString> paths;
+        for (int i = 0; i < PathsToOpen.GetCount(); ++i) {
+            paths.push_back(PathsToOpen.GetItem(i));
+        }
+        OpenFiles(paths);
+    }
+    if (Embedded) {
+        Menus.SetDisabled(kCmdDefaultForTxt, true);
+    }
+}
+
+void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::OnDestroyed() {
+    // A window created again starts as a new one: no leftover page without a head.
+    ResetTabs();
+}
+
+void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::ResetTabs() {
+    RememberedDocument = nullptr;
+    m_unreadable.clear();
+    Documents.RemoveAll();
+    CurrentIndex = -1;
+    while (Tabs.GetHeadCount() > 0) {
+        if (rg_QiaolunAnNiu1* head = Tabs.GetHead(0)) {
+            head->DestroyWnd();
+        }
+        Tabs.Heads.RemoveAt(0);
+    }
+    Tabs.CurrentIndex = 0;
+    Tabs.AutoLayout = 0;
+}
+
+void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::RelayoutTabs() {
+    Tabs.Relayout();
+}
+
+int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::GetHeadStripHeight() {
+    return Tabs.HasWindow() ? Tabs.GetHeight() : 0;
+}
+
+void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::LayoutControls() {
+    if (!HasWindow() || GetClientWidth() <= 0 || GetClientHeight() <= 0 || Tabs.AutoLayout == 0) {
+        return;
+    }
+    const int width = GetClientWidth();
+    const int height = GetClientHeight();
+    Tabs.Move(0, 0, width, Tabs.GetHeight());
+    if (rg_QiaolunHuoHuaBianJiKuang1* editor = CurrentEditor()) {
+        PlaceEditor(*editor);
+    }
+    StatusBar.Move(0, height - StatusBar.GetHeight(), width, StatusBar.GetHeight());
+}
+
+void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::PlaceEditor(rg_QiaolunHuoHuaBianJiKuang1& editor) {
+    if (!HasWindow()) {
+        return;
+    }
+    const int top = GetHeadStripHeight();
+    const int width = GetClientWidth();
+    const int height = GetClientHeight() - StatusBar.GetHeight() - top;
+    if (!editor.HasWindow()) {
+        for (int i = 0; i < Documents.GetCount(); ++i) {
+            if (rg_JiShiBenWenDang* document = DocumentAt(i); document && &document->Editor == &editor) {
+                document->CreateEditor();
+                break;
+            }
+        }
+    }
+    if (!editor.HasWindow()) {
+        return;
+    }
+    editor.Move(0, top, width, height);
+    editor.Show();
+}
+
+int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::TabIcon(const CWString& path) const {
+    CWString extension = GetExtension(path);
+    std::u16string lower(extension.View());
+    for (char16_t& c : lower) {
+        if (c >= u'A' && c <= u'Z') {
+            c = static_cast<char16_t>(c - u'A' + u'a');
+        }
+    }
+    if (lower == u"html" || lower == u"htm") {
+        return IconHtml;
+    }
+    if (lower == u"txt") {
+        return IconTxt;
+    }
+    if (lower == u"ini") {
+        return IconIni;
+    }
+    return IconOther;
+}
+
+rg_JiShiBenWenDang* rg_DuoBiaoQianJiShiBenZhuChuangKouLei::CurrentDocument() const {
+    return DocumentAt(CurrentIndex);
+}
+
+rg_QiaolunHuoHuaBianJiKuang1* rg_DuoBiaoQianJiShiBenZhuChuangKouLei::CurrentEditor() const {
+    rg_JiShiBenWenDang* document = CurrentDocument();
+    return document ? &document->Editor : nullptr;
+}
+
+void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::CaptionHead(int index, const CWString& caption, int keepLayout, int icon,
+                                                       double scale) {
+    Tabs.SetTab(index, caption, keepLayout, icon, scale);
+}
+
+int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::OpenFiles(const std::vector<CWString>& paths) {
+    int selected = -1;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (IsFolder(paths[i])) {
+            continue;
+        }
+        const int r = OpenPage(paths[i], 1, i == 0 ? 1 : 0);
+        if (i == 0) {
+            selected = r;
+        }
+    }
+    if (selected != -1) {
+        SelectPage(selected, 1);
+    } else {
+        RelayoutTabs();
+    }
+    ReadWriteSettings(1);
+    return 0;
+}
+
+int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::OpenPage(const CWString& path, int keepLayout, int firstOfBatch) {
+    if (FileExistsAt(path)) {
+        RecentFiles.Append(path);
+        for (int i = 0; i < Documents.GetCount(); ++i) {
+            rg_JiShiBenWenDang* document = DocumentAt(i);
+            if (!document || document->Path != path) {
+                continue;
+            }
+            if (document->State == kDocumentModified) {
+                if (Menus.IsChecked(kCmdSaveWhenOpenedAgain)) {
+                    SaveDocument(*document, 0, keepLayout, CWString());
+                    document->State = kDocumentUnmodified;
+                } else {
+                    // Selecting the tab reads the file again.
+                    document->State = kDocumentNotLoaded;
+                }
+                CaptionHead(i, GetFileName(path), keepLayout, 0, 1.0);
+                return i;
+            }
+            document->State = kDocumentNotLoaded;
+            return i;
+        }
+        rg_JiShiBenWenDang* current = CurrentDocument();
+        if (firstOfBatch && current && current->State == kDocumentUnmodified && !FileExistsAt(current->Path) &&
+            !MatchKeywordList(current->Path, CWString::Const(u":\\"), 0, CWString(), CWString::Const(u"|"))) {
+            const int i = CurrentIndex;
+            current->State = kDocumentNotLoaded;
+            current->Path = path;
+            CaptionHead(i, GetFileName(path), keepLayout, TabIcon(path), kHeadIconScale);
+            return i;
+        }
+        auto* document = new rg_JiShiBenWenDang();
+        const int i = Documents.Add(document);
+        document->Path = path;
+        Tabs.AddTab(GetFileName(path), keepLayout, TabIcon(path), kHeadIconScale);
+        return i;
+    }
+    auto* document = new rg_JiShiBenWenDang();
+    const int i = Documents.Add(document);
+    CWString title = path;
+    if (title.IsEmpty()) {
+        title = CWString::Const(u"新页") + Number(Documents.GetCount());
+    }
+    document->Path = title;
+    Tabs.AddTab(title, keepLayout, IconTxt, kHeadIconScale);
+    return i;
+}
+
+void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SelectPage(int index, int selectHead) {
+    PumpMessages();
+    if (IsBeingDestroyed()) {
+        return;
+    }
+    if (index == -1) {
+        index = CurrentIndex;
+    } else {
+        CurrentIndex = index;
+    }
+    rg_JiShiBenWenDang* document = DocumentAt(index);
+    if (index < 0 || !document) {
+        rg_ui::ShowMessageBox(nullptr, CWString::Const(u"异常！文档组索引超出范围！索引：") + Number(index),
+                              CWString::Const(u"信息:"), MB_ICONINFORMATION);
+        return;
+    }
+    PlaceEditor(document->Editor);
+    for (int i = 0; i < Documents.GetCount(); ++i) {
+        rg_JiShiBenWenDang* other = DocumentAt(i);
+        if (other && other != document && other->Editor.HasWindow()) {
+            other->Editor.Hide();
+        }
+    }
+    if (selectHead) {
+        Tabs.CurrentIndex = index;
+        RelayoutTabs();
+    }
+    LoadDocument(*document, CWString(), 0, 0);
+}
+
+void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SetTabTitle(const CWString& path, int state) {
+    if (CurrentIndex < 0 || CurrentIndex >= Tabs.GetHeadCount()) {
+        return;
+    }
+    CWString caption = state == kDocumentModified ? CWString::Const(u"*") : CWString();
+    caption.Append(GetFileName(path));
+    CaptionHead(CurrentIndex, caption, 0, 0, 1.0);
+}
+
+int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::CloseDocument(int index, int keepSelection, int keepLayout, int cancelAll,
+                                                         int relayoutBeforePrompt) {
+    if (index == -1) {
+        index = CurrentIndex;
+    }
+    rg_JiShiBenWenDang* document = DocumentAt(index);
+    if (!document) {
+        return 1;
+    }
+    int result = 1;
+    if (Menus.IsChecked(kCmdAskBeforeClosing) && document->State == kDocumentModified) {
+        if (index != CurrentIndex) {
+            SelectPage(index, 1);
+        } else if (relayoutBeforePrompt) {
+            RelayoutTabs();
+        }
+        CWString text = CWString::Const(u"即将关闭的文档【") + GetFileName(document->Path) +
+                        CWString::Const(u"】已修改，是否保存？");
+        if (cancelAll) {
+            text.Append(u"\r\n\r\n单击 [取消] 按钮的话关闭动作全部取消");
+        }
+        const CWinControl* owner = MainWindowPointer ? static_cast<const CWinControl*>(MainWindowPointer) : this;
+        const int answer = rg_ui::ShowMessageBox(owner, text, CWString::Const(u"关闭文档"),
+                                                 (cancelAll ? MB_YESNOCANCEL : MB_YESNO) | MB_ICONQUESTION);
+        if (answer == IDCANCEL) {
+            return -1;
+        }
+        if (answer == IDYES) {
+            SaveDocument(*document, 0, keepLayout, CWString());
+        } else {
+            result = 0;
+        }
+    }
+    if (RememberedDocument == document) {
+        RememberedDocument = nullptr;
+    }
+    m_unreadable.erase(document);
+    Documents.RemoveAt(index);
+    if (rg_QiaolunAnNiu1* head = Tabs.GetHead(index)) {
+        head->DestroyWnd();
+    }
+    Tabs.Heads.RemoveAt(index);
+    if (!keepLayout) {
+        RelayoutTabs();
+    }
+    if (!keepSelection) {
+        if (index < Documents.GetCount()) {
+            SelectPage(index, 1);
+        } else if (index - 1 >= 0 && index - 1 < Documents.GetCount()) {
+            SelectPage(index - 1, 1);
+        } else {
+            SelectPage(OpenPage(CWString(), 0, 0), 1);
+        }
+    }
+    return result;
+}
+
+int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::CloseAllDocuments(int stopOnCancel) {
+    RememberCurrent();
+    for (int i = Documents.GetCount() - 1; i >= 0; --i) {
+        if (CloseDocument(i, 1, 1, 1, 1) == -1) {
+            if (stopOnCancel) {
+                return 1;
+            }
+            break;
+        }
+    }
+    if (Documents.GetCount() > 0) {
+        ReselectRemembered();
+    } else {
+        SelectPage(OpenPage(CWString(), 0, 0), 1);
+    }
+    return 0;
+}
+
+rg_JiShiBenWenDang* rg_DuoBiaoQianJiShiBenZhuChuangKouLei::RememberCurrent() {
+    RememberedDocument = CurrentDocument();
+    return RememberedDocument;
+}
+
+void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::ReselectRemembered() {
+    const int i = RememberedDocument ? Documents.Find(RememberedDocument) : -1;
+    if (i >= 0) {
+        SelectPage(i, 1);
+    } else {
+        RelayoutTabs();
+    }
+}
+
+int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::OnCloseQuery() {
+    ReadWriteSettings(1);
+    if (!Embedded) {
+        return CloseAllDocuments(1);
+    }
+    if (CloseAllDocuments(1) == 1) {
+        return 1;
+    }
+    Hide();
+    return 0;
+}
+
+void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::OnTabChanged(int index) {
+    SelectPage(index, 0);
+}
+
+void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::OnHeadDoubleClicked(int index) {
+    if (index == -1) {
+        SelectPage(OpenPage(CWString(), 0, 0), 1);
+    } else {
+        CloseDocument(-1, 0, 0, 0, 0);
+    }
+}
+
+void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::OnHeadHeightChanged() {
+    if (GetHeadStripHeight() != 0) {
+        if (rg_QiaolunHuoHuaBianJiKuang1* editor = CurrentEditor()) {
+            PlaceEditor(*editor);
+        }
+    }
+}
+
+CWString rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SettingsSection() const {
+    return CWString::Const(Embedded ? u"主界面_多标签记事本" : u"主界面");
+}
+
+void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::ReadWriteSettings(int mode) {
+    SettingsStore.BindMode = mode;
+    SettingsStore.CurrentSection = SettingsSection();
+    SettingsStore.BindMenuCheck(kCmdAlwaysOnTop, CWString(), *this);
+    if (mode == 0) {
+        SetTopMost(Menus.IsChecked(kCmdAlwaysOnTop));
+    }
+    for (const int id : {kCmdCalculateOnEnter, kCmdCalculateOnEquals, kCmdNoNewLineAfterCalculation,
+                         kCmdNoCalculationOnCtrlEnter, kCmdAskBeforeClosing, kCmdSaveWhenOpenedAgain}) {
+        SettingsStore.BindMenuCheck(id, CWString(), *this);
+    }
+    if (!Embedded) {
+        SettingsStore.BindMenuCheck(kCmdDefaultForTxt, CWString(), *this);
+    }
+    SettingsStore.BindWindowPosition(*this, CWString::Const(u"主窗口"));
+    const CWString key = CWString::Const(u"最近打开文件");
+    if (mode != 0) {
+        std::vector<CWString> taken;
+        std::unordered_set<std::u16string_view> seen;
+        std::vector<CWString> all;
+        for (int i = 0; i < RecentFiles.GetCount(); ++i) {
+            all.push_back(RecentFiles.GetItem(i));
+        }
+        for (auto it = all.rbegin(); it != all.rend() && static_cast<int>(taken.size()) < kMaxStoredRecentFiles;
+             ++it) {
+            if (seen.count(it->View()) == 0 && FileExistsAt(*it)) {
+                seen.insert(it->View());
+                taken.push_back(*it);
+            }
+        }
+        CWString joined;
+        for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
+            if (!joined.IsEmpty()) {
+                joined.Append(u"|");
+            }
+            joined.Append(*it);
+        }
+        SettingsStore.SetText(key, joined, false);
+        SettingsStore.Save();
+        return;
+    }
+    RecentFiles.Clear(0);
+    const CWString stored = SettingsStore.GetText(key, CWString());
+    std::u16string_view rest = stored.View();
+    while (!rest.empty()) {
+        const std::size_t bar = rest.find(u'|');
+        CWString item(rest.substr(0, bar));
+        item.Trim();
+        if (!item.IsEmpty()) {
+            RecentFiles.Append(item);
+        }
+        rest = bar == std::u16string_view::npos ? std::u16string_view() : rest.substr(bar + 1);
+    }
+}
+
+void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::UpdateStatusBar(rg_JiShiBenWenDang& document, int timesOnly) {
+    if (!StatusBar.HasWindow() && StatusBar.GetPartCount() == 0) {
+        return;
+    }
+    CWString t;
+    if (document.ReadMilliseconds >= 0) {
+        t = CWString::Const(u"读入 ") + FormatDuration(static_cast<double>(document.ReadMilliseconds));
+        if (document.DisplayMilliseconds >= 0) {
+            t.Append(u", 显示 ");
+            t.Append(FormatDuration(static_cast<double>(document.DisplayMilliseconds)));
+        }
+        if (document.SaveMilliseconds >= 0) {
+            t.Append(u", 保存耗时 ");
+            t.Append(FormatDuration(static_cast<double>(document.SaveMilliseconds)));
+        }
+    }
+    if (!t.IsEmpty()) {
+        t.Append(u", ");
+    }
+    t.Append(document.Path);
+    StatusBar.SetPartText(6, t);
+    if (timesOnly) {
+        return;
+    }
+    StatusBar.SetPartText(0, CWString::Const(u"位置") + Number(document.CaretPosition) + CWString::Const(u", 列位置") +
+                                 Number(document.CaretColumn));
+    StatusBar.SetPartText(1, DocumentStateText(document.State));
+    StatusBar.SetPartText(2, LineBreakTypeText(document.LineBreak));
+    StatusBar.SetPartText(3, FormatLargeCount(document.ByteCount) + CWString::Const(u"字节"));
+    StatusBar.SetPartText(4, CWString::Const(u"共") + Number(document.LineCount) + CWString::Const(u"行"));
+    CWString encoding = document.Encoding;
+    if (encoding.IsEmpty()) {
+        encoding = SystemEncodingName();
+    } else if (document.HasBom) {
+        encoding.Append(u" BOM");
+    }
+    StatusBar.SetPartText(5, encoding);
+}
+
+int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::DispatchHotKey(int key, int modifiers) {
+    const bool ctrl = (modifiers & 0x2000) != 0;
+    const bool shift = (modifiers & 0x8000) != 0;
+    int id = 0;
+    if (ctrl && key == 'S') {
+        id = shift ? kCmdSaveAs : kCmdSave;
+    } else if (ctrl && key == VK_F4) {
+        id = kCmdClose;
+    } else if (!ctrl && !shift && key == VK_F5) {
+        id = kCmdReload;
+    } else if (!ctrl && !shift && key == VK_F6) {
+        id = kCmdViewInBrowser;
+    }
+    if (id == 0) {
+        return 0;
+    }
+    OnMenuCommand(nullptr, 0, id);
+    return 1;
+}

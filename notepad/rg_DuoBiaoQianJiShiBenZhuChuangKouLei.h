@@ -1,0 +1,135 @@
+#pragma once
+// The multi-tab notepad window: a strip of tab heads along the top, the
+// current document's editor below it and a status bar of seven parts along
+// the bottom. Each tab is one rg_JiShiBenWenDang with its own editor window;
+// only the current one is visible. There is no menu bar: the two pop-up menus
+// (Menus) open from the tab strip, and their check marks hold the options.
+//
+// Loading and saving documents, the encoding, reload and save commands and
+// the view in the browser are in rg_DuoBiaoQianJiShiBenZhuChuangKouLei_Files.cpp.
+
+#include "base/Arrays.h"
+#include "base/CWString.h"
+#include "base/Event.h"
+#include "base/Tables.h"
+#include "base/ui/CWinForm.h"
+#include "base/ui/CWinStatusBar.h"
+#include "controls/rg_QiaolunXuanZeGa6.h"
+#include "core/rg_QiaolunWenBenShuZuLei.h"
+#include "notepad/NotepadDocumentHost.h"
+#include "notepad/rg_JiShiBenWenDang.h"
+#include "notepad/rg_YouJiBiaoQianCaiChanLei.h"
+#include "text/ExpressionEvaluator.h"
+
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+class rg_DuoBiaoQianJiShiBenZhuChuangKouLei : public CWinForm, public NotepadDocumentHost {
+    RG_OBJECT(rg_DuoBiaoQianJiShiBenZhuChuangKouLei, CWinForm, u"rg_tarsk_app::rg_DuoBiaoQianJiShiBenZhuChuangKouLei")
+
+public:
+    rg_DuoBiaoQianJiShiBenZhuChuangKouLei();
+    ~rg_DuoBiaoQianJiShiBenZhuChuangKouLei() override;
+    rg_DuoBiaoQianJiShiBenZhuChuangKouLei(const rg_DuoBiaoQianJiShiBenZhuChuangKouLei&) = delete;
+    rg_DuoBiaoQianJiShiBenZhuChuangKouLei& operator=(const rg_DuoBiaoQianJiShiBenZhuChuangKouLei&) = delete;
+
+    // A window object equals only itself.
+    bool Equals(const CBaseObject* other) const override { return other == this; }
+
+    // 1200 x 720 designed pixels.
+    int DesignedWidth() const override;
+    int DesignedHeight() const override;
+    void CreateControls() override;
+    void BindEvents() override;
+
+    // Opens each path (folders skipped) in a tab, selects the first path's
+    // tab and saves the settings.
+    int OpenFiles(const std::vector<CWString>& paths);
+    // The tab for a path: the open one, the untouched current new page, or a
+    // new one. Does not select it.
+    int OpenPage(const CWString& path, int keepLayout, int firstOfBatch);
+    // Makes a document current and loads it when needed (-1: CurrentIndex).
+    void SelectPage(int index, int selectHead);
+    // -1 cancelled, 0 the user chose not to save, 1 otherwise.
+    int CloseDocument(int index, int keepSelection, int keepLayout, int cancelAll, int relayoutBeforePrompt);
+    // 1 when a cancel stopped it (with stopOnCancel), else 0.
+    int CloseAllDocuments(int stopOnCancel);
+    rg_JiShiBenWenDang* RememberCurrent();
+    void ReselectRemembered();
+    rg_JiShiBenWenDang* CurrentDocument() const;
+    rg_QiaolunHuoHuaBianJiKuang1* CurrentEditor() const;
+    int DocumentCount() const { return Documents.GetCount(); }
+    rg_JiShiBenWenDang* DocumentAt(int index) const { return Documents.GetAs<rg_JiShiBenWenDang>(index); }
+    int TabIcon(const CWString& path) const;
+    void PlaceEditor(rg_QiaolunHuoHuaBianJiKuang1& editor);
+    void LayoutControls();
+    // 0 load, 1 save (which also writes the settings file).
+    void ReadWriteSettings(int mode);
+    // A result other than 0 keeps the window open.
+    int OnCloseQuery();
+    // The commands of the menus and hot keys; always 0.
+    int OnMenuCommand(rg_CaiChanLei* menu, int extra, int id);
+    // Captions of the menu items that name the system code page.
+    void SetAnsiCaptions();
+
+    // Loading and saving (Files.cpp). LoadDocument: 1, or 0 when a reload
+    // finds no file. SaveDocument: 1 done or nothing to do, 0 the write
+    // failed (or the text was never read), 2 the save dialog was cancelled.
+    int LoadDocument(rg_JiShiBenWenDang& document, const CWString& encoding, int reload, int silent);
+    int SaveDocument(rg_JiShiBenWenDang& document, int saveAs, int keepLayout, const CWString& folder);
+    // The menu marks of the encoding and line-end items for a document.
+    void MarkEncodingItems(const rg_JiShiBenWenDang& document);
+    // Writes the current text to "浏览器查看.html" in the program folder and opens it.
+    int ViewInBrowser();
+    // True while the document's file could not be read: its empty editor
+    // must never be saved over the file.
+    bool IsUnreadable(const rg_JiShiBenWenDang& document) const { return m_unreadable.count(&document) != 0; }
+
+    // NotepadDocumentHost.
+    CWinControl* GetEditorParent() override { return HasWindow() ? this : nullptr; }
+    int GetHeadStripHeight() override;
+    void SetTabTitle(const CWString& path, int state) override;
+    void UpdateStatusBar(rg_JiShiBenWenDang& document, int timesOnly) override;
+    int DispatchHotKey(int key, int modifiers) override;
+    rg_QiaolunShuZhiBiaoDaShiYunSuanLei& GetEvaluator() override { return Evaluator; }
+    bool IsMenuItemChecked(int commandId) override { return Menus.IsChecked(commandId); }
+
+    // Fields.
+    rg_QiaolunShuZhiBiaoDaShiYunSuanLei Evaluator;
+    rg_QiaolunXuanZeGa6 Tabs;
+    CWinStatusBar StatusBar;
+    std::int32_t CurrentIndex = -1;
+    CObjectArray Documents; // rg_JiShiBenWenDang, owned, one per head
+    rg_QiaolunWenBenShuZuLei PathsToOpen;
+    std::int32_t IconHtml = 505;
+    std::int32_t IconTxt = 506;
+    std::int32_t IconIni = 507;
+    std::int32_t IconOther = 508;
+    std::int32_t Embedded = 0;
+    rg_QiaolunWenBenShuZuLei RecentFiles; // oldest first; may repeat
+    std::int32_t NoEditorFocus = 0;
+    rg_YouJiBiaoQianCaiChanLei Menus;
+    rg_JiShiBenWenDang* RememberedDocument = nullptr; // not owned
+
+private:
+    void OnCreated();
+    void OnDestroyed();
+    void OnTabChanged(int index);
+    void OnHeadDoubleClicked(int index);
+    void OnHeadHeightChanged();
+    // The tab strip back to its state after construction (no heads), and no
+    // documents: what a window created again starts from.
+    void ResetTabs();
+    void RelayoutTabs();
+    void CaptionHead(int index, const CWString& caption, int keepLayout, int icon, double scale);
+    void ApplyTabStripSettings();
+    CWString SettingsSection() const;
+
+    std::unordered_set<const rg_JiShiBenWenDang*> m_unreadable;
+    // The window's own receiver; the last field, so it detaches first.
+    CEventReceiverHandle Receiver{this};
+};
+
+// The status-bar parts as the platform status bar takes them.
+extern const char16_t kNotepadStatusParts[];
