@@ -88,7 +88,7 @@ void rg_QiaolunShuXingKuang::CopyFrom(const rg_QiaolunShuXingKuang& o) {
 }
 
 void rg_QiaolunShuXingKuang::CreateControls() {
-    ModifyExStyle(WS_EX_CLIENTEDGE | WS_EX_DLGMODALFRAME, WS_EX_STATICEDGE);
+    ModifyExStyle(WS_EX_CLIENTEDGE | 0x00000001u /* modal frame */, WS_EX_STATICEDGE);
     BindEvents();
     VerticalBar.Vertical = 1;
     CreateChildAtDesign(VerticalBar, *this, 456, 16, 16, 320, 101);
@@ -109,7 +109,7 @@ void rg_QiaolunShuXingKuang::CreateControls() {
     CreateChildAtDesign(EditStartTimer, *this, 172, 262, 21, 21, 108);
     CreateChildAtDesign(ResizeTimer, *this, 294, 262, 21, 21, 109);
     for (CWinControl* hidden : std::initializer_list<CWinControl*>{&VerticalBar, &HorizontalBar, &FillerBelow,
-                                                                  &FillerBeside, &LabelEditBox, &BackBuffer}) {
+                                                                   &FillerBeside, &LabelEditBox, &BackBuffer}) {
         hidden->Hide();
     }
     for (CWinControl* stop : std::initializer_list<CWinControl*>{&VerticalBar, &HorizontalBar, &Canvas}) {

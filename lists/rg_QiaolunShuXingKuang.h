@@ -208,13 +208,13 @@ public:
     EventSlot<int, int> ExpandChanged;
     EventSlot<int, int> CheckChanging; // non-zero cancels
     EventSlot<int, int> CheckChanged;
-    EventSlot<int, int, const CWString&> BeforeLabelEdit;                // non-zero refuses
-    EventSlot<int, int, const CWString&, const CWString&> LabelEdited;   // non-zero keeps the old text
-    EventSlot<int, int, int> KeyDown;                                    // key, modifiers
+    EventSlot<int, int, const CWString&> BeforeLabelEdit;              // non-zero refuses
+    EventSlot<int, int, const CWString&, const CWString&> LabelEdited; // non-zero keeps the old text
+    EventSlot<int, int, int> KeyDown;                                  // key, modifiers
     EventSlot<int, rg_WenBenShuZuLei&> FilesDropped;
     EventSlot<int> FocusLost;
     EventSlot<int> Hidden;
-    EventSlot<int, const CWString&, int, int, int, int, int, int, int> NodeAdded;
+    EventSlot<int, const CWString&, int, int, int, int, int, int, int, int> NodeAdded;
 
 private:
     // ITreeNodeStoreHost.
@@ -237,7 +237,6 @@ private:
     void OnVerticalDragEnded();
     void OnShownEvent();
     void OnHiddenEvent();
-    void OnDestroyedEvent();
     void OnTimerTick(CBaseObject* timer);
     void OnCanvasFocusLost(CBaseObject* sender);
     bool IsValidRow(int row) const noexcept { return row >= 0 && row < PaintedRows.GetCount(); }

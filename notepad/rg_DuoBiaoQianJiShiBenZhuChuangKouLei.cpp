@@ -18,8 +18,9 @@
 
 #include <string>
 
-const char16_t kNotepadStatusParts[] = u"230\n0\n-1\n位置\n\n100\n0\n-1\n状态\n\n150\n0\n-1\n换行类型\n\n160\n0\n-1\n字数\n\n"
-                                       u"160\n0\n-1\n行数\n\n180\n0\n-1\n编码\n\n-1\n0\n-1\n其它\n";
+const char16_t kNotepadStatusParts[] =
+    u"230\n0\n-1\n位置\n\n100\n0\n-1\n状态\n\n150\n0\n-1\n换行类型\n\n160\n0\n-1\n字数\n\n"
+    u"160\n0\n-1\n行数\n\n180\n0\n-1\n编码\n\n-1\n0\n-1\n其它\n";
 
 namespace {
 
@@ -90,16 +91,12 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::BindEvents() {
             return owner->IsBeingDestroyed() ? 0 : Self(owner).OpenFiles(paths);
         },
         Receiver);
-    MenuCommand.Bind(
-        [](CBaseObject* owner, CBaseObject*, std::intptr_t, rg_CaiChanLei* menu, int extra, int id) {
-            return owner->IsBeingDestroyed() ? 0 : Self(owner).OnMenuCommand(menu, extra, id);
-        },
-        Receiver);
-    QueryClose.Bind(
-        [](CBaseObject* owner, CBaseObject*, std::intptr_t) {
-            return owner->IsBeingDestroyed() ? 0 : Self(owner).OnCloseQuery();
-        },
-        Receiver);
+    MenuCommand.Bind([](CBaseObject* owner, CBaseObject*, std::intptr_t, rg_CaiChanLei* menu, int extra,
+                        int id) { return owner->IsBeingDestroyed() ? 0 : Self(owner).OnMenuCommand(menu, extra, id); },
+                     Receiver);
+    QueryClose.Bind([](CBaseObject* owner, CBaseObject*,
+                       std::intptr_t) { return owner->IsBeingDestroyed() ? 0 : Self(owner).OnCloseQuery(); },
+                    Receiver);
     AttachListener();
 
     Tabs.TabChanged.Bind(
@@ -151,7 +148,7 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::CreateControls() {
 void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::OnCreated() {
     if (Embedded) {
         CWString title = GetCaption();
-        title.Replace(CWString::Const(kVersionSuffix), CWString());
+        title.Replace(kVersionSuffix, u"");
         SetCaption(title);
     } else {
         ApplyVersionToTitle(GetHandle());
@@ -268,7 +265,7 @@ rg_QiaolunHuoHuaBianJiKuang1* rg_DuoBiaoQianJiShiBenZhuChuangKouLei::CurrentEdit
 }
 
 void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::CaptionHead(int index, const CWString& caption, int keepLayout, int icon,
-                                                       double scale) {
+                                                        double scale) {
     Tabs.SetTab(index, caption, keepLayout, icon, scale);
 }
 
@@ -527,8 +524,7 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::ReadWriteSettings(int mode) {
         for (int i = 0; i < RecentFiles.GetCount(); ++i) {
             all.push_back(RecentFiles.GetItem(i));
         }
-        for (auto it = all.rbegin(); it != all.rend() && static_cast<int>(taken.size()) < kMaxStoredRecentFiles;
-             ++it) {
+        for (auto it = all.rbegin(); it != all.rend() && static_cast<int>(taken.size()) < kMaxStoredRecentFiles; ++it) {
             if (seen.count(it->View()) == 0 && FileExistsAt(*it)) {
                 seen.insert(it->View());
                 taken.push_back(*it);
@@ -604,11 +600,11 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::DispatchHotKey(int key, int modifiers
     int id = 0;
     if (ctrl && key == 'S') {
         id = shift ? kCmdSaveAs : kCmdSave;
-    } else if (ctrl && key == VK_F4) {
+    } else if (ctrl && key == VK_F1 + 3) {
         id = kCmdClose;
-    } else if (!ctrl && !shift && key == VK_F5) {
+    } else if (!ctrl && !shift && key == VK_F1 + 4) {
         id = kCmdReload;
-    } else if (!ctrl && !shift && key == VK_F6) {
+    } else if (!ctrl && !shift && key == VK_F1 + 5) {
         id = kCmdViewInBrowser;
     }
     if (id == 0) {

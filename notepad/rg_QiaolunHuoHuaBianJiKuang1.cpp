@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -125,6 +126,41 @@ void rg_QiaolunHuoHuaBianJiKuang1::SetSelection(int start, int end) {
     SendEditor(SCI_SCROLLRANGE, static_cast<std::uintptr_t>(start), end);
     PumpMessages();
     SendEditor(SCI_SCROLLRANGE, static_cast<std::uintptr_t>(end), start);
+}
+
+int rg_QiaolunHuoHuaBianJiKuang1::FindText(const CWString& text, int flags, int start, int end, int& matchEnd) {
+    // Sci_TextToFind of the component (its positions are C longs).
+    struct TextToFind {
+        long cpMin;
+        long cpMax;
+        const char* lpstrText;
+        long foundMin;
+        long foundMax;
+    };
+    constexpr unsigned kSetStatus = 2382;
+    constexpr unsigned kGetStatus = 2383;
+    constexpr std::intptr_t kStatusWarnRegex = 1001;
+    matchEnd = -1;
+    if (!HasWindow()) {
+        return -1;
+    }
+    const std::string bytes = text.ToUtf8();
+    TextToFind find{start, end, bytes.c_str(), -1, -1};
+    SendEditor(kSetStatus, 0);
+    const auto found = static_cast<int>(
+        SendEditor(SCI_FINDTEXT, static_cast<std::uintptr_t>(flags), reinterpret_cast<std::intptr_t>(&find)));
+    // A rejected expression is reported through the status, not the result.
+    if (SendEditor(kGetStatus) == kStatusWarnRegex) {
+        SendEditor(kSetStatus, 0);
+        return -2;
+    }
+    if (found < -1) {
+        return -2;
+    }
+    if (found >= 0) {
+        matchEnd = static_cast<int>(find.foundMax);
+    }
+    return found;
 }
 
 int rg_QiaolunHuoHuaBianJiKuang1::GetCurrentLine() {

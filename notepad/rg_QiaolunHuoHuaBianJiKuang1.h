@@ -41,6 +41,11 @@ public:
     void SetSelection(int start, int end);
     // The caret's 0-based line.
     int GetCurrentLine();
+    // SCI_FINDTEXT of the text over start..end (a backward search when end
+    // lies before start) with SCFIND_ flags: the match start (matchEnd gets
+    // its end), -1 for none, -2 when the component rejected the regular
+    // expression.
+    int FindText(const CWString& text, int flags, int start, int end, int& matchEnd);
 
     // The editor's look; runs when the window has been created.
     void ApplyEditorStyle();

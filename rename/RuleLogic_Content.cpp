@@ -28,8 +28,8 @@ void PrepareContentRule(ContentRuleSettings& settings, std::int32_t mode, const 
         break;
     case ContentByRegex: {
         settings.ContentPattern = texts.Pattern;
-        settings.PatternOptions =
-            (texts.PatternIgnoreCase ? RegexReplaceIgnoreCase : 0) | (texts.PatternMultiLine ? RegexReplaceMultiLine : 0);
+        settings.PatternOptions = (texts.PatternIgnoreCase ? RegexReplaceIgnoreCase : 0) |
+                                  (texts.PatternMultiLine ? RegexReplaceMultiLine : 0);
         settings.MatchIndex = TextToInt(texts.MatchIndex.View());
         const bool whole = texts.GroupIndex.IsEmpty() || texts.GroupIndex == CWString(u"无");
         settings.GroupIndex = whole ? kContentWholeMatch : TextToInt(texts.GroupIndex.View());
@@ -151,7 +151,7 @@ void RemoveLineBreaks(CWString& text) {
             joined.push_back(unit);
         }
     }
-    text = joined;
+    text = CWString(joined);
 }
 
 // Tags, character references, blanks at line ends and line breaks go; the
@@ -182,8 +182,8 @@ CWString ExtractAtPosition(const CWString& fileText, const ContentRuleSettings& 
     if (start < 0 || start >= length) {
         return oldStem;
     }
-    const bool toRight = options.Direction == ContentDirectionRight ||
-                         (options.Direction == ContentDirectionAuto && fromStart);
+    const bool toRight =
+        options.Direction == ContentDirectionRight || (options.Direction == ContentDirectionAuto && fromStart);
     const std::int64_t wanted = settings.ContentCount;
     if (toRight) {
         const std::int64_t count = wanted > 0 && start + wanted <= length ? wanted : length - start;
@@ -206,11 +206,11 @@ void RemoveRefusedNameUnits(CWString& stem) {
             kept.push_back(unit);
         }
     }
-    stem = kept;
+    stem = CWString(kept);
 }
 
-CWString ExtractContent(const CWString& fileText, const ContentRuleSettings& settings,
-                        const ContentRowOptions& options, const CWString& oldStem, CContentMatcher& matcher) {
+CWString ExtractContent(const CWString& fileText, const ContentRuleSettings& settings, const ContentRowOptions& options,
+                        const CWString& oldStem, CContentMatcher& matcher) {
     const std::int32_t mode = options.Mode;
     CWString stem;
     if (!IsContentMode(mode)) {

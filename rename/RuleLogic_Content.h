@@ -63,13 +63,13 @@ struct ContentRuleSettings {
 // the next row. Selections outside their list are -1.
 struct ContentRowOptions {
     std::int32_t Mode = -1;
-    bool EndMarkFirst = false;     // "先找尾"
-    bool MarksIgnoreCase = false;  // "忽略大小写" of mode 0
-    bool ContainsMatch = false;    // "包含匹配"
-    bool MatchAll = false;         // "匹配所有"
-    bool SkipEmptyLines = false;   // "空行不计行号"
-    std::int32_t From = -1;        // "从"
-    std::int32_t Direction = -1;   // "提取方向"
+    bool EndMarkFirst = false;       // "先找尾"
+    bool MarksIgnoreCase = false;    // "忽略大小写" of mode 0
+    bool ContainsMatch = false;      // "包含匹配"
+    bool MatchAll = false;           // "匹配所有"
+    bool SkipEmptyLines = false;     // "空行不计行号"
+    std::int32_t From = -1;          // "从"
+    std::int32_t Direction = -1;     // "提取方向"
     std::int32_t Preprocessing = -1; // "先行处理"
 };
 
@@ -121,8 +121,8 @@ private:
 // mode, cleaning into one line, the retry of modes 0 and 1. `oldStem` is what
 // mode 4 keeps when its position lies outside the text and what no valid
 // mode cleans. The length cap is not applied here.
-CWString ExtractContent(const CWString& fileText, const ContentRuleSettings& settings,
-                        const ContentRowOptions& options, const CWString& oldStem, CContentMatcher& matcher);
+CWString ExtractContent(const CWString& fileText, const ContentRuleSettings& settings, const ContentRowOptions& options,
+                        const CWString& oldStem, CContentMatcher& matcher);
 
 // Cuts the stem to the room left by the folder path; a pair of surrogates is
 // never split.

@@ -67,23 +67,19 @@ constexpr std::u16string_view kNumeralUnits = u"零一二两三四五六七八�
 } // namespace
 
 void UpperCaseLetters(CWString& text) {
-    CWString result(text);
-    for (int i = 0; i < result.GetLength(); ++i) {
-        if (IsLowerLetter(result[i])) {
-            result.SetAt(i, static_cast<char16_t>(result[i] - 0x20));
+    for (int i = 0; i < text.GetLength(); ++i) {
+        if (IsLowerLetter(text[i])) {
+            text.SetAt(i, static_cast<char16_t>(text[i] - 0x20));
         }
     }
-    text = std::move(result);
 }
 
 void LowerCaseLetters(CWString& text) {
-    CWString result(text);
-    for (int i = 0; i < result.GetLength(); ++i) {
-        if (IsUpperLetter(result[i])) {
-            result.SetAt(i, static_cast<char16_t>(result[i] + 0x20));
+    for (int i = 0; i < text.GetLength(); ++i) {
+        if (IsUpperLetter(text[i])) {
+            text.SetAt(i, static_cast<char16_t>(text[i] + 0x20));
         }
     }
-    text = std::move(result);
 }
 
 void CapitaliseWords(CWString& text) {
@@ -208,31 +204,52 @@ void ApplyConversion(const ConversionSettings& settings, CWString& stem) {
             CapitaliseWords(stem);
         }
         break;
-    case ConvertToLower: LowerCaseLetters(stem); break;
-    case ConvertToFullWidth: ToFullWidth(stem); break;
-    case ConvertToHalfWidth: ToHalfWidth(stem); break;
+    case ConvertToLower:
+        LowerCaseLetters(stem);
+        break;
+    case ConvertToFullWidth:
+        ToFullWidth(stem);
+        break;
+    case ConvertToHalfWidth:
+        ToHalfWidth(stem);
+        break;
     case ConvertToPinyin: {
         std::int32_t caseStyle = PinyinCaseAsStored;
         bool initialsOnly = false;
         switch (settings.Pinyin) {
-        case PinyinCapitalised: caseStyle = PinyinCaseCapitalised; break;
-        case PinyinAllUpper: caseStyle = PinyinCaseUpper; break;
-        case PinyinInitialsLower: initialsOnly = true; break;
+        case PinyinCapitalised:
+            caseStyle = PinyinCaseCapitalised;
+            break;
+        case PinyinAllUpper:
+            caseStyle = PinyinCaseUpper;
+            break;
+        case PinyinInitialsLower:
+            initialsOnly = true;
+            break;
         case PinyinInitialsUpper:
             caseStyle = PinyinCaseUpper;
             initialsOnly = true;
             break;
-        default: break;
+        default:
+            break;
         }
         stem = TextToPinyin(stem.View(), caseStyle, settings.Toned, {},
                             settings.Annotate ? PinyinNonHanTemplate : PinyinNonHanCopy,
                             settings.AnnotationTemplate.View(), settings.PinyinPercent, initialsOnly);
         break;
     }
-    case ConvertUnicodeEscapes: DecodeUnicodeEscapes(stem); break;
-    case ConvertHtmlReferences: DecodeCharEscapes(stem, CharEscapesHtml); break;
-    case ConvertUrlSystemCodePage: UrlDecodeName(stem, 0); break;
-    case ConvertUrlUtf8: UrlDecodeName(stem, 1); break;
+    case ConvertUnicodeEscapes:
+        DecodeUnicodeEscapes(stem);
+        break;
+    case ConvertHtmlReferences:
+        DecodeCharEscapes(stem, CharEscapesHtml);
+        break;
+    case ConvertUrlSystemCodePage:
+        UrlDecodeName(stem, 0);
+        break;
+    case ConvertUrlUtf8:
+        UrlDecodeName(stem, 1);
+        break;
     case ConvertNumbers:
         if (settings.Numbers == NumeralsToDigits) {
             NumeralsToDigitTexts(stem);
@@ -240,6 +257,7 @@ void ApplyConversion(const ConversionSettings& settings, CWString& stem) {
             DigitTextsToNumerals(stem);
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }

@@ -29,10 +29,10 @@ enum ConversionType : std::int32_t {
 enum UpperCaseKind : std::int32_t { UpperAllLetters = 0, UpperWordCapitals = 1 };
 // "拼音类型".
 enum PinyinKind : std::int32_t {
-    PinyinCapitalised = 0,     // 首字母大写
-    PinyinAllUpper = 1,        // 全部大写
-    PinyinInitialsLower = 2,   // 首拼小写
-    PinyinInitialsUpper = 3,   // 首拼大写
+    PinyinCapitalised = 0,   // 首字母大写
+    PinyinAllUpper = 1,      // 全部大写
+    PinyinInitialsLower = 2, // 首拼小写
+    PinyinInitialsUpper = 3, // 首拼大写
 };
 // "数字操作类型".
 enum NumberDirection : std::int32_t { NumeralsToDigits = 0, DigitsToNumerals = 1 };

@@ -16,7 +16,20 @@ std::function<double()>& ComputerClock() {
     return clock;
 }
 
-enum class TimeVariable { None, Year, Month, Day, Hour, Minute, Second, Quarter, Week, Weekday, EnglishWeekday, FileName };
+enum class TimeVariable {
+    None,
+    Year,
+    Month,
+    Day,
+    Hour,
+    Minute,
+    Second,
+    Quarter,
+    Week,
+    Weekday,
+    EnglishWeekday,
+    FileName
+};
 
 struct VariableRow {
     std::u16string_view Name;
@@ -51,13 +64,13 @@ const VariableRow* FindVariable(std::u16string_view name) {
     return nullptr;
 }
 
-CWString WriteNumber(const TimeRuleSettings& settings, TimeVariable variable, std::int32_t value,
-                     std::int32_t width) {
+CWString WriteNumber(const TimeRuleSettings& settings, TimeVariable variable, std::int32_t value, std::int32_t width) {
     if (settings.ChineseFormat) {
         if (variable == TimeVariable::Year) {
             // A year reads digit by digit: 2024 is 二零二四.
+            const CWString decimal = IntToText(value);
             CWString digits;
-            for (char16_t unit : IntToText(value).View()) {
+            for (char16_t unit : decimal.View()) {
                 if (unit >= u'0' && unit <= u'9') {
                     digits += kChineseDigits.substr(static_cast<std::size_t>(unit - u'0'), 1);
                 }
@@ -144,24 +157,41 @@ CWString BuildTimeText(const TimeRuleSettings& settings, double time, const CWSt
         if (row != nullptr) {
             result += text.substr(copied, open - copied);
             switch (row->Variable) {
-            case TimeVariable::Year: result += WriteNumber(settings, row->Variable, t.year, row->Width); break;
-            case TimeVariable::Month: result += WriteNumber(settings, row->Variable, t.month, row->Width); break;
-            case TimeVariable::Day: result += WriteNumber(settings, row->Variable, t.day, row->Width); break;
-            case TimeVariable::Hour: result += WriteNumber(settings, row->Variable, t.hour, row->Width); break;
-            case TimeVariable::Minute: result += WriteNumber(settings, row->Variable, t.minute, row->Width); break;
-            case TimeVariable::Second: result += WriteNumber(settings, row->Variable, t.second, row->Width); break;
+            case TimeVariable::Year:
+                result += WriteNumber(settings, row->Variable, t.year, row->Width);
+                break;
+            case TimeVariable::Month:
+                result += WriteNumber(settings, row->Variable, t.month, row->Width);
+                break;
+            case TimeVariable::Day:
+                result += WriteNumber(settings, row->Variable, t.day, row->Width);
+                break;
+            case TimeVariable::Hour:
+                result += WriteNumber(settings, row->Variable, t.hour, row->Width);
+                break;
+            case TimeVariable::Minute:
+                result += WriteNumber(settings, row->Variable, t.minute, row->Width);
+                break;
+            case TimeVariable::Second:
+                result += WriteNumber(settings, row->Variable, t.second, row->Width);
+                break;
             case TimeVariable::Quarter:
                 result += WriteNumber(settings, row->Variable, (t.month - 1) / 3 + 1, row->Width);
                 break;
             case TimeVariable::Week:
                 result += WriteNumber(settings, row->Variable, SundaysSinceNewYear(t), row->Width);
                 break;
-            case TimeVariable::Weekday: result += kChineseWeekdays[static_cast<std::size_t>(t.dayOfWeek % 7)]; break;
+            case TimeVariable::Weekday:
+                result += kChineseWeekdays[static_cast<std::size_t>(t.dayOfWeek % 7)];
+                break;
             case TimeVariable::EnglishWeekday:
                 result += kEnglishWeekdays[static_cast<std::size_t>(t.dayOfWeek % 7)];
                 break;
-            case TimeVariable::FileName: result += fileName; break;
-            case TimeVariable::None: break;
+            case TimeVariable::FileName:
+                result += fileName;
+                break;
+            case TimeVariable::None:
+                break;
             }
             copied = close + 1;
         }

@@ -20,17 +20,16 @@ enum TimeSource : std::int32_t {
 };
 
 inline constexpr std::u16string_view kTimeSourceItems = u"创建时间\r\n修改时间\r\n访问时间\r\n电脑时间";
-inline constexpr std::u16string_view kTimeTemplateItems =
-    u"[年]年[月]月[日]日 [时]时[分]分[秒]秒\r\n"
-    u"[年]年[月]月[日]日 [时]时[分]分[秒]秒 星期[星期]\r\n"
-    u"[年]-[月]-[日] [时]-[分]-[秒]\r\n"
-    u"[年][月][日]\r\n"
-    u"[时][分][秒]\r\n"
-    u"[年][月][日][时][分][秒]\r\n"
-    u"[年]-[月]-[日] [英文星期].\r\n"
-    u"今天([月]月[日]日)是[年]年的第[周]周，第[季]季度\r\n"
-    u"[月]月是[年]年的第[季]季度\r\n"
-    u"[文件名]";
+inline constexpr std::u16string_view kTimeTemplateItems = u"[年]年[月]月[日]日 [时]时[分]分[秒]秒\r\n"
+                                                          u"[年]年[月]月[日]日 [时]时[分]分[秒]秒 星期[星期]\r\n"
+                                                          u"[年]-[月]-[日] [时]-[分]-[秒]\r\n"
+                                                          u"[年][月][日]\r\n"
+                                                          u"[时][分][秒]\r\n"
+                                                          u"[年][月][日][时][分][秒]\r\n"
+                                                          u"[年]-[月]-[日] [英文星期].\r\n"
+                                                          u"今天([月]月[日]日)是[年]年的第[周]周，第[季]季度\r\n"
+                                                          u"[月]月是[年]年的第[季]季度\r\n"
+                                                          u"[文件名]";
 inline constexpr std::u16string_view kFileNameVariable = u"[文件名]";
 
 struct TimeRuleSettings {

@@ -4,12 +4,15 @@
 #include "rename/rg_WenJianGaiMingBianHaoLei.h"
 #include "rename/rg_WenJianGaiMingChaRuLei.h"
 #include "rename/rg_WenJianGaiMingDiQuLei.h"
+#include "rename/rg_WenJianGaiMingDiQuNeiRongLei.h"
 #include "rename/rg_WenJianGaiMingLieBiaoLei.h"
 #include "rename/rg_WenJianGaiMingQingChuLei.h"
 #include "rename/rg_WenJianGaiMingShanChuLei.h"
+#include "rename/rg_WenJianGaiMingShiJianLei.h"
 #include "rename/rg_WenJianGaiMingTiHuanLei.h"
 #include "rename/rg_WenJianGaiMingTongPeiFuLei.h"
 #include "rename/rg_WenJianGaiMingZhengZeLei.h"
+#include "rename/rg_WenJianGaiMingZhuaiHuanLei.h"
 
 namespace {
 
@@ -25,11 +28,13 @@ struct PanelRow {
     PanelMaker Maker;
 };
 constexpr PanelRow kPanels[] = {
-    {RenameNumbering, &Make<rg_WenJianGaiMingBianHaoLei>}, {RenameReplace, &Make<rg_WenJianGaiMingTiHuanLei>},
-    {RenameRegex, &Make<rg_WenJianGaiMingZhengZeLei>},     {RenameWildcard, &Make<rg_WenJianGaiMingTongPeiFuLei>},
-    {RenameDelete, &Make<rg_WenJianGaiMingShanChuLei>},    {RenameInsert, &Make<rg_WenJianGaiMingChaRuLei>},
-    {RenameClear, &Make<rg_WenJianGaiMingQingChuLei>},     {RenameExtract, &Make<rg_WenJianGaiMingDiQuLei>},
-    {RenameList, &Make<rg_WenJianGaiMingLieBiaoLei>},
+    {RenameNumbering, &Make<rg_WenJianGaiMingBianHaoLei>},    {RenameReplace, &Make<rg_WenJianGaiMingTiHuanLei>},
+    {RenameRegex, &Make<rg_WenJianGaiMingZhengZeLei>},        {RenameWildcard, &Make<rg_WenJianGaiMingTongPeiFuLei>},
+    {RenameDelete, &Make<rg_WenJianGaiMingShanChuLei>},       {RenameInsert, &Make<rg_WenJianGaiMingChaRuLei>},
+    {RenameClear, &Make<rg_WenJianGaiMingQingChuLei>},        {RenameExtract, &Make<rg_WenJianGaiMingDiQuLei>},
+    {RenameList, &Make<rg_WenJianGaiMingLieBiaoLei>},         {RenameTime, &Make<rg_WenJianGaiMingShiJianLei>},
+    {RenameConversion, &Make<rg_WenJianGaiMingZhuaiHuanLei>},
+    {RenameContent, &Make<rg_WenJianGaiMingDiQuNeiRongLei>},
 };
 
 } // namespace

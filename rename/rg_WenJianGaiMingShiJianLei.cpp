@@ -156,7 +156,8 @@ std::int32_t rg_WenJianGaiMingShiJianLei::OnCheckClicked(const CBaseObject* send
 }
 
 void rg_WenJianGaiMingShiJianLei::UpdateZeroFillState() {
-    ZeroFillCheck.State = IsTicked(ChineseFormatCheck) ? rg_QiaolunAnNiu1::StateDisabled : rg_QiaolunAnNiu1::StateNormal;
+    ZeroFillCheck.State =
+        IsTicked(ChineseFormatCheck) ? rg_QiaolunAnNiu1::StateDisabled : rg_QiaolunAnNiu1::StateNormal;
     ZeroFillCheck.Redraw();
 }
 

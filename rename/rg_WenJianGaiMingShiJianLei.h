@@ -42,7 +42,7 @@ public:
     void UpdateZeroFillState();
 
     // Controls.
-    rg_QiaolunAnNiu1 FileNameButton;             // "文件名"
+    rg_QiaolunAnNiu1 FileNameButton;              // "文件名"
     rg_QiaolunXuanZhongKuang1 ChineseFormatCheck; // "中文格式"
     rg_QiaolunXuanZhongKuang1 ZeroFillCheck;      // "对齐补零"
     rg_QiaolunZuGeKuang1 TimeSourceCombo;         // "时间来源"

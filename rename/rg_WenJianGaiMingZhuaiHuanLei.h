@@ -12,6 +12,8 @@
 #include "rename/RuleLogic_Conversion.h"
 #include "rename/rg_QiaolunJieMianDouXieLei.h"
 
+#include <array>
+
 class rg_WenJianGaiMingZhuaiHuanLei : public rg_QiaolunJieMianDouXieLei {
     RG_OBJECT(rg_WenJianGaiMingZhuaiHuanLei, rg_QiaolunJieMianDouXieLei, u"rg_tarsk_app::rg_WenJianGaiMingZhuaiHuanLei")
 

@@ -230,8 +230,11 @@ void rg_QiaolunKuaiSuXinZhaoWenBenLei::LoadFromStream(ObjectStream& stream) {
 }
 
 std::int32_t FastReplaceAll(CWString& text, const CWString& find, const CWString& replacement, bool foldCase,
-                            std::int32_t caret) {
+                            std::int32_t caret, std::int32_t* replaced) {
     std::int64_t result = caret == -1 ? 0 : caret;
+    if (replaced) {
+        *replaced = 0;
+    }
     if (find.IsEmpty()) {
         return static_cast<std::int32_t>(result);
     }
@@ -262,6 +265,9 @@ std::int32_t FastReplaceAll(CWString& text, const CWString& find, const CWString
     }
     if (hits.empty()) {
         return static_cast<std::int32_t>(result);
+    }
+    if (replaced) {
+        *replaced = static_cast<std::int32_t>(hits.size());
     }
     CWString rebuilt;
     rebuilt.Reserve(static_cast<int>(std::max<std::int64_t>(

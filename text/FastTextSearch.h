@@ -48,6 +48,7 @@ private:
 
 // Replaces every occurrence of `find` (non-overlapping, from the left) and
 // returns the caret moved by the change in UTF-8 bytes of the occurrences
-// before it. The caret is a UTF-8 byte offset; -1 gives 0.
+// before it. The caret is a UTF-8 byte offset; -1 gives 0. `replaced`
+// (unless nullptr) receives the number of occurrences replaced.
 std::int32_t FastReplaceAll(CWString& text, const CWString& find, const CWString& replacement, bool foldCase,
-                            std::int32_t caret);
+                            std::int32_t caret, std::int32_t* replaced = nullptr);

@@ -215,6 +215,9 @@ QWidget* CWinForm::CreateNativeWidget(QWidget* parent, const CreateParams& param
         flags = Qt::Tool;
     if (m_topMost || (params.ExStyle & WS_EX_TOPMOST))
         flags |= Qt::WindowStaysOnTopHint;
+    // A pop-up form has neither border nor title bar.
+    if (params.Style & WS_POPUP)
+        flags |= Qt::FramelessWindowHint;
     auto* w = new rg_ui::detail::NativeWindow(parent, flags);
     w->SetBackColour(GetBackColour());
     if (m_hasPendingPlacement) {
@@ -232,4 +235,10 @@ QWidget* CWinForm::CreateNativeWidget(QWidget* parent, const CreateParams& param
 
 void CWinForm::ApplyCaption(const CWString& caption) {
     CWinContainer::ApplyCaption(caption);
+}
+
+void GetPrimaryScreenSize(int& width, int& height) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    width = screen ? screen->geometry().width() : 0;
+    height = screen ? screen->geometry().height() : 0;
 }

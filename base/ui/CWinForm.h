@@ -71,3 +71,7 @@ private:
     WindowPlacement m_pendingPlacement;
     bool m_hasPendingPlacement = false;
 };
+
+// The primary screen's size in logical pixels (SM_CXSCREEN, SM_CYSCREEN);
+// 0 x 0 without a screen.
+void GetPrimaryScreenSize(int& width, int& height);

@@ -219,6 +219,14 @@ CWString ShowSaveFileDialog(const CWinControl* owner, const FileDialogOptions& o
     return FromQString(file);
 }
 
+CWString ShowFolderDialog(const CWinControl* owner, const CWString& title, const CWString& initialFolder) {
+    if (auto scripted = detail::ScriptedFileDialog(false, title, CWString(), detail::IsScreenless())) {
+        return scripted->empty() ? CWString() : scripted->front();
+    }
+    return FromQString(QFileDialog::getExistingDirectory(OwnerWindow(owner), ToQString(title.View()),
+                                                         ToQString(initialFolder.View())));
+}
+
 namespace {
 
 CWString FontTextOf(const QFont& font) {

@@ -61,6 +61,9 @@ struct FileDialogOptions {
 std::vector<CWString> ShowOpenFileDialog(const CWinControl* owner, const FileDialogOptions& options);
 // The chosen file; empty when cancelled.
 CWString ShowSaveFileDialog(const CWinControl* owner, const FileDialogOptions& options);
+// The folder chooser: the chosen folder, empty when cancelled. Scripted like
+// the file dialogs (the first path of an answer; an empty answer cancels).
+CWString ShowFolderDialog(const CWinControl* owner, const CWString& title, const CWString& initialFolder);
 // "desc|*.x;*.y|all|*.*" -> "desc (*.x *.y);;all (*)"; exposed for tests.
 CWString FileDialogFilterToQt(const CWString& filter);
 

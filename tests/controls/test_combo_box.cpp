@@ -18,6 +18,7 @@
 #include "controls/IconResources.h"
 #include "controls/TextMeasure.h"
 #include "controls/rg_QiaolunGunDongTiao1.h"
+#include "controls/rg_QiaolunYanSeXuanZeChuangKouLei.h"
 #include "controls/rg_QiaolunZuGeKuang1.h"
 #include "tests/support/PrintTo.h"
 
@@ -622,10 +623,23 @@ TEST_F(ComboTest, ColourModeChoosesColours) {
     EXPECT_EQ(owner.log, (std::vector<std::string>{"ItemChoosing 3", "SelectionChanged 3", "ColourChanged"}));
 
     // The custom item without a chooser answer keeps the colour (and so the
-    // item that carries it) and raises nothing.
+    // item that carries it) and raises nothing. The chooser's loop runs
+    // until a click elsewhere (lost activation) closes it.
+    rg_timer closer;
+    CEventReceiverHandle closerReceiver{&owner};
+    closer.Tick.Bind(
+        [](CBaseObject*, CBaseObject*, std::intptr_t) {
+            if (rg_QiaolunYanSeXuanZeChuangKouLei* chooser = ColourChooserAccess::OpenChooser()) {
+                chooser->SendMessage(WM_ACTIVATE, 0, 0);
+            }
+            return 0;
+        },
+        closerReceiver);
+    closer.SetInterval(10);
     combo.ToggleList();
     owner.log.clear();
     Click(combo, 20, RowY(combo, 0));
+    closer.SetInterval(0);
     EXPECT_EQ(combo.GetColour(), 16711680u);
     EXPECT_EQ(combo.GetSelectedIndex(), 3);
     EXPECT_EQ(owner.log, (std::vector<std::string>{"ItemChoosing 0", "SelectionChanged 0"}));

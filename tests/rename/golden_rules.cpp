@@ -7,9 +7,11 @@
 #include "rename/rg_WenJianGaiMingLieBiaoLei.h"
 #include "rename/rg_WenJianGaiMingQingChuLei.h"
 #include "rename/rg_WenJianGaiMingShanChuLei.h"
+#include "rename/rg_WenJianGaiMingShiJianLei.h"
 #include "rename/rg_WenJianGaiMingTiHuanLei.h"
 #include "rename/rg_WenJianGaiMingTongPeiFuLei.h"
 #include "rename/rg_WenJianGaiMingZhengZeLei.h"
+#include "rename/rg_WenJianGaiMingZhuaiHuanLei.h"
 
 namespace {
 
@@ -27,7 +29,8 @@ const GoldenRule kGoldenRules[] = {
     {RenameInsert, &Make<rg_WenJianGaiMingChaRuLei>},       {RenameClear, &Make<rg_WenJianGaiMingQingChuLei>},
     {RenameExtract, &Make<rg_WenJianGaiMingDiQuLei>},       {RenameRegex, &Make<rg_WenJianGaiMingZhengZeLei>},
     {RenameWildcard, &Make<rg_WenJianGaiMingTongPeiFuLei>}, {RenameReplace, &Make<rg_WenJianGaiMingTiHuanLei>},
-    {RenameList, &Make<rg_WenJianGaiMingLieBiaoLei>},
+    {RenameList, &Make<rg_WenJianGaiMingLieBiaoLei>},       {RenameConversion, &Make<rg_WenJianGaiMingZhuaiHuanLei>},
+    {RenameTime, &Make<rg_WenJianGaiMingShiJianLei>},
 };
 
 } // namespace

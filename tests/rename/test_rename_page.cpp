@@ -458,7 +458,7 @@ TEST_F(RenamePage, FunctionChoiceAndFallbackToNumbering) {
     } const table[] = {
         {"delete", RenameDelete, RenameDelete, false},
         {"no item", 12, -1, true},
-        {"content, no panel class yet", RenameContent, RenameContent, true},
+        {"content", RenameContent, RenameContent, false},
         {"numbering", RenameNumbering, RenameNumbering, true},
     };
     for (const Row& row : table) {

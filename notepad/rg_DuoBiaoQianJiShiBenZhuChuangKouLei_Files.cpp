@@ -1,0 +1,303 @@
+// Loading and saving notepad documents, the encoding, reload and save
+// commands, and the view in the browser.
+#include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
+
+#include "base/Clock.h"
+#include "base/FileSystem.h"
+#include "base/SpecialFolders.h"
+#include "base/ui/Dialogs.h"
+#include "base/ui/ScintillaMessages.h"
+#include "controls/UiUtilities.h"
+#include "core/FileHelpers.h"
+#include "core/TextEncodings.h"
+#include "core/TextFiles.h"
+#include "notepad/NotepadCommandIds.h"
+#include "text/PathText.h"
+#include "text/TextServices.h"
+
+#include <string>
+
+namespace {
+
+constexpr int kLargeTextUnits = 0xA00000;
+constexpr unsigned SCI_APPENDTEXT = 2282;
+constexpr char16_t kUnicodeNames[] = u"UTF-8|UTF-16|UTF-16LE|UTF-16BE";
+
+bool FileExistsAt(const CWString& path) {
+    return !path.IsEmpty() && PathExists(path) && !IsFolder(path);
+}
+
+std::int64_t ElapsedSince(std::uint32_t start) {
+    // The tick counter wraps; a wrapped reading is negative and not shown.
+    return static_cast<std::int64_t>(static_cast<std::int32_t>(GetTickCount() - start));
+}
+
+// Puts the text into the editor whole: SCI_SETTEXT would stop at a zero unit
+// and a later save would cut the file there.
+void PutText(rg_QiaolunHuoHuaBianJiKuang1& editor, const CWString& text) {
+    const std::string utf8 = text.ToUtf8();
+    editor.SendEditor(SCI_CLEARALL);
+    if (!utf8.empty()) {
+        editor.SendEditor(SCI_APPENDTEXT, utf8.size(), utf8.data());
+    }
+}
+
+bool IsUtf16(const CWString& encoding) {
+    return encoding == u"UTF-16LE" || encoding == u"UTF-16";
+}
+
+} // namespace
+
+void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SetAnsiCaptions() {
+    const CWString caption = CWString::Const(u"ANSI (") + SystemEncodingName() + CWString::Const(u")");
+    Menus.SetCaption(kCmdEncodingAnsi, caption);
+    Menus.SetCaption(kCmdReloadAnsi, CWString::Const(u"重新读入按 ") + caption);
+}
+
+void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::MarkEncodingItems(const rg_JiShiBenWenDang& document) {
+    const CWString& encoding = document.Encoding;
+    const bool bom = document.HasBom != 0;
+    Menus.SetChecked(kCmdLineEndWin, document.LineBreak == kLineBreakWindows);
+    Menus.SetChecked(kCmdLineEndUnix, document.LineBreak == kLineBreakUnix);
+    Menus.SetChecked(kCmdLineEndMac, document.LineBreak == kLineBreakMac);
+    Menus.SetChecked(kCmdEncodingAnsi, !TextInList(encoding, CWString::Const(kUnicodeNames), CWString::Const(u"|")));
+    Menus.SetChecked(kCmdEncodingUtf8, encoding == u"UTF-8" && !bom);
+    Menus.SetChecked(kCmdEncodingUtf8Bom, encoding == u"UTF-8" && bom);
+    Menus.SetChecked(kCmdEncodingUtf16Le, IsUtf16(encoding) && !bom);
+    Menus.SetChecked(kCmdEncodingUtf16LeBom, IsUtf16(encoding) && bom);
+    Menus.SetChecked(kCmdEncodingUtf16Be, encoding == u"UTF-16BE" && !bom);
+    Menus.SetChecked(kCmdEncodingUtf16BeBom, encoding == u"UTF-16BE" && bom);
+}
+
+int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::LoadDocument(rg_JiShiBenWenDang& document, const CWString& encoding,
+                                                        int reload, int silent) {
+    rg_QiaolunHuoHuaBianJiKuang1& editor = document.Editor;
+    if (!silent) {
+        Menus.SetChecked(kCmdWrap, editor.SendEditor(SCI_GETWRAPMODE) == SC_WRAP_CHAR);
+        if (!NoEditorFocus && editor.HasWindow()) {
+            editor.SetFocus();
+        }
+    }
+    bool read = true;
+    if (document.State != kDocumentNotLoaded) {
+        if (!reload) {
+            read = false;
+        } else if (!FileExistsAt(document.Path)) {
+            return 0;
+        }
+    }
+    if (read) {
+        document.State = kDocumentNotLoaded;
+        if (FileExistsAt(document.Path)) {
+            const std::uint32_t readStart = GetTickCount();
+            document.Encoding = encoding;
+            rg_LuoJiXingLei hasBom;
+            TextFileStatus status = TextFileStatus::Ok;
+            const CWString text = ReadTextFile(document.Path, document.Encoding, &hasBom, CWString(), &status);
+            document.HasBom = hasBom.Value ? 1 : 0;
+            document.LineBreak = DetectLineBreakType(text);
+            editor.SetEolMode(EolModeOfType(document.LineBreak));
+            document.ReadMilliseconds = ElapsedSince(readStart);
+            if (!silent) {
+                UpdateStatusBar(document, 1);
+            }
+            const std::uint32_t displayStart = GetTickCount();
+            if (editor.SendEditor(SCI_GETWRAPMODE) == SC_WRAP_CHAR && text.GetLength() > kLargeTextUnits) {
+                editor.SetWrapMode(SC_WRAP_NONE);
+                Menus.SetChecked(kCmdWrap, false);
+            }
+            editor.SendEditor(SCI_SETREADONLY, 0);
+            PutText(editor, text);
+            document.DisplayMilliseconds = ElapsedSince(displayStart);
+            if (status == TextFileStatus::Ok) {
+                m_unreadable.erase(&document);
+            } else {
+                // An empty page in place of a file that is there must never
+                // be saved over it: read-only, and saving refuses it.
+                m_unreadable.insert(&document);
+                editor.SendEditor(SCI_SETREADONLY, 1);
+                rg_ui::ShowMessageBox(this,
+                                      CWString::Const(u"读入文件失败，此页不会保存到原文件：\r\n") + document.Path,
+                                      CWString::Const(u"信息:"), MB_ICONINFORMATION);
+            }
+        }
+        document.State = kDocumentUnmodified;
+        editor.SetSavePoint();
+        editor.SendEditor(SCI_EMPTYUNDOBUFFER);
+        if (reload) {
+            SetTabTitle(document.Path, kDocumentUnmodified);
+        }
+    }
+    if (!silent) {
+        document.LineCount = editor.GetLineCount();
+        document.ByteCount = editor.GetTextLength();
+        UpdateStatusBar(document, 0);
+        MarkEncodingItems(document);
+    }
+    return 1;
+}
+
+int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& document, int saveAs, int keepLayout,
+                                                        const CWString& folder) {
+    if (saveAs && document.State == kDocumentNotLoaded) {
+        LoadDocument(document, CWString(), 0, 1);
+    }
+    if (document.State <= kDocumentNotLoaded) {
+        return 1;
+    }
+    if (!saveAs && document.State == kDocumentUnmodified && FileExistsAt(document.Path)) {
+        return 1;
+    }
+    // Without its window the editor holds no text: writing it would empty the file.
+    if (!document.Editor.HasWindow()) {
+        return 0;
+    }
+    const int i = Documents.Find(&document);
+    if (saveAs || !FileExistsAt(document.Path)) {
+        CWString newPath;
+        if (saveAs && !folder.IsEmpty()) {
+            newPath = folder + GetFileName(document.Path);
+            if (!GetFileName(document.Path).Contains(u".")) {
+                newPath.Append(u".txt");
+            }
+        } else {
+            if (i != Tabs.CurrentIndex) {
+                SelectPage(i, 1);
+            }
+            newPath = document.Path;
+            const CWString title =
+                CWString::Const(saveAs ? u"另存为" : u"保存") + CWString::Const(u"文档：") + GetFileName(document.Path);
+            if (!ShowSaveFileDialog(this, newPath, CWString::Const(u"txt文件|*.txt|html文件|*.html|全部文件|*.*"),
+                                    title)) {
+                return 2;
+            }
+        }
+        document.Path = newPath;
+        RecentFiles.Append(newPath);
+    } else if (IsUnreadable(document)) {
+        rg_ui::ShowMessageBox(this,
+                              CWString::Const(u"此页的文件没能读入，不能保存到原文件，请另存为：\r\n") + document.Path,
+                              CWString::Const(u"信息:"), MB_ICONINFORMATION);
+        return 0;
+    }
+    if (document.Encoding.IsEmpty()) {
+        document.Encoding = CWString::Const(u"ANSI");
+    }
+    const std::uint32_t start = GetTickCount();
+    CWString encoding = document.Encoding; // the write normalises its copy only
+    if (!WriteTextFile(document.Editor.GetText(), document.Path, encoding, document.HasBom != 0, CWString())) {
+        return 0;
+    }
+    document.SaveMilliseconds = ElapsedSince(start);
+    m_unreadable.erase(&document);
+    document.Editor.SendEditor(SCI_SETREADONLY, 0);
+    if (!document.Editor.IsVisible()) {
+        document.State = kDocumentUnmodified;
+    }
+    if (i >= 0) {
+        Tabs.SetTab(i, GetFileName(document.Path), keepLayout, TabIcon(document.Path), 0.9);
+    }
+    document.Editor.SetSavePoint();
+    return 1;
+}
+
+int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::ViewInBrowser() {
+    rg_JiShiBenWenDang* document = CurrentDocument();
+    if (!document || !document->Editor.HasWindow()) {
+        return 0;
+    }
+    const CWString path = GetProgramFolder() + CWString::Const(u"/浏览器查看.html");
+    CWString encoding = document->Encoding;
+    if (!WriteTextFile(document->Editor.GetText(), path, encoding, document->HasBom != 0, CWString())) {
+        // Opening the file of an earlier view would show stale text.
+        return 0;
+    }
+    return OpenAddress(path);
+}
+
+int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::OnMenuCommand(rg_CaiChanLei*, int, int id) {
+    struct EncodingChoice {
+        int Id;
+        const char16_t* Name;
+        int Bom;
+    };
+    static constexpr EncodingChoice kEncodings[] = {
+        {kCmdEncodingAnsi, u"ANSI", 0},           {kCmdEncodingUtf8, u"UTF-8", 0},
+        {kCmdEncodingUtf8Bom, u"UTF-8", 1},       {kCmdEncodingUtf16Le, u"UTF-16LE", 0},
+        {kCmdEncodingUtf16LeBom, u"UTF-16LE", 1}, {kCmdEncodingUtf16Be, u"UTF-16BE", 0},
+        {kCmdEncodingUtf16BeBom, u"UTF-16BE", 1},
+    };
+    struct ReloadChoice {
+        int Id;
+        const char16_t* Name;
+    };
+    static constexpr ReloadChoice kReloads[] = {
+        {kCmdReload, u""},
+        {kCmdReloadAnsi, u"ANSI"},
+        {kCmdReloadUtf8, u"UTF-8"},
+        {kCmdReloadUtf16Le, u"UTF-16LE"},
+        {kCmdReloadUtf16Be, u"UTF-16BE"},
+    };
+
+    rg_JiShiBenWenDang* document = CurrentDocument();
+    for (const EncodingChoice& choice : kEncodings) {
+        if (choice.Id != id) {
+            continue;
+        }
+        if (document) {
+            document->Encoding = CWString::Const(choice.Name);
+            document->HasBom = choice.Bom;
+            for (const EncodingChoice& other : kEncodings) {
+                Menus.SetChecked(other.Id, other.Id == id);
+            }
+            document->State = kDocumentModified;
+            UpdateStatusBar(*document, 0);
+        }
+        return 0;
+    }
+    for (const ReloadChoice& choice : kReloads) {
+        if (choice.Id != id) {
+            continue;
+        }
+        if (document) {
+            const int caret = id == kCmdReload ? document->Editor.GetCurrentPos() : -1;
+            LoadDocument(*document, CWString::Const(choice.Name), 1, 0);
+            if (caret >= 0) {
+                document->Editor.SetSelection(caret, caret);
+            }
+        }
+        return 0;
+    }
+    switch (id) {
+    case kCmdSave:
+        if (document) {
+            SaveDocument(*document, 0, 0, CWString());
+        }
+        break;
+    case kCmdSaveAs:
+        if (document) {
+            SaveDocument(*document, 1, 0, CWString());
+        }
+        break;
+    case kCmdSaveAll:
+        for (int i = 0; i < Documents.GetCount(); ++i) {
+            if (rg_JiShiBenWenDang* each = DocumentAt(i); each && SaveDocument(*each, 0, 1, CWString()) == 2) {
+                break;
+            }
+        }
+        Tabs.Relayout();
+        break;
+    case kCmdViewInBrowser:
+        ViewInBrowser();
+        break;
+    case kCmdClose:
+        CloseDocument(-1, 0, 0, 0, 0);
+        break;
+    case kCmdCloseAll:
+        CloseAllDocuments(0);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}

@@ -1,0 +1,349 @@
+// The notepad window: files opened in tabs in their encodings and line ends,
+// reloads, saves (bytes on disk), the recent list, the status bar, closing
+// with unsaved changes, and the view in the browser.
+#include "base/MessagePump.h"
+#include "base/SpecialFolders.h"
+#include "base/ui/Dialogs.h"
+#include "base/ui/ScintillaMessages.h"
+#include "base/ui/Shell.h"
+#include "base/ui/UiSeams.h"
+#include "controls/UiUtilities.h"
+#include "controls/rg_QiaolunAnNiu1.h"
+#include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
+#include "notepad/NotepadCommandIds.h"
+#include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
+#include "tests/support/PrintTo.h"
+#include "text/PathText.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using rg_ui::seams::ScriptMessageBoxAnswers;
+constexpr unsigned SCI_ADDTEXT = 2001;
+constexpr unsigned SCI_DOCUMENTEND = 2318;
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+CWString PathText(const fs::path& path) {
+    return CWString::FromUtf8(path.string());
+}
+
+class NotepadWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/notepad_window_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        SetProgramFolderForTests(PathText(dir));
+        InstallCoreUiHooks();
+        ScriptMessageBoxAnswers({});
+        rg_ui::seams::ScriptFileDialogAnswers({});
+        rg_ui::seams::RecordOpenerCalls(true);
+        window = std::make_unique<rg_DuoBiaoQianJiShiBenZhuChuangKouLei>();
+        window->Embedded = 1;
+        ASSERT_TRUE(window->CreateForm());
+        window->Show();
+        PumpMessages();
+    }
+    void TearDown() override {
+        window.reset();
+        rg_ui::seams::StopScriptingMessageBoxes();
+        rg_ui::seams::StopScriptingFileDialogs();
+        rg_ui::seams::RecordOpenerCalls(false);
+        SetProgramFolderForTests(CWString());
+        fs::remove_all(dir);
+    }
+
+    rg_JiShiBenWenDang& Open(const fs::path& path) {
+        window->OpenFiles({PathText(path)});
+        PumpMessages();
+        return *window->CurrentDocument();
+    }
+    // Types at the end of the text, as a user would: the document becomes modified.
+    void TypeAtEnd(rg_JiShiBenWenDang& document, const char* utf8) {
+        document.Editor.SendEditor(SCI_DOCUMENTEND);
+        document.Editor.SendEditor(SCI_ADDTEXT, std::strlen(utf8), utf8);
+        PumpMessages();
+    }
+
+    fs::path dir;
+    std::unique_ptr<rg_DuoBiaoQianJiShiBenZhuChuangKouLei> window;
+};
+
+TEST_F(NotepadWindow, NewWindowStartsWithOneNewPage) {
+    ASSERT_EQ(window->DocumentCount(), 1);
+    EXPECT_EQ(window->GetCaption(), u"巧纶·多标签记事本");
+    EXPECT_EQ(window->Tabs.GetHeadCount(), 1);
+    EXPECT_EQ(window->Tabs.GetHead(0)->GetCaption(), u"新页1");
+    EXPECT_EQ(window->StatusBar.GetPartText(1), u"未修改");
+    EXPECT_EQ(window->StatusBar.GetPartText(2), u"Win(\\r\\n)");
+    EXPECT_EQ(window->StatusBar.GetPartText(5), u"UTF-8");
+    EXPECT_EQ(window->StatusBar.GetPartText(6), u"新页1");
+    EXPECT_EQ(window->StatusBar.GetPartCount(), 7);
+    EXPECT_TRUE(window->Menus.IsChecked(kCmdEncodingUtf8));
+    EXPECT_TRUE(window->Menus.GetCaption(kCmdEncodingAnsi).StartsWith(u"ANSI ("));
+}
+
+// Every row: the bytes of a file, what loading finds, and the bytes after
+// "x" was typed at the end and the file was saved.
+TEST_F(NotepadWindow, OpensInEncodingsAndLineEndsAndSavesThemBack) {
+    struct Row {
+        const char* name;
+        std::string bytes;
+        const char16_t* encoding;
+        int bom;
+        int lineBreak;
+        std::u16string text;
+        std::string savedTail;
+    };
+    using namespace std::string_literals;
+    const Row rows[] = {
+        {"utf8_crlf", "\xE4\xB8\xAD\xE6\x96\x87\r\nb"s, u"UTF-8", 0, 0, u"中文\r\nb", "x"},
+        {"utf8_bom_lf",
+         "\xEF\xBB\xBF"
+         "a\nb"s,
+         u"UTF-8", 1, 1, u"a\nb", "x"},
+        {"gbk_cr", "\xD6\xD0\xCE\xC4\ra"s, u"GBK", 0, 2, u"中文\ra", "x"},
+        {"utf16le_bom",
+         "\xFF\xFE"
+         "a\0\r\0\n\0b\0"s,
+         u"UTF-16", 1, 0, u"a\r\nb", "x\0"s},
+        {"utf16le", "a\0\n\0b\0"s, u"UTF-16", 0, 1, u"a\nb", "x\0"s},
+        {"utf16be_bom", "\xFE\xFF\0a\0\n\0b"s, u"UTF-16BE", 1, 1, u"a\nb", "\0x"s},
+        {"utf16be", "\0a\0\r\0b"s, u"UTF-16BE", 0, 2, u"a\rb", "\0x"s},
+        {"ascii_only", "plain"s, u"GBK", 0, 0, u"plain", "x"},
+        {"with_nul", "\xE4\xB8\xAD\0\xE6\x96\x87"s, u"UTF-8", 0, 0, u"中\0文"s, "x"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path file = dir / (std::string(row.name) + ".txt");
+        WriteBytes(file, row.bytes);
+        rg_JiShiBenWenDang& document = Open(file);
+        EXPECT_EQ(document.Path, PathText(file));
+        EXPECT_EQ(document.Encoding, row.encoding);
+        EXPECT_EQ(document.HasBom, row.bom);
+        EXPECT_EQ(document.LineBreak, row.lineBreak);
+        EXPECT_EQ(document.Editor.GetText(), CWString(row.text));
+        EXPECT_EQ(document.Editor.GetEolMode(), EolModeOfType(row.lineBreak));
+        EXPECT_EQ(document.State, kDocumentUnmodified);
+
+        TypeAtEnd(document, "x");
+        EXPECT_EQ(document.State, kDocumentModified);
+        EXPECT_EQ(window->Tabs.GetHead(window->CurrentIndex)->GetCaption(), u"*" + GetFileName(document.Path));
+        window->OnMenuCommand(nullptr, 0, kCmdSave);
+        PumpMessages();
+        EXPECT_EQ(ReadBytes(file), row.bytes + row.savedTail);
+        EXPECT_EQ(document.State, kDocumentUnmodified);
+        EXPECT_EQ(window->Tabs.GetHead(window->CurrentIndex)->GetCaption(), GetFileName(document.Path));
+    }
+    // The first file replaced the new page; every other one got a tab.
+    EXPECT_EQ(window->DocumentCount(), static_cast<int>(std::size(rows)));
+}
+
+TEST_F(NotepadWindow, EncodingChoiceTakesEffectOnSave) {
+    const fs::path file = dir / "a.txt";
+    WriteBytes(file, "ab");
+    rg_JiShiBenWenDang& document = Open(file);
+    window->OnMenuCommand(nullptr, 0, kCmdEncodingUtf16BeBom);
+    EXPECT_EQ(document.State, kDocumentModified);
+    EXPECT_EQ(window->StatusBar.GetPartText(5), u"UTF-16BE BOM");
+    for (const int id : {kCmdEncodingAnsi, kCmdEncodingUtf8, kCmdEncodingUtf8Bom, kCmdEncodingUtf16Le,
+                         kCmdEncodingUtf16LeBom, kCmdEncodingUtf16Be}) {
+        EXPECT_FALSE(window->Menus.IsChecked(id)) << id;
+    }
+    EXPECT_TRUE(window->Menus.IsChecked(kCmdEncodingUtf16BeBom));
+    window->OnMenuCommand(nullptr, 0, kCmdSave);
+    EXPECT_EQ(ReadBytes(file), std::string("\xFE\xFF\0a\0b", 6));
+}
+
+TEST_F(NotepadWindow, ReloadInAnotherEncodingDropsChanges) {
+    const fs::path file = dir / "gbk.txt";
+    WriteBytes(file, "\xD6\xD0\xCE\xC4");
+    rg_JiShiBenWenDang& document = Open(file);
+    EXPECT_EQ(document.Editor.GetText(), u"中文");
+    TypeAtEnd(document, "zz");
+    window->OnMenuCommand(nullptr, 0, kCmdReloadUtf8);
+    EXPECT_EQ(document.Encoding, u"UTF-8");
+    EXPECT_EQ(document.State, kDocumentUnmodified);
+    EXPECT_TRUE(document.Editor.GetText().Contains(u"\uFFFD"));
+    window->OnMenuCommand(nullptr, 0, kCmdReload);
+    EXPECT_EQ(document.Encoding, u"GBK");
+    EXPECT_EQ(document.Editor.GetText(), u"中文");
+    EXPECT_TRUE(window->Menus.IsChecked(kCmdEncodingAnsi));
+    EXPECT_EQ(ReadBytes(file), "\xD6\xD0\xCE\xC4");
+}
+
+TEST_F(NotepadWindow, SaveAndSaveAsThroughTheDialog) {
+    rg_JiShiBenWenDang& page = *window->CurrentDocument();
+    TypeAtEnd(page, "hello");
+    const fs::path target = dir / "saved.txt";
+    std::vector<std::vector<CWString>> answers(2);
+    answers[1].push_back(PathText(target));
+    rg_ui::seams::ScriptFileDialogAnswers(answers);
+    // Cancelled: nothing written, still modified.
+    EXPECT_EQ(window->SaveDocument(page, 0, 0, CWString()), 2);
+    EXPECT_EQ(page.State, kDocumentModified);
+    EXPECT_EQ(window->SaveDocument(page, 0, 0, CWString()), 1);
+    const auto dialogs = rg_ui::seams::TakeRecordedFileDialogs();
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[0].Title, u"保存文档：新页1");
+    EXPECT_EQ(ReadBytes(target), "hello");
+    EXPECT_EQ(page.Path, PathText(target));
+    EXPECT_EQ(window->Tabs.GetHead(0)->GetCaption(), u"saved.txt");
+    // Nothing to save: no write at all.
+    WriteBytes(target, "changed elsewhere");
+    EXPECT_EQ(window->SaveDocument(page, 0, 0, CWString()), 1);
+    EXPECT_EQ(ReadBytes(target), "changed elsewhere");
+
+    const fs::path copy = dir / "copy.txt";
+    rg_ui::seams::ScriptFileDialogAnswers({{PathText(copy)}});
+    window->OnMenuCommand(nullptr, 0, kCmdSaveAs);
+    EXPECT_EQ(ReadBytes(copy), "hello");
+    EXPECT_EQ(page.Path, PathText(copy));
+}
+
+TEST_F(NotepadWindow, UnreadableFileIsNeverSavedOverIt) {
+    const fs::path file = dir / "locked.txt";
+    WriteBytes(file, "secret");
+    fs::permissions(file, fs::perms::none);
+    if (access(file.c_str(), R_OK) == 0) {
+        GTEST_SKIP() << "running with rights that read any file";
+    }
+    rg_JiShiBenWenDang& document = Open(file);
+    EXPECT_TRUE(window->IsUnreadable(document));
+    EXPECT_FALSE(rg_ui::seams::TakeRecordedMessageBoxes().empty());
+    window->OnMenuCommand(nullptr, 0, kCmdEncodingUtf8Bom); // modified now
+    EXPECT_EQ(window->SaveDocument(document, 0, 0, CWString()), 0);
+    fs::permissions(file, fs::perms::owner_all);
+    EXPECT_EQ(ReadBytes(file), "secret");
+}
+
+TEST_F(NotepadWindow, RecentFilesAreStoredOnceAndOnlyWhileTheyExist) {
+    const fs::path a = dir / "a.txt";
+    const fs::path b = dir / "b.txt";
+    WriteBytes(a, "a");
+    WriteBytes(b, "b");
+    Open(a);
+    Open(b);
+    Open(a);
+    Open(a);
+    fs::remove(b);
+    window->ReadWriteSettings(1);
+    SettingsStore.CurrentSection = CWString::Const(u"主界面_多标签记事本");
+    EXPECT_EQ(SettingsStore.GetText(CWString::Const(u"最近打开文件")), PathText(a));
+    WriteBytes(b, "b");
+    Open(b);
+    window->ReadWriteSettings(1);
+    SettingsStore.CurrentSection = CWString::Const(u"主界面_多标签记事本");
+    EXPECT_EQ(SettingsStore.GetText(CWString::Const(u"最近打开文件")), PathText(a) + u"|" + PathText(b));
+    window->ReadWriteSettings(0);
+    ASSERT_EQ(window->RecentFiles.GetCount(), 2);
+    EXPECT_EQ(window->RecentFiles.GetItem(1), PathText(b));
+}
+
+// Closing the window with a modified document: Yes saves, No discards,
+// Cancel keeps the window and the text.
+TEST_F(NotepadWindow, ClosingWithUnsavedChanges) {
+    struct Row {
+        const char* name;
+        int answer;
+        bool closed;
+        std::string onDisk;
+    };
+    const Row rows[] = {
+        {"yes", IDYES, true, "ax"},
+        {"no", IDNO, true, "a"},
+        {"cancel", IDCANCEL, false, "a"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!window->HasWindow()) {
+            ASSERT_TRUE(window->CreateForm());
+            window->Show();
+        }
+        const fs::path file = dir / (std::string(row.name) + ".txt");
+        WriteBytes(file, "a");
+        rg_JiShiBenWenDang& document = Open(file);
+        TypeAtEnd(document, "x");
+        ScriptMessageBoxAnswers({row.answer});
+        const bool closed = window->Close();
+        PumpMessages();
+        const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Caption, u"关闭文档");
+        EXPECT_TRUE(
+            boxes[0].Text.StartsWith(u"即将关闭的文档【" + GetFileName(PathText(file)) + u"】已修改，是否保存？"));
+        EXPECT_EQ(boxes[0].Type & 0xF, MB_YESNOCANCEL);
+        EXPECT_EQ(closed, row.closed);
+        EXPECT_EQ(window->HasWindow(), !row.closed);
+        EXPECT_EQ(ReadBytes(file), row.onDisk);
+        if (!row.closed) {
+            EXPECT_EQ(window->CurrentDocument()->State, kDocumentModified);
+            ScriptMessageBoxAnswers({IDNO});
+            EXPECT_TRUE(window->Close());
+        }
+        EXPECT_EQ(window->DocumentCount(), 0) << "a window made again starts afresh";
+    }
+    ASSERT_TRUE(window->CreateForm());
+    window->Show();
+    PumpMessages();
+    EXPECT_EQ(window->DocumentCount(), 1);
+    EXPECT_EQ(window->Tabs.GetHeadCount(), 1);
+}
+
+TEST_F(NotepadWindow, ViewInBrowserWritesToTheProgramFolder) {
+    rg_JiShiBenWenDang& page = *window->CurrentDocument();
+    TypeAtEnd(page, "<b>hi</b>");
+    rg_ui::seams::TakeRecordedOpenerCalls();
+    window->OnMenuCommand(nullptr, 0, kCmdViewInBrowser);
+    const fs::path html = dir / "浏览器查看.html";
+    EXPECT_EQ(ReadBytes(html), "<b>hi</b>");
+    const auto opened = rg_ui::seams::TakeRecordedOpenerCalls();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(opened[0].File.EndsWith(u"浏览器查看.html"));
+    EXPECT_EQ(page.State, kDocumentModified) << "the document itself is not saved";
+}
+
+TEST_F(NotepadWindow, TabIconsFollowTheExtension) {
+    EXPECT_EQ(window->TabIcon(CWString::Const(u"/a/b.HTM")), 505);
+    EXPECT_EQ(window->TabIcon(CWString::Const(u"/a/b.Txt")), 506);
+    EXPECT_EQ(window->TabIcon(CWString::Const(u"/a/b.ini")), 507);
+    EXPECT_EQ(window->TabIcon(CWString::Const(u"/a/b")), 508);
+}
+
+TEST_F(NotepadWindow, Screenshot) {
+    const fs::path file = dir / "示例.txt";
+    WriteBytes(file, "第一行\r\n第二行 1+2=3\r\n");
+    Open(file);
+    Open(dir / "second.html");
+    window->SelectPage(0, 1);
+    PumpMessages();
+    const rg_WeiTuDuiXiangLei image = rg_ui::GrabWindowImage(*window);
+    ASSERT_FALSE(image.IsEmpty());
+    const fs::path out = RG_ARTIFACT_DIR;
+    fs::create_directories(out);
+    const std::vector<std::uint8_t> png = image.ToPng();
+    std::ofstream(out / "notepad.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    EXPECT_TRUE(fs::exists(out / "notepad.png"));
+}
+
+} // namespace

@@ -1,0 +1,529 @@
+// The content rule: golden folders of real files in several encodings run
+// through the panel, the extraction steps on texts in memory, and the
+// panel's tabs, rows, pop-up lists, live previews and per-tab settings.
+//
+// A golden folder tests/rename/golden_content/<case>/ holds settings.ini
+// (the panel's sections), files/ (the files, copied into a fresh temporary
+// folder; a sub-folder there is a row that names a folder), names.txt (one
+// row name per line, also names of files that do not exist) and
+// expected.txt (each row's name after a rename: the rule's stem, "." and the
+// extension, or the old name when the rule gives no stem).
+#include "base/CWString.h"
+#include "base/ui/CWinForm.h"
+#include "base/ui/DisplayScale.h"
+#include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
+#include "rename/RuleLogic_Content.h"
+#include "rename/RulePanelFactory.h"
+#include "rename/rg_WenJianGaiMingDiQuNeiRongLei.h"
+#include "tests/support/PrintTo.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::vector<CWString> ReadLines(const fs::path& path) {
+    std::vector<CWString> lines;
+    std::istringstream in(ReadFile(path));
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.push_back(CWString::FromUtf8(line));
+    }
+    return lines;
+}
+
+fs::path MakeTempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "rg-content-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        return {};
+    }
+    return pattern;
+}
+
+class CountingPage : public RulePanelHost {
+public:
+    void LivePreview() override { ++requests; }
+    int requests = 0;
+};
+
+class ContentRuleTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_folder = MakeTempFolder();
+        ASSERT_FALSE(m_folder.empty());
+        store.Reset();
+        store.FilePath = CWString::FromUtf8((m_folder / "软件配置.ini").string());
+    }
+    void TearDown() override {
+        store.Reset();
+        DisplayScale = 1.0;
+        std::error_code ignored;
+        fs::remove_all(m_folder, ignored);
+    }
+
+    rg_QiaolunMFCZuJianPeiZhiLei& store = SettingsStore;
+    fs::path m_folder;
+};
+
+// ---- Golden folders ----------------------------------------------------------------------
+
+std::vector<fs::path> GoldenFolders() {
+    std::vector<fs::path> folders;
+    for (const auto& entry : fs::directory_iterator(RG_CONTENT_GOLDEN_DIR)) {
+        if (entry.is_directory()) {
+            folders.push_back(entry.path());
+        }
+    }
+    std::sort(folders.begin(), folders.end());
+    return folders;
+}
+
+class ContentGolden : public ContentRuleTest, public testing::WithParamInterface<fs::path> {};
+
+TEST_P(ContentGolden, GivesTheExpectedNames) {
+    const fs::path& folder = GetParam();
+    fs::copy(folder / "files", m_folder / "files", fs::copy_options::recursive);
+    store.Parse(CWString::FromUtf8(ReadFile(folder / "settings.ini")));
+
+    rg_WenJianGaiMingDiQuNeiRongLei panel;
+    panel.ReadWriteSettings(0, 0);
+    const std::vector<CWString> names = ReadLines(folder / "names.txt");
+    const std::vector<CWString> expected = ReadLines(folder / "expected.txt");
+    ASSERT_EQ(names.size(), expected.size()) << "one expected name per row";
+
+    rg_WenJianGaiMingChuanCanLei record;
+    record.RowCount = static_cast<std::int32_t>(names.size());
+    panel.PrepareRule(0);
+    for (std::size_t row = 0; row < names.size(); ++row) {
+        SetRecordName(record, names[row]);
+        record.FolderPath = CWString::FromUtf8((m_folder / "files").string() + "/");
+        record.RowIndex = static_cast<std::int32_t>(row);
+        panel.ApplyRule(record);
+        CWString newName = names[row];
+        if (!record.NameStem.IsEmpty()) {
+            newName = record.NameStem;
+            if (!record.Extension.IsEmpty()) {
+                newName += u".";
+                newName += record.Extension;
+            }
+        }
+        EXPECT_EQ(newName, expected[row]) << "row " << row << ": " << names[row].ToUtf8();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, ContentGolden, testing::ValuesIn(GoldenFolders()),
+                         [](const testing::TestParamInfo<fs::path>& row) {
+                             std::string name = row.param.filename().string();
+                             std::replace_if(
+                                 name.begin(), name.end(),
+                                 [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                             return name;
+                         });
+
+// ---- Extraction on texts in memory ---------------------------------------------------------
+
+struct ExtractionRow {
+    const char* Name;
+    std::int32_t Mode;
+    ContentFieldTexts Texts;
+    ContentRowOptions Options;
+    std::u16string_view FileText;
+    std::u16string_view OldStem;
+    std::u16string_view Expected;
+};
+
+ContentFieldTexts Marks(std::u16string_view head, std::u16string_view tail) {
+    ContentFieldTexts texts;
+    texts.HeadMark = CWString(head);
+    texts.TailMark = CWString(tail);
+    return texts;
+}
+
+ContentFieldTexts Pattern(std::u16string_view pattern, std::u16string_view match, std::u16string_view group,
+                          bool ignoreCase = true, bool multiLine = false) {
+    ContentFieldTexts texts;
+    texts.Pattern = CWString(pattern);
+    texts.MatchIndex = CWString(match);
+    texts.GroupIndex = CWString(group);
+    texts.PatternIgnoreCase = ignoreCase;
+    texts.PatternMultiLine = multiLine;
+    return texts;
+}
+
+ContentFieldTexts Line(std::u16string_view number) {
+    ContentFieldTexts texts;
+    texts.LineNumber = CWString(number);
+    return texts;
+}
+
+ContentFieldTexts Position(std::u16string_view position, std::u16string_view count) {
+    ContentFieldTexts texts;
+    texts.Position = CWString(position);
+    texts.Count = CWString(count);
+    return texts;
+}
+
+ContentFieldTexts Tags(std::u16string_view paths) {
+    ContentFieldTexts texts;
+    texts.TagPaths = CWString(paths);
+    return texts;
+}
+
+ContentRowOptions Opts(std::int32_t mode) {
+    ContentRowOptions options;
+    options.Mode = mode;
+    options.MarksIgnoreCase = true;
+    options.SkipEmptyLines = true;
+    options.From = ContentFromStart;
+    options.Direction = ContentDirectionAuto;
+    options.Preprocessing = ContentStripTagsAndBlankLines;
+    return options;
+}
+
+ContentRowOptions With(ContentRowOptions options, void (*change)(ContentRowOptions&)) {
+    change(options);
+    return options;
+}
+
+const ExtractionRow kExtractionRows[] = {
+    {"title_entity", ContentByMarks, Marks(u"<title>", u"</title>"), Opts(ContentByMarks),
+     u"<html><title>A &amp; B</title>", u"old", u"A & B"},
+    {"no_title_is_empty", ContentByMarks, Marks(u"<title>", u"</title>"), Opts(ContentByMarks), u"<p>x</p>", u"old",
+     u""},
+    {"empty_piece_retries_after_tail", ContentByMarks, Marks(u"<b>", u"</b>"), Opts(ContentByMarks),
+     u"<b></b> <b>x</b>", u"old", u"x"},
+    {"empty_tail_takes_rest_in_one_line", ContentByMarks, Marks(u"[", u""), Opts(ContentByMarks),
+     u"a[ one \r\n\r\n two ", u"old", u"onetwo"},
+    {"empty_tail_never_retries", ContentByMarks, Marks(u"[", u""), Opts(ContentByMarks), u"a[ <i></i> [x", u"old",
+     u"[x"},
+    {"colon_stays_slash_goes", ContentByMarks, Marks(u"<title>", u"</title>"), Opts(ContentByMarks),
+     u"<title>第1章: 开始/a/b</title>", u"old", u"第1章: 开始ab"},
+    {"end_first_empty_piece_retries", ContentByMarks, Marks(u"<b>", u"</b>"),
+     With(Opts(ContentByMarks), [](ContentRowOptions& o) { o.EndMarkFirst = true; }), u"<b> </b> <b>x</b>", u"old",
+     u"x"},
+    {"end_first_head_before_position_gives_up", ContentByMarks, Marks(u"<b>", u"</b>"),
+     With(Opts(ContentByMarks), [](ContentRowOptions& o) { o.EndMarkFirst = true; }), u"<b> </b> x</b>", u"old", u""},
+    {"marks_case_sensitive", ContentByMarks, Marks(u"<b>", u"</b>"),
+     With(Opts(ContentByMarks), [](ContentRowOptions& o) { o.MarksIgnoreCase = false; }), u"<B>no</B><b>yes</b>",
+     u"old", u"yes"},
+    {"tag_first_with_text", ContentByTag, Tags(u"p"), Opts(ContentByTag), u"<p><br></p><p> t </p>", u"old", u"t"},
+    {"tag_stops_when_elements_run_out", ContentByTag, Tags(u"p"), Opts(ContentByTag), u"<p><br></p>", u"old", u""},
+    {"regex_last_match", ContentByRegex, Pattern(u"\\d+", u"-1", u"无"), Opts(ContentByRegex), u"a1 b22 c333", u"old",
+     u"333"},
+    {"regex_first_group_of_second", ContentByRegex, Pattern(u"(\\w)(\\d)", u"1", u"0"), Opts(ContentByRegex),
+     u"a1 b2 c3", u"old", u"b"},
+    {"regex_last_group", ContentByRegex, Pattern(u"(\\w)(\\d)", u"0", u"-1"), Opts(ContentByRegex), u"a1 b2", u"old",
+     u"1"},
+    {"regex_group_out_of_range", ContentByRegex, Pattern(u"(\\w)(\\d)", u"0", u"2"), Opts(ContentByRegex), u"a1",
+     u"old", u""},
+    {"regex_too_few_matches", ContentByRegex, Pattern(u"\\d", u"-3", u""), Opts(ContentByRegex), u"1 2", u"old", u""},
+    {"regex_bad_pattern_is_empty", ContentByRegex, Pattern(u"(", u"0", u""), Opts(ContentByRegex), u"(", u"old", u""},
+    {"regex_case_option", ContentByRegex, Pattern(u"ab", u"0", u"", false), Opts(ContentByRegex), u"AB ab", u"old",
+     u"ab"},
+    {"regex_multi_line", ContentByRegex, Pattern(u"^b.*$", u"0", u"", true, true), Opts(ContentByRegex), u"a\r\nbc",
+     u"old", u"bc"},
+    {"line_two_without_skip", ContentByLine, Line(u"2"),
+     With(Opts(ContentByLine), [](ContentRowOptions& o) { o.SkipEmptyLines = false; }), u"a\r\n\r\nb", u"old", u""},
+    {"line_two_with_skip", ContentByLine, Line(u"2"), Opts(ContentByLine), u"a\r\n\r\nb", u"old", u"b"},
+    {"line_last", ContentByLine, Line(u"-1"), Opts(ContentByLine), u"a\r\n\r\nb", u"old", u"b"},
+    {"line_lone_breaks", ContentByLine, Line(u"3"),
+     With(Opts(ContentByLine), [](ContentRowOptions& o) { o.SkipEmptyLines = false; }), u"a\rb\nc", u"old", u"c"},
+    {"line_zero", ContentByLine, Line(u"0"), Opts(ContentByLine), u"a", u"old", u""},
+    {"position_forward_auto", ContentByPosition, Position(u"0", u"3个字"), Opts(ContentByPosition), u"一二三四五六",
+     u"old", u"一二三"},
+    {"position_backward_auto", ContentByPosition, Position(u"0", u"3个字"),
+     With(Opts(ContentByPosition), [](ContentRowOptions& o) { o.From = ContentFromEnd; }), u"一二三四五六", u"old",
+     u"四五六"},
+    {"position_outside_keeps_old_stem_cleaned", ContentByPosition, Position(u"10", u"全部"),
+     With(Opts(ContentByPosition), [](ContentRowOptions& o) { o.Preprocessing = ContentKeepText; }), u"12345",
+     u"<i>old</i>", u"old"},
+    {"position_outside_stripped_text_keeps_old_stem", ContentByPosition, Position(u"10", u"全部"),
+     Opts(ContentByPosition), u"12345", u"a b", u"a b"},
+    {"position_left_whole_start", ContentByPosition, Position(u"3", u"全部"),
+     With(Opts(ContentByPosition), [](ContentRowOptions& o) { o.Direction = ContentDirectionLeft; }), u"abcdef", u"old",
+     u"abcd"},
+    {"position_right_count_too_long", ContentByPosition, Position(u"4", u"10个字"), Opts(ContentByPosition), u"abcdef",
+     u"old", u"ef"},
+    {"position_no_direction_is_left", ContentByPosition, Position(u"2", u"2"),
+     With(Opts(ContentByPosition), [](ContentRowOptions& o) { o.Direction = -1; }), u"abcdef", u"old", u"bc"},
+    {"position_raw_text_cleaned_after", ContentByPosition, Position(u"0", u"全部"),
+     With(Opts(ContentByPosition), [](ContentRowOptions& o) { o.Preprocessing = ContentKeepText; }),
+     u" a \r\n\r\n<b>b</b>&lt;", u"old", u"ab<"},
+    {"no_mode_cleans_old_stem", -1, ContentFieldTexts{}, Opts(-1), u"text", u" <b>x</b> ", u"x"},
+};
+
+class ContentExtraction : public testing::TestWithParam<ExtractionRow> {};
+
+TEST_P(ContentExtraction, TakesThePiece) {
+    const ExtractionRow& row = GetParam();
+    ContentRuleSettings settings;
+    PrepareContentRule(settings, row.Mode, row.Texts);
+    CContentMatcher matcher;
+    EXPECT_EQ(ExtractContent(CWString(row.FileText), settings, row.Options, CWString(row.OldStem), matcher),
+              CWString(row.Expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ContentExtraction, testing::ValuesIn(kExtractionRows),
+                         [](const testing::TestParamInfo<ExtractionRow>& row) { return std::string(row.param.Name); });
+
+TEST(ContentPrepare, ReadsOnlyTheCurrentModesFields) {
+    ContentRuleSettings settings;
+    ContentFieldTexts texts = Pattern(u"x", u" -2abc", u"无");
+    texts.Count = CWString(u"提取10个字");
+    texts.Position = CWString(u"7");
+    PrepareContentRule(settings, ContentByRegex, texts);
+    EXPECT_EQ(settings.MatchIndex, -2);
+    EXPECT_EQ(settings.GroupIndex, kContentWholeMatch);
+    EXPECT_EQ(settings.PatternOptions, 8);
+    EXPECT_EQ(settings.ContentCount, 0) << "fields of other modes keep their values";
+
+    PrepareContentRule(settings, ContentByPosition, texts);
+    EXPECT_EQ(settings.ContentCount, 10);
+    EXPECT_EQ(settings.ContentPosition, 7);
+    texts.Count = CWString(u"全部");
+    PrepareContentRule(settings, ContentByPosition, texts);
+    EXPECT_EQ(settings.ContentCount, -1);
+
+    texts.GroupIndex = CWString();
+    texts.PatternMultiLine = true;
+    PrepareContentRule(settings, ContentByRegex, texts);
+    EXPECT_EQ(settings.GroupIndex, kContentWholeMatch);
+    EXPECT_EQ(settings.PatternOptions, 10);
+
+    ContentRuleSettings untouched;
+    PrepareContentRule(untouched, 5, texts);
+    EXPECT_EQ(untouched.MatchIndex, 0);
+    EXPECT_TRUE(untouched.ContentPattern.IsEmpty());
+}
+
+TEST(ContentCap, CutsToTheRoomTheFolderLeaves) {
+    CWString folder = CWString::Repeat(u'f', 39);
+    folder += u"/";
+    CWString stem = CWString::Repeat(u'x', 400);
+    CapContentLength(stem, folder);
+    EXPECT_EQ(stem.GetLength(), 210);
+
+    CWString deep = CWString::Repeat(u'f', 260);
+    CWString gone(u"abc");
+    CapContentLength(gone, deep);
+    EXPECT_TRUE(gone.IsEmpty());
+
+    // 249 units of folder leave one: a pair is not split.
+    CWString pairFolder = CWString::Repeat(u'f', 249);
+    CWString emoji(u"\U0001F600z");
+    CapContentLength(emoji, pairFolder);
+    EXPECT_TRUE(emoji.IsEmpty());
+}
+
+// ---- Reading files --------------------------------------------------------------------------
+
+TEST_F(ContentRuleTest, UnreadableFileGivesNoStem) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root reads every file";
+    }
+    const fs::path file = m_folder / "locked.html";
+    std::ofstream(file, std::ios::binary) << "<title>t</title>";
+    fs::permissions(file, fs::perms::none);
+    ContentRuleSettings settings;
+    PrepareContentRule(settings, ContentByMarks, Marks(u"<title>", u"</title>"));
+    rg_WenJianGaiMingChuanCanLei record;
+    SetRecordName(record, CWString(u"locked.html"));
+    record.FolderPath = CWString::FromUtf8(m_folder.string() + "/");
+    CContentMatcher matcher;
+    ApplyContentRule(settings, Opts(ContentByMarks), matcher, record);
+    EXPECT_TRUE(record.NameStem.IsEmpty());
+}
+
+// ---- The panel ---------------------------------------------------------------------------------
+
+TEST_F(ContentRuleTest, FactoryTitleAndDesignedSize) {
+    auto panel = MakeRulePanel(8);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->IsKindOf<rg_WenJianGaiMingDiQuNeiRongLei>());
+    EXPECT_EQ(panel->Title, CWString(u"文件改名·提取内容"));
+    DisplayScale = 1.25;
+    EXPECT_EQ(panel->DesignedWidth(), 926);
+    EXPECT_EQ(panel->DesignedHeight(), 541);
+}
+
+TEST_F(ContentRuleTest, EveryTabKeepsItsSettingsInItsOwnSection) {
+    // The page saves only panels whose window exists; the tabs have heads then.
+    CWinForm form;
+    ASSERT_TRUE(form.Create(nullptr, 0, 0, 1300, 700));
+    rg_WenJianGaiMingDiQuNeiRongLei saved;
+    ASSERT_TRUE(saved.Create(&form, 0, 0, saved.DesignedWidth(), saved.DesignedHeight(), 65535));
+    saved.ModeTabs.CurrentIndex = ContentByMarks;
+    saved.HeadMarkField.SelectByText(CWString(u"<h1>"));
+    saved.MarksCaseOption.Checked = 0;
+    saved.PatternCaseOption.Checked = 1;
+    saved.TagPathField.SelectByText(CWString(u"div,id=a"));
+    saved.PatternField.SelectByText(CWString(u"(\\d+)"));
+    saved.GroupIndexBox.SelectByText(CWString(u"0"));
+    saved.LineNumberField.SelectByText(CWString(u"-2"));
+    saved.FromBox.SelectIndex(ContentFromEnd);
+    saved.CountBox.SelectByText(CWString(u"5个字"));
+    saved.PreprocessBox.SelectIndex(ContentKeepText);
+    saved.ReadWriteSettings(1, 0);
+
+    EXPECT_EQ(store.CurrentSection, CWString(u"文件改名·提取内容·指定位置"));
+    store.CurrentSection = CWString(u"文件改名·提取内容");
+    EXPECT_EQ(store.GetInt(CWString(u"巧纶选择夹提取方式"), -9), 0);
+    store.CurrentSection = CWString(u"文件改名·提取内容·头尾标记");
+    EXPECT_EQ(store.GetText(CWString(u"组合框头标记文本.内容")), CWString(u"<h1>"));
+    EXPECT_EQ(store.GetText(CWString(u"巧纶选中框忽略大小写")), CWString(u"假"));
+    store.CurrentSection = CWString(u"文件改名·提取内容·正则匹配");
+    EXPECT_EQ(store.GetText(CWString(u"巧纶选中框忽略大小写")), CWString(u"真"));
+    EXPECT_EQ(store.GetText(CWString(u"组合框提取子索引.内容")), CWString(u"0"));
+    store.CurrentSection = CWString(u"文件改名·提取内容·指定位置");
+    EXPECT_EQ(store.GetInt(CWString(u"组合框从"), -9), 1);
+    EXPECT_EQ(store.GetText(CWString(u"组合框提取字数.内容")), CWString(u"5个字"));
+
+    rg_WenJianGaiMingDiQuNeiRongLei loaded;
+    loaded.ReadWriteSettings(0, 0);
+    EXPECT_EQ(loaded.HeadMarkField.GetDisplayedText(), CWString(u"<h1>"));
+    EXPECT_EQ(loaded.TailMarkField.GetDisplayedText(), CWString(u"</title>"));
+    EXPECT_EQ(loaded.MarksCaseOption.Checked, 0);
+    EXPECT_EQ(loaded.PatternCaseOption.Checked, 1);
+    EXPECT_EQ(loaded.TagPathField.GetDisplayedText(), CWString(u"div,id=a"));
+    EXPECT_EQ(loaded.PatternField.GetDisplayedText(), CWString(u"(\\d+)"));
+    EXPECT_EQ(loaded.LineNumberField.GetDisplayedText(), CWString(u"-2"));
+    EXPECT_EQ(loaded.FromBox.GetSelectedIndex(), ContentFromEnd);
+    EXPECT_EQ(loaded.PreprocessBox.GetSelectedIndex(), ContentKeepText);
+    EXPECT_EQ(loaded.CountBox.GetDisplayedText(), CWString(u"5个字"));
+}
+
+TEST_F(ContentRuleTest, ResultChangingEventsAskForLivePreviews) {
+    CountingPage page;
+    rg_WenJianGaiMingDiQuNeiRongLei panel;
+    panel.BindEvents();
+    panel.Page = &page;
+    for (rg_QiaolunXuanZhongKuang1* option :
+         {&panel.SkipEmptyLinesOption, &panel.PatternCaseOption, &panel.MultiLineOption, &panel.MatchAllOption,
+          &panel.ContainsMatchOption, &panel.MarksCaseOption, &panel.EndMarkFirstOption}) {
+        option->Clicked.Fire(option);
+    }
+    EXPECT_EQ(page.requests, 7);
+    for (rg_QiaolunZuGeKuang1* field :
+         {&panel.PositionField, &panel.CountBox, &panel.HeadMarkField, &panel.TailMarkField, &panel.TagPathField,
+          &panel.PatternField, &panel.MatchIndexBox, &panel.GroupIndexBox, &panel.LineNumberField}) {
+        field->TextChanged.Fire(field);
+    }
+    EXPECT_EQ(page.requests, 16);
+    panel.FromBox.SelectionChanged.Fire(&panel.FromBox, 1, CWString(u"反向"));
+    panel.DirectionBox.SelectionChanged.Fire(&panel.DirectionBox, 2, CWString(u"右边"));
+    panel.PreprocessBox.SelectionChanged.Fire(&panel.PreprocessBox, 0, CWString(u"无"));
+    EXPECT_EQ(page.requests, 19);
+    panel.CountBox.SelectionChanged.Fire(&panel.CountBox, 1, CWString(u"1个字"));
+    EXPECT_EQ(page.requests, 19) << "a pick in an editable box previews through its text change only";
+    rg_QiaolunZuGeKuang1 stranger;
+    panel.PatternField.TextChanged.Fire(&stranger);
+    EXPECT_EQ(page.requests, 19);
+}
+
+TEST_F(ContentRuleTest, PickedListItemsGoIntoThePatternField) {
+    CWinForm form;
+    ASSERT_TRUE(form.Create(nullptr, 0, 0, 1300, 700));
+    rg_WenJianGaiMingDiQuNeiRongLei panel;
+    ASSERT_TRUE(panel.Create(&form, 0, 0, panel.DesignedWidth(), panel.DesignedHeight(), 65535));
+    CountingPage page;
+    panel.Page = &page;
+    int syntaxRow = -1;
+    for (int i = 0; i < panel.SyntaxList.GetItemCount(); ++i) {
+        if (panel.SyntaxList.GetItemText(i).StartsWith(u"\\d　　")) {
+            syntaxRow = i;
+        }
+    }
+    ASSERT_GE(syntaxRow, 0);
+    panel.PatternField.SelectByText(CWString());
+    panel.SyntaxList.SelectIndex(syntaxRow);
+    EXPECT_EQ(panel.PatternField.GetDisplayedText(), CWString(u"\\d"));
+    EXPECT_EQ(page.requests, 1) << "the field's own change asks for the preview";
+    panel.PresetList.SelectIndex(0); // a heading has no separator
+    EXPECT_EQ(panel.PatternField.GetDisplayedText(), CWString(u"\\d"));
+}
+
+class ContentPanelWindow : public ContentRuleTest, public testing::WithParamInterface<double> {};
+
+TEST_P(ContentPanelWindow, FirstLoadShowsTheCurrentTabInTheSharedRows) {
+    DisplayScale = GetParam();
+    store.CurrentSection = CWString(u"文件改名·提取内容");
+    store.SetInt(CWString(u"巧纶选择夹提取方式"), ContentByLine);
+    CWinForm form;
+    ASSERT_TRUE(form.Create(nullptr, 0, 0, 1300, 700));
+    rg_WenJianGaiMingDiQuNeiRongLei panel;
+    ASSERT_TRUE(panel.Create(&form, 0, 0, panel.DesignedWidth(), panel.DesignedHeight(), 65535));
+    form.Show();
+    panel.Show();
+    EXPECT_TRUE(panel.HeadMarkField.IsVisible()) << "every control shows until the first load";
+    EXPECT_EQ(panel.LineNumberField.GetTop(), DesignedPixels(304));
+    panel.ReadWriteSettings(0, 0);
+
+    EXPECT_EQ(panel.CurrentMode(), ContentByLine);
+    const int rowTop = panel.FromBox.GetTop();
+    EXPECT_EQ(rowTop, DesignedPixels(42));
+    for (std::int32_t mode = 0; mode < kContentModeCount; ++mode) {
+        for (CWinControl* control : panel.ModeControls(mode)) {
+            EXPECT_EQ(control->IsVisible(), mode == ContentByLine) << "mode " << mode << " id " << control->GetId();
+        }
+    }
+    EXPECT_EQ(panel.LineNumberField.GetTop(), rowTop);
+    EXPECT_EQ(panel.SkipEmptyLinesOption.GetTop(), rowTop);
+    EXPECT_EQ(panel.LineNumberField.GetLeft(), DesignedPixels(11)) << "only the rows move";
+    EXPECT_EQ(panel.HeadMarkField.GetTop(), rowTop);
+    EXPECT_EQ(panel.TagPathField.GetTop(), rowTop);
+    EXPECT_EQ(panel.PatternField.GetTop(), rowTop - static_cast<int>(5 * GetParam()));
+    EXPECT_EQ(panel.MatchIndexBox.GetTop(), rowTop + panel.FromBox.GetHeight());
+    EXPECT_FALSE(panel.SyntaxList.IsVisible());
+    EXPECT_FALSE(panel.PresetList.IsVisible());
+}
+
+TEST_P(ContentPanelWindow, HoveringSyntaxPopsItsListUpUntilTheMouseLeavesIt) {
+    DisplayScale = GetParam();
+    CWinForm form;
+    ASSERT_TRUE(form.Create(nullptr, 0, 0, 1300, 700));
+    rg_WenJianGaiMingDiQuNeiRongLei panel;
+    ASSERT_TRUE(panel.Create(&form, 0, 0, panel.DesignedWidth(), panel.DesignedHeight(), 65535));
+    form.Show();
+    panel.Show();
+    panel.PopUpList(&panel.MarksCaseOption, 2, 2);
+    EXPECT_FALSE(panel.SyntaxList.IsVisible()) << "only the two buttons pop a list up";
+
+    panel.PopUpList(&panel.SyntaxButton, 3, 3);
+    ASSERT_TRUE(panel.SyntaxList.IsVisible());
+    EXPECT_FALSE(panel.PresetList.IsVisible());
+    EXPECT_EQ(panel.SyntaxList.GetLeft(), panel.SyntaxButton.GetLeft());
+    EXPECT_EQ(panel.SyntaxList.GetTop(), panel.SyntaxButton.GetTop());
+    EXPECT_EQ(panel.SyntaxList.GetWidth(),
+              panel.GetClientWidth() - static_cast<int>(8 * GetParam()) - panel.SyntaxButton.GetLeft());
+
+    panel.Tracker.TrackMouseMove(&panel.SyntaxList, 2, 2);
+    panel.SyntaxList.ListOpen = 1;
+    panel.Tracker.TrackMouseMove(&panel.PatternField, 2, 2);
+    EXPECT_TRUE(panel.SyntaxList.IsVisible()) << "an open drop-down keeps the list";
+    panel.SyntaxList.ListOpen = 0;
+    panel.Tracker.TrackMouseMove(&panel.SyntaxList, 2, 2);
+    panel.Tracker.TrackMouseMove(&panel.PatternField, 2, 2);
+    EXPECT_FALSE(panel.SyntaxList.IsVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ContentPanelWindow, testing::Values(1.0, 1.5));
+
+} // namespace
