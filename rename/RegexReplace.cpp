@@ -137,7 +137,7 @@ CWString TranslateUnicodeEscapes(std::u16string_view pattern) {
 
 using namespace rename_detail;
 
-bool CRegexReplacer::UsePattern(const CWString& pattern, std::int32_t optionWord, bool mapped) {
+bool CRulePattern::Use(const CWString& pattern, std::int32_t optionWord, bool mapped) {
     if (!m_compiled || m_pattern != pattern || m_optionWord != optionWord || m_mapped != mapped) {
         unsigned options = RegexNone;
         if (optionWord & RegexReplaceIgnoreCase) {
@@ -170,13 +170,13 @@ RegexStatus CRegexReplacer::Replace(const CWString& subject, const CWString& pat
     const bool mapped = (HasLoneSurrogate(subject.View()) || HasLoneSurrogate(pattern.View())) &&
                         !HasSurrogatePlaceholder(subject.View()) && !HasSurrogatePlaceholder(pattern.View()) &&
                         !HasSurrogatePlaceholder(replacement.View());
-    if (!UsePattern(pattern, optionWord, mapped)) {
+    if (!m_rule.Use(pattern, optionWord, mapped)) {
         out = subject;
-        return m_compileStatus;
+        return m_rule.GetCompileStatus();
     }
     const std::int32_t limit = count < 0 ? -1 : count;
     if (!mapped) {
-        return m_engine.Replace(subject.View(), replacement.View(), out, start, limit);
+        return m_rule.Engine().Replace(subject.View(), replacement.View(), out, start, limit);
     }
     const CWString mappedSubject = MapLoneSurrogates(subject.View());
     std::int32_t mappedStart = start;
@@ -184,7 +184,8 @@ RegexStatus CRegexReplacer::Replace(const CWString& subject, const CWString& pat
         mappedStart = MapLoneSurrogates(subject.View().substr(0, static_cast<size_t>(start))).GetLength();
     }
     CWString replaced;
-    const RegexStatus status = m_engine.Replace(mappedSubject.View(), replacement.View(), replaced, mappedStart, limit);
+    const RegexStatus status =
+        m_rule.Engine().Replace(mappedSubject.View(), replacement.View(), replaced, mappedStart, limit);
     if (status != RegexStatus::Matched) {
         out = subject;
         return status;

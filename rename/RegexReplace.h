@@ -21,6 +21,26 @@ enum RegexReplaceOption : std::int32_t {
 
 // Keeps the compiled pattern between rows: a run compiles once, or again
 // only when the pattern or the option word changes.
+// A rule's compiled pattern, kept between rows and compiled again only when
+// the pattern, the option word (8 ignore case, 2 multi-line) or the mapping of
+// lone surrogates changes.
+class CRulePattern {
+public:
+    // True when the pattern compiled.
+    bool Use(const CWString& pattern, std::int32_t optionWord, bool mapped);
+    RegexStatus GetCompileStatus() const noexcept { return m_compileStatus; }
+    CRegexEngine& Engine() noexcept { return m_engine; }
+    const CRegexEngine& Engine() const noexcept { return m_engine; }
+
+private:
+    CRegexEngine m_engine;
+    CWString m_pattern;
+    std::int32_t m_optionWord = 0;
+    bool m_mapped = false;
+    bool m_compiled = false;
+    RegexStatus m_compileStatus = RegexStatus::NotCompiled;
+};
+
 class CRegexReplacer {
 public:
     // Matched when something was replaced, NoMatch when nothing was (also
@@ -30,17 +50,10 @@ public:
     RegexStatus Replace(const CWString& subject, const CWString& pattern, const CWString& replacement,
                         std::int32_t start, std::int32_t count, std::int32_t optionWord, CWString& out);
     // PCRE2's text of the last compile error, empty otherwise.
-    const CWString& GetErrorMessage() const noexcept { return m_engine.GetErrorMessage(); }
+    const CWString& GetErrorMessage() const noexcept { return m_rule.Engine().GetErrorMessage(); }
 
 private:
-    bool UsePattern(const CWString& pattern, std::int32_t optionWord, bool mapped);
-
-    CRegexEngine m_engine;
-    CWString m_pattern;
-    std::int32_t m_optionWord = 0;
-    bool m_mapped = false;
-    bool m_compiled = false;
-    RegexStatus m_compileStatus = RegexStatus::NotCompiled;
+    CRulePattern m_rule;
 };
 
 namespace rename_detail {

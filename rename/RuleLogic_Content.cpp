@@ -49,26 +49,6 @@ void PrepareContentRule(ContentRuleSettings& settings, std::int32_t mode, const 
 
 // ---- Regular expressions ---------------------------------------------------------------
 
-bool CContentMatcher::UsePattern(const CWString& pattern, std::int32_t optionWord, bool mapped) {
-    if (!m_compiled || m_pattern != pattern || m_optionWord != optionWord || m_mapped != mapped) {
-        unsigned options = RegexNone;
-        if (optionWord & RegexReplaceIgnoreCase) {
-            options |= RegexIgnoreCase;
-        }
-        if (optionWord & RegexReplaceMultiLine) {
-            options |= RegexMultiLine;
-        }
-        const CWString translated =
-            TranslateUnicodeEscapes(mapped ? MapLoneSurrogates(pattern.View()).View() : pattern.View());
-        m_compileStatus = m_engine.Compile(translated.View(), options);
-        m_pattern = pattern;
-        m_optionWord = optionWord;
-        m_mapped = mapped;
-        m_compiled = true;
-    }
-    return m_compileStatus == RegexStatus::Matched;
-}
-
 CWString CContentMatcher::Extract(const CWString& text, const ContentRuleSettings& settings) {
     m_status = RegexStatus::NoMatch;
     if (settings.ContentPattern.IsEmpty()) {
@@ -77,14 +57,14 @@ CWString CContentMatcher::Extract(const CWString& text, const ContentRuleSetting
     // Lone surrogates (a broken UTF-16 file) take part in a match as
     // placeholders, the way the name rules treat them.
     const bool mapped = HasLoneSurrogate(text.View()) || HasLoneSurrogate(settings.ContentPattern.View());
-    if (!UsePattern(settings.ContentPattern, settings.PatternOptions, mapped)) {
-        m_status = m_compileStatus;
+    if (!m_rule.Use(settings.ContentPattern, settings.PatternOptions, mapped)) {
+        m_status = m_rule.GetCompileStatus();
         return {};
     }
     const CWString mappedText = mapped ? MapLoneSurrogates(text.View()) : CWString();
     const std::u16string_view subject = mapped ? mappedText.View() : text.View();
 
-    const int groups = m_engine.GetGroupCount() - 1;
+    const int groups = m_rule.Engine().GetGroupCount() - 1;
     int group = -1;
     if (settings.GroupIndex == kContentWholeMatch) {
         group = 0;
@@ -98,13 +78,13 @@ CWString CContentMatcher::Extract(const CWString& text, const ContentRuleSetting
     // of them are needed, but only their bounds are kept.
     std::vector<std::pair<int, int>> pieces;
     const bool fromStart = settings.MatchIndex >= 0;
-    RegexStatus status = m_engine.Match(subject, 0);
+    RegexStatus status = m_rule.Engine().Match(subject, 0);
     while (status == RegexStatus::Matched) {
-        pieces.emplace_back(m_engine.GetGroupPosition(group), m_engine.GetGroupEnd(group));
+        pieces.emplace_back(m_rule.Engine().GetGroupPosition(group), m_rule.Engine().GetGroupEnd(group));
         if (fromStart && static_cast<std::int64_t>(pieces.size()) > settings.MatchIndex) {
             break;
         }
-        status = m_engine.NextMatch();
+        status = m_rule.Engine().NextMatch();
     }
     m_status = status == RegexStatus::NoMatch && !pieces.empty() ? RegexStatus::Matched : status;
     if (status != RegexStatus::Matched && status != RegexStatus::NoMatch) {

@@ -6,6 +6,7 @@
 
 #include "base/CWString.h"
 #include "base/RegexEngine.h"
+#include "rename/RegexReplace.h"
 #include "rename/rg_WenJianGaiMingChuanCanLei.h"
 
 #include <climits>
@@ -106,14 +107,7 @@ public:
     RegexStatus GetLastStatus() const noexcept { return m_status; }
 
 private:
-    bool UsePattern(const CWString& pattern, std::int32_t optionWord, bool mapped);
-
-    CRegexEngine m_engine;
-    CWString m_pattern;
-    std::int32_t m_optionWord = 0;
-    bool m_mapped = false;
-    bool m_compiled = false;
-    RegexStatus m_compileStatus = RegexStatus::NotCompiled;
+    CRulePattern m_rule;
     RegexStatus m_status = RegexStatus::NoMatch;
 };
 
