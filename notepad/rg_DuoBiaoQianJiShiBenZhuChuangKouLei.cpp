@@ -6,6 +6,7 @@
 #include "base/ui/DisplayScale.h"
 #include "base/ui/WinDefs.h"
 #include "controls/OwnerDrawnFrame.h"
+#include "controls/TextMeasure.h"
 #include "controls/UiUtilities.h"
 #include "controls/rg_QiaolunAnNiu1.h"
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
@@ -179,6 +180,7 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::OnDestroyed() {
 
 void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::ResetTabs() {
     RememberedDocument = nullptr;
+    FindPanel.TargetEditor.Target = nullptr;
     m_unreadable.clear();
     Documents.RemoveAll();
     CurrentIndex = -1;
@@ -210,6 +212,10 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::LayoutControls() {
     if (rg_QiaolunHuoHuaBianJiKuang1* editor = CurrentEditor()) {
         PlaceEditor(*editor);
     }
+    if (IsFindPanelShown()) {
+        const int panelHeight = FindPanel.GetHeight();
+        FindPanel.Move(0, height - StatusBar.GetHeight() - panelHeight, width, panelHeight);
+    }
     StatusBar.Move(0, height - StatusBar.GetHeight(), width, StatusBar.GetHeight());
 }
 
@@ -218,8 +224,9 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::PlaceEditor(rg_QiaolunHuoHuaBianJiKu
         return;
     }
     const int top = GetHeadStripHeight();
+    const int panel = IsFindPanelShown() ? FindPanel.GetHeight() : 0;
     const int width = GetClientWidth();
-    const int height = GetClientHeight() - StatusBar.GetHeight() - top;
+    const int height = GetClientHeight() - StatusBar.GetHeight() - top - panel;
     if (!editor.HasWindow()) {
         for (int i = 0; i < Documents.GetCount(); ++i) {
             if (rg_JiShiBenWenDang* document = DocumentAt(i); document && &document->Editor == &editor) {
@@ -233,6 +240,7 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::PlaceEditor(rg_QiaolunHuoHuaBianJiKu
     }
     editor.Move(0, top, width, height);
     editor.Show();
+    FindPanel.TargetEditor.Target = &editor;
 }
 
 int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::TabIcon(const CWString& path) const {
@@ -413,6 +421,7 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::CloseDocument(int index, int keepSele
         RememberedDocument = nullptr;
     }
     m_unreadable.erase(document);
+    ForgetEditorOf(document);
     Documents.RemoveAt(index);
     if (rg_QiaolunAnNiu1* head = Tabs.GetHead(index)) {
         head->DestroyWnd();
@@ -466,6 +475,8 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::ReselectRemembered() {
 }
 
 int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::OnCloseQuery() {
+    // The panel's texts go into the store; the window's own save writes the file.
+    FindPanel.ReadWriteSettings(1, 1);
     ReadWriteSettings(1);
     if (!Embedded) {
         return CloseAllDocuments(1);
@@ -475,6 +486,52 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::OnCloseQuery() {
     }
     Hide();
     return 0;
+}
+
+void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::ForgetEditorOf(const rg_JiShiBenWenDang* document) {
+    if (document && FindPanel.TargetEditor.Target == &document->Editor) {
+        FindPanel.TargetEditor.Target = nullptr;
+    }
+}
+
+bool rg_DuoBiaoQianJiShiBenZhuChuangKouLei::EnsureFindPanel() {
+    if (FindPanel.HasWindow()) {
+        return true;
+    }
+    if (!HasWindow()) {
+        return false;
+    }
+    if (!FindPanel.Create(this, 0, GetClientHeight(), GetClientWidth(), ScaleByDpi(108), 0xFFFF, 0, WS_EX_STATICEDGE)) {
+        return false;
+    }
+    FindPanel.Show();
+    return true;
+}
+
+void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::ToggleFindPanel() {
+    if (!FindPanel.HasWindow()) {
+        EnsureFindPanel();
+    } else {
+        FindPanel.Show(!FindPanel.IsVisible());
+    }
+    LayoutControls();
+}
+
+void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::ShowFindPanel(rg_edit_box& focusBox) {
+    if (!EnsureFindPanel()) {
+        return;
+    }
+    if (rg_QiaolunHuoHuaBianJiKuang1* editor = CurrentEditor(); editor && editor->HasWindow()) {
+        const CWString selected = editor->GetSelectedText();
+        if (!selected.IsEmpty()) {
+            FindPanel.FindTextBox.SetText(selected);
+        }
+    }
+    // Shown first: a hidden box cannot take the focus.
+    FindPanel.Show();
+    LayoutControls();
+    focusBox.SetFocus();
+    focusBox.SelectAll();
 }
 
 void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::OnTabChanged(int index) {
@@ -597,8 +654,28 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::UpdateStatusBar(rg_JiShiBenWenDang& 
 int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::DispatchHotKey(int key, int modifiers) {
     const bool ctrl = (modifiers & 0x2000) != 0;
     const bool shift = (modifiers & 0x8000) != 0;
+    const bool plain = !(ctrl && (modifiers == kModifierCtrl || modifiers == (kModifierCtrl | kModifierShift)));
     int id = 0;
-    if (ctrl && key == 'S') {
+    if (plain && key == VK_ESCAPE) {
+        if (IsFindPanelShown()) {
+            OnMenuCommand(nullptr, 0, kCmdToggleFindPanel);
+            if (rg_QiaolunHuoHuaBianJiKuang1* editor = CurrentEditor(); editor && editor->HasWindow()) {
+                editor->SetFocus();
+            }
+        }
+        return 1;
+    }
+    if (modifiers == kModifierCtrl && key == 'F') {
+        id = kCmdFind;
+    } else if (modifiers == kModifierCtrl && key == 'G') {
+        id = kCmdToggleFindPanel;
+    } else if (modifiers == kModifierCtrl && key == 'H') {
+        id = kCmdReplace;
+    } else if (plain && key == VK_F1 + 2) {
+        id = kCmdFindNext;
+    } else if (plain && key == VK_F1 + 3) {
+        id = kCmdFindPrevious;
+    } else if (ctrl && key == 'S') {
         id = shift ? kCmdSaveAs : kCmdSave;
     } else if (ctrl && key == VK_F1 + 3) {
         id = kCmdClose;

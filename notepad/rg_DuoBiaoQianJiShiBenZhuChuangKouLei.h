@@ -17,6 +17,7 @@
 #include "controls/rg_QiaolunXuanZeGa6.h"
 #include "core/rg_QiaolunWenBenShuZuLei.h"
 #include "notepad/NotepadDocumentHost.h"
+#include "notepad/rg_ChaZhaoTiHuanMianBanLei.h"
 #include "notepad/rg_JiShiBenWenDang.h"
 #include "notepad/rg_YouJiBiaoQianCaiChanLei.h"
 #include "text/ExpressionEvaluator.h"
@@ -96,6 +97,7 @@ public:
     bool IsMenuItemChecked(int commandId) override { return Menus.IsChecked(commandId); }
 
     // Fields.
+    rg_ChaZhaoTiHuanMianBanLei FindPanel; // its window is made on first use
     rg_QiaolunShuZhiBiaoDaShiYunSuanLei Evaluator;
     rg_QiaolunXuanZeGa6 Tabs;
     CWinStatusBar StatusBar;
@@ -118,6 +120,13 @@ private:
     void OnTabChanged(int index);
     void OnHeadDoubleClicked(int index);
     void OnHeadHeightChanged();
+    // 20036, 20071, 20072: the find panel made on first use, shown, hidden.
+    void ShowFindPanel(rg_edit_box& focusBox);
+    void ToggleFindPanel();
+    bool EnsureFindPanel();
+    bool IsFindPanelShown() const { return FindPanel.HasWindow() && FindPanel.IsVisible(); }
+    // The panel must never act on the editor of a document that is gone.
+    void ForgetEditorOf(const rg_JiShiBenWenDang* document);
     // The tab strip back to its state after construction (no heads), and no
     // documents: what a window created again starts from.
     void ResetTabs();

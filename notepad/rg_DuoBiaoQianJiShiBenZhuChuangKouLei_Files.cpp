@@ -296,6 +296,21 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::OnMenuCommand(rg_CaiChanLei*, int, in
     case kCmdCloseAll:
         CloseAllDocuments(0);
         break;
+    case kCmdFind:
+        ShowFindPanel(FindPanel.FindTextBox);
+        break;
+    case kCmdReplace:
+        ShowFindPanel(FindPanel.ReplaceTextBox);
+        break;
+    case kCmdToggleFindPanel:
+        ToggleFindPanel();
+        break;
+    case kCmdFindNext:
+        FindPanel.OnButtonClicked(&FindPanel.FindNextButton, 0);
+        break;
+    case kCmdFindPrevious:
+        FindPanel.OnButtonClicked(&FindPanel.FindPreviousButton, 0);
+        break;
     default:
         break;
     }

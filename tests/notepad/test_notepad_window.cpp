@@ -1,12 +1,14 @@
 // The notepad window: files opened in tabs in their encodings and line ends,
 // reloads, saves (bytes on disk), the recent list, the status bar, closing
-// with unsaved changes, and the view in the browser.
+// with unsaved changes, the view in the browser, and the find panel inside
+// the window (its commands, keys, layout and settings).
 #include "base/MessagePump.h"
 #include "base/SpecialFolders.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/ScintillaMessages.h"
 #include "base/ui/Shell.h"
 #include "base/ui/UiSeams.h"
+#include "controls/TextMeasure.h"
 #include "controls/UiUtilities.h"
 #include "controls/rg_QiaolunAnNiu1.h"
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
@@ -25,6 +27,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -344,6 +347,148 @@ TEST_F(NotepadWindow, Screenshot) {
     std::ofstream(out / "notepad.png", std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     EXPECT_TRUE(fs::exists(out / "notepad.png"));
+}
+
+// The find panel inside the window: made on the first find command, laid out
+// above the status bar with the editor shrunk to make room, and driven by F3
+// and F4 in the current editor.
+TEST_F(NotepadWindow, FindCommandShowsThePanelAndF3SearchesTheCurrentEditor) {
+    const fs::path file = dir / "find.txt";
+    WriteBytes(file, "one two one two");
+    rg_JiShiBenWenDang& document = Open(file);
+    rg_QiaolunHuoHuaBianJiKuang1& editor = document.Editor;
+    rg_ChaZhaoTiHuanMianBanLei& panel = window->FindPanel;
+    EXPECT_FALSE(panel.HasWindow()) << "made on first use only";
+    const int fullEditorHeight = editor.GetHeight();
+
+    editor.SetSelection(4, 7);
+    window->OnMenuCommand(nullptr, 0, kCmdFind);
+    PumpMessages();
+    ASSERT_TRUE(panel.HasWindow());
+    EXPECT_TRUE(panel.IsVisible());
+    EXPECT_EQ(panel.FindTextBox.GetText(), u"two") << "the selection becomes the find text";
+    EXPECT_NE(panel.GetExStyle() & WS_EX_STATICEDGE, 0u);
+    EXPECT_EQ(panel.TargetEditor.Target, &editor);
+
+    const int clientWidth = window->GetClientWidth();
+    const int statusTop = window->GetClientHeight() - window->StatusBar.GetHeight();
+    EXPECT_EQ(panel.GetLeft(), 0);
+    EXPECT_EQ(panel.GetWidth(), clientWidth);
+    EXPECT_EQ(panel.GetHeight(), ScaleByDpi(108));
+    EXPECT_EQ(panel.GetTop() + panel.GetHeight(), statusTop) << "the panel sits on the status bar";
+    EXPECT_EQ(editor.GetTop() + editor.GetHeight(), panel.GetTop()) << "the editor ends where the panel starts";
+    EXPECT_EQ(editor.GetHeight(), fullEditorHeight - panel.GetHeight());
+    EXPECT_EQ(panel.CloseButton.GetLeft(), panel.GetClientWidth() - panel.CloseButton.GetWidth());
+
+    rg_ui::seams::TakeRecordedMessageBoxes();
+    const auto selection = [&editor] { return std::pair(editor.GetSelectionStart(), editor.GetSelectionEnd()); };
+    // A new find text searches from the document's start, then on from the match.
+    EXPECT_EQ(window->DispatchHotKey(VK_F1 + 2, 0), 1);
+    EXPECT_EQ(selection(), std::pair(4, 7));
+    EXPECT_EQ(window->DispatchHotKey(VK_F1 + 2, 0), 1);
+    EXPECT_EQ(selection(), std::pair(12, 15));
+    EXPECT_EQ(window->DispatchHotKey(VK_F1 + 3, 0), 1);
+    EXPECT_EQ(selection(), std::pair(4, 7));
+    for (const auto& box : rg_ui::seams::TakeRecordedMessageBoxes()) {
+        ADD_FAILURE() << "unexpected message: " << box.Text.ToUtf8();
+    }
+    EXPECT_EQ(window->DocumentCount(), 1) << "F4 alone never closes the tab";
+
+    // Another tab: the panel follows the editor that is shown.
+    const fs::path other = dir / "other.txt";
+    WriteBytes(other, "zzz two");
+    rg_JiShiBenWenDang& second = Open(other);
+    EXPECT_EQ(panel.TargetEditor.Target, &second.Editor);
+    EXPECT_EQ(second.Editor.GetTop() + second.Editor.GetHeight(), panel.GetTop());
+    window->DispatchHotKey(VK_F1 + 2, 0);
+    EXPECT_EQ(second.Editor.GetSelectionStart(), 4);
+    EXPECT_EQ(second.Editor.GetSelectionEnd(), 7);
+}
+
+TEST_F(NotepadWindow, PanelKeysShowHideAndReplaceFocus) {
+    rg_JiShiBenWenDang& page = *window->CurrentDocument();
+    rg_QiaolunHuoHuaBianJiKuang1& editor = page.Editor;
+    rg_ChaZhaoTiHuanMianBanLei& panel = window->FindPanel;
+    const int fullEditorHeight = editor.GetHeight();
+    // Esc with no panel shown is taken and does nothing.
+    EXPECT_EQ(window->DispatchHotKey(VK_ESCAPE, 0), 1);
+    EXPECT_FALSE(panel.HasWindow());
+
+    EXPECT_EQ(window->DispatchHotKey('G', kModifierCtrl), 1);
+    PumpMessages();
+    ASSERT_TRUE(panel.HasWindow());
+    EXPECT_TRUE(panel.IsVisible());
+    EXPECT_EQ(editor.GetHeight(), fullEditorHeight - panel.GetHeight());
+    const CWString keptText = panel.FindTextBox.GetText();
+
+    EXPECT_EQ(window->DispatchHotKey('G', kModifierCtrl), 1);
+    EXPECT_FALSE(panel.IsVisible());
+    EXPECT_EQ(editor.GetHeight(), fullEditorHeight) << "a hidden panel takes no room";
+
+    // Ctrl+H with nothing selected keeps the find text and shows the panel again.
+    EXPECT_EQ(window->DispatchHotKey('H', kModifierCtrl), 1);
+    PumpMessages();
+    EXPECT_TRUE(panel.IsVisible());
+    EXPECT_EQ(panel.FindTextBox.GetText(), keptText);
+    int start = -1;
+    int end = -1;
+    panel.ReplaceTextBox.GetSelection(start, end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, panel.ReplaceTextBox.GetText().GetLength()) << "the box's text is all selected";
+
+    EXPECT_EQ(window->DispatchHotKey(VK_ESCAPE, 0), 1);
+    EXPECT_FALSE(panel.IsVisible());
+    EXPECT_EQ(editor.GetHeight(), fullEditorHeight);
+}
+
+// Closing a tab must not leave the panel aimed at its deleted editor.
+TEST_F(NotepadWindow, ClosedDocumentIsNoLongerThePanelsTarget) {
+    const fs::path a = dir / "a.txt";
+    const fs::path b = dir / "b.txt";
+    WriteBytes(a, "a");
+    WriteBytes(b, "b");
+    Open(a);
+    rg_JiShiBenWenDang& second = Open(b);
+    window->OnMenuCommand(nullptr, 0, kCmdToggleFindPanel);
+    EXPECT_EQ(window->FindPanel.TargetEditor.Target, &second.Editor);
+    window->CloseDocument(window->CurrentIndex, 1, 0, 0, 0); // keeps the selection: no editor is placed
+    EXPECT_EQ(window->FindPanel.TargetEditor.Target, nullptr);
+    rg_ui::seams::TakeRecordedMessageBoxes();
+    window->DispatchHotKey(VK_F1 + 2, 0);
+    const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].Text.StartsWith(u"找不到："));
+}
+
+TEST_F(NotepadWindow, ClosingTheWindowSavesThePanelTexts) {
+    const fs::path settingsFile = dir / "软件配置.ini";
+    SettingsStore.Reset();
+    SettingsStore.Load(PathText(settingsFile), rg_QiaolunPeiZhiLei::LoadWithFallback);
+    window->OnMenuCommand(nullptr, 0, kCmdFind);
+    rg_ChaZhaoTiHuanMianBanLei& panel = window->FindPanel;
+    panel.FindTextBox.SetText(CWString::Const(u"第一行\r\n第二行"));
+    panel.ReplaceTextBox.SetText(CWString::Const(u"替换"));
+    panel.MatchCaseBox.Checked = 1;
+    ASSERT_TRUE(window->Close());
+    EXPECT_FALSE(panel.HasWindow()) << "the panel goes with the window";
+
+    rg_QiaolunPeiZhiLei stored;
+    stored.Load(PathText(settingsFile), rg_QiaolunPeiZhiLei::LoadUtf16);
+    stored.CurrentSection = CWString(kFindPanelSection);
+    EXPECT_EQ(stored.GetText(CWString::Const(u"编辑框查找内容")), u"第一行\r\n第二行");
+    EXPECT_EQ(stored.GetText(CWString::Const(u"编辑框替换内容")), u"替换");
+    EXPECT_TRUE(stored.GetBool(CWString::Const(u"巧纶选中框区分大小写"), false));
+
+    // The window made again makes a new panel that reads them back.
+    ASSERT_TRUE(window->CreateForm());
+    window->Show();
+    PumpMessages();
+    window->OnMenuCommand(nullptr, 0, kCmdToggleFindPanel);
+    ASSERT_TRUE(panel.HasWindow());
+    EXPECT_EQ(panel.FindTextBox.GetText(), u"第一行\r\n第二行");
+    EXPECT_EQ(panel.MatchCaseBox.Checked, 1);
+    EXPECT_EQ(panel.TargetEditor.Target, window->CurrentEditor());
+    SettingsStore.Reset();
 }
 
 } // namespace
