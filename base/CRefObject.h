@@ -31,8 +31,7 @@ private:
 };
 
 // Holds one reference to a CRefObject (or derived) and releases it when done.
-template <typename T = CRefObject>
-class CRefHolder {
+template <typename T = CRefObject> class CRefHolder {
 public:
     CRefHolder() noexcept = default;
     // Takes over the reference the caller owns (a new object's initial one).

@@ -10,7 +10,9 @@
 class CRuntimeException : public std::exception {
 public:
     explicit CRuntimeException(CWString description) : m_code(-1), m_description(std::move(description)) { Compose(); }
-    CRuntimeException(int code, CWString description) : m_code(code), m_description(std::move(description)) { Compose(); }
+    CRuntimeException(int code, CWString description) : m_code(code), m_description(std::move(description)) {
+        Compose();
+    }
 
     int GetCode() const noexcept { return m_code; }
     const CWString& GetDescription() const noexcept { return m_description; }

@@ -11,14 +11,16 @@ char16_t* AllocUnits(int capacity) {
     // capacity + 1 for the terminator
     auto* p = static_cast<char16_t*>(std::malloc((static_cast<size_t>(capacity) + 1) * sizeof(char16_t)));
     if (!p) {
-        std::abort();  // out of memory ends the process, as the platform runtime does
+        std::abort(); // out of memory ends the process, as the platform runtime does
     }
     return p;
 }
 
-int Clamp(int value, int lo, int hi) { return std::min(std::max(value, lo), hi); }
+int Clamp(int value, int lo, int hi) {
+    return std::min(std::max(value, lo), hi);
+}
 
-}  // namespace
+} // namespace
 
 CU8String::CU8String(const CWString& text) : m_bytes(text.ToUtf8()) {}
 
@@ -140,7 +142,9 @@ void CWString::MakeOwned(int minCapacity) {
     m_capacity = capacity;
 }
 
-CWString CWString::FromUtf8(std::string_view bytes) { return CWString(Utf8ToUtf16(bytes)); }
+CWString CWString::FromUtf8(std::string_view bytes) {
+    return CWString(Utf8ToUtf16(bytes));
+}
 
 CWString CWString::FromCodePoint(char32_t cp) {
     CWString s;
@@ -166,7 +170,9 @@ CWString CWString::Repeat(char16_t unit, int count) {
     return s;
 }
 
-std::string CWString::ToUtf8() const { return Utf16ToUtf8(View()); }
+std::string CWString::ToUtf8() const {
+    return Utf16ToUtf8(View());
+}
 
 void CWString::Empty() noexcept {
     if (m_capacity > 0) {
@@ -236,7 +242,8 @@ CWString& CWString::Append(char16_t unit) {
 CWString& CWString::AppendInt(long long value) {
     char16_t tmp[24];
     int n = 0;
-    unsigned long long v = value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    unsigned long long v =
+        value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
     do {
         tmp[n++] = char16_t(u'0' + v % 10);
         v /= 10;
@@ -313,7 +320,9 @@ CWString CWString::Mid(int position, int count) const {
     return CWString(View().substr(static_cast<size_t>(position), static_cast<size_t>(count)));
 }
 
-CWString CWString::Left(int count) const { return count <= 0 ? CWString() : Mid(0, count); }
+CWString CWString::Left(int count) const {
+    return count <= 0 ? CWString() : Mid(0, count);
+}
 
 CWString CWString::Right(int count) const {
     if (count <= 0) {
@@ -393,9 +402,13 @@ int CWString::FindOneOf(std::u16string_view units, int start) const noexcept {
     return pos == std::u16string_view::npos ? -1 : static_cast<int>(pos);
 }
 
-bool CWString::StartsWith(std::u16string_view prefix) const noexcept { return View().starts_with(prefix); }
+bool CWString::StartsWith(std::u16string_view prefix) const noexcept {
+    return View().starts_with(prefix);
+}
 
-bool CWString::EndsWith(std::u16string_view suffix) const noexcept { return View().ends_with(suffix); }
+bool CWString::EndsWith(std::u16string_view suffix) const noexcept {
+    return View().ends_with(suffix);
+}
 
 int CWString::Replace(std::u16string_view from, std::u16string_view to) {
     if (from.empty() || m_length == 0) {
@@ -571,7 +584,7 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
         }
         if (k != static_cast<size_t>(need) + 1 || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
             out.push_back(0xFFFD);
-            i += k;  // the lead byte and the continuation bytes seen
+            i += k; // the lead byte and the continuation bytes seen
             continue;
         }
         if (cp >= 0x10000) {

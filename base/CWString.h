@@ -58,11 +58,11 @@ private:
 class CWString {
 public:
     CWString() noexcept = default;
-    CWString(const char16_t* text);  // copies
-    CWString(const char16_t* text, int length);  // copies
-    CWString(std::u16string_view text);  // copies
+    CWString(const char16_t* text);             // copies
+    CWString(const char16_t* text, int length); // copies
+    CWString(std::u16string_view text);         // copies
     CWString(const std::u16string& text) : CWString(std::u16string_view(text)) {}
-    CWString(CWConstString constant) noexcept;  // refers, no copy
+    CWString(CWConstString constant) noexcept; // refers, no copy
     CWString(const CWString& other);
     CWString(CWString&& other) noexcept;
     ~CWString();
@@ -140,8 +140,8 @@ public:
     int CompareNoCase(std::u16string_view other) const noexcept;
     bool EqualsNoCase(std::u16string_view other) const noexcept { return CompareNoCase(other) == 0; }
 
-    void MakeUpper();  // ASCII letters only
-    void MakeLower();  // ASCII letters only
+    void MakeUpper(); // ASCII letters only
+    void MakeLower(); // ASCII letters only
     CWString ToUpper() const;
     CWString ToLower() const;
 
@@ -152,9 +152,15 @@ public:
 
     friend bool operator==(const CWString& a, const CWString& b) noexcept { return a.View() == b.View(); }
     friend bool operator==(const CWString& a, std::u16string_view b) noexcept { return a.View() == b; }
-    friend bool operator==(const CWString& a, const char16_t* b) noexcept { return a.View() == std::u16string_view(b ? b : u""); }
-    friend std::strong_ordering operator<=>(const CWString& a, const CWString& b) noexcept { return a.View() <=> b.View(); }
-    friend std::strong_ordering operator<=>(const CWString& a, std::u16string_view b) noexcept { return a.View() <=> b; }
+    friend bool operator==(const CWString& a, const char16_t* b) noexcept {
+        return a.View() == std::u16string_view(b ? b : u"");
+    }
+    friend std::strong_ordering operator<=>(const CWString& a, const CWString& b) noexcept {
+        return a.View() <=> b.View();
+    }
+    friend std::strong_ordering operator<=>(const CWString& a, std::u16string_view b) noexcept {
+        return a.View() <=> b;
+    }
 
     friend CWString operator+(const CWString& a, std::u16string_view b);
     friend CWString operator+(const CWString& a, const CWString& b) { return a + b.View(); }
@@ -166,17 +172,27 @@ public:
 private:
     void MakeOwned(int minCapacity);
 
-    const char16_t* m_text = u"";  // never null; m_buffer when owned
+    const char16_t* m_text = u""; // never null; m_buffer when owned
     int m_length = 0;
-    int m_capacity = 0;  // > 0 when the value owns m_text
+    int m_capacity = 0; // > 0 when the value owns m_text
 };
 
 // ASCII-only case helpers shared by the text services.
-constexpr char16_t AsciiUpper(char16_t c) noexcept { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; }
-constexpr char16_t AsciiLower(char16_t c) noexcept { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
-constexpr bool IsPlatformBlank(char16_t c) noexcept { return c < 33 || c == 0x3000; }
-constexpr bool IsHighSurrogate(char16_t c) noexcept { return c >= 0xD800 && c <= 0xDBFF; }
-constexpr bool IsLowSurrogate(char16_t c) noexcept { return c >= 0xDC00 && c <= 0xDFFF; }
+constexpr char16_t AsciiUpper(char16_t c) noexcept {
+    return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+}
+constexpr char16_t AsciiLower(char16_t c) noexcept {
+    return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+}
+constexpr bool IsPlatformBlank(char16_t c) noexcept {
+    return c < 33 || c == 0x3000;
+}
+constexpr bool IsHighSurrogate(char16_t c) noexcept {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+constexpr bool IsLowSurrogate(char16_t c) noexcept {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 // UTF-8 helpers (invalid input becomes U+FFFD).
 std::u16string Utf8ToUtf16(std::string_view bytes);
@@ -188,7 +204,6 @@ struct CWStringHash {
     size_t operator()(const CWString& text) const noexcept { return std::hash<std::u16string_view>()(text.View()); }
 };
 
-template <>
-struct std::hash<CWString> {
+template <> struct std::hash<CWString> {
     size_t operator()(const CWString& text) const noexcept { return std::hash<std::u16string_view>()(text.View()); }
 };

@@ -37,7 +37,7 @@ private:
     std::condition_variable m_idle;
     CBaseObject* m_owner;
     bool m_closing = false;
-    std::vector<std::thread::id> m_calls;  // one entry per call in progress
+    std::vector<std::thread::id> m_calls; // one entry per call in progress
 };
 
 // The receiver an owner makes while it is built. Declare it as the last
@@ -79,10 +79,9 @@ public:
 private:
     std::atomic<int> m_word{1};
 };
-}  // namespace rg_detail
+} // namespace rg_detail
 
-template <typename Result, typename... Args>
-class EventSlot {
+template <typename Result, typename... Args> class EventSlot {
 public:
     // handler(owner, sender, user word, event arguments)
     using Handler = Result (*)(CBaseObject* owner, CBaseObject* sender, std::intptr_t userWord, Args... args);

@@ -49,6 +49,6 @@ void BM_U16StringCompare(benchmark::State& state) {
 }
 BENCHMARK(BM_U16StringCompare)->Arg(16)->Arg(256);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -239,7 +239,7 @@ bool WriteTextFile(const CWString& text, const CWString& path, CWString& encodin
     }
     NormaliseEncodingName(encoding, defaultEncoding, systemName);
 
-    const std::u16string_view units = text.View();  // zero units included, never cut
+    const std::u16string_view units = text.View(); // zero units included, never cut
     CMemBlock bytes;
     if (!EncodeBytes(units, encoding, systemName, bytes)) {
         return false; // an unknown charset must not leave an empty file behind

@@ -1,3 +1,5 @@
 #include "base/ui/Application.h"
 
-int main(int argc, char** argv) { return rg_ui::RunPlaceholderWindow(argc, argv); }
+int main(int argc, char** argv) {
+    return rg_ui::RunPlaceholderWindow(argc, argv);
+}

@@ -33,8 +33,7 @@ constexpr PanelRow kPanels[] = {
     {RenameDelete, &Make<rg_WenJianGaiMingShanChuLei>},       {RenameInsert, &Make<rg_WenJianGaiMingChaRuLei>},
     {RenameClear, &Make<rg_WenJianGaiMingQingChuLei>},        {RenameExtract, &Make<rg_WenJianGaiMingDiQuLei>},
     {RenameList, &Make<rg_WenJianGaiMingLieBiaoLei>},         {RenameTime, &Make<rg_WenJianGaiMingShiJianLei>},
-    {RenameConversion, &Make<rg_WenJianGaiMingZhuaiHuanLei>},
-    {RenameContent, &Make<rg_WenJianGaiMingDiQuNeiRongLei>},
+    {RenameConversion, &Make<rg_WenJianGaiMingZhuaiHuanLei>}, {RenameContent, &Make<rg_WenJianGaiMingDiQuNeiRongLei>},
 };
 
 } // namespace

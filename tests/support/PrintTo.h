@@ -4,4 +4,6 @@
 
 #include <ostream>
 
-inline void PrintTo(const CWString& text, std::ostream* os) { *os << '"' << text.ToUtf8() << '"'; }
+inline void PrintTo(const CWString& text, std::ostream* os) {
+    *os << '"' << text.ToUtf8() << '"';
+}
