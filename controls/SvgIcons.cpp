@@ -1,7 +1,7 @@
 #include "controls/SvgIcons.h"
 
 #include "base/FileContent.h"
-#include "base/SpecialFolders.h"
+#include "base/KnownFolders.h"
 #include "base/ui/Resources.h"
 #include "base/ui/SvgDocument.h"
 #include "controls/TextMeasure.h"

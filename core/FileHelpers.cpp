@@ -4,7 +4,7 @@
 #include "base/FileContent.h"
 #include "base/FileManager.h"
 #include "base/OleDate.h"
-#include "base/SpecialFolders.h"
+#include "base/KnownFolders.h"
 #include "base/TextSplit.h"
 #include "core/UiHooks.h"
 #include "text/PathText.h"

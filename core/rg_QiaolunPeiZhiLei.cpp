@@ -11,7 +11,7 @@
 #include "base/Digest.h"
 #include "base/MessagePump.h"
 #include "base/ObjectStream.h"
-#include "base/SpecialFolders.h"
+#include "base/KnownFolders.h"
 #include "text/LineReader.h"
 
 #include <string>

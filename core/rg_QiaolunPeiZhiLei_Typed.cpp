@@ -7,7 +7,7 @@
 #include "base/Digest.h"
 #include "base/FileSystem.h"
 #include "base/NumberText.h"
-#include "base/SpecialFolders.h"
+#include "base/KnownFolders.h"
 #include "text/PathText.h"
 #include "text/TextServices.h"
 

@@ -4,7 +4,7 @@
 
 #include "base/Clock.h"
 #include "base/FileSystem.h"
-#include "base/SpecialFolders.h"
+#include "base/KnownFolders.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/ScintillaMessages.h"
 #include "controls/UiUtilities.h"

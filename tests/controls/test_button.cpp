@@ -5,7 +5,7 @@
 #include "base/Clock.h"
 #include "base/MessagePump.h"
 #include "base/ObjectStream.h"
-#include "base/SpecialFolders.h"
+#include "base/KnownFolders.h"
 #include "base/ui/CWinForm.h"
 #include "base/ui/DisplayScale.h"
 #include "base/ui/InputState.h"

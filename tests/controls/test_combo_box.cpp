@@ -4,7 +4,7 @@
 // editable mode, URL mode, colour mode, painted colours, scale 1.5 and a
 // screenshot of a panel with an open list.
 #include "base/MessagePump.h"
-#include "base/SpecialFolders.h"
+#include "base/KnownFolders.h"
 #include "base/ui/CWinContainer.h"
 #include "base/ui/CWinForm.h"
 #include "base/ui/DisplayScale.h"

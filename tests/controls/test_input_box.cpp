@@ -6,7 +6,7 @@
 #include "base/Clock.h"
 #include "base/InputState.h"
 #include "base/MessagePump.h"
-#include "base/SpecialFolders.h"
+#include "base/KnownFolders.h"
 #include "base/ui/CWinForm.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/Shell.h"

@@ -2,7 +2,7 @@
 // in a loop that can no longer process the close. Its own binary: a quit is
 // final for the application object.
 #include "base/MessagePump.h"
-#include "base/SpecialFolders.h"
+#include "base/KnownFolders.h"
 #include "base/ui/rg_timer.h"
 #include "controls/IconResources.h"
 #include "controls/rg_QiaolunShuRuKuangLei.h"

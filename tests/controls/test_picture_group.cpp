@@ -1,6 +1,6 @@
 // The picture group: growing by index, deferred stores rendered later at one
 // size, fixed sizes and the maxima.
-#include "base/SpecialFolders.h"
+#include "base/KnownFolders.h"
 #include "base/ui/DisplayScale.h"
 #include "base/ui/Resources.h"
 #include "controls/IconResources.h"

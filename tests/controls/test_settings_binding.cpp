@@ -4,7 +4,7 @@
 // folder, missing keys, radio groups and tab controls, window positions on
 // real (offscreen) forms, and menu check marks.
 #include "base/MessagePump.h"
-#include "base/SpecialFolders.h"
+#include "base/KnownFolders.h"
 #include "base/ui/CWinForm.h"
 #include "base/ui/DisplayScale.h"
 #include "base/ui/InputState.h"

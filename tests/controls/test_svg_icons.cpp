@@ -1,5 +1,5 @@
 #include "base/CMemBlock.h"
-#include "base/SpecialFolders.h"
+#include "base/KnownFolders.h"
 #include "base/ui/CDrawSurface.h"
 #include "base/ui/DisplayScale.h"
 #include "base/ui/Resources.h"

@@ -4,7 +4,7 @@
 // group-frame use, and a screenshot of a tab control with a path box.
 #include "base/MessagePump.h"
 #include "base/ObjectStream.h"
-#include "base/SpecialFolders.h"
+#include "base/KnownFolders.h"
 #include "base/ui/CWinForm.h"
 #include "base/ui/DisplayScale.h"
 #include "base/ui/InputState.h"

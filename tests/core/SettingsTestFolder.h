@@ -6,7 +6,7 @@
 #include "core/detail/SettingsFileIo.h"
 
 #include "base/FileNameCodec.h"
-#include "base/SpecialFolders.h"
+#include "base/KnownFolders.h"
 
 #include <gtest/gtest.h>
 

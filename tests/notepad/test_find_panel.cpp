@@ -2,7 +2,7 @@
 // in both directions with each option and the one wrap-around, replacing
 // once and all (plainly and by regular expression), the notices, the option
 // boxes, the keys of its text boxes, its settings and its layout.
-#include "base/SpecialFolders.h"
+#include "base/KnownFolders.h"
 #include "base/ui/CWinForm.h"
 #include "base/ui/DisplayScale.h"
 #include "base/ui/ScintillaMessages.h"

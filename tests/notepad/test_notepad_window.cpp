@@ -3,7 +3,7 @@
 // with unsaved changes, the view in the browser, and the find panel inside
 // the window (its commands, keys, layout and settings).
 #include "base/MessagePump.h"
-#include "base/SpecialFolders.h"
+#include "base/KnownFolders.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/ScintillaMessages.h"
 #include "base/ui/Shell.h"

@@ -5,7 +5,7 @@
 #include "base/FileSystem.h"
 #include "base/MessagePump.h"
 #include "base/NumberText.h"
-#include "base/SpecialFolders.h"
+#include "base/KnownFolders.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/DisplayScale.h"
 #include "base/ui/Shell.h"

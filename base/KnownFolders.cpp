@@ -1,4 +1,4 @@
-#include "base/SpecialFolders.h"
+#include "base/KnownFolders.h"
 
 #include "base/FileNameCodec.h"
 
