@@ -9,9 +9,9 @@
 
 #include "base/CMemBlock.h"
 #include "base/Digest.h"
+#include "base/KnownFolders.h"
 #include "base/MessagePump.h"
 #include "base/ObjectStream.h"
-#include "base/KnownFolders.h"
 #include "text/LineReader.h"
 
 #include <string>

@@ -6,8 +6,8 @@
 
 #include "base/Digest.h"
 #include "base/FileSystem.h"
-#include "base/NumberText.h"
 #include "base/KnownFolders.h"
+#include "base/NumberText.h"
 #include "text/PathText.h"
 #include "text/TextServices.h"
 

@@ -1,7 +1,7 @@
 #include "base/FileNameCodec.h"
 #include "base/FileSystem.h"
-#include "base/OleDate.h"
 #include "base/KnownFolders.h"
+#include "base/OleDate.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>

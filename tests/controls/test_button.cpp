@@ -3,9 +3,9 @@
 // veto, hover polling, the disabled state, painted colours and the progress
 // bar probed on grabbed images, and a screenshot of a panel.
 #include "base/Clock.h"
+#include "base/KnownFolders.h"
 #include "base/MessagePump.h"
 #include "base/ObjectStream.h"
-#include "base/KnownFolders.h"
 #include "base/ui/CWinForm.h"
 #include "base/ui/DisplayScale.h"
 #include "base/ui/InputState.h"

@@ -3,8 +3,8 @@
 // wheel, closing by a press outside, the move into the top-level window, the
 // editable mode, URL mode, colour mode, painted colours, scale 1.5 and a
 // screenshot of a panel with an open list.
-#include "base/MessagePump.h"
 #include "base/KnownFolders.h"
+#include "base/MessagePump.h"
 #include "base/ui/CWinContainer.h"
 #include "base/ui/CWinForm.h"
 #include "base/ui/DisplayScale.h"

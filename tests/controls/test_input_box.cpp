@@ -5,8 +5,8 @@
 // and the prompt row with custom prompts in the settings store.
 #include "base/Clock.h"
 #include "base/InputState.h"
-#include "base/MessagePump.h"
 #include "base/KnownFolders.h"
+#include "base/MessagePump.h"
 #include "base/ui/CWinForm.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/Shell.h"

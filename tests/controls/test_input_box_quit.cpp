@@ -1,8 +1,8 @@
 // A quit while the input box waits ends Show instead of leaving it spinning
 // in a loop that can no longer process the close. Its own binary: a quit is
 // final for the application object.
-#include "base/MessagePump.h"
 #include "base/KnownFolders.h"
+#include "base/MessagePump.h"
 #include "base/ui/rg_timer.h"
 #include "controls/IconResources.h"
 #include "controls/rg_QiaolunShuRuKuangLei.h"

@@ -3,8 +3,8 @@
 // every control kind through the settings file in a temporary program
 // folder, missing keys, radio groups and tab controls, window positions on
 // real (offscreen) forms, and menu check marks.
-#include "base/MessagePump.h"
 #include "base/KnownFolders.h"
+#include "base/MessagePump.h"
 #include "base/ui/CWinForm.h"
 #include "base/ui/DisplayScale.h"
 #include "base/ui/InputState.h"

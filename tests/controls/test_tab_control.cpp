@@ -2,9 +2,9 @@
 // 1.5, wrapping, narrowing and tooltips, the current head, page windows
 // shown and hidden with TabChanged, HeadHeightChanged, refused clicks, the
 // group-frame use, and a screenshot of a tab control with a path box.
+#include "base/KnownFolders.h"
 #include "base/MessagePump.h"
 #include "base/ObjectStream.h"
-#include "base/KnownFolders.h"
 #include "base/ui/CWinForm.h"
 #include "base/ui/DisplayScale.h"
 #include "base/ui/InputState.h"

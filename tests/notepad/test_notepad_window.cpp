@@ -2,8 +2,8 @@
 // reloads, saves (bytes on disk), the recent list, the status bar, closing
 // with unsaved changes, the view in the browser, and the find panel inside
 // the window (its commands, keys, layout and settings).
-#include "base/MessagePump.h"
 #include "base/KnownFolders.h"
+#include "base/MessagePump.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/ScintillaMessages.h"
 #include "base/ui/Shell.h"

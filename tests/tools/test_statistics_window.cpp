@@ -3,9 +3,9 @@
 // sorting, copying, stopping, closing and the settings round trip.
 #include "base/FileNameCodec.h"
 #include "base/FileSystem.h"
+#include "base/KnownFolders.h"
 #include "base/MessagePump.h"
 #include "base/NumberText.h"
-#include "base/KnownFolders.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/DisplayScale.h"
 #include "base/ui/Shell.h"
