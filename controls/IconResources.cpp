@@ -25,3 +25,8 @@ void RegisterIconResources() {
 int IconResourceCount() {
     return static_cast<int>(sizeof kIconTable / sizeof kIconTable[0]);
 }
+
+CMemBlock IconResourceBytes(int resourceId) {
+    const auto bytes = rg_ui::FindResource(rg_ui::ResourceKind::RcData, resourceId);
+    return CMemBlock(bytes.data(), static_cast<int>(bytes.size()));
+}

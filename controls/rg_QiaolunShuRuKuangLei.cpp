@@ -1,5 +1,7 @@
 #include "controls/rg_QiaolunShuRuKuangLei.h"
 
+#include "controls/IconResources.h"
+
 #include "base/CMemBlock.h"
 #include "base/MessagePump.h"
 #include "base/ObjectStream.h"
@@ -29,18 +31,12 @@ constexpr COLORREF kPromptButtonColour = 0x004488;
 constexpr unsigned kSystemModal = 0x1000;
 constexpr unsigned kTaskModal = 0x2000;
 
-// The SVG text of an icon resource.
-CMemBlock IconSource(int resourceId) {
-    const auto bytes = rg_ui::FindResource(rg_ui::ResourceKind::RcData, resourceId);
-    return CMemBlock(bytes.data(), static_cast<int>(bytes.size()));
-}
-
 void PrepareButton(rg_QiaolunAnNiu1& button, const char16_t* caption, int resourceId, int iconSize) {
     if (caption) {
         button.SetCaption(CWString::Const(caption));
     }
     button.SetFontText(CWString::Const(kButtonFont));
-    button.NormalPictureSource = IconSource(resourceId);
+    button.NormalPictureSource = IconResourceBytes(resourceId);
     button.IconWidth = iconSize;
     button.IconHeight = iconSize;
 }

@@ -1,19 +1,14 @@
 #include "controls/rg_QiaolunTuPianZu.h"
 
+#include "controls/IconResources.h"
+
 #include "base/ObjectStream.h"
 #include "base/ui/Resources.h"
 #include "controls/SvgIcons.h"
 
 #include <algorithm>
 
-namespace {
-
-CMemBlock ResourceBytes(int id) {
-    const auto bytes = rg_ui::FindResource(rg_ui::ResourceKind::RcData, id);
-    return CMemBlock(bytes.data(), static_cast<int>(bytes.size()));
-}
-
-} // namespace
+namespace {} // namespace
 
 void rg_QiaolunTuPianZu::CopyFrom(const rg_QiaolunTuPianZu& other) {
     if (&other == this) {
@@ -98,7 +93,7 @@ int rg_QiaolunTuPianZu::SetPicture(int index, int resourceId, const CMemBlock& s
     CMemBlock svg = source;
     if (w == -1 || h == -1) {
         if (svg.IsEmpty()) {
-            svg = ResourceBytes(resourceId);
+            svg = IconResourceBytes(resourceId);
         }
         Sources[at] = std::move(svg);
         return index;

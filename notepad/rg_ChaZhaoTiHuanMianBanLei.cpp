@@ -1,5 +1,7 @@
 #include "notepad/rg_ChaZhaoTiHuanMianBanLei.h"
 
+#include "controls/IconResources.h"
+
 #include "base/ObjectStream.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/Resources.h"
@@ -31,17 +33,12 @@ constexpr const char16_t* kBackward = u"向上";
 // The panel's own notice for a pattern that does not compile.
 constexpr const char16_t* kBadPattern = u"正则表达式有误：";
 
-CMemBlock IconSource(int resourceId) {
-    const auto bytes = rg_ui::FindResource(rg_ui::ResourceKind::RcData, resourceId);
-    return CMemBlock(bytes.data(), static_cast<int>(bytes.size()));
-}
-
 void SetUpButton(rg_QiaolunAnNiu1& button, const char16_t* caption, int icon, const char16_t* tooltip = nullptr) {
     if (caption) {
         button.SetFontText(CWString(kButtonFont));
         button.SetCaption(CWString(caption));
     }
-    button.NormalPictureSource = IconSource(icon);
+    button.NormalPictureSource = IconResourceBytes(icon);
     if (tooltip) {
         button.SetTooltip(CWString(tooltip));
     }

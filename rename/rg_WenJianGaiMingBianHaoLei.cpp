@@ -1,5 +1,7 @@
 #include "rename/rg_WenJianGaiMingBianHaoLei.h"
 
+#include "controls/IconResources.h"
+
 #include "base/InputState.h"
 #include "base/ui/DisplayScale.h"
 #include "base/ui/Resources.h"
@@ -21,11 +23,6 @@ constexpr std::u16string_view kTemplateHint = u"可引用 [文件名]、[文件�
 constexpr std::u16string_view kRandomWordGroupKey = u"随机词组";
 constexpr std::u16string_view kSequentialWordGroupKey = u"顺序词组";
 
-CMemBlock IconSource(int resourceId) {
-    const auto bytes = rg_ui::FindResource(rg_ui::ResourceKind::RcData, resourceId);
-    return CMemBlock(bytes.data(), static_cast<int>(bytes.size()));
-}
-
 } // namespace
 
 rg_WenJianGaiMingBianHaoLei::rg_WenJianGaiMingBianHaoLei() {
@@ -38,7 +35,7 @@ rg_WenJianGaiMingBianHaoLei::~rg_WenJianGaiMingBianHaoLei() {
 }
 
 void rg_WenJianGaiMingBianHaoLei::SetUpControls() {
-    VariableButton.NormalPictureSource = IconSource(kVariableIconResource);
+    VariableButton.NormalPictureSource = IconResourceBytes(kVariableIconResource);
     VariableButton.IconWidth = kVariableIconSize;
     VariableButton.IconHeight = kVariableIconSize;
     VariableButton.SetTooltip(CWString(u"弹出可引用的变量列表，点击插入"));

@@ -1,5 +1,7 @@
 #include "rename/rg_WenJianGaiMingDiQuNeiRongLei.h"
 
+#include "controls/IconResources.h"
+
 #include "base/CMemBlock.h"
 #include "base/ui/DisplayScale.h"
 #include "base/ui/Resources.h"
@@ -17,10 +19,7 @@ using namespace rename_detail;
 
 namespace {
 
-constexpr int kListIcon = 509;
 constexpr int kButtonIconSize = 10;
-constexpr COLORREF kListGreen = 0x008000;
-constexpr COLORREF kTransparent = 0xFF000000;
 // The pop-up lists end this far (logical pixels) before the panel's right edge.
 constexpr int kListRightGap = 8;
 // The pattern field sits this far (logical pixels) above the shared row.
@@ -48,29 +47,6 @@ constexpr std::u16string_view kMatchIndexHint =
     u"0是第一个匹配项、1是第二个匹配项，-1是倒数第一个匹配项，-2是倒数第二个匹配项";
 constexpr std::u16string_view kTagPathExample =
     u"格式如：head|style|object|script|<div class=\"title\" id=\"main\">|div,class=title,id=main|a,href=|img,alt";
-
-CMemBlock IconSource(int resourceId) {
-    const auto bytes = rg_ui::FindResource(rg_ui::ResourceKind::RcData, resourceId);
-    return CMemBlock(bytes.data(), static_cast<int>(bytes.size()));
-}
-
-void SetUpPopUpList(rg_QiaolunZuGeKuang1& list, std::u16string_view label, const CWString& items,
-                    std::int32_t selected) {
-    SetUpListBox(list, label, items.View(), selected);
-    list.LabelColour = kListGreen;
-    list.SetItemIcon(kListIcon, 0);
-    list.SetTooltip(CWString(u"点击某一项即可插入到匹配表达式"));
-}
-
-void SetUpListButton(rg_QiaolunAnNiu1& button, std::u16string_view caption, std::u16string_view tooltip) {
-    button.SetCaption(CWString(caption));
-    button.NormalPictureSource = IconSource(kListIcon);
-    button.IconWidth = kButtonIconSize;
-    button.IconHeight = kButtonIconSize;
-    button.SetFillAndBorderColour(kTransparent);
-    button.NormalTextColour = kListGreen;
-    button.SetTooltip(CWString(tooltip));
-}
 
 // The same hint on the box and on its edit part.
 void SetBoxHint(rg_QiaolunZuGeKuang1& box, std::u16string_view hint) {
@@ -143,8 +119,8 @@ void rg_WenJianGaiMingDiQuNeiRongLei::SetUpControls() {
     SetUpCheckBox(MultiLineOption, u"匹配多行", false);
     SetUpPopUpList(SyntaxList, u"正则语法", RegexSyntaxList(), 0);
     SetUpPopUpList(PresetList, u"预设表达式", RegexPresetList(), 1);
-    SetUpListButton(PresetButton, u"预设", u"弹出预设表达式，点击插入");
-    SetUpListButton(SyntaxButton, u"语法", u"弹出正则语法，点击插入");
+    SetUpListButton(PresetButton, u"预设", u"弹出预设表达式，点击插入", kButtonIconSize);
+    SetUpListButton(SyntaxButton, u"语法", u"弹出正则语法，点击插入", kButtonIconSize);
     SetUpTextBox(PatternField, u"匹配表达式");
     SetUpTextBox(MatchIndexBox, u"匹配项的提取索引", kMatchIndexItems, 0);
     SetBoxHint(MatchIndexBox, kMatchIndexHint);

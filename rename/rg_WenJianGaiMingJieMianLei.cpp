@@ -1,5 +1,7 @@
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
 
+#include "controls/IconResources.h"
+
 #include "base/MessagePump.h"
 #include "base/ui/DisplayScale.h"
 #include "base/ui/Resources.h"
@@ -19,15 +21,10 @@ constexpr char16_t kPageSection[] = u"文件改名界面";
 constexpr int kFirstFunctionIcon = 514;
 constexpr int kButtonIconSize = 20;
 
-CMemBlock IconSource(int resourceId) {
-    const auto bytes = rg_ui::FindResource(rg_ui::ResourceKind::RcData, resourceId);
-    return CMemBlock(bytes.data(), static_cast<int>(bytes.size()));
-}
-
 void SetUpPageButton(rg_QiaolunAnNiu1& button, const char16_t* caption, int iconResource) {
     button.SetCaption(CWString::Const(caption));
     button.SetFontText(CWString::Const(kPageFont));
-    button.NormalPictureSource = IconSource(iconResource);
+    button.NormalPictureSource = IconResourceBytes(iconResource);
     button.IconWidth = kButtonIconSize;
     button.IconHeight = kButtonIconSize;
     button.ProgressColour = 0x0000D8D8;

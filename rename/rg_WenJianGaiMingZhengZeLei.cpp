@@ -1,5 +1,7 @@
 #include "rename/rg_WenJianGaiMingZhengZeLei.h"
 
+#include "controls/IconResources.h"
+
 #include "base/CMemBlock.h"
 #include "base/ui/DisplayScale.h"
 #include "base/ui/Resources.h"
@@ -13,36 +15,9 @@ using namespace rename_detail;
 
 namespace {
 
-constexpr int kListIcon = 509;
 constexpr int kButtonIconSize = 16;
-constexpr COLORREF kListGreen = 0x008000;
-constexpr COLORREF kTransparent = 0xFF000000;
-constexpr std::u16string_view kListTooltip = u"点击某一项即可插入到匹配表达式";
 // The pop-up lists end this far (logical pixels) before the panel's right edge.
 constexpr int kListRightGap = 8;
-
-CMemBlock IconSource(int resourceId) {
-    const auto bytes = rg_ui::FindResource(rg_ui::ResourceKind::RcData, resourceId);
-    return CMemBlock(bytes.data(), static_cast<int>(bytes.size()));
-}
-
-void SetUpPopUpList(rg_QiaolunZuGeKuang1& list, std::u16string_view label, const CWString& items,
-                    std::int32_t selected) {
-    SetUpListBox(list, label, items.View(), selected);
-    list.LabelColour = kListGreen;
-    list.SetItemIcon(kListIcon, 0);
-    list.SetTooltip(CWString(kListTooltip));
-}
-
-void SetUpListButton(rg_QiaolunAnNiu1& button, std::u16string_view caption, std::u16string_view tooltip) {
-    button.SetCaption(CWString(caption));
-    button.NormalPictureSource = IconSource(kListIcon);
-    button.IconWidth = kButtonIconSize;
-    button.IconHeight = kButtonIconSize;
-    button.SetFillAndBorderColour(kTransparent);
-    button.NormalTextColour = kListGreen;
-    button.SetTooltip(CWString(tooltip));
-}
 
 } // namespace
 
@@ -67,8 +42,8 @@ rg_WenJianGaiMingZhengZeLei::~rg_WenJianGaiMingZhengZeLei() {
 void rg_WenJianGaiMingZhengZeLei::SetUpControls() {
     SetUpPopUpList(SyntaxList, u"正则语法", RegexSyntaxList(), 0);
     SetUpPopUpList(PresetList, u"预设表达式", RegexPresetList(), 1);
-    SetUpListButton(PresetButton, u"预设", u"弹出预设表达式，点击插入");
-    SetUpListButton(SyntaxButton, u"语法", u"弹出正则语法，点击插入");
+    SetUpListButton(PresetButton, u"预设", u"弹出预设表达式，点击插入", kButtonIconSize);
+    SetUpListButton(SyntaxButton, u"语法", u"弹出正则语法，点击插入", kButtonIconSize);
     SetUpTextBox(ReplacementField, u"替换表达式");
     SetUpTextBox(MatchField, u"匹配表达式");
     SetUpTextBox(CountField, u"次数", kRegexCountItems, 0);

@@ -1,11 +1,37 @@
 #include "rename/detail/PanelControls.h"
 
 #include "base/ui/rg_edit_box.h"
+#include "controls/IconResources.h"
+#include "controls/rg_QiaolunAnNiu1.h"
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "controls/rg_QiaolunXuanZhongKuang1.h"
 #include "controls/rg_QiaolunZuGeKuang1.h"
 
 namespace rename_detail {
+
+namespace {
+constexpr int kListIcon = 509;
+constexpr COLORREF kListGreen = 0x008000;
+constexpr COLORREF kTransparent = 0xFF000000;
+} // namespace
+
+void SetUpPopUpList(rg_QiaolunZuGeKuang1& list, std::u16string_view label, const CWString& items,
+                    std::int32_t selected) {
+    SetUpListBox(list, label, items.View(), selected);
+    list.LabelColour = kListGreen;
+    list.SetItemIcon(kListIcon, 0);
+    list.SetTooltip(CWString(u"点击某一项即可插入到匹配表达式"));
+}
+
+void SetUpListButton(rg_QiaolunAnNiu1& button, std::u16string_view caption, std::u16string_view tooltip, int iconSize) {
+    button.SetCaption(CWString(caption));
+    button.NormalPictureSource = IconResourceBytes(kListIcon);
+    button.IconWidth = iconSize;
+    button.IconHeight = iconSize;
+    button.SetFillAndBorderColour(kTransparent);
+    button.NormalTextColour = kListGreen;
+    button.SetTooltip(CWString(tooltip));
+}
 
 void SetUpListBox(rg_QiaolunZuGeKuang1& box, std::u16string_view label, std::u16string_view items,
                   std::int32_t selected) {

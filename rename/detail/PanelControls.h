@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+class rg_QiaolunAnNiu1;
 class rg_QiaolunXuanZhongKuang1;
 class rg_QiaolunZuGeKuang1;
 class rg_edit_box;
@@ -26,6 +27,13 @@ void SetUpCheckBox(rg_QiaolunXuanZhongKuang1& box, std::u16string_view caption, 
 // The selected index, -1 when none or out of range.
 std::int32_t SelectedItem(const rg_QiaolunZuGeKuang1& box);
 bool IsTicked(const rg_QiaolunXuanZhongKuang1& box);
+
+// A pop-up list of expressions or syntax (regex and content panels): green
+// label, list icon, the insert tooltip.
+void SetUpPopUpList(rg_QiaolunZuGeKuang1& list, std::u16string_view label, const CWString& items,
+                    std::int32_t selected);
+// The flat green button that pops such a list up.
+void SetUpListButton(rg_QiaolunAnNiu1& button, std::u16string_view caption, std::u16string_view tooltip, int iconSize);
 
 // The locating group's items, defaults, font, cue banner and tooltip.
 void SetUpLocatingGroup(rg_QiaolunZuGeKuang1& direction, rg_QiaolunZuGeKuang1& mode, rg_edit_box& text,
