@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cstring>
 
-CWinForm* MainWindowPointer = nullptr;
+rg_MainWindowAccess* MainWindowPointer = nullptr;
 
 namespace {
 
@@ -51,7 +51,7 @@ void ForgetSavedTitle() {
 } // namespace ui_utilities_detail
 
 void SetTitleHint(const CWString& hint, const CWString& waitSeconds) {
-    CWinForm* main = MainWindowPointer;
+    CWinForm* main = MainWindowPointer ? &MainWindowPointer->MainForm() : nullptr;
     if (!main) {
         ShowInformation(CWString::Const(u"还没有设置主窗口指针，无法设置标题提示"));
         return;

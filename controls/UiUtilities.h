@@ -9,14 +9,12 @@
 #include "base/CWString.h"
 #include "base/MessagePump.h"
 #include "base/Records.h"
+#include "controls/MainWindowAccess.h"
 
 #include <cstdint>
 
 class CWinControl;
 class CWinForm;
-
-// The main window, stored by its created event and never cleared.
-extern CWinForm* MainWindowPointer;
 
 // Shows the hint in the main window's title after its plain title; an empty
 // hint puts the plain title back. A waitSeconds text that reads as a number

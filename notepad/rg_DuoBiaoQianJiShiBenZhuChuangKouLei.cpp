@@ -405,7 +405,8 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::CloseDocument(int index, int keepSele
         if (cancelAll) {
             text.Append(u"\r\n\r\n单击 [取消] 按钮的话关闭动作全部取消");
         }
-        const CWinControl* owner = MainWindowPointer ? static_cast<const CWinControl*>(MainWindowPointer) : this;
+        const CWinControl* owner =
+            MainWindowPointer ? static_cast<const CWinControl*>(&MainWindowPointer->MainForm()) : this;
         const int answer = rg_ui::ShowMessageBox(owner, text, CWString::Const(u"关闭文档"),
                                                  (cancelAll ? MB_YESNOCANCEL : MB_YESNO) | MB_ICONQUESTION);
         if (answer == IDCANCEL) {

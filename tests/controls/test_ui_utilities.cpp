@@ -38,7 +38,8 @@ protected:
 };
 
 TEST_F(TitleHintTest, HintsReplaceEachOtherAndAnEmptyHintRestoresTheTitle) {
-    MainWindowPointer = &form;
+    rg_FormMainWindowAccess access(form);
+    MainWindowPointer = &access;
     struct Row {
         const char* name;
         const char16_t* hint;
@@ -303,7 +304,8 @@ TEST(CoreUiHooks, InstallingPutsTheRealCallsBehindTheHooks) {
     ASSERT_TRUE(form.CreateForm());
     form.SetCaption(u"主窗口");
     ui_utilities_detail::ForgetSavedTitle();
-    MainWindowPointer = &form;
+    rg_FormMainWindowAccess access(form);
+    MainWindowPointer = &access;
     EXPECT_TRUE(ui_hooks::HasMainWindow());
     ui_hooks::SetTitleHint(u"正在读取子目录：/tmp", u"");
     EXPECT_EQ(form.GetCaption(), CWString(u"主窗口 - 正在读取子目录：/tmp"));

@@ -1,0 +1,39 @@
+#pragma once
+// What the windows below the main window (rename page, tools, notepad, the
+// input box) may ask of it. The main window implements this; nothing below
+// mainwindow/ includes the main window itself, and nothing links upward.
+
+class CWinForm;
+class rg_QiaolunWenBenShuZuLei;
+
+class rg_MainWindowAccess {
+public:
+    // The main window's form: the owner of message boxes and the title that
+    // SetTitleHint writes.
+    virtual CWinForm& MainForm() = 0;
+    // Fills the array with the full path (folder cell, "/", name cell) of
+    // every row of the main file list, in row order.
+    virtual void GetListFilePaths(rg_QiaolunWenBenShuZuLei& paths) = 0;
+    // The notepad window as a form, created on first use (and its window
+    // again after the user closed it); null where there is none.
+    virtual CWinForm* GetNotepadForm() = 0;
+
+protected:
+    ~rg_MainWindowAccess() = default;
+};
+
+// The main window, stored by its created event and never cleared.
+extern rg_MainWindowAccess* MainWindowPointer;
+
+// A stand-in main window around a plain form, for tools shown without the
+// main window (and for tests): the list is empty and there is no notepad.
+class rg_FormMainWindowAccess final : public rg_MainWindowAccess {
+public:
+    explicit rg_FormMainWindowAccess(CWinForm& form) : m_form(form) {}
+    CWinForm& MainForm() override { return m_form; }
+    void GetListFilePaths(rg_QiaolunWenBenShuZuLei&) override {}
+    CWinForm* GetNotepadForm() override { return nullptr; }
+
+private:
+    CWinForm& m_form;
+};
