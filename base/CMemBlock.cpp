@@ -1,5 +1,7 @@
 #include "base/CMemBlock.h"
 
+#include "base/LargeMemory.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -64,6 +66,7 @@ bool CMemBlock::SetCapacity(int capacity) {
     }
     m_data = static_cast<std::uint8_t*>(p);
     m_capacity = capacity;
+    AdviseLargeBuffer(p, static_cast<std::size_t>(capacity));
     return true;
 }
 
@@ -102,6 +105,14 @@ bool CMemBlock::Resize(int size) {
             return false;
         }
         std::memset(m_data + m_size, 0, static_cast<std::size_t>(size - m_size));
+    }
+    m_size = size;
+    return true;
+}
+
+bool CMemBlock::ResizeForOverwrite(int size) {
+    if (size < 0 || (size > m_size && !Grow(size - m_size))) {
+        return false;
     }
     m_size = size;
     return true;

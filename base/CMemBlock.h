@@ -50,6 +50,9 @@ public:
     bool Reserve(int capacity);
     // New bytes are zero.
     bool Resize(int size);
+    // New bytes are left as they are, for a caller that overwrites them at
+    // once (a file read): large blocks then never touch a page twice.
+    bool ResizeForOverwrite(int size);
     // Size 0; the storage stays for reuse.
     void Clear() noexcept { m_size = 0; }
     // Size 0 and the storage released.

@@ -1,5 +1,7 @@
 #include "base/CWString.h"
 
+#include "base/LargeMemory.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,7 @@ char16_t* AllocUnits(int capacity) {
     if (!p) {
         std::abort(); // out of memory ends the process, as the platform runtime does
     }
+    AdviseLargeBuffer(p, (static_cast<size_t>(capacity) + 1) * sizeof(char16_t));
     return p;
 }
 
@@ -283,6 +286,15 @@ void CWString::Remove(int position, int count) {
                  static_cast<size_t>(m_length - position - count) * sizeof(char16_t));
     m_length -= count;
     buf[m_length] = 0;
+}
+
+char16_t* CWString::SetLengthForOverwrite(int length) {
+    length = std::max(length, 0);
+    MakeOwned(std::max(length, 1));
+    auto* buf = const_cast<char16_t*>(m_text);
+    m_length = length;
+    buf[m_length] = 0;
+    return buf;
 }
 
 void CWString::Truncate(int length) {

@@ -102,6 +102,9 @@ public:
     void Reserve(int capacity);
     // Resizes to `length` units (new units are zero) and gives the writable buffer.
     char16_t* SetLength(int length);
+    // As SetLength, but new units are left unset: for a decoder that writes
+    // them at once and truncates to what it wrote.
+    char16_t* SetLengthForOverwrite(int length);
     void SetAt(int index, char16_t unit);
     CWString& Append(std::u16string_view text);
     CWString& Append(const char16_t* text, int length) { return Append(std::u16string_view(text, length)); }

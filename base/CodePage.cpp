@@ -215,7 +215,7 @@ CWString DecodeUtf16(std::string_view bytes, bool bigEndian) {
     if (units == 0 && !odd) {
         return text;
     }
-    char16_t* out = text.SetLength(static_cast<int>(units + (odd ? 1 : 0)));
+    char16_t* out = text.SetLengthForOverwrite(static_cast<int>(units + (odd ? 1 : 0)));
     if (bigEndian == !kLittleEndianHost) {
         std::memcpy(out, bytes.data(), units * 2);
     } else {
@@ -234,7 +234,7 @@ CWString DecodeUtf16(std::string_view bytes, bool bigEndian) {
 // One decoding pass into `capacity` units; false when they do not suffice.
 bool DecodeInto(iconv_t cd, std::string_view bytes, CWString& text, size_t capacity) {
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char16_t* buffer = text.SetLength(static_cast<int>(capacity));
+    char16_t* buffer = text.SetLengthForOverwrite(static_cast<int>(capacity));
     size_t used = 0; // units written
     auto* in = const_cast<char*>(bytes.data());
     size_t inLeft = bytes.size();

@@ -73,7 +73,7 @@ FileResult ReadFileBytes(const CWString& path, CMemBlock& bytes) {
         result = {FileStatus::Failed, EINVAL};
     } else if (st.st_size > INT_MAX - 1) {
         result = {FileStatus::NoSpace, EFBIG};
-    } else if (!bytes.Resize(static_cast<int>(st.st_size))) {
+    } else if (!bytes.ResizeForOverwrite(static_cast<int>(st.st_size))) {
         result = {FileStatus::NoSpace, ENOMEM};
     } else if (const int error = ReadAll(fd, bytes)) {
         result = FileResult::FromErrno(error);

@@ -7,6 +7,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -55,7 +56,54 @@ void BM_PinyinTemplate(benchmark::State& state) {
     Run(state, 0, false, u"", 3, PinyinTemplateSquare);
 }
 
+// The same text converted as lines of 40 units, one call each (as names are).
+void BM_PinyinPlainLineByLine(benchmark::State& state) {
+    const std::u16string& text = SampleText();
+    TextToPinyin(u"中", 0, false, u"", 0, u"", 100, false);
+    for (auto _ : state) {
+        std::size_t units = 0;
+        for (std::size_t at = 0; at < text.size(); at += 40) {
+            const CWString line =
+                TextToPinyin(std::u16string_view(text).substr(at, 40), 0, false, u"", 0, u"", 100, false);
+            units += static_cast<std::size_t>(line.GetLength());
+        }
+        benchmark::DoNotOptimize(units);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size() * sizeof(char16_t)));
+}
+
+// The floor: a bare table lookup per unit appending the syllable to one
+// output buffer, with no options at all.
+void BM_PinyinLookupFloor(benchmark::State& state) {
+    const std::u16string& text = SampleText();
+    std::vector<std::u16string_view> table(0x10000);
+    for (char16_t c = 0x4E00; c <= 0x9FA5; ++c) {
+        const std::int64_t value = PinyinMapValue(c);
+        if (value >= 0) {
+            table[c] = PinyinToneless()[static_cast<std::size_t>(value & 0xFFFF)].View();
+        }
+    }
+    for (auto _ : state) {
+        std::u16string out;
+        out.reserve(text.size() * 4);
+        for (const char16_t c : text) {
+            const std::u16string_view syllable = table[c];
+            if (syllable.empty()) {
+                out += c;
+            } else {
+                out += syllable;
+            }
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size() * sizeof(char16_t)));
+}
+
 BENCHMARK(BM_PinyinPlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PinyinPlainLineByLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PinyinLookupFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PinyinTonedSeparated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PinyinTemplate)->Unit(benchmark::kMillisecond);
 

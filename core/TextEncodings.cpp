@@ -73,7 +73,7 @@ CWString Utf16BytesToText(std::string_view bytes, bool bigEndian) {
     if (units == 0) {
         return text;
     }
-    char16_t* out = text.SetLength(units);
+    char16_t* out = text.SetLengthForOverwrite(units);
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     if (!bigEndian && std::endian::native == std::endian::little) {
         std::memcpy(out, in, static_cast<size_t>(units) * 2);

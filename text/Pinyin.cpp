@@ -96,13 +96,28 @@ struct ItemTemplate {
         pinyin = pattern.find(u"拼音");
     }
 
-    void Write(std::u16string& out, char16_t c, std::u16string_view syllable) const {
+    // Units that Write puts out for a syllable of `syllableLength` units.
+    std::size_t Length(std::size_t syllableLength) const {
         if (fixed) {
-            out += c;
-            out += open;
-            out += syllable;
-            out += close;
-            return;
+            return syllableLength + 3;
+        }
+        std::size_t n = text.size();
+        if (hanzi != std::u16string_view::npos) {
+            n -= 1; // "汉字" -> the character
+        }
+        if (pinyin != std::u16string_view::npos) {
+            n = n - 2 + syllableLength;
+        }
+        return n;
+    }
+
+    char16_t* Write(char16_t* out, char16_t c, std::u16string_view syllable) const {
+        if (fixed) {
+            *out++ = c;
+            *out++ = open;
+            out = Put(out, syllable);
+            *out++ = close;
+            return out;
         }
         struct Slot {
             std::size_t at;
@@ -121,15 +136,20 @@ struct ItemTemplate {
         }
         std::size_t from = 0;
         for (int i = 0; i < count; ++i) {
-            out.append(text.substr(from, slots[i].at - from));
+            out = Put(out, text.substr(from, slots[i].at - from));
             if (slots[i].isHanzi) {
-                out += c;
+                *out++ = c;
             } else {
-                out += syllable;
+                out = Put(out, syllable);
             }
             from = slots[i].at + 2;
         }
-        out.append(text.substr(from));
+        return Put(out, text.substr(from));
+    }
+
+    static char16_t* Put(char16_t* out, std::u16string_view part) {
+        std::copy(part.begin(), part.end(), out);
+        return out + part.size();
     }
 };
 
@@ -174,6 +194,58 @@ CWString CapitaliseFirstLetter(std::u16string_view text) {
     return result;
 }
 
+namespace {
+
+// Up to this many units the result is sized by its bound (untouched pages of
+// a large buffer cost nothing); beyond it a first pass sizes it exactly.
+constexpr std::size_t kBoundBudget = 32u * 1024 * 1024;
+
+std::size_t LongestSyllable() {
+    static const std::size_t longest = [] {
+        std::size_t n = 1;
+        for (const auto& s : kToneless) {
+            n = std::max<std::size_t>(n, static_cast<std::size_t>(s.GetLength()));
+        }
+        for (const auto& s : kToned) {
+            n = std::max<std::size_t>(n, static_cast<std::size_t>(s.GetLength()));
+        }
+        return n;
+    }();
+    return longest;
+}
+
+// The most units one input unit can become.
+std::size_t MaxUnitsPerUnit(std::u16string_view separator, bool templated, const ItemTemplate& item) {
+    const std::size_t syllable = LongestSyllable();
+    return std::max(separator.size() + syllable, templated ? item.Length(syllable) : 1);
+}
+
+template <typename KeepsNonHan, typename SyllableOf>
+std::size_t ExactLength(std::u16string_view text, const std::uint32_t* map, bool templated, const ItemTemplate& item,
+                        std::u16string_view separator, std::int32_t percentage, const KeepsNonHan& keepsNonHan,
+                        const SyllableOf& syllableOf) {
+    std::size_t total = 0;
+    bool lastWasPinyin = false;
+    for (const char16_t c : text) {
+        const std::uint32_t value = map[c];
+        if (value == kAbsent) {
+            total += keepsNonHan(c) ? 1 : 0;
+            lastWasPinyin = false;
+            continue;
+        }
+        if (!separator.empty() && lastWasPinyin && !templated) {
+            total += separator.size();
+        }
+        const std::size_t n = syllableOf(value).size();
+        // A character left unconverted by the share is copied: one unit.
+        total += std::max<std::size_t>(templated ? item.Length(n) : n, percentage != 100 ? 1 : 0);
+        lastWasPinyin = true;
+    }
+    return total;
+}
+
+} // namespace
+
 CWString TextToPinyin(std::u16string_view text, std::int32_t caseStyle, bool toned, std::u16string_view separator,
                       std::int32_t nonHanMode, std::u16string_view pinyinTemplate, std::int32_t percentage,
                       bool initialsOnly) {
@@ -182,30 +254,48 @@ CWString TextToPinyin(std::u16string_view text, std::int32_t caseStyle, bool ton
     const std::uint32_t* map = g_pinyinCharMap.get();
     const bool templated = nonHanMode == PinyinNonHanTemplate;
     const ItemTemplate item(templated ? pinyinTemplate : std::u16string_view());
+    const auto keepsNonHan = [&](char16_t c) {
+        return nonHanMode == PinyinNonHanCopy || templated || (nonHanMode == PinyinNonHanWordChars && IsWordChar(c));
+    };
+    const auto syllableOf = [&](std::uint32_t value) {
+        const std::u16string_view stored = (toned ? kToned[value >> 16] : kToneless[value & 0xFFFFu]).View();
+        return initialsOnly ? stored.substr(0, 1) : stored;
+    };
 
-    std::u16string out;
-    out.reserve(text.size() * 4);
+    // The result is written once into one buffer: no growing, no copy, no
+    // page touched twice. It is sized by the per-unit bound, or, where that
+    // bound is very large, exactly by a first pass (an upper bound when only
+    // a share of the characters is converted).
+    const std::size_t perUnit = MaxUnitsPerUnit(separator, templated, item);
+    const std::size_t total = text.size() <= kBoundBudget / perUnit ? text.size() * perUnit
+                                                                    : ExactLength(text, map, templated, item, separator,
+                                                                                  percentage, keepsNonHan, syllableOf);
+    CWString result;
+    if (total == 0) {
+        return result;
+    }
+    char16_t* const start = result.SetLengthForOverwrite(static_cast<int>(total));
+    char16_t* out = start;
     bool lastWasPinyin = false;
     for (const char16_t c : text) {
         const std::uint32_t value = map[c];
         if (value == kAbsent) {
-            if (nonHanMode == PinyinNonHanCopy || templated || (nonHanMode == PinyinNonHanWordChars && IsWordChar(c))) {
-                out += c;
+            if (keepsNonHan(c)) {
+                *out++ = c;
             }
             lastWasPinyin = false;
             continue;
         }
         if (percentage != 100 && percentage < DrawPercent()) {
-            out += c;
+            *out++ = c;
             lastWasPinyin = false;
             continue;
         }
         if (!separator.empty() && lastWasPinyin && !templated) {
-            out += separator;
+            out = ItemTemplate::Put(out, separator);
         }
-        const CWConstString stored = toned ? kToned[value >> 16] : kToneless[value & 0xFFFFu];
+        std::u16string_view syllable = syllableOf(value);
         char16_t buffer[16];
-        std::u16string_view syllable = stored.View();
         if (caseStyle == PinyinCaseCapitalised || caseStyle == PinyinCaseUpper) {
             const std::size_t n = std::min(syllable.size(), std::size(buffer));
             for (std::size_t i = 0; i < n; ++i) {
@@ -213,15 +303,9 @@ CWString TextToPinyin(std::u16string_view text, std::int32_t caseStyle, bool ton
             }
             syllable = std::u16string_view(buffer, n);
         }
-        if (initialsOnly) {
-            syllable = syllable.substr(0, 1);
-        }
-        if (templated) {
-            item.Write(out, c, syllable);
-        } else {
-            out += syllable;
-        }
+        out = templated ? item.Write(out, c, syllable) : ItemTemplate::Put(out, syllable);
         lastWasPinyin = true;
     }
-    return CWString(out);
+    result.Truncate(static_cast<int>(out - start));
+    return result;
 }
