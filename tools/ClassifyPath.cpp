@@ -11,7 +11,7 @@
 namespace {
 
 constexpr std::array<std::u16string_view, 7> kPathVariables = {u"父路径", u"父父路径", u"父父父路径", u"父段",
-                                                                u"父父段",  u"父父父段", u"父段子"};
+                                                               u"父父段", u"父父父段", u"父段子"};
 constexpr std::array<std::u16string_view, 12> kNameVariables = {
     u"父名", u"父父名", u"父父父名", u"文件名", u"主名", u"扩展名", u"年", u"月", u"日", u"序号", u"批次", u"关键字"};
 
@@ -117,8 +117,7 @@ private:
 
 // Calls `onName` for every non-empty name between "[" and the next "]", and
 // `onLiteral` for the text around them, left to right.
-template <typename Literal, typename Name>
-void ScanTemplate(std::u16string_view text, Literal onLiteral, Name onName) {
+template <typename Literal, typename Name> void ScanTemplate(std::u16string_view text, Literal onLiteral, Name onName) {
     std::size_t at = 0;
     while (at < text.size()) {
         const std::size_t open = text.find(u'[', at);

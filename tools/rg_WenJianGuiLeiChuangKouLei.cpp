@@ -59,8 +59,8 @@ CWString Text(const char16_t* text) {
 CWString TemplatePresets() {
     const CWString base = GetHomeFolder() + u"/归类文件夹/";
     CWString items = Text(u"[父路径]/[批次]/[文件名]");
-    for (const char16_t* tail :
-         {u"[文件名]", u"[批次]/[文件名]", u"[父段]/[文件名]", u"[父段]/[批次]/[文件名]", u"[批次]/【[父名]】[文件名]"}) {
+    for (const char16_t* tail : {u"[文件名]", u"[批次]/[文件名]", u"[父段]/[文件名]", u"[父段]/[批次]/[文件名]",
+                                 u"[批次]/【[父名]】[文件名]"}) {
         items += u"\r\n";
         items += base;
         items += tail;
@@ -130,8 +130,8 @@ rg_WenJianGuiLeiChuangKouLei::rg_WenJianGuiLeiChuangKouLei() {
     ConfigureCombo(TemplateCombo, u"新文件路径", rg_QiaolunZuGeKuang1::ModeEditable, TemplatePresets(), kOverlapWarning,
                    u"微软雅黑, 13, 0, 0, 0, 0, 0");
     ConfigureVariable(SerialVarButton, u"序号", Text(u"文件的归类序号"));
-    ConfigureCombo(SearchCombo, u"搜索", rg_QiaolunZuGeKuang1::ModeListOnly, Text(u"不操作\r\n文件名\r\n内容\r\n文件名和内容"),
-                   nullptr);
+    ConfigureCombo(SearchCombo, u"搜索", rg_QiaolunZuGeKuang1::ModeListOnly,
+                   Text(u"不操作\r\n文件名\r\n内容\r\n文件名和内容"), nullptr);
     ConfigureCombo(TotalLimitCombo, u"归类总量", rg_QiaolunZuGeKuang1::ModeEditable,
                    Text(u"不限\r\n1000\r\n3000\r\n5000\r\n8000\r\n10000\r\n50000"),
                    u"最大的归类数量，填0就是归类读取到的所有文件", kSmallFont);
@@ -140,8 +140,8 @@ rg_WenJianGuiLeiChuangKouLei::rg_WenJianGuiLeiChuangKouLei() {
     ConfigureCheck(ShuffleCheck, u"文件乱序", false, u"对归类文件进行打乱后再归类", kLargeFont);
     ConfigureButton(KeywordsButton, Text(u"输入关键字.."), 0, CWString(), false);
     ConfigureCombo(BatchSizeCombo, u"每批数量", rg_QiaolunZuGeKuang1::ModeEditable,
-                   Text(u"100\r\n500\r\n1000\r\n5000\r\n10000\r\n50000"),
-                   u"想要每个文件夹分一万个文件？那就填入10000", kSmallFont);
+                   Text(u"100\r\n500\r\n1000\r\n5000\r\n10000\r\n50000"), u"想要每个文件夹分一万个文件？那就填入10000",
+                   kSmallFont);
     ConfigureButton(ChooseButton, Text(u"选择"), kFolderColour, Text(u"右击可以打开该文件夹"), false);
     ConfigureCombo(FolderCombo, u"归类文件夹", rg_QiaolunZuGeKuang1::ModeEditable, CWString(), kFolderHint);
     FolderCombo.NoArrow = 1;
@@ -150,8 +150,7 @@ rg_WenJianGuiLeiChuangKouLei::rg_WenJianGuiLeiChuangKouLei() {
     ConfigureButton(UnderscoreButton, Text(u"_"), kVariableColour, Text(u"点击可以插入下划线到归类路径"), true);
     ConfigureButton(PickFolderButton, Text(u"选择文件夹.."), kFolderColour,
                     Text(u"先选一个父文件夹，再接着补充完整的新文件路径"), false);
-    ConfigureVariable(SubSegmentVarButton, u"父段子",
-                      ExampleTooltip(u"选择的文件夹如'/一级'，父段子就是'二级/三级'"));
+    ConfigureVariable(SubSegmentVarButton, u"父段子", ExampleTooltip(u"选择的文件夹如'/一级'，父段子就是'二级/三级'"));
     ConfigureVariable(DayVarButton, u"日", VariableTooltip(u"文件的修改日。"));
     ConfigureVariable(MonthVarButton, u"月", VariableTooltip(u"文件的修改月。"));
     ConfigureVariable(YearVarButton, u"年", VariableTooltip(u"文件的修改年。"));
@@ -165,7 +164,8 @@ rg_WenJianGuiLeiChuangKouLei::rg_WenJianGuiLeiChuangKouLei() {
     ConfigureVariable(FileNameVarButton, u"文件名", ExampleTooltip(u"文件名就是'主名.扩展名'"));
     ConfigureVariable(ParentPathVarButton, u"父路径",
                       ExampleTooltip(u"父路径就是'/一级/二级/三级'，父父路径就是'/一级/二级'，父父父路径就是'/一级'"));
-    ConfigureButton(BackslashButton, Text(u"/"), kVariableColour, Text(u"点击可以插入斜杠（路径分隔符）到归类路径"), true);
+    ConfigureButton(BackslashButton, Text(u"/"), kVariableColour, Text(u"点击可以插入斜杠（路径分隔符）到归类路径"),
+                    true);
     ConfigureVariable(BatchVarButton, u"批次", VariableTooltip(u"每批数量达到后就会递增或更换下一个批次名。"));
     ConfigureButton(CopyRunButton, Text(u"开始复制归类"), kRunColour, CWString(), false);
     CopyRunButton.SetFontText(Text(kLargeFont));
@@ -237,14 +237,18 @@ void rg_WenJianGuiLeiChuangKouLei::CopyFrom(const rg_WenJianGuiLeiChuangKouLei& 
 
 void rg_WenJianGuiLeiChuangKouLei::SaveToStream(ObjectStream& stream) const {
     CWinForm::SaveToStream(stream);
-    for (const CBaseObject* member : std::initializer_list<const CBaseObject*>{
-             &TemplateCombo,       &SerialVarButton,   &SearchCombo,      &TotalLimitCombo,    &BatchNamesButton,
-             &UseBatchNamesCheck,  &ShuffleCheck,      &KeywordsButton,   &BatchSizeCombo,     &ChooseButton,
-             &FolderCombo,         &DepthCombo,        &UseFolderCheck,   &UnderscoreButton,   &PickFolderButton,
-             &SubSegmentVarButton, &DayVarButton,      &MonthVarButton,   &YearVarButton,      &KeywordVarButton,
-             &ParentNameVarButton, &ExtensionVarButton, &MainNameVarButton, &SegmentVarButton, &FileNameVarButton,
-             &ParentPathVarButton, &BackslashButton,   &BatchVarButton,   &CopyRunButton,      &MoveRunButton,
-             &SimulateCheck,       &FilterCombo,       &Walker})
+    for (const CBaseObject* member :
+         std::initializer_list<const CBaseObject*>{&TemplateCombo,       &SerialVarButton,     &SearchCombo,
+                                                   &TotalLimitCombo,     &BatchNamesButton,    &UseBatchNamesCheck,
+                                                   &ShuffleCheck,        &KeywordsButton,      &BatchSizeCombo,
+                                                   &ChooseButton,        &FolderCombo,         &DepthCombo,
+                                                   &UseFolderCheck,      &UnderscoreButton,    &PickFolderButton,
+                                                   &SubSegmentVarButton, &DayVarButton,        &MonthVarButton,
+                                                   &YearVarButton,       &KeywordVarButton,    &ParentNameVarButton,
+                                                   &ExtensionVarButton,  &MainNameVarButton,   &SegmentVarButton,
+                                                   &FileNameVarButton,   &ParentPathVarButton, &BackslashButton,
+                                                   &BatchVarButton,      &CopyRunButton,       &MoveRunButton,
+                                                   &SimulateCheck,       &FilterCombo,         &Walker})
         member->SaveToStream(stream);
     for (const std::int32_t value : {MoveMode, ReadCount, ClassifiedCount, BatchNumber})
         stream.WriteInt32(value);
@@ -261,14 +265,18 @@ void rg_WenJianGuiLeiChuangKouLei::SaveToStream(ObjectStream& stream) const {
 
 void rg_WenJianGuiLeiChuangKouLei::LoadFromStream(ObjectStream& stream) {
     CWinForm::LoadFromStream(stream);
-    for (CBaseObject* member : std::initializer_list<CBaseObject*>{
-             &TemplateCombo,       &SerialVarButton,   &SearchCombo,      &TotalLimitCombo,    &BatchNamesButton,
-             &UseBatchNamesCheck,  &ShuffleCheck,      &KeywordsButton,   &BatchSizeCombo,     &ChooseButton,
-             &FolderCombo,         &DepthCombo,        &UseFolderCheck,   &UnderscoreButton,   &PickFolderButton,
-             &SubSegmentVarButton, &DayVarButton,      &MonthVarButton,   &YearVarButton,      &KeywordVarButton,
-             &ParentNameVarButton, &ExtensionVarButton, &MainNameVarButton, &SegmentVarButton, &FileNameVarButton,
-             &ParentPathVarButton, &BackslashButton,   &BatchVarButton,   &CopyRunButton,      &MoveRunButton,
-             &SimulateCheck,       &FilterCombo,       &Walker})
+    for (CBaseObject* member :
+         std::initializer_list<CBaseObject*>{&TemplateCombo,       &SerialVarButton,     &SearchCombo,
+                                             &TotalLimitCombo,     &BatchNamesButton,    &UseBatchNamesCheck,
+                                             &ShuffleCheck,        &KeywordsButton,      &BatchSizeCombo,
+                                             &ChooseButton,        &FolderCombo,         &DepthCombo,
+                                             &UseFolderCheck,      &UnderscoreButton,    &PickFolderButton,
+                                             &SubSegmentVarButton, &DayVarButton,        &MonthVarButton,
+                                             &YearVarButton,       &KeywordVarButton,    &ParentNameVarButton,
+                                             &ExtensionVarButton,  &MainNameVarButton,   &SegmentVarButton,
+                                             &FileNameVarButton,   &ParentPathVarButton, &BackslashButton,
+                                             &BatchVarButton,      &CopyRunButton,       &MoveRunButton,
+                                             &SimulateCheck,       &FilterCombo,         &Walker})
         member->LoadFromStream(stream);
     for (std::int32_t* value : {&MoveMode, &ReadCount, &ClassifiedCount, &BatchNumber})
         stream.ReadInt32(*value);
@@ -316,10 +324,11 @@ void rg_WenJianGuiLeiChuangKouLei::BindEvents() {
             Receiver);
     };
     for (rg_QiaolunAnNiu1* button :
-         {&SerialVarButton, &BatchNamesButton, &KeywordsButton, &ChooseButton, &UnderscoreButton, &PickFolderButton,
-          &SubSegmentVarButton, &DayVarButton, &MonthVarButton, &YearVarButton, &KeywordVarButton,
-          &ParentNameVarButton, &ExtensionVarButton, &MainNameVarButton, &SegmentVarButton, &FileNameVarButton,
-          &ParentPathVarButton, &BackslashButton, &BatchVarButton, &CopyRunButton, &MoveRunButton}) {
+         {&SerialVarButton,   &BatchNamesButton,    &KeywordsButton,     &ChooseButton,      &UnderscoreButton,
+          &PickFolderButton,  &SubSegmentVarButton, &DayVarButton,       &MonthVarButton,    &YearVarButton,
+          &KeywordVarButton,  &ParentNameVarButton, &ExtensionVarButton, &MainNameVarButton, &SegmentVarButton,
+          &FileNameVarButton, &ParentPathVarButton, &BackslashButton,    &BatchVarButton,    &CopyRunButton,
+          &MoveRunButton}) {
         button->BindClickEvent(
             [](CBaseObject* owner, CBaseObject* sender, std::intptr_t) {
                 return owner->IsBeingDestroyed() ? 0 : Self(owner).OnButton(sender);

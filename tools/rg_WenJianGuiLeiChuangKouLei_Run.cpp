@@ -146,11 +146,9 @@ bool rg_WenJianGuiLeiChuangKouLei::CheckRunSettings(rg_QiaolunAnNiu1& button) {
     const CWString unknown = UnknownClassifyVariables(pathTemplate);
     if (!unknown.IsEmpty()) {
         const std::shared_ptr<bool> alive = m_alive;
-        const int answer =
-            rg_ui::ShowMessageBox(this,
-                                  CWString(u"新文件路径中有不认识的变量：") + unknown +
-                                      u"\r\n\r\n它们会被替换为空文本。要继续归类吗？",
-                                  Text(u"信息:"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+        const int answer = rg_ui::ShowMessageBox(
+            this, CWString(u"新文件路径中有不认识的变量：") + unknown + u"\r\n\r\n它们会被替换为空文本。要继续归类吗？",
+            Text(u"信息:"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
         if (!*alive || answer != IDYES || m_running)
             return false;
     }
@@ -206,8 +204,7 @@ void rg_WenJianGuiLeiChuangKouLei::RunFromFolder(rg_QiaolunAnNiu1&) {
     }
 }
 
-int rg_WenJianGuiLeiChuangKouLei::ClassifyFiles(CBaseObject* sender, rg_QiaolunWenBenShuZuLei& paths,
-                                                const CWString&) {
+int rg_WenJianGuiLeiChuangKouLei::ClassifyFiles(CBaseObject* sender, rg_QiaolunWenBenShuZuLei& paths, const CWString&) {
     if (sender != &Walker)
         return 0;
     if (m_collecting) {
@@ -343,8 +340,7 @@ void rg_WenJianGuiLeiChuangKouLei::AppendFailure(const CWString& file, const CWS
     Report += newPath;
 }
 
-void rg_WenJianGuiLeiChuangKouLei::ShowProgress(rg_QiaolunAnNiu1& button, int count, int done,
-                                                const CWString& file) {
+void rg_WenJianGuiLeiChuangKouLei::ShowProgress(rg_QiaolunAnNiu1& button, int count, int done, const CWString& file) {
     // Drawing a caption costs more than moving a file: draw the first and
     // last of each list and otherwise only when the eye could see a change.
     const std::uint64_t now = TickCount64();
