@@ -68,18 +68,25 @@ bool IsDotName(std::u16string_view name) {
 // hold name values.
 class PathBuilder {
 public:
+    explicit PathBuilder(int expectedLength) { m_path.Reserve(expectedLength); }
     void Literal(std::u16string_view text) {
-        for (const char16_t c : text) {
-            if (c == u'/')
-                EndComponent();
-            m_path += c;
+        std::size_t at = 0;
+        for (std::size_t slash = text.find(u'/'); slash != std::u16string_view::npos; slash = text.find(u'/', at)) {
+            m_path += text.substr(at, slash - at);
+            EndComponent();
+            m_path += u'/';
+            at = slash + 1;
         }
+        m_path += text.substr(at);
     }
     void PathValue(const CWString& value) { Literal(value.View()); }
     void NameValue(const CWString& value) {
         if (IsDotName(value.View()))
             Fail(ClassifyPathError::DotName);
-        m_path += AsName(value).View();
+        if (value.FindOneOf(std::u16string_view(u"/\0", 2)) >= 0)
+            m_path += AsName(value).View();
+        else
+            m_path += value.View();
         m_hasName = true;
     }
     ClassifyPathResult Finish() {
@@ -198,7 +205,7 @@ CWString ClassifyVariableValue(std::u16string_view name, const CWString& file, c
 
 ClassifyPathResult BuildClassifyPath(const CWString& pathTemplate, const CWString& file,
                                      const ClassifyFileContext& context) {
-    PathBuilder builder;
+    PathBuilder builder(pathTemplate.GetLength() + 128);
     ScanTemplate(
         pathTemplate.View(), [&](std::u16string_view text) { builder.Literal(text); },
         [&](std::u16string_view name) {
