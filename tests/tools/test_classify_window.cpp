@@ -10,6 +10,7 @@
 #include "base/NumberText.h"
 #include "base/Random.h"
 #include "base/ui/Dialogs.h"
+#include "base/ui/DisplayScale.h"
 #include "base/ui/UiSeams.h"
 #include "controls/IconResources.h"
 #include "controls/MainWindowAccess.h"
@@ -453,6 +454,39 @@ TEST_F(ClassifyWindow, SettingsRoundTripIncludingTheTwoListFiles) {
     EXPECT_EQ(reopened.ShuffleCheck.Checked, 1);
     EXPECT_EQ(reopened.SimulateCheck.Checked, 0);
     EXPECT_EQ(reopened.TemplateCombo.GetDisplayedText(), CWString(u"/数据/[年]/[文件名]"));
+}
+
+TEST_F(ClassifyWindow, PlacesItsControlsAtTheDesignedRectanglesAtEachScale) {
+    for (const double scale : {1.0, 1.5}) {
+        SCOPED_TRACE(scale);
+        DisplayScale = scale;
+        Window scaled;
+        ASSERT_TRUE(scaled.CreateForm());
+        const auto at = [scale](int value) { return static_cast<int>(value * scale + 0.5); };
+        EXPECT_EQ(scaled.DesignedWidth(), at(949));
+        EXPECT_EQ(scaled.DesignedHeight(), at(231));
+        struct Placed {
+            const char* name;
+            CWinControl& control;
+            int left, top, width, height;
+        };
+        const Placed table[] = {
+            {"template", scaled.TemplateCombo, 9, 55, 929, 40},
+            {"separator button", scaled.BackslashButton, 323, 95, 27, 23},
+            {"move", scaled.MoveRunButton, 345, 135, 320, 40},
+            {"shuffle", scaled.ShuffleCheck, 825, 135, 128, 40},
+            {"keywords", scaled.KeywordsButton, 793, 189, 144, 27},
+            {"folder", scaled.FolderCombo, 73, 10, 462, 30},
+        };
+        for (const Placed& p : table) {
+            SCOPED_TRACE(p.name);
+            EXPECT_EQ(p.control.GetLeft(), at(p.left));
+            EXPECT_EQ(p.control.GetTop(), at(p.top));
+            EXPECT_EQ(p.control.GetWidth(), at(p.width));
+            EXPECT_EQ(p.control.GetHeight(), at(p.height));
+        }
+    }
+    DisplayScale = 1.0;
 }
 
 TEST_F(ClassifyWindow, PresetsLiveInTheHomeFolder) {
