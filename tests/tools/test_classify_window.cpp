@@ -328,14 +328,19 @@ TEST_F(ClassifyWindow, ShuffledFilesAreEachMovedOnceEvenWhenTheTickChangesMidway
 
 TEST_F(ClassifyWindow, VariableButtonsInsertAtTheCaretOrReplaceTheSelection) {
     rg_edit_box& edit = window->TemplateCombo.EditBox;
+    window->Show(); // focus needs a shown window
+    ASSERT_TRUE(WaitWithMessagesUntil([&] { return window->IsVisible(); }, 5000));
     window->TemplateCombo.SelectByText(CWString(u"/归类文件夹/"));
     edit.SetSelection(7, 7);
+    window->BatchSizeCombo.EditBox.SetFocus();
+    ASSERT_TRUE(WaitWithMessagesUntil([&] { return window->BatchSizeCombo.EditBox.HasFocus(); }, 5000));
     Click(window->ParentPathVarButton);
     EXPECT_EQ(window->TemplateCombo.GetDisplayedText(), CWString(u"/归类文件夹/[父路径]"));
     int start = 0, end = 0;
     edit.GetSelection(start, end);
     EXPECT_EQ(start, 12);
     EXPECT_EQ(end, 12);
+    EXPECT_TRUE(WaitWithMessagesUntil([&] { return edit.HasFocus(); }, 5000)) << "typing goes on in the template";
     Click(window->BackslashButton);
     Click(window->UnderscoreButton);
     Click(window->SerialVarButton);
@@ -655,6 +660,34 @@ TEST_F(ClassifyWindow, PressingTheRunningButtonStopsBeforeTheNextFile) {
     EXPECT_EQ(summaries[0].Message,
               CWString(u"读取 5 个文件，成功归类了 5 个文件。下面是归类后的新文件路径的部分列表："));
     EXPECT_EQ(window->MoveRunButton.GetCaption(), CWString(u"开始移动归类"));
+}
+
+TEST_F(ClassifyWindow, ClosingDuringARunStopsItAndSavesTheSettings) {
+    MakeFiles(base / "src", 30);
+    const CWString pathTemplate = P(base / "out") + u"/[批次]/[文件名]";
+    Set(pathTemplate, u"100");
+    bool closed = false;
+    const auto summaries = Run(window->MoveRunButton, [&](int) {
+        if (window->ReadCount == 3 && !closed) {
+            closed = true;
+            window->Close();
+        }
+    });
+    ASSERT_TRUE(closed);
+    EXPECT_FALSE(window->HasWindow());
+    EXPECT_FALSE(window->IsRunning());
+    EXPECT_EQ(window->ReadCount, 3);
+    EXPECT_TRUE(summaries.empty()) << "no summary for a closed window";
+    EXPECT_EQ(StoredText(u"组合框新文件路径.内容"), pathTemplate);
+    EXPECT_EQ(window->MoveRunButton.GetCaption(), CWString(u"开始移动归类"));
+    EXPECT_EQ(window->CopyRunButton.State, rg_QiaolunAnNiu1::StateNormal);
+
+    // Opened again, the window runs from where the files are now.
+    ASSERT_TRUE(window->CreateForm());
+    EXPECT_EQ(window->TemplateCombo.GetDisplayedText(), pathTemplate);
+    access->Paths.erase(access->Paths.begin(), access->Paths.begin() + 3);
+    Run(window->MoveRunButton);
+    EXPECT_EQ(CountFiles(base / "out" / "1"), 30);
 }
 
 TEST_F(ClassifyWindow, AFolderWalkTakesItsFilesBeforeMovingAny) {
