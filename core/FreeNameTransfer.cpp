@@ -81,8 +81,13 @@ FileResult Transfer(const CWString& source, const CWString& target, bool move, C
 } // namespace
 
 CWString AutoRenamedName(const CWString& name, int k) {
-    const CWString extension = GetExtension(name);
     CWString renamed = GetMainName(name);
+    CWString extension = GetExtension(name);
+    if (renamed.IsEmpty()) {
+        // ".profile" is a name without an extension, not an empty name.
+        renamed = name;
+        extension.Empty();
+    }
     renamed += u" (";
     renamed += IntToText(k);
     renamed += u")";

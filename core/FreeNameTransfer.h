@@ -7,7 +7,8 @@
 #include "base/FileSystem.h"
 
 // The k-th automatic name for `name`: "报告.txt" -> "报告 (1).txt"; a name
-// without an extension gets none ("README" -> "README (1)").
+// without an extension gets none ("README" -> "README (1)", ".profile" ->
+// ".profile (1)").
 CWString AutoRenamedName(const CWString& name, int k);
 
 // Remembers the folder that was made or found last, so a run that puts many

@@ -25,6 +25,7 @@ TEST_F(FreeNameTransfer, AutoRenamedNames) {
         {u"报告.txt", 12, u"报告 (12).txt"},
         {u"archive.tar.gz", 2, u"archive.tar (2).gz"},
         {u"README", 1, u"README (1)"},
+        {u".profile", 3, u".profile (3)"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(AutoRenamedName(CWString(row.name), row.k), CWString(row.expected)) << CWString(row.name).ToUtf8();
