@@ -103,6 +103,13 @@ CWString GetDocumentsFolder() {
     return FromQString(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
 }
 
+CWString GetHomeFolder() {
+    CWString home = FromQString(QStandardPaths::writableLocation(QStandardPaths::HomeLocation));
+    while (home.GetLength() > 1 && home.Last() == u'/')
+        home = home.Mid(0, home.GetLength() - 1);
+    return home.IsEmpty() ? CWString::Const(u"/") : home;
+}
+
 FileResult MoveToTrash(const CWString& path) {
     if (path.IsEmpty() || HasEscapedBytes(path.View()))
         return {FileStatus::InvalidName, 0};

@@ -15,6 +15,8 @@ void SetProgramFolderForTests(const CWString& path);
 // The user's Desktop and Documents folders (XDG user dirs); empty when unknown.
 CWString GetDesktopFolder();
 CWString GetDocumentsFolder();
+// The user's home folder ($HOME), without a trailing "/"; "/" when unknown.
+CWString GetHomeFolder();
 
 // Moves a file or folder to the trash. Names that are not valid UTF-8 are
 // refused (InvalidName) rather than risk trashing another file.

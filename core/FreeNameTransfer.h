@@ -1,0 +1,27 @@
+#pragma once
+// Copying or moving a file or folder to a new path without ever replacing
+// what is there: a taken name makes way for the first free " (k)" name, the
+// way the list's automatic renaming names a conflicting file.
+
+#include "base/CWString.h"
+#include "base/FileSystem.h"
+
+// The k-th automatic name for `name`: "报告.txt" -> "报告 (1).txt"; a name
+// without an extension gets none ("README" -> "README (1)", ".profile" ->
+// ".profile (1)").
+CWString AutoRenamedName(const CWString& name, int k);
+
+// Remembers the folder that was made or found last, so a run that puts many
+// files into one folder asks the file system about it once.
+struct FolderMadeCache {
+    CWString Folder;
+};
+
+// Copies or moves `source` to `target`. When `target` is taken (by a file, a
+// folder or a link), the first free AutoRenamedName in the same folder is
+// used instead; missing folders on the way are made. A target that is the
+// source's own path text succeeds without touching anything. A folder is
+// never copied or moved into itself (SameFile). `usedTarget` receives the
+// path the source went to (also when nothing had to be done).
+FileResult CopyOrMoveToFreeName(const CWString& source, const CWString& target, bool move, CWString& usedTarget,
+                                FolderMadeCache* cache = nullptr);

@@ -1,0 +1,783 @@
+// The file classification window over temporary folders: batches and the
+// report, simulation, batch names, the total limit, keywords, shuffling, the
+// variable buttons, the enabling rules, dropping, the settings round trip,
+// and the faults a run must never commit (replacing a file, classifying a
+// file twice, running twice at once, escaping the template's folders).
+#include "base/FileNameCodec.h"
+#include "base/FileSystem.h"
+#include "base/KnownFolders.h"
+#include "base/MessagePump.h"
+#include "base/NumberText.h"
+#include "base/Random.h"
+#include "base/ui/Dialogs.h"
+#include "base/ui/DisplayScale.h"
+#include "base/ui/UiSeams.h"
+#include "controls/IconResources.h"
+#include "controls/MainWindowAccess.h"
+#include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
+#include "controls/rg_QiaolunShuRuKuangLei.h"
+#include "tests/support/PrintTo.h"
+#include "tools/rg_WenJianGuiLeiChuangKouLei.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Window = rg_WenJianGuiLeiChuangKouLei;
+
+// The main window as the classification window sees it: a list of paths.
+class ListAccess final : public rg_MainWindowAccess {
+public:
+    explicit ListAccess(CWinForm& form) : m_form(form) {}
+    CWinForm& MainForm() override { return m_form; }
+    void GetListFilePaths(rg_QiaolunWenBenShuZuLei& paths) override {
+        paths.Clear(static_cast<std::int32_t>(Paths.size()));
+        for (const CWString& path : Paths)
+            paths.Append(path);
+    }
+    CWinForm* GetNotepadForm() override { return nullptr; }
+    std::vector<CWString> Paths;
+
+private:
+    CWinForm& m_form;
+};
+
+struct Summary {
+    CWString Message;
+    CWString Report;
+};
+
+class ClassifyWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        base = fs::temp_directory_path() / ("rg_classify_" + std::to_string(::getpid()) + "_" +
+                                            testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(base);
+        fs::create_directories(base / "program");
+        fs::create_directories(base / "home");
+        setenv("HOME", (base / "home").c_str(), 1);
+        SetProgramFolderForTests(P(base / "program"));
+        RegisterIconResources();
+        settingsPath = GetProgramFolder() + u"/软件配置.ini";
+        SettingsStore.Reset();
+        SettingsStore.Load(settingsPath, 0);
+        rg_ui::seams::ScriptMessageBoxAnswers({});
+        rg_ui::seams::RecordOpenerCalls(true);
+        window = std::make_unique<Window>();
+        access = std::make_unique<ListAccess>(*window);
+        MainWindowPointer = access.get();
+        ASSERT_TRUE(window->CreateForm());
+        rg_ui::seams::TakeRecordedMessageBoxes();
+    }
+    void TearDown() override {
+        SetMessagePumpForTests({});
+        window.reset();
+        MainWindowPointer = nullptr;
+        access.reset();
+        rg_ui::seams::StopScriptingMessageBoxes();
+        rg_ui::seams::StopScriptingFileDialogs();
+        rg_ui::seams::RecordOpenerCalls(false);
+        SettingsStore.Reset();
+        SetProgramFolderForTests(CWString());
+        std::error_code ignored;
+        fs::remove_all(base, ignored);
+    }
+
+    static CWString P(const fs::path& path) { return NativeToPath(path.string()); }
+    static void Touch(const fs::path& file, const std::string& bytes = "x") {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << bytes;
+    }
+    // n files "f001.txt" ... in `folder`, listed in the main list in order.
+    std::vector<CWString> MakeFiles(const fs::path& folder, int n, const std::string& prefix = "f") {
+        std::vector<CWString> paths;
+        for (int i = 1; i <= n; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "%s%03d.txt", prefix.c_str(), i);
+            Touch(folder / name, name);
+            paths.push_back(P(folder / name));
+        }
+        access->Paths = paths;
+        return paths;
+    }
+    static std::multiset<std::string> FilesBelow(const fs::path& folder) {
+        std::multiset<std::string> names;
+        if (!fs::exists(folder))
+            return names;
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            if (entry.is_regular_file())
+                names.insert(fs::relative(entry.path(), folder).string());
+        }
+        return names;
+    }
+    static int CountFiles(const fs::path& folder) { return static_cast<int>(FilesBelow(folder).size()); }
+
+    void Set(const char16_t* pathTemplate, const char16_t* batchSize = u"100", bool simulate = false) {
+        window->TemplateCombo.SelectByText(CWString(pathTemplate));
+        window->BatchSizeCombo.SelectByText(CWString(batchSize));
+        window->SimulateCheck.Checked = simulate ? 1 : 0;
+    }
+    void Set(const CWString& pathTemplate, const char16_t* batchSize = u"100", bool simulate = false) {
+        Set(pathTemplate.ToU16().c_str(), batchSize, simulate);
+    }
+    static void Click(rg_QiaolunAnNiu1& button) { button.Clicked.Fire(&button); }
+    static void Tick(rg_QiaolunAnNiu1& check) {
+        check.Checked = check.Checked ? 0 : 1;
+        check.Clicked.Fire(&check);
+    }
+
+    // Presses the button and answers every summary; `during` runs at each
+    // pump of the run with the number of pumps so far.
+    std::vector<Summary> Run(rg_QiaolunAnNiu1& button, std::function<void(int)> during = {}) {
+        std::vector<Summary> summaries;
+        int pumps = 0;
+        SetMessagePumpForTests([&] {
+            rg_QiaolunShuRuKuangLei& box = GetProgramInputBox();
+            if (box.HasWindow()) {
+                summaries.push_back({box.MessageEdit.GetText(), box.TextEditor.GetText()});
+                box.DestroyWnd();
+                return;
+            }
+            if (during)
+                during(++pumps);
+        });
+        Click(button);
+        SetMessagePumpForTests({});
+        return summaries;
+    }
+
+    // The report's entries as (source, new path or failure) pairs.
+    static std::vector<std::pair<std::u16string, std::u16string>> Entries(const CWString& report) {
+        std::vector<std::pair<std::u16string, std::u16string>> entries;
+        std::u16string text = report.ToU16();
+        std::size_t at = 0;
+        while (at < text.size()) {
+            std::size_t end = text.find(u"\r\n\r\n", at);
+            if (end == std::u16string::npos)
+                end = text.size();
+            const std::u16string entry = text.substr(at, end - at);
+            const std::size_t split = entry.find(u"\r\n");
+            entries.emplace_back(entry.substr(0, split), entry.substr(split + 2));
+            at = end + 4;
+        }
+        return entries;
+    }
+    static std::u16string Source(const CWString& path) { return u"【原文件路径】" + path.ToU16(); }
+    static std::u16string Target(const CWString& path) { return u"【新文件路径】" + path.ToU16(); }
+
+    CWString StoredText(const char16_t* key) {
+        rg_QiaolunPeiZhiLei file;
+        file.Load(settingsPath, 0);
+        file.CurrentSection = CWString(u"文件归类");
+        return file.GetText(CWString(key), CWString(u"<missing>"));
+    }
+
+    fs::path base;
+    CWString settingsPath;
+    std::unique_ptr<Window> window;
+    std::unique_ptr<ListAccess> access;
+};
+
+TEST_F(ClassifyWindow, BatchesOfAHundredOverTwoHundredFiftyFiles) {
+    const std::vector<CWString> files = MakeFiles(base / "src", 250);
+    Set(P(base / "out") + u"/[批次]/[文件名]");
+    const std::vector<Summary> summaries = Run(window->MoveRunButton);
+
+    EXPECT_EQ(CountFiles(base / "out" / "1"), 100);
+    EXPECT_EQ(CountFiles(base / "out" / "2"), 100);
+    EXPECT_EQ(CountFiles(base / "out" / "3"), 50);
+    EXPECT_TRUE(fs::exists(base / "out" / "1" / "f100.txt"));
+    EXPECT_TRUE(fs::exists(base / "out" / "3" / "f201.txt"));
+    EXPECT_EQ(CountFiles(base / "src"), 0) << "moved, not copied";
+    ASSERT_EQ(summaries.size(), 1u);
+    EXPECT_EQ(summaries[0].Message,
+              CWString(u"读取 250 个文件，成功归类了 250 个文件。下面是归类后的新文件路径的部分列表："));
+    const auto entries = Entries(summaries[0].Report);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0], std::make_pair(Source(files[0]), Target(P(base / "out/1/f001.txt"))));
+    EXPECT_EQ(entries[1], std::make_pair(Source(files[99]), Target(P(base / "out/1/f100.txt"))));
+    EXPECT_EQ(entries[2], std::make_pair(Source(files[199]), Target(P(base / "out/2/f200.txt"))));
+    EXPECT_EQ(window->MoveRunButton.GetCaption(), CWString(u"开始移动归类"));
+    EXPECT_EQ(window->MoveRunButton.Progress, 0);
+    EXPECT_EQ(window->GetCaption(), CWString(u"文件归类 - 使用变量构建动态归类路径（新文件路径） - 可快速拖入文件夹"));
+}
+
+TEST_F(ClassifyWindow, SimulationLeavesTheDiskAsItWasAndSaysSo) {
+    MakeFiles(base / "src", 250);
+    const auto before = FilesBelow(base);
+    Set(P(base / "out") + u"/[批次]/[文件名]", u"100", true);
+    std::vector<CWString> titles;
+    const std::vector<Summary> summaries =
+        Run(window->CopyRunButton, [&](int) { titles.push_back(window->GetCaption()); });
+    EXPECT_EQ(FilesBelow(base), before);
+    EXPECT_FALSE(fs::exists(base / "out"));
+    ASSERT_EQ(summaries.size(), 1u);
+    EXPECT_EQ(
+        summaries[0].Message,
+        CWString(u"读取 250 个文件，成功模拟归类了 250 个文件。\r\n（注意：当前只是模拟归类，没有实际改动文件路径，"
+                 u"需要实操时请取消选中【模拟】）\r\n\r\n下面是归类后的新文件路径的部分列表："));
+    EXPECT_EQ(Entries(summaries[0].Report).size(), 3u);
+    EXPECT_NE(std::find(titles.begin(), titles.end(), CWString(u"正在模拟归类 (250:1) f001.txt")), titles.end())
+        << "the first file is always shown";
+}
+
+TEST_F(ClassifyWindow, BatchNamesRunOutIntoTheirOwnFolder) {
+    MakeFiles(base / "src", 5);
+    window->UseBatchNamesCheck.Checked = 1;
+    window->BatchNamesButton.TagText = CWString(u"  甲组 \r\n\r\n乙组\n");
+    Set(P(base / "out") + u"/[批次]/[文件名]", u"2");
+    Run(window->CopyRunButton);
+    EXPECT_EQ(FilesBelow(base / "out"), (std::multiset<std::string>{"甲组/f001.txt", "甲组/f002.txt", "乙组/f003.txt",
+                                                                    "乙组/f004.txt", "批次名不足/f005.txt"}));
+    EXPECT_EQ(CountFiles(base / "src"), 5) << "copied";
+
+    // Ticked, but the template has no "[批次]": the list is not read.
+    Set(P(base / "out2") + u"/[序号]_[文件名]", u"2");
+    Run(window->CopyRunButton);
+    EXPECT_EQ(window->BatchNames.GetCount(), 0);
+    EXPECT_EQ(FilesBelow(base / "out2"),
+              (std::multiset<std::string>{"1_f001.txt", "2_f002.txt", "3_f003.txt", "4_f004.txt", "5_f005.txt"}));
+}
+
+TEST_F(ClassifyWindow, TheTotalLimitStopsAFolderWalk) {
+    for (int folder = 0; folder < 5; ++folder)
+        MakeFiles(base / "tree" / ("d" + std::to_string(folder)), 1000);
+    window->UseFolderCheck.Checked = 1;
+    window->FolderCombo.SelectByText(P(base / "tree"));
+    window->DepthCombo.SelectIndex(1);
+    Set(P(base / "out") + u"/[批次]/[文件名]", u"1000", true);
+    window->TotalLimitCombo.SelectByText(CWString(u"1000"));
+    const std::vector<Summary> summaries = Run(window->CopyRunButton);
+    EXPECT_EQ(window->ClassifiedCount, 1000);
+    EXPECT_EQ(window->ReadCount, 1000);
+    EXPECT_EQ(window->Walker.Stopped, 1);
+    ASSERT_EQ(summaries.size(), 1u);
+
+    for (const char16_t* none : {u"不限", u"0"}) {
+        window->TotalLimitCombo.SelectByText(CWString(none));
+        Run(window->CopyRunButton);
+        EXPECT_EQ(window->ClassifiedCount, 5000) << CWString(none).ToUtf8();
+    }
+}
+
+TEST_F(ClassifyWindow, TheLongestKeywordWinsAndNoneGivesItsText) {
+    access->Paths = {P(base / "src/报告_年度报告.txt"), P(base / "src/其他.txt"), P(base / "src/年报.txt")};
+    for (const CWString& path : access->Paths)
+        Touch(PathToNative(path.View()));
+    Touch(base / "src/年报.txt", "内容里有年度报告");
+    window->KeywordsButton.TagText = CWString(u"报告\r\n年度报告");
+    window->SearchCombo.SelectIndex(1); // 文件名
+    Set(P(base / "out") + u"/[关键字]/[文件名]", u"1", true);
+    auto summaries = Run(window->CopyRunButton);
+    ASSERT_EQ(summaries.size(), 1u);
+    auto entries = Entries(summaries[0].Report);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].second, Target(P(base / "out/年度报告/报告_年度报告.txt")));
+    EXPECT_EQ(entries[1].second, Target(P(base / "out/没有关键字匹配/其他.txt")));
+    EXPECT_EQ(entries[2].second, Target(P(base / "out/没有关键字匹配/年报.txt")));
+
+    window->SearchCombo.SelectIndex(3); // 文件名和内容
+    entries = Entries(Run(window->CopyRunButton).at(0).Report);
+    EXPECT_EQ(entries[2].second, Target(P(base / "out/年度报告/年报.txt")));
+
+    window->SearchCombo.SelectIndex(0); // 不操作: the variable is empty
+    Set(P(base / "out") + u"/k[关键字]/[文件名]", u"1", true);
+    entries = Entries(Run(window->CopyRunButton).at(0).Report);
+    EXPECT_EQ(entries[0].second, Target(P(base / "out/k/报告_年度报告.txt")));
+}
+
+TEST_F(ClassifyWindow, ShuffledFilesAreEachMovedOnceEvenWhenTheTickChangesMidway) {
+    const std::vector<CWString> files = MakeFiles(base / "src", 40);
+    rg_srand(7);
+    window->ShuffleCheck.Checked = 1;
+    Set(P(base / "out") + u"/[序号]-[文件名]");
+    Run(window->MoveRunButton, [&](int pumps) {
+        if (pumps == 20)
+            window->ShuffleCheck.Checked = 0; // read for every file
+    });
+    std::set<std::string> sources;
+    std::vector<std::string> serialOrder(40);
+    for (const std::string& name : FilesBelow(base / "out")) {
+        const std::size_t dash = name.find('-');
+        const int serial = std::stoi(name.substr(0, dash));
+        ASSERT_GE(serial, 1);
+        ASSERT_LE(serial, 40);
+        serialOrder[static_cast<std::size_t>(serial - 1)] = name.substr(dash + 1);
+        sources.insert(name.substr(dash + 1));
+    }
+    EXPECT_EQ(sources.size(), 40u) << "every file exactly once";
+    EXPECT_EQ(CountFiles(base / "out"), 40);
+    EXPECT_FALSE(std::is_sorted(serialOrder.begin(), serialOrder.begin() + 19)) << "taken in a random order";
+    EXPECT_TRUE(std::is_sorted(serialOrder.begin() + 20, serialOrder.end())) << "then in list order, skipping none";
+}
+
+TEST_F(ClassifyWindow, VariableButtonsInsertAtTheCaretOrReplaceTheSelection) {
+    rg_edit_box& edit = window->TemplateCombo.EditBox;
+    window->Show(); // focus needs a shown window
+    ASSERT_TRUE(WaitWithMessagesUntil([&] { return window->IsVisible(); }, 5000));
+    window->TemplateCombo.SelectByText(CWString(u"/归类文件夹/"));
+    edit.SetSelection(7, 7);
+    window->BatchSizeCombo.EditBox.SetFocus();
+    ASSERT_TRUE(WaitWithMessagesUntil([&] { return window->BatchSizeCombo.EditBox.HasFocus(); }, 5000));
+    Click(window->ParentPathVarButton);
+    EXPECT_EQ(window->TemplateCombo.GetDisplayedText(), CWString(u"/归类文件夹/[父路径]"));
+    int start = 0, end = 0;
+    edit.GetSelection(start, end);
+    EXPECT_EQ(start, 12);
+    EXPECT_EQ(end, 12);
+    EXPECT_TRUE(WaitWithMessagesUntil([&] { return edit.HasFocus(); }, 5000)) << "typing goes on in the template";
+    Click(window->BackslashButton);
+    Click(window->UnderscoreButton);
+    Click(window->SerialVarButton);
+    EXPECT_EQ(window->TemplateCombo.GetDisplayedText(), CWString(u"/归类文件夹/[父路径]/_[序号]"));
+    edit.SetSelection(1, 6); // "归类文件夹"
+    Click(window->YearVarButton);
+    EXPECT_EQ(window->TemplateCombo.GetDisplayedText(), CWString(u"/[年]/[父路径]/_[序号]"));
+    EXPECT_EQ(window->BackslashButton.GetCaption(), CWString(u"/"));
+
+    // A right click on a variable button does nothing; on a run button it runs.
+    window->ParentPathVarButton.RightClicked.Fire(&window->ParentPathVarButton);
+    EXPECT_EQ(window->TemplateCombo.GetDisplayedText(), CWString(u"/[年]/[父路径]/_[序号]"));
+    MakeFiles(base / "src", 2);
+    Set(P(base / "out") + u"/[文件名]", u"100", true);
+    int summaries = 0;
+    SetMessagePumpForTests([&] {
+        if (GetProgramInputBox().HasWindow()) {
+            ++summaries;
+            GetProgramInputBox().DestroyWnd();
+        }
+    });
+    window->CopyRunButton.RightClicked.Fire(&window->CopyRunButton);
+    SetMessagePumpForTests({});
+    EXPECT_EQ(summaries, 1);
+    EXPECT_EQ(window->ReadCount, 2);
+}
+
+TEST_F(ClassifyWindow, EnablingRulesBeforeAndAfterLoadingSettings) {
+    const auto disabled = [](const rg_QiaolunAnNiu1& b) { return b.State == rg_QiaolunAnNiu1::StateDisabled; };
+    // A first use without settings: the load applied the rules once.
+    EXPECT_TRUE(window->DepthCombo.Disabled && window->FilterCombo.Disabled && window->FolderCombo.Disabled);
+    EXPECT_FALSE(window->FolderCombo.EditBox.IsEnabled());
+    EXPECT_TRUE(disabled(window->ChooseButton));
+    EXPECT_TRUE(disabled(window->BatchNamesButton));
+    EXPECT_TRUE(disabled(window->KeywordsButton));
+    EXPECT_EQ(window->SimulateCheck.Checked, 1) << "simulation is on at first";
+
+    Tick(window->UseFolderCheck);
+    EXPECT_FALSE(window->DepthCombo.Disabled || window->FilterCombo.Disabled || window->FolderCombo.Disabled);
+    EXPECT_FALSE(disabled(window->ChooseButton));
+    Tick(window->UseFolderCheck);
+    EXPECT_TRUE(window->FolderCombo.Disabled);
+    Tick(window->UseBatchNamesCheck);
+    EXPECT_FALSE(disabled(window->BatchNamesButton));
+    window->SearchCombo.SelectIndex(1);
+    window->SearchCombo.ItemChosen.Fire(&window->SearchCombo);
+    EXPECT_FALSE(disabled(window->KeywordsButton));
+    window->SearchCombo.SelectIndex(0);
+    window->SearchCombo.ItemChosen.Fire(&window->SearchCombo);
+    EXPECT_TRUE(disabled(window->KeywordsButton));
+    window->SearchCombo.SelectIndex(2);
+    window->FilterCombo.ItemChosen.Fire(&window->FilterCombo); // another combo: nothing
+    EXPECT_TRUE(disabled(window->KeywordsButton));
+
+    // Saved ticked and picked, the next window starts enabled.
+    window->UseFolderCheck.Checked = 1;
+    window->Close();
+    ASSERT_FALSE(window->HasWindow());
+    ASSERT_TRUE(window->CreateForm());
+    EXPECT_FALSE(window->FolderCombo.Disabled);
+    EXPECT_FALSE(disabled(window->ChooseButton));
+    EXPECT_FALSE(disabled(window->BatchNamesButton));
+    EXPECT_FALSE(disabled(window->KeywordsButton));
+}
+
+TEST_F(ClassifyWindow, DroppingAFolderOrAFile) {
+    Touch(base / "drop" / "inner" / "a.txt");
+    window->FilesDropped.Fire(window.get(), std::vector<CWString>{P(base / "drop" / "inner"), P(base)});
+    EXPECT_EQ(window->FolderCombo.GetDisplayedText(), P(base / "drop" / "inner"));
+    window->FilesDropped.Fire(window.get(), std::vector<CWString>{P(base / "drop" / "inner" / "a.txt")});
+    EXPECT_EQ(window->FolderCombo.GetDisplayedText(), P(base / "drop" / "inner"));
+    window->FilesDropped.Fire(window.get(), std::vector<CWString>{P(base / "drop" / "gone" / "b.txt")});
+    EXPECT_EQ(window->FolderCombo.GetDisplayedText(), P(base / "drop" / "gone"));
+    EXPECT_EQ(window->UseFolderCheck.Checked, 0) << "dropping does not tick 指定";
+}
+
+TEST_F(ClassifyWindow, SettingsRoundTripIncludingTheTwoListFiles) {
+    window->UseFolderCheck.Checked = 1;
+    window->DepthCombo.SelectIndex(4);
+    window->FilterCombo.SelectByText(CWString(u"*.htm|*.html"));
+    window->FolderCombo.SelectByText(P(base / "tree"));
+    window->BatchSizeCombo.SelectByText(CWString(u"250"));
+    window->TotalLimitCombo.SelectByText(CWString(u"3000"));
+    window->UseBatchNamesCheck.Checked = 1;
+    window->BatchNamesButton.TagText = CWString(u"甲\r\n乙");
+    window->SearchCombo.SelectIndex(3);
+    window->KeywordsButton.TagText = CWString(u"年度报告\r\n报告");
+    window->ShuffleCheck.Checked = 1;
+    window->SimulateCheck.Checked = 0;
+    window->TemplateCombo.SelectByText(CWString(u"/数据/[年]/[文件名]"));
+    window->Close();
+
+    EXPECT_EQ(StoredText(u"巧纶选中框指定"), CWString(u"真"));
+    EXPECT_EQ(StoredText(u"组合框遍历"), CWString(u"4"));
+    EXPECT_EQ(StoredText(u"组合框每批数量.内容"), CWString(u"250"));
+    EXPECT_EQ(StoredText(u"组合框新文件路径.内容"), CWString(u"/数据/[年]/[文件名]"));
+    EXPECT_EQ(StoredText(u"巧纶选中框模拟归类"), CWString(u"假"));
+    const fs::path ini = base / "program" / "ini";
+    EXPECT_TRUE(fs::exists(ini / "[文件归类]巧纶按钮输入批次名..")) << "its own value file";
+    EXPECT_TRUE(fs::exists(ini / "[文件归类]巧纶按钮输入关键字.."));
+
+    SettingsStore.Reset();
+    SettingsStore.Load(settingsPath, 0);
+    Window reopened;
+    ASSERT_TRUE(reopened.CreateForm());
+    EXPECT_EQ(reopened.UseFolderCheck.Checked, 1);
+    EXPECT_EQ(reopened.DepthCombo.GetSelectedIndex(), 4);
+    EXPECT_EQ(reopened.FilterCombo.GetDisplayedText(), CWString(u"*.htm|*.html"));
+    EXPECT_EQ(reopened.FolderCombo.GetDisplayedText(), P(base / "tree"));
+    EXPECT_EQ(reopened.BatchSizeCombo.GetDisplayedText(), CWString(u"250"));
+    EXPECT_EQ(reopened.TotalLimitCombo.GetSelectedIndex(), 2);
+    EXPECT_EQ(reopened.UseBatchNamesCheck.Checked, 1);
+    EXPECT_EQ(reopened.BatchNamesButton.TagText, CWString(u"甲\r\n乙"));
+    EXPECT_EQ(reopened.SearchCombo.GetSelectedIndex(), 3);
+    EXPECT_EQ(reopened.KeywordsButton.TagText, CWString(u"年度报告\r\n报告"));
+    EXPECT_EQ(reopened.ShuffleCheck.Checked, 1);
+    EXPECT_EQ(reopened.SimulateCheck.Checked, 0);
+    EXPECT_EQ(reopened.TemplateCombo.GetDisplayedText(), CWString(u"/数据/[年]/[文件名]"));
+}
+
+TEST_F(ClassifyWindow, PlacesItsControlsAtTheDesignedRectanglesAtEachScale) {
+    for (const double scale : {1.0, 1.5}) {
+        SCOPED_TRACE(scale);
+        DisplayScale = scale;
+        Window scaled;
+        ASSERT_TRUE(scaled.CreateForm());
+        const auto at = [scale](int value) { return static_cast<int>(value * scale + 0.5); };
+        EXPECT_EQ(scaled.DesignedWidth(), at(949));
+        EXPECT_EQ(scaled.DesignedHeight(), at(231));
+        struct Placed {
+            const char* name;
+            CWinControl& control;
+            int left, top, width, height;
+        };
+        const Placed table[] = {
+            {"template", scaled.TemplateCombo, 9, 55, 929, 40},
+            {"separator button", scaled.BackslashButton, 323, 95, 27, 23},
+            {"move", scaled.MoveRunButton, 345, 135, 320, 40},
+            {"shuffle", scaled.ShuffleCheck, 825, 135, 128, 40},
+            {"keywords", scaled.KeywordsButton, 793, 189, 144, 27},
+            {"folder", scaled.FolderCombo, 73, 10, 462, 30},
+        };
+        for (const Placed& p : table) {
+            SCOPED_TRACE(p.name);
+            EXPECT_EQ(p.control.GetLeft(), at(p.left));
+            EXPECT_EQ(p.control.GetTop(), at(p.top));
+            EXPECT_EQ(p.control.GetWidth(), at(p.width));
+            EXPECT_EQ(p.control.GetHeight(), at(p.height));
+        }
+    }
+    DisplayScale = 1.0;
+}
+
+TEST_F(ClassifyWindow, PresetsLiveInTheHomeFolder) {
+    const CWString home = P(base / "home");
+    EXPECT_EQ(window->TemplateCombo.GetItemCount(), 6);
+    EXPECT_EQ(window->TemplateCombo.GetItemText(0), CWString(u"[父路径]/[批次]/[文件名]"));
+    EXPECT_EQ(window->TemplateCombo.GetItemText(1), home + u"/归类文件夹/[文件名]");
+    EXPECT_EQ(window->TemplateCombo.GetItemText(5), home + u"/归类文件夹/[批次]/【[父名]】[文件名]");
+    EXPECT_EQ(window->TemplateCombo.GetDisplayedText(), CWString(u"[父路径]/[批次]/[文件名]"));
+}
+
+TEST_F(ClassifyWindow, SameNamedSourcesNeverReplaceEachOther) {
+    Touch(base / "a" / "same.txt", "first");
+    Touch(base / "b" / "same.txt", "second");
+    Touch(base / "out" / "same (1).txt", "was here");
+    access->Paths = {P(base / "a/same.txt"), P(base / "b/same.txt")};
+    Set(P(base / "out") + u"/[文件名]", u"1");
+    const auto summaries = Run(window->MoveRunButton);
+    EXPECT_EQ(FilesBelow(base / "out"), (std::multiset<std::string>{"same (1).txt", "same (2).txt", "same.txt"}));
+    std::ifstream first(base / "out" / "same.txt"), second(base / "out" / "same (2).txt"),
+        kept(base / "out" / "same (1).txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(first), {}), "first");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(second), {}), "second");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "was here");
+    ASSERT_EQ(summaries.size(), 1u);
+    const auto entries = Entries(summaries[0].Report);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].second, Target(P(base / "out/same (2).txt"))) << "the report shows the free name";
+}
+
+TEST_F(ClassifyWindow, TheSourcesOwnPathAndAFolderIntoItself) {
+    Touch(base / "src" / "a.txt", "a");
+    Touch(base / "src" / "dir" / "inner.txt", "i");
+    access->Paths = {P(base / "src/a.txt"), P(base / "src/dir")};
+    Set(u"[父路径]/[文件名]", u"1");
+    auto summaries = Run(window->CopyRunButton);
+    EXPECT_EQ(FilesBelow(base / "src"), (std::multiset<std::string>{"a.txt", "dir/inner.txt"})) << "no (1) copies";
+    EXPECT_EQ(window->ClassifiedCount, 2);
+
+    Set(u"[父路径]/[主名]/[文件名]", u"1");
+    summaries = Run(window->CopyRunButton);
+    EXPECT_EQ(window->ReadCount, 2);
+    EXPECT_EQ(window->ClassifiedCount, 1) << "the folder row fails";
+    ASSERT_EQ(summaries.size(), 1u);
+    const auto entries = Entries(summaries[0].Report);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].first, Source(P(base / "src/dir")));
+    EXPECT_EQ(entries[1].second, u"【归类失败】不能把文件夹归类到它自己里面：" + P(base / "src/dir/dir").ToU16());
+    EXPECT_EQ(FilesBelow(base / "src/dir"), (std::multiset<std::string>{"inner.txt"}));
+}
+
+TEST_F(ClassifyWindow, RefusedStartsChangeNothing) {
+    MakeFiles(base / "src", 3);
+    struct Case {
+        const char* name;
+        const char16_t* pathTemplate;
+        const char16_t* batchSize;
+        const char16_t* message;
+    };
+    const Case cases[] = {
+        {"empty template", u"", u"100", u"新文件路径还没设置呢，注意这是归类后的新文件路径，不是文件夹路径"},
+        {"batch size 0", u"/out/[文件名]", u"0", u"每批数量必须是大于 0 的整数"},
+        {"batch size not a number", u"/out/[文件名]", u"abc", u"每批数量必须是大于 0 的整数"},
+        {"negative batch size", u"/out/[文件名]", u"-5", u"每批数量必须是大于 0 的整数"},
+        {"relative literal", u"out/[文件名]", u"100",
+         u"新文件路径必须是以“/”开头的完整路径，或者以变量开头（例如 [父路径]/[批次]/[文件名]）"},
+        {"empty brackets first", u"[]/[文件名]", u"100",
+         u"新文件路径必须是以“/”开头的完整路径，或者以变量开头（例如 [父路径]/[批次]/[文件名]）"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->ReadCount = -7;
+        Set(c.pathTemplate, c.batchSize);
+        EXPECT_TRUE(Run(window->MoveRunButton).empty());
+        const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Text, CWString(c.message));
+        EXPECT_EQ(boxes[0].Caption, CWString(u"信息:"));
+        EXPECT_EQ(window->ReadCount, -7) << "no run started";
+        EXPECT_EQ(window->MoveRunButton.GetCaption(), CWString(u"开始移动归类"));
+    }
+    EXPECT_EQ(CountFiles(base / "src"), 3);
+}
+
+TEST_F(ClassifyWindow, ARelativeTemplateFailsEachFileWithItsReason) {
+    const std::vector<CWString> files = MakeFiles(base / "src", 2);
+    Set(u"[文件名]", u"1");
+    const auto summaries = Run(window->MoveRunButton);
+    EXPECT_EQ(window->ReadCount, 2);
+    EXPECT_EQ(window->ClassifiedCount, 0);
+    EXPECT_EQ(CountFiles(base / "src"), 2);
+    EXPECT_FALSE(fs::exists(fs::current_path() / "f001.txt"));
+    ASSERT_EQ(summaries.size(), 1u);
+    const auto entries = Entries(summaries[0].Report);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].second, u"【归类失败】新文件路径不是以“/”开头的完整路径：f001.txt");
+}
+
+TEST_F(ClassifyWindow, NamesFromListsNeverAddLevelsOrClimbOut) {
+    MakeFiles(base / "src", 3);
+    window->UseBatchNamesCheck.Checked = 1;
+    // A failed file takes no number: the next one gets the same batch.
+    window->BatchNamesButton.TagText = CWString(u"a/b\r\n../../x\r\n..");
+    Set(P(base / "out") + u"/[批次]/[文件名]", u"1");
+    const auto summaries = Run(window->CopyRunButton);
+    EXPECT_EQ(FilesBelow(base / "out"), (std::multiset<std::string>{"a_b/f001.txt", ".._.._x/f002.txt"}));
+    EXPECT_EQ(window->ClassifiedCount, 2);
+    ASSERT_EQ(summaries.size(), 1u);
+    const auto entries = Entries(summaries[0].Report);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[2].first, Source(P(base / "src/f003.txt")));
+    EXPECT_EQ(entries[2].second.rfind(u"【归类失败】变量的值是“.”或“..”", 0), 0u);
+    EXPECT_FALSE(fs::exists(base / "f003.txt"));
+}
+
+TEST_F(ClassifyWindow, AnUnknownVariableWarnsFirst) {
+    MakeFiles(base / "src", 2);
+    Set(P(base / "out") + u"/x[类别]/[文件名]", u"100");
+    rg_ui::seams::ScriptMessageBoxAnswers({IDNO, IDYES});
+    window->ReadCount = -1;
+    Run(window->CopyRunButton);
+    auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text,
+              CWString(u"新文件路径中有不认识的变量：[类别]\r\n\r\n它们会被替换为空文本。要继续归类吗？"));
+    EXPECT_EQ(window->ReadCount, -1) << "stopped at the question";
+    Run(window->CopyRunButton);
+    EXPECT_EQ(FilesBelow(base / "out"), (std::multiset<std::string>{"x/f001.txt", "x/f002.txt"}));
+}
+
+TEST_F(ClassifyWindow, TheOtherRunButtonCannotStartASecondRun) {
+    MakeFiles(base / "src", 20);
+    Set(P(base / "out") + u"/[文件名]", u"100", true);
+    std::vector<int> states;
+    Run(window->CopyRunButton, [&](int) {
+        if (window->ReadCount == 3 && states.empty()) {
+            states.push_back(window->MoveRunButton.State);
+            Click(window->MoveRunButton);
+            window->MoveRunButton.RightClicked.Fire(&window->MoveRunButton);
+        }
+    });
+    ASSERT_EQ(states.size(), 1u);
+    EXPECT_EQ(states[0], rg_QiaolunAnNiu1::StateDisabled);
+    EXPECT_EQ(window->ReadCount, 20) << "one run over the list, nothing nested";
+    EXPECT_EQ(window->MoveMode, 0);
+    EXPECT_EQ(window->MoveRunButton.State, rg_QiaolunAnNiu1::StateNormal);
+    EXPECT_EQ(window->MoveRunButton.GetCaption(), CWString(u"开始移动归类"));
+}
+
+TEST_F(ClassifyWindow, PressingTheRunningButtonStopsBeforeTheNextFile) {
+    MakeFiles(base / "src", 30);
+    Set(P(base / "out") + u"/[文件名]", u"100");
+    std::vector<CWString> captions;
+    const auto summaries = Run(window->MoveRunButton, [&](int) {
+        captions.push_back(window->MoveRunButton.GetCaption());
+        if (window->ReadCount == 5 && captions.back() != u"停止中") {
+            Click(window->MoveRunButton);
+            captions.push_back(window->MoveRunButton.GetCaption());
+        }
+    });
+    EXPECT_EQ(window->ReadCount, 5);
+    EXPECT_EQ(CountFiles(base / "out"), 5);
+    EXPECT_NE(std::find(captions.begin(), captions.end(), CWString(u"(30:1)")), captions.end());
+    EXPECT_EQ(captions.back(), CWString(u"停止中"));
+    ASSERT_EQ(summaries.size(), 1u);
+    EXPECT_EQ(summaries[0].Message,
+              CWString(u"读取 5 个文件，成功归类了 5 个文件。下面是归类后的新文件路径的部分列表："));
+    EXPECT_EQ(window->MoveRunButton.GetCaption(), CWString(u"开始移动归类"));
+}
+
+TEST_F(ClassifyWindow, ClosingDuringARunStopsItAndSavesTheSettings) {
+    MakeFiles(base / "src", 30);
+    const CWString pathTemplate = P(base / "out") + u"/[批次]/[文件名]";
+    Set(pathTemplate, u"100");
+    bool closed = false;
+    const auto summaries = Run(window->MoveRunButton, [&](int) {
+        if (window->ReadCount == 3 && !closed) {
+            closed = true;
+            window->Close();
+        }
+    });
+    ASSERT_TRUE(closed);
+    EXPECT_FALSE(window->HasWindow());
+    EXPECT_FALSE(window->IsRunning());
+    EXPECT_EQ(window->ReadCount, 3);
+    EXPECT_TRUE(summaries.empty()) << "no summary for a closed window";
+    EXPECT_EQ(StoredText(u"组合框新文件路径.内容"), pathTemplate);
+    EXPECT_EQ(window->MoveRunButton.GetCaption(), CWString(u"开始移动归类"));
+    EXPECT_EQ(window->CopyRunButton.State, rg_QiaolunAnNiu1::StateNormal);
+
+    // Opened again, the window runs from where the files are now.
+    ASSERT_TRUE(window->CreateForm());
+    EXPECT_EQ(window->TemplateCombo.GetDisplayedText(), pathTemplate);
+    access->Paths.erase(access->Paths.begin(), access->Paths.begin() + 3);
+    Run(window->MoveRunButton);
+    EXPECT_EQ(CountFiles(base / "out" / "1"), 30);
+}
+
+TEST_F(ClassifyWindow, AFolderWalkTakesItsFilesBeforeMovingAny) {
+    MakeFiles(base / "tree", 3, "a");
+    MakeFiles(base / "tree" / "zz", 2, "b");
+    window->UseFolderCheck.Checked = 1;
+    window->FolderCombo.SelectByText(P(base / "tree") + u"/");
+    window->DepthCombo.SelectIndex(1);
+    // Everything goes into a folder the walk would reach later.
+    Set(P(base / "tree" / "zz") + u"/[父段子]/[文件名]", u"100");
+    Run(window->MoveRunButton);
+    EXPECT_EQ(window->RootFolder, P(base / "tree"));
+    EXPECT_EQ(window->ReadCount, 5) << "nothing classified twice";
+    EXPECT_EQ(FilesBelow(base / "tree"), (std::multiset<std::string>{"zz/a001.txt", "zz/a002.txt", "zz/a003.txt",
+                                                                     "zz/zz/b001.txt", "zz/zz/b002.txt"}));
+
+    // Only the chosen folder; a filter; a missing folder.
+    window->DepthCombo.SelectIndex(0);
+    window->FilterCombo.SelectByText(CWString(u"*.none"));
+    Set(P(base / "out") + u"/[文件名]", u"100", true);
+    window->ReadCount = -1;
+    EXPECT_TRUE(Run(window->CopyRunButton).empty()) << "no file taken up, no summary";
+    EXPECT_EQ(window->ReadCount, 0);
+    window->FolderCombo.SelectByText(P(base / "missing"));
+    Run(window->CopyRunButton);
+    const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, CWString(u"指定文件夹不存在！"));
+    EXPECT_EQ(boxes[0].Type & 0xF0u, 0u) << "no icon";
+}
+
+TEST_F(ClassifyWindow, AnEmptyMainListSaysSo) {
+    access->Paths.clear();
+    Set(P(base / "out") + u"/[文件名]");
+    EXPECT_TRUE(Run(window->CopyRunButton).empty());
+    const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, CWString(u"文件列表是空的，请先在主界面读入文件列表，或者本界面指定归类文件夹"));
+    EXPECT_EQ(boxes[0].Type & 0xF0u, MB_ICONINFORMATION);
+}
+
+TEST_F(ClassifyWindow, FolderChoicesFallBackToTheTextOnCancel) {
+    window->UseFolderCheck.Checked = 1;
+    rg_ui::seams::ScriptFileDialogAnswers({{P(base / "chosen")}, {}, {P(base / "parent")}, {}});
+    Click(window->ChooseButton);
+    EXPECT_EQ(window->FolderCombo.GetDisplayedText(), P(base / "chosen"));
+    Click(window->ChooseButton);
+    EXPECT_EQ(window->FolderCombo.GetDisplayedText(), P(base / "chosen"));
+    window->TemplateCombo.SelectByText(CWString(u"/old/[文件名]"));
+    Click(window->PickFolderButton);
+    EXPECT_EQ(window->TemplateCombo.GetDisplayedText(), P(base / "parent"));
+    window->TemplateCombo.SelectByText(CWString(u"/old/[文件名]"));
+    Click(window->PickFolderButton);
+    EXPECT_EQ(window->TemplateCombo.GetDisplayedText(), CWString(u"/old/[文件名]"));
+    const auto dialogs = rg_ui::seams::TakeRecordedFileDialogs();
+    ASSERT_EQ(dialogs.size(), 4u);
+    EXPECT_EQ(dialogs[0].Title, CWString(u"选择要进行归类的文件所在文件夹："));
+    EXPECT_EQ(dialogs[2].Title, CWString(u"先选一个父文件夹，再接着补充完整的新文件路径："));
+
+    window->ChooseButton.RightClicked.Fire(&window->ChooseButton);
+    const auto opened = rg_ui::seams::TakeRecordedOpenerCalls();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].File, P(base / "chosen"));
+}
+
+TEST_F(ClassifyWindow, TheListEditorsKeepTheTextOnlyWhenConfirmed) {
+    window->KeywordsButton.TagText = CWString(u"旧");
+    CWString shownMessage;
+    bool confirm = false;
+    SetMessagePumpForTests([&] {
+        rg_QiaolunShuRuKuangLei& box = GetProgramInputBox();
+        if (!box.HasWindow())
+            return;
+        shownMessage = box.MessageEdit.GetText();
+        box.TextEditor.SetText(CWString(u"新\r\n词"));
+        if (confirm)
+            box.OkButton.Clicked.Fire(&box.OkButton);
+        else
+            box.DestroyWnd();
+    });
+    Click(window->KeywordsButton);
+    EXPECT_EQ(window->KeywordsButton.TagText, CWString(u"旧"));
+    confirm = true;
+    Click(window->KeywordsButton);
+    EXPECT_EQ(window->KeywordsButton.TagText, CWString(u"新\r\n词"));
+    EXPECT_EQ(shownMessage.Left(8), CWString(u"输入关键字，一行"));
+    Click(window->BatchNamesButton);
+    SetMessagePumpForTests({});
+    EXPECT_EQ(window->BatchNamesButton.TagText, CWString(u"新\r\n词"));
+    EXPECT_EQ(shownMessage.Left(6), CWString(u"输入批次名称"));
+}
+
+} // namespace

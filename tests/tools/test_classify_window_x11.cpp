@@ -1,0 +1,180 @@
+// The classification window on a real X server (Xvfb, xcb): the window with
+// a template, and the summary of a simulated run with its report. Writes
+// both screenshots as build artifacts and checks the pixels that show what
+// is drawn, so a blank or mis-laid window fails.
+#include "base/Clock.h"
+#include "base/FileNameCodec.h"
+#include "base/KnownFolders.h"
+#include "base/MessagePump.h"
+#include "base/ui/Shell.h"
+#include "base/ui/UiSeams.h"
+#include "controls/IconResources.h"
+#include "controls/MainWindowAccess.h"
+#include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
+#include "controls/rg_QiaolunShuRuKuangLei.h"
+#include "tests/support/XvfbServer.h"
+#include "tools/rg_WenJianGuiLeiChuangKouLei.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int64_t kDeadlineMs = 10000;
+
+class ListAccess final : public rg_MainWindowAccess {
+public:
+    explicit ListAccess(CWinForm& form) : m_form(form) {}
+    CWinForm& MainForm() override { return m_form; }
+    void GetListFilePaths(rg_QiaolunWenBenShuZuLei& paths) override {
+        paths.Clear(static_cast<std::int32_t>(Paths.size()));
+        for (const CWString& path : Paths)
+            paths.Append(path);
+    }
+    CWinForm* GetNotepadForm() override { return nullptr; }
+    std::vector<CWString> Paths;
+
+private:
+    CWinForm& m_form;
+};
+
+struct Counts {
+    int dark = 0;     // black text strokes
+    int green = 0;    // green text (the run buttons' captions, the summary message)
+    int coloured = 0; // any strongly coloured pixel (the variable buttons' purple)
+};
+
+// Over a rectangle given in client pixels of a window `clientWidth` wide.
+Counts CountPixels(const rg_WeiTuDuiXiangLei& image, int clientWidth, int left, int top, int width, int height) {
+    const double ratio = static_cast<double>(image.GetWidth()) / clientWidth;
+    Counts c;
+    const int x0 = static_cast<int>(left * ratio), y0 = static_cast<int>(top * ratio);
+    const int x1 = std::min(image.GetWidth(), static_cast<int>((left + width) * ratio));
+    const int y1 = std::min(image.GetHeight(), static_cast<int>((top + height) * ratio));
+    for (int y = std::max(0, y0); y < y1; ++y) {
+        for (int x = std::max(0, x0); x < x1; ++x) {
+            const COLORREF p = image.GetPixelColour(x, y);
+            const int r = p & 0xFF, g = (p >> 8) & 0xFF, b = (p >> 16) & 0xFF;
+            if (r < 0x70 && g < 0x70 && b < 0x70)
+                ++c.dark;
+            if (g > 0x60 && g > r + 40 && g > b + 40)
+                ++c.green;
+            if (std::max({r, g, b}) - std::min({r, g, b}) > 60)
+                ++c.coloured;
+        }
+    }
+    return c;
+}
+
+void WritePng(const rg_WeiTuDuiXiangLei& image, const std::string& name) {
+    fs::create_directories(RG_ARTIFACT_DIR);
+    const std::vector<std::uint8_t> png = image.ToPng();
+    std::ofstream(std::string(RG_ARTIFACT_DIR) + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+}
+
+int Dark(const rg_WeiTuDuiXiangLei& image, const CWinForm& form, const CWinControl& control) {
+    return CountPixels(image, form.GetClientWidth(), control.GetLeft(), control.GetTop(), control.GetWidth(),
+                       control.GetHeight())
+        .dark;
+}
+
+TEST(ClassifyWindowOnX11, TheWindowWithATemplateAndTheSummaryOfASimulatedRun) {
+    ASSERT_TRUE(TestXServer().IsRunning());
+    const fs::path base = fs::temp_directory_path() / ("rg_classify_x11_" + std::to_string(::getpid()));
+    fs::remove_all(base);
+    for (const char* sub : {"program", "home", "config", "data/相册/2023"})
+        fs::create_directories(base / sub);
+    setenv("HOME", (base / "home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1);
+    SetProgramFolderForTests(NativeToPath((base / "program").string()));
+    SettingsStore.Reset();
+    SettingsStore.Load(GetProgramFolder() + u"/软件配置.ini", 0);
+    RegisterIconResources();
+
+    rg_WenJianGuiLeiChuangKouLei window;
+    ListAccess access(window);
+    MainWindowPointer = &access;
+    for (const char* name : {"海边.jpg", "日落.jpg", "合影.png", "说明.txt"}) {
+        std::ofstream(base / "data/相册/2023" / name) << name;
+        access.Paths.push_back(NativeToPath((base / "data/相册/2023" / name).string()));
+    }
+    ASSERT_TRUE(window.CreateForm());
+    window.Show();
+    const CWString pathTemplate = NativeToPath((base / "归类").string()) + u"/[父名]/[扩展名]/[批次]/[文件名]";
+    window.TemplateCombo.SelectByText(pathTemplate);
+    window.BatchSizeCombo.SelectByText(CWString(u"2"));
+    ASSERT_EQ(window.SimulateCheck.Checked, 1);
+    ASSERT_TRUE(WaitWithMessagesUntil([&] { return window.IsVisible() && window.CopyRunButton.Ready; }, kDeadlineMs));
+    PumpMessages();
+
+    const rg_WeiTuDuiXiangLei shot = rg_ui::GrabWindowImage(window);
+    ASSERT_FALSE(shot.IsEmpty());
+    WritePng(shot, "classify_window_x11.png");
+    const int width = window.GetClientWidth();
+    for (const rg_QiaolunAnNiu1* run : {&window.CopyRunButton, &window.MoveRunButton}) {
+        const Counts c = CountPixels(shot, width, run->GetLeft(), run->GetTop(), run->GetWidth(), run->GetHeight());
+        EXPECT_GT(c.green, 200) << "the run buttons' green captions";
+    }
+    EXPECT_GT(Dark(shot, window, window.TemplateCombo), 200) << "the template's text";
+    const CWinControl& variable = window.ParentPathVarButton;
+    EXPECT_GT(CountPixels(shot, width, variable.GetLeft(), variable.GetTop(), variable.GetWidth(), variable.GetHeight())
+                  .coloured,
+              40)
+        << "a variable button's purple";
+    EXPECT_GT(Dark(shot, window, window.SimulateCheck), 20);
+
+    // The simulated run: its summary is grabbed once it has been on screen
+    // for a few rounds of the real message loop.
+    rg_WeiTuDuiXiangLei summary;
+    CWString report;
+    int roundsShown = 0;
+    rg_QiaolunShuRuKuangLei& box = GetProgramInputBox();
+    const std::uint64_t start = TickCount64();
+    std::function<void()> seam;
+    seam = [&] {
+        SetMessagePumpForTests({});
+        PumpMessages();
+        if (box.HasWindow() && box.IsVisible() && ++roundsShown > 30) {
+            summary = rg_ui::GrabWindowImage(box);
+            report = box.TextEditor.GetText();
+            box.DestroyWnd();
+        } else if (TickCount64() - start > static_cast<std::uint64_t>(kDeadlineMs) && box.HasWindow()) {
+            box.DestroyWnd();
+        }
+        SetMessagePumpForTests(seam);
+    };
+    SetMessagePumpForTests(seam);
+    window.CopyRunButton.Clicked.Fire(&window.CopyRunButton);
+    SetMessagePumpForTests({});
+    ASSERT_FALSE(summary.IsEmpty());
+    WritePng(summary, "classify_summary_x11.png");
+    EXPECT_EQ(window.ClassifiedCount, 4);
+    EXPECT_FALSE(fs::exists(base / "归类")) << "simulated";
+    EXPECT_NE(report.Find(u"/归类/2023/jpg/1/海边.jpg"), -1);
+    EXPECT_GT(Dark(summary, box, box.TextEditor), 300) << "the report's text";
+    EXPECT_GT(CountPixels(summary, box.GetClientWidth(), box.MessageEdit.GetLeft(), box.MessageEdit.GetTop(),
+                          box.MessageEdit.GetWidth(), box.MessageEdit.GetHeight())
+                  .green,
+              100)
+        << "the summary message";
+
+    window.DestroyWnd();
+    MainWindowPointer = nullptr;
+    SettingsStore.Reset();
+    SetProgramFolderForTests(CWString());
+    fs::remove_all(base);
+}
+
+} // namespace

@@ -1,0 +1,387 @@
+// The classification run: the checks before it starts, the source (the main
+// list, or a folder walk taken whole before anything moves), one file at a
+// time with its new path, the batches, the report and the summary.
+#include "tools/rg_WenJianGuiLeiChuangKouLei.h"
+
+#include "base/Clock.h"
+#include "base/MessagePump.h"
+#include "base/NumberText.h"
+#include "base/Random.h"
+#include "base/TextSplit.h"
+#include "base/ui/Dialogs.h"
+#include "controls/MainWindowAccess.h"
+#include "controls/rg_QiaolunShuRuKuangLei.h"
+#include "core/TextFiles.h"
+#include "text/FastTextSearch.h"
+#include "text/PathText.h"
+#include "text/RangeLists.h"
+#include "text/TextServices.h"
+#include "tools/ClassifyPath.h"
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+constexpr char16_t kTitle[] = u"文件归类 - 使用变量构建动态归类路径（新文件路径） - 可快速拖入文件夹";
+constexpr char16_t kMoveCaption[] = u"开始移动归类";
+constexpr char16_t kCopyCaption[] = u"开始复制归类";
+constexpr char16_t kNoKeyword[] = u"没有关键字匹配";
+constexpr char16_t kTooFewBatchNames[] = u"批次名不足";
+// Report entries of each kind; the summary stays small however big the run.
+constexpr int kMostReportEntries = 100;
+// The progress is drawn at most this often, never once per file.
+constexpr std::uint64_t kProgressMilliseconds = 50;
+
+CWString Text(const char16_t* text) {
+    return CWString::Const(text);
+}
+
+void Notice(const CWinControl* owner, const char16_t* text, unsigned icon = MB_ICONINFORMATION) {
+    rg_ui::ShowMessageBox(owner, Text(text), Text(u"信息:"), MB_OK | icon);
+}
+
+// The lines of a list text, trimmed, without empty ones.
+void ReadListLines(const CWString& text, rg_WenBenShuZuLei& lines) {
+    CMStringArray pieces;
+    SplitText(text.View(), u"\r\n", pieces, true, true);
+    lines.RemoveAll();
+    for (const CWString& piece : pieces)
+        lines.Add(piece);
+}
+
+CWString FailureText(const FileResult& result) {
+    switch (result.status) {
+    case FileStatus::NotFound:
+        return Text(u"原文件不存在，或新路径的文件夹无法建立");
+    case FileStatus::SameFile:
+        return Text(u"不能把文件夹归类到它自己里面");
+    case FileStatus::AccessDenied:
+        return Text(u"没有权限");
+    case FileStatus::InvalidName:
+        return Text(u"新文件名无效");
+    case FileStatus::NoSpace:
+        return Text(u"磁盘空间不足");
+    case FileStatus::SourceKept:
+        return Text(u"已复制到新路径，但原文件无法删除");
+    case FileStatus::NotAFolder:
+        return Text(u"新路径中的某一级不是文件夹");
+    default:
+        return CWString(u"无法复制或移动（错误号 ") + IntToText(result.errorNumber) + u"）";
+    }
+}
+
+} // namespace
+
+void rg_WenJianGuiLeiChuangKouLei::StartOrStopRun(rg_QiaolunAnNiu1& button) {
+    if (m_running) {
+        // Only the pressed button stops; the other one is disabled meanwhile
+        // (a right click still reaches here) and must not start a second run.
+        if (&button == m_runButton) {
+            button.SetCaption(Text(u"停止中"));
+            Walker.Stopped = 1;
+        }
+        return;
+    }
+    if (!CheckRunSettings(button))
+        return;
+
+    Walker.Stopped = 0;
+    ClassifiedCount = 0;
+    ReadCount = 0;
+    BatchNumber = 1;
+    Report.Empty();
+    m_failuresReported = 0;
+    m_progressTick = 0;
+    m_folderCache = {};
+    m_running = true;
+    m_runButton = &button;
+    rg_QiaolunAnNiu1& other = &button == &MoveRunButton ? CopyRunButton : MoveRunButton;
+    SetButtonEnabled(other, false);
+
+    if (UseBatchNamesCheck.Checked != 0 && PathTemplate.Contains(u"[批次]")) {
+        button.SetCaption(Text(u"准备批次名.."));
+        ReadListLines(BatchNamesButton.TagText, BatchNames);
+    } else {
+        BatchNames.RemoveAll();
+    }
+    if (SearchCombo.GetSelectedIndex() >= 1 && PathTemplate.Contains(u"[关键字]")) {
+        button.SetCaption(Text(u"准备关键字.."));
+        ReadListLines(KeywordsButton.TagText, Keywords);
+        SortTextsByLength(Keywords, CWString());
+    } else {
+        Keywords.RemoveAll();
+    }
+    ExtractAllBetween(VariableNames, PathTemplate, Text(u"["), Text(u"]"));
+    button.SetCaption(Text(u"正在读取文件列表.."));
+
+    const std::shared_ptr<bool> alive = m_alive;
+    if (UseFolderCheck.Checked != 0)
+        RunFromFolder(button);
+    else
+        RunFromList(button);
+    if (*alive)
+        EndRun(button);
+}
+
+bool rg_WenJianGuiLeiChuangKouLei::CheckRunSettings(rg_QiaolunAnNiu1& button) {
+    const bool move = &button == &MoveRunButton;
+    const CWString pathTemplate = TemplateCombo.GetDisplayedText();
+    if (pathTemplate.IsEmpty()) {
+        Notice(nullptr, u"新文件路径还没设置呢，注意这是归类后的新文件路径，不是文件夹路径");
+        return false;
+    }
+    // A template that starts with text must start at the root; one that
+    // starts with a variable is checked file by file.
+    if (!pathTemplate.StartsWith(u"/") && !(pathTemplate.StartsWith(u"[") && pathTemplate.Find(u"]") > 1)) {
+        Notice(this, u"新文件路径必须是以“/”开头的完整路径，或者以变量开头（例如 [父路径]/[批次]/[文件名]）");
+        return false;
+    }
+    const int batchSize = TextToInt(BatchSizeCombo.GetDisplayedText().View());
+    if (batchSize <= 0) {
+        Notice(this, u"每批数量必须是大于 0 的整数");
+        return false;
+    }
+    const CWString unknown = UnknownClassifyVariables(pathTemplate);
+    if (!unknown.IsEmpty()) {
+        const std::shared_ptr<bool> alive = m_alive;
+        const int answer = rg_ui::ShowMessageBox(
+            this, CWString(u"新文件路径中有不认识的变量：") + unknown + u"\r\n\r\n它们会被替换为空文本。要继续归类吗？",
+            Text(u"信息:"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+        if (!*alive || answer != IDYES || m_running)
+            return false;
+    }
+    MoveMode = move ? 1 : 0;
+    PathTemplate = pathTemplate;
+    SimulateMode = SimulateCheck.Checked != 0 ? 1 : 0;
+    BatchSize = batchSize;
+    TotalLimit = TextToInt(TotalLimitCombo.GetDisplayedText().View());
+    return true;
+}
+
+void rg_WenJianGuiLeiChuangKouLei::RunFromList(rg_QiaolunAnNiu1&) {
+    RootFolder.Empty();
+    rg_QiaolunWenBenShuZuLei paths;
+    if (MainWindowPointer)
+        MainWindowPointer->GetListFilePaths(paths);
+    if (paths.GetCount() == 0) {
+        Notice(nullptr, u"文件列表是空的，请先在主界面读入文件列表，或者本界面指定归类文件夹");
+        return;
+    }
+    ClassifyFiles(&Walker, paths, CWString());
+}
+
+void rg_WenJianGuiLeiChuangKouLei::RunFromFolder(rg_QiaolunAnNiu1&) {
+    const CWString folder = FolderCombo.GetDisplayedText();
+    if (folder.IsEmpty() || !PathExists(folder)) {
+        Notice(this, u"指定文件夹不存在！", 0);
+        FolderCombo.EditBox.SetFocus();
+        return;
+    }
+    // "/" stays itself: taking its separator away would name nothing.
+    RootFolder = folder == u"/" ? folder : RemoveTrailingBackslash(folder);
+    Walker.MaxDepth = TextToInt(DepthCombo.GetDisplayedText().View());
+
+    // Every folder's files are taken before anything moves, so files moved
+    // into a folder the walk has still to visit are not classified again.
+    const std::shared_ptr<bool> alive = m_alive;
+    m_collected.clear();
+    m_collecting = true;
+    Walker.WalkFolder(RootFolder, FilterCombo.GetDisplayedText(), DepthCombo.GetSelectedIndex() >= 1, CWString(), 0,
+                      false);
+    if (!*alive)
+        return;
+    m_collecting = false;
+    std::vector<std::unique_ptr<rg_QiaolunWenBenShuZuLei>> lists;
+    lists.swap(m_collected);
+    for (const auto& list : lists) {
+        if (Walker.Stopped != 0)
+            break;
+        ClassifyFiles(&Walker, *list, CWString());
+        if (!*alive)
+            return;
+    }
+}
+
+int rg_WenJianGuiLeiChuangKouLei::ClassifyFiles(CBaseObject* sender, rg_QiaolunWenBenShuZuLei& paths, const CWString&) {
+    if (sender != &Walker)
+        return 0;
+    if (m_collecting) {
+        if (paths.GetCount() > 0) {
+            auto copy = std::make_unique<rg_QiaolunWenBenShuZuLei>();
+            copy->CopyFields(paths);
+            m_collected.push_back(std::move(copy));
+        }
+        return 0;
+    }
+    rg_QiaolunAnNiu1& button = MoveMode == 1 ? MoveRunButton : CopyRunButton;
+    const int count = paths.GetCount();
+    // Each item is taken once, whether "文件乱序" stays as it is or changes
+    // between files: the shuffled order skips what the plain order took.
+    std::vector<char> taken(static_cast<std::size_t>(count), 0);
+    std::vector<int> shuffled;
+    int nextPlain = 0;
+    int nextShuffled = 0;
+    const std::shared_ptr<bool> alive = m_alive;
+    for (int i = 0; i < count; ++i) {
+        PumpMessages();
+        if (!*alive)
+            return 0;
+        if (TotalLimit > 0 && ClassifiedCount >= TotalLimit) {
+            Walker.Stopped = 1;
+            break;
+        }
+        if (Walker.Stopped != 0)
+            break;
+        int index = 0;
+        if (ShuffleCheck.Checked != 0) {
+            if (shuffled.empty()) {
+                shuffled.resize(static_cast<std::size_t>(count));
+                std::iota(shuffled.begin(), shuffled.end(), 0);
+                for (int k = count - 1; k > 0; --k)
+                    std::swap(shuffled[static_cast<std::size_t>(k)],
+                              shuffled[static_cast<std::size_t>(RandomBetween(0, k))]);
+            }
+            while (taken[static_cast<std::size_t>(shuffled[static_cast<std::size_t>(nextShuffled)])])
+                ++nextShuffled;
+            index = shuffled[static_cast<std::size_t>(nextShuffled)];
+        } else {
+            while (taken[static_cast<std::size_t>(nextPlain)])
+                ++nextPlain;
+            index = nextPlain;
+        }
+        taken[static_cast<std::size_t>(index)] = 1;
+        const CWString file = paths.GetItem(index);
+        ShowProgress(button, count, i + 1, file);
+        ++ReadCount;
+        ClassifyOne(file);
+    }
+    return 0;
+}
+
+void rg_WenJianGuiLeiChuangKouLei::ClassifyOne(const CWString& file) {
+    ClassifyFileContext context;
+    context.RootFolder = RootFolder;
+    context.Serial = ClassifiedCount + 1;
+    if (BatchNames.IsEmpty())
+        context.Batch = IntToText(BatchNumber);
+    else if (BatchNumber <= BatchNames.GetCount())
+        context.Batch = BatchNames.GetAt(BatchNumber - 1);
+    else
+        context.Batch = Text(kTooFewBatchNames);
+    if (!Keywords.IsEmpty())
+        context.Keyword = KeywordFor(file);
+
+    const ClassifyPathResult built = BuildClassifyPath(PathTemplate, file, context);
+    if (!built.Ok()) {
+        AppendFailure(file, built.Path, ClassifyPathErrorText(built.Error));
+        return;
+    }
+    CWString newPath = built.Path;
+    if (SimulateMode != 1) {
+        CWString used;
+        const FileResult result = CopyOrMoveToFreeName(file, built.Path, MoveMode == 1, used, &m_folderCache);
+        if (!result.Ok()) {
+            AppendFailure(file, built.Path, FailureText(result));
+            return;
+        }
+        newPath = std::move(used);
+    }
+    ++ClassifiedCount;
+    const int c = ClassifiedCount;
+    if (c == 1 || c % BatchSize == 0) {
+        if (c % BatchSize == 0)
+            ++BatchNumber;
+        if (c / BatchSize < kMostReportEntries)
+            AppendReport(file, newPath);
+    }
+}
+
+CWString rg_WenJianGuiLeiChuangKouLei::KeywordFor(const CWString& file) {
+    const int where = SearchCombo.GetSelectedIndex();
+    CWString text;
+    if (where == 1 || where == 3)
+        text = GetMainName(file);
+    if (where == 2 || where == 3) {
+        CWString encoding;
+        text += ReadTextFile(file, encoding, nullptr, CWString());
+    }
+    if (!m_keywordIndex)
+        m_keywordIndex = std::make_unique<rg_QiaolunKuaiSuXinZhaoWenBenLei>();
+    m_keywordIndex->BuildIndex(text, false);
+    CWString keyword;
+    if (m_keywordIndex->FindKeywords(Keywords, false, keyword) == 1)
+        return keyword;
+    return Text(kNoKeyword);
+}
+
+void rg_WenJianGuiLeiChuangKouLei::AppendReport(const CWString& file, const CWString& newPath) {
+    if (!Report.IsEmpty())
+        Report += u"\r\n\r\n";
+    Report += u"【原文件路径】";
+    Report += file;
+    Report += u"\r\n【新文件路径】";
+    Report += newPath;
+}
+
+void rg_WenJianGuiLeiChuangKouLei::AppendFailure(const CWString& file, const CWString& newPath,
+                                                 const CWString& reason) {
+    if (m_failuresReported >= kMostReportEntries)
+        return;
+    ++m_failuresReported;
+    if (!Report.IsEmpty())
+        Report += u"\r\n\r\n";
+    Report += u"【原文件路径】";
+    Report += file;
+    Report += u"\r\n【归类失败】";
+    Report += reason;
+    Report += u"：";
+    Report += newPath;
+}
+
+void rg_WenJianGuiLeiChuangKouLei::ShowProgress(rg_QiaolunAnNiu1& button, int count, int done, const CWString& file) {
+    // Drawing a caption costs more than moving a file: draw the first and
+    // last of each list and otherwise only when the eye could see a change.
+    const std::uint64_t now = TickCount64();
+    if (done != 1 && done != count && now - m_progressTick < kProgressMilliseconds)
+        return;
+    m_progressTick = now;
+    const CWString counts = CWString(u"(") + IntToText(count) + u":" + IntToText(done) + u")";
+    button.Progress = static_cast<std::int32_t>(static_cast<double>(done) / count * 100.0);
+    button.SetCaption(counts);
+    CWString title = Text(u"正在");
+    if (SimulateMode == 1)
+        title += u"模拟";
+    title += u"归类 ";
+    title += counts;
+    title += u" ";
+    title += GetFileName(file);
+    SetCaption(title);
+}
+
+void rg_WenJianGuiLeiChuangKouLei::EndRun(rg_QiaolunAnNiu1& button) {
+    button.Progress = 0;
+    button.SetCaption(Text(&button == &MoveRunButton ? kMoveCaption : kCopyCaption));
+    SetButtonEnabled(&button == &MoveRunButton ? CopyRunButton : MoveRunButton, true);
+    m_running = false;
+    m_runButton = nullptr;
+    const std::shared_ptr<bool> alive = m_alive;
+    if (ReadCount != 0 && HasWindow())
+        ShowSummary();
+    if (*alive)
+        SetCaption(Text(kTitle));
+}
+
+void rg_WenJianGuiLeiChuangKouLei::ShowSummary() {
+    CWString message = CWString(u"读取 ") + IntToText(ReadCount) + u" 个文件，成功";
+    if (SimulateMode == 1)
+        message += u"模拟";
+    message += u"归类了 ";
+    message += IntToText(ClassifiedCount);
+    message += u" 个文件。";
+    if (SimulateMode == 1)
+        message += u"\r\n（注意：当前只是模拟归类，没有实际改动文件路径，需要实操时请取消选中【模拟】）\r\n\r\n";
+    message += u"下面是归类后的新文件路径的部分列表：";
+    ShowInputBox(Report, message, CWString());
+}
