@@ -101,8 +101,21 @@ void SetValue(std::vector<std::string>& lines, std::string_view group, std::stri
     if (at >= 0) {
         if (value) {
             lines[static_cast<std::size_t>(at)] = std::string(key) + "=" + *value;
-        } else {
-            lines.erase(lines.begin() + at);
+            return;
+        }
+        lines.erase(lines.begin() + at);
+        // A group left without keys goes too, with the blank lines before it.
+        std::size_t next = static_cast<std::size_t>(groupAt) + 1;
+        while (next < lines.size() && lines[next].empty()) {
+            ++next;
+        }
+        if (next == lines.size() || IsGroupLine(lines[next])) {
+            std::size_t first = static_cast<std::size_t>(groupAt);
+            while (first > 0 && lines[first - 1].empty()) {
+                --first;
+            }
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(first),
+                        lines.begin() + static_cast<std::ptrdiff_t>(next));
         }
         return;
     }

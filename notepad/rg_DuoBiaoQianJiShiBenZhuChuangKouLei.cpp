@@ -59,6 +59,11 @@ rg_DuoBiaoQianJiShiBenZhuChuangKouLei::rg_DuoBiaoQianJiShiBenZhuChuangKouLei() {
 }
 
 rg_DuoBiaoQianJiShiBenZhuChuangKouLei::~rg_DuoBiaoQianJiShiBenZhuChuangKouLei() {
+    if (HasWindow()) {
+        // Deleted with its window open: no destroyed event will reach us.
+        m_linkServer.Close();
+        WriteInstanceWindowHandle(0);
+    }
     BeginControlDestruction(*this, Receiver);
     DestroyButtonMember(MenuButton);
     if (GetNotepadDocumentHost() == this) {

@@ -92,13 +92,8 @@ bool InstanceLinkServer::Listen(const CWString& socketPath, int targetWindow, un
     m_impl->target = targetWindow;
     m_impl->message = message;
     const QString name = SocketName(socketPath);
-    if (m_impl->server.listen(name)) {
-        return true;
-    }
-    if (m_impl->server.serverError() != QAbstractSocket::AddressInUseError) {
-        return false;
-    }
-    // Someone answers there: leave that server alone.
+    // Someone answers there: leave that server alone (a listen with access
+    // options would put its socket in place of the other's).
     QLocalSocket probe;
     probe.connectToServer(name);
     if (probe.waitForConnected(200)) {
