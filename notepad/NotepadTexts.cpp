@@ -78,6 +78,23 @@ CWString NotepadIntroductionText() {
         u"更多改进会在以后的版本中陆续加入。");
 }
 
+std::vector<CWString> SplitTrimmedItems(const CWString& text, std::u16string_view separator) {
+    std::vector<CWString> items;
+    std::u16string_view rest = text.View();
+    while (true) {
+        const std::size_t end = rest.find(separator);
+        CWString item(rest.substr(0, end));
+        item.Trim();
+        if (!item.IsEmpty()) {
+            items.push_back(item);
+        }
+        if (end == std::u16string_view::npos) {
+            return items;
+        }
+        rest = rest.substr(end + separator.size());
+    }
+}
+
 bool NotepadFileExists(const CWString& path) {
     return !path.IsEmpty() && PathExists(path) && !IsFolder(path);
 }

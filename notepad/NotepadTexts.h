@@ -5,6 +5,7 @@
 
 #include "base/CWString.h"
 
+#include <string_view>
 #include <vector>
 
 class rg_QiaolunWenBenShuZuLei;
@@ -20,6 +21,9 @@ CWString CalculationHelpText();
 CWString NotepadIntroductionText();
 // The product's home page ("软件主页..").
 extern const char16_t kNotepadHomePageAddress[];
+
+// The text cut at every `separator`, items trimmed, empty items left out.
+std::vector<CWString> SplitTrimmedItems(const CWString& text, std::u16string_view separator);
 
 // A file (not a folder) is at the path.
 bool NotepadFileExists(const CWString& path);

@@ -632,16 +632,8 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::ReadWriteSettings(int mode) {
         return;
     }
     RecentFiles.Clear(0);
-    const CWString stored = SettingsStore.GetText(key, CWString());
-    std::u16string_view rest = stored.View();
-    while (!rest.empty()) {
-        const std::size_t bar = rest.find(u'|');
-        CWString item(rest.substr(0, bar));
-        item.Trim();
-        if (!item.IsEmpty()) {
-            RecentFiles.Append(item);
-        }
-        rest = bar == std::u16string_view::npos ? std::u16string_view() : rest.substr(bar + 1);
+    for (const CWString& item : SplitTrimmedItems(SettingsStore.GetText(key, CWString()), u"|")) {
+        RecentFiles.Append(item);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "base/ui/WinDefs.h"
 #include "controls/UiUtilities.h"
 #include "notepad/NotepadLinkFiles.h"
+#include "notepad/NotepadTexts.h"
 
 #include <string>
 
@@ -20,24 +21,6 @@ namespace {
 constexpr int kPassPaths = 35;
 constexpr int kRaiseOnly = 1;
 constexpr unsigned kTitleBarRightButtonDown = 164; // WM_NCRBUTTONDOWN
-
-std::vector<CWString> SplitPassedPaths(const CWString& text) {
-    std::vector<CWString> paths;
-    std::u16string_view rest = text.View();
-    while (true) {
-        const std::size_t end = rest.find(u"\r\n");
-        CWString item(rest.substr(0, end));
-        item.Trim();
-        if (!item.IsEmpty()) {
-            paths.push_back(item);
-        }
-        if (end == std::u16string_view::npos) {
-            break;
-        }
-        rest = rest.substr(end + 2);
-    }
-    return paths;
-}
 
 } // namespace
 
@@ -109,7 +92,7 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::OnInstanceMessage(unsigned message, s
     }
     CWString text;
     if (TakePassedText(static_cast<int>(wParam), static_cast<int>(lParam), text) == 1) {
-        OpenFiles(SplitPassedPaths(text));
+        OpenFiles(SplitTrimmedItems(text, u"\r\n"));
     }
     return 0;
 }
