@@ -296,7 +296,9 @@ TEST_F(NotepadCommands, MenusOpenFromTheStripAndTheMenuButton) {
     window->ShowTabMenu(&window->Tabs, -1);
     window->ShowTabMenu(&window->FindPanel, 0); // only the tab strip opens menus
     window->MenuButton.Clicked.Fire(&window->MenuButton);
-    EXPECT_EQ(opened, (std::vector<int>{0, 1, 1}));
+    // Where a right press on the title bar reaches the window, it opens the main menu too.
+    window->SendMessage(164, 2, 0);
+    EXPECT_EQ(opened, (std::vector<int>{0, 1, 1, 1}));
     rg_ui::seams::TakeRecordedMessageBoxes();
     PumpMessages(); // the chosen item arrives as a menu command
     const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
@@ -307,6 +309,25 @@ TEST_F(NotepadCommands, MenusOpenFromTheStripAndTheMenuButton) {
     // The button keeps the strip's right end.
     EXPECT_EQ(window->MenuButton.GetLeft() + window->MenuButton.GetWidth(), window->GetClientWidth());
     EXPECT_EQ(window->Tabs.GetWidth(), window->MenuButton.GetLeft());
+}
+
+TEST_F(NotepadCommands, SaveAllAsWritesEveryTabIntoTheChosenFolder) {
+    TypeAtEnd(*window->CurrentDocument(), "new page");
+    const fs::path file = dir / "old.txt";
+    WriteBytes(file, "old");
+    Open(file);
+    const fs::path target = dir / "target";
+    fs::create_directories(target);
+    rg_ui::seams::ScriptFileDialogAnswers({{PathText(target)}});
+    window->OnMenuCommand(nullptr, 0, kCmdSaveAllAs);
+    EXPECT_EQ(ReadBytes(target / "新页1.txt"), "new page") << "a name without a dot gets \".txt\"";
+    EXPECT_EQ(ReadBytes(target / "old.txt"), "old");
+    EXPECT_EQ(window->DocumentAt(1)->Path, PathText(target / "old.txt"));
+    EXPECT_EQ(ReadBytes(file), "old");
+    // A cancelled folder choice saves nothing.
+    rg_ui::seams::ScriptFileDialogAnswers({{}});
+    window->OnMenuCommand(nullptr, 0, kCmdSaveAllAs);
+    EXPECT_EQ(window->DocumentAt(1)->Path, PathText(target / "old.txt"));
 }
 
 TEST_F(NotepadCommands, TenNewPagesAreNumberedOnAndTheFirstIsSelected) {

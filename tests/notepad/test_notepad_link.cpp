@@ -3,6 +3,7 @@
 // and the ".txt" association of a standalone notepad in a temporary XDG home.
 #include "base/Clock.h"
 #include "base/DesktopEntry.h"
+#include "base/ui/Dialogs.h"
 #include "base/ui/InstanceLink.h"
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "notepad/NotepadCommandIds.h"
@@ -123,6 +124,19 @@ TEST_F(StandaloneNotepad, AnswersMessage1991FromAnotherProcess) {
     window.reset();
     EXPECT_EQ(ReadBytes(dir / "ini" / "已活动的主窗口句柄.txt"), std::string("0\0", 2));
     EXPECT_FALSE(fs::exists(Native(NotepadLinkSocketPath())));
+}
+
+TEST_F(StandaloneNotepad, ClosingAsksForEveryTabAndThenWritesZero) {
+    TypeAtEnd(*window->CurrentDocument(), "x");
+    rg_ui::seams::ScriptMessageBoxAnswers({IDCANCEL});
+    EXPECT_FALSE(window->Close()) << "a Cancel keeps the standalone window";
+    EXPECT_NE(ReadBytes(Native(NotepadHandleFilePath())), std::string("0\0", 2));
+    rg_ui::seams::ScriptMessageBoxAnswers({IDNO});
+    EXPECT_TRUE(window->Close());
+    EXPECT_EQ(ReadBytes(Native(NotepadHandleFilePath())), std::string("0\0", 2));
+    EXPECT_FALSE(fs::exists(Native(NotepadLinkSocketPath())));
+    SettingsStore.CurrentSection = CWString::Const(u"主界面");
+    EXPECT_FALSE(SettingsStore.GetText(CWString::Const(u"菜单总在最前")).IsEmpty()) << "the section has no suffix";
 }
 
 TEST_F(NotepadWindowTest, EmbeddedWindowWritesZeroWhenDestroyedAndAnswers1991) {
