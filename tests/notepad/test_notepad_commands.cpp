@@ -330,6 +330,25 @@ TEST_F(NotepadCommands, SaveAllAsWritesEveryTabIntoTheChosenFolder) {
     EXPECT_EQ(window->DocumentAt(1)->Path, PathText(target / "old.txt"));
 }
 
+TEST_F(NotepadCommands, OpenDialogOpensEveryChosenFile) {
+    const fs::path a = dir / "a.txt";
+    const fs::path b = dir / "b.log";
+    WriteBytes(a, "a");
+    WriteBytes(b, "b");
+    rg_ui::seams::TakeRecordedFileDialogs();
+    rg_ui::seams::ScriptFileDialogAnswers({{PathText(a), PathText(b)}, {}});
+    window->OnMenuCommand(nullptr, 0, kCmdOpen);
+    ASSERT_EQ(window->DocumentCount(), 2);
+    EXPECT_EQ(window->CurrentDocument()->Path, PathText(a));
+    window->OnMenuCommand(nullptr, 0, kCmdOpen); // cancelled
+    EXPECT_EQ(window->DocumentCount(), 2);
+    const auto dialogs = rg_ui::seams::TakeRecordedFileDialogs();
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_FALSE(dialogs[0].Save);
+    EXPECT_EQ(dialogs[0].Title, u"打开文件，可选多个：");
+    EXPECT_TRUE(dialogs[0].Filter.StartsWith(u"常见文件(*.htm;*.html;*.txt;*.ini;*.css;*.js)|"));
+}
+
 TEST_F(NotepadCommands, TenNewPagesAreNumberedOnAndTheFirstIsSelected) {
     window->OnMenuCommand(nullptr, 0, kCmdNewTenPages);
     ASSERT_EQ(window->DocumentCount(), 11);
