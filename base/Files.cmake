@@ -3,5 +3,7 @@ target_sources(base PRIVATE FileNameCodec.cpp FileSystem.cpp FileMove.cpp KnownF
 target_link_libraries(base PUBLIC Qt6::Core)
 # Whole-file reads, link copies, and the file manager's ShowItems over D-Bus.
 target_sources(base PRIVATE FileContent.cpp FileManager.cpp)
+# The user's desktop entries and default applications.
+target_sources(base PRIVATE DesktopEntry.cpp)
 find_package(Qt6 REQUIRED COMPONENTS DBus)
 target_link_libraries(base PRIVATE Qt6::DBus)

@@ -40,12 +40,14 @@ bool HasEscapedBytes(std::u16string_view path) {
     return false;
 }
 
-std::string ExecutableFolder() {
+std::string ExecutableFile() {
     char buffer[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0)
-        return {};
-    std::string path(buffer, static_cast<size_t>(n));
+    return n <= 0 ? std::string() : std::string(buffer, static_cast<size_t>(n));
+}
+
+std::string ExecutableFolder() {
+    const std::string path = ExecutableFile();
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos)
         return {};
@@ -81,6 +83,22 @@ CWString GetProgramFolder() {
     if (!g_programFolder)
         g_programFolder = FindProgramFolder();
     return *g_programFolder;
+}
+
+CWString GetExecutablePath() {
+    const std::string path = ExecutableFile();
+    return path.empty() ? CWString() : NativeToPath(path);
+}
+
+CWString GetUserFolder() {
+    {
+        std::lock_guard lock(g_programFolderLock);
+        if (g_programFolderOverride)
+            return *g_programFolderOverride;
+    }
+    const CWString folder = NativeToPath(PerUserFolder());
+    CreateFolderWithParents(folder);
+    return folder;
 }
 
 void SetProgramFolderForTests(const CWString& path) {

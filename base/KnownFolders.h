@@ -12,6 +12,13 @@ CWString GetProgramFolder();
 // Test seam: makes GetProgramFolder return `path`; an empty path restores the real one.
 void SetProgramFolderForTests(const CWString& path);
 
+// The full path of the running executable; empty when unknown.
+CWString GetExecutablePath();
+// The folder of the files that belong to one user rather than to the
+// installation: "$XDG_CONFIG_HOME/yimingfang" (default ~/.config/yimingfang,
+// created on first use). While a test set the program folder, that folder.
+CWString GetUserFolder();
+
 // The user's Desktop and Documents folders (XDG user dirs); empty when unknown.
 CWString GetDesktopFolder();
 CWString GetDocumentsFolder();

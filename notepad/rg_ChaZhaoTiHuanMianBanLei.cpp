@@ -10,6 +10,7 @@
 #include "controls/OwnerDrawnFrame.h"
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "notepad/NotepadDocumentHost.h"
+#include "notepad/NotepadHotKeys.h"
 #include "notepad/detail/FindReplace.h"
 #include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
 #include "notepad/rg_QiaolunHuoHuaBianJiKuang1.h"
@@ -549,6 +550,10 @@ int rg_ChaZhaoTiHuanMianBanLei::OnTextBoxKeyDown(CBaseObject* sender, int key, i
     if (IsCtrlFOrH(key, modifiers) || (modifiers == kModifierCtrl && key == VK_RETURN && FindTextBox.IsMultiLine())) {
         box->SetReadOnly(true);
         return 1;
+    }
+    // The hot keys take every Ctrl chord; the box's own editing keys must reach it.
+    if (IsTextEditingKey(key, modifiers)) {
+        return 0;
     }
     return DispatchHotKey(key, modifiers);
 }

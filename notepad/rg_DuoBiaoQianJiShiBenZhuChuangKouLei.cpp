@@ -13,6 +13,8 @@
 #include "core/FileHelpers.h"
 #include "core/TextEncodings.h"
 #include "notepad/NotepadCommandIds.h"
+#include "notepad/NotepadHotKeys.h"
+#include "notepad/NotepadTexts.h"
 #include "text/KeywordList.h"
 #include "text/NumberTexts.h"
 #include "text/PathText.h"
@@ -36,11 +38,6 @@ Window& Self(CBaseObject* owner) {
     return *static_cast<Window*>(owner);
 }
 
-// A file (not a folder) is at the path.
-bool FileExistsAt(const CWString& path) {
-    return !path.IsEmpty() && PathExists(path) && !IsFolder(path);
-}
-
 CWString Number(std::int64_t value) {
     const std::string digits = std::to_string(value);
     return CWString(std::u16string(digits.begin(), digits.end()));
@@ -54,11 +51,21 @@ rg_DuoBiaoQianJiShiBenZhuChuangKouLei::rg_DuoBiaoQianJiShiBenZhuChuangKouLei() {
     SetWindowMenu(&Menus);
     Menus.EnsureMenu();
     SetAnsiCaptions();
+    HotKeys.Triggered.Bind([](CBaseObject*, CBaseObject*, std::intptr_t, int) { return 0; }, Receiver);
+    MenuButton.SetFontText(CWString::Const(kFontText));
+    MenuButton.SetCaption(CWString::Const(u"≡"));
+    MenuButton.SetTooltip(CWString::Const(u"主菜单"));
     SetNotepadDocumentHost(this);
 }
 
 rg_DuoBiaoQianJiShiBenZhuChuangKouLei::~rg_DuoBiaoQianJiShiBenZhuChuangKouLei() {
+    if (HasWindow()) {
+        // Deleted with its window open: no destroyed event will reach us.
+        m_linkServer.Close();
+        WriteInstanceWindowHandle(0);
+    }
     BeginControlDestruction(*this, Receiver);
+    DestroyButtonMember(MenuButton);
     if (GetNotepadDocumentHost() == this) {
         SetNotepadDocumentHost(nullptr);
     }
@@ -98,8 +105,34 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::BindEvents() {
     QueryClose.Bind([](CBaseObject* owner, CBaseObject*,
                        std::intptr_t) { return owner->IsBeingDestroyed() ? 0 : Self(owner).OnCloseQuery(); },
                     Receiver);
+    AnyMessage.Bind(
+        [](CBaseObject* owner, CBaseObject*, std::intptr_t, unsigned message, std::uintptr_t wParam,
+           std::intptr_t lParam) {
+            return owner->IsBeingDestroyed() ? 0 : Self(owner).OnInstanceMessage(message, wParam, lParam);
+        },
+        Receiver);
     AttachListener();
 
+    Tabs.HeadRightClicked.Bind(
+        [](CBaseObject* owner, CBaseObject* sender, std::intptr_t, int index) {
+            if (!owner->IsBeingDestroyed()) {
+                Self(owner).ShowTabMenu(sender, index);
+            }
+            return 0;
+        },
+        Receiver);
+    MenuButton.Clicked.Bind(
+        [](CBaseObject* owner, CBaseObject*, std::intptr_t) {
+            if (!owner->IsBeingDestroyed()) {
+                Window& self = Self(owner);
+                int x = 0;
+                int y = self.MenuButton.GetHeight();
+                self.MenuButton.ClientToScreen(x, y);
+                self.ShowMainMenu(x, y);
+            }
+            return 0;
+        },
+        Receiver);
     Tabs.TabChanged.Bind(
         [](CBaseObject* owner, CBaseObject* sender, std::intptr_t, int index) {
             if (!owner->IsBeingDestroyed() && sender == &Self(owner).Tabs) {
@@ -144,6 +177,7 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::CreateControls() {
     StatusBar.SetFontText(CWString::Const(kFontText));
     StatusBar.SetPartsText(CWString::Const(kNotepadStatusParts));
     CreateChildAtDesign(StatusBar, *this, 0, 691, 1197, 24, 103);
+    CreateChildAtDesign(MenuButton, *this, 1062, 0, 26, 26, 104);
 }
 
 void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::OnCreated() {
@@ -152,6 +186,8 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::OnCreated() {
         title.Replace(kVersionSuffix, u"");
         SetCaption(title);
     } else {
+        WriteInstanceWindowHandle(GetHandle());
+        StartLinkServer();
         ApplyVersionToTitle(GetHandle());
     }
     ReadWriteSettings(0);
@@ -174,6 +210,8 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::OnCreated() {
 }
 
 void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::OnDestroyed() {
+    m_linkServer.Close();
+    WriteInstanceWindowHandle(0);
     // A window created again starts as a new one: no leftover page without a head.
     ResetTabs();
 }
@@ -208,7 +246,12 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::LayoutControls() {
     }
     const int width = GetClientWidth();
     const int height = GetClientHeight();
-    Tabs.Move(0, 0, width, Tabs.GetHeight());
+    // The menu button keeps the strip's right end.
+    const int buttonWidth = MenuButton.HasWindow() ? MenuButton.GetWidth() : 0;
+    Tabs.Move(0, 0, width - buttonWidth, Tabs.GetHeight());
+    if (MenuButton.HasWindow()) {
+        MenuButton.SetPosition(width - buttonWidth, 0);
+    }
     if (rg_QiaolunHuoHuaBianJiKuang1* editor = CurrentEditor()) {
         PlaceEditor(*editor);
     }
@@ -298,7 +341,7 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::OpenFiles(const std::vector<CWString>
 }
 
 int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::OpenPage(const CWString& path, int keepLayout, int firstOfBatch) {
-    if (FileExistsAt(path)) {
+    if (NotepadFileExists(path)) {
         RecentFiles.Append(path);
         for (int i = 0; i < Documents.GetCount(); ++i) {
             rg_JiShiBenWenDang* document = DocumentAt(i);
@@ -320,7 +363,7 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::OpenPage(const CWString& path, int ke
             return i;
         }
         rg_JiShiBenWenDang* current = CurrentDocument();
-        if (firstOfBatch && current && current->State == kDocumentUnmodified && !FileExistsAt(current->Path) &&
+        if (firstOfBatch && current && current->State == kDocumentUnmodified && !NotepadFileExists(current->Path) &&
             !MatchKeywordList(current->Path, CWString::Const(u":\\"), 0, CWString(), CWString::Const(u"|"))) {
             const int i = CurrentIndex;
             current->State = kDocumentNotLoaded;
@@ -576,18 +619,7 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::ReadWriteSettings(int mode) {
     SettingsStore.BindWindowPosition(*this, CWString::Const(u"主窗口"));
     const CWString key = CWString::Const(u"最近打开文件");
     if (mode != 0) {
-        std::vector<CWString> taken;
-        std::unordered_set<std::u16string_view> seen;
-        std::vector<CWString> all;
-        for (int i = 0; i < RecentFiles.GetCount(); ++i) {
-            all.push_back(RecentFiles.GetItem(i));
-        }
-        for (auto it = all.rbegin(); it != all.rend() && static_cast<int>(taken.size()) < kMaxStoredRecentFiles; ++it) {
-            if (seen.count(it->View()) == 0 && FileExistsAt(*it)) {
-                seen.insert(it->View());
-                taken.push_back(*it);
-            }
-        }
+        const std::vector<CWString> taken = RecentExistingFiles(RecentFiles, kMaxStoredRecentFiles);
         CWString joined;
         for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
             if (!joined.IsEmpty()) {
@@ -600,16 +632,8 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::ReadWriteSettings(int mode) {
         return;
     }
     RecentFiles.Clear(0);
-    const CWString stored = SettingsStore.GetText(key, CWString());
-    std::u16string_view rest = stored.View();
-    while (!rest.empty()) {
-        const std::size_t bar = rest.find(u'|');
-        CWString item(rest.substr(0, bar));
-        item.Trim();
-        if (!item.IsEmpty()) {
-            RecentFiles.Append(item);
-        }
-        rest = bar == std::u16string_view::npos ? std::u16string_view() : rest.substr(bar + 1);
+    for (const CWString& item : SplitTrimmedItems(SettingsStore.GetText(key, CWString()), u"|")) {
+        RecentFiles.Append(item);
     }
 }
 
@@ -653,41 +677,16 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::UpdateStatusBar(rg_JiShiBenWenDang& 
 }
 
 int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::DispatchHotKey(int key, int modifiers) {
-    const bool ctrl = (modifiers & 0x2000) != 0;
-    const bool shift = (modifiers & 0x8000) != 0;
-    const bool plain = !(ctrl && (modifiers == kModifierCtrl || modifiers == (kModifierCtrl | kModifierShift)));
-    int id = 0;
-    if (plain && key == VK_ESCAPE) {
+    const NotepadHotKey hotKey = LookUpNotepadHotKey(key, modifiers);
+    if (hotKey.Escape) {
         if (IsFindPanelShown()) {
             OnMenuCommand(nullptr, 0, kCmdToggleFindPanel);
             if (rg_QiaolunHuoHuaBianJiKuang1* editor = CurrentEditor(); editor && editor->HasWindow()) {
                 editor->SetFocus();
             }
         }
-        return 1;
+    } else if (hotKey.CommandId != 0) {
+        OnMenuCommand(nullptr, 0, hotKey.CommandId);
     }
-    if (modifiers == kModifierCtrl && key == 'F') {
-        id = kCmdFind;
-    } else if (modifiers == kModifierCtrl && key == 'G') {
-        id = kCmdToggleFindPanel;
-    } else if (modifiers == kModifierCtrl && key == 'H') {
-        id = kCmdReplace;
-    } else if (plain && key == VK_F1 + 2) {
-        id = kCmdFindNext;
-    } else if (plain && key == VK_F1 + 3) {
-        id = kCmdFindPrevious;
-    } else if (ctrl && key == 'S') {
-        id = shift ? kCmdSaveAs : kCmdSave;
-    } else if (ctrl && key == VK_F1 + 3) {
-        id = kCmdClose;
-    } else if (!ctrl && !shift && key == VK_F1 + 4) {
-        id = kCmdReload;
-    } else if (!ctrl && !shift && key == VK_F1 + 5) {
-        id = kCmdViewInBrowser;
-    }
-    if (id == 0) {
-        return 0;
-    }
-    OnMenuCommand(nullptr, 0, id);
-    return 1;
+    return hotKey.Taken ? 1 : 0;
 }

@@ -6,7 +6,9 @@
 // (Menus) open from the tab strip, and their check marks hold the options.
 //
 // Loading and saving documents, the encoding, reload and save commands and
-// the view in the browser are in rg_DuoBiaoQianJiShiBenZhuChuangKouLei_Files.cpp.
+// the view in the browser are in rg_DuoBiaoQianJiShiBenZhuChuangKouLei_Files.cpp;
+// the other commands in _Commands.cpp, the menus' opening in _Menus.cpp, and
+// the link between processes and the ".txt" association in _Link.cpp.
 
 #include "base/Arrays.h"
 #include "base/CWString.h"
@@ -14,11 +16,14 @@
 #include "base/Tables.h"
 #include "base/ui/CWinForm.h"
 #include "base/ui/CWinStatusBar.h"
+#include "base/ui/InstanceLink.h"
+#include "controls/rg_QiaolunAnNiu1.h"
 #include "controls/rg_QiaolunXuanZeGa6.h"
 #include "core/rg_QiaolunWenBenShuZuLei.h"
 #include "notepad/NotepadDocumentHost.h"
 #include "notepad/rg_ChaZhaoTiHuanMianBanLei.h"
 #include "notepad/rg_JiShiBenWenDang.h"
+#include "notepad/rg_QiaolunReJianLei.h"
 #include "notepad/rg_YouJiBiaoQianCaiChanLei.h"
 #include "text/ExpressionEvaluator.h"
 
@@ -71,6 +76,24 @@ public:
     int OnCloseQuery();
     // The commands of the menus and hot keys; always 0.
     int OnMenuCommand(rg_CaiChanLei* menu, int extra, int id);
+    // Right click on a head (index) or on the empty strip (-1): the tab menu
+    // or, with the recent files rebuilt, the main menu.
+    void ShowTabMenu(CBaseObject* sender, int index);
+    // The main menu at a screen point, the recent files rebuilt first.
+    void ShowMainMenu(int x, int y);
+    // Items 60000 and 60101.. of "最近文件" from RecentFiles.
+    void RebuildRecentMenu();
+
+    // The link between processes (_Link.cpp). Message 1991: 35 raises the
+    // window lParam and opens the paths of the passed-text file, 1 only
+    // raises it. Returns 0 (the message goes on).
+    int OnInstanceMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
+    // Writes the handle file (decimal, UTF-16LE); 0: no notepad runs.
+    void WriteInstanceWindowHandle(int handle);
+    // 1 when the passed-text file was read (and deleted), code 35; else 0.
+    int TakePassedText(int code, int window, CWString& text);
+    // 20073 when not embedded: the user's default for text files.
+    void ApplyDefaultForTxt(bool on);
     // Captions of the menu items that name the system code page.
     void SetAnsiCaptions();
 
@@ -81,6 +104,8 @@ public:
     int SaveDocument(rg_JiShiBenWenDang& document, int saveAs, int keepLayout, const CWString& folder);
     // The menu marks of the encoding and line-end items for a document.
     void MarkEncodingItems(const rg_JiShiBenWenDang& document);
+    // 20022: every document saved into one chosen folder.
+    void SaveAllAs();
     // Writes the current text to "浏览器查看.html" in the program folder and opens it.
     int ViewInBrowser();
     // True while the document's file could not be read: its empty editor
@@ -111,10 +136,17 @@ public:
     std::int32_t Embedded = 0;
     rg_QiaolunWenBenShuZuLei RecentFiles; // oldest first; may repeat
     std::int32_t NoEditorFocus = 0;
+    rg_ZhengShuDaoWenBenHaXiBiao RecentMenuPaths; // menu command id -> path of "最近文件"
     rg_YouJiBiaoQianCaiChanLei Menus;
     rg_JiShiBenWenDang* RememberedDocument = nullptr; // not owned
+    rg_QiaolunReJianLei HotKeys;
+    // Opens the main menu: the title bar, where the menu was designed to
+    // open, belongs to the window manager.
+    rg_QiaolunAnNiu1 MenuButton;
 
 private:
+    friend struct NotepadCommands;
+
     void OnCreated();
     void OnDestroyed();
     void OnTabChanged(int index);
@@ -135,10 +167,19 @@ private:
     void ApplyTabStripSettings();
     CWString SettingsSection() const;
 
+    // The encoding, reload, save and browser commands (Files.cpp); false for other ids.
+    bool RunFileCommand(int id);
+    // 20014, 20015, 20016: closes the tabs of [first, last] but `keep`, from the last.
+    void CloseRange(int first, int last, int keep);
+    void StartLinkServer();
+
     std::unordered_set<const rg_JiShiBenWenDang*> m_unreadable;
+    InstanceLinkServer m_linkServer;
     // The window's own receiver; the last field, so it detaches first.
     CEventReceiverHandle Receiver{this};
 };
 
 // The status-bar parts as the platform status bar takes them.
 extern const char16_t kNotepadStatusParts[];
+// Window message 1991 between notepad processes.
+inline constexpr unsigned kInstanceLinkMessage = 1991;

@@ -12,6 +12,7 @@
 #include "core/TextEncodings.h"
 #include "core/TextFiles.h"
 #include "notepad/NotepadCommandIds.h"
+#include "notepad/NotepadTexts.h"
 #include "text/PathText.h"
 #include "text/TextServices.h"
 
@@ -22,10 +23,6 @@ namespace {
 constexpr int kLargeTextUnits = 0xA00000;
 constexpr unsigned SCI_APPENDTEXT = 2282;
 constexpr char16_t kUnicodeNames[] = u"UTF-8|UTF-16|UTF-16LE|UTF-16BE";
-
-bool FileExistsAt(const CWString& path) {
-    return !path.IsEmpty() && PathExists(path) && !IsFolder(path);
-}
 
 std::int64_t ElapsedSince(std::uint32_t start) {
     // The tick counter wraps; a wrapped reading is negative and not shown.
@@ -82,13 +79,13 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::LoadDocument(rg_JiShiBenWenDang& docu
     if (document.State != kDocumentNotLoaded) {
         if (!reload) {
             read = false;
-        } else if (!FileExistsAt(document.Path)) {
+        } else if (!NotepadFileExists(document.Path)) {
             return 0;
         }
     }
     if (read) {
         document.State = kDocumentNotLoaded;
-        if (FileExistsAt(document.Path)) {
+        if (NotepadFileExists(document.Path)) {
             const std::uint32_t readStart = GetTickCount();
             document.Encoding = encoding;
             rg_LuoJiXingLei hasBom;
@@ -145,7 +142,7 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
     if (document.State <= kDocumentNotLoaded) {
         return 1;
     }
-    if (!saveAs && document.State == kDocumentUnmodified && FileExistsAt(document.Path)) {
+    if (!saveAs && document.State == kDocumentUnmodified && NotepadFileExists(document.Path)) {
         return 1;
     }
     // Without its window the editor holds no text: writing it would empty the file.
@@ -153,7 +150,7 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
         return 0;
     }
     const int i = Documents.Find(&document);
-    if (saveAs || !FileExistsAt(document.Path)) {
+    if (saveAs || !NotepadFileExists(document.Path)) {
         CWString newPath;
         if (saveAs && !folder.IsEmpty()) {
             newPath = folder + GetFileName(document.Path);
@@ -215,7 +212,7 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::ViewInBrowser() {
     return OpenAddress(path);
 }
 
-int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::OnMenuCommand(rg_CaiChanLei*, int, int id) {
+bool rg_DuoBiaoQianJiShiBenZhuChuangKouLei::RunFileCommand(int id) {
     struct EncodingChoice {
         int Id;
         const char16_t* Name;
@@ -253,7 +250,7 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::OnMenuCommand(rg_CaiChanLei*, int, in
             document->State = kDocumentModified;
             UpdateStatusBar(*document, 0);
         }
-        return 0;
+        return true;
     }
     for (const ReloadChoice& choice : kReloads) {
         if (choice.Id != id) {
@@ -266,19 +263,19 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::OnMenuCommand(rg_CaiChanLei*, int, in
                 document->Editor.SetSelection(caret, caret);
             }
         }
-        return 0;
+        return true;
     }
     switch (id) {
     case kCmdSave:
         if (document) {
             SaveDocument(*document, 0, 0, CWString());
         }
-        break;
+        return true;
     case kCmdSaveAs:
         if (document) {
             SaveDocument(*document, 1, 0, CWString());
         }
-        break;
+        return true;
     case kCmdSaveAll:
         for (int i = 0; i < Documents.GetCount(); ++i) {
             if (rg_JiShiBenWenDang* each = DocumentAt(i); each && SaveDocument(*each, 0, 1, CWString()) == 2) {
@@ -286,33 +283,33 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::OnMenuCommand(rg_CaiChanLei*, int, in
             }
         }
         Tabs.Relayout();
-        break;
+        return true;
+    case kCmdSaveAllAs:
+        SaveAllAs();
+        return true;
     case kCmdViewInBrowser:
         ViewInBrowser();
-        break;
-    case kCmdClose:
-        CloseDocument(-1, 0, 0, 0, 0);
-        break;
-    case kCmdCloseAll:
-        CloseAllDocuments(0);
-        break;
-    case kCmdFind:
-        ShowFindPanel(FindPanel.FindTextBox);
-        break;
-    case kCmdReplace:
-        ShowFindPanel(FindPanel.ReplaceTextBox);
-        break;
-    case kCmdToggleFindPanel:
-        ToggleFindPanel();
-        break;
-    case kCmdFindNext:
-        FindPanel.OnButtonClicked(&FindPanel.FindNextButton, 0);
-        break;
-    case kCmdFindPrevious:
-        FindPanel.OnButtonClicked(&FindPanel.FindPreviousButton, 0);
-        break;
+        return true;
     default:
-        break;
+        return false;
     }
-    return 0;
+}
+
+void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveAllAs() {
+    const rg_JiShiBenWenDang* current = CurrentDocument();
+    CWString folder = rg_ui::ShowFolderDialog(this, CWString::Const(u"另存为全部文件到共同文件夹："),
+                                              current ? GetParentPath(current->Path) : CWString());
+    if (folder.IsEmpty()) {
+        return;
+    }
+    // The folder browser gives the folder without an ending separator.
+    if (folder.Last() != u'/') {
+        folder.Append(u"/");
+    }
+    for (int i = 0; i < Documents.GetCount(); ++i) {
+        if (rg_JiShiBenWenDang* each = DocumentAt(i); each && SaveDocument(*each, 1, 1, folder) == 2) {
+            break;
+        }
+    }
+    Tabs.Relayout();
 }

@@ -14,6 +14,7 @@
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "notepad/NotepadCommandIds.h"
 #include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
+#include "tests/notepad/NotepadWindowFixture.h"
 #include "tests/support/PrintTo.h"
 #include "text/PathText.h"
 
@@ -31,65 +32,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace notepad_test;
 using rg_ui::seams::ScriptMessageBoxAnswers;
-constexpr unsigned SCI_ADDTEXT = 2001;
-constexpr unsigned SCI_DOCUMENTEND = 2318;
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-CWString PathText(const fs::path& path) {
-    return CWString::FromUtf8(path.string());
-}
-
-class NotepadWindow : public testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/notepad_window_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        SetProgramFolderForTests(PathText(dir));
-        InstallCoreUiHooks();
-        ScriptMessageBoxAnswers({});
-        rg_ui::seams::ScriptFileDialogAnswers({});
-        rg_ui::seams::RecordOpenerCalls(true);
-        window = std::make_unique<rg_DuoBiaoQianJiShiBenZhuChuangKouLei>();
-        window->Embedded = 1;
-        ASSERT_TRUE(window->CreateForm());
-        window->Show();
-        PumpMessages();
-    }
-    void TearDown() override {
-        window.reset();
-        rg_ui::seams::StopScriptingMessageBoxes();
-        rg_ui::seams::StopScriptingFileDialogs();
-        rg_ui::seams::RecordOpenerCalls(false);
-        SetProgramFolderForTests(CWString());
-        fs::remove_all(dir);
-    }
-
-    rg_JiShiBenWenDang& Open(const fs::path& path) {
-        window->OpenFiles({PathText(path)});
-        PumpMessages();
-        return *window->CurrentDocument();
-    }
-    // Types at the end of the text, as a user would: the document becomes modified.
-    void TypeAtEnd(rg_JiShiBenWenDang& document, const char* utf8) {
-        document.Editor.SendEditor(SCI_DOCUMENTEND);
-        document.Editor.SendEditor(SCI_ADDTEXT, std::strlen(utf8), utf8);
-        PumpMessages();
-    }
-
-    fs::path dir;
-    std::unique_ptr<rg_DuoBiaoQianJiShiBenZhuChuangKouLei> window;
-};
+using NotepadWindow = NotepadWindowTest;
 
 TEST_F(NotepadWindow, NewWindowStartsWithOneNewPage) {
     ASSERT_EQ(window->DocumentCount(), 1);

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
@@ -16,6 +18,21 @@ constexpr int kStartDeadlineMs = 15000;
 }
 
 XvfbServer::XvfbServer(int width, int height) {
+    char pattern[] = "/tmp/rg_xvfb_home_XXXXXX";
+    if (!mkdtemp(pattern)) {
+        m_error = std::string("mkdtemp: ") + std::strerror(errno);
+        return;
+    }
+    m_home = pattern;
+    for (const char* sub : {"/config", "/data", "/cache", "/runtime"}) {
+        mkdir((m_home + sub).c_str(), 0700);
+    }
+    setenv("HOME", m_home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (m_home + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (m_home + "/data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (m_home + "/cache").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (m_home + "/runtime").c_str(), 1);
+
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         m_error = std::string("pipe: ") + std::strerror(errno);
@@ -69,6 +86,7 @@ XvfbServer::XvfbServer(int width, int height) {
     m_display = ":" + number;
     setenv("DISPLAY", m_display.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    unsetenv("WAYLAND_DISPLAY");
 }
 
 XvfbServer::~XvfbServer() {
@@ -76,5 +94,9 @@ XvfbServer::~XvfbServer() {
         kill(m_pid, SIGTERM);
         int status = 0;
         waitpid(m_pid, &status, 0);
+    }
+    if (!m_home.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_home, ignored);
     }
 }

@@ -1,8 +1,9 @@
 #pragma once
 // A private X server for tests that show windows as a user sees them: starts
 // Xvfb on a free display (it picks the number itself, -displayfd), points
-// DISPLAY at it and selects Qt's xcb platform. Create it before the
-// QApplication; the server stops with the object.
+// DISPLAY at it and selects Qt's xcb platform, in a temporary HOME and XDG
+// folders so no test touches the real user's files. Create it before the
+// QApplication; the server stops and the folders go with the object.
 
 #include <string>
 #include <sys/types.h>
@@ -18,11 +19,14 @@ public:
     // ":N", or empty when the server did not start (the reason is in Error()).
     const std::string& Display() const noexcept { return m_display; }
     const std::string& Error() const noexcept { return m_error; }
+    // The temporary HOME (XDG_CONFIG_HOME, XDG_DATA_HOME, ... lie below it).
+    const std::string& HomeFolder() const noexcept { return m_home; }
 
 private:
     pid_t m_pid = -1;
     std::string m_display;
     std::string m_error;
+    std::string m_home;
 };
 
 // The one server and QApplication of a test binary whose windows go to X:

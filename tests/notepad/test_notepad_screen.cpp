@@ -1,0 +1,179 @@
+// The notepad as a user sees it, on a real X server (Xvfb, xcb): two tabs,
+// text in the editor and the tab menu open. The screenshot is kept as a
+// build artifact and its pixels must show the menu, the heads and the text.
+#include "base/Clock.h"
+#include "base/KnownFolders.h"
+#include "base/MessagePump.h"
+#include "base/ui/UiSeams.h"
+#include "controls/UiUtilities.h"
+#include "notepad/NotepadCommandIds.h"
+#include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
+#include "tests/support/XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QImage>
+#include <QMenu>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool WaitFor(const std::function<bool()>& condition) {
+    const std::uint64_t deadline = TickCount64() + 10000;
+    while (!condition()) {
+        if (TickCount64() > deadline) {
+            return false;
+        }
+        PumpMessages();
+        SleepMs(5);
+    }
+    return true;
+}
+
+struct Ink {
+    int dark = 0;  // text and lines
+    int light = 0; // backgrounds
+    std::set<QRgb> colours;
+};
+
+Ink InkIn(const QImage& image, const QRect& area) {
+    Ink ink;
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            const int grey = (qRed(p) + qGreen(p) + qBlue(p)) / 3;
+            ink.dark += grey < 100 ? 1 : 0;
+            ink.light += grey > 200 ? 1 : 0;
+            if (ink.colours.size() < 64) {
+                ink.colours.insert(p);
+            }
+        }
+    }
+    return ink;
+}
+
+TEST(NotepadOnScreen, TwoTabsAndTheTabMenuOpen) {
+    char pattern[] = "/tmp/notepad_screen_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    SetProgramFolderForTests(CWString::FromUtf8(dir.string()));
+    InstallCoreUiHooks();
+    rg_ui::seams::ScriptMessageBoxAnswers({});
+
+    const fs::path first = dir / "甲.txt";
+    const fs::path second = dir / "示例.txt";
+    std::ofstream(first, std::ios::binary) << "甲";
+    std::ofstream(second, std::ios::binary) << "第一行 1+2=3\r\nSecond line of text\r\n第三行";
+    rg_DuoBiaoQianJiShiBenZhuChuangKouLei window;
+    window.Embedded = 1;
+    ASSERT_TRUE(window.CreateForm());
+    window.Show();
+    window.OpenFiles({CWString::FromUtf8(first.string()), CWString::FromUtf8(second.string())});
+    ASSERT_TRUE(WaitFor([&] { return window.IsShownOnScreen() && window.Tabs.GetHeadCount() == 2; }));
+    PumpMessages();
+
+    // The pointer over the second head, where a user would right-click it.
+    rg_QiaolunAnNiu1* head = window.Tabs.GetHead(1);
+    ASSERT_NE(head, nullptr);
+    int x = head->GetWidth() / 2;
+    int y = head->GetHeight() / 2;
+    head->ClientToScreen(x, y);
+    QCursor::setPos(x, y);
+    ASSERT_TRUE(WaitFor([&] { return QCursor::pos() == QPoint(x, y); }));
+
+    // While the menu runs its own loop, a timer waits until it is drawn,
+    // takes the screen and closes it.
+    QImage shot;
+    QRect menuArea;
+    QTimer poll;
+    const std::uint64_t deadline = TickCount64() + 10000;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup || !popup->isVisible()) {
+            if (TickCount64() > deadline) {
+                poll.stop();
+            }
+            return;
+        }
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        const QRect area = popup->geometry();
+        if (InkIn(screen, area).dark < 200 && TickCount64() < deadline) {
+            return; // not painted yet
+        }
+        shot = screen;
+        menuArea = area;
+        poll.stop();
+        popup->close();
+    });
+    poll.start(50);
+    // A real right click on the head: the strip switches to it and asks for the menu.
+    QWidget* under = QApplication::widgetAt(x, y);
+    ASSERT_NE(under, nullptr);
+    QTest::mouseClick(under, Qt::RightButton, Qt::NoModifier, under->mapFromGlobal(QPoint(x, y)));
+    poll.stop();
+    ASSERT_FALSE(shot.isNull()) << "the menu never showed";
+
+    const fs::path out = fs::path(RG_ARTIFACT_DIR);
+    fs::create_directories(out);
+    ASSERT_TRUE(shot.save(QString::fromStdString((out / "notepad_tab_menu_xvfb.png").string())));
+    EXPECT_EQ(window.CurrentIndex, 1) << "the menu is for the tab under the pointer";
+    EXPECT_EQ(window.Tabs.CurrentIndex, 1);
+
+    // The menu: a light box with text in it, next to the pointer.
+    const Ink menu = InkIn(shot, menuArea);
+    EXPECT_GT(menu.light, menuArea.width() * menuArea.height() / 2);
+    EXPECT_GT(menu.dark, 500) << "the menu's captions";
+    EXPECT_LE(std::abs(menuArea.left() - (x + 3)), 2);
+    EXPECT_GT(menuArea.height(), 300) << "twenty-odd items";
+
+    // The window: heads along the top (several colours), the first line of
+    // text in the editor below them, and nothing where the screen is empty.
+    int left = 0;
+    int top = 0;
+    window.ClientToScreen(left, top);
+    const QRect strip(left, top, window.Tabs.GetWidth(), window.Tabs.GetHeight());
+    EXPECT_GE(InkIn(shot, strip).colours.size(), 4u);
+    rg_QiaolunHuoHuaBianJiKuang1* editor = window.CurrentEditor();
+    ASSERT_NE(editor, nullptr);
+    int editorLeft = 0;
+    int editorTop = 0;
+    editor->ClientToScreen(editorLeft, editorTop);
+    // Left of the menu, past the line numbers.
+    const QRect firstLines(editorLeft + 20, editorTop, menuArea.left() - editorLeft - 25, 60);
+    ASSERT_GT(firstLines.width(), 40);
+    EXPECT_GT(InkIn(shot, firstLines).dark, 50) << "the text of the second file";
+    const QRect outside(0, shot.height() - 20, 20, 20);
+    EXPECT_EQ(InkIn(shot, outside).colours.size(), 1u) << "the bare screen is one colour";
+
+    window.CloseAllDocuments(0);
+    window.DestroyWnd();
+    rg_ui::seams::StopScriptingMessageBoxes();
+    SetProgramFolderForTests(CWString());
+    fs::remove_all(dir);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    XvfbServer xvfb(1280, 800);
+    if (!xvfb.IsRunning()) {
+        std::fprintf(stderr, "no X server for the screen test: %s\n", xvfb.Error().c_str());
+        return 1;
+    }
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
