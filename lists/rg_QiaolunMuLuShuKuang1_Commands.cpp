@@ -303,7 +303,19 @@ void rg_QiaolunMuLuShuKuang1::NewFolder() {
 // ---- Deleting ----
 
 void rg_QiaolunMuLuShuKuang1::DeleteNode(int node) {
-    TreeBox.Store.ReplaceSubtree(node, 0, CMemBlock(), 0);
+    TreeNodeStore& store = TreeBox.Store;
+    NodeBounds bounds;
+    NodeBounds parentBounds;
+    NodeBounds subtree;
+    const int parent = store.GetParentNode(node, bounds, parentBounds);
+    const int removed = store.GetSubtreeBounds(node, bounds, subtree, 1);
+    // The current node must name the same node afterwards: the parent when it
+    // goes with the subtree, else the same node further up.
+    const int current = TreeBox.GetCurrentNode();
+    if (removed > 0 && current >= node) {
+        TreeBox.CurrentNode = current < node + removed ? parent : current - removed;
+    }
+    store.ReplaceSubtree(node, 0, CMemBlock(), 0, bounds);
     TreeBox.PaintNodes(-1);
 }
 

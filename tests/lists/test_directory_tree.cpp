@@ -162,7 +162,15 @@ TEST_F(DirectoryTree, NodePathsAndFindingPathsWithExactNamesLongestMountAndDeskt
     EXPECT_EQ(Box().GetNodeText(lower), u"abc") << "names compare with their case";
     EXPECT_EQ(tree.FindPath(world.Path("data/ABC")), -1) << "no such folder";
 
-    // The longest mount point wins.
+    // The longest mount point wins: Inner is mounted inside the stick.
+    MountedVolume system;
+    system.RootPath = CWString(u"/");
+    system.DisplayName = CWString(u"/");
+    system.Valid = system.Ready = true;
+    SetMountedVolumesForTests(std::vector<MountedVolume>{system, world.Volume("media/stick", u"Data", u"vfat"),
+                                                         world.Volume("media/stick/Inner", u"Inner", u"ext4")},
+                              {world.Path("media")});
+    tree.FillSpecialFolders();
     const int deep = tree.FindPath(world.Path("media/stick/Inner/deep") + u"/");
     ASSERT_GE(deep, 0);
     const std::vector<int> drives = ChildrenOf(Box(), TopNode(Tree::kNodeComputer));
@@ -175,7 +183,8 @@ TEST_F(DirectoryTree, NodePathsAndFindingPathsWithExactNamesLongestMountAndDeskt
             n = Box().Store.GetParentNode(n, bounds, parent);
             bounds.RemoveAll();
         }
-        EXPECT_EQ(n, drives[1]) << "found under the stick, not under /";
+        ASSERT_EQ(drives.size(), 3u);
+        EXPECT_EQ(n, drives[2]) << "found under Inner, not under the stick or /";
     }
 
     // A desktop folder is found under "桌面"; the same path inside a backup is not.
@@ -430,6 +439,7 @@ TEST_F(DirectoryTree, DeletingGoesToTheTrashAndKeepsTheNodeWhenTheTrashRefuses) 
     EXPECT_FALSE(world.Exists("data/gone"));
     EXPECT_TRUE(world.Exists("home/.local/share/Trash/files/gone/inner"));
     EXPECT_EQ(Box().GetNodeCount(), countBefore - 2) << "the node and its placeholder";
+    EXPECT_EQ(tree.GetSelectedPath(), world.FolderPath("data")) << "the parent becomes current";
 
     // A name the trash cannot take: said so, node and folder kept.
     const std::vector<int> left = ChildrenOf(Box(), tree.FindPath(world.Path("data")));
