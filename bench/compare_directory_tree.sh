@@ -42,16 +42,9 @@ floor_find=$(awk '$1 == "findpath" { print $2 }' "$work/floor.txt")
 
 BENCH_TREE_DIR="$work/tree" "$build/bench/bench_directory_tree" \
     --benchmark_repetitions="$runs" --benchmark_format=json >"$work/bench.json" 2>/dev/null
-best_of() {
-    python3 - "$work/bench.json" "$1" <<'PYEOF'
-import json, sys
-runs = [b for b in json.load(open(sys.argv[1]))["benchmarks"]
-        if b["run_name"] == sys.argv[2] and b.get("run_type") == "iteration"]
-print("%.3f" % min(b["real_time"] for b in runs))
-PYEOF
-}
-tree_expand=$(best_of BM_ExpandFolderOf20000Subfolders/real_time)
-tree_find=$(best_of BM_FindPathTenLevels/real_time)
+best_of() { python3 "$repo/bench/best_of_runs.py" "$work/bench.json" "$1"; }
+tree_expand=$(best_of BM_ExpandFolderOf20000Subfolders)
+tree_find=$(best_of BM_FindPathTenLevels)
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 printf "%-44s %10s ms\n" "tree: expand a folder of 20,000 sub-folders" "$tree_expand"

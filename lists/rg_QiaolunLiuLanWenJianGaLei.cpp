@@ -5,7 +5,7 @@
 #include "base/ui/Dialogs.h"
 #include "base/ui/Shell.h"
 #include "base/ui/WinDefs.h"
-#include "controls/IconResources.h"
+#include "controls/IconButton.h"
 #include "controls/OwnerDrawnFrame.h"
 #include "text/PathText.h"
 
@@ -20,17 +20,6 @@ rg_QiaolunLiuLanWenJianGaLei::ShownHook& ShownHookForTests() {
 
 constexpr char16_t kButtonFont[] = u"微软雅黑, 15, 0, 0, 0, 0, 0";
 constexpr char16_t kPathTip[] = u"可以直接粘贴文件夹地址，再点击确定";
-
-void PrepareButton(rg_QiaolunAnNiu1& button, const char16_t* caption, int resourceId, int iconSize,
-                   const char16_t* font) {
-    if (caption) {
-        button.SetCaption(CWString::Const(caption));
-    }
-    button.SetFontText(CWString::Const(font));
-    button.NormalPictureSource = IconResourceBytes(resourceId);
-    button.IconWidth = iconSize;
-    button.IconHeight = iconSize;
-}
 
 } // namespace
 
@@ -78,13 +67,13 @@ void rg_QiaolunLiuLanWenJianGaLei::CreateControls() {
     PromptLabel.SetTooltip(CWString(u"选择文件夹后点击确定"));
     CreateChildAtDesign(PromptLabel, *this, 7, 6, 544, 58, 102);
 
-    PrepareButton(OkButton, u"确定", 542, 28, kButtonFont);
+    PrepareIconButton(OkButton, u"确定", kButtonFont, 542, 28);
     CreateChildAtDesign(OkButton, *this, 263, 542, 136, 48, 103);
-    PrepareButton(CancelButton, u"取消", 543, 28, kButtonFont);
+    PrepareIconButton(CancelButton, u"取消", kButtonFont, 543, 28);
     CreateChildAtDesign(CancelButton, *this, 415, 542, 136, 48, 104);
-    PrepareButton(NewFolderButton, u"新建", 550, 32, kButtonFont);
+    PrepareIconButton(NewFolderButton, u"新建", kButtonFont, 550, 32);
     CreateChildAtDesign(NewFolderButton, *this, 7, 542, 136, 48, 105);
-    PrepareButton(PasteButton, nullptr, 539, 16, u"微软雅黑, 11, 0, 0, 0, 0, 0");
+    PrepareIconButton(PasteButton, nullptr, u"微软雅黑, 11, 0, 0, 0, 0, 0", 539, 16);
     PasteButton.SetTooltip(CWString::Const(kPathTip));
     CreateChildAtDesign(PasteButton, *this, 519, 497, 32, 32, 106);
 
