@@ -189,7 +189,8 @@ void rg_QiaolunMuLuShuKuang1::OnShown() {
 }
 
 int rg_QiaolunMuLuShuKuang1::OnTreeWindowMessage(unsigned message, std::uintptr_t wParam) {
-    if (message == WM_COMMAND) {
+    // Menu commands only: child controls' notifications carry a code in the high word.
+    if (message == WM_COMMAND && (wParam >> 16) == 0) {
         OnMenuCommand(static_cast<int>(wParam & 0xFFFF));
     }
     return 0;
@@ -406,7 +407,8 @@ CWString rg_QiaolunMuLuShuKuang1::GetNodePath(int node, NodeBounds& bounds) {
         if (head.IsEmpty() || head[0] != u'/') {
             return {};
         }
-        return head + tail;
+        // A favourite's stored path may lack its final "/".
+        return AddTrailingBackslash(head) + tail;
     }
     default:
         return {};

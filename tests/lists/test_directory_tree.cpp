@@ -111,7 +111,7 @@ TEST_F(DirectoryTree, FavouritesListInKeyOrderAndOnlyRealFoldersAreReportedTicke
     SettingsStore.SetText(CWString(u"200名称"), CWString(u"B"), false);
     SettingsStore.SetText(CWString(u"200路径"), world.FolderPath("data/B"), false);
     SettingsStore.SetText(CWString(u"100名称"), CWString(u"A"), false);
-    SettingsStore.SetText(CWString(u"100路径"), world.FolderPath("data/A"), false);
+    SettingsStore.SetText(CWString(u"100路径"), world.Path("data/A"), false); // typed without the final "/"
     SettingsStore.SetText(CWString(u"300名称"), CWString(u"NoPath"), false);
     // Folders named like the pseudo nodes in the working folder must not be read.
     const std::string oldCwd = std::filesystem::current_path().string();
@@ -134,7 +134,9 @@ TEST_F(DirectoryTree, FavouritesListInKeyOrderAndOnlyRealFoldersAreReportedTicke
                      TopNode(Tree::kNodeSystemFolders), Favourite(u"A") + 1 /* placeholder */}) {
         Box().SetNodeCheck(node, 1, 0);
     }
-    EXPECT_EQ(Checked(), (std::vector<std::string>{world.Native("data/A") + "/", world.Native("data/B") + "/"}));
+    EXPECT_EQ(Checked(), (std::vector<std::string>{world.Native("data/A"), world.Native("data/B") + "/"}));
+    tree.ExpandFolderNode(Favourite(u"A"));
+    EXPECT_EQ(tree.GetNodePath(Favourite(u"A") + 1), world.FolderPath("data/A/sub"));
     std::filesystem::current_path(oldCwd);
 }
 
