@@ -1,10 +1,12 @@
-// The directory tree on a real X server (Xvfb, xcb): a plain form hosting the
-// tree, expanded two levels below a favourite. Writes the screenshot as a
-// build artifact and checks the pixels that show what is drawn.
+// The directory tree and the folder browser on a real X server (Xvfb, xcb):
+// a plain form hosting the tree, expanded two levels below a favourite, and
+// the browser opened at a folder. Writes the screenshots as build artifacts
+// and checks the pixels that show what is drawn.
 
 #include "base/ui/Shell.h"
 #include "controls/IconResources.h"
 #include "lists/TreeLayout.h"
+#include "lists/rg_QiaolunLiuLanWenJianGaLei.h"
 #include "tests/lists/DirectoryTreeTestSupport.h"
 #include "tests/support/XvfbServer.h"
 
@@ -39,6 +41,25 @@ Counts CountPixels(const rg_WeiTuDuiXiangLei& image, int left, int top, int righ
         }
     }
     return c;
+}
+
+void SavePng(const rg_WeiTuDuiXiangLei& image, const char* name) {
+    std::filesystem::create_directories(RG_ARTIFACT_DIR);
+    const std::vector<std::uint8_t> png = image.ToPng();
+    std::ofstream(std::string(RG_ARTIFACT_DIR) + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+}
+
+// Pixels of a control's rectangle (client coordinates of the grabbed window).
+Counts CountInControl(const rg_WeiTuDuiXiangLei& image, double ratio, const CWinControl& control) {
+    const auto s = [ratio](int v) { return static_cast<int>(v * ratio); };
+    int left = control.GetLeft();
+    int top = control.GetTop();
+    for (const CWinControl* p = control.GetParentControl(); p && p->IsChildWindow(); p = p->GetParentControl()) {
+        left += p->GetLeft();
+        top += p->GetTop();
+    }
+    return CountPixels(image, s(left), s(top), s(left + control.GetWidth()), s(top + control.GetHeight()));
 }
 
 TEST(DirectoryTreeOnX11, ExpandedTwoLevelsBelowAFavourite) {
@@ -77,10 +98,7 @@ TEST(DirectoryTreeOnX11, ExpandedTwoLevelsBelowAFavourite) {
 
     const rg_WeiTuDuiXiangLei image = rg_ui::GrabWindowImage(host);
     ASSERT_FALSE(image.IsEmpty());
-    std::filesystem::create_directories(RG_ARTIFACT_DIR);
-    const std::vector<std::uint8_t> png = image.ToPng();
-    std::ofstream(std::string(RG_ARTIFACT_DIR) + "/directory_tree_x11.png", std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    SavePng(image, "directory_tree_x11.png");
 
     // Each checked row shows its icon in colour and its name in dark strokes.
     const double ratio = static_cast<double>(image.GetWidth()) / host.GetClientWidth();
@@ -104,6 +122,41 @@ TEST(DirectoryTreeOnX11, ExpandedTwoLevelsBelowAFavourite) {
     EXPECT_GT(box.HitLefts.GetAt(box.PaintedRows.Find(photos + 1)), box.HitLefts.GetAt(box.PaintedRows.Find(photos)));
     tree.DestroyWnd();
     host.DestroyWnd();
+}
+
+TEST(FolderBrowserOnX11, OpensAtTheStartFolderWithPromptPathAndButtons) {
+    ASSERT_TRUE(TestXServer().IsRunning());
+    RegisterIconResources();
+    World world;
+    world.Folder("data/照片/2024");
+    world.Folder("data/文档");
+
+    rg_QiaolunLiuLanWenJianGaLei browser;
+    browser.PromptLabel.SetText(CWString(u"请选择要读入的文件夹："));
+    browser.InitialPath = world.Path("data/照片");
+    ASSERT_TRUE(browser.CreateForm());
+    browser.Show();
+    ASSERT_TRUE(WaitWithMessagesUntil(
+        [&] {
+            return browser.PathEdit.GetText() == world.FolderPath("data/照片") &&
+                   browser.DirectoryTree.TreeBox.VisibleRows > 0 && browser.OkButton.Ready == 1;
+        },
+        kDeadlineMs));
+    browser.DirectoryTree.TreeBox.PaintNodes(-1);
+
+    const rg_WeiTuDuiXiangLei image = rg_ui::GrabWindowImage(browser);
+    ASSERT_FALSE(image.IsEmpty());
+    SavePng(image, "folder_browser_x11.png");
+    const double ratio = static_cast<double>(image.GetWidth()) / browser.GetClientWidth();
+    EXPECT_GT(CountInControl(image, ratio, browser.PromptLabel).dark, 50) << "prompt text";
+    EXPECT_GT(CountInControl(image, ratio, browser.PathEdit).dark, 50) << "path text";
+    EXPECT_GT(CountInControl(image, ratio, browser.DirectoryTree).coloured, 100) << "tree icons";
+    for (const rg_QiaolunAnNiu1* button : {&browser.OkButton, &browser.CancelButton, &browser.NewFolderButton}) {
+        const Counts counts = CountInControl(image, ratio, *button);
+        EXPECT_GT(counts.coloured, 30) << button->GetCaption().ToUtf8() << " icon";
+        EXPECT_GT(counts.dark, 30) << button->GetCaption().ToUtf8() << " caption";
+    }
+    browser.DestroyWnd();
 }
 
 } // namespace
