@@ -214,6 +214,17 @@ TEST_F(DirectoryTree, GoToPathRebuildsForAFolderCreatedAfterItsParentWasListed) 
     const int node = tree.GoToPath(world.Path("data/A/new"));
     ASSERT_GE(node, 0);
     EXPECT_EQ(tree.GetSelectedPath(), world.FolderPath("data/A/new"));
+
+    // 刷新子目录 lists the current folder anew; 重建目录树 keeps the selected folder.
+    const int a = tree.FindPath(world.Path("data/A"));
+    world.Folder("data/A/fresh");
+    tree.OnMenuCommand(Tree::kCmdRefresh);
+    std::vector<std::string> names = ChildTexts(Box(), a);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"fresh", "new", "old"}));
+    EXPECT_EQ(Box().GetCurrentNode(), a);
+    tree.OnMenuCommand(Tree::kCmdRebuild);
+    EXPECT_EQ(tree.GetSelectedPath(), world.FolderPath("data/A"));
 }
 
 TEST_F(DirectoryTree, ExpandingListsOnceAndAPlaceholderStandsForUnlistedSubfolders) {
@@ -399,6 +410,12 @@ TEST_F(DirectoryTree, CopyKeysClipboardJumpAndTickingSubfolders) {
     EXPECT_EQ(rg_ui::GetClipboardText(), world.FolderPath("data/A"));
     tree.OnTreeKeyDown(67, 0x2000 | 0x8000);
     EXPECT_EQ(rg_ui::GetClipboardText(), u"A");
+    rg_ui::seams::RecordOpenerCalls(true);
+    tree.OnTreeKeyDown(114, 0); // F3
+    const auto opened = rg_ui::seams::TakeRecordedOpenerCalls();
+    rg_ui::seams::RecordOpenerCalls(false);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].File, world.FolderPath("data/A"));
 
     // A file on the clipboard selects its folder; text that is no path is reported.
     ASSERT_GE(tree.FindPath(world.Path("data")), 0);
