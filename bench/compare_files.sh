@@ -82,14 +82,8 @@ loop_ms=$("$work/rename_loop" "$move" 10000 $((runs * 2)))
 # Ours: the best repetition of each benchmark.
 BENCH_LIST_DIR="$list" BENCH_MOVE_DIR="$move" "$build/bench/bench_files" \
     --benchmark_repetitions="$runs" --benchmark_format=json >"$work/bench.json" 2>/dev/null
-best_of() {
-    python3 - "$work/bench.json" "$1" <<'PYEOF'
-import json, sys
-runs = [b for b in json.load(open(sys.argv[1]))["benchmarks"]
-        if b["run_name"].split("/")[0] == sys.argv[2] and b.get("run_type") == "iteration"]
-print("%.3f" % min(b["real_time"] for b in runs))
-PYEOF
-}
+best_of() { python3 "$repo/bench/best_of_runs.py" "$work/bench.json" "$1"; }
+
 list_ms=$(best_of BM_ListFolderWithSizeAndTime)
 move_ms=$(best_of BM_MoveNoReplace)
 

@@ -47,14 +47,7 @@ done
 
 BENCH_WALK_DIR="$tree" "$build/bench/bench_walker" \
     --benchmark_repetitions="$runs" --benchmark_format=json >"$work/bench.json" 2>/dev/null
-best_of() {
-    python3 - "$work/bench.json" "$1" <<'PYEOF'
-import json, sys
-runs = [b for b in json.load(open(sys.argv[1]))["benchmarks"]
-        if b["run_name"] == sys.argv[2] and b.get("run_type") == "iteration"]
-print("%.3f" % min(b["real_time"] for b in runs))
-PYEOF
-}
+best_of() { python3 "$repo/bench/best_of_runs.py" "$work/bench.json" "$1"; }
 walk_ms=$(best_of BM_WalkTreeWithSizesAndTimes/1)
 per_path_ms=$(best_of BM_WalkTreeWithSizesAndTimes/0)
 names_ms=$(best_of BM_WalkTreeNamesOnly)

@@ -1,6 +1,6 @@
 #include "controls/rg_QiaolunShuRuKuangLei.h"
 
-#include "controls/IconResources.h"
+#include "controls/IconButton.h"
 
 #include "base/CMemBlock.h"
 #include "base/MessagePump.h"
@@ -10,6 +10,7 @@
 #include "base/ui/Resources.h"
 #include "base/ui/Shell.h"
 #include "base/ui/WinDefs.h"
+#include "controls/IconButton.h"
 #include "controls/InputBoxTexts.h"
 #include "controls/OwnerDrawnFrame.h"
 #include "controls/TextMeasure.h"
@@ -32,13 +33,7 @@ constexpr unsigned kSystemModal = 0x1000;
 constexpr unsigned kTaskModal = 0x2000;
 
 void PrepareButton(rg_QiaolunAnNiu1& button, const char16_t* caption, int resourceId, int iconSize) {
-    if (caption) {
-        button.SetCaption(CWString::Const(caption));
-    }
-    button.SetFontText(CWString::Const(kButtonFont));
-    button.NormalPictureSource = IconResourceBytes(resourceId);
-    button.IconWidth = iconSize;
-    button.IconHeight = iconSize;
+    PrepareIconButton(button, caption, kButtonFont, resourceId, iconSize);
 }
 
 void PreparePromptButton(rg_QiaolunAnNiu1& button, const char16_t* caption) {

@@ -1,6 +1,7 @@
 #include "core/FolderListing.h"
 
 #include "base/FileSystem.h"
+#include "base/FolderProbe.h"
 #include "base/MessagePump.h"
 #include "core/FileHelpers.h"
 #include "core/UiHooks.h"
@@ -139,16 +140,8 @@ std::int32_t ListSubfoldersByPattern(const CWString& folder, const CWString& pat
 }
 
 bool HasSubfolders(const CWString& folder) {
-    std::vector<FolderEntry> entries;
-    ListOptions options;
-    options.kind = ListKind::FoldersOnly;
-    options.details = false;
-    ListFolderEntries(AddTrailingBackslash(folder), u"*", entries, options);
-    for (const FolderEntry& entry : entries) {
-        if (IsVisibleFolder(entry))
-            return true;
-    }
-    return false;
+    // Stops at the first visible sub-folder: a tree pays this per listed folder.
+    return HasVisibleSubfolder(AddTrailingBackslash(folder));
 }
 
 void ExpandDroppedFolders(std::int32_t& dropChoice, const rg_QiaolunWenBenShuZuLei& paths, CWString& output,

@@ -1,0 +1,11 @@
+#!/usr/bin/env python3
+# Prints the best real time (in the benchmark's unit) of the runs named
+# argv[2] in a Google Benchmark JSON report (argv[1]), repetitions included.
+# A name matches a run's whole name, or its part before the first "/"
+# ("BM_X" matches "BM_X/real_time"; "BM_X/1" only "BM_X/1").
+import json
+import sys
+
+runs = [b for b in json.load(open(sys.argv[1]))["benchmarks"]
+        if sys.argv[2] in (b["run_name"], b["run_name"].split("/")[0]) and b.get("run_type") == "iteration"]
+print("%.3f" % min(b["real_time"] for b in runs))

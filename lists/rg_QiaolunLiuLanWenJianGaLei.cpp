@@ -1,0 +1,179 @@
+#include "lists/rg_QiaolunLiuLanWenJianGaLei.h"
+
+#include "base/FileSystem.h"
+#include "base/MessagePump.h"
+#include "base/ui/Dialogs.h"
+#include "base/ui/Shell.h"
+#include "base/ui/WinDefs.h"
+#include "controls/IconButton.h"
+#include "controls/OwnerDrawnFrame.h"
+#include "text/PathText.h"
+
+namespace {
+
+using Browser = rg_QiaolunLiuLanWenJianGaLei;
+
+rg_QiaolunLiuLanWenJianGaLei::ShownHook& ShownHookForTests() {
+    static rg_QiaolunLiuLanWenJianGaLei::ShownHook hook;
+    return hook;
+}
+
+constexpr char16_t kButtonFont[] = u"微软雅黑, 15, 0, 0, 0, 0, 0";
+constexpr char16_t kPathTip[] = u"可以直接粘贴文件夹地址，再点击确定";
+
+} // namespace
+
+rg_QiaolunLiuLanWenJianGaLei::rg_QiaolunLiuLanWenJianGaLei() {
+    SetCaption(CWString(u"选择文件夹"));
+}
+
+rg_QiaolunLiuLanWenJianGaLei::~rg_QiaolunLiuLanWenJianGaLei() {
+    BeginControlDestruction(*this, m_receiver);
+}
+
+int rg_QiaolunLiuLanWenJianGaLei::DesignedWidth() const {
+    return DesignedPixels(562);
+}
+
+int rg_QiaolunLiuLanWenJianGaLei::DesignedHeight() const {
+    return DesignedPixels(606);
+}
+
+void rg_QiaolunLiuLanWenJianGaLei::BindEvents() {
+    BindToMember<&Browser::OnShown>(CWinContainer::Shown, m_receiver);
+    AttachListener();
+    BindToMember<&Browser::OnSelectionChanged>(DirectoryTree.SelectionChanged, m_receiver);
+    BindToMember<&Browser::OnFilesDropped>(DirectoryTree.FilesDropped, m_receiver);
+    const auto clicked = [](CBaseObject* owner, CBaseObject* sender, std::intptr_t) {
+        auto* browser = static_cast<Browser*>(owner);
+        if (!browser->IsBeingDestroyed()) {
+            browser->OnButtonClicked(sender);
+        }
+        return 0;
+    };
+    for (rg_QiaolunAnNiu1* button : {&OkButton, &CancelButton, &NewFolderButton, &PasteButton}) {
+        button->BindClickEvent(clicked, m_receiver);
+    }
+}
+
+void rg_QiaolunLiuLanWenJianGaLei::CreateControls() {
+    CWinForm::CreateControls(); // binds the events first
+    DirectoryTree.TreeBox.CheckBoxes = 0;
+    CreateChildAtDesign(DirectoryTree, *this, 7, 64, 544, 424, 101);
+    DirectoryTree.TreeBox.DropMember.RegisterWindow(DirectoryTree.TreeBox.Canvas.GetHandle());
+
+    PromptLabel.SetWordWrap(true);
+    PromptLabel.SetFontText(CWString(u"微软雅黑, 13, 0, 0, 0, 0, 0"));
+    PromptLabel.SetTooltip(CWString(u"选择文件夹后点击确定"));
+    CreateChildAtDesign(PromptLabel, *this, 7, 6, 544, 58, 102);
+
+    PrepareIconButton(OkButton, u"确定", kButtonFont, 542, 28);
+    CreateChildAtDesign(OkButton, *this, 263, 542, 136, 48, 103);
+    PrepareIconButton(CancelButton, u"取消", kButtonFont, 543, 28);
+    CreateChildAtDesign(CancelButton, *this, 415, 542, 136, 48, 104);
+    PrepareIconButton(NewFolderButton, u"新建", kButtonFont, 550, 32);
+    CreateChildAtDesign(NewFolderButton, *this, 7, 542, 136, 48, 105);
+    PrepareIconButton(PasteButton, nullptr, u"微软雅黑, 11, 0, 0, 0, 0, 0", 539, 16);
+    PasteButton.SetTooltip(CWString::Const(kPathTip));
+    CreateChildAtDesign(PasteButton, *this, 519, 497, 32, 32, 106);
+
+    PathEdit.SetMultiLine(false);
+    PathEdit.SetFontText(CWString(u"微软雅黑, 13, 0, 0, 0, 0, 0"));
+    PathEdit.SetTooltip(CWString::Const(kPathTip));
+    CreateChildAtDesign(PathEdit, *this, 7, 497, 513, 32, 107);
+}
+
+CWString rg_QiaolunLiuLanWenJianGaLei::ShowModal(const CWString& prompt, const CWString& initialPath,
+                                                 int promptFontSize) {
+    PromptLabel.SetText(prompt);
+    ResultPath = CWString();
+    InitialPath = initialPath;
+    PromptFontSize = promptFontSize;
+    if (!CreateForm()) {
+        return {};
+    }
+    Show();
+    WaitWithMessagesUntil([&] { return !HasWindow() || !CanPumpMessages(); }, -1);
+    if (HasWindow()) {
+        // Messages no longer flow (the program is quitting): nothing can close it.
+        DestroyWnd();
+    }
+    return ResultPath;
+}
+
+void rg_QiaolunLiuLanWenJianGaLei::OnShown() {
+    if (!InitialPath.IsEmpty()) {
+        const CWString path = InitialPath;
+        InitialPath = CWString();
+        DirectoryTree.GoToPath(path);
+    }
+    if (PromptFontSize != 0) {
+        CWString font(u"微软雅黑, ");
+        font.AppendInt(PromptFontSize);
+        font += u", 0, 0, 0, 0, 0";
+        PromptLabel.SetFontText(font);
+    }
+    if (ShownHookForTests()) {
+        ShownHookForTests()(*this);
+    }
+}
+
+void rg_QiaolunLiuLanWenJianGaLei::SetShownHookForTests(ShownHook hook) {
+    ShownHookForTests() = std::move(hook);
+}
+
+void rg_QiaolunLiuLanWenJianGaLei::OnSelectionChanged(int, int, int) {
+    PathEdit.SetText(DirectoryTree.GetSelectedPath());
+}
+
+void rg_QiaolunLiuLanWenJianGaLei::OnFilesDropped(rg_WenBenShuZuLei& paths) {
+    if (paths.GetCount() > 0) {
+        DirectoryTree.GoToPath(GetParentPath(paths.GetAt(0)));
+    }
+}
+
+void rg_QiaolunLiuLanWenJianGaLei::OnButtonClicked(CBaseObject* sender) {
+    if (sender == &PasteButton) {
+        PathEdit.SetText(rg_ui::GetClipboardText());
+        DirectoryTree.GoToPath(PathEdit.GetText());
+    } else if (sender == &OkButton) {
+        OnOk();
+    } else if (sender == &NewFolderButton) {
+        DirectoryTree.NewFolder();
+    } else {
+        RequestClose();
+    }
+}
+
+void rg_QiaolunLiuLanWenJianGaLei::OnOk() {
+    const CWString typed = PathEdit.GetText();
+    if (typed.IsEmpty()) {
+        ResultPath = CWString();
+        RequestClose();
+        return;
+    }
+    CWString tested = typed;
+    while (tested.GetLength() > 1 && tested.Last() == u'/') {
+        tested.Truncate(tested.GetLength() - 1);
+    }
+    const bool absolute = tested[0] == u'/';
+    if (absolute && PathIsFolder(tested)) {
+        ResultPath = typed;
+        RequestClose();
+        return;
+    }
+    // Closing here would hand the caller a folder the user did not choose.
+    const CWString text = absolute && PathExists(tested) ? CWString(u"请选择文件夹，而不是文件：") + typed
+                                                         : CWString(u"文件夹不存在：") + typed;
+    rg_ui::ShowMessageBox(this, text, CWString(u"信息:"), MB_OK | MB_ICONWARNING);
+}
+
+void rg_QiaolunLiuLanWenJianGaLei::RequestClose() {
+    PostMessage(WM_CLOSE);
+}
+
+CWString ShowFolderBrowser(const CWString& prompt, const CWString& initialPath, int fallBack) {
+    rg_QiaolunLiuLanWenJianGaLei browser;
+    const CWString answer = browser.ShowModal(prompt, initialPath, 0);
+    return answer.IsEmpty() && fallBack != 0 ? initialPath : answer;
+}

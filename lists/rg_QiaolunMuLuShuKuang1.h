@@ -1,0 +1,141 @@
+#pragma once
+// rg_QiaolunMuLuShuKuang1: the directory tree. A layout container around one
+// tree box, filled with "桌面", "我的文档", "我的电脑" (one node per drive),
+// "系统夹" (nine special folders) and "收藏夹" (the favourites of the
+// settings). Folders are listed when their node is first expanded; until
+// then a folder with sub-folders has one placeholder child "+".
+//
+// Node kinds go by IconIndex (see the kNode* values); UserValue indexes
+// DrivePaths, SpecialFolderPaths or FavouritePaths. Every folder path ends
+// with "/". Filling, paths and finding: this file's .cpp; the context menu,
+// keys, renaming, new folders and deleting: rg_QiaolunMuLuShuKuang1_Commands.cpp.
+//
+// What an owner calls: Create (the first show fills the tree), GoToPath,
+// GetSelectedPath, GetCheckedFolders, IsClickToReadOn, TickMode and
+// TreeBox.CheckBoxes; it binds SelectionChanged, CheckChanged, FilesDropped
+// and RightClicked.
+
+#include "base/Arrays.h"
+#include "base/CWString.h"
+#include "base/Event.h"
+#include "base/Tables.h"
+#include "base/ui/rg_ZuJianBuJuQi.h"
+#include "lists/rg_QiaolunMuLuShuKuangCaiChanLei.h"
+#include "lists/rg_QiaolunShuXingKuang.h"
+
+#include <cstdint>
+
+class rg_QiaolunMuLuShuKuang1 : public rg_ZuJianBuJuQi {
+    RG_OBJECT(rg_QiaolunMuLuShuKuang1, rg_ZuJianBuJuQi, u"rg_tarsk_app::rg_QiaolunMuLuShuKuang1")
+
+public:
+    using NodeBounds = TreeNodeStore::NodeBounds;
+
+    // IconIndex of each node kind.
+    static constexpr int kNodePlaceholder = -1;
+    static constexpr int kNodeFavourites = 2;
+    static constexpr int kNodeSpecial = 3; // special folder, or favourite under "收藏夹"
+    static constexpr int kNodeFolderCurrent = 4;
+    static constexpr int kNodeFolder = 5;
+    static constexpr int kNodeComputer = 6;
+    static constexpr int kNodeDocuments = 7;
+    static constexpr int kNodeSystemFolders = 8;
+    static constexpr int kNodeSystemDrive = 9;
+    static constexpr int kNodeDrive = 10;
+    static constexpr int kNodeDesktop = 11;
+
+    // Menu command ids.
+    static constexpr int kCmdRead = 60002;
+    static constexpr int kCmdOpen = 60003;
+    static constexpr int kCmdRename = 60005;
+    static constexpr int kCmdDelete = 60006;
+    static constexpr int kCmdCopyName = 60008;
+    static constexpr int kCmdCopyPath = 60009;
+    static constexpr int kCmdTickChildren = 60011;
+    static constexpr int kCmdRefresh = 60012;
+    static constexpr int kCmdAddFavourite = 60013;
+    static constexpr int kCmdNewFolder = 60014;
+    static constexpr int kCmdRebuild = 60016;
+    static constexpr int kCmdJumpToClipboard = 60017;
+    static constexpr int kCmdClickToRead = 60018;
+
+    rg_QiaolunMuLuShuKuang1();
+    ~rg_QiaolunMuLuShuKuang1() override;
+    bool Equals(const CBaseObject* other) const override { return other == this; }
+
+    // 379 x 514 designed pixels.
+    int DesignedWidth() const override;
+    int DesignedHeight() const override;
+    void CreateControls() override;
+    void BindEvents() override;
+
+    // ---- Filling, paths, finding ----
+    // Rebuilds the whole tree; reloads the click-to-read option and the favourites.
+    void FillSpecialFolders();
+    // Replaces the node's children by the listing of its folder (nothing when
+    // the folder no longer exists).
+    void ExpandFolderNode(int node, NodeBounds& bounds = TreeNodeStore::NoBounds());
+    // The node's path (-1: the current node); empty for an invalid node.
+    CWString GetNodePath(int node, NodeBounds& bounds = TreeNodeStore::NoBounds());
+    CWString GetSelectedPath() { return GetNodePath(-1); }
+    // Makes the node of that folder current (listing folders on the way);
+    // its index, or -1.
+    int FindPath(const CWString& path);
+    // FindPath; when that fails for an existing folder, rebuilds once and tries again.
+    int GoToPath(const CWString& path);
+    // The absolute paths of the ticked folder, drive, special-folder and
+    // favourite nodes whose folders exist; returns their number.
+    int GetCheckedFolders(rg_WenBenShuZuLei& folders, int unused = 0);
+    int IsClickToReadOn();
+
+    // ---- Menu and commands (_Commands.cpp) ----
+    void OnMenuCommand(int commandId);
+    void UpdateMenuStates();
+    void ShowContextMenu();
+    int OnTreeKeyDown(int key, int modifiers);
+    // 0 lets the label edit begin, 1 refuses it.
+    int OnBeforeLabelEdit(int node);
+    // 0: the node takes the new text; 1: it keeps its text.
+    int RenameNode(int node, const CWString& oldText, const CWString& newText);
+    // Creates "新文件夹" + n below the current node and starts renaming it.
+    void NewFolder();
+
+    // Members.
+    rg_QiaolunShuXingKuang TreeBox; // 101
+    CWString SettingsName;          // "目录树"; favourites in SettingsName + "_收藏夹"
+    std::int32_t TickMode = 1;      // <= 0 never, 1 while at most one tick, >= 2 always
+    std::int32_t IsFilled = 0;
+    EventSlot<int, rg_WenBenShuZuLei&> FilesDropped;
+    rg_BianZhengShuDaoWenBenXingHaXiBiao FavouritePaths; // favourite id -> path
+    rg_WenBenShuZuLei SpecialFolderPaths;                // by special folder node's UserValue
+    rg_WenBenShuZuLei DrivePaths;                        // by drive node's UserValue: mount point + "/"
+    std::int32_t IsExpanding = 0;
+    EventSlot<int, int, int, int> SelectionChanged; // cause, same node, click-to-read
+    rg_QiaolunMuLuShuKuangCaiChanLei Menu;
+    EventSlot<int> RightClicked;
+    EventSlot<int, int> CheckChanged; // click-to-read
+
+private:
+    void OnSizeChanged(int width, int height);
+    void OnShown();
+    int OnTreeWindowMessage(unsigned message, std::uintptr_t wParam);
+    void OnTreeSelectionChanged(int node, int cause, int sameNode);
+    void OnExpandChanging(int node);
+    void OnTreeCheckChanged(int node);
+    void OnTreeFilesDropped(rg_WenBenShuZuLei& paths);
+
+    CWString FavouritesSection() const { return SettingsName + u"_收藏夹"; }
+    // Appends the "+" child at `level` when the folder has visible sub-folders.
+    void AppendPlaceholder(const CWString& path, int level);
+    bool IsPlaceholder(int node, NodeBounds& bounds = TreeNodeStore::NoBounds());
+    bool IsFavourite(int node);
+    // The first id, from the current time in seconds on, that no favourite uses.
+    int NextFavouriteId();
+    void DeleteNode(int node);
+    // Moves the folder to the trash; says so when the trash refuses.
+    bool TrashFolder(const CWString& path);
+
+    int m_iconsLoaded = 0;
+    int m_replacing = 0; // a listing replaces children: the tree box's removal event is ours
+    CEventReceiverHandle m_receiver{this};
+};

@@ -1,0 +1,333 @@
+// The directory tree's context menu and its commands: menu states, the
+// pop-up, keys, renaming in place, deleting to the trash, new folders,
+// copying, the clipboard jump, ticking sub-folders and favourites.
+#include "lists/rg_QiaolunMuLuShuKuang1.h"
+
+#include "base/FileSystem.h"
+#include "base/InputState.h"
+#include "base/KnownFolders.h"
+#include "base/ui/Dialogs.h"
+#include "base/ui/Shell.h"
+#include "base/ui/WinDefs.h"
+#include "controls/UiUtilities.h"
+#include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
+#include "core/FileHelpers.h"
+#include "core/FolderListing.h"
+#include "core/SettingsKeys.h"
+#include "text/PathText.h"
+
+namespace {
+
+using Tree = rg_QiaolunMuLuShuKuang1;
+
+constexpr int kKeyDelete = 46;
+constexpr int kKeyC = 67;
+constexpr int kKeyF3 = 114;
+constexpr int kKeyF5 = 116;
+constexpr int kKeyF7 = 118;
+constexpr int kCtrlFlag = 0x2000;
+constexpr int kShiftFlag = 0x8000;
+constexpr int kVkControl = 17;
+
+const CWString& Caption() {
+    static const CWString caption(u"信息:");
+    return caption;
+}
+
+CWString IdText(int id) {
+    CWString text;
+    text.AppendInt(id);
+    return text;
+}
+
+bool IsFolderKind(int icon) {
+    return icon == Tree::kNodeFolder || icon == Tree::kNodeFolderCurrent;
+}
+
+} // namespace
+
+// ---- Menu states, pop-up and keys ----
+
+void rg_QiaolunMuLuShuKuang1::UpdateMenuStates() {
+    if (!Menu.EnsureMenu()) {
+        return;
+    }
+    const int node = TreeBox.GetCurrentNode();
+    const int icon = node < 0 ? -1 : TreeBox.Store.GetNodeIcon(node);
+    const bool favourite = icon == kNodeSpecial && IsFavourite(node);
+    const bool pseudo = icon == kNodeComputer || icon == kNodeSystemFolders || icon == kNodeFavourites;
+    const auto set = [this](int id, bool enabled) {
+        if (Menu.IsDisabled(id) == enabled) {
+            Menu.SetDisabled(id, !enabled);
+        }
+    };
+    for (int id : {kCmdOpen, kCmdNewFolder, kCmdCopyPath, kCmdRefresh}) {
+        set(id, !pseudo);
+    }
+    set(kCmdDelete, IsFolderKind(icon) || favourite);
+    // Drive labels are not renamed here: that needs root or a disk service.
+    set(kCmdRename, IsFolderKind(icon) || favourite);
+    set(kCmdAddFavourite, IsFolderKind(icon));
+}
+
+void rg_QiaolunMuLuShuKuang1::ShowContextMenu() {
+    UpdateMenuStates();
+    if (HasWindow() && Menu.EnsureMenu()) {
+        const rg_ui::CursorPosition cursor = rg_ui::GetCursorPosition();
+        // The chosen command comes back posted as WM_COMMAND (OnTreeWindowMessage).
+        Menu.TrackPopup(0, cursor.x + 3, cursor.y + 3, this);
+    }
+    RightClicked.Fire(this);
+}
+
+int rg_QiaolunMuLuShuKuang1::OnTreeKeyDown(int key, int modifiers) {
+    if (TreeBox.GetCurrentNode() == -1) {
+        return 0;
+    }
+    UpdateMenuStates();
+    int command = 0;
+    if (key == kKeyDelete) {
+        command = kCmdDelete;
+    } else if (key == kKeyC && (modifiers & kCtrlFlag) != 0) {
+        command = (modifiers & kShiftFlag) != 0 ? kCmdCopyName : kCmdCopyPath;
+    } else if (key == kKeyF3) {
+        command = kCmdOpen;
+    } else if (key == kKeyF5) {
+        command = kCmdRead;
+    } else if (key == kKeyF7) {
+        command = kCmdAddFavourite;
+    }
+    if (command != 0 && !Menu.IsDisabled(command)) {
+        OnMenuCommand(command);
+    }
+    return 0;
+}
+
+void rg_QiaolunMuLuShuKuang1::OnMenuCommand(int commandId) {
+    const int node = TreeBox.GetCurrentNode();
+    switch (commandId) {
+    case kCmdRead:
+        SelectionChanged.Fire(this, 1, 0, 1);
+        break;
+    case kCmdOpen: {
+        const CWString path = GetSelectedPath();
+        if (!path.IsEmpty()) {
+            OpenAddress(path, CWString());
+        }
+        break;
+    }
+    case kCmdRename:
+        if (node >= 0) {
+            TreeBox.StartLabelEdit(node, -1);
+        }
+        break;
+    case kCmdDelete:
+        if (node < 0) {
+            break;
+        }
+        if (IsFolderKind(TreeBox.Store.GetNodeIcon(node))) {
+            const CWString path = GetSelectedPath();
+            if (rg_ui::ShowMessageBox(this, CWString(u"确定要删除到回收站吗？") + path, Caption(),
+                                      MB_OKCANCEL | MB_ICONWARNING) == IDOK &&
+                TrashFolder(path)) {
+                DeleteNode(node);
+            }
+        } else if (IsFavourite(node)) {
+            const CWString text = CWString(u"确定要删除收藏项吗？") + TreeBox.GetNodeText(node) +
+                                  u"\r\n(如果需要连同收藏指向的文件夹一起删除，请按下Ctrl键再点击确定按钮)";
+            if (rg_ui::ShowMessageBox(this, text, Caption(), MB_OKCANCEL | MB_ICONWARNING) != IDOK) {
+                break;
+            }
+            if (rg_ui::IsKeyDown(kVkControl) != 0) {
+                TrashFolder(GetSelectedPath());
+            }
+            const CWString id = IdText(TreeBox.Store.GetNodeUserValue(node));
+            DeleteSetting(FavouritesSection(), id + u"名称");
+            DeleteSetting(FavouritesSection(), id + u"路径");
+            DeleteNode(node);
+        }
+        break;
+    case kCmdCopyName:
+        if (node >= 0) {
+            rg_ui::SetClipboardText(TreeBox.GetNodeText(node));
+        }
+        break;
+    case kCmdCopyPath: {
+        const CWString path = GetSelectedPath();
+        if (!path.IsEmpty()) {
+            rg_ui::SetClipboardText(path);
+        }
+        break;
+    }
+    case kCmdTickChildren: {
+        if (node < 0) {
+            break;
+        }
+        rg_ZhengShuShuZuLei children;
+        TreeBox.GetNodesAtLevel(-1, children, TreeNodeStore::NoBounds(), node);
+        if (children.GetCount() == 0) {
+            break;
+        }
+        const int check = rg_ui::IsKeyDown(kVkControl) != 0 ? 0 : 1;
+        for (int i = 0; i < children.GetCount(); ++i) {
+            TreeBox.Store.SetNodeTextAndState(children.GetAt(i), std::nullopt, TreeNodeStore::KeepCode, check,
+                                              TreeNodeStore::NoBounds(), 1);
+        }
+        TreeBox.PaintNodes(-1);
+        break;
+    }
+    case kCmdRefresh:
+        if (node >= 0) {
+            ExpandFolderNode(node);
+        }
+        break;
+    case kCmdAddFavourite: {
+        const int favourites = TreeBox.Store.FindNodeByLevelAndIcon(0, kNodeFavourites);
+        const CWString path = GetSelectedPath();
+        if (favourites < 0 || node < 0 || path.IsEmpty()) {
+            break;
+        }
+        const int id = NextFavouriteId();
+        const CWString name = TreeBox.GetNodeText(node);
+        SettingsStore.CurrentSection = FavouritesSection();
+        SettingsStore.SetText(IdText(id) + u"名称", name, false);
+        SettingsStore.SetText(IdText(id) + u"路径", path, false);
+        FavouritePaths.Set(id, path);
+        const int added = TreeBox.InsertNode(favourites, name.View(), kNodeSpecial, -1, id, 1);
+        if (added >= 0 && HasSubfolders(path)) {
+            TreeBox.InsertNode(added, u"+", kNodePlaceholder, -1, 0, 1);
+        }
+        if (added >= 0) {
+            TreeBox.RevealNode(added);
+            TreeBox.PaintNodes(-1);
+        }
+        break;
+    }
+    case kCmdNewFolder:
+        NewFolder();
+        break;
+    case kCmdRebuild: {
+        const CWString path = GetSelectedPath();
+        FillSpecialFolders();
+        GoToPath(path);
+        break;
+    }
+    case kCmdJumpToClipboard: {
+        const CWString text = rg_ui::GetClipboardText();
+        CWString path = text;
+        while (path.GetLength() > 1 && path.Last() == u'/') {
+            path.Truncate(path.GetLength() - 1);
+        }
+        if (!path.IsEmpty() && path[0] == u'/' && PathExists(path)) {
+            GoToPath(IsFolder(path) ? path : GetParentPath(path));
+        } else {
+            rg_ui::ShowMessageBox(this, CWString(u"剪贴板中的路径不存在：") + text, Caption(), MB_OK);
+        }
+        break;
+    }
+    case kCmdClickToRead: {
+        const bool on = IsClickToReadOn() == 0;
+        Menu.SetChecked(kCmdClickToRead, on);
+        SettingsStore.CurrentSection = SettingsName;
+        SettingsStore.SetBool(CWString(u"点击即读入"), on);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// ---- Renaming ----
+
+int rg_QiaolunMuLuShuKuang1::OnBeforeLabelEdit(int node) {
+    const int icon = TreeBox.Store.GetNodeIcon(node);
+    return IsFolderKind(icon) || (icon == kNodeSpecial && IsFavourite(node)) ? 0 : 1;
+}
+
+int rg_QiaolunMuLuShuKuang1::RenameNode(int node, const CWString& oldText, const CWString& newText) {
+    if (newText.IsEmpty() || newText == oldText) {
+        return 1;
+    }
+    const int icon = TreeBox.Store.GetNodeIcon(node);
+    if (icon == kNodeSpecial && IsFavourite(node)) {
+        // Only the shown name changes; the favourite still points at its folder.
+        SettingsStore.CurrentSection = FavouritesSection();
+        return SettingsStore.SetText(IdText(TreeBox.Store.GetNodeUserValue(node)) + u"名称", newText, false) != 0 ? 0
+                                                                                                                  : 1;
+    }
+    if (IsFolderKind(icon)) {
+        // A name with "/" or NUL, "." or ".." would move the folder elsewhere.
+        if (!IsValidNewName(newText.View())) {
+            return 1;
+        }
+        const CWString path = RemoveTrailingBackslash(GetNodePath(node));
+        if (path.IsEmpty() || path == u"/") {
+            return 1;
+        }
+        return RenameNoReplace(path, newText.View()).Ok() ? 0 : 1;
+    }
+    return 1;
+}
+
+// ---- New folder ----
+
+void rg_QiaolunMuLuShuKuang1::NewFolder() {
+    const CWString base = GetSelectedPath();
+    if (base.IsEmpty() || base[0] != u'/' || !IsFolder(base)) {
+        return;
+    }
+    int n = 0;
+    CWString name;
+    CWString candidate = base;
+    while (PathExists(candidate)) {
+        ++n;
+        name = CWString(u"新文件夹");
+        name.AppendInt(n);
+        candidate = base + name;
+    }
+    if (!CreateFolderWithParents(candidate).Ok()) {
+        rg_ui::ShowMessageBox(this, CWString(u"创建文件夹失败：") + candidate, Caption(), MB_OK);
+        return;
+    }
+    const int node = TreeBox.GetCurrentNode();
+    if (IsPlaceholder(node + 1)) {
+        ExpandFolderNode(node);
+        GoToPath(candidate);
+    } else {
+        const int added = TreeBox.InsertNode(node, name.View(), kNodeFolder, kNodeFolderCurrent, 0, 1);
+        TreeBox.SetCurrentNode(added);
+    }
+    TreeBox.StartLabelEdit(TreeBox.GetCurrentNode(), -1);
+}
+
+// ---- Deleting ----
+
+void rg_QiaolunMuLuShuKuang1::DeleteNode(int node) {
+    TreeNodeStore& store = TreeBox.Store;
+    NodeBounds bounds;
+    NodeBounds parentBounds;
+    NodeBounds subtree;
+    const int parent = store.GetParentNode(node, bounds, parentBounds);
+    const int removed = store.GetSubtreeBounds(node, bounds, subtree, 1);
+    // The current node must name the same node afterwards: the parent when it
+    // goes with the subtree, else the same node further up.
+    const int current = TreeBox.GetCurrentNode();
+    if (removed > 0 && current >= node) {
+        TreeBox.CurrentNode = current < node + removed ? parent : current - removed;
+    }
+    store.ReplaceSubtree(node, 0, CMemBlock(), 0, bounds);
+    TreeBox.PaintNodes(-1);
+}
+
+bool rg_QiaolunMuLuShuKuang1::TrashFolder(const CWString& path) {
+    const CWString target = RemoveTrailingBackslash(path);
+    if (target.IsEmpty() || target[0] != u'/' || target == u"/") {
+        return false;
+    }
+    // Never a permanent delete: when the trash refuses, the folder stays.
+    if (MoveToTrash(target).Ok()) {
+        return true;
+    }
+    rg_ui::ShowMessageBox(this, CWString(u"无法移到回收站，文件夹未删除：") + path, Caption(), MB_OK | MB_ICONWARNING);
+    return false;
+}

@@ -1,0 +1,539 @@
+// The directory tree, headless: the fill (drives, special folders,
+// favourites), node paths, finding paths, ticks, the ticked folders, and the
+// menu commands (states, keys, renaming, new folders, deleting, copying,
+// the clipboard jump, ticking sub-folders, favourites).
+
+#include "base/FileSystem.h"
+#include "base/InputState.h"
+#include "base/ui/Dialogs.h"
+#include "base/ui/Shell.h"
+#include "base/ui/UiSeams.h"
+#include "tests/lists/DirectoryTreeTestSupport.h"
+#include "tests/support/PrintTo.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <unistd.h>
+
+namespace {
+
+using namespace directory_tree_test;
+using Tree = rg_QiaolunMuLuShuKuang1;
+
+class DirectoryTree : public testing::Test {
+protected:
+    void SetUp() override {
+        rg_ui::SetKeyStateForTests([this](int key) { return keys.count(key) ? 1 : 0; });
+        rg_ui::seams::ScriptMessageBoxAnswers({});
+        ASSERT_TRUE(host.CreateForm());
+        host.Show();
+    }
+    void TearDown() override {
+        tree.DestroyWnd();
+        host.DestroyWnd();
+        rg_ui::seams::StopScriptingMessageBoxes();
+        rg_ui::SetKeyStateForTests({});
+    }
+    void Create() {
+        tree.TreeBox.NoIndexJobs = 1;
+        ASSERT_TRUE(tree.Create(&host, 0, 0, 400, 540));
+        ASSERT_TRUE(WaitWithMessagesUntil([&] { return tree.IsFilled == 1; }, kDeadlineMs));
+    }
+    rg_QiaolunShuXingKuang& Box() { return tree.TreeBox; }
+    int TopNode(int icon) { return Box().Store.FindNodeByLevelAndIcon(0, icon); }
+    int Favourite(std::u16string_view name) { return ChildNamed(Box(), TopNode(Tree::kNodeFavourites), name); }
+    CWString Setting(const char16_t* section, const CWString& key) {
+        SettingsStore.CurrentSection = CWString(section);
+        return SettingsStore.GetText(key, CWString(u"<none>"));
+    }
+    std::vector<std::string> Checked() {
+        rg_WenBenShuZuLei list;
+        tree.GetCheckedFolders(list);
+        std::vector<std::string> paths;
+        for (int i = 0; i < list.GetCount(); ++i) {
+            paths.push_back(list.GetAt(i).ToUtf8());
+        }
+        return paths;
+    }
+
+    World world;
+    HostForm host;
+    Tree tree;
+    std::set<int> keys;
+};
+
+TEST_F(DirectoryTree, FirstFillListsTopNodesDrivesSpecialFoldersAndWritesTheDefaultFavourite) {
+    Create();
+    std::vector<std::string> top;
+    rg_ZhengShuShuZuLei indices;
+    Box().GetNodesAtLevel(0, indices, TreeNodeStore::NoBounds());
+    for (int node : indices) {
+        top.push_back(Box().GetNodeText(node).ToUtf8());
+    }
+    EXPECT_EQ(top, (std::vector<std::string>{"桌面", "我的文档", "我的电脑", "系统夹", "收藏夹"}));
+
+    const int computer = TopNode(Tree::kNodeComputer);
+    EXPECT_EQ(ChildTexts(Box(), computer),
+              (std::vector<std::string>{"/ (/)", "Data (" + world.Native("media/stick") + ")"}));
+    const std::vector<int> drives = ChildrenOf(Box(), computer);
+    EXPECT_EQ(Box().Store.GetNodeIcon(drives[0]), Tree::kNodeSystemDrive);
+    EXPECT_EQ(Box().Store.GetNodeIcon(drives[1]), Tree::kNodeDrive);
+    EXPECT_EQ(tree.GetNodePath(drives[1]), world.FolderPath("media/stick"));
+
+    // Nine special folders; the favourites folder has no Linux place, so no path and no expand mark.
+    const int system = TopNode(Tree::kNodeSystemFolders);
+    const std::vector<int> special = ChildrenOf(Box(), system);
+    ASSERT_EQ(special.size(), 9u);
+    EXPECT_EQ(Box().GetNodeText(special[0]).ToUtf8(), "我的收藏夹");
+    EXPECT_EQ(tree.GetNodePath(special[0]), u"");
+    EXPECT_NE(Box().Store.GetNodeIcon(special[0] + 1), Tree::kNodePlaceholder);
+    EXPECT_EQ(tree.GetNodePath(special[6]), u"/");
+    EXPECT_EQ(tree.GetNodePath(system), u"系统夹");
+    EXPECT_EQ(tree.GetNodePath(TopNode(Tree::kNodeDesktop)), world.FolderPath("home/Desktop"));
+
+    // The default favourite points at the program folder and is in the settings.
+    const int favourite = Favourite(u"本软件所在目录");
+    ASSERT_GE(favourite, 0);
+    EXPECT_EQ(tree.GetNodePath(favourite), world.FolderPath("program"));
+    rg_WenBenShuZuLei keyList;
+    FindSettingKeys(keyList, CWString(), CWString(), CWString(u"目录树_收藏夹"), CWString(), CWString());
+    ASSERT_EQ(keyList.GetCount(), 2);
+    const CWString id = CWString().AppendInt(Box().Store.GetNodeUserValue(favourite));
+    EXPECT_EQ(Setting(u"目录树_收藏夹", id + u"名称"), u"本软件所在目录");
+    EXPECT_EQ(Setting(u"目录树_收藏夹", id + u"路径"), world.FolderPath("program"));
+}
+
+TEST_F(DirectoryTree, FavouritesListInKeyOrderAndOnlyRealFoldersAreReportedTicked) {
+    world.Folder("data/A/sub");
+    world.Folder("data/B");
+    SettingsStore.CurrentSection = CWString(u"目录树_收藏夹");
+    SettingsStore.SetText(CWString(u"200名称"), CWString(u"B"), false);
+    SettingsStore.SetText(CWString(u"200路径"), world.FolderPath("data/B"), false);
+    SettingsStore.SetText(CWString(u"100名称"), CWString(u"A"), false);
+    SettingsStore.SetText(CWString(u"100路径"), world.Path("data/A"), false); // typed without the final "/"
+    SettingsStore.SetText(CWString(u"300名称"), CWString(u"NoPath"), false);
+    // Folders named like the pseudo nodes in the working folder must not be read.
+    const std::string oldCwd = std::filesystem::current_path().string();
+    world.Folder("我的电脑");
+    world.Folder("收藏夹");
+    std::filesystem::current_path(world.root);
+    tree.TickMode = 0;
+    Create();
+
+    const int favourites = TopNode(Tree::kNodeFavourites);
+    EXPECT_EQ(ChildTexts(Box(), favourites), (std::vector<std::string>{"A", "B", "NoPath"}));
+    EXPECT_EQ(ChildTexts(Box(), Favourite(u"A")), std::vector<std::string>{"+"});
+    EXPECT_EQ(ChildTexts(Box(), Favourite(u"B")), std::vector<std::string>{});
+    EXPECT_EQ(Favourite(u"本软件所在目录"), -1) << "no default when favourites exist";
+    const int noPath = Favourite(u"NoPath");
+    tree.ExpandFolderNode(noPath);
+    EXPECT_EQ(Box().GetNodeCount(), noPath + 1) << "expanding a favourite without path lists nothing";
+
+    for (int node : {Favourite(u"A"), Favourite(u"B"), noPath, favourites, TopNode(Tree::kNodeComputer),
+                     TopNode(Tree::kNodeSystemFolders), Favourite(u"A") + 1 /* placeholder */}) {
+        Box().SetNodeCheck(node, 1, 0);
+    }
+    EXPECT_EQ(Checked(), (std::vector<std::string>{world.Native("data/A"), world.Native("data/B") + "/"}));
+    tree.ExpandFolderNode(Favourite(u"A"));
+    EXPECT_EQ(tree.GetNodePath(Favourite(u"A") + 1), world.FolderPath("data/A/sub"));
+    std::filesystem::current_path(oldCwd);
+}
+
+TEST_F(DirectoryTree, NodePathsAndFindingPathsWithExactNamesLongestMountAndDesktop) {
+    world.Folder("data/A/B");
+    world.Folder("data/Abc");
+    world.Folder("data/abc");
+    world.Folder("media/stick/Inner/deep");
+    world.Folder("home/Desktop/notes");
+    world.Folder("home/Documents/d1");
+    // A backup of the home folder on the stick: the desktop path occurs inside it.
+    const std::string backup = "media/stick/backup" + world.root + "/home/Desktop/x";
+    world.Folder(backup);
+    Create();
+
+    const int b = tree.FindPath(world.Path("data/A/B"));
+    ASSERT_GE(b, 0);
+    EXPECT_EQ(Box().GetCurrentNode(), b);
+    EXPECT_EQ(tree.GetNodePath(b), world.FolderPath("data/A/B"));
+    EXPECT_EQ(tree.GetSelectedPath(), world.FolderPath("data/A/B"));
+    EXPECT_EQ(Box().Store.GetTopAncestor(b), TopNode(Tree::kNodeComputer));
+
+    const int lower = tree.FindPath(world.Path("data/abc"));
+    ASSERT_GE(lower, 0);
+    EXPECT_EQ(Box().GetNodeText(lower), u"abc") << "names compare with their case";
+    EXPECT_EQ(tree.FindPath(world.Path("data/ABC")), -1) << "no such folder";
+
+    // The longest mount point wins: Inner is mounted inside the stick.
+    MountedVolume system;
+    system.RootPath = CWString(u"/");
+    system.DisplayName = CWString(u"/");
+    system.Valid = system.Ready = true;
+    SetMountedVolumesForTests(std::vector<MountedVolume>{system, world.Volume("media/stick", u"Data", u"vfat"),
+                                                         world.Volume("media/stick/Inner", u"Inner", u"ext4")},
+                              {world.Path("media")});
+    tree.FillSpecialFolders();
+    const int deep = tree.FindPath(world.Path("media/stick/Inner/deep") + u"/");
+    ASSERT_GE(deep, 0);
+    const std::vector<int> drives = ChildrenOf(Box(), TopNode(Tree::kNodeComputer));
+    EXPECT_EQ(Box().GetNodeText(drives[1]).ToUtf8().substr(0, 4), "Data");
+    EXPECT_EQ(tree.GetNodePath(deep), world.FolderPath("media/stick/Inner/deep"));
+    {
+        TreeNodeStore::NodeBounds bounds, parent;
+        int n = deep;
+        while (Box().Store.GetNodeLevel(n) > 1) {
+            n = Box().Store.GetParentNode(n, bounds, parent);
+            bounds.RemoveAll();
+        }
+        ASSERT_EQ(drives.size(), 3u);
+        EXPECT_EQ(n, drives[2]) << "found under Inner, not under the stick or /";
+    }
+
+    // A desktop folder is found under "桌面"; the same path inside a backup is not.
+    const int notes = tree.FindPath(world.Path("home/Desktop/notes"));
+    ASSERT_GE(notes, 0);
+    EXPECT_EQ(Box().Store.GetTopAncestor(notes), TopNode(Tree::kNodeDesktop));
+    const int x = tree.FindPath(world.Path(backup));
+    ASSERT_GE(x, 0);
+    EXPECT_EQ(tree.GetNodePath(x), world.FolderPath(backup));
+
+    const int placeholder = TopNode(Tree::kNodeDocuments) + 1;
+    ASSERT_EQ(Box().Store.GetNodeIcon(placeholder), Tree::kNodePlaceholder);
+    EXPECT_EQ(tree.GetNodePath(placeholder), u"");
+    EXPECT_EQ(tree.FindPath(world.Path("data/missing")), -1);
+    EXPECT_EQ(tree.FindPath(CWString(u"data")), -1) << "relative paths are no folders";
+}
+
+TEST_F(DirectoryTree, GoToPathRebuildsForAFolderCreatedAfterItsParentWasListed) {
+    world.Folder("data/A/old");
+    Create();
+    ASSERT_GE(tree.FindPath(world.Path("data/A")), 0);
+    ASSERT_GE(tree.FindPath(world.Path("data/A/old")), 0);
+    world.Folder("data/A/new");
+    EXPECT_EQ(tree.FindPath(world.Path("data/A/new")), -1) << "the listing is not refreshed by finding";
+    const int node = tree.GoToPath(world.Path("data/A/new"));
+    ASSERT_GE(node, 0);
+    EXPECT_EQ(tree.GetSelectedPath(), world.FolderPath("data/A/new"));
+
+    // 刷新子目录 lists the current folder anew; 重建目录树 keeps the selected folder.
+    const int a = tree.FindPath(world.Path("data/A"));
+    world.Folder("data/A/fresh");
+    tree.OnMenuCommand(Tree::kCmdRefresh);
+    std::vector<std::string> names = ChildTexts(Box(), a);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"fresh", "new", "old"}));
+    EXPECT_EQ(Box().GetCurrentNode(), a);
+    tree.OnMenuCommand(Tree::kCmdRebuild);
+    EXPECT_EQ(tree.GetSelectedPath(), world.FolderPath("data/A"));
+}
+
+TEST_F(DirectoryTree, ExpandingListsOnceAndAPlaceholderStandsForUnlistedSubfolders) {
+    world.Folder("data/A/A1");
+    world.Folder("data/B");
+    world.Folder("data/.hidden");
+    Create();
+    const int data = tree.FindPath(world.Path("data"));
+    ASSERT_GE(data, 0);
+    EXPECT_EQ(ChildTexts(Box(), data), std::vector<std::string>{"+"}) << "the found folder is not listed";
+    tree.ExpandFolderNode(data);
+    std::vector<std::string> names = ChildTexts(Box(), data);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "B"})) << "hidden folders are never listed";
+    const int a = ChildNamed(Box(), data, u"A");
+    EXPECT_EQ(ChildTexts(Box(), a), (std::vector<std::string>{"+"}));
+    // Expanding by the user lists A; the owner hears nothing of the listing.
+    int events = 0;
+    struct Counter : CBaseObject {
+        int* count;
+        CEventReceiverHandle receiver{this};
+    } counter;
+    counter.count = &events;
+    tree.SelectionChanged.Bind(
+        [](CBaseObject* o, CBaseObject*, std::intptr_t, int, int, int) { return ++*static_cast<Counter*>(o)->count; },
+        counter.receiver);
+    Box().FireExpandChanging(a);
+    EXPECT_EQ(ChildTexts(Box(), a), (std::vector<std::string>{"A1"}));
+    world.Folder("data/A/A2");
+    Box().Store.SetNodeExpanded(a, 1, 0);
+    Box().FireExpandChanging(a);
+    EXPECT_EQ(ChildTexts(Box(), a), (std::vector<std::string>{"A1"})) << "a listed folder is not listed again";
+    EXPECT_EQ(events, 0);
+    tree.SelectionChanged.Unbind();
+}
+
+TEST_F(DirectoryTree, TicksFollowTheCurrentNodeByTickMode) {
+    world.Folder("data/A");
+    world.Folder("data/B");
+    world.Folder("data/C");
+    Create();
+    const int data = tree.FindPath(world.Path("data"));
+    ASSERT_GE(data, 0);
+    Box().FireExpandChanging(data);
+    const auto select = [&](const char16_t* name) { Box().SetCurrentNode(ChildNamed(Box(), data, name)); };
+    const auto ticked = [&] {
+        std::vector<std::string> texts;
+        rg_ZhengShuShuZuLei nodes;
+        Box().GetCheckedNodes(nodes);
+        for (int n : nodes) {
+            texts.push_back(Box().GetNodeText(n).ToUtf8());
+        }
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    };
+    // Mode 1: a single tick moves; two ticks made by the user stay.
+    Box().Store.SetNodeCheck(data, 0, 0);
+    select(u"A");
+    EXPECT_EQ(ticked(), (std::vector<std::string>{"A"}));
+    select(u"B");
+    EXPECT_EQ(ticked(), (std::vector<std::string>{"B"}));
+    Box().Store.SetNodeCheck(ChildNamed(Box(), data, u"A"), 1, 0);
+    select(u"C");
+    EXPECT_EQ(ticked(), (std::vector<std::string>{"A", "B"}));
+    // Mode 2: only the current node.
+    tree.TickMode = 2;
+    select(u"C");
+    EXPECT_EQ(ticked(), (std::vector<std::string>{"C"}));
+    // Mode 0: ticks stay as they are.
+    tree.TickMode = 0;
+    select(u"A");
+    EXPECT_EQ(ticked(), (std::vector<std::string>{"C"}));
+}
+
+TEST_F(DirectoryTree, MenuStatesForComputerFavouriteAndFolder) {
+    world.Folder("data/A");
+    Create();
+    const auto disabled = [&] {
+        std::vector<int> ids;
+        for (int id : {Tree::kCmdOpen, Tree::kCmdDelete, Tree::kCmdRename, Tree::kCmdNewFolder, Tree::kCmdCopyPath,
+                       Tree::kCmdRefresh, Tree::kCmdAddFavourite, Tree::kCmdRead, Tree::kCmdCopyName}) {
+            if (tree.Menu.IsDisabled(id)) {
+                ids.push_back(id);
+            }
+        }
+        return ids;
+    };
+    Box().SetCurrentNode(TopNode(Tree::kNodeComputer));
+    tree.UpdateMenuStates();
+    EXPECT_EQ(disabled(), (std::vector<int>{Tree::kCmdOpen, Tree::kCmdDelete, Tree::kCmdRename, Tree::kCmdNewFolder,
+                                            Tree::kCmdCopyPath, Tree::kCmdRefresh, Tree::kCmdAddFavourite}));
+    Box().SetCurrentNode(Favourite(u"本软件所在目录"));
+    tree.UpdateMenuStates();
+    EXPECT_EQ(disabled(), (std::vector<int>{Tree::kCmdAddFavourite}));
+    // A drive: its label is not renamed on Linux.
+    Box().SetCurrentNode(ChildrenOf(Box(), TopNode(Tree::kNodeComputer))[0]);
+    tree.UpdateMenuStates();
+    EXPECT_EQ(disabled(), (std::vector<int>{Tree::kCmdDelete, Tree::kCmdRename, Tree::kCmdAddFavourite}));
+    EXPECT_EQ(tree.OnBeforeLabelEdit(Box().GetCurrentNode()), 1);
+    ASSERT_GE(tree.FindPath(world.Path("data/A")), 0);
+    tree.UpdateMenuStates();
+    EXPECT_EQ(disabled(), std::vector<int>{});
+
+    // The pop-up shows the states and its choice comes back as a command.
+    std::vector<int> seenDisabled;
+    rg_CaiChanLei::SetTrackHookForTests([&](rg_CaiChanLei& menu, int, int, int) {
+        seenDisabled.push_back(menu.IsDisabled(Tree::kCmdOpen) ? 1 : 0);
+        return Tree::kCmdCopyName;
+    });
+    rg_ui::SetClipboardText(CWString(u"before"));
+    tree.ShowContextMenu();
+    rg_CaiChanLei::SetTrackHookForTests({});
+    EXPECT_EQ(seenDisabled, std::vector<int>{0});
+    EXPECT_TRUE(WaitWithMessagesUntil([] { return rg_ui::GetClipboardText() == u"A"; }, kDeadlineMs));
+}
+
+TEST_F(DirectoryTree, RenamingFavouritesChangesTheNameOnlyAndFoldersMoveWithoutReplacing) {
+    world.Folder("data/A/keep");
+    world.Folder("data/Taken");
+    Create();
+    const int favourite = Favourite(u"本软件所在目录");
+    const CWString id = CWString().AppendInt(Box().Store.GetNodeUserValue(favourite));
+    EXPECT_EQ(tree.OnBeforeLabelEdit(favourite), 0);
+    EXPECT_EQ(tree.RenameNode(favourite, CWString(u"本软件所在目录"), CWString(u"程序")), 0);
+    EXPECT_EQ(Setting(u"目录树_收藏夹", id + u"名称"), u"程序");
+    EXPECT_EQ(Setting(u"目录树_收藏夹", id + u"路径"), world.FolderPath("program"));
+    EXPECT_TRUE(world.Exists("program"));
+    EXPECT_EQ(tree.RenameNode(favourite, CWString(u"程序"), CWString()), 1) << "an empty name restores the old one";
+    EXPECT_EQ(tree.OnBeforeLabelEdit(ChildrenOf(Box(), TopNode(Tree::kNodeSystemFolders))[1]), 1);
+    EXPECT_EQ(tree.OnBeforeLabelEdit(TopNode(Tree::kNodeDesktop)), 1);
+
+    const int a = tree.FindPath(world.Path("data/A"));
+    ASSERT_GE(a, 0);
+    struct Case {
+        const char16_t* name;
+        int result;
+    };
+    for (const Case& c : {Case{u"../escaped", 1}, Case{u"..", 1}, Case{u".", 1}, Case{u"x/y", 1}, Case{u"Taken", 1}}) {
+        SCOPED_TRACE(CWString(c.name).ToUtf8());
+        EXPECT_EQ(tree.RenameNode(a, CWString(u"A"), CWString(c.name)), c.result);
+        EXPECT_TRUE(world.Exists("data/A/keep"));
+        EXPECT_TRUE(world.Exists("data/Taken"));
+        EXPECT_FALSE(world.Exists("escaped"));
+    }
+    EXPECT_EQ(tree.RenameNode(a, CWString(u"A"), CWString(u"Renamed")), 0);
+    EXPECT_TRUE(world.Exists("data/Renamed/keep"));
+    EXPECT_FALSE(world.Exists("data/A"));
+}
+
+TEST_F(DirectoryTree, NewFolderTakesTheNextNumberAndOpensItsNameForEditing) {
+    world.Folder("data/P/新文件夹1");
+    world.Folder("data/P/新文件夹2");
+    world.Folder("data/Q");
+    Create();
+    // P's sub-folders were never listed: they are listed and the new one selected.
+    ASSERT_GE(tree.FindPath(world.Path("data/P")), 0);
+    tree.OnMenuCommand(Tree::kCmdNewFolder);
+    EXPECT_TRUE(world.Exists("data/P/新文件夹3"));
+    EXPECT_EQ(tree.GetSelectedPath(), world.FolderPath("data/P/新文件夹3"));
+    EXPECT_EQ(Box().Editing, 1);
+    EXPECT_EQ(Box().EditedNode, Box().GetCurrentNode());
+    Box().CommitLabelEdit();
+    // A folder without sub-folders gets the new node inserted directly.
+    ASSERT_GE(tree.FindPath(world.Path("data/Q")), 0);
+    tree.NewFolder();
+    EXPECT_TRUE(world.Exists("data/Q/新文件夹1"));
+    EXPECT_EQ(tree.GetSelectedPath(), world.FolderPath("data/Q/新文件夹1"));
+    EXPECT_EQ(Box().Editing, 1);
+}
+
+TEST_F(DirectoryTree, CopyKeysClipboardJumpAndTickingSubfolders) {
+    world.Folder("data/A/one");
+    world.Folder("data/A/two");
+    world.File("data/A/file.txt");
+    Create();
+    rg_ui::SetClipboardText(CWString(u"untouched"));
+    tree.OnTreeKeyDown(67, 0x2000);
+    EXPECT_EQ(rg_ui::GetClipboardText(), u"untouched") << "no current node, no copy";
+
+    const int a = tree.FindPath(world.Path("data/A"));
+    ASSERT_GE(a, 0);
+    tree.OnTreeKeyDown(67, 0x2000);
+    EXPECT_EQ(rg_ui::GetClipboardText(), world.FolderPath("data/A"));
+    tree.OnTreeKeyDown(67, 0x2000 | 0x8000);
+    EXPECT_EQ(rg_ui::GetClipboardText(), u"A");
+    rg_ui::seams::RecordOpenerCalls(true);
+    tree.OnTreeKeyDown(114, 0); // F3
+    const auto opened = rg_ui::seams::TakeRecordedOpenerCalls();
+    rg_ui::seams::RecordOpenerCalls(false);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].File, world.FolderPath("data/A"));
+
+    // A file on the clipboard selects its folder; text that is no path is reported.
+    ASSERT_GE(tree.FindPath(world.Path("data")), 0);
+    rg_ui::SetClipboardText(world.Path("data/A/file.txt"));
+    tree.OnMenuCommand(Tree::kCmdJumpToClipboard);
+    EXPECT_EQ(tree.GetSelectedPath(), world.FolderPath("data/A"));
+    rg_ui::seams::TakeRecordedMessageBoxes();
+    rg_ui::SetClipboardText(CWString(u"no path"));
+    tree.OnMenuCommand(Tree::kCmdJumpToClipboard);
+    const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, u"剪贴板中的路径不存在：no path");
+    EXPECT_EQ(boxes[0].Caption, u"信息:");
+
+    // 批量选中 ticks the direct children; with Ctrl it unticks them.
+    tree.TickMode = 0;
+    tree.OnMenuCommand(Tree::kCmdTickChildren);
+    for (int child : ChildrenOf(Box(), a)) {
+        EXPECT_EQ(Box().Store.GetNodeCheck(child), 1);
+    }
+    keys.insert(17);
+    tree.OnMenuCommand(Tree::kCmdTickChildren);
+    for (int child : ChildrenOf(Box(), a)) {
+        EXPECT_EQ(Box().Store.GetNodeCheck(child), 0);
+    }
+}
+
+TEST_F(DirectoryTree, DeletingGoesToTheTrashAndKeepsTheNodeWhenTheTrashRefuses) {
+    world.Folder("data/gone/inner");
+    world.Folder("data/\xff-bad");
+    Create();
+    const int gone = tree.FindPath(world.Path("data/gone"));
+    ASSERT_GE(gone, 0);
+    const int countBefore = Box().GetNodeCount();
+    rg_ui::seams::ScriptMessageBoxAnswers({IDCANCEL});
+    tree.OnTreeKeyDown(46, 0);
+    EXPECT_TRUE(world.Exists("data/gone"));
+    rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
+    tree.OnTreeKeyDown(46, 0);
+    EXPECT_FALSE(world.Exists("data/gone"));
+    EXPECT_TRUE(world.Exists("home/.local/share/Trash/files/gone/inner"));
+    EXPECT_EQ(Box().GetNodeCount(), countBefore - 2) << "the node and its placeholder";
+    EXPECT_EQ(tree.GetSelectedPath(), world.FolderPath("data")) << "the parent becomes current";
+
+    // A name the trash cannot take: said so, node and folder kept.
+    const std::vector<int> left = ChildrenOf(Box(), tree.FindPath(world.Path("data")));
+    ASSERT_EQ(left.size(), 1u) << testing::PrintToString(ChildTexts(Box(), tree.FindPath(world.Path("data"))));
+    const int bad = left[0];
+    Box().SetCurrentNode(bad);
+    ASSERT_EQ(tree.GetSelectedPath(), world.FolderPath("data/\xff-bad"));
+    rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
+    rg_ui::seams::TakeRecordedMessageBoxes();
+    tree.OnMenuCommand(Tree::kCmdDelete);
+    const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].Text.ToUtf8().substr(0, 12), "无法移到");
+    EXPECT_TRUE(world.Exists("data/\xff-bad"));
+    EXPECT_EQ(tree.GetSelectedPath(), world.FolderPath("data/\xff-bad"));
+    EXPECT_EQ(ChildrenOf(Box(), tree.FindPath(world.Path("data"))).size(), 1u);
+}
+
+TEST_F(DirectoryTree, FavouritesGetDistinctIdsAndDeletingOneRemovesItsKeysWithCtrlItsFolderToo) {
+    world.Folder("data/F/sub");
+    world.Folder("data/G");
+    Create();
+    ASSERT_GE(tree.FindPath(world.Path("data/F")), 0);
+    tree.OnTreeKeyDown(118, 0); // F7
+    ASSERT_GE(tree.FindPath(world.Path("data/G")), 0);
+    tree.OnMenuCommand(Tree::kCmdAddFavourite);
+    const int f = Favourite(u"F");
+    const int g = Favourite(u"G");
+    ASSERT_GE(f, 0);
+    ASSERT_GE(g, 0);
+    EXPECT_EQ(Box().Store.GetNodeIcon(f + 1), Tree::kNodePlaceholder);
+    const int idF = Box().Store.GetNodeUserValue(f);
+    const int idG = Box().Store.GetNodeUserValue(g);
+    EXPECT_NE(idF, idG) << "favourites made in the same second keep their own keys";
+    EXPECT_EQ(tree.GetNodePath(f), world.FolderPath("data/F"));
+    EXPECT_EQ(tree.GetNodePath(g), world.FolderPath("data/G"));
+
+    // Without Ctrl only the favourite goes; with Ctrl its folder goes to the trash too.
+    Box().SetCurrentNode(f);
+    rg_ui::seams::ScriptMessageBoxAnswers({IDOK, IDOK});
+    tree.OnMenuCommand(Tree::kCmdDelete);
+    EXPECT_EQ(Favourite(u"F"), -1);
+    EXPECT_TRUE(world.Exists("data/F"));
+    EXPECT_EQ(Setting(u"目录树_收藏夹", CWString().AppendInt(idF) + u"名称"), u"<none>");
+    Box().SetCurrentNode(Favourite(u"G"));
+    keys.insert(17);
+    tree.OnMenuCommand(Tree::kCmdDelete);
+    EXPECT_EQ(Favourite(u"G"), -1);
+    EXPECT_FALSE(world.Exists("data/G"));
+    EXPECT_EQ(Setting(u"目录树_收藏夹", CWString().AppendInt(idG) + u"路径"), u"<none>");
+}
+
+TEST_F(DirectoryTree, ClickToReadIsKeptInTheSettingsAndReadRaisesTheEvent) {
+    Create();
+    EXPECT_EQ(tree.IsClickToReadOn(), 1) << "on when the key is missing";
+    tree.OnMenuCommand(Tree::kCmdClickToRead);
+    EXPECT_EQ(tree.IsClickToReadOn(), 0);
+    EXPECT_EQ(Setting(u"目录树", CWString(u"点击即读入")), u"假");
+    tree.FillSpecialFolders();
+    EXPECT_EQ(tree.IsClickToReadOn(), 0);
+
+    struct Catch : CBaseObject {
+        std::vector<int> args;
+        CEventReceiverHandle receiver{this};
+    } caught;
+    tree.SelectionChanged.Bind(
+        [](CBaseObject* o, CBaseObject*, std::intptr_t, int cause, int same, int read) {
+            static_cast<Catch*>(o)->args = {cause, same, read};
+            return 0;
+        },
+        caught.receiver);
+    Box().SetCurrentNode(TopNode(Tree::kNodeDesktop));
+    tree.OnTreeKeyDown(116, 0); // F5
+    EXPECT_EQ(caught.args, (std::vector<int>{1, 0, 1}));
+    tree.SelectionChanged.Unbind();
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+// The folder browser, headless: what "确定" accepts, cancelling with and
+// without fall-back through the modal call, the start folder, pasting and
+// dropping a file on the tree; plus the drive list the tree is filled from.
+
+#include "base/GuiThread.h"
+#include "base/ui/Dialogs.h"
+#include "base/ui/Shell.h"
+#include "base/ui/UiSeams.h"
+#include "lists/rg_QiaolunLiuLanWenJianGaLei.h"
+#include "tests/lists/DirectoryTreeTestSupport.h"
+#include "tests/support/PrintTo.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace directory_tree_test;
+using Browser = rg_QiaolunLiuLanWenJianGaLei;
+
+class FolderBrowser : public testing::Test {
+protected:
+    void SetUp() override {
+        rg_ui::seams::ScriptMessageBoxAnswers({});
+        world.Folder("data/A/inner");
+        world.File("data/A/b.txt");
+    }
+    void TearDown() override {
+        Browser::SetShownHookForTests({});
+        rg_ui::seams::StopScriptingMessageBoxes();
+    }
+    // A browser shown without its modal loop, filled.
+    void Open(Browser& browser) {
+        ASSERT_TRUE(browser.CreateForm());
+        browser.Show();
+        ASSERT_TRUE(WaitWithMessagesUntil([&] { return browser.DirectoryTree.IsFilled == 1; }, kDeadlineMs));
+    }
+
+    World world;
+};
+
+TEST_F(FolderBrowser, OkAcceptsExistingFoldersAsTypedAndStaysOpenOnMissingPathsAndFiles) {
+    struct Case {
+        const char* name;
+        CWString typed;
+        bool closes;
+        CWString result;
+        const char* message; // start of the message shown, or nullptr
+    };
+    const Case cases[] = {
+        {"root", CWString(u"/"), true, CWString(u"/"), nullptr},
+        {"folder with slash", world.FolderPath("data"), true, world.FolderPath("data"), nullptr},
+        {"folder", world.Path("data/A"), true, world.Path("data/A"), nullptr},
+        {"empty", CWString(), true, CWString(), nullptr},
+        {"missing", world.Path("data/missing"), false, CWString(), "文件夹不存在："},
+        {"file", world.Path("data/A/b.txt"), false, CWString(), "请选择文件夹"},
+        {"relative", CWString(u"data"), false, CWString(), "文件夹不存在："},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Browser browser;
+        Open(browser);
+        browser.ResultPath = CWString(u"stale");
+        if (!c.closes) {
+            browser.ResultPath = CWString();
+        }
+        rg_ui::seams::TakeRecordedMessageBoxes();
+        browser.PathEdit.SetText(c.typed);
+        browser.OnButtonClicked(&browser.OkButton);
+        if (c.closes) {
+            EXPECT_TRUE(WaitWithMessagesUntil([&] { return !browser.HasWindow(); }, kDeadlineMs));
+        } else {
+            PumpMessages();
+            PumpMessages();
+            EXPECT_TRUE(browser.HasWindow()) << "the window stays open";
+        }
+        EXPECT_EQ(browser.ResultPath, c.result);
+        const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+        if (c.message) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].Text.ToUtf8().rfind(c.message, 0), 0u) << boxes[0].Text.ToUtf8();
+            EXPECT_EQ(boxes[0].Caption, u"信息:");
+        } else {
+            EXPECT_TRUE(boxes.empty());
+        }
+        browser.DestroyWnd();
+    }
+}
+
+TEST_F(FolderBrowser, ModalCallStartsAtTheInitialFolderAndCancelFallsBackOnlyWhenAsked) {
+    std::vector<CWString> shownPaths;
+    Browser::SetShownHookForTests([&](Browser& browser) {
+        shownPaths.push_back(browser.PathEdit.GetText());
+        PostToGuiThread([&browser] { browser.OnButtonClicked(&browser.CancelButton); });
+    });
+    const CWString initial = world.Path("data/A");
+    EXPECT_EQ(ShowFolderBrowser(CWString(u"选一个"), initial, 1), initial);
+    EXPECT_EQ(ShowFolderBrowser(CWString(u"选一个"), initial, 0), u"");
+    ASSERT_EQ(shownPaths.size(), 2u);
+    EXPECT_EQ(shownPaths[0], world.FolderPath("data/A")) << "the tree went to the start folder";
+
+    // "确定" inside the modal loop: the chosen folder comes back.
+    Browser::SetShownHookForTests([&](Browser& browser) {
+        PostToGuiThread([&browser, this] {
+            browser.PathEdit.SetText(world.FolderPath("data/A/inner"));
+            browser.OnButtonClicked(&browser.OkButton);
+        });
+    });
+    Browser browser;
+    EXPECT_EQ(browser.ShowModal(CWString(u"提示"), CWString(), 11), world.FolderPath("data/A/inner"));
+    EXPECT_EQ(browser.PromptLabel.GetText(), u"提示");
+    EXPECT_FALSE(browser.HasWindow());
+}
+
+TEST_F(FolderBrowser, PasteAndDroppedFilesMoveTheTree) {
+    Browser browser;
+    Open(browser);
+    rg_ui::SetClipboardText(world.Path("data/A/inner"));
+    browser.OnButtonClicked(&browser.PasteButton);
+    EXPECT_EQ(browser.DirectoryTree.GetSelectedPath(), world.FolderPath("data/A/inner"));
+    EXPECT_EQ(browser.PathEdit.GetText(), world.FolderPath("data/A/inner"));
+
+    // A dropped file opens the folder that holds it.
+    browser.DirectoryTree.TreeBox.OnFileDropped(1, 0, world.Path("data/A/b.txt"));
+    EXPECT_EQ(browser.PathEdit.GetText(), world.FolderPath("data/A"));
+
+    // "新建" makes a new folder under the current one and keeps the window open.
+    browser.OnButtonClicked(&browser.NewFolderButton);
+    EXPECT_TRUE(world.Exists("data/A/新文件夹1"));
+    EXPECT_EQ(browser.PathEdit.GetText(), world.FolderPath("data/A/新文件夹1"));
+    EXPECT_TRUE(browser.HasWindow());
+    browser.DestroyWnd();
+}
+
+TEST(DriveRoots, SystemDriveFirstThenReadyFolderMountsBelowTheMountRoots) {
+    World world;
+    const auto volume = [&](const std::string& folder, const char16_t* name, const char16_t* type) {
+        return world.Volume(folder, name, type);
+    };
+    MountedVolume root;
+    root.RootPath = CWString(u"/");
+    root.DisplayName = CWString(u"/");
+    std::vector<MountedVolume> volumes = {
+        volume("media/usb", u"Data", u"vfat"), volume("media/nolabel", u"", u"ext4"),
+        volume("media/proc", u"p", u"proc"),   volume("media/busy", u"Busy", u"ext4"),
+        volume("elsewhere", u"Else", u"ext4"), volume("media/usb", u"Again", u"vfat"),
+    };
+    volumes[1].DisplayName = CWString(u"disk2");
+    volumes[3].Ready = false;
+    world.File("media/afile");
+    MountedVolume file = volume("media/placeholder", u"File", u"ext4");
+    file.RootPath = world.Path("media/afile");
+    volumes.push_back(file);
+
+    std::vector<std::string> captions;
+    std::vector<std::string> paths;
+    for (const DriveRoot& d : DriveRootsFromVolumes(root, volumes, {world.Path("media")})) {
+        captions.push_back(d.Caption.ToUtf8() + (d.IsSystem ? " system" : ""));
+        paths.push_back(d.Path.ToUtf8());
+    }
+    EXPECT_EQ(captions, (std::vector<std::string>{"/ (/) system", "Data (" + world.Native("media/usb") + ")",
+                                                  "disk2 (" + world.Native("media/nolabel") + ")"}));
+    EXPECT_EQ(paths,
+              (std::vector<std::string>{"/", world.Native("media/usb") + "/", world.Native("media/nolabel") + "/"}));
+}
+
+} // namespace
