@@ -46,6 +46,11 @@ rg_ZhuChuangKouLei::~rg_ZhuChuangKouLei() {
     ReadingWalker.Stopped = 1;
     GatherWalker.Stopped = 1;
     BeginControlDestruction(*this, Receiver);
+    // Closing deletes both; a window object that never closed must not leak them.
+    delete RenamePage;
+    RenamePage = nullptr;
+    delete NotepadWindow;
+    NotepadWindow = nullptr;
 }
 
 void rg_ZhuChuangKouLei::InitDefaults() {
