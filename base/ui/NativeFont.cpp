@@ -5,7 +5,10 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QHash>
 #include <QStringList>
+
+#include <mutex>
 
 namespace rg_ui {
 namespace {
@@ -75,17 +78,37 @@ bool IsSerifAlias(const QString& face) {
     return serif.contains(face, Qt::CaseInsensitive);
 }
 
-QString ResolveFamily(const QString& face) {
-    // The font database exists only with the application; before it, the
-    // face stays as named and Qt falls back when text is drawn.
-    if (!QGuiApplication::instance()) {
-        return face;
-    }
+QString LookUpFamily(const QString& face) {
     if (QFontDatabase::hasFamily(face)) {
         return face;
     }
     const QString& cjk = IsSerifAlias(face) ? kCjkSerif : kCjkSans;
     return QFontDatabase::hasFamily(cjk) ? cjk : face;
+}
+
+QString ResolveFamily(const QString& face) {
+    // The font database exists only with the application; before it, the
+    // face stays as named and Qt falls back when text is drawn.
+    QCoreApplication* app = QGuiApplication::instance();
+    if (!app) {
+        return face;
+    }
+    // Each look-up asks fontconfig to resolve aliases, which costs about a
+    // millisecond; a window with a hundred controls would spend its start in
+    // it. Answers hold for the application's life (and its font database).
+    static std::mutex mutex;
+    static QHash<QString, QString> resolved;
+    static const QCoreApplication* resolvedFor = nullptr;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (resolvedFor != app) {
+        resolved.clear();
+        resolvedFor = app;
+    }
+    auto found = resolved.constFind(face);
+    if (found == resolved.constEnd()) {
+        found = resolved.insert(face, LookUpFamily(face));
+    }
+    return *found;
 }
 
 } // namespace
