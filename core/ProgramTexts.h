@@ -5,5 +5,5 @@
 
 // The product name, "巧纶·易名坊"; it also names the legacy settings file.
 extern CWString ProductName;
-// The about text that the brand banner's help link shows.
+// The program's about text, shown by the banner's help link.
 extern CWString AboutText;

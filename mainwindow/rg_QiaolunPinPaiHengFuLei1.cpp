@@ -156,6 +156,8 @@ void rg_QiaolunPinPaiHengFuLei1::StylePictureButton(rg_QiaolunAnNiu1& button, co
 void rg_QiaolunPinPaiHengFuLei1::CreateParts() {
     const CWString messengerAddress = BannerSetting(kMessengerAddressKey);
     const bool messengerShown = !messengerAddress.IsEmpty();
+    const CWString newsPage = BannerSetting(kNewsPageAddressKey);
+    const bool newsShown = !newsPage.IsEmpty() || !BannerSetting(kNewsHostKey).IsEmpty();
 
     StyleLink(HomeLink, u"软件主页", kHomeTip, 0x8050FF);
     CreateChildAtDesign(HomeLink, *this, 212, 66, 96, 22, 101);
@@ -194,12 +196,14 @@ void rg_QiaolunPinPaiHengFuLei1::CreateParts() {
     StyleLink(NewsLink, u"最新推荐", kNewsTip, 0x8050FF);
     NewsLink.SetLinkColour(0xFF8800);
     NewsLink.SetVisitedColour(0xFF8800);
-    NewsLink.SetAddress(BannerSetting(kNewsPageAddressKey));
+    NewsLink.SetAddress(newsPage);
+    NewsLink.Show(newsShown);
     CreateChildAtDesign(NewsLink, *this, 314, 66, 96, 22, 112);
 
     StylePictureButton(NewsButton, kNewsTip);
     NewsButton.SetIconWidth(55);
     NewsButton.NormalPictureSource = IconResourceBytes(kNewsIconResource);
+    NewsButton.Show(newsShown);
     CreateChildAtDesign(NewsButton, *this, 314, 1, 96, 64, 113);
 
     CreateChildAtDesign(NewsClock, *this, 736, 37, 17, 17, 114);
@@ -373,6 +377,11 @@ void rg_QiaolunPinPaiHengFuLei1::ShowHelp() {
         return;
     }
     ShowInputBox(AboutText, {}, CWString::Const(u"疑点说明"));
+}
+
+CWString BannerProductPageAddress() {
+    const CWString address = BannerSetting(kProductPageAddressKey);
+    return address.IsEmpty() ? CWString::Const(u"-1") : address;
 }
 
 void SetHighlightedCaption(CWinHyperLink& link, const CWString& text) {
