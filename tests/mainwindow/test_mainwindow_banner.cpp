@@ -11,6 +11,7 @@
 #include "tests/mainwindow/BannerTestSupport.h"
 #include "tests/support/PrintTo.h"
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -389,6 +390,8 @@ TEST_F(BannerTest, MessengerWithoutAnAddressAndHomeWithMinusOneAreHidden) {
     EXPECT_FALSE(banner.HomeButton.IsVisible());
     EXPECT_FALSE(banner.MessengerLink.IsVisible());
     EXPECT_FALSE(banner.MessengerButton.IsVisible());
+    EXPECT_FALSE(banner.NewsLink.IsVisible()) << "neither a news host nor a news page";
+    EXPECT_FALSE(banner.NewsButton.IsVisible());
     EXPECT_TRUE(banner.HelpButton.IsVisible());
 
     // Called again with the window: the left turning point follows the picture's right edge.
@@ -398,6 +401,21 @@ TEST_F(BannerTest, MessengerWithoutAnAddressAndHomeWithMinusOneAreHidden) {
     banner.SetProductPageLink(u"-1");
     EXPECT_EQ(banner.MarqueeStart.GetLeft(), 112 + 96 + 20);
     EXPECT_EQ(banner.ProductPageAddress, u"-1");
+}
+
+TEST_F(BannerTest, ProductPageAndNewsGroupFollowTheirSettings) {
+    EXPECT_EQ(BannerProductPageAddress(), u"-1") << "no address: the home link is hidden";
+    SetBannerSetting(kProductPageAddressKey, u" https://maker.example/yimingfang ");
+    EXPECT_EQ(BannerProductPageAddress(), u"https://maker.example/yimingfang");
+
+    SetBannerSetting(kNewsPageAddressKey, u"https://maker.example/news");
+    Banner banner;
+    banner.SetProductPageLink(BannerProductPageAddress());
+    CreateOnForm(banner);
+    EXPECT_TRUE(banner.HomeLink.IsVisible());
+    EXPECT_TRUE(banner.NewsLink.IsVisible());
+    EXPECT_TRUE(banner.NewsButton.IsVisible());
+    EXPECT_EQ(banner.NewsLink.GetAddress(), u"https://maker.example/news");
 }
 
 TEST_F(BannerTest, TitleOfTheParentGetsTheVersionWhenTheBannerIsCreated) {
@@ -420,6 +438,65 @@ TEST_F(BannerTest, TitleOfTheParentGetsTheVersionWhenTheBannerIsCreated) {
     EXPECT_EQ(form.GetCaption().Find(u"[版本名称]"), -1);
     EXPECT_GE(form.GetCaption().Find(u"3.5.0.0"), 0);
     EXPECT_EQ(banner.NewsClock.GetInterval(), 2000) << "the news clock starts with the banner";
+}
+
+TEST_F(BannerTest, PaintedBannerShowsItsPicturesLinksAndBottomLine) {
+    for (const double scale : {1.0, 1.5}) {
+        SCOPED_TRACE(scale);
+        DisplayScale = scale;
+        DpiFactor = 0.0;
+        SetBannerSetting(kNewsHostKey, u"https://news.invalid");
+        SetBannerSetting(kMessengerAddressKey, u"https://service.example/chat");
+        SetBannerSetting(kMessengerNumberKey, u"800012345");
+        Banner banner;
+        FillToolSlots(banner);
+        banner.SetProductPageLink(u"https://maker.example/yimingfang");
+        banner.MarqueeClock.SetInterval(0);
+        CreateOnForm(banner, static_cast<int>(1278 * scale));
+        banner.MarqueeClock.SetInterval(0);
+        banner.NewsClock.SetInterval(0);
+        const rg_WeiTuDuiXiangLei shot = rg_ui::GrabWindowImage(banner);
+        ASSERT_EQ(shot.GetWidth(), static_cast<int>(1278 * scale));
+#ifdef RG_ARTIFACT_DIR
+        std::filesystem::create_directories(RG_ARTIFACT_DIR);
+        const std::vector<std::uint8_t> png = shot.ToPng();
+        std::ofstream(std::string(RG_ARTIFACT_DIR) + "/mainwindow_banner_" + std::to_string(int(scale * 100)) + ".png",
+                      std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+#endif
+        const auto px = [&](int x, int y) { return shot.GetPixelColour(x, y); };
+        // White background between the link groups and the logo.
+        EXPECT_EQ(px(static_cast<int>(420 * scale), static_cast<int>(4 * scale)), 0xFFFFFFu);
+        // The bottom line's shadow row at 91 x scale.
+        EXPECT_EQ(px(static_cast<int>(600 * scale), static_cast<int>(91 * scale)), 0xA0A0A0u);
+        // The logo's blue mark and the help picture's green question mark are drawn.
+        const int logoLeft = banner.LogoButton.GetLeft();
+        const int logoTop = banner.LogoButton.GetTop();
+        EXPECT_EQ(px(logoLeft + static_cast<int>(12 * scale), logoTop + static_cast<int>(35 * scale)), 0xE5881Eu);
+        int greenish = 0;
+        for (int y = 1; y < banner.HelpButton.GetHeight(); ++y) {
+            for (int x = banner.HelpButton.GetLeft(); x < banner.HelpButton.GetLeft() + banner.HelpButton.GetWidth();
+                 ++x) {
+                const COLORREF c = px(x, y);
+                greenish += GetGValue(c) > 120 && GetRValue(c) < 80 && GetBValue(c) < 80 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(greenish, 20);
+        // Slot 0's link text (COLORREF 0xFF0090: red 0x90, blue 0xFF) under its picture.
+        int highlighted = 0;
+        const int linkTop = banner.ToolLinks[0].GetTop();
+        for (int y = linkTop; y < linkTop + banner.ToolLinks[0].GetHeight(); ++y) {
+            for (int x = banner.ToolLinks[0].GetLeft();
+                 x < banner.ToolLinks[0].GetLeft() + banner.ToolLinks[0].GetWidth(); ++x) {
+                const COLORREF c = px(x, y);
+                highlighted +=
+                    GetRValue(c) > 100 && GetRValue(c) < 200 && GetBValue(c) > 200 && GetGValue(c) < 90 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(highlighted, 20);
+        banner.DestroyWnd();
+        SettingsStore.ClearSections();
+    }
 }
 
 } // namespace
