@@ -464,36 +464,7 @@ TEST_F(BannerTest, PaintedBannerShowsItsPicturesLinksAndBottomLine) {
                       std::ios::binary)
             .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
 #endif
-        const auto px = [&](int x, int y) { return shot.GetPixelColour(x, y); };
-        // White background between the link groups and the logo.
-        EXPECT_EQ(px(static_cast<int>(420 * scale), static_cast<int>(4 * scale)), 0xFFFFFFu);
-        // The bottom line's shadow row at 91 x scale.
-        EXPECT_EQ(px(static_cast<int>(600 * scale), static_cast<int>(91 * scale)), 0xA0A0A0u);
-        // The logo's blue mark and the help picture's green question mark are drawn.
-        const int logoLeft = banner.LogoButton.GetLeft();
-        const int logoTop = banner.LogoButton.GetTop();
-        EXPECT_EQ(px(logoLeft + static_cast<int>(12 * scale), logoTop + static_cast<int>(35 * scale)), 0xE5881Eu);
-        int greenish = 0;
-        for (int y = 1; y < banner.HelpButton.GetHeight(); ++y) {
-            for (int x = banner.HelpButton.GetLeft(); x < banner.HelpButton.GetLeft() + banner.HelpButton.GetWidth();
-                 ++x) {
-                const COLORREF c = px(x, y);
-                greenish += GetGValue(c) > 120 && GetRValue(c) < 80 && GetBValue(c) < 80 ? 1 : 0;
-            }
-        }
-        EXPECT_GT(greenish, 20);
-        // Slot 0's link text (COLORREF 0xFF0090: red 0x90, blue 0xFF) under its picture.
-        int highlighted = 0;
-        const int linkTop = banner.ToolLinks[0].GetTop();
-        for (int y = linkTop; y < linkTop + banner.ToolLinks[0].GetHeight(); ++y) {
-            for (int x = banner.ToolLinks[0].GetLeft();
-                 x < banner.ToolLinks[0].GetLeft() + banner.ToolLinks[0].GetWidth(); ++x) {
-                const COLORREF c = px(x, y);
-                highlighted +=
-                    GetRValue(c) > 100 && GetRValue(c) < 200 && GetBValue(c) > 200 && GetGValue(c) < 90 ? 1 : 0;
-            }
-        }
-        EXPECT_GT(highlighted, 20);
+        ExpectBannerPainted(shot, banner, scale);
         banner.DestroyWnd();
         SettingsStore.ClearSections();
     }
