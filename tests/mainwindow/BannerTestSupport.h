@@ -107,6 +107,18 @@ protected:
             StyleToolButton(banner.ToolButtons[i], 500 + i);
         }
     }
+    // Every link group shown, the five slots filled, at the given scale; no
+    // news host, so nothing is fetched.
+    static void PrepareForPicture(rg_QiaolunPinPaiHengFuLei1& banner, double scale) {
+        DisplayScale = scale;
+        DpiFactor = 0.0;
+        SetBannerSetting(kMessengerAddressKey, u"https://service.example/chat");
+        SetBannerSetting(kMessengerNumberKey, u"800012345");
+        SetBannerSetting(kNewsPageAddressKey, u"https://maker.example/news");
+        banner.PickImagesForScale();
+        FillToolSlots(banner);
+        banner.SetProductPageLink(u"https://maker.example/yimingfang");
+    }
     void CreateOnForm(rg_QiaolunPinPaiHengFuLei1& banner, int width = 1278) {
         if (!form.HasWindow()) {
             ASSERT_TRUE(form.Create(nullptr, 0, 0, DesignedPixels(1600), DesignedPixels(300)));

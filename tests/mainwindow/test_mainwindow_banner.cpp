@@ -443,18 +443,10 @@ TEST_F(BannerTest, TitleOfTheParentGetsTheVersionWhenTheBannerIsCreated) {
 TEST_F(BannerTest, PaintedBannerShowsItsPicturesLinksAndBottomLine) {
     for (const double scale : {1.0, 1.5}) {
         SCOPED_TRACE(scale);
-        DisplayScale = scale;
-        DpiFactor = 0.0;
-        SetBannerSetting(kNewsHostKey, u"https://news.invalid");
-        SetBannerSetting(kMessengerAddressKey, u"https://service.example/chat");
-        SetBannerSetting(kMessengerNumberKey, u"800012345");
         Banner banner;
-        FillToolSlots(banner);
-        banner.SetProductPageLink(u"https://maker.example/yimingfang");
-        banner.MarqueeClock.SetInterval(0);
+        PrepareForPicture(banner, scale);
         CreateOnForm(banner, static_cast<int>(1278 * scale));
-        banner.MarqueeClock.SetInterval(0);
-        banner.NewsClock.SetInterval(0);
+        banner.MarqueeClock.SetInterval(0); // a still logo for the picture
         const rg_WeiTuDuiXiangLei shot = rg_ui::GrabWindowImage(banner);
         ASSERT_EQ(shot.GetWidth(), static_cast<int>(1278 * scale));
 #ifdef RG_ARTIFACT_DIR
