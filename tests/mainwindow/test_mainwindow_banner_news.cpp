@@ -193,38 +193,47 @@ TEST_F(BannerNewsTest, SilentServerTimesOutWhileTheWindowKeepsRunning) {
     EXPECT_GE(watcher.placesWhileFetching.size(), 10u) << "the logo kept sliding during the wait";
 }
 
-TEST_F(BannerNewsTest, DestroyingTheWindowEndsAFetchThatWaitsLongBeforeItsTimeOut) {
-    NewsServer server(m_caFile, {{"/NewsInfo/icon.svg", TlsReply{{}, true}}});
-    TrustTestAuthority();
-    SetWebRequestTimeoutForTests(60000);
-    SetBannerSetting(kNewsHostKey, server.Host());
-    Banner banner;
-    CreateOnForm(banner);
-    struct Closer : CBaseObject {
-        Banner* banner = nullptr;
-        rg_timer timer;
-        CEventReceiverHandle receiver{this};
-    } closer;
-    closer.banner = &banner;
-    closer.timer.Tick.Bind(
-        [](CBaseObject* owner, CBaseObject*, std::intptr_t) {
-            auto* c = static_cast<Closer*>(owner);
-            if (c->banner->IsFetchingNews() && c->banner->HasWindow()) {
-                c->banner->DestroyWnd();
-            }
-            return 0;
-        },
-        closer.receiver);
-    closer.timer.SetInterval(100);
-    const std::uint64_t start = TickCount64();
+TEST_F(BannerNewsTest, ClosingTheWindowEndsAFetchThatWaitsLongBeforeItsTimeOut) {
+    struct Row {
+        const char* name;
+        bool closeTheParent; // as when the main window closes
+    };
+    for (const Row row : {Row{"the banner's window", false}, Row{"the parent window", true}}) {
+        SCOPED_TRACE(row.name);
+        NewsServer server(m_caFile, {{"/NewsInfo/icon.svg", TlsReply{{}, true}}});
+        TrustTestAuthority();
+        SetWebRequestTimeoutForTests(60000);
+        SetBannerSetting(kNewsHostKey, server.Host());
+        Banner banner;
+        CreateOnForm(banner);
+        struct Closer : CBaseObject {
+            CWinControl* target = nullptr;
+            Banner* banner = nullptr;
+            rg_timer timer;
+            CEventReceiverHandle receiver{this};
+        } closer;
+        closer.target = row.closeTheParent ? static_cast<CWinControl*>(&form) : &banner;
+        closer.banner = &banner;
+        closer.timer.Tick.Bind(
+            [](CBaseObject* owner, CBaseObject*, std::intptr_t) {
+                auto* c = static_cast<Closer*>(owner);
+                if (c->banner->IsFetchingNews() && c->target->HasWindow()) {
+                    c->target->DestroyWnd();
+                }
+                return 0;
+            },
+            closer.receiver);
+        closer.timer.SetInterval(100);
+        const std::uint64_t start = TickCount64();
 
-    banner.OnClockTick(&banner.NewsClock);
+        banner.OnClockTick(&banner.NewsClock);
 
-    closer.timer.SetInterval(0);
-    EXPECT_FALSE(banner.HasWindow());
-    EXPECT_LT(TickCount64() - start, 10000u);
-    EXPECT_EQ(server.Targets(), std::vector<std::string>{"/NewsInfo/icon.svg"})
-        << "neither repeated nor followed by the text request";
+        closer.timer.SetInterval(0);
+        EXPECT_FALSE(banner.HasWindow());
+        EXPECT_LT(TickCount64() - start, 10000u);
+        EXPECT_EQ(server.Targets(), std::vector<std::string>{"/NewsInfo/icon.svg"})
+            << "neither repeated nor followed by the text request";
+    }
 }
 
 } // namespace
