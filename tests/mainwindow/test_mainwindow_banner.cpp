@@ -1,6 +1,7 @@
 // The brand banner headless: picture rows by scale, tool slot places, the
 // marquee's turning points, the news text and icon rules, the banner's
 // height, the product page link and what clicks and presses raise or open.
+#include "base/ui/CDrawSurface.h"
 #include "base/ui/Shell.h"
 #include "base/ui/UiSeams.h"
 #include "base/ui/WinDefs.h"
@@ -188,6 +189,41 @@ TEST_F(BannerTest, PicturesFollowTheScaleRowChosenAtConstruction) {
         EXPECT_EQ(banner.MessengerButton.NormalPicture.GetWidth(), row.messengerWidth) << row.scale;
         EXPECT_EQ(banner.MessengerButton.NormalPicture.GetHeight(), row.messengerHeight) << row.scale;
     }
+}
+
+TEST_F(BannerTest, EveryBannerPictureRendersAtItsRowSizeAndIsDrawn) {
+    CDrawSurface sheet;
+    sheet.SetSurfaceSize(1100, 5 * 150);
+    sheet.SetBackColour(0xFFFFFF);
+    for (int row = 0; row < 5; ++row) {
+        const banner_detail::BannerPictureRow& pictures = banner_detail::PictureRow(row);
+        int x = 4;
+        for (const banner_detail::BannerPicture& picture :
+             {pictures.Logo, pictures.Help, pictures.Home, pictures.Messenger}) {
+            SCOPED_TRACE(picture.Id);
+            CMemBlock png;
+            RenderIconResource(png, picture.Id, picture.Width, picture.Height, 1);
+            const rg_WeiTuDuiXiangLei image = PictureFromBytes(png);
+            ASSERT_EQ(image.GetWidth(), picture.Width);
+            ASSERT_EQ(image.GetHeight(), picture.Height);
+            int drawn = 0;
+            for (int py = 0; py < image.GetHeight(); ++py) {
+                for (int px = 0; px < image.GetWidth(); ++px) {
+                    drawn += AlphaOfArgb(image.GetPixel(px, py)) > 128 ? 1 : 0;
+                }
+            }
+            // Strokes, not specks: at least a twentieth of the picture is ink.
+            EXPECT_GT(drawn, picture.Width * picture.Height / 20);
+            sheet.DrawPicture(image, x, row * 150 + 4);
+            x += picture.Width + 12;
+        }
+    }
+#ifdef RG_ARTIFACT_DIR
+    std::filesystem::create_directories(RG_ARTIFACT_DIR);
+    const std::vector<std::uint8_t> png = sheet.GetImage().ToPng();
+    std::ofstream(std::string(RG_ARTIFACT_DIR) + "/mainwindow_banner_pictures.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+#endif
 }
 
 TEST_F(BannerTest, ToolSlotsArePlacedOnceAtCreationAndTheHeightStaysFixed) {
