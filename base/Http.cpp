@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 
 #include <limits>
+#include <mutex>
 
 bool HttpLibraryReady() {
     static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
@@ -18,6 +19,20 @@ namespace {
 [[maybe_unused]] const bool g_httpReadyAtLoad = HttpLibraryReady();
 
 constexpr char kAllowedSchemes[] = "http,https";
+constexpr char kSecureSchemes[] = "https";
+
+std::mutex g_caFileMutex;
+std::string g_caFileForTests;
+
+std::string TrustedCaFileForTests() {
+    std::lock_guard lock(g_caFileMutex);
+    return g_caFileForTests;
+}
+
+// libcurl's progress callback: a non-zero result aborts the transfer.
+int CheckAbort(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(flag)->load(std::memory_order_relaxed) ? 1 : 0;
+}
 
 bool IsValidUtf8(std::string_view bytes) {
     std::size_t i = 0;
@@ -95,6 +110,10 @@ HttpResult MapResult(CURLcode code) {
         return HttpResult::TlsFailed;
     case CURLE_UNSUPPORTED_PROTOCOL:
         return HttpResult::SchemeRefused;
+    case CURLE_FILESIZE_EXCEEDED:
+        return HttpResult::BodyTooLarge;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return HttpResult::Aborted;
     default:
         return HttpResult::Failed;
     }
@@ -225,11 +244,18 @@ void rg_WangYeFangWenXiangYingLei::LoadFromStream(ObjectStream& stream) {
 
 struct rg_WangLaoFangWenLei::Collector {
     rg_WangYeFangWenXiangYingLei* response = nullptr;
+    std::int64_t maxBytes = 0; // above 0: the caller's cap
     bool tooLarge = false;
 
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* context) {
         auto* self = static_cast<Collector*>(context);
         const std::size_t total = size * count;
+        if (self->maxBytes > 0 &&
+            static_cast<std::int64_t>(self->response->Body.GetSize()) + static_cast<std::int64_t>(total) >
+                self->maxBytes) {
+            self->tooLarge = true;
+            return 0;
+        }
         if (total > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
             !self->response->Body.Append(data, static_cast<int>(total))) {
             self->tooLarge = true;
@@ -332,9 +358,14 @@ rg_WangYeFangWenXiangYingLei rg_WangLaoFangWenLei::Transfer(const HttpTransferRe
     rg_WangYeFangWenXiangYingLei response;
     Collector collector;
     collector.response = &response;
+    collector.maxBytes = request.MaxBodyBytes;
     response.Result = Run(request, &Collector::OnBody, &collector, &collector, &response.ErrorText);
     if (collector.tooLarge) {
         response.Result = HttpResult::BodyTooLarge;
+    }
+    if (response.Result == HttpResult::BodyTooLarge && request.MaxBodyBytes > 0) {
+        // A capped body is never handed on in part.
+        response.Body.Clear();
     }
     return response;
 }
@@ -364,8 +395,23 @@ HttpResult rg_WangLaoFangWenLei::Run(const HttpTransferRequest& request, HttpBod
     char errorBuffer[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, kAllowedSchemes);
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedSchemes);
+    const char* schemes = request.HttpsOnly ? kSecureSchemes : kAllowedSchemes;
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, schemes);
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, schemes);
+    const std::string caFile = TrustedCaFileForTests();
+    if (!caFile.empty()) {
+        curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
+        curl_easy_setopt(h, CURLOPT_CAPATH, static_cast<char*>(nullptr));
+    }
+    if (request.MaxBodyBytes > 0) {
+        // Refuses a declared length at once; OnBody catches the rest.
+        curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.MaxBodyBytes));
+    }
+    if (request.Abort) {
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &CheckAbort);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.Abort));
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    }
     if (request.TcpFastOpen) {
         curl_easy_setopt(h, CURLOPT_TCP_FASTOPEN, 1L);
     }
@@ -500,4 +546,9 @@ HttpResult rg_WangLaoFangWenLei::Run(const HttpTransferRequest& request, HttpBod
         curl_mime_free(mime);
     }
     return MapResult(code);
+}
+
+void SetHttpTrustedCaFileForTests(const CWString& path) {
+    std::lock_guard lock(g_caFileMutex);
+    g_caFileForTests = path.ToUtf8();
 }

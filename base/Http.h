@@ -38,6 +38,7 @@ enum class HttpResult : std::int32_t {
     BodyTooLarge,  // the body would pass the byte block's 32-bit size
     Busy,          // the object was already performing a transfer
     Failed,
+    Aborted, // the caller's abort flag was set during the transfer
 };
 
 // The response of one transfer.
@@ -106,6 +107,10 @@ struct HttpTransferRequest {
     bool NoBody = false;             // ask for the head only
     bool TcpFastOpen = false;
     std::optional<std::vector<HttpFormFilePart>> FormParts; // a multipart body when set
+    bool HttpsOnly = false;                                 // plain http is refused, also as a redirect target
+    std::int64_t MaxBodyBytes = 0; // above 0: a longer body ends the transfer as BodyTooLarge, body dropped
+    // Read while the transfer runs (from any thread); true ends it as Aborted.
+    const std::atomic<bool>* Abort = nullptr;
 
     static CMemBlock NullBody() {
         CMemBlock block;
@@ -181,6 +186,10 @@ private:
 
 // curl_global_init has run; done once, at load time.
 bool HttpLibraryReady();
+
+// Test seam: a PEM file of certificate authorities that every transfer trusts
+// instead of the system's (verification stays on); empty restores the system's.
+void SetHttpTrustedCaFileForTests(const CWString& path);
 
 namespace http_detail {
 // The URL as libcurl gets it: UTF-8 with bytes above 0x7F, blanks and control bytes as "%XX".

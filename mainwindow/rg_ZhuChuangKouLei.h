@@ -35,6 +35,7 @@
 #include "core/rg_QiaolunXianChengChiLei.h"
 #include "lists/rg_QiaolunChaoLieKuang1.h"
 #include "lists/rg_QiaolunShuXingKuang.h"
+#include "mainwindow/rg_QiaolunPinPaiHengFuLei1.h"
 #include "text/DateTimeFields.h"
 #include "text/DeelxRegex.h"
 #include "tools/rg_WenJianTongJiChuangKouLei.h"
@@ -181,10 +182,8 @@ public:
     rg_QiaolunZuGeKuang1 WalkDepthCombo;
     rg_QiaolunChaoLieKuang1 FileList;
     rg_QiaolunBiaoQian FileListLabel;
-    // ---- Banner: replace this stand-in line by
-    //      `rg_QiaolunPinPaiHengFuLei1 Banner;` when the class lands.
-    //      CreateControls creates it (id 170) and the layout widens it.
-    rg_ZuJianBuJuQi Banner;
+    // CreateControls creates it (id 170) and the layout widens it.
+    rg_QiaolunPinPaiHengFuLei1 Banner;
     rg_QiaolunXuanZhongKuang1 IgnoreCaseCheck; // "忽略大小写"
     rg_QiaolunXuanZhongKuangChanXuanLei1 TextSwitchGroup;
     rg_QiaolunXuanZhongKuangChanXuanLei1 LengthSwitchGroup;

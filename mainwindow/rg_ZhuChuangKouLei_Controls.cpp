@@ -175,8 +175,16 @@ void rg_ZhuChuangKouLei::CreateControls() {
     CreateChildAtDesign(FileListLabel, *this, 527, 99, 677, 37, 169);
     FileListLabel.SetFontText(Text(u"微软雅黑, 13, 0, 0, 0, 0, 0"));
 
-    // The banner's product page and its five tool slots are set here, before
-    // its window is made, once the banner class is in (see ToolSlots()).
+    // The banner's product page and its five tool slots, before its window is made.
+    Banner.SetProductPageLink(BannerProductPageAddress());
+    for (int slot = 0; slot < static_cast<int>(mainwindow_detail::kToolSlots.size()); ++slot) {
+        const mainwindow_detail::ToolSlot& tool = mainwindow_detail::kToolSlots[static_cast<std::size_t>(slot)];
+        StyleToolButton(Banner.ToolButtons[slot], tool.IconResource);
+        Banner.ToolButtons[slot].SetTooltip(CWString(tool.Tooltip));
+        Banner.ToolLinks[slot].SetTooltip(CWString(tool.Tooltip));
+        Banner.ToolShown[slot] = 1;
+        Banner.ToolWidth[slot] = mainwindow_detail::kToolSlotWidth;
+    }
     CreateChildAtDesign(Banner, *this, 0, 0, 1278, 91, 170);
 
     // Shown by the design but read by nothing: kept hidden.

@@ -95,6 +95,5 @@ void rg_ZhuChuangKouLei::SetToolSlotCaption(int slot, bool panelShown) {
         caption += mainwindow_detail::kShownMark;
     caption += mainwindow_detail::kToolSlots[slot].Caption;
     ToolSlotCaptions[slot] = caption;
-    // With the banner's class in: Banner.ToolLinks[slot] takes the caption
-    // in its highlighted style (SetHighlightedCaption).
+    SetHighlightedCaption(Banner.ToolLinks[slot], caption);
 }

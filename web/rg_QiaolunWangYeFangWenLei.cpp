@@ -65,6 +65,10 @@ void rg_QiaolunWangYeFangWenLei::CopyFrom(const rg_QiaolunWangYeFangWenLei& othe
     WorkerProxyPassword = other.WorkerProxyPassword;
     WorkerTimeout = other.WorkerTimeout;
     WorkerResponse = other.WorkerResponse;
+    HttpsOnly = other.HttpsOnly;
+    MaxBodyBytes = other.MaxBodyBytes;
+    TimeoutMs = other.TimeoutMs;
+    AbortRequested.store(other.AbortRequested.load());
 }
 
 void rg_QiaolunWangYeFangWenLei::SaveToStream(ObjectStream& stream) const {
@@ -150,12 +154,15 @@ CMemBlock rg_QiaolunWangYeFangWenLei::PerformRequest(const CWString& url, const 
     const CMStringArray headerLines =
         web_detail::BuildHeaderLines(RequestUrl, referer, contentType, userAgent, extraHeaders);
     const web_detail::ProxyChoice proxyChoice = web_detail::ParseProxyText(proxy);
-    const std::int32_t timeoutMs = RequestTimeoutMs();
+    const std::int32_t timeoutMs = TimeoutMs > 0 ? TimeoutMs : RequestTimeoutMs();
 
     rg_WangYeFangWenXiangYingLei response = RunAttempt(RequestUrl, postBytes, headerLines, cookies, proxyChoice.Address,
                                                        proxyChoice.User, proxyChoice.Password, timeoutMs);
     // Only a GET is asked again: sending a POST twice could do its work twice.
-    if (response.Body.IsEmpty() && postBytes.IsNullObject()) {
+    // A refused, capped or aborted one would only end the same way again.
+    const bool worthRepeating = response.Result != HttpResult::Aborted && response.Result != HttpResult::BodyTooLarge &&
+                                response.Result != HttpResult::SchemeRefused && !AbortRequested.load();
+    if (response.Body.IsEmpty() && postBytes.IsNullObject() && worthRepeating) {
         response = RunAttempt(RequestUrl, postBytes, headerLines, cookies, proxyChoice.Address, proxyChoice.User,
                               proxyChoice.Password, timeoutMs);
     }
@@ -229,5 +236,8 @@ rg_WangYeFangWenXiangYingLei rg_QiaolunWangYeFangWenLei::TransferOnce(
     }
     request.TimeoutMs = timeoutMs;
     request.RedirectLimit = -1;
+    request.HttpsOnly = HttpsOnly;
+    request.MaxBodyBytes = MaxBodyBytes;
+    request.Abort = &AbortRequested;
     return Transfer(request);
 }

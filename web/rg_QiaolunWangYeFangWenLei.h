@@ -103,6 +103,15 @@ public:
     std::int32_t WorkerTimeout = 0;
     rg_WangYeFangWenXiangYingLei WorkerResponse;
 
+    // Limits a caller may put on the platform transfer (not streamed): only
+    // https, a body cap (a longer body gives an empty result), its own
+    // time-out (0: the class's), and a flag that ends a running request from
+    // any thread (a set flag also stops the repeat of an empty GET).
+    bool HttpsOnly = false;
+    std::int64_t MaxBodyBytes = 0;
+    std::int32_t TimeoutMs = 0;
+    std::atomic<bool> AbortRequested{false};
+
 private:
     // One transfer of the given request on the calling thread.
     rg_WangYeFangWenXiangYingLei TransferOnce(const CWString& url, const CMemBlock& postBytes,

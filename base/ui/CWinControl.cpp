@@ -2,6 +2,7 @@
 
 #include "base/GuiThread.h"
 #include "base/ui/InputState.h"
+#include "base/ui/detail/PlainTooltip.h"
 #include "base/ui/detail/QtConvert.h"
 #include "base/ui/detail/QtFont.h"
 #include "base/ui/detail/WindowBridge.h"
@@ -254,7 +255,7 @@ bool CWinControl::CreateWnd(const CreateParams& params) {
         w->setFont(rg_ui::detail::FontFromText(d.fontText));
     }
     if (!d.tooltip.IsEmpty()) {
-        w->setToolTip(rg_ui::detail::ToQString(d.tooltip));
+        w->setToolTip(rg_ui::detail::PlainTooltip(rg_ui::detail::ToQString(d.tooltip)));
     }
     w->setEnabled(d.enabled);
     ModifyStyle(0, 0);
@@ -657,7 +658,7 @@ const CWString& CWinControl::GetFontText() const noexcept {
 void CWinControl::SetTooltip(const CWString& tooltip) {
     m_impl->tooltip = tooltip;
     if (QWidget* w = m_impl->widget.data()) {
-        w->setToolTip(rg_ui::detail::ToQString(tooltip));
+        w->setToolTip(rg_ui::detail::PlainTooltip(rg_ui::detail::ToQString(tooltip)));
     }
 }
 

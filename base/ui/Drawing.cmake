@@ -7,6 +7,7 @@ find_path(STB_INCLUDE_DIR NAMES stb/stb_image_write.h REQUIRED)
 target_sources(base_ui PRIVATE
     CDrawSurface.cpp
     CWinHyperLink.cpp
+    CWinLabel.cpp
     CWinImageList.cpp
     CWinPictureBox.cpp
     CWinStatusBar.cpp

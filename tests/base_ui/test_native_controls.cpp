@@ -1,6 +1,7 @@
 // The native controls, the dialog seams and the Scintilla host, headless.
 #include "base/CBaseObject.h"
 #include "base/ui/CWinHyperLink.h"
+#include "base/ui/CWinLabel.h"
 #include "base/ui/CWinStatusBar.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/EditMessages.h"
@@ -20,6 +21,7 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QUrl>
 
 #include <filesystem>
@@ -332,6 +334,59 @@ TEST(HyperLink, LeftPressOpensTheAddressAndMarksItVisited) {
     link.SetHovered(true);
     EXPECT_EQ(link.CurrentTextColour(), 0x8050FFu);
     rg_ui::seams::RecordOpenerCalls(false);
+}
+
+TEST(Label, BorderStylesAreDrawnAroundTheLabel) {
+    CWinLabel label;
+    label.SetBackColour(0xFFFFFF);
+    ASSERT_TRUE(label.Create(nullptr, 0, 0, 40, 6));
+    label.Show();
+    rg_WeiTuDuiXiangLei shot = rg_ui::GrabWindowImage(label);
+    ASSERT_FALSE(shot.IsEmpty());
+    EXPECT_EQ(shot.GetPixelColour(0, 0), 0xFFFFFFu) << "no border by default";
+
+    label.ModifyStyle(0, WS_BORDER);
+    label.Redraw();
+    shot = rg_ui::GrabWindowImage(label);
+    EXPECT_EQ(shot.GetPixelColour(0, 0), 0x000000u);
+    EXPECT_EQ(shot.GetPixelColour(39, 5), 0x000000u);
+    EXPECT_EQ(shot.GetPixelColour(5, 2), 0xFFFFFFu);
+
+    // The static edge wins over the plain border: sunken, light along the bottom.
+    label.ModifyExStyle(0, WS_EX_STATICEDGE);
+    label.Redraw();
+    shot = rg_ui::GrabWindowImage(label);
+    EXPECT_EQ(shot.GetPixelColour(10, 0), 0xA0A0A0u);
+    EXPECT_EQ(shot.GetPixelColour(0, 3), 0xA0A0A0u);
+    EXPECT_EQ(shot.GetPixelColour(10, 5), 0xFFFFFFu);
+    EXPECT_EQ(shot.GetPixelColour(39, 3), 0xFFFFFFu);
+}
+
+TEST(Tooltip, TextThatLooksLikeMarkupIsShownAsItIs) {
+    struct Row {
+        const char* name;
+        const char16_t* text;
+    };
+    const Row rows[] = {
+        {"plain text stays as it is", u"最新推荐包括官方新出软件"},
+        {"tags are not interpreted", u"<b>粗体</b> & <a href='x'>链接</a>"},
+        {"an image tag loads nothing", u"<img src='file:///etc/passwd'>"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CWinHyperLink link;
+        link.SetTooltip(row.text);
+        ASSERT_TRUE(link.Create(nullptr, 0, 0, 40, 20));
+        const QString shown = ControlAccess::Widget(link)->toolTip();
+        QTextDocument document;
+        if (Qt::mightBeRichText(shown)) {
+            document.setHtml(shown);
+        } else {
+            document.setPlainText(shown);
+        }
+        EXPECT_EQ(document.toPlainText().toStdU16String(), std::u16string(row.text));
+        EXPECT_EQ(link.GetTooltip(), row.text) << "the control keeps the text it was given";
+    }
 }
 
 TEST(StatusBar, PartsFromTheDesignText) {

@@ -248,10 +248,11 @@ TEST(IconCacheRecords, WalkTellsRecordsWithAndWithoutBackground) {
 }
 
 // Every icon number the program's windows ask for.
-const int kProgramIcons[] = {500, 501, 502, 503, 504, 505, 506, 507, 508, 509, 510, 511, 512, 513, 514, 515,
-                             516, 517, 518, 519, 520, 521, 522, 523, 524, 525, 526, 527, 528, 529, 530, 531,
-                             532, 533, 534, 537, 538, 539, 540, 541, 542, 543, 544, 545, 546, 547, 548, 549,
-                             550, 551, 552, 553, 554, 555, 556, 557, 558, 559, 560, 561, 564};
+const int kProgramIcons[] = {500, 501, 502, 503, 504, 505, 506, 507, 508, 509, 510, 511, 512, 513, 514, 515, 516,
+                             517, 518, 519, 520, 521, 522, 523, 524, 525, 526, 527, 528, 529, 530, 531, 532, 533,
+                             534, 537, 538, 539, 540, 541, 542, 543, 544, 545, 546, 547, 548, 549, 550, 551, 552,
+                             553, 554, 555, 556, 557, 558, 559, 560, 561, 564, 565, 566, 567, 568, 569, 570, 571,
+                             572, 573, 574, 575, 576, 577, 578, 579, 580, 581, 582, 583, 584};
 
 TEST_F(IconCache, EveryProgramIconIsBuiltInAndRenders) {
     RegisterIconResources();
@@ -259,7 +260,7 @@ TEST_F(IconCache, EveryProgramIconIsBuiltInAndRenders) {
     EXPECT_EQ(IconResourceCount(), static_cast<int>(std::size(kProgramIcons)));
     CDrawSurface sheet;
     const int cell = 40;
-    sheet.SetSurfaceSize(cell * 10, cell * 7);
+    sheet.SetSurfaceSize(cell * 10, cell * 9);
     sheet.SetBackColour(0xFFFFFF);
     int i = 0;
     for (int id : kProgramIcons) {

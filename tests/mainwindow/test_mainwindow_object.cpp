@@ -39,7 +39,7 @@ std::vector<std::u16string> ItemsOf(const rg_QiaolunZuGeKuang1& combo) {
 TEST_F(MainWindowTest, FirstStartShowsTheDesignedStates) {
     OpenWindow();
     EXPECT_EQ(MainWindowPointer, window.get());
-    EXPECT_EQ(window->GetCaption(), u"巧纶·易名坊 v[版本名称]");
+    EXPECT_EQ(window->GetCaption(), u"巧纶·易名坊 v3.5.0.0") << "the banner puts the version into the title";
     EXPECT_FALSE(window->PermanentDeleteButton.IsVisible());
     EXPECT_FALSE(window->ConflictPanel.IsVisible());
     EXPECT_FALSE(window->IgnoreCaseCheck.IsVisible()) << "it would switch nothing";

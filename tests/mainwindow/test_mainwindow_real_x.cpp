@@ -67,8 +67,9 @@ protected:
         ASSERT_EQ(image.GetWidth(), window->GetClientWidth());
         ASSERT_EQ(image.GetHeight(), window->GetClientHeight());
         const auto d = [scale](int v) { return static_cast<int>(v * scale + 0.5); };
-        // The banner's place across the top, in the panel colour.
-        EXPECT_EQ(image.GetPixelColour(d(640), d(45)), 0xF0F0F0u);
+        // The banner's white background above the sliding logo's path, and its bottom line.
+        EXPECT_EQ(image.GetPixelColour(d(420), d(4)), 0xFFFFFFu);
+        EXPECT_EQ(image.GetPixelColour(d(600), static_cast<int>(91 * scale)), 0xA0A0A0u);
         // "删除" at its designed place: border and face of its theme colour.
         rg_QiaolunAnNiu1& del = window->DeleteButton;
         ASSERT_EQ(del.GetLeft(), d(678));

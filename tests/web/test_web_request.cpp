@@ -470,3 +470,99 @@ TEST_F(WebRequestTest, SameResultOffTheGuiThreadAndWithoutAWorker) {
     EXPECT_EQ(noWorker.ResponseCookies, u"s=1");
     EXPECT_TRUE(offGui.WorkerUrl.IsEmpty()); // the inline route leaves the worker fields alone
 }
+
+// ---- Limits a caller puts on its requests ---------------------------------
+
+class WebRequestLimitsTest : public WebRequestTest {
+protected:
+    void SetUp() override {
+        m_caFile = std::filesystem::temp_directory_path() / ("rg_test_ca_" + std::to_string(::getpid()) + ".pem");
+    }
+    void TearDown() override {
+        SetHttpTrustedCaFileForTests({});
+        std::filesystem::remove(m_caFile);
+        WebRequestTest::TearDown();
+    }
+    std::filesystem::path m_caFile;
+};
+
+TEST_F(WebRequestLimitsTest, CertificateOfTheTrustedTestAuthorityVerifiesAndOthersStillFail) {
+    LocalTlsServer server(m_caFile.string(), [](const std::string& target) {
+        return TlsReply{LocalHttpServer::Reply(200, "OK", {}, "served " + target)};
+    });
+    rg_QiaolunWangYeFangWenLei client;
+    client.TimeoutMs = 10000;
+
+    // Without the authority the certificate does not verify: nothing is served.
+    EXPECT_TRUE(client.VisitPage(W(server.Url() + "a")).IsEmpty());
+    EXPECT_EQ(client.WorkerResponse.Result, HttpResult::TlsFailed);
+    EXPECT_TRUE(server.Targets().empty());
+
+    SetHttpTrustedCaFileForTests(W(m_caFile.string()));
+    EXPECT_EQ(Bytes(client.VisitPage(W(server.Url() + "b"))), "served /b");
+    // A host name the certificate does not name fails even with the authority trusted.
+    const std::string byName = "https://localhost:" + server.Url().substr(std::string("https://127.0.0.1:").size());
+    rg_WangLaoFangWenLei plain;
+    HttpTransferRequest settings;
+    settings.Url = W(byName + "c");
+    settings.TimeoutMs = 10000;
+    EXPECT_EQ(plain.Transfer(settings).Result, HttpResult::TlsFailed);
+    EXPECT_EQ(server.Targets(), std::vector<std::string>{"/b"});
+}
+
+TEST_F(WebRequestLimitsTest, BodyCapRefusesLongerBodiesWithOrWithoutALengthAndIsNotRepeated) {
+    const std::string exact(1000, 'x');
+    LocalHttpServer server([&](const ReceivedRequest& request) {
+        if (request.target == "/exact") {
+            return Text(exact);
+        }
+        if (request.target == "/long") {
+            return Text(exact + "y");
+        }
+        return ServerReply{LocalHttpServer::ChunkedReply({exact, "tail"})};
+    });
+    rg_QiaolunWangYeFangWenLei client;
+    client.MaxBodyBytes = 1000;
+
+    EXPECT_EQ(Bytes(client.VisitPage(W(server.Url("/exact")))), exact);
+    struct Row {
+        const char* name;
+        const char* path;
+    };
+    for (const Row row : {Row{"declared length over the cap", "/long"}, Row{"chunked past the cap", "/chunked"}}) {
+        SCOPED_TRACE(row.name);
+        const int before = server.RequestCount();
+        EXPECT_TRUE(client.VisitPage(W(server.Url(row.path))).IsEmpty());
+        EXPECT_EQ(client.WorkerResponse.Result, HttpResult::BodyTooLarge);
+        EXPECT_TRUE(client.WorkerResponse.Body.IsEmpty()) << "no part of a capped body is kept";
+        EXPECT_EQ(server.RequestCount(), before + 1) << "a capped GET is not asked again";
+    }
+}
+
+TEST_F(WebRequestLimitsTest, HttpsOnlyRefusesPlainHttpBeforeAnythingIsSent) {
+    LocalHttpServer server([](const ReceivedRequest&) { return Text("plain"); });
+    rg_QiaolunWangYeFangWenLei client;
+    client.HttpsOnly = true;
+
+    EXPECT_TRUE(client.VisitPage(W(server.Url("/x"))).IsEmpty());
+    EXPECT_EQ(client.WorkerResponse.Result, HttpResult::SchemeRefused);
+    EXPECT_EQ(server.RequestCount(), 0);
+}
+
+TEST_F(WebRequestLimitsTest, AbortFlagEndsASilentRequestLongBeforeItsTimeOut) {
+    LocalHttpServer server([](const ReceivedRequest&) { return ServerReply{{}, true}; });
+    rg_QiaolunWangYeFangWenLei client;
+    client.TimeoutMs = 60000;
+    std::thread aborter([&] {
+        WaitFor([&] { return server.RequestCount() == 1; });
+        client.AbortRequested.store(true);
+    });
+    const auto start = std::chrono::steady_clock::now();
+
+    EXPECT_TRUE(client.VisitPage(W(server.Url("/silent"))).IsEmpty());
+
+    aborter.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(client.WorkerResponse.Result, HttpResult::Aborted);
+    EXPECT_EQ(server.RequestCount(), 1) << "an aborted GET is not asked again";
+}

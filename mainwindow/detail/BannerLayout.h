@@ -1,0 +1,72 @@
+#pragma once
+// The brand banner's arithmetic and text rules, apart from its windows: the
+// picture row for a display scale, where the tool slots go, one step of the
+// sliding logo, what the fetched news text does to the tooltips and which
+// fetched icons are taken.
+
+#include "base/CMemBlock.h"
+#include "base/CWString.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace banner_detail {
+
+inline constexpr int kToolCount = 5;
+
+// One picture of a row: resource number and size in pixels.
+struct BannerPicture {
+    int Id;
+    int Width;
+    int Height;
+};
+// The banner's four pictures at one display scale.
+struct BannerPictureRow {
+    BannerPicture Logo;
+    BannerPicture Help;
+    BannerPicture Home;
+    BannerPicture Messenger;
+};
+// 0 (up to 1) .. 4 (above 1.75); each bound belongs to the lower row.
+int PictureRowForScale(double scale) noexcept;
+const BannerPictureRow& PictureRow(int row) noexcept;
+
+// Left edges of the tool slots, index by slot; -1 for a slot that is not
+// shown. Slot 0 stands at the right edge, each further shown slot left of
+// the previous one; a slot that is not shown takes no room.
+struct ToolSlotPlaces {
+    std::array<int, kToolCount> Left{};
+    std::array<int, kToolCount> Width{};
+    int Leftmost = -1; // the slot placed last, -1 when none
+};
+ToolSlotPlaces PlaceToolSlots(int clientWidth, double scale, const std::int32_t (&widths)[kToolCount],
+                              const std::int32_t (&shown)[kToolCount]);
+
+// One marquee step of a logo `width` wide whose left edge is `left`: one
+// pixel in the present direction, then the direction turns once the step
+// passed a turning point. Returns the new left edge.
+int MarqueeStep(int left, int width, int leftTurn, int rightTurn, bool& rightwards) noexcept;
+
+// The tooltips after a news text. "**" + rest: both become rest; "*" + rest:
+// the button's becomes its tooltip + rest and the link's the same; any other
+// text (shorter than two characters, or not led by "*") changes nothing.
+struct NewsTooltips {
+    bool Changed = false;
+    CWString Button;
+    CWString Link;
+};
+NewsTooltips ApplyNewsText(const CWString& newsText, const CWString& buttonTooltip);
+
+// The reply read as UTF-8 holds "</svg>", ASCII case ignored.
+bool HasClosingSvgTag(const CMemBlock& reply);
+// The fetched icon is taken only when it holds "</svg>" (ASCII case
+// ignored), is within the size cap and the SVG renderer loads it.
+inline constexpr std::size_t kNewsReplyCap = 256 * 1024;
+bool IsAcceptableNewsIcon(const CMemBlock& reply);
+
+// The news host from its setting: trimmed, without trailing "/"; empty
+// (fetch nothing) unless it is an https address with a host.
+CWString NewsHostFromSetting(const CWString& setting);
+
+} // namespace banner_detail

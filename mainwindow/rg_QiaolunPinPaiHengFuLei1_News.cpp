@@ -1,0 +1,100 @@
+// The banner's two clocks: the sliding logo and the one news fetch.
+#include "mainwindow/rg_QiaolunPinPaiHengFuLei1.h"
+
+#include "base/MessagePump.h"
+#include "base/ui/DisplayScale.h"
+#include "controls/SvgIcons.h"
+#include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
+#include "mainwindow/detail/BannerLayout.h"
+#include "web/rg_QiaolunWangYeFangWenLei.h"
+
+namespace banner_detail {
+
+bool& MarqueeRightwards() noexcept {
+    static bool rightwards = true; // one direction for the whole program
+    return rightwards;
+}
+
+} // namespace banner_detail
+
+int rg_QiaolunPinPaiHengFuLei1::OnClockTick(CBaseObject* sender) {
+    if (sender == &MarqueeClock) {
+        PumpMessages();
+        if (!IsBeingDestroyed() && LogoButton.HasWindow()) {
+            MoveLogo();
+        }
+    } else if (sender == &NewsClock) {
+        FetchNews();
+    }
+    return 0;
+}
+
+void rg_QiaolunPinPaiHengFuLei1::MoveLogo() {
+    const int margin = static_cast<int>(10 * DisplayScale);
+    const int rightTurn = (LeftmostTool ? LeftmostTool->GetLeft() : GetClientWidth()) - margin;
+    const int left = banner_detail::MarqueeStep(LogoButton.GetLeft(), LogoButton.GetWidth(), MarqueeStart.GetLeft(),
+                                                rightTurn, banner_detail::MarqueeRightwards());
+    LogoButton.SetPosition(left, LogoButton.GetTop());
+}
+
+void rg_QiaolunPinPaiHengFuLei1::OnBannerDestroyed() {
+    // The fetch skips its remaining steps; a request under way ends now.
+    if (m_newsRequest) {
+        m_newsRequest->AbortRequested.store(true);
+    }
+}
+
+void rg_QiaolunPinPaiHengFuLei1::FetchNews() {
+    NewsClock.SetInterval(0);
+    if (!HasWindow() || m_newsRequest) {
+        return;
+    }
+    // Nothing goes out unless the user named an https news host.
+    const CWString host = banner_detail::NewsHostFromSetting(
+        SettingsStore.GetValue(CWString::Const(kBannerSettingsSection), CWString::Const(kNewsHostKey), {}));
+    if (host.IsEmpty()) {
+        return;
+    }
+    rg_QiaolunWangYeFangWenLei request;
+    request.HttpsOnly = true;
+    request.MaxBodyBytes = static_cast<std::int64_t>(banner_detail::kNewsReplyCap);
+    const std::weak_ptr<int> alive = m_alive;
+    struct Running {
+        rg_QiaolunWangYeFangWenLei*& slot;
+        const std::weak_ptr<int>& alive;
+        ~Running() {
+            if (!alive.expired()) {
+                slot = nullptr;
+            }
+        }
+    } running{m_newsRequest, alive};
+    m_newsRequest = &request;
+
+    // The request pumps messages while it waits: the banner may be gone after it.
+    const CMemBlock icon = request.VisitPage(host + u"/NewsInfo/icon.svg");
+    if (alive.expired() || !HasWindow()) {
+        return;
+    }
+    if (banner_detail::IsAcceptableNewsIcon(icon)) {
+        CMemBlock source = icon;
+        rg_WeiTuDuiXiangLei picture;
+        NewsButton.RenderPicture(source, picture, true);
+        if (!picture.IsEmpty()) {
+            NewsButton.NormalPictureSource = icon;
+            NewsButton.NormalPicture = picture;
+            NewsButton.HotPicture.Reset();
+            NewsButton.Redraw();
+        }
+    }
+
+    const CMemBlock reply = request.VisitPage(host + u"/NewsInfo/icon.txt");
+    if (alive.expired() || !HasWindow()) {
+        return;
+    }
+    const banner_detail::NewsTooltips tips =
+        banner_detail::ApplyNewsText(CWString::FromUtf8(reply.View()), NewsButton.GetTooltip());
+    if (tips.Changed) {
+        NewsButton.SetTooltip(tips.Button);
+        NewsLink.SetTooltip(tips.Link);
+    }
+}

@@ -1,0 +1,501 @@
+// The brand banner headless: picture rows by scale, tool slot places, the
+// marquee's turning points, the news text and icon rules, the banner's
+// height, the product page link and what clicks and presses raise or open.
+#include "base/ui/CDrawSurface.h"
+#include "base/ui/Shell.h"
+#include "base/ui/UiSeams.h"
+#include "base/ui/WinDefs.h"
+#include "base/ui/rg_timer.h"
+#include "controls/rg_QiaolunShuRuKuangLei.h"
+#include "core/ProgramTexts.h"
+#include "mainwindow/detail/BannerLayout.h"
+#include "tests/mainwindow/BannerTestSupport.h"
+#include "tests/support/PrintTo.h"
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace banner_test;
+using Banner = rg_QiaolunPinPaiHengFuLei1;
+
+// ---- Pure rules ------------------------------------------------------------
+
+TEST(BannerRules, PictureRowByScaleEachBoundBelongsToTheLowerRow) {
+    struct Row {
+        double scale;
+        int row;
+    };
+    const Row rows[] = {{1.0, 0}, {1.01, 1}, {1.25, 1}, {1.26, 2}, {1.5, 2}, {1.51, 3}, {1.75, 3}, {1.76, 4}, {3.0, 4}};
+    for (const Row& row : rows) {
+        EXPECT_EQ(banner_detail::PictureRowForScale(row.scale), row.row) << row.scale;
+    }
+    EXPECT_EQ(banner_detail::PictureRow(1).Logo.Id, 566);
+    EXPECT_EQ(banner_detail::PictureRow(2).Messenger.Id, 582);
+}
+
+TEST(BannerRules, ToolSlotsStandFromTheRightEdgeAndHiddenOnesTakeNoRoom) {
+    const std::int32_t widths[5] = {120, 120, 120, 120, 120};
+    struct Row {
+        const char* name;
+        int clientWidth;
+        double scale;
+        std::int32_t shown[5];
+        std::array<int, 5> left;
+        int leftmost;
+    };
+    const Row rows[] = {
+        {"all five at scale 1", 1278, 1.0, {1, 1, 1, 1, 1}, {1148, 1028, 908, 788, 668}, 4},
+        {"slot 2 hidden: 3 and 4 move right", 1278, 1.0, {1, 1, 0, 1, 1}, {1148, 1028, -1, 908, 788}, 4},
+        {"only slot 0", 1278, 1.0, {1, 0, 0, 0, 0}, {1148, -1, -1, -1, -1}, 0},
+        {"none", 1278, 1.0, {0, 0, 0, 0, 0}, {-1, -1, -1, -1, -1}, -1},
+        {"scale 1.5: margin 15, width 180", 1917, 1.5, {1, 1, 1, 1, 1}, {1722, 1542, 1362, 1182, 1002}, 4},
+    };
+    for (const Row& row : rows) {
+        const banner_detail::ToolSlotPlaces places =
+            banner_detail::PlaceToolSlots(row.clientWidth, row.scale, widths, row.shown);
+        EXPECT_EQ(places.Left, row.left) << row.name;
+        EXPECT_EQ(places.Leftmost, row.leftmost) << row.name;
+    }
+}
+
+TEST(BannerRules, MarqueeOvershootsEachTurningPointByOnePixelThenTurns) {
+    bool rightwards = true;
+    // Logo 100 wide, turning points 50 (left) and 300 (right).
+    int left = 199; // right edge 299
+    left = banner_detail::MarqueeStep(left, 100, 50, 300, rightwards);
+    EXPECT_EQ(left, 200);
+    EXPECT_TRUE(rightwards) << "the right edge at the turning point has not passed it";
+    left = banner_detail::MarqueeStep(left, 100, 50, 300, rightwards);
+    EXPECT_EQ(left + 100, 301);
+    EXPECT_FALSE(rightwards) << "one pixel past: turn";
+    left = banner_detail::MarqueeStep(left, 100, 50, 300, rightwards);
+    EXPECT_EQ(left, 200);
+
+    left = 51;
+    left = banner_detail::MarqueeStep(left, 100, 50, 300, rightwards);
+    EXPECT_EQ(left, 50);
+    EXPECT_FALSE(rightwards);
+    left = banner_detail::MarqueeStep(left, 100, 50, 300, rightwards);
+    EXPECT_EQ(left, 49);
+    EXPECT_TRUE(rightwards);
+}
+
+TEST(BannerRules, NewsTextRules) {
+    const CWString tip = u"最新推荐。";
+    struct Row {
+        const char* name;
+        const char16_t* text;
+        bool changed;
+        const char16_t* button;
+    };
+    const Row rows[] = {
+        {"two asterisks: both become the sentence", u"**新版本已发布", true, u"新版本已发布"},
+        {"one asterisk: appended to the button's tooltip", u"*新版本已发布", true, u"最新推荐。新版本已发布"},
+        {"two asterisks and nothing else: both empty", u"**", true, u""},
+        {"no leading asterisk", u"新版本已发布", false, u""},
+        {"a lone asterisk", u"*", false, u""},
+        {"empty reply", u"", false, u""},
+        {"markup stays text", u"**<b>x</b>", true, u"<b>x</b>"},
+    };
+    for (const Row& row : rows) {
+        const banner_detail::NewsTooltips tips = banner_detail::ApplyNewsText(row.text, tip);
+        EXPECT_EQ(tips.Changed, row.changed) << row.name;
+        if (row.changed) {
+            EXPECT_EQ(tips.Button, row.button) << row.name;
+            EXPECT_EQ(tips.Link, row.button) << row.name << ": the link gets the button's new tooltip";
+        }
+    }
+}
+
+CMemBlock Bytes(const std::string& text) {
+    return CMemBlock(text.data(), static_cast<int>(text.size()));
+}
+
+TEST(BannerRules, NewsIconMustCloseItsSvgTagStayUnderTheCapAndLoad) {
+    const std::string svg =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8" fill="red"/>)";
+    struct Row {
+        const char* name;
+        std::string reply;
+        bool taken;
+    };
+    const Row rows[] = {
+        {"a small SVG", svg + "</svg>", true},
+        {"closing tag in capitals, but no document the renderer loads",
+         R"(<SVG xmlns="http://www.w3.org/2000/svg" width="8" height="8"></SVG>)", false},
+        {"no closing tag", svg, false},
+        {"closing tag in text that is no SVG", "<html><p>&lt;/svg&gt; </svg></p></html>", false},
+        {"empty", "", false},
+        {"just under the cap", svg + "<!--" + std::string(256 * 1024 - svg.size() - 13, 'x') + "--></svg>", true},
+        {"over the cap", svg + "<!--" + std::string(256 * 1024, 'x') + "--></svg>", false},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(banner_detail::IsAcceptableNewsIcon(Bytes(row.reply)), row.taken) << row.name;
+    }
+}
+
+TEST(BannerRules, ClosingSvgTagIsFoundWhateverTheCaseOfItsLetters) {
+    struct Row {
+        const char* reply;
+        bool found;
+    };
+    for (const Row& row : {Row{"<svg></svg>", true}, Row{"<SVG></SVG>", true}, Row{"</Svg >", false},
+                           Row{"<svg/>", false}, Row{"", false}}) {
+        EXPECT_EQ(banner_detail::HasClosingSvgTag(Bytes(row.reply)), row.found) << row.reply;
+    }
+}
+
+TEST(BannerRules, NewsHostMustBeAnHttpsAddress) {
+    struct Row {
+        const char16_t* setting;
+        const char16_t* host;
+    };
+    const Row rows[] = {
+        {u"", u""},
+        {u"   ", u""},
+        {u"http://news.example", u""},
+        {u"ftp://news.example", u""},
+        {u"https://", u""},
+        {u"news.example", u""},
+        {u"https://news.example", u"https://news.example"},
+        {u" https://news.example/ ", u"https://news.example"},
+        {u"HTTPS://news.example//", u"HTTPS://news.example"},
+        {u"https://news.example/#frag", u""},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(banner_detail::NewsHostFromSetting(row.setting), row.host) << CWString(row.setting).ToUtf8();
+    }
+}
+
+// ---- The banner on a form ----------------------------------------------------
+
+class BannerTest : public BannerFixture {};
+
+TEST_F(BannerTest, PicturesFollowTheScaleRowChosenAtConstruction) {
+    struct Row {
+        double scale;
+        int logoWidth, helpWidth, homeWidth, messengerWidth, messengerHeight;
+    };
+    for (const Row& row : {Row{1.0, 209, 52, 69, 43, 51}, Row{1.25, 262, 64, 85, 54, 64},
+                           Row{1.26, 318, 80, 106, 68, 80}, Row{2.0, 422, 112, 148, 96, 112}}) {
+        DisplayScale = row.scale;
+        Banner banner;
+        EXPECT_EQ(banner.LogoButton.NormalPicture.GetWidth(), row.logoWidth) << row.scale;
+        EXPECT_EQ(banner.HelpButton.NormalPicture.GetWidth(), row.helpWidth) << row.scale;
+        EXPECT_EQ(banner.HomeButton.NormalPicture.GetWidth(), row.homeWidth) << row.scale;
+        EXPECT_EQ(banner.MessengerButton.NormalPicture.GetWidth(), row.messengerWidth) << row.scale;
+        EXPECT_EQ(banner.MessengerButton.NormalPicture.GetHeight(), row.messengerHeight) << row.scale;
+    }
+}
+
+TEST_F(BannerTest, EveryBannerPictureRendersAtItsRowSizeAndIsDrawn) {
+    CDrawSurface sheet;
+    sheet.SetSurfaceSize(1100, 5 * 150);
+    sheet.SetBackColour(0xFFFFFF);
+    for (int row = 0; row < 5; ++row) {
+        const banner_detail::BannerPictureRow& pictures = banner_detail::PictureRow(row);
+        int x = 4;
+        for (const banner_detail::BannerPicture& picture :
+             {pictures.Logo, pictures.Help, pictures.Home, pictures.Messenger}) {
+            SCOPED_TRACE(picture.Id);
+            CMemBlock png;
+            RenderIconResource(png, picture.Id, picture.Width, picture.Height, 1);
+            const rg_WeiTuDuiXiangLei image = PictureFromBytes(png);
+            ASSERT_EQ(image.GetWidth(), picture.Width);
+            ASSERT_EQ(image.GetHeight(), picture.Height);
+            int drawn = 0;
+            for (int py = 0; py < image.GetHeight(); ++py) {
+                for (int px = 0; px < image.GetWidth(); ++px) {
+                    drawn += AlphaOfArgb(image.GetPixel(px, py)) > 128 ? 1 : 0;
+                }
+            }
+            // Strokes, not specks: at least a twentieth of the picture is ink.
+            EXPECT_GT(drawn, picture.Width * picture.Height / 20);
+            sheet.DrawPicture(image, x, row * 150 + 4);
+            x += picture.Width + 12;
+        }
+    }
+#ifdef RG_ARTIFACT_DIR
+    std::filesystem::create_directories(RG_ARTIFACT_DIR);
+    const std::vector<std::uint8_t> png = sheet.GetImage().ToPng();
+    std::ofstream(std::string(RG_ARTIFACT_DIR) + "/mainwindow_banner_pictures.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+#endif
+}
+
+TEST_F(BannerTest, ToolSlotsArePlacedOnceAtCreationAndTheHeightStaysFixed) {
+    Banner banner;
+    FillToolSlots(banner);
+    banner.ToolShown[2] = 0;
+    CreateOnForm(banner);
+
+    const int expected[] = {1148, 1028, -1, 908, 788};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        if (expected[i] < 0) {
+            EXPECT_FALSE(banner.ToolButtons[i].HasWindow()) << "a hidden slot is not created";
+            EXPECT_FALSE(banner.ToolLinks[i].HasWindow());
+            continue;
+        }
+        EXPECT_EQ(banner.ToolButtons[i].GetLeft(), expected[i]);
+        EXPECT_EQ(banner.ToolButtons[i].GetTop(), 1);
+        EXPECT_EQ(banner.ToolButtons[i].GetWidth(), 120);
+        EXPECT_EQ(banner.ToolButtons[i].GetHeight(), 64);
+        EXPECT_EQ(banner.ToolLinks[i].GetLeft(), expected[i]);
+        EXPECT_EQ(banner.ToolLinks[i].GetTop(), 66);
+        EXPECT_EQ(banner.ToolLinks[i].GetHeight(), 22);
+    }
+    EXPECT_EQ(banner.LeftmostTool, &banner.ToolButtons[4]);
+    EXPECT_EQ(banner.BottomLine.GetTop(), 91);
+    EXPECT_EQ(banner.GetHeight(), 93) << "2 + 91 x scale";
+
+    banner.SetSize(1500, 300);
+    EXPECT_EQ(banner.GetWidth(), 1500);
+    EXPECT_EQ(banner.GetHeight(), 93) << "the width follows the owner, the height never";
+    EXPECT_EQ(banner.BottomLine.GetWidth(), 1500);
+    EXPECT_EQ(banner.ToolButtons[0].GetLeft(), 1148) << "the slots keep their places";
+}
+
+TEST_F(BannerTest, PartsAtScaleOneAndAHalf) {
+    DisplayScale = 1.5;
+    Banner banner;
+    FillToolSlots(banner);
+    CreateOnForm(banner, 1917);
+    EXPECT_EQ(banner.GetHeight(), 2 + 136);
+    EXPECT_EQ(banner.BottomLine.GetTop(), 136);
+    // Designed places x 1.5 + 0.5, truncated.
+    EXPECT_EQ(banner.HomeLink.GetLeft(), 318);
+    EXPECT_EQ(banner.HomeLink.GetTop(), 99);
+    EXPECT_EQ(banner.NewsButton.GetLeft(), 471);
+    EXPECT_EQ(banner.NewsButton.GetWidth(), 144);
+    EXPECT_EQ(banner.ToolButtons[0].GetLeft(), 1722);
+    EXPECT_EQ(banner.ToolButtons[0].GetHeight(), 96);
+    EXPECT_EQ(banner.ToolLinks[4].GetTop(), banner.HelpLink.GetTop());
+    EXPECT_EQ(banner.ToolLinks[4].GetHeight(), 33);
+}
+
+TEST_F(BannerTest, MarqueeSlidesBetweenTheLinkGroupsAndTheToolSlotsAndPausesOnRightClick) {
+    Banner banner;
+    FillToolSlots(banner);
+    CreateOnForm(banner);
+    ASSERT_EQ(banner.MarqueeClock.GetInterval(), 20) << "running from its creation";
+    const int start = banner.LogoButton.GetLeft();
+    // At 1278 pixels the logo starts past the right turning point: it heads left at once.
+    ASSERT_TRUE(WaitUntil([&] { return banner.LogoButton.GetLeft() <= start - 3; }));
+    EXPECT_FALSE(banner_detail::MarqueeRightwards());
+
+    // Step it by hand to the right turning point: the left edge of slot 4 minus 10.
+    banner.MarqueeClock.SetInterval(0);
+    const int rightTurn = banner.ToolButtons[4].GetLeft() - 10;
+    for (int i = 0; i < 2000 && !banner_detail::MarqueeRightwards(); ++i) {
+        banner.OnClockTick(&banner.MarqueeClock);
+    }
+    EXPECT_EQ(banner.LogoButton.GetLeft(), banner.MarqueeStart.GetLeft() - 1);
+    for (int i = 0; i < 2000 && banner_detail::MarqueeRightwards(); ++i) {
+        banner.OnClockTick(&banner.MarqueeClock);
+    }
+    EXPECT_EQ(banner.LogoButton.GetLeft() + banner.LogoButton.GetWidth(), rightTurn + 1);
+
+    banner.OnButtonRightClick(&banner.LogoButton);
+    EXPECT_EQ(banner.MarqueeClock.GetInterval(), 20);
+    banner.OnButtonRightClick(&banner.LogoButton);
+    EXPECT_EQ(banner.MarqueeClock.GetInterval(), 0);
+}
+
+class EventLog : public CBaseObject {
+public:
+    std::vector<std::string> events;
+    int helpResult = 0;
+    CEventReceiverHandle receiver{this};
+
+    static EventLog& Of(CBaseObject* owner) { return *static_cast<EventLog*>(owner); }
+    void Listen(Banner& banner) {
+        banner.ToolButtonClicked.Bind(
+            [](CBaseObject* owner, CBaseObject*, std::intptr_t, int index) {
+                Of(owner).events.push_back("tool " + std::to_string(index));
+                return 7;
+            },
+            receiver);
+        banner.LinkRightClicked.Bind(
+            [](CBaseObject* owner, CBaseObject*, std::intptr_t) {
+                Of(owner).events.push_back("link right");
+                return 0;
+            },
+            receiver);
+        banner.HelpClicked.Bind(
+            [](CBaseObject* owner, CBaseObject*, std::intptr_t) {
+                Of(owner).events.push_back("help");
+                return Of(owner).helpResult;
+            },
+            receiver);
+        banner.BannerClicked.Bind(
+            [](CBaseObject* owner, CBaseObject*, std::intptr_t) {
+                Of(owner).events.push_back("banner");
+                return 0;
+            },
+            receiver);
+    }
+};
+
+TEST_F(BannerTest, ClicksAndPressesRaiseTheBannerEvents) {
+    Banner banner;
+    FillToolSlots(banner);
+    EventLog log;
+    log.Listen(banner);
+    log.helpResult = 1; // suppresses the about box
+    CreateOnForm(banner);
+
+    EXPECT_EQ(banner.RaiseToolButtonEvent(3), 7) << "the handler's result comes back";
+    banner.ToolButtons[1].DisplayPainter.SendMessage(WM_LBUTTONDOWN, 0, MakeLParam(5, 5));
+    banner.ToolButtons[1].DisplayPainter.SendMessage(WM_LBUTTONUP, 0, MakeLParam(5, 5));
+    banner.ToolLinks[4].SendMessage(WM_LBUTTONDOWN, 0, MakeLParam(5, 5));
+    banner.ToolLinks[4].SendMessage(WM_RBUTTONDOWN, 0, MakeLParam(5, 5));
+    banner.NewsLink.SendMessage(WM_RBUTTONDOWN, 0, MakeLParam(5, 5));
+    banner.OnButtonRightClick(&banner.MessengerButton);
+    banner.OnButtonRightClick(&banner.HomeButton); // nothing
+    banner.HelpLink.SendMessage(WM_LBUTTONDOWN, 0, MakeLParam(5, 5));
+    banner.OnButtonClick(&banner.HelpButton);
+    banner.SendMessage(WM_LBUTTONDOWN, 0, MakeLParam(700, 85));
+
+    const std::vector<std::string> expected = {"tool 3",     "tool 1", "tool 4", "link right", "link right",
+                                               "link right", "help",   "help",   "banner"};
+    EXPECT_EQ(log.events, expected);
+    EXPECT_FALSE(GetProgramInputBox().HasWindow()) << "a help handler returning 1 suppresses the about box";
+}
+
+TEST_F(BannerTest, HelpWithoutAnAnsweringHandlerShowsTheAboutText) {
+    Banner banner;
+    CreateOnForm(banner);
+    AboutText = u"巧纶·易名坊\r\n关于本软件";
+    bool seen = false;
+    rg_timer driver;
+    struct Probe : CBaseObject {
+        bool* seen;
+        CEventReceiverHandle receiver{this};
+    } probe;
+    probe.seen = &seen;
+    driver.Tick.Bind(
+        [](CBaseObject* owner, CBaseObject*, std::intptr_t) {
+            rg_QiaolunShuRuKuangLei& box = GetProgramInputBox();
+            if (box.HasWindow()) {
+                *static_cast<Probe*>(owner)->seen =
+                    box.GetCaption() == u"疑点说明" && box.TextEditor.GetText() == AboutText;
+                box.DestroyWnd();
+            }
+            return 0;
+        },
+        probe.receiver);
+    driver.SetInterval(20);
+    banner.OnButtonClick(&banner.HelpButton);
+    driver.SetInterval(0);
+    EXPECT_TRUE(seen);
+    AboutText = CWString();
+}
+
+TEST_F(BannerTest, ButtonsOpenTheirLinksAddressesAndEmptyAddressesOpenNothing) {
+    SetBannerSetting(kMessengerNumberKey, u"800012345");
+    SetBannerSetting(kMessengerAddressKey, u"https://service.example/chat");
+    SetBannerSetting(kMakerHomeAddressKey, u"https://maker.example/");
+    rg_ui::seams::RecordOpenerCalls(true);
+    Banner banner;
+    banner.SetProductPageLink(u"https://maker.example/yimingfang");
+    CreateOnForm(banner);
+    EXPECT_EQ(banner.MessengerLink.GetCaption(), u"800012345");
+    EXPECT_TRUE(banner.MessengerButton.IsVisible());
+
+    banner.OnButtonClick(&banner.HomeButton);
+    banner.OnButtonClick(&banner.MessengerButton);
+    banner.OnButtonClick(&banner.LogoButton);
+    banner.OnButtonClick(&banner.NewsButton); // no news page set
+    const auto opened = rg_ui::seams::TakeRecordedOpenerCalls();
+    rg_ui::seams::RecordOpenerCalls(false);
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[0].File, u"https://maker.example/yimingfang");
+    EXPECT_EQ(opened[1].File, u"https://service.example/chat");
+    EXPECT_EQ(opened[2].File, u"https://maker.example/");
+}
+
+TEST_F(BannerTest, MessengerWithoutAnAddressAndHomeWithMinusOneAreHidden) {
+    Banner banner;
+    banner.SetProductPageLink(u"-1");
+    CreateOnForm(banner);
+    EXPECT_FALSE(banner.HomeLink.IsVisible());
+    EXPECT_FALSE(banner.HomeButton.IsVisible());
+    EXPECT_FALSE(banner.MessengerLink.IsVisible());
+    EXPECT_FALSE(banner.MessengerButton.IsVisible());
+    EXPECT_FALSE(banner.NewsLink.IsVisible()) << "neither a news host nor a news page";
+    EXPECT_FALSE(banner.NewsButton.IsVisible());
+    EXPECT_TRUE(banner.HelpButton.IsVisible());
+
+    // Called again with the window: the left turning point follows the picture's right edge.
+    banner.SetProductPageLink(u"https://maker.example/yimingfang");
+    EXPECT_TRUE(banner.HomeButton.IsVisible());
+    EXPECT_EQ(banner.MarqueeStart.GetLeft(), 212 + 96 + 20);
+    banner.SetProductPageLink(u"-1");
+    EXPECT_EQ(banner.MarqueeStart.GetLeft(), 112 + 96 + 20);
+    EXPECT_EQ(banner.ProductPageAddress, u"-1");
+}
+
+TEST_F(BannerTest, ProductPageAndNewsGroupFollowTheirSettings) {
+    EXPECT_EQ(BannerProductPageAddress(), u"-1") << "no address: the home link is hidden";
+    SetBannerSetting(kProductPageAddressKey, u" https://maker.example/yimingfang ");
+    EXPECT_EQ(BannerProductPageAddress(), u"https://maker.example/yimingfang");
+
+    SetBannerSetting(kNewsPageAddressKey, u"https://maker.example/news");
+    Banner banner;
+    banner.SetProductPageLink(BannerProductPageAddress());
+    CreateOnForm(banner);
+    EXPECT_TRUE(banner.HomeLink.IsVisible());
+    EXPECT_TRUE(banner.NewsLink.IsVisible());
+    EXPECT_TRUE(banner.NewsButton.IsVisible());
+    EXPECT_EQ(banner.NewsLink.GetAddress(), u"https://maker.example/news");
+}
+
+TEST_F(BannerTest, TitleOfTheParentGetsTheVersionWhenTheBannerIsCreated) {
+    form.SetCaption(u"巧纶·易名坊 v[版本名称]");
+    Banner banner;
+    int created = 0;
+    struct Counter : CBaseObject {
+        int* count;
+        CEventReceiverHandle receiver{this};
+    } counter;
+    counter.count = &created;
+    banner.BannerCreated.Bind(
+        [](CBaseObject* owner, CBaseObject*, std::intptr_t) {
+            ++*static_cast<Counter*>(owner)->count;
+            return 0;
+        },
+        counter.receiver);
+    CreateOnForm(banner);
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(form.GetCaption().Find(u"[版本名称]"), -1);
+    EXPECT_GE(form.GetCaption().Find(u"3.5.0.0"), 0);
+    EXPECT_EQ(banner.NewsClock.GetInterval(), 2000) << "the news clock starts with the banner";
+}
+
+TEST_F(BannerTest, PaintedBannerShowsItsPicturesLinksAndBottomLine) {
+    for (const double scale : {1.0, 1.5}) {
+        SCOPED_TRACE(scale);
+        Banner banner;
+        PrepareForPicture(banner, scale);
+        CreateOnForm(banner, static_cast<int>(1278 * scale));
+        banner.MarqueeClock.SetInterval(0); // a still logo for the picture
+        const rg_WeiTuDuiXiangLei shot = rg_ui::GrabWindowImage(banner);
+        ASSERT_EQ(shot.GetWidth(), static_cast<int>(1278 * scale));
+#ifdef RG_ARTIFACT_DIR
+        std::filesystem::create_directories(RG_ARTIFACT_DIR);
+        const std::vector<std::uint8_t> png = shot.ToPng();
+        std::ofstream(std::string(RG_ARTIFACT_DIR) + "/mainwindow_banner_" + std::to_string(int(scale * 100)) + ".png",
+                      std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+#endif
+        ExpectBannerPainted(shot, banner, scale);
+        banner.DestroyWnd();
+        SettingsStore.ClearSections();
+    }
+}
+
+} // namespace

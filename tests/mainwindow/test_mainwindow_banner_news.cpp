@@ -1,0 +1,239 @@
+// The banner's news fetch against a local HTTPS server on 127.0.0.1 whose
+// certificate a test authority signed; the web layer trusts that authority
+// through its test seam (verification stays on).
+#include "base/Clock.h"
+#include "base/ui/rg_timer.h"
+#include "tests/mainwindow/BannerTestSupport.h"
+#include "tests/support/PrintTo.h"
+#include "tests/web/support/LocalHttpServer.h"
+#include "tests/web/support/LocalTlsServer.h"
+#include "web/rg_QiaolunWangYeFangWenLei.h"
+
+#include <unistd.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace banner_test;
+using Banner = rg_QiaolunPinPaiHengFuLei1;
+
+constexpr char kRedIcon[] =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><rect width="24" height="24" fill="#FF0000"/></svg>)";
+
+TlsReply Ok(const std::string& body) {
+    return {LocalHttpServer::Reply(200, "OK", {}, body)};
+}
+
+// Serves fixed replies by path.
+class NewsServer {
+public:
+    NewsServer(const std::string& caFile, std::map<std::string, TlsReply> replies)
+        : m_replies(std::move(replies)), m_server(caFile, [this](const std::string& target) {
+              const auto found = m_replies.find(target);
+              return found != m_replies.end() ? found->second
+                                              : TlsReply{LocalHttpServer::Reply(404, "Not Found", {}, "")};
+          }) {}
+    CWString Host() const {
+        std::string url = m_server.Url();
+        url.pop_back(); // the trailing "/"
+        return CWString::FromUtf8(url);
+    }
+    std::vector<std::string> Targets() const { return m_server.Targets(); }
+
+private:
+    std::map<std::string, TlsReply> m_replies;
+    LocalTlsServer m_server;
+};
+
+class BannerNewsTest : public BannerFixture {
+protected:
+    void SetUp() override {
+        BannerFixture::SetUp();
+        m_caFile = m_folder + "/test-authority.pem";
+    }
+    void TearDown() override {
+        SetHttpTrustedCaFileForTests({});
+        SetWebRequestTimeoutForTests(0);
+        BannerFixture::TearDown();
+    }
+    void TrustTestAuthority() { SetHttpTrustedCaFileForTests(CWString::FromUtf8(m_caFile)); }
+    // The centre pixel of the news button's picture.
+    static COLORREF NewsPictureCentre(const Banner& banner) {
+        const rg_WeiTuDuiXiangLei& picture = banner.NewsButton.NormalPicture;
+        return picture.GetPixelColour(picture.GetWidth() / 2, picture.GetHeight() / 2);
+    }
+    std::string m_caFile;
+};
+
+TEST_F(BannerNewsTest, ShortlyAfterCreationTheServedIconAndTextReachTheNewsButton) {
+    NewsServer server(m_caFile,
+                      {{"/NewsInfo/icon.svg", Ok(kRedIcon)}, {"/NewsInfo/icon.txt", Ok("**新版本 3.6 已发布")}});
+    TrustTestAuthority();
+    SetBannerSetting(kNewsHostKey, server.Host() + u"/");
+    Banner banner;
+    CreateOnForm(banner);
+    ASSERT_FALSE(banner.NewsButton.NormalPicture.IsEmpty()) << "the built-in icon first";
+    EXPECT_NE(NewsPictureCentre(banner), 0x0000FFu);
+
+    ASSERT_TRUE(WaitUntil([&] { return banner.NewsLink.GetTooltip() == u"新版本 3.6 已发布"; }));
+    EXPECT_EQ(banner.NewsButton.GetTooltip(), u"新版本 3.6 已发布");
+    EXPECT_EQ(NewsPictureCentre(banner), 0x0000FFu) << "the served red icon (COLORREF 0x0000FF)";
+    EXPECT_EQ(banner.NewsButton.NormalPicture.GetWidth(), 55);
+    const std::vector<std::string> expected = {"/NewsInfo/icon.svg", "/NewsInfo/icon.txt"};
+    EXPECT_EQ(server.Targets(), expected);
+    EXPECT_EQ(banner.NewsClock.GetInterval(), 0) << "once per creation";
+}
+
+TEST_F(BannerNewsTest, RefusedIconsLeaveTheBuiltInIconAndTheTextRulesStillApply) {
+    const std::string oversized = std::string(kRedIcon).insert(5, "<!--" + std::string(300 * 1024, 'x') + "-->");
+    struct Row {
+        const char* name;
+        TlsReply icon;
+    };
+    const Row rows[] = {
+        {"oversized", Ok(oversized)},
+        {"invalid SVG", Ok("<svg><rect></svg")},
+        {"not an SVG", Ok("<html><body>no icon</body></html>")},
+        {"an error page", TlsReply{LocalHttpServer::Reply(500, "Oops", {}, "")}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        NewsServer server(m_caFile, {{"/NewsInfo/icon.svg", row.icon}, {"/NewsInfo/icon.txt", Ok("*今日更新")}});
+        TrustTestAuthority();
+        SetBannerSetting(kNewsHostKey, server.Host());
+        Banner banner;
+        CreateOnForm(banner);
+        const rg_WeiTuDuiXiangLei builtIn = banner.NewsButton.NormalPicture;
+        const CWString tip = banner.NewsButton.GetTooltip();
+        banner.OnClockTick(&banner.NewsClock);
+
+        EXPECT_TRUE(banner.NewsButton.NormalPicture.SharesStoreWith(builtIn));
+        EXPECT_EQ(banner.NewsButton.GetTooltip(), tip + u"今日更新");
+        EXPECT_EQ(banner.NewsLink.GetTooltip(), tip + u"今日更新");
+        EXPECT_FALSE(banner.IsFetchingNews());
+        banner.DestroyWnd();
+    }
+}
+
+TEST_F(BannerNewsTest, NothingIsFetchedWithoutAnHttpsHost) {
+    LocalHttpServer plain(
+        [](const ReceivedRequest&) { return ServerReply{LocalHttpServer::Reply(200, "OK", {}, kRedIcon)}; });
+    for (const CWString& host : {CWString(), CWString::FromUtf8(plain.Url(""))}) {
+        SCOPED_TRACE(host.ToUtf8());
+        SetBannerSetting(kNewsHostKey, host);
+        Banner banner;
+        CreateOnForm(banner);
+        const CWString tip = banner.NewsButton.GetTooltip();
+        banner.OnClockTick(&banner.NewsClock);
+        EXPECT_EQ(banner.NewsButton.GetTooltip(), tip);
+        EXPECT_EQ(banner.NewsClock.GetInterval(), 0);
+        banner.DestroyWnd();
+    }
+    EXPECT_EQ(plain.RequestCount(), 0) << "an http address is never asked";
+}
+
+TEST_F(BannerNewsTest, UntrustedCertificateFetchesNothing) {
+    NewsServer server(m_caFile, {{"/NewsInfo/icon.svg", Ok(kRedIcon)}, {"/NewsInfo/icon.txt", Ok("**x")}});
+    SetBannerSetting(kNewsHostKey, server.Host()); // the test authority is not trusted here
+    Banner banner;
+    CreateOnForm(banner);
+    const CWString tip = banner.NewsButton.GetTooltip();
+    banner.OnClockTick(&banner.NewsClock);
+    EXPECT_EQ(banner.NewsButton.GetTooltip(), tip);
+    EXPECT_NE(NewsPictureCentre(banner), 0x0000FFu);
+    EXPECT_TRUE(server.Targets().empty()) << "no request passes a failed handshake";
+}
+
+// A 20 ms timer that notes the logo's place and counts its own ticks.
+struct Watcher : CBaseObject {
+    Banner* banner = nullptr;
+    std::set<int> placesWhileFetching;
+    int ticksWhileFetching = 0;
+    rg_timer timer;
+    CEventReceiverHandle receiver{this};
+
+    explicit Watcher(Banner& b) : banner(&b) {
+        timer.Tick.Bind(
+            [](CBaseObject* owner, CBaseObject*, std::intptr_t) {
+                auto* w = static_cast<Watcher*>(owner);
+                if (w->banner->IsFetchingNews()) {
+                    ++w->ticksWhileFetching;
+                    w->placesWhileFetching.insert(w->banner->LogoButton.GetLeft());
+                }
+                return 0;
+            },
+            receiver);
+        timer.SetInterval(20);
+    }
+    ~Watcher() override { timer.SetInterval(0); }
+};
+
+TEST_F(BannerNewsTest, SilentServerTimesOutWhileTheWindowKeepsRunning) {
+    NewsServer server(m_caFile,
+                      {{"/NewsInfo/icon.svg", TlsReply{{}, true}}, {"/NewsInfo/icon.txt", TlsReply{{}, true}}});
+    TrustTestAuthority();
+    SetWebRequestTimeoutForTests(400);
+    SetBannerSetting(kNewsHostKey, server.Host());
+    Banner banner;
+    CreateOnForm(banner);
+    const rg_WeiTuDuiXiangLei builtIn = banner.NewsButton.NormalPicture;
+    const CWString tip = banner.NewsButton.GetTooltip();
+    Watcher watcher(banner);
+
+    banner.OnClockTick(&banner.NewsClock);
+
+    EXPECT_FALSE(banner.IsFetchingNews());
+    EXPECT_TRUE(banner.NewsButton.NormalPicture.SharesStoreWith(builtIn));
+    EXPECT_EQ(banner.NewsButton.GetTooltip(), tip);
+    EXPECT_GE(watcher.ticksWhileFetching, 10) << "other timers kept ticking during the wait";
+    EXPECT_GE(watcher.placesWhileFetching.size(), 10u) << "the logo kept sliding during the wait";
+}
+
+TEST_F(BannerNewsTest, ClosingTheWindowEndsAFetchThatWaitsLongBeforeItsTimeOut) {
+    struct Row {
+        const char* name;
+        bool closeTheParent; // as when the main window closes
+    };
+    for (const Row row : {Row{"the banner's window", false}, Row{"the parent window", true}}) {
+        SCOPED_TRACE(row.name);
+        NewsServer server(m_caFile, {{"/NewsInfo/icon.svg", TlsReply{{}, true}}});
+        TrustTestAuthority();
+        SetWebRequestTimeoutForTests(60000);
+        SetBannerSetting(kNewsHostKey, server.Host());
+        Banner banner;
+        CreateOnForm(banner);
+        struct Closer : CBaseObject {
+            CWinControl* target = nullptr;
+            Banner* banner = nullptr;
+            rg_timer timer;
+            CEventReceiverHandle receiver{this};
+        } closer;
+        closer.target = row.closeTheParent ? static_cast<CWinControl*>(&form) : &banner;
+        closer.banner = &banner;
+        closer.timer.Tick.Bind(
+            [](CBaseObject* owner, CBaseObject*, std::intptr_t) {
+                auto* c = static_cast<Closer*>(owner);
+                if (c->banner->IsFetchingNews() && c->target->HasWindow()) {
+                    c->target->DestroyWnd();
+                }
+                return 0;
+            },
+            closer.receiver);
+        closer.timer.SetInterval(100);
+        const std::uint64_t start = TickCount64();
+
+        banner.OnClockTick(&banner.NewsClock);
+
+        closer.timer.SetInterval(0);
+        EXPECT_FALSE(banner.HasWindow());
+        EXPECT_LT(TickCount64() - start, 10000u);
+        EXPECT_EQ(server.Targets(), std::vector<std::string>{"/NewsInfo/icon.svg"})
+            << "neither repeated nor followed by the text request";
+    }
+}
+
+} // namespace
