@@ -33,7 +33,12 @@ protected:
     std::string ReadTrashed(const std::string& name) const { return Read(std::string(kTrash) + "/files/" + name); }
     // A plain file where the trash folder should be: every trash move fails,
     // also for root, who passes every permission check.
-    void BreakTrash() { MakeFile(kTrash, "not a folder"); }
+    void BreakTrash() {
+        if (Exists(kTrash)) {
+            std::filesystem::rename(Native(kTrash), Native(std::string(kTrash) + ".used"));
+        }
+        MakeFile(kTrash, "not a folder");
+    }
 
 private:
     static void Keep(const char* name, std::optional<std::string>& kept) {
