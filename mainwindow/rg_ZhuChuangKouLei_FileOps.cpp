@@ -136,7 +136,7 @@ int rg_ZhuChuangKouLei::OnDeleteButtonLeave(CBaseObject* sender) {
 
 int rg_ZhuChuangKouLei::OnConflictLabelPressed(CBaseObject* sender) {
     if (sender == &SourceLabel || sender == &TargetLabel) {
-        ShowInExplorer(static_cast<CWinLabel*>(sender)->TagText);
+        ShowInExplorer(static_cast<NativeLabel*>(sender)->TagText);
     }
     return 0;
 }
