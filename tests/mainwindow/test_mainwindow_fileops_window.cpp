@@ -11,6 +11,9 @@
 #include "base/ui/UiSeams.h"
 #include "controls/UiUtilities.h"
 #include "controls/rg_QiaolunShuRuKuangLei.h"
+#include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
+#include "notepad/rg_JiShiBenWenDang.h"
+#include "notepad/rg_QiaolunHuoHuaBianJiKuang1.h"
 #include "tests/mainwindow/TrashTestFolder.h"
 #include "tests/support/PrintTo.h"
 
@@ -393,6 +396,29 @@ TEST_F(FileOpsWindow, ExportThatCannotBeWrittenSaysSoAndShowsNothing) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(boxes[0].Text.StartsWith(u"无法创建导出文件："));
     EXPECT_TRUE(Hint().Contains(u"导出成功了 0 个"));
+}
+
+TEST_F(FileOpsWindow, ReadOpensTheNotepadWithoutTakingTheFocus) {
+    MakeFile("d/a.txt", "hello");
+    AddRow("d", "a.txt");
+    // Flag 1 comes from the list's selection while the notepad is open already.
+    window.Show();
+    ASSERT_NE(window.GetNotepadWindow(), nullptr);
+    window.Activate();
+    window.FileList.SetFocus();
+    PumpMessages();
+    ASSERT_TRUE(window.FileList.HasFocus());
+    Select({0});
+    Press(window.ReadButton, 1);
+    rg_DuoBiaoQianJiShiBenZhuChuangKouLei* notepad = window.NotepadWindow;
+    ASSERT_NE(notepad, nullptr);
+    ASSERT_EQ(notepad->DocumentCount(), 1);
+    EXPECT_EQ(notepad->DocumentAt(0)->Path, Path("d/a.txt"));
+    EXPECT_EQ(notepad->NoEditorFocus, 0);
+    ASSERT_NE(notepad->CurrentEditor(), nullptr);
+    EXPECT_FALSE(notepad->CurrentEditor()->HasFocus());
+    EXPECT_TRUE(window.FileList.HasFocus());
+    EXPECT_TRUE(Hint().Contains(u"共 1 个文件，阅读成功了 1 个。"));
 }
 
 TEST_F(FileOpsWindow, InPlaceRenameRenamesOrKeepsTheOldName) {
