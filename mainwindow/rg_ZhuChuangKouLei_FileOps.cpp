@@ -34,8 +34,11 @@ int OnDoubleClicked(CBaseObject* owner, CBaseObject* sender, std::intptr_t, int 
 int OnRowRightClicked(CBaseObject* owner, CBaseObject* sender, std::intptr_t, int row, int) {
     return Window(owner)->LocateListItem(sender, row);
 }
-int OnCellEdited(CBaseObject* owner, CBaseObject* sender, std::intptr_t, int row, int, const CWString& oldText,
+int OnCellEdited(CBaseObject* owner, CBaseObject* sender, std::intptr_t, int row, int column, const CWString& oldText,
                  const CWString& newText) {
+    if (column != 0) {
+        return 1; // only the name cell names a file
+    }
     return Window(owner)->RenameByCellEdit(sender, row, oldText, newText);
 }
 
@@ -121,6 +124,7 @@ int rg_ZhuChuangKouLei::OnListButtonRightClick(CBaseObject* sender) {
 
 int rg_ZhuChuangKouLei::OnDeleteButtonHover(CBaseObject* sender) {
     if (sender == &DeleteButton) {
+        PermanentDeleteButton.BringToTop();
         PermanentDeleteButton.Show();
     }
     return 0;

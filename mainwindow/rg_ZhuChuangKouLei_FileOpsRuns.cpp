@@ -198,6 +198,7 @@ bool rg_ZhuChuangKouLei::AskConflict(const CWString& source, const CWString& tar
     TargetLabel.TagText = fileops_detail::JoinPath(target, newName);
     SourceLabel.SetText(u"【来源文件夹】" + GetParentPath(source));
     SourceLabel.TagText = source;
+    ConflictPanel.BringToTop(); // made early, so later siblings would cover it
     ConflictPanel.Show();
     const std::shared_ptr<bool> alive = m_alive;
     // A nested loop that the panel's buttons end; a quitting program ends it too.
