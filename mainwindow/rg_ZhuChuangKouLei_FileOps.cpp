@@ -63,6 +63,8 @@ void rg_ZhuChuangKouLei::BindFileOperationEvents() {
     }
     SourceLabel.LeftButtonDown.Bind(OnLabelPressed, Receiver);
     TargetLabel.LeftButtonDown.Bind(OnLabelPressed, Receiver);
+    SourceLabel.AttachListener();
+    TargetLabel.AttachListener();
     FileList.DoubleClicked.Bind(OnDoubleClicked, Receiver);
     FileList.RowRightClicked.Bind(OnRowRightClicked, Receiver);
     FileList.CellEdited.Bind(OnCellEdited, Receiver);

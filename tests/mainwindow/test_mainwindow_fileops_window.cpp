@@ -228,6 +228,10 @@ TEST_F(FileOpsWindow, ThreeConflictsSkippedWithDontAskAgainAskOnce) {
     EXPECT_EQ(window.MoveToButton.TagText, Path("dst"));
     EXPECT_EQ(window.TargetLabel.GetText(), CWString(u"【目的文件名】a"));
     EXPECT_EQ(window.SourceLabel.GetText(), u"【来源文件夹】" + Path("src"));
+    // A press on either label shows its file.
+    window.TargetLabel.LeftButtonDown.Fire(&window.TargetLabel, 0, 0, 0);
+    window.SourceLabel.LeftButtonDown.Fire(&window.SourceLabel, 0, 0, 0);
+    EXPECT_EQ(g_shown, (std::vector<std::vector<CWString>>{{Path("dst/a")}, {Path("src/a")}}));
 }
 
 TEST_F(FileOpsWindow, OverwriteTrashesTheOldTargetOrFailsTheRow) {
@@ -448,6 +452,23 @@ TEST_F(FileOpsWindow, RowActionsOpenAndLocateTheRowsFile) {
     window.LocateListItem(&window.FileList, 0);
     ASSERT_EQ(g_shown.size(), 1u);
     EXPECT_EQ(g_shown[0], std::vector<CWString>{Path("d/a.txt")});
+}
+
+TEST_F(FileOpsWindow, PermanentDeleteButtonShowsWhileThePointerIsOnEitherButton) {
+    window.Show();
+    window.DeleteButton.Hovered.Fire(&window.DeleteButton);
+    EXPECT_TRUE(window.PermanentDeleteButton.IsVisible());
+    // Straight down from "删除" onto "彻底删除": it stays.
+    window.DeleteButton.MouseInside = 0;
+    window.PermanentDeleteButton.MouseInside = 1;
+    window.DeleteButton.Left.Fire(&window.DeleteButton);
+    EXPECT_TRUE(window.PermanentDeleteButton.IsVisible());
+    window.PermanentDeleteButton.MouseInside = 0;
+    window.PermanentDeleteButton.Left.Fire(&window.PermanentDeleteButton);
+    EXPECT_FALSE(window.PermanentDeleteButton.IsVisible());
+    // Other buttons neither show nor hide it.
+    window.CopyToButton.Hovered.Fire(&window.CopyToButton);
+    EXPECT_FALSE(window.PermanentDeleteButton.IsVisible());
 }
 
 TEST_F(FileOpsWindow, SelectAllSelectsEveryRow) {
