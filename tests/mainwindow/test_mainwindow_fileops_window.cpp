@@ -361,6 +361,40 @@ TEST_F(FileOpsWindow, OpeningAHundredRowsNeedsNoConfirmationAndMoreDo) {
     EXPECT_TRUE(rg_ui::seams::TakeRecordedMessageBoxes().empty());
 }
 
+TEST_F(FileOpsWindow, ASecondPressStopsARunAfterTheCurrentRow) {
+    for (int i = 0; i < 5; ++i) {
+        MakeFile("d/f" + std::to_string(i), "");
+        AddRow("d", "f" + std::to_string(i));
+    }
+    Select({0, 1, 2, 3, 4});
+    // "打开": pressed again once two files were opened.
+    int pumps = 0;
+    SetMessagePumpForTests([this, &pumps] {
+        if (++pumps == 3) {
+            EXPECT_EQ(window.OpenButton.GetCaption(), CWString(u"40%"));
+            Press(window.OpenButton);
+        }
+    });
+    Press(window.OpenButton);
+    EXPECT_EQ(rg_ui::seams::TakeRecordedOpenerCalls().size(), 3u);
+    EXPECT_TRUE(Hint().Contains(u"共 5 个文件，打开成功了 3 个。"));
+    EXPECT_EQ(window.OpenButton.GetCaption(), CWString(u"打开"));
+    // "删除": the second press shows "停止中" until the current row is done.
+    pumps = 0;
+    CWString stopping;
+    SetMessagePumpForTests([this, &pumps, &stopping] {
+        if (++pumps == 2) {
+            Press(window.DeleteButton);
+            stopping = window.DeleteButton.GetCaption();
+        }
+    });
+    rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
+    Press(window.DeleteButton);
+    EXPECT_EQ(stopping, CWString(u"停止中"));
+    EXPECT_EQ(FileTestFolder::Names("d"), (std::vector<std::string>{"f0", "f1", "f2"}));
+    EXPECT_EQ(window.DeleteButton.GetCaption(), CWString(u"删除"));
+}
+
 TEST_F(FileOpsWindow, CopyNamesAndPathsGoToTheClipboard) {
     for (const char* name : {"a.txt", "b.tar.gz", "README"}) {
         AddRow("d", name);
