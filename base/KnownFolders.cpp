@@ -2,7 +2,6 @@
 
 #include "base/FileNameCodec.h"
 
-#include <QFile>
 #include <QStandardPaths>
 #include <QString>
 
@@ -23,21 +22,6 @@ std::optional<CWString> g_programFolder;
 CWString FromQString(const QString& text) {
     return CWString(
         std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
-}
-
-QString ToQString(const CWString& text) {
-    return QString::fromUtf16(text.GetText(), text.GetLength());
-}
-
-bool HasEscapedBytes(std::u16string_view path) {
-    for (size_t i = 0; i < path.size(); ++i) {
-        const char16_t c = path[i];
-        if (IsHighSurrogate(c) && i + 1 < path.size() && IsLowSurrogate(path[i + 1]))
-            ++i;
-        else if (IsHighSurrogate(c) || IsLowSurrogate(c))
-            return true;
-    }
-    return false;
 }
 
 std::string ExecutableFile() {
@@ -126,12 +110,4 @@ CWString GetHomeFolder() {
     while (home.GetLength() > 1 && home.Last() == u'/')
         home = home.Mid(0, home.GetLength() - 1);
     return home.IsEmpty() ? CWString::Const(u"/") : home;
-}
-
-FileResult MoveToTrash(const CWString& path) {
-    if (path.IsEmpty() || HasEscapedBytes(path.View()))
-        return {FileStatus::InvalidName, 0};
-    if (!PathExists(path))
-        return {FileStatus::NotFound, ENOENT};
-    return QFile::moveToTrash(ToQString(path)) ? FileResult{} : FileResult{FileStatus::Failed, 0};
 }

@@ -25,8 +25,12 @@ CWString GetDocumentsFolder();
 // The user's home folder ($HOME), without a trailing "/"; "/" when unknown.
 CWString GetHomeFolder();
 
-// Moves a file or folder to the trash. Names that are not valid UTF-8 are
-// refused (InvalidName) rather than risk trashing another file.
+// Moves a file or folder (a link as a link) to the freedesktop trash: the
+// home trash ($XDG_DATA_HOME/Trash) for paths on its file system, else the
+// volume's own ($topdir/.Trash/$uid or $topdir/.Trash-$uid). Fails, leaving
+// the path where it was, when no trash on the path's file system can be used
+// or the path holds the trash itself; never copies across file systems.
+// (Trash.cpp)
 FileResult MoveToTrash(const CWString& path);
 
 // The long-path prefix of the Windows file functions; paths need none here.

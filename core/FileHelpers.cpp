@@ -31,30 +31,6 @@ void CreateParentOf(const CWString& path) {
     }
 }
 
-// True when `target` is `folder` or lies anywhere below it, by device and
-// inode: textual tricks (links, "..", a second mount) cannot hide it. The
-// walk starts at the deepest part of `target` that exists and climbs by "..".
-bool LiesWithin(const CWString& target, const CWString& folder) {
-    CWString existing = target;
-    while (!existing.IsEmpty() && !PathExists(existing)) {
-        existing = GetParentPath(existing);
-    }
-    if (existing.IsEmpty()) {
-        existing = target.StartsWith(u"/") ? CWString::Const(u"/") : CWString::Const(u".");
-    }
-    for (int depth = 0; depth < 4096; ++depth) {
-        if (IsSameFile(existing, folder)) {
-            return true;
-        }
-        const CWString up = Child(existing, CWString::Const(u".."));
-        if (IsSameFile(up, existing) || !PathExists(up)) {
-            return false; // the root
-        }
-        existing = up;
-    }
-    return true; // deeper than any real tree: refuse rather than guess
-}
-
 // Copies the contents of `source` into the existing folder `target`, level by
 // level with a work list (no recursion, so deep trees cannot overflow the
 // stack). Goes on past failures; the result is the first one.
@@ -105,7 +81,7 @@ FileResult CopyTreeInto(const CWString& source, const CWString& target) {
 }
 
 FileResult CopyOrMoveFolder(const CWString& source, const CWString& target, bool move) {
-    if (LiesWithin(target, source)) {
+    if (PathLiesWithin(target, source)) {
         return {FileStatus::SameFile, 0};
     }
     if (move && !PathExists(target)) {
@@ -154,6 +130,34 @@ FileResult CopyOrMoveFile(const CWString& source, const CWString& target, bool m
 }
 
 } // namespace
+
+bool PathLiesWithin(const CWString& target, const CWString& folder) {
+    CWString existing = target;
+    while (!existing.IsEmpty() && !PathExists(existing)) {
+        existing = GetParentPath(existing);
+    }
+    if (existing.IsEmpty()) {
+        existing = target.StartsWith(u"/") ? CWString::Const(u"/") : CWString::Const(u".");
+    }
+    for (int depth = 0; depth < 4096; ++depth) {
+        if (IsSameFile(existing, folder)) {
+            return true;
+        }
+        if (!PathIsFolder(existing)) {
+            // A file has no "..": its folder is the one that names it.
+            const CWString parent = GetParentPath(existing);
+            existing = !parent.IsEmpty() ? parent
+                                         : (existing.StartsWith(u"/") ? CWString::Const(u"/") : CWString::Const(u"."));
+            continue;
+        }
+        const CWString up = Child(existing, CWString::Const(u".."));
+        if (IsSameFile(up, existing) || !PathExists(up)) {
+            return false; // the root
+        }
+        existing = up;
+    }
+    return true; // deeper than any real tree: refuse rather than guess
+}
 
 bool IsFolder(const CWString& path) {
     return PathIsFolder(path);

@@ -26,6 +26,11 @@ double GetFileAccessTime(const CWString& path);
 // an empty file.
 bool WriteBytesToFile(const CWString& path, const CMemBlock& bytes);
 
+// True when `target` is `folder` or lies anywhere below it, by device and
+// inode: textual tricks (links, "..", a second mount) cannot hide it. A
+// target that does not exist yet is judged by its deepest existing part.
+bool PathLiesWithin(const CWString& target, const CWString& folder);
+
 // Copies or moves `source` to `target`; 1 on success, 0 on failure.
 // A file replaces an existing file at `target`; missing folders are created.
 // A folder's contents go into `target` (created when missing), merging with

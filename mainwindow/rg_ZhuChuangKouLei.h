@@ -253,6 +253,58 @@ public:
 
     // --- File operations (rg_ZhuChuangKouLei_FileOps*.cpp) ---
     void BindFileOperationEvents();
+    // The list buttons, "彻底删除" and the conflict panel's buttons; flag 1
+    // on "删除" deletes for good, on "阅读" keeps the focus in the list. 0.
+    int OnListButton(CBaseObject* sender, int flag);
+    // A right click on "删除" deletes for good; others nothing. 0.
+    int OnListButtonRightClick(CBaseObject* sender);
+    // "彻底删除" shows while the pointer is over "删除" or over itself.
+    int OnDeleteButtonHover(CBaseObject* sender);
+    int OnDeleteButtonLeave(CBaseObject* sender);
+    // A press on the conflict panel's source or target label shows its file.
+    int OnConflictLabelPressed(CBaseObject* sender);
+    // The file list's rows: a double click opens, a right press shows the
+    // file in the file manager, an in-place edit of the name renames the file
+    // (0 renamed, 1 the cell keeps the old name).
+    int OpenListItem(CBaseObject* sender, int row);
+    int LocateListItem(CBaseObject* sender, int row);
+    int RenameByCellEdit(CBaseObject* sender, int row, const CWString& oldText, const CWString& newText);
+    // The banner's tool buttons by index: 0 "文件统计", 1 "文件归类",
+    // 2 "一键归父", 3 "改名面板", 4 "筛选面板". The banner calls it with the
+    // pressed button's index (or OnToolButtonCaption with its caption); 0.
+    int OnToolButton(CBaseObject* sender, int index);
+    int OnToolButtonCaption(const CWString& caption);
+    // The handler of the banner's ToolButtonClicked (slot index):
+    // `Banner.ToolButtonClicked.Bind(&rg_ZhuChuangKouLei::OnToolButtonEvent, Receiver);`
+    static int OnToolButtonEvent(CBaseObject* owner, CBaseObject* sender, std::intptr_t userWord, int index);
+    // Sets a tool button's caption; the banner installs it (SetHighlightedCaption
+    // of its link), until then the captions are only kept in ToolCaptions.
+    void (*SetToolCaption)(rg_ZhuChuangKouLei& window, int index, const CWString& caption) = nullptr;
+    CWString ToolCaptions[5] = {u"文件统计", u"文件归类", u"一键归父", u"改名面板", u"筛选面板"};
+    // Shows the classification window; the classification feature installs it
+    // (its window class is not on this branch). Null: the button does nothing.
+    void (*ShowClassifyWindow)(rg_ZhuChuangKouLei& window) = nullptr;
+    // Hands a list of files found by GatherWalker to the gather step; 0.
+    int GatherListedFiles(rg_QiaolunWenBenShuZuLei& files);
+
+private:
+    enum class TransferKind { Move, Copy };
+    void RunDelete(rg_QiaolunAnNiu1& button, bool permanent);
+    void RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind);
+    void RunListAction(rg_QiaolunAnNiu1& button, int action, int flag);
+    void SelectAllRows();
+    // The conflict prompt; false when the run is to end.
+    bool AskConflict(const CWString& source, const CWString& target, const CWString& newName);
+    void RunGather();
+    void SetToolButtonCaption(int index, const CWString& caption);
+    // The row's cells: name (column 0) and folder (the last column).
+    CWString RowName(int row) const;
+    CWString RowFolder(int row) const;
+    // The running gather's state between the walker's lists; null when idle.
+    struct GatherRun;
+    GatherRun* ActiveGather = nullptr;
+
+public:
     // --- end of file operations ---
 
     // ------------------------------------------------------------------------

@@ -1,4 +1,184 @@
-// The file operations on the listed files, the row actions and the tool buttons.
+// The file operations on the listed files: bindings, the list buttons'
+// dispatch, the hover of "删除" and "彻底删除", the conflict labels and the
+// row actions of the file list (open, locate, rename in place).
 #include "mainwindow/rg_ZhuChuangKouLei.h"
 
-void rg_ZhuChuangKouLei::BindFileOperationEvents() {}
+#include "controls/UiUtilities.h"
+#include "core/FileHelpers.h"
+#include "mainwindow/detail/FileOperations.h"
+
+namespace {
+
+rg_ZhuChuangKouLei* Window(CBaseObject* owner) {
+    return static_cast<rg_ZhuChuangKouLei*>(owner);
+}
+
+int OnClicked(CBaseObject* owner, CBaseObject* sender, std::intptr_t) {
+    return Window(owner)->OnListButton(sender, 0);
+}
+int OnRightClicked(CBaseObject* owner, CBaseObject* sender, std::intptr_t) {
+    return Window(owner)->OnListButtonRightClick(sender);
+}
+int OnHovered(CBaseObject* owner, CBaseObject* sender, std::intptr_t) {
+    return Window(owner)->OnDeleteButtonHover(sender);
+}
+int OnLeft(CBaseObject* owner, CBaseObject* sender, std::intptr_t) {
+    return Window(owner)->OnDeleteButtonLeave(sender);
+}
+int OnLabelPressed(CBaseObject* owner, CBaseObject* sender, std::intptr_t, int, int, int) {
+    return Window(owner)->OnConflictLabelPressed(sender);
+}
+int OnDoubleClicked(CBaseObject* owner, CBaseObject* sender, std::intptr_t, int row, int) {
+    return Window(owner)->OpenListItem(sender, row);
+}
+int OnRowRightClicked(CBaseObject* owner, CBaseObject* sender, std::intptr_t, int row, int) {
+    return Window(owner)->LocateListItem(sender, row);
+}
+int OnCellEdited(CBaseObject* owner, CBaseObject* sender, std::intptr_t, int row, int column, const CWString& oldText,
+                 const CWString& newText) {
+    if (column != 0) {
+        return 1; // only the name cell names a file
+    }
+    return Window(owner)->RenameByCellEdit(sender, row, oldText, newText);
+}
+
+} // namespace
+
+void rg_ZhuChuangKouLei::BindFileOperationEvents() {
+    // "开始读入", "读入" and the paste button are bound by reading.
+    rg_QiaolunAnNiu1* buttons[] = {&PermanentDeleteButton, &ConflictCloseButton, &DontAskAgainCheck,
+                                   &OverwriteButton,       &AutoRenameButton,    &SkipButton};
+    for (rg_QiaolunAnNiu1* button : buttons) {
+        button->BindClickEvent(OnClicked, Receiver);
+        button->BindRightClickEvent(OnRightClicked, Receiver);
+        button->BindHoverEvent(OnHovered, Receiver);
+        button->BindLeaveEvent(OnLeft, Receiver);
+    }
+    for (int i = 0; i < kListButtonCount; ++i) {
+        rg_QiaolunAnNiu1* button = ListButton(i);
+        button->BindClickEvent(OnClicked, Receiver);
+        button->BindRightClickEvent(OnRightClicked, Receiver);
+        button->BindHoverEvent(OnHovered, Receiver);
+        button->BindLeaveEvent(OnLeft, Receiver);
+    }
+    SourceLabel.LeftButtonDown.Bind(OnLabelPressed, Receiver);
+    TargetLabel.LeftButtonDown.Bind(OnLabelPressed, Receiver);
+    SourceLabel.AttachListener();
+    TargetLabel.AttachListener();
+    FileList.DoubleClicked.Bind(OnDoubleClicked, Receiver);
+    FileList.RowRightClicked.Bind(OnRowRightClicked, Receiver);
+    FileList.CellEdited.Bind(OnCellEdited, Receiver);
+}
+
+int rg_ZhuChuangKouLei::OnListButton(CBaseObject* sender, int flag) {
+    if (sender == &PermanentDeleteButton) {
+        PermanentDeleteButton.Hide();
+        return OnListButton(&DeleteButton, 1);
+    }
+    static constexpr struct {
+        rg_QiaolunAnNiu1 rg_ZhuChuangKouLei::*button;
+        int action;
+    } kListActions[] = {
+        {&rg_ZhuChuangKouLei::OpenButton, 0},      {&rg_ZhuChuangKouLei::LocateButton, 1},
+        {&rg_ZhuChuangKouLei::CopyNamesButton, 2}, {&rg_ZhuChuangKouLei::CopyPathsButton, 3},
+        {&rg_ZhuChuangKouLei::ExportButton, 4},    {&rg_ZhuChuangKouLei::ReadButton, 5},
+    };
+    for (const auto& entry : kListActions) {
+        if (sender == &(this->*entry.button)) {
+            RunListAction(this->*entry.button, entry.action, flag);
+            return 0;
+        }
+    }
+    const auto answer = [this](int choice) {
+        KeepConflictChoice = DontAskAgainCheck.Checked != 0 ? 1 : 0;
+        if (choice < 0) {
+            TransferStopRequested = 1;
+        } else {
+            ConflictChoice = choice;
+        }
+    };
+    if (sender == &ConflictCloseButton) {
+        answer(-1);
+    } else if (sender == &SkipButton) {
+        answer(2);
+    } else if (sender == &AutoRenameButton) {
+        answer(1);
+    } else if (sender == &OverwriteButton) {
+        answer(0);
+    } else if (sender == &MoveToButton) {
+        RunTransfer(MoveToButton, TransferKind::Move);
+    } else if (sender == &CopyToButton) {
+        RunTransfer(CopyToButton, TransferKind::Copy);
+    } else if (sender == &DeleteButton) {
+        RunDelete(DeleteButton, flag == 1);
+    } else if (sender == &SelectAllButton) {
+        SelectAllRows();
+    }
+    return 0;
+}
+
+int rg_ZhuChuangKouLei::OnListButtonRightClick(CBaseObject* sender) {
+    if (sender == &DeleteButton) {
+        OnListButton(&DeleteButton, 1);
+    }
+    return 0;
+}
+
+int rg_ZhuChuangKouLei::OnDeleteButtonHover(CBaseObject* sender) {
+    if (sender == &DeleteButton) {
+        PermanentDeleteButton.BringToTop();
+        PermanentDeleteButton.Show();
+    }
+    return 0;
+}
+
+int rg_ZhuChuangKouLei::OnDeleteButtonLeave(CBaseObject* sender) {
+    if ((sender == &DeleteButton || sender == &PermanentDeleteButton) && DeleteButton.MouseInside == 0 &&
+        PermanentDeleteButton.MouseInside == 0) {
+        PermanentDeleteButton.Hide();
+    }
+    return 0;
+}
+
+int rg_ZhuChuangKouLei::OnConflictLabelPressed(CBaseObject* sender) {
+    if (sender == &SourceLabel || sender == &TargetLabel) {
+        ShowInExplorer(static_cast<NativeLabel*>(sender)->TagText);
+    }
+    return 0;
+}
+
+CWString rg_ZhuChuangKouLei::RowName(int row) const {
+    return FileList.GetCellText(row, 0);
+}
+
+CWString rg_ZhuChuangKouLei::RowFolder(int row) const {
+    // A duplicate mode inserts a column, moving the folder from 4 to 5.
+    return FileList.GetCellText(row, FileList.GetColumnCount() == 5 ? 4 : 5);
+}
+
+int rg_ZhuChuangKouLei::OpenListItem(CBaseObject* sender, int row) {
+    if (sender == &FileList) {
+        OpenAddress(fileops_detail::JoinPath(RowFolder(row), RowName(row)));
+    }
+    return 0;
+}
+
+int rg_ZhuChuangKouLei::LocateListItem(CBaseObject* sender, int row) {
+    if (sender == &FileList) {
+        ShowInExplorer(fileops_detail::JoinPath(RowFolder(row), RowName(row)));
+    }
+    return 0;
+}
+
+int rg_ZhuChuangKouLei::RenameByCellEdit(CBaseObject* sender, int row, const CWString& oldText,
+                                         const CWString& newText) {
+    if (sender != &FileList) {
+        return 0;
+    }
+    if (fileops_detail::RenameListedFile(RowFolder(row), oldText, newText).Ok()) {
+        return 0;
+    }
+    // The cell keeps the old name; the title says why nothing changed.
+    SetTitleHint(u"改名失败：" + oldText + u" → " + newText);
+    return 1;
+}

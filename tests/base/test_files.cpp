@@ -478,14 +478,37 @@ TEST_F(FilesTest, TrashMovesTheFileIntoTheUsersTrash) {
     setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
     Write("old.txt", "bin me");
     const FileResult result = MoveToTrash(Path(u"old.txt"));
+    Write("old.txt", "and me");
+    const FileResult second = MoveToTrash(Path(u"old.txt"));
+    // Names on disk are bytes: one that is not UTF-8 goes too, its Path= escaped.
+    Write("caf\xE9", "x");
+    const FileResult escaped = MoveToTrash(Path(u"caf\xDCE9"));
     unsetenv("XDG_DATA_HOME");
     ASSERT_TRUE(result);
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(escaped);
     EXPECT_FALSE(Exists("old.txt"));
     EXPECT_EQ(Read("data/Trash/files/old.txt"), "bin me");
+    EXPECT_EQ(Read("data/Trash/files/old.txt (2)"), "and me");
+    const std::string info = Read("data/Trash/info/old.txt.trashinfo");
+    EXPECT_EQ(info.rfind("[Trash Info]\nPath=" + m_root + "/old.txt\nDeletionDate=", 0), 0u) << info;
+    EXPECT_EQ(info.size(),
+              std::string("[Trash Info]\nPath=" + m_root + "/old.txt\nDeletionDate=2024-01-01T00:00:00\n").size());
+    EXPECT_NE(Read("data/Trash/info/caf\xE9.trashinfo").find("Path=" + m_root + "/caf%E9\n"), std::string::npos);
+    EXPECT_FALSE(Exists("caf\xE9"));
+}
 
-    Write("caf\xE9", "x");
-    EXPECT_EQ(MoveToTrash(Path(u"caf\xDCE9")).status, FileStatus::InvalidName);
-    EXPECT_TRUE(Exists("caf\xE9"));
+TEST_F(FilesTest, ATrashThatCannotBeSetUpRefusesAndKeepsTheFile) {
+    // Qt's own trash moved such a file to "./files/" and reported success.
+    MakeFolder("data");
+    Write("data/Trash", "a file where the trash folder should be");
+    setenv("XDG_DATA_HOME", Native("data").c_str(), 1);
+    Write("keep.txt", "stay");
+    const FileResult result = MoveToTrash(Path(u"keep.txt"));
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_FALSE(result);
+    EXPECT_EQ(Read("keep.txt"), "stay");
+    EXPECT_EQ(MoveToTrash(Path(u"missing")).status, FileStatus::NotFound);
 }
 
 } // namespace

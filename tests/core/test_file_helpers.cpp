@@ -217,6 +217,16 @@ TEST_F(FileHelpers, FolderIntoItselfIsRefused) {
     EXPECT_EQ(CopyOrMovePathWithResult(Path("src"), Path("src/sub"), false).status, FileStatus::SameFile);
 }
 
+TEST_F(FileHelpers, LiesWithinClimbsFromFilesToo) {
+    MakeFile("p/p", "inner");
+    MakeFile("q.txt", "");
+    EXPECT_TRUE(PathLiesWithin(Path("p/p"), Path("p")));
+    EXPECT_TRUE(PathLiesWithin(Path("p/p/new"), Path("p")));
+    EXPECT_TRUE(PathLiesWithin(Path("p"), Path("p")));
+    EXPECT_FALSE(PathLiesWithin(Path("q.txt"), Path("p")));
+    EXPECT_FALSE(PathLiesWithin(Path("p"), Path("p/p")));
+}
+
 TEST_F(FileHelpers, HalfFailedFolderMoveReportsFailure) {
     MakeFile("src/a.txt", "a");
     MakeFile("src/locked/b.txt", "b");

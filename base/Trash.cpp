@@ -1,0 +1,238 @@
+// The freedesktop trash, done here rather than through QFile::moveToTrash:
+// Qt 6.4 moves the file to "./files/" under the working folder when it
+// cannot set up the trash folder, and still reports success.
+
+#include "base/FileNameCodec.h"
+#include "base/KnownFolders.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool IsPlainFolder(const std::string& path, struct stat* out = nullptr) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        return false;
+    }
+    if (out) {
+        *out = st;
+    }
+    return true;
+}
+
+// Makes `path` a folder of its own (mode 0700) unless it is one; false when
+// something else (a file, a link) stands there.
+bool EnsurePrivateFolder(const std::string& path) {
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+        return false;
+    }
+    return IsPlainFolder(path);
+}
+
+std::string ParentOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
+}
+
+std::string HomeTrash() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data && data[0] == '/') {
+        return std::string(data) + "/Trash";
+    }
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') {
+        return {};
+    }
+    return std::string(home) + "/.local/share/Trash";
+}
+
+// The top folder of the mount that holds `path` (same device, climbing).
+std::string TopFolderOf(const std::string& path, dev_t device) {
+    std::string top = ParentOf(path);
+    while (top != "/") {
+        const std::string up = ParentOf(top);
+        struct stat st {};
+        if (stat(up.c_str(), &st) != 0 || st.st_dev != device) {
+            break;
+        }
+        top = up;
+    }
+    return top;
+}
+
+// The trash folder for an entry on `device`; empty when there is none to use.
+std::string TrashFolderFor(const std::string& path, dev_t device) {
+    const std::string home = HomeTrash();
+    if (!home.empty()) {
+        // The home trash serves its own file system, also before it exists.
+        std::string existing = ParentOf(home);
+        struct stat st {};
+        while (stat(existing.c_str(), &st) != 0 && existing != "/") {
+            existing = ParentOf(existing);
+        }
+        if (st.st_dev == device) {
+            const std::string dataHome = ParentOf(home);
+            if (!IsPlainFolder(home)) {
+                CreateFolderWithParents(NativeToPath(dataHome));
+                if (!EnsurePrivateFolder(home)) {
+                    return {};
+                }
+            }
+            return home;
+        }
+    }
+    const std::string top = TopFolderOf(path, device);
+    const std::string base = top == "/" ? std::string() : top;
+    const std::string uid = std::to_string(getuid());
+    struct stat shared {};
+    // An administrator's shared $topdir/.Trash must be sticky and no link.
+    if (IsPlainFolder(base + "/.Trash", &shared) && (shared.st_mode & S_ISVTX) != 0) {
+        const std::string own = base + "/.Trash/" + uid;
+        if (EnsurePrivateFolder(own)) {
+            return own;
+        }
+    }
+    const std::string own = base + "/.Trash-" + uid;
+    struct stat st {};
+    if (EnsurePrivateFolder(own) && lstat(own.c_str(), &st) == 0 && st.st_uid == getuid()) {
+        return own;
+    }
+    return {};
+}
+
+// Path= of a .trashinfo file: the bytes with everything but unreserved
+// characters and "/" percent-encoded.
+std::string EscapeForTrashInfo(const std::string& path) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : path) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+            c == '.' || c == '~' || c == '/') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string DeletionDate() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    return text;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// `folder` is `path` or one of its parents, links resolved.
+bool HoldsPath(const std::string& folder, const std::string& path) {
+    char* realFolder = realpath(folder.c_str(), nullptr);
+    char* realPath = realpath(path.c_str(), nullptr);
+    bool holds = false;
+    if (realFolder && realPath) {
+        const std::string f = realFolder;
+        const std::string p = realPath;
+        holds = p == f || f == "/" || (p.size() > f.size() && p.compare(0, f.size(), f) == 0 && p[f.size()] == '/');
+    }
+    std::free(realFolder);
+    std::free(realPath);
+    return holds;
+}
+
+} // namespace
+
+FileResult MoveToTrash(const CWString& path) {
+    std::string native = PathToNative(path.View());
+    if (native.empty() || native.find('\0') != std::string::npos) {
+        return {FileStatus::InvalidName, 0};
+    }
+    if (native[0] != '/') {
+        char cwd[4096];
+        if (!getcwd(cwd, sizeof cwd)) {
+            return FileResult::FromErrno(errno);
+        }
+        native = std::string(cwd) + "/" + native;
+    }
+    while (native.size() > 1 && native.back() == '/') {
+        native.pop_back();
+    }
+    struct stat source {};
+    if (lstat(native.c_str(), &source) != 0) {
+        return FileResult::FromErrno(errno);
+    }
+    const std::string name = native.substr(native.find_last_of('/') + 1);
+    if (name.empty() || name == "." || name == "..") {
+        return {FileStatus::InvalidName, 0};
+    }
+    const std::string trash = TrashFolderFor(native, source.st_dev);
+    if (trash.empty()) {
+        return {FileStatus::Failed, ENOTSUP};
+    }
+    if (S_ISDIR(source.st_mode) && HoldsPath(native, trash)) {
+        return {FileStatus::SameFile, 0}; // the trash cannot go into itself
+    }
+    const std::string files = trash + "/files";
+    const std::string info = trash + "/info";
+    if (!EnsurePrivateFolder(files) || !EnsurePrivateFolder(info)) {
+        return {FileStatus::Failed, ENOTSUP};
+    }
+    const std::string record =
+        "[Trash Info]\nPath=" + EscapeForTrashInfo(native) + "\nDeletionDate=" + DeletionDate() + "\n";
+    for (int k = 1; k < 100000; ++k) {
+        const std::string entry = k == 1 ? name : name + " (" + std::to_string(k) + ")";
+        // The info file is created first and exclusively: it reserves the name.
+        const std::string infoFile = info + "/" + entry + ".trashinfo";
+        const int fd = open(infoFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            return FileResult::FromErrno(errno);
+        }
+        const bool wrote = WriteAll(fd, record);
+        close(fd);
+        struct stat taken {};
+        if (wrote && lstat((files + "/" + entry).c_str(), &taken) == 0) {
+            unlink(infoFile.c_str()); // a stray file without its info: leave it alone
+            continue;
+        }
+        FileResult moved = wrote ? FileResult{} : FileResult{FileStatus::NoSpace, ENOSPC};
+        if (moved.Ok()) {
+            moved = MoveFileNoReplace(NativeToPath(native), NativeToPath(files + "/" + entry));
+        }
+        if (moved.status == FileStatus::AlreadyExists) {
+            unlink(infoFile.c_str());
+            continue;
+        }
+        if (!moved.Ok()) {
+            unlink(infoFile.c_str());
+        }
+        return moved;
+    }
+    return {FileStatus::AlreadyExists, EEXIST};
+}

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Gathering 20,000 files from 100 sub-folders (every name in every
+# sub-folder) into their parent without losing any: ours (FileGatherer, a
+# free " (k)" name per clash) against GNU mv with numbered backups, which
+# keeps every file the same way (one run: it searches the folder for backups
+# on every clash), and against a floor: plain mv of the same count of files
+# whose names never clash. Prints the times and the ratios.
+set -euo pipefail
+
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+build="$repo/build/release"
+runs=3
+
+if [[ ! -f "$build/build.ninja" ]]; then
+    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+cmake --build "$build" -j3 --target bench_gather >"$build/bench_gather.log" || { cat "$build/bench_gather.log"; exit 1; }
+
+work="$(mktemp -d /tmp/rg-compare-gather-XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+# make_tree folder distinct: 100 sub-folders of 200 files; the same 200
+# names in each, or with "distinct" names that never clash.
+make_tree() {
+    rm -rf "$1"
+    mkdir -p "$1"
+    for f in $(seq 0 99); do
+        mkdir "$1/sub_$f"
+        if [[ "$2" == distinct ]]; then
+            (cd "$1/sub_$f" && seq 0 199 | sed "s/.*/file_${f}_&.txt/" | xargs touch)
+        else
+            (cd "$1/sub_$f" && seq 0 199 | sed 's/.*/file_&.txt/' | xargs touch)
+        fi
+    done
+}
+# gather_with folder mv-options...: milliseconds to mv every sub-folder's files up.
+gather_with() {
+    local folder=$1
+    shift
+    local t0 t1 count
+    t0=$(date +%s%N)
+    for f in $(seq 0 99); do
+        mv "$@" "$folder/sub_$f/"* "$folder/"
+    done
+    t1=$(date +%s%N)
+    count=$(find "$folder" -maxdepth 1 -type f | wc -l)
+    [[ "$count" -eq 20000 ]] || { echo "mv kept $count files" >&2; exit 1; }
+    awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", (b - a) / 1e6 }'
+}
+
+floor_best=""
+for _ in $(seq "$runs"); do
+    make_tree "$work/tree" distinct
+    ms=$(gather_with "$work/tree" -n)
+    if [[ -z "$floor_best" ]] || awk -v x="$ms" -v y="$floor_best" 'BEGIN { exit !(x < y) }'; then floor_best=$ms; fi
+done
+make_tree "$work/tree" same
+mv_best=$(gather_with "$work/tree" --backup=numbered)
+
+"$build/bench/bench_gather" --benchmark_repetitions="$runs" --benchmark_format=json >"$work/bench.json" 2>/dev/null
+ours=$(python3 - "$work/bench.json" <<'PYEOF'
+import json, sys
+runs = [b for b in json.load(open(sys.argv[1]))["benchmarks"] if b.get("run_type") == "iteration"]
+print("%.3f" % min(b["real_time"] for b in runs))
+PYEOF
+)
+printf "%-52s %10s ms\n" "FileGatherer, 20,000 files, 200 names" "$ours"
+printf "%-52s %10s ms\n" "mv --backup=numbered, same tree (peer)" "$mv_best"
+printf "%-52s %10s ms\n" "mv -n, 20,000 names that never clash (floor)" "$floor_best"
+printf "%-52s %10s\n" "ratio ours / peer" "$(awk -v a="$ours" -v b="$mv_best" 'BEGIN { printf "%.4f", a / b }')"
+printf "%-52s %10s\n" "ratio ours / floor (target <= 1.5)" "$(awk -v a="$ours" -v b="$floor_best" 'BEGIN { printf "%.2f", a / b }')"

@@ -1,0 +1,79 @@
+#pragma once
+// What the main window's file operations do to one file: deleting a listed
+// row's file, moving or copying it past a name conflict, renaming it in
+// place, gathering it into a folder, and writing the export file. None of
+// them ever replaces a user's file: an explicit overwrite first sends the
+// old file to the trash.
+
+#include "base/CWString.h"
+#include "base/FileSystem.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace fileops_detail {
+
+// folder + "/" + name, without doubling the separator of the root "/".
+CWString JoinPath(const CWString& folder, const CWString& name);
+
+// The name `source`'s own name takes with " (k)" before its extension, for
+// the first k from 1 whose name is free in `folder`. A name without an
+// extension gets no trailing point: README -> "README (1)".
+CWString NumberedName(const CWString& sourceName, int k);
+CWString FreeNumberedName(const CWString& folder, const CWString& sourceName);
+
+// Deletes a listed row's path. Permanent: a real folder goes with its whole
+// tree (links inside removed as links, never followed), anything else,
+// links to folders included, loses only its own name; three attempts, and a
+// folder already gone counts as deleted. Otherwise the path goes to the
+// desktop trash, and a trash that refuses fails the row: nothing ever falls
+// back to a permanent delete.
+FileResult DeleteListedPath(const CWString& path, bool permanent);
+
+// Moves or copies `source` to the free name `target`; an existing target is
+// refused (AlreadyExists), never replaced. A target that is the source
+// itself, or lies inside the source folder, is refused (SameFile).
+FileResult TransferWithoutReplacing(const CWString& source, const CWString& target, bool move);
+// The explicit overwrite: the existing `target` first goes to the trash (a
+// refusal fails the row with both files unchanged), then the source takes
+// the freed name as above.
+FileResult TransferReplacingToTrash(const CWString& source, const CWString& target, bool move);
+
+// In-place rename of a listed file: the new name must be a valid name
+// (IsValidNewName) and free; nothing is ever replaced.
+FileResult RenameListedFile(const CWString& folder, const CWString& oldName, const CWString& newName);
+
+// Gathers files into one folder without losing any: a name that is taken
+// gets the first free " (k)" name. Remembers the last k per name, so many
+// files of one name cost no quadratic search.
+class FileGatherer {
+public:
+    // `folder` with or without its trailing "/".
+    FileGatherer(const CWString& folder, bool copy);
+    // Moves or copies `file` in; `gotName` receives the name it took.
+    FileResult Gather(const CWString& file, CWString& gotName);
+
+private:
+    CWString m_folder;
+    bool m_copy;
+    std::unordered_map<std::u16string, int> m_lastNumber;
+};
+
+// The export file: the UTF-8 byte-order mark, then the paths (their bytes on
+// disk, so any name round-trips) separated by CR LF, no final break.
+class ExportWriter {
+public:
+    void Add(const CWString& path);
+    const std::string& Bytes() const noexcept { return m_bytes; }
+    // Writes the file as a new file named by `stamp` (".txt" appended) in
+    // `folder`, created when missing; a name already taken gets " (k)", so
+    // two exports in one second both survive. `written` receives the path.
+    FileResult Write(const CWString& folder, const CWString& stamp, CWString& written) const;
+
+private:
+    std::string m_bytes{"\xEF\xBB\xBF"};
+    bool m_first = true;
+};
+
+} // namespace fileops_detail

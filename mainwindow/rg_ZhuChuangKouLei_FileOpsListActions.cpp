@@ -1,0 +1,149 @@
+// The six list actions on the selected rows' paths: open, locate, copy names,
+// copy paths, export and read in the notepad.
+#include "mainwindow/rg_ZhuChuangKouLei.h"
+
+#include "base/Clock.h"
+#include "base/KnownFolders.h"
+#include "base/MessagePump.h"
+#include "base/ui/Dialogs.h"
+#include "base/ui/Shell.h"
+#include "controls/UiUtilities.h"
+#include "core/FileHelpers.h"
+#include "mainwindow/detail/FileOperations.h"
+#include "mainwindow/detail/ListRunProgress.h"
+#include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
+#include "text/DateTimeFields.h"
+#include "text/PathText.h"
+
+#include <vector>
+
+using fileops_detail::Number;
+
+namespace {
+
+enum Action { Open = 0, Locate, CopyNames, CopyPaths, Export, Read };
+constexpr const char16_t* kActionCaptions[] = {u"打开", u"定位", u"复制名称", u"复制路径", u"导出", u"阅读"};
+constexpr const char16_t* kInfoCaption = u"信息:";
+
+} // namespace
+
+void rg_ZhuChuangKouLei::RunListAction(rg_QiaolunAnNiu1& button, int action, int flag) {
+    const CWString op = kActionCaptions[action];
+    if (button.GetCaption() != op) {
+        ListActionStopRequested = 1;
+        return;
+    }
+    const std::vector<std::int32_t> rows = FileList.SelectedRows.Items();
+    const long long n = static_cast<long long>(rows.size());
+    if (n == 0) {
+        rg_ui::ShowMessageBox(this, u"请选择要" + op + u"的文件列表", kInfoCaption, MB_OK);
+        return;
+    }
+    const bool perRow = action == Open || action == Locate || action == Read;
+    if (perRow && n > 100 &&
+        rg_ui::ShowMessageBox(this,
+                              u"即将要" + op + u" " + Number(n) + u" 个文件，大量的" + op +
+                                  u"操作很可能会引起系统崩溃。确认继续这样做吗？",
+                              kInfoCaption, MB_OKCANCEL) != IDOK) {
+        return;
+    }
+    const std::shared_ptr<bool> alive = m_alive;
+    ListActionStopRequested = 0;
+    button.SetCaption(u"停止");
+    long long ok = 0;
+    const std::uint32_t started = GetTickCount();
+    CWString collected;
+    fileops_detail::ExportWriter exported;
+    std::vector<CWString> toRead;
+    for (long long i = 0; i < n; ++i) {
+        PumpMessages();
+        if (!*alive) {
+            return;
+        }
+        const int row = rows[static_cast<size_t>(i)];
+        const CWString name = RowName(row);
+        SetTitleHint(op + u"文件 (" + Number(n) + u":" + Number(n - i) + u") " + name);
+        const CWString path = fileops_detail::JoinPath(RowFolder(row), name);
+        switch (action) {
+        case Open:
+            ok += OpenAddress(path) != 0 ? 1 : 0;
+            break;
+        case Locate:
+            ok += ShowInExplorer(path) != 0 ? 1 : 0;
+            break;
+        case CopyNames:
+        case CopyPaths:
+            if (!collected.IsEmpty()) {
+                collected += u"\r\n";
+            }
+            collected += action == CopyNames ? GetMainName(path) : path;
+            ++ok;
+            break;
+        case Export:
+            exported.Add(path);
+            ++ok;
+            break;
+        default:
+            toRead.push_back(path);
+            ++ok;
+            break;
+        }
+        if (!perRow) {
+            if (ListActionStopRequested) {
+                break;
+            }
+            if (ok % 10000 != 0) {
+                continue;
+            }
+        }
+        fileops_detail::ShowButtonProgress(button, i + 1, n);
+        if (ListActionStopRequested) {
+            break;
+        }
+    }
+    CWString exportedFile;
+    CWString exportFailure;
+    if (action == Export) {
+        // Written whole at the end, under a name no other export took.
+        const CWString folder = GetProgramFolder() + u"/导出";
+        const CWString stamp = FormatDateTimeText(u"[年][月][日]_[时][分][秒]", 0);
+        if (!exported.Write(folder, stamp, exportedFile).Ok()) {
+            exportFailure = u"无法创建导出文件：" + fileops_detail::JoinPath(folder, stamp + u".txt");
+            ok = 0;
+        }
+    }
+    SetTitleHint(fileops_detail::FinalHint(n, op, ok, started));
+    if (action != Read) {
+        rg_ui::Beep(0);
+    }
+    fileops_detail::EndButtonProgress(button, op);
+    switch (action) {
+    case CopyNames:
+    case CopyPaths:
+        rg_ui::SetClipboardText(collected);
+        break;
+    case Export:
+        if (exportFailure.IsEmpty()) {
+            ShowInExplorer(exportedFile);
+        } else {
+            rg_ui::ShowMessageBox(this, exportFailure, kInfoCaption, MB_OK);
+        }
+        break;
+    case Read:
+        if (rg_DuoBiaoQianJiShiBenZhuChuangKouLei* notepad = GetNotepadWindow()) {
+            if (flag == 1) {
+                notepad->NoEditorFocus = 1;
+            }
+            notepad->OpenFiles(toRead);
+            if (notepad->GetShowState() == kShowMinimized) {
+                notepad->Restore();
+            }
+            if (flag == 1) {
+                notepad->NoEditorFocus = 0;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}

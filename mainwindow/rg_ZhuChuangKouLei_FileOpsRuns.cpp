@@ -1,0 +1,215 @@
+// The delete run and the move and copy runs with their name-conflict prompt.
+// Each runs inside its button's click handler, pumping messages before each
+// row, and the pressed button is its stop button meanwhile.
+#include "mainwindow/rg_ZhuChuangKouLei.h"
+
+#include "base/Clock.h"
+#include "base/MessagePump.h"
+#include "base/ui/Dialogs.h"
+#include "base/ui/Shell.h"
+#include "controls/UiUtilities.h"
+#include "controls/rg_QiaolunShuRuKuangLei.h"
+#include "lists/GridSelection.h"
+#include "mainwindow/detail/FileOperations.h"
+#include "mainwindow/detail/ListRunProgress.h"
+#include "text/PathText.h"
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+using fileops_detail::Number;
+
+namespace {
+
+constexpr const char16_t* kInfoCaption = u"信息:";
+
+} // namespace
+
+void rg_ZhuChuangKouLei::SelectAllRows() {
+    grid_selection::AssignSpan(FileList.SelectedRows.Items(), 0, FileList.GetRowCount() - 1);
+    FileList.PaintRows(-1, -1, 1, 0, 0, 0);
+    FileList.RaiseSelectionChanged();
+}
+
+void rg_ZhuChuangKouLei::RunDelete(rg_QiaolunAnNiu1& button, bool permanent) {
+    if (button.GetCaption() != u"删除") {
+        button.SetCaption(u"停止中");
+        DeleteStopRequested = 1;
+        return;
+    }
+    std::vector<std::int32_t> rows = FileList.SelectedRows.Items();
+    const long long n = static_cast<long long>(rows.size());
+    if (n == 0) {
+        rg_ui::ShowMessageBox(this, u"请选择要删除的文件列表", kInfoCaption, MB_OK);
+        return;
+    }
+    const CWString question = CWString(u"你确定要") + (permanent ? u"直接" : u"") + u"删除选择的 " + Number(n) +
+                              u" 个文件" + (permanent ? u"吗？(删除后无法恢复)" : u"到回收站吗？");
+    if (rg_ui::ShowMessageBox(this, question, kInfoCaption, MB_OKCANCEL) != IDOK) {
+        return;
+    }
+    const std::shared_ptr<bool> alive = m_alive;
+    button.SetCaption(u"停止");
+    DeleteStopRequested = 0;
+    long long deleted = 0;
+    const std::uint32_t started = GetTickCount();
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    std::vector<std::int32_t> gone;
+    for (long long k = 1; k <= n; ++k) {
+        PumpMessages();
+        if (!*alive) {
+            return;
+        }
+        const int row = rows[static_cast<size_t>(k - 1)];
+        const CWString name = RowName(row);
+        SetTitleHint(u"删除文件 (" + Number(n) + u":" + Number(k) + u") " + name);
+        // Never the name alone: a row without a folder names nothing here.
+        const CWString folder = RowFolder(row);
+        if (!folder.IsEmpty() && !name.IsEmpty() &&
+            fileops_detail::DeleteListedPath(fileops_detail::JoinPath(folder, name), permanent).Ok()) {
+            gone.push_back(row);
+            ++deleted;
+        }
+        fileops_detail::ShowButtonProgress(button, k, n);
+        if (DeleteStopRequested) {
+            break;
+        }
+    }
+    // One removal of every deleted row: row by row would be quadratic.
+    FileList.DeleteRows(gone, 1);
+    FileList.SetColumnTitle(0, u"文件名 (" + Number(FileList.GetRowCount()) + u")");
+    FileList.PaintRows(-1, -1, 1, 0, 0, 0);
+    SetTitleHint(fileops_detail::FinalHint(n, u"删除", deleted, started));
+    rg_ui::Beep(0);
+    fileops_detail::EndButtonProgress(button, u"删除");
+}
+
+void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind) {
+    const bool move = kind == TransferKind::Move;
+    const CWString idle = move ? u"移动到" : u"复制到";
+    const CWString op = move ? u"移动" : u"复制";
+    if (button.GetCaption() != idle) {
+        TransferStopRequested = 1;
+        return;
+    }
+    const std::vector<std::int32_t> rows = FileList.SelectedRows.Items();
+    const long long n = static_cast<long long>(rows.size());
+    if (n == 0) {
+        rg_ui::ShowMessageBox(this, u"请选择要" + op + u"的文件列表", kInfoCaption, MB_OK);
+        return;
+    }
+    const std::shared_ptr<bool> alive = m_alive;
+    const CWString chosen =
+        rg_ui::ShowFolderDialog(this, op + u" " + Number(n) + u" 个文件到选择的文件夹：", button.TagText);
+    if (!*alive || chosen.IsEmpty()) {
+        return;
+    }
+    CWString target = RemoveTrailingBackslash(chosen);
+    if (target.IsEmpty()) {
+        target = CWString::Const(u"/");
+    }
+    button.TagText = target;
+    TransferStopRequested = 0;
+    KeepConflictChoice = 0;
+    button.SetCaption(u"停止");
+    long long done = 0;
+    CWString exceptions;
+    const std::uint32_t started = GetTickCount();
+    const int folderColumn = FileList.GetColumnCount() == 5 ? 4 : 5;
+    const auto noteException = [&exceptions](const CWString& path) {
+        if (!exceptions.IsEmpty()) {
+            exceptions += u"\r\n";
+        }
+        exceptions += path;
+    };
+    for (long long i = 0; i < n; ++i) {
+        PumpMessages();
+        if (!*alive) {
+            return;
+        }
+        const int row = rows[static_cast<size_t>(i)];
+        const CWString name = RowName(row);
+        // Never trimmed: "dir " and "dir" are two folders here.
+        const CWString folder = RowFolder(row);
+        SetTitleHint(op + u"文件 (" + Number(n) + u":" + Number(n - i) + u") " + name);
+        if (folder.IsEmpty()) {
+            noteException(u"/" + name);
+            continue;
+        }
+        const CWString source = fileops_detail::JoinPath(folder, name);
+        if (!PathExists(source)) {
+            noteException(source);
+            continue;
+        }
+        CWString newName = name;
+        bool replace = false;
+        if (PathExists(fileops_detail::JoinPath(target, newName))) {
+            if (KeepConflictChoice == 0) {
+                ConflictChoice = -1;
+            }
+            if (ConflictChoice == -1 && !AskConflict(source, target, newName)) {
+                break; // "×": this row is neither handled nor counted
+            }
+            if (!*alive) {
+                return;
+            }
+            if (ConflictChoice == 2) {
+                continue;
+            }
+            if (ConflictChoice == 1) {
+                newName = fileops_detail::FreeNumberedName(target, name);
+            } else {
+                replace = true;
+            }
+        }
+        const CWString destination = fileops_detail::JoinPath(target, newName);
+        const FileResult result = replace ? fileops_detail::TransferReplacingToTrash(source, destination, move)
+                                          : fileops_detail::TransferWithoutReplacing(source, destination, move);
+        if (result.Ok()) {
+            if (move) {
+                // The row names the file where it now is, under the name it got.
+                FileList.SetCellText(row, folderColumn, target);
+                if (newName != name) {
+                    FileList.SetCellText(row, 0, newName);
+                }
+            }
+            ++done;
+        }
+        fileops_detail::ShowButtonProgress(button, i + 1, n);
+        if (TransferStopRequested) {
+            break;
+        }
+    }
+    SetTitleHint(fileops_detail::FinalHint(n, op, done, started));
+    rg_ui::Beep(0);
+    fileops_detail::EndButtonProgress(button, idle);
+    if (!exceptions.IsEmpty()) {
+        ShowInputBox(exceptions, u"出现异常列表，要" + op + u"的路径不存在：", CWString());
+    }
+}
+
+bool rg_ZhuChuangKouLei::AskConflict(const CWString& source, const CWString& target, const CWString& newName) {
+    if (DontAskAgainCheck.Checked != 0) {
+        DontAskAgainCheck.Checked = 0;
+        DontAskAgainCheck.Redraw();
+    }
+    TargetLabel.SetText(u"【目的文件名】" + newName);
+    TargetLabel.TagText = fileops_detail::JoinPath(target, newName);
+    SourceLabel.SetText(u"【来源文件夹】" + GetParentPath(source));
+    SourceLabel.TagText = source;
+    ConflictPanel.BringToTop(); // made early, so later siblings would cover it
+    ConflictPanel.Show();
+    const std::shared_ptr<bool> alive = m_alive;
+    // A nested loop that the panel's buttons end; a quitting program ends it too.
+    WaitWithMessagesUntil(
+        [&] { return !*alive || ConflictChoice != -1 || TransferStopRequested != 0 || !CanPumpMessages(); }, -1);
+    if (!*alive) {
+        return false;
+    }
+    ConflictPanel.Hide();
+    if (ConflictChoice == -1) {
+        TransferStopRequested = 1;
+    }
+    return TransferStopRequested == 0;
+}

@@ -1,0 +1,191 @@
+// The banner's five tool buttons and the gather run ("一键归父"): every file
+// matching "过滤器" in the sub-folders of a chosen folder is moved (copied
+// with Ctrl) directly into it. Nothing is ever overwritten: a name that is
+// taken gets a free " (k)" name.
+#include "mainwindow/rg_ZhuChuangKouLei.h"
+
+#include "base/MessagePump.h"
+#include "base/ui/Dialogs.h"
+#include "controls/UiUtilities.h"
+#include "core/FolderListing.h"
+#include "core/rg_QiaolunYunHangShiJianLei.h"
+#include "mainwindow/detail/FileOperations.h"
+#include "mainwindow/detail/ListRunProgress.h"
+#include "text/PathText.h"
+
+using fileops_detail::Number;
+
+struct rg_ZhuChuangKouLei::GatherRun {
+    GatherRun(const CWString& folder, bool copy) : Gatherer(folder, copy) {}
+    fileops_detail::FileGatherer Gatherer;
+    std::int32_t Failed = 0;
+};
+
+namespace {
+
+constexpr int kVirtualKeyControl = 0x11;
+constexpr const char16_t* kGatherCaption = u"一键归父";
+
+int OnGatherFilesListed(CBaseObject* owner, CBaseObject*, std::intptr_t, rg_QiaolunWenBenShuZuLei& files,
+                        const CWString&) {
+    return static_cast<rg_ZhuChuangKouLei*>(owner)->GatherListedFiles(files);
+}
+
+} // namespace
+
+int rg_ZhuChuangKouLei::OnToolButtonEvent(CBaseObject* owner, CBaseObject* sender, std::intptr_t, int index) {
+    return static_cast<rg_ZhuChuangKouLei*>(owner)->OnToolButton(sender, index);
+}
+
+int rg_ZhuChuangKouLei::OnToolButtonCaption(const CWString& caption) {
+    CWString plain = caption;
+    plain.Replace(u"✅", u"");
+    static constexpr const char16_t* kIdle[] = {u"文件统计", u"文件归类", kGatherCaption, u"改名面板", u"筛选面板"};
+    for (int i = 0; i < 5; ++i) {
+        if (plain == kIdle[i] || (i == 2 && (plain == u"点击停止" || plain == u"正在停止.."))) {
+            return OnToolButton(&Banner, i);
+        }
+    }
+    return 0;
+}
+
+void rg_ZhuChuangKouLei::SetToolButtonCaption(int index, const CWString& caption) {
+    ToolCaptions[index] = caption;
+    if (SetToolCaption) {
+        SetToolCaption(*this, index, caption);
+    }
+}
+
+int rg_ZhuChuangKouLei::OnToolButton(CBaseObject* sender, int index) {
+    if (sender != &Banner) {
+        return 0;
+    }
+    switch (index) {
+    case 0:
+        if (!StatisticsWindow.HasWindow()) {
+            StatisticsWindow.CreateForm(this);
+        } else {
+            BringWindowToFront(StatisticsWindow);
+        }
+        break;
+    case 1:
+        if (ShowClassifyWindow) {
+            ShowClassifyWindow(*this);
+        }
+        break;
+    case 2:
+        RunGather();
+        break;
+    case 3:
+        RenamePanelShown = RenamePanelShown ? 0 : 1;
+        SetToolButtonCaption(3, RenamePanelShown ? u"✅改名面板" : u"改名面板");
+        LayoutPanels();
+        break;
+    case 4:
+        FilterPanelShown = FilterPanelShown ? 0 : 1;
+        SetToolButtonCaption(4, FilterPanelShown ? u"✅筛选面板" : u"筛选面板");
+        LayoutPanels();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void rg_ZhuChuangKouLei::RunGather() {
+    if (GatherState != 0) {
+        GatherState = 2;
+        GatherWalker.Stopped = 1;
+        SetToolButtonCaption(2, u"正在停止..");
+        return;
+    }
+    GatherState = 1;
+    GatheredCount = 0;
+    GatherWalker.Stopped = 0;
+    GatherCopies = IsKeyDown(kVirtualKeyControl) != 0 ? 1 : 0;
+    const CWString op = GatherCopies ? u"复制" : u"移动";
+    const CWString other = GatherCopies ? u"移动" : u"复制";
+    const CWString patterns = PatternCombo.GetDisplayedText();
+    const CWString title = op + u"所选文件夹下所有子目录中\"" + patterns + u"\"文件到该文件夹下。\r\n当前是" + op +
+                           u"，如需" + other + u"，请" + (GatherCopies ? u"不要" : u"") +
+                           u"按下Ctrl键再打开本对话框。同名文件不会覆盖，后来的改名为“名称 (序号)”。";
+    const std::shared_ptr<bool> alive = m_alive;
+    const CWString chosen = rg_ui::ShowFolderDialog(this, title, GatherFolder);
+    if (!*alive) {
+        return;
+    }
+    if (chosen.IsEmpty()) {
+        SetTitleHint(u"没有选择文件夹");
+        GatherState = 0;
+        return;
+    }
+    GatherFolder = AddTrailingBackslash(chosen);
+    SetToolButtonCaption(2, u"点击停止");
+    SetTitleHint(u"开始" + op + u" >> " + GatherFolder);
+    rg_QiaolunYunHangShiJianLei stopwatch;
+    rg_QiaolunWenBenShuZuLei subfolders;
+    ListFolder(GatherFolder, u"*.*", subfolders, true, false, false);
+    PumpMessages();
+    if (!*alive) {
+        return;
+    }
+    GatherRun run(GatherFolder, GatherCopies != 0);
+    ActiveGather = &run;
+    // Bound here, so the lists reach the gather step whoever else listens.
+    GatherWalker.FilesListed.Bind(OnGatherFilesListed, Receiver);
+    for (std::int32_t i = 0; i < subfolders.GetCount(); ++i) {
+        // The walker never descends through a link to a folder.
+        if (!GatherWalker.WalkFolder(subfolders.GetItem(i), patterns, true, CWString(), 0, false) || !*alive) {
+            break;
+        }
+    }
+    if (!*alive) {
+        return;
+    }
+    ActiveGather = nullptr;
+    const std::int32_t gathered = GatheredCount - run.Failed;
+    CWString summary = op + u"了 " + Number(gathered) + u" 个文件！";
+    if (run.Failed > 0) {
+        summary += u"失败 " + Number(run.Failed) + u" 个。";
+    }
+    summary += stopwatch.TakeElapsedText();
+    if (gathered == 0 || run.Failed > 0) {
+        SetTitleHint(summary);
+    }
+    rg_ui::ShowMessageBox(nullptr, summary, u"信息:", MB_OK | MB_ICONINFORMATION);
+    if (!*alive) {
+        return;
+    }
+    SetToolButtonCaption(2, kGatherCaption);
+    GatherState = 0;
+}
+
+int rg_ZhuChuangKouLei::GatherListedFiles(rg_QiaolunWenBenShuZuLei& files) {
+    GatherRun* run = ActiveGather;
+    if (run == nullptr) {
+        return 0;
+    }
+    const std::shared_ptr<bool> alive = m_alive;
+    const std::int32_t total = files.GetCount();
+    const CWString verb = GatherCopies ? u"复制 " : u"移动 ";
+    // The walker's list is valid for this call only: take the paths first.
+    std::vector<CWString> paths;
+    paths.reserve(static_cast<size_t>(total));
+    for (std::int32_t i = 0; i < total; ++i) {
+        paths.push_back(files.GetItem(i));
+    }
+    for (std::int32_t i = 0; i < total && GatherState != 2; ++i) {
+        PumpMessages();
+        if (!*alive || ActiveGather != run) {
+            return 0;
+        }
+        CWString gotName;
+        if (!run->Gatherer.Gather(paths[static_cast<size_t>(i)], gotName).Ok()) {
+            ++run->Failed;
+        }
+        ++GatheredCount;
+        SetTitleHint(u"(" + Number(total) + u":" + Number(i + 1) + u") 已" + verb +
+                     Number(GatheredCount - run->Failed) + u" 个文件.." + GetFileName(paths[static_cast<size_t>(i)]));
+    }
+    return 0;
+}

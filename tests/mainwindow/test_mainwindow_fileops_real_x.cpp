@@ -1,0 +1,189 @@
+// The file operations on a real X server (Xvfb, xcb), driven by mouse clicks
+// on the window's buttons: deleting two listed files to the (temporary)
+// trash through "删除" and its confirmation box, and the name-conflict panel
+// of "移动到", read back from the server as a screenshot artifact with a
+// few pixels checked. Run through tests/support/run-on-xvfb.sh.
+#include "base/ui/ScreenCapture.h"
+#include "base/ui/detail/WindowBridge.h"
+#include "tests/mainwindow/MainWindowTestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using mainwindow_test::MainWindowTest;
+using rg_ui::detail::ControlAccess;
+namespace fs = std::filesystem;
+
+class FileOpsRealX : public MainWindowTest {
+protected:
+    void SetUp() override {
+        const char* platform = std::getenv("QT_QPA_PLATFORM");
+        ASSERT_TRUE(platform && std::string(platform) == "xcb") << "run through tests/support/run-on-xvfb.sh";
+        MainWindowTest::SetUp();
+        files = base / "files";
+        fs::create_directories(files);
+    }
+    void TearDown() override {
+        if (window) {
+            window->Close();
+        }
+        MainWindowTest::TearDown();
+    }
+
+    void ShowAndWaitForFirstPaint() {
+        window = std::make_unique<rg_ZhuChuangKouLei>();
+        ASSERT_TRUE(window->CreateForm());
+        bool painted = false;
+        rg_ui::CallAfterFirstPaint(*window, [&painted] { painted = true; });
+        window->Show();
+        ASSERT_TRUE(WaitWithMessagesUntil([&] { return painted; }, 20000)) << "no first paint";
+        WaitWithMessagesUntil([] { return false; }, 200);
+    }
+
+    void MakeFile(const std::string& name, const std::string& bytes) {
+        fs::create_directories((files / name).parent_path());
+        std::ofstream(files / name, std::ios::binary) << bytes;
+    }
+    void AddRow(const std::string& folder, const std::string& name) {
+        window->FileList.AddRow(NativeToPath(name), -1, 0, u"", u"", u"",
+                                mainwindow_test::PathText(files / folder).View());
+    }
+    // A press and release at the control's centre, on the widget the pointer
+    // would hit there (owner-drawn controls take the mouse in a child).
+    static void Click(CWinControl& control) {
+        QWidget* widget = ControlAccess::Widget(control);
+        ASSERT_NE(widget, nullptr);
+        QPoint at(widget->width() / 2, widget->height() / 2);
+        if (QWidget* child = widget->childAt(at)) {
+            at = child->mapFrom(widget, at);
+            widget = child;
+        }
+        QTest::mouseMove(widget, at);
+        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+    }
+    // Runs `step` every 20 ms from whichever loop runs (the handlers' nested
+    // ones included) until it returns true or 20 s passed; stops with the test.
+    class Poller {
+    public:
+        explicit Poller(std::function<bool()> step) {
+            const std::int64_t deadline = QDateTime::currentMSecsSinceEpoch() + 20000;
+            m_timer.setInterval(20);
+            QObject::connect(&m_timer, &QTimer::timeout, [this, step, deadline] {
+                if (step()) {
+                    Done = true;
+                }
+                if (Done || QDateTime::currentMSecsSinceEpoch() > deadline) {
+                    m_timer.stop();
+                }
+            });
+            m_timer.start();
+        }
+        bool Done = false;
+
+    private:
+        QTimer m_timer;
+    };
+
+    rg_WeiTuDuiXiangLei Capture(const std::string& name) {
+        rg_WeiTuDuiXiangLei image = rg_ui::GrabScreenImage(*window);
+        const fs::path out = RG_ARTIFACT_DIR;
+        fs::create_directories(out);
+        const std::vector<std::uint8_t> png = image.ToPng();
+        std::ofstream(out / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        return image;
+    }
+    static COLORREF At(const rg_WeiTuDuiXiangLei& image, const CWinControl& control, int x, int y) {
+        int left = x, top = y;
+        for (const CWinControl* c = &control; c && c->IsChildWindow(); c = c->GetParentControl()) {
+            left += c->GetLeft();
+            top += c->GetTop();
+        }
+        return image.GetPixelColour(left, top);
+    }
+
+    fs::path files;
+};
+
+TEST_F(FileOpsRealX, DeleteTwoListedFilesThroughTheButtonsToTheTrash) {
+    rg_ui::seams::StopScriptingMessageBoxes(); // a real box, answered by a click
+    ShowAndWaitForFirstPaint();
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+        MakeFile(std::string("d/") + name, name);
+        AddRow("d", name);
+    }
+    window->FileList.SelectedRows.Items() = {2, 0};
+    CWString question;
+    Poller answer([&question] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) {
+            return false;
+        }
+        question = NativeToPath(box->text().toStdString());
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        return true;
+    });
+    Click(window->DeleteButton);
+    EXPECT_TRUE(answer.Done);
+    EXPECT_EQ(question, CWString(u"你确定要删除选择的 2 个文件到回收站吗？"));
+    const fs::path trash = home / ".local/share/Trash";
+    EXPECT_EQ(mainwindow_test::ReadBytes(trash / "files/a.txt"), "a.txt");
+    EXPECT_EQ(mainwindow_test::ReadBytes(trash / "files/c.txt"), "c.txt");
+    EXPECT_TRUE(fs::exists(trash / "info/a.txt.trashinfo"));
+    EXPECT_TRUE(fs::exists(files / "d/b.txt"));
+    EXPECT_FALSE(fs::exists(files / "d/a.txt"));
+    EXPECT_FALSE(fs::exists(files / "d/c.txt"));
+    ASSERT_EQ(window->FileList.GetRowCount(), 1);
+    EXPECT_EQ(window->FileList.GetCellText(0, 0), CWString(u"b.txt"));
+    EXPECT_EQ(window->DeleteButton.GetCaption(), CWString(u"删除"));
+}
+
+TEST_F(FileOpsRealX, ConflictPanelOfAMoveIsShownAndAnsweredByItsButtons) {
+    ShowAndWaitForFirstPaint();
+    MakeFile("src/a.txt", "new");
+    MakeFile("dst/a.txt", "old");
+    AddRow("src", "a.txt");
+    window->FileList.SelectedRows.Items() = {0};
+    rg_ui::seams::ScriptFileDialogAnswers({{mainwindow_test::PathText(files / "dst")}});
+    int shownPolls = 0;
+    rg_WeiTuDuiXiangLei image;
+    Poller answer([&] {
+        if (!window->ConflictPanel.IsVisible()) {
+            return false;
+        }
+        // Let the panel's first frame reach the server before reading it back.
+        if (++shownPolls < 10) {
+            return false;
+        }
+        image = Capture("fileops_conflict_panel.png");
+        Click(window->SkipButton);
+        return true;
+    });
+    Click(window->MoveToButton);
+    ASSERT_TRUE(answer.Done);
+    ASSERT_GT(image.GetWidth(), 0);
+    // The panel's heading strip, its white face and "跳过" in the theme colour.
+    EXPECT_EQ(At(image, window->ConflictTitleLabel, 3, 3), 0xC06000u);
+    EXPECT_EQ(
+        At(image, window->ConflictPanel, window->ConflictPanel.GetWidth() - 4, window->ConflictPanel.GetHeight() - 4),
+        0xFFFFFFu);
+    EXPECT_EQ(At(image, window->SkipButton, 3, window->SkipButton.GetHeight() / 2), window->SkipButton.NormalFill);
+    // "跳过": nothing moved, the panel hidden again.
+    EXPECT_EQ(mainwindow_test::ReadBytes(files / "dst/a.txt"), "old");
+    EXPECT_EQ(mainwindow_test::ReadBytes(files / "src/a.txt"), "new");
+    EXPECT_FALSE(window->ConflictPanel.IsVisible());
+    EXPECT_EQ(window->MoveToButton.GetCaption(), CWString(u"移动到"));
+}
+
+} // namespace

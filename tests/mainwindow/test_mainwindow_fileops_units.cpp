@@ -1,0 +1,189 @@
+#include "mainwindow/detail/FileOperations.h"
+
+#include "tests/mainwindow/TrashTestFolder.h"
+#include "tests/support/PrintTo.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace fileops_detail;
+
+namespace {
+
+using FileOps = TrashTestFolder;
+
+TEST(FileOpsNames, NumberedNamesKeepTheExtensionAndNeverEndInAPoint) {
+    struct Case {
+        const char16_t* name;
+        int k;
+        const char16_t* expected;
+    } cases[] = {
+        {u"a.txt", 1, u"a (1).txt"},   {u"报告.txt", 2, u"报告 (2).txt"}, {u"b.tar.gz", 1, u"b.tar (1).gz"},
+        {u"README", 1, u"README (1)"}, {u".profile", 3, u".profile (3)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(NumberedName(CWString(c.name), c.k), CWString(c.expected)) << CWString(c.name).ToUtf8();
+    }
+    EXPECT_EQ(JoinPath(u"/", u"a"), CWString(u"/a"));
+    EXPECT_EQ(JoinPath(u"/x", u"a"), CWString(u"/x/a"));
+}
+
+TEST_F(FileOps, FreeNumberedNameSkipsTakenNames) {
+    MakeFile("t/a.txt", "");
+    MakeFile("t/a (1).txt", "");
+    MakeFile("t/README", "");
+    EXPECT_EQ(FreeNumberedName(Path("t"), u"a.txt"), CWString(u"a (2).txt"));
+    EXPECT_EQ(FreeNumberedName(Path("t"), u"README"), CWString(u"README (1)"));
+}
+
+TEST_F(FileOps, TrashLandsInTheTrashWithItsInfo) {
+    MakeFile("a.txt", "A");
+    MakeFolder("d/sub");
+    MakeFile("d/sub/x", "X");
+    EXPECT_TRUE(DeleteListedPath(Path("a.txt"), false).Ok());
+    EXPECT_TRUE(DeleteListedPath(Path("d"), false).Ok());
+    EXPECT_FALSE(Exists("a.txt"));
+    EXPECT_FALSE(Exists("d"));
+    EXPECT_TRUE(InTrash("a.txt"));
+    EXPECT_EQ(ReadTrashed("a.txt"), "A");
+    EXPECT_TRUE(InTrash("d"));
+    EXPECT_EQ(DeleteListedPath(Path("gone"), false).status, FileStatus::NotFound);
+}
+
+TEST_F(FileOps, ARefusingTrashFailsAndNeverDeletesForGood) {
+    BreakTrash();
+    MakeFile("a.txt", "A");
+    EXPECT_FALSE(DeleteListedPath(Path("a.txt"), false).Ok());
+    EXPECT_EQ(Read("a.txt"), "A");
+}
+
+TEST_F(FileOps, PermanentDeleteRemovesLinksAsLinks) {
+    MakeFile("outside/keep.txt", "K");
+    MakeFile("d/f.txt", "F");
+    MakeLink("d/out", Native("outside"));
+    MakeLink("linkrow", Native("outside"));
+    EXPECT_TRUE(DeleteListedPath(Path("d"), true).Ok());
+    EXPECT_FALSE(Exists("d"));
+    EXPECT_TRUE(DeleteListedPath(Path("linkrow"), true).Ok());
+    EXPECT_FALSE(Exists("linkrow"));
+    EXPECT_EQ(Read("outside/keep.txt"), "K");
+    MakeFile("f", "");
+    EXPECT_TRUE(DeleteListedPath(Path("f"), true).Ok());
+    EXPECT_EQ(DeleteListedPath(Path("f"), true).status, FileStatus::NotFound);
+}
+
+TEST_F(FileOps, TransferNeverReplacesAndRefusesOverlaps) {
+    MakeFile("src/a.txt", "new");
+    MakeFile("dst/a.txt", "old");
+    EXPECT_EQ(TransferWithoutReplacing(Path("src/a.txt"), Path("dst/a.txt"), true).status, FileStatus::AlreadyExists);
+    EXPECT_EQ(TransferWithoutReplacing(Path("src/a.txt"), Path("dst/a.txt"), false).status, FileStatus::AlreadyExists);
+    EXPECT_EQ(Read("dst/a.txt"), "old");
+    EXPECT_EQ(Read("src/a.txt"), "new");
+    // Onto itself, and a folder into its own sub-folder.
+    MakeFolder("src/inner");
+    for (bool move : {true, false}) {
+        EXPECT_EQ(TransferReplacingToTrash(Path("src/a.txt"), Path("src/a.txt"), move).status, FileStatus::SameFile);
+        EXPECT_EQ(TransferReplacingToTrash(Path("src"), Path("src/inner/src"), move).status, FileStatus::SameFile);
+    }
+    // A target folder that holds the source would take the source to the trash.
+    MakeFile("p/p", "inner p");
+    EXPECT_EQ(TransferReplacingToTrash(Path("p/p"), Path("p"), true).status, FileStatus::SameFile);
+    EXPECT_EQ(Read("p/p"), "inner p");
+    EXPECT_EQ(Read("src/a.txt"), "new");
+    EXPECT_FALSE(Exists(std::string(kTrash) + "/files"));
+    // Copying a folder to a free name copies its tree.
+    MakeFile("tree/x/y.txt", "Y");
+    EXPECT_TRUE(TransferWithoutReplacing(Path("tree"), Path("dst/tree"), false).Ok());
+    EXPECT_EQ(Read("dst/tree/x/y.txt"), "Y");
+    EXPECT_EQ(Read("tree/x/y.txt"), "Y");
+}
+
+TEST_F(FileOps, OverwriteTrashesTheOldTargetFirst) {
+    MakeFile("src/b.txt", "new");
+    MakeFile("dst/b.txt", "old");
+    EXPECT_TRUE(TransferReplacingToTrash(Path("src/b.txt"), Path("dst/b.txt"), true).Ok());
+    EXPECT_EQ(Read("dst/b.txt"), "new");
+    EXPECT_FALSE(Exists("src/b.txt"));
+    EXPECT_TRUE(InTrash("b.txt"));
+    EXPECT_EQ(ReadTrashed("b.txt"), "old");
+}
+
+TEST_F(FileOps, OverwriteFailsWhenTheTrashRefuses) {
+    BreakTrash();
+    MakeFile("src/b.txt", "new");
+    MakeFile("dst/b.txt", "old");
+    for (bool move : {true, false}) {
+        EXPECT_FALSE(TransferReplacingToTrash(Path("src/b.txt"), Path("dst/b.txt"), move).Ok());
+        EXPECT_EQ(Read("dst/b.txt"), "old");
+        EXPECT_EQ(Read("src/b.txt"), "new");
+    }
+}
+
+TEST_F(FileOps, InPlaceRenameChecksNamesAndNeverReplaces) {
+    MakeFile("a.txt", "A");
+    MakeFile("b.txt", "B");
+    EXPECT_EQ(RenameListedFile(Path(), u"a.txt", u"b.txt").status, FileStatus::AlreadyExists);
+    EXPECT_EQ(Read("b.txt"), "B");
+    EXPECT_EQ(Read("a.txt"), "A");
+    const std::u16string tooLong(256, u'x');
+    const std::u16string refused[] = {u"", u".", u"..", u"x/y", std::u16string(u"x\0y", 3), tooLong};
+    for (const std::u16string& name : refused) {
+        EXPECT_EQ(RenameListedFile(Path(), u"a.txt", CWString(name)).status, FileStatus::InvalidName);
+    }
+    EXPECT_EQ(Read("a.txt"), "A");
+    EXPECT_TRUE(RenameListedFile(Path(), u"a.txt", u"c.txt").Ok());
+    EXPECT_EQ(Read("c.txt"), "A");
+    EXPECT_FALSE(Exists("a.txt"));
+}
+
+TEST_F(FileOps, GatheringGivesSameNamesFreeNumbers) {
+    MakeFile("top/one/x.txt", "1");
+    MakeFile("top/two/x.txt", "2");
+    MakeFile("top/three/x.txt", "3");
+    MakeFile("top/x (1).txt", "taken");
+    FileGatherer gatherer(Path("top") + u"/", false);
+    std::vector<CWString> names;
+    for (const char* from : {"top/one/x.txt", "top/two/x.txt", "top/three/x.txt"}) {
+        CWString got;
+        EXPECT_TRUE(gatherer.Gather(Path(from), got).Ok());
+        names.push_back(got);
+    }
+    EXPECT_EQ(names, (std::vector<CWString>{u"x.txt", u"x (2).txt", u"x (3).txt"}));
+    EXPECT_EQ(Read("top/x.txt"), "1");
+    EXPECT_EQ(Read("top/x (1).txt"), "taken");
+    EXPECT_EQ(Read("top/x (2).txt"), "2");
+    EXPECT_EQ(Read("top/x (3).txt"), "3");
+    EXPECT_FALSE(Exists("top/one/x.txt"));
+
+    MakeFile("c/s/y", "Y");
+    FileGatherer copier(Path("c"), true);
+    CWString got;
+    EXPECT_TRUE(copier.Gather(Path("c/s/y"), got).Ok());
+    EXPECT_EQ(Read("c/y"), "Y");
+    EXPECT_EQ(Read("c/s/y"), "Y");
+}
+
+TEST_F(FileOps, ExportWritesMarkPathsAndNoFinalBreakAndNeverReplaces) {
+    ExportWriter writer;
+    writer.Add(u"/a/甲.txt");
+    writer.Add(u"/b/c");
+    const std::string expected = "\xEF\xBB\xBF/a/\xE7\x94\xB2.txt\r\n/b/c";
+    EXPECT_EQ(writer.Bytes(), expected);
+    CWString first;
+    CWString second;
+    ASSERT_TRUE(writer.Write(Path("out/导出"), u"20240307_091502", first).Ok());
+    ASSERT_TRUE(writer.Write(Path("out/导出"), u"20240307_091502", second).Ok());
+    EXPECT_EQ(first, Path("out/导出/20240307_091502.txt"));
+    EXPECT_EQ(second, Path("out/导出/20240307_091502 (1).txt"));
+    EXPECT_EQ(Read("out/导出/20240307_091502.txt"), expected);
+    EXPECT_EQ(Read("out/导出/20240307_091502 (1).txt"), expected);
+    EXPECT_EQ(Names("out/导出").size(), 2u);
+    MakeFile("blocked", "");
+    CWString none;
+    EXPECT_FALSE(writer.Write(Path("blocked/导出"), u"x", none).Ok());
+    EXPECT_TRUE(none.IsEmpty());
+}
+
+} // namespace

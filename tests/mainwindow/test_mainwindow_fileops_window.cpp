@@ -1,0 +1,604 @@
+// The main window's file operations, driven through its handlers as the
+// buttons and the file list call them, on a temporary folder and trash.
+#include "mainwindow/rg_ZhuChuangKouLei.h"
+
+#include "base/FileManager.h"
+#include "base/InputState.h"
+#include "base/KnownFolders.h"
+#include "base/MessagePump.h"
+#include "base/ui/Dialogs.h"
+#include "base/ui/Shell.h"
+#include "base/ui/UiSeams.h"
+#include "controls/UiUtilities.h"
+#include "controls/rg_QiaolunShuRuKuangLei.h"
+#include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
+#include "notepad/rg_JiShiBenWenDang.h"
+#include "notepad/rg_QiaolunHuoHuaBianJiKuang1.h"
+#include "tests/mainwindow/TrashTestFolder.h"
+#include "tests/support/PrintTo.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using rg_ui::seams::RecordedMessageBox;
+
+std::vector<std::vector<CWString>> g_shown;
+bool RecordShowItems(const std::vector<CWString>& paths) {
+    g_shown.push_back(paths);
+    return true;
+}
+
+class FileOpsWindow : public TrashTestFolder {
+protected:
+    void SetUp() override {
+        TrashTestFolder::SetUp();
+        MakeFolder("program");
+        SetProgramFolderForTests(Path("program"));
+        SetShowItemsHandlerForTests(RecordShowItems);
+        g_shown.clear();
+        rg_ui::seams::RecordOpenerCalls(true);
+        rg_ui::seams::ScriptMessageBoxAnswers({});
+        rg_ui::seams::TakeRecordedMessageBoxes();
+        rg_ui::seams::TakeRecordedFileDialogs();
+        ASSERT_TRUE(window.CreateForm());
+        MainWindowPointer = &window;
+        ui_utilities_detail::ForgetSavedTitle();
+        const char16_t* captions[] = {u"导出", u"复制名称", u"复制路径", u"阅读", u"定位",
+                                      u"打开", u"复制到",   u"移动到",   u"删除", u"全选"};
+        for (int i = 0; i < rg_ZhuChuangKouLei::kListButtonCount; ++i) {
+            if (window.ListButton(i)->GetCaption().IsEmpty()) {
+                window.ListButton(i)->SetCaption(captions[i]);
+            }
+        }
+        if (window.FileList.GetColumnCount() == 0) {
+            for (const char16_t* title : {u"文件名", u"大小", u"时间", u"字数", u"所在文件夹"}) {
+                window.FileList.InsertColumn(window.FileList.GetColumnCount(), title);
+            }
+        }
+        window.FileList.ClearRows();
+    }
+    void TearDown() override {
+        SetMessagePumpForTests({});
+        rg_ui::SetKeyStateForTests({});
+        rg_ui::seams::StopScriptingMessageBoxes();
+        rg_ui::seams::StopScriptingFileDialogs();
+        rg_ui::seams::RecordOpenerCalls(false);
+        SetShowItemsHandlerForTests(nullptr);
+        SetProgramFolderForTests(CWString());
+        window.Close();
+        TrashTestFolder::TearDown();
+    }
+
+    // A row for the file `name` in the test folder `folder`.
+    int AddRow(const std::string& folder, const std::string& name) {
+        return window.FileList.AddRow(NativeToPath(name), -1, 0, u"", u"", u"", Path(folder).View());
+    }
+    void Select(std::vector<std::int32_t> rows) { window.FileList.SelectedRows.Items() = std::move(rows); }
+    void Press(rg_QiaolunAnNiu1& button, int flag = 0) { window.OnListButton(&button, flag); }
+    std::vector<CWString> Names() const {
+        std::vector<CWString> names;
+        for (int i = 0; i < window.FileList.GetRowCount(); ++i) {
+            names.push_back(window.FileList.GetCellText(i, 0));
+        }
+        return names;
+    }
+    // Answers every conflict prompt by pressing `button`, ticking "本次不再询问" first when asked.
+    int AnswerPrompts(rg_QiaolunAnNiu1& button, bool dontAskAgain) {
+        m_prompts = 0;
+        window.TargetLabel.TagText.Empty();
+        SetMessagePumpForTests([this, &button, dontAskAgain] {
+            if (window.ConflictChoice == -1 && window.TransferStopRequested == 0 &&
+                !window.TargetLabel.TagText.IsEmpty()) {
+                ++m_prompts;
+                window.DontAskAgainCheck.Checked = dontAskAgain ? 1 : 0;
+                window.OnListButton(&button, 0);
+            }
+        });
+        return 0;
+    }
+    CWString Hint() const { return window.GetCaption(); }
+    void SetPatterns(const CWString& patterns) {
+        window.PatternCombo.AddItem(patterns);
+        window.PatternCombo.SelectByText(patterns);
+    }
+
+    rg_ZhuChuangKouLei window;
+    int m_prompts = 0;
+};
+
+TEST_F(FileOpsWindow, NoSelectionGivesEachActionsNotice) {
+    struct Case {
+        rg_QiaolunAnNiu1* button;
+        const char16_t* text;
+    } cases[] = {
+        {&window.DeleteButton, u"请选择要删除的文件列表"},
+        {&window.MoveToButton, u"请选择要移动的文件列表"},
+        {&window.CopyToButton, u"请选择要复制的文件列表"},
+        {&window.OpenButton, u"请选择要打开的文件列表"},
+        {&window.LocateButton, u"请选择要定位的文件列表"},
+        {&window.CopyNamesButton, u"请选择要复制名称的文件列表"},
+        {&window.CopyPathsButton, u"请选择要复制路径的文件列表"},
+        {&window.ExportButton, u"请选择要导出的文件列表"},
+        {&window.ReadButton, u"请选择要阅读的文件列表"},
+    };
+    for (const Case& c : cases) {
+        const CWString caption = c.button->GetCaption();
+        Press(*c.button);
+        const std::vector<RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u) << caption.ToUtf8();
+        EXPECT_EQ(boxes[0].Text, CWString(c.text));
+        EXPECT_EQ(boxes[0].Caption, CWString(u"信息:"));
+        EXPECT_EQ(boxes[0].Type, 0u); // OK alone, no icon
+        EXPECT_EQ(c.button->GetCaption(), caption);
+    }
+}
+
+TEST_F(FileOpsWindow, DeletingAnArbitrarySelectionTrashesExactlyThoseFiles) {
+    for (int i = 0; i < 9; ++i) {
+        MakeFile("d/f" + std::to_string(i), std::to_string(i));
+        AddRow("d", "f" + std::to_string(i));
+    }
+    Select({7, 2});
+    rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
+    Press(window.DeleteButton);
+    const std::vector<RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, CWString(u"你确定要删除选择的 2 个文件到回收站吗？"));
+    EXPECT_EQ(boxes[0].Type, 1u); // OK and Cancel
+    EXPECT_EQ(Names(), (std::vector<CWString>{u"f0", u"f1", u"f3", u"f4", u"f5", u"f6", u"f8"}));
+    EXPECT_EQ(FileTestFolder::Names("d"), (std::vector<std::string>{"f0", "f1", "f3", "f4", "f5", "f6", "f8"}));
+    EXPECT_TRUE(InTrash("f2"));
+    EXPECT_TRUE(InTrash("f7"));
+    EXPECT_EQ(window.FileList.GetColumnTitle(0), CWString(u"文件名 (7)"));
+    EXPECT_TRUE(Hint().Contains(u"共 2 个文件，删除成功了 2 个。用时 "));
+    EXPECT_EQ(window.DeleteButton.GetCaption(), CWString(u"删除"));
+    EXPECT_EQ(window.DeleteButton.Progress, 0);
+}
+
+TEST_F(FileOpsWindow, CancelledConfirmationDeletesNothing) {
+    MakeFile("d/a", "");
+    AddRow("d", "a");
+    Select({0});
+    rg_ui::seams::ScriptMessageBoxAnswers({IDCANCEL});
+    Press(window.DeleteButton);
+    EXPECT_TRUE(Exists("d/a"));
+    EXPECT_EQ(window.FileList.GetRowCount(), 1);
+}
+
+TEST_F(FileOpsWindow, PermanentDeleteOfAFolderLeavesLinkedFoldersAlone) {
+    MakeFile("outside/keep.txt", "K");
+    MakeFile("d/tree/x.txt", "X");
+    MakeLink("d/tree/out", Native("outside"));
+    MakeFile("d/broken", "B");
+    AddRow("d", "tree");
+    AddRow("d", "broken");
+    Select({0});
+    rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
+    // A right click on "删除" deletes for good.
+    window.OnListButtonRightClick(&window.DeleteButton);
+    EXPECT_EQ(rg_ui::seams::TakeRecordedMessageBoxes().at(0).Text,
+              CWString(u"你确定要直接删除选择的 1 个文件吗？(删除后无法恢复)"));
+    EXPECT_FALSE(Exists("d/tree"));
+    EXPECT_EQ(Read("outside/keep.txt"), "K");
+    EXPECT_FALSE(Exists(std::string(kTrash) + "/files/tree"));
+    EXPECT_EQ(Names(), std::vector<CWString>{u"broken"});
+    // "彻底删除" does the same.
+    Select({0});
+    rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
+    Press(window.PermanentDeleteButton);
+    EXPECT_FALSE(Exists("d/broken"));
+    EXPECT_EQ(window.FileList.GetRowCount(), 0);
+}
+
+TEST_F(FileOpsWindow, ATrashThatRefusesKeepsTheRow) {
+    BreakTrash();
+    MakeFile("d/a", "A");
+    AddRow("d", "a");
+    Select({0});
+    rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
+    Press(window.DeleteButton);
+    EXPECT_EQ(Read("d/a"), "A");
+    EXPECT_EQ(window.FileList.GetRowCount(), 1);
+    EXPECT_TRUE(Hint().Contains(u"删除成功了 0 个"));
+}
+
+TEST_F(FileOpsWindow, ThreeConflictsSkippedWithDontAskAgainAskOnce) {
+    for (const char* name : {"a", "b", "c"}) {
+        MakeFile(std::string("src/") + name, "new");
+        MakeFile(std::string("dst/") + name, "old");
+        AddRow("src", name);
+    }
+    Select({0, 1, 2});
+    rg_ui::seams::ScriptFileDialogAnswers({{Path("dst")}});
+    AnswerPrompts(window.SkipButton, true);
+    Press(window.MoveToButton);
+    EXPECT_EQ(m_prompts, 1);
+    for (const char* name : {"a", "b", "c"}) {
+        EXPECT_EQ(Read(std::string("src/") + name), "new");
+        EXPECT_EQ(Read(std::string("dst/") + name), "old");
+    }
+    EXPECT_TRUE(Hint().Contains(u"共 3 个文件，移动成功了 0 个。"));
+    EXPECT_EQ(window.MoveToButton.GetCaption(), CWString(u"移动到"));
+    EXPECT_EQ(window.MoveToButton.TagText, Path("dst"));
+    EXPECT_EQ(window.TargetLabel.GetText(), CWString(u"【目的文件名】a"));
+    EXPECT_EQ(window.SourceLabel.GetText(), u"【来源文件夹】" + Path("src"));
+    // A press on either label shows its file.
+    window.TargetLabel.LeftButtonDown.Fire(&window.TargetLabel, 0, 0, 0);
+    window.SourceLabel.LeftButtonDown.Fire(&window.SourceLabel, 0, 0, 0);
+    EXPECT_EQ(g_shown, (std::vector<std::vector<CWString>>{{Path("dst/a")}, {Path("src/a")}}));
+}
+
+TEST_F(FileOpsWindow, OverwriteTrashesTheOldTargetOrFailsTheRow) {
+    MakeFile("src/b.txt", "new");
+    MakeFile("dst/b.txt", "old");
+    AddRow("src", "b.txt");
+    Select({0});
+    rg_ui::seams::ScriptFileDialogAnswers({{Path("dst")}});
+    AnswerPrompts(window.OverwriteButton, false);
+    Press(window.MoveToButton);
+    EXPECT_EQ(Read("dst/b.txt"), "new");
+    EXPECT_FALSE(Exists("src/b.txt"));
+    EXPECT_EQ(ReadTrashed("b.txt"), "old");
+    EXPECT_EQ(window.FileList.GetCellText(0, 4), Path("dst"));
+    EXPECT_TRUE(Hint().Contains(u"移动成功了 1 个"));
+
+    BreakTrash();
+    MakeFile("src/c.txt", "new");
+    MakeFile("dst/c.txt", "old");
+    AddRow("src", "c.txt");
+    Select({1});
+    rg_ui::seams::ScriptFileDialogAnswers({{Path("dst")}});
+    AnswerPrompts(window.OverwriteButton, false);
+    Press(window.CopyToButton);
+    EXPECT_EQ(Read("dst/c.txt"), "old");
+    EXPECT_EQ(Read("src/c.txt"), "new");
+    EXPECT_TRUE(Hint().Contains(u"复制成功了 0 个"));
+}
+
+TEST_F(FileOpsWindow, AutoRenameGivesTheNextFreeNameAndTheRowShowsIt) {
+    MakeFile("src/a.txt", "new");
+    MakeFile("src/README", "readme");
+    MakeFile("dst/a.txt", "old");
+    MakeFile("dst/a (1).txt", "old1");
+    MakeFile("dst/README", "old readme");
+    AddRow("src", "a.txt");
+    AddRow("src", "README");
+    Select({0, 1});
+    rg_ui::seams::ScriptFileDialogAnswers({{Path("dst")}});
+    AnswerPrompts(window.AutoRenameButton, false);
+    Press(window.MoveToButton);
+    EXPECT_EQ(m_prompts, 2);
+    EXPECT_EQ(Read("dst/a (2).txt"), "new");
+    EXPECT_EQ(Read("dst/README (1)"), "readme");
+    EXPECT_EQ(Read("dst/a.txt"), "old");
+    EXPECT_EQ(Names(), (std::vector<CWString>{u"a (2).txt", u"README (1)"}));
+    EXPECT_EQ(window.FileList.GetCellText(0, 4), Path("dst"));
+}
+
+TEST_F(FileOpsWindow, CloseEndsTheRunKeepingWhatWasDone) {
+    MakeFile("src/a", "1");
+    MakeFile("src/b", "2");
+    MakeFile("src/c", "3");
+    MakeFile("dst/b", "old");
+    for (const char* name : {"a", "b", "c"}) {
+        AddRow("src", name);
+    }
+    Select({0, 1, 2});
+    rg_ui::seams::ScriptFileDialogAnswers({{Path("dst")}});
+    AnswerPrompts(window.ConflictCloseButton, false);
+    Press(window.CopyToButton);
+    EXPECT_EQ(Read("dst/a"), "1");
+    EXPECT_EQ(Read("dst/b"), "old");
+    EXPECT_FALSE(Exists("dst/c"));
+    EXPECT_TRUE(Hint().Contains(u"共 3 个文件，复制成功了 1 个。"));
+    // A copied row keeps its folder.
+    EXPECT_EQ(window.FileList.GetCellText(0, 4), Path("src"));
+}
+
+TEST_F(FileOpsWindow, FoldersWithBlanksAreNeverTrimmedAndMissingFilesAreListed) {
+    MakeFile("dir /a", "blank");
+    MakeFile("dir/a", "plain");
+    MakeFolder("dst");
+    AddRow("dir ", "a");
+    AddRow("dir ", "gone");
+    Select({0, 1});
+    rg_ui::seams::ScriptFileDialogAnswers({{Path("dst")}});
+    // The missing file is listed in the input box at the end; close it when it shows.
+    int inputBoxes = 0;
+    SetMessagePumpForTests([&inputBoxes] {
+        rg_QiaolunShuRuKuangLei& box = GetProgramInputBox();
+        if (box.HasWindow()) {
+            ++inputBoxes;
+            box.Close();
+        }
+    });
+    Press(window.MoveToButton);
+    EXPECT_EQ(Read("dst/a"), "blank");
+    EXPECT_EQ(Read("dir/a"), "plain");
+    EXPECT_EQ(inputBoxes, 1);
+    EXPECT_TRUE(Hint().Contains(u"共 2 个文件，移动成功了 1 个。"));
+}
+
+TEST_F(FileOpsWindow, CancelledFolderBrowserChangesNothing) {
+    MakeFile("src/a", "");
+    AddRow("src", "a");
+    Select({0});
+    rg_ui::seams::ScriptFileDialogAnswers({{}});
+    Press(window.MoveToButton);
+    EXPECT_EQ(window.MoveToButton.GetCaption(), CWString(u"移动到"));
+    EXPECT_TRUE(Exists("src/a"));
+}
+
+TEST_F(FileOpsWindow, OpeningAHundredRowsNeedsNoConfirmationAndMoreDo) {
+    for (int i = 0; i < 101; ++i) {
+        AddRow("d", "f" + std::to_string(i));
+    }
+    std::vector<std::int32_t> rows;
+    for (int i = 0; i < 100; ++i) {
+        rows.push_back(i);
+    }
+    Select(rows);
+    Press(window.OpenButton);
+    EXPECT_TRUE(rg_ui::seams::TakeRecordedMessageBoxes().empty());
+    EXPECT_EQ(rg_ui::seams::TakeRecordedOpenerCalls().size(), 100u);
+    rows.push_back(100);
+    Select(rows);
+    rg_ui::seams::ScriptMessageBoxAnswers({IDCANCEL});
+    Press(window.OpenButton);
+    const std::vector<RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text,
+              CWString(u"即将要打开 101 个文件，大量的打开操作很可能会引起系统崩溃。确认继续这样做吗？"));
+    EXPECT_TRUE(rg_ui::seams::TakeRecordedOpenerCalls().empty());
+    // "复制路径" never asks.
+    Press(window.CopyPathsButton);
+    EXPECT_TRUE(rg_ui::seams::TakeRecordedMessageBoxes().empty());
+}
+
+TEST_F(FileOpsWindow, ASecondPressStopsARunAfterTheCurrentRow) {
+    for (int i = 0; i < 5; ++i) {
+        MakeFile("d/f" + std::to_string(i), "");
+        AddRow("d", "f" + std::to_string(i));
+    }
+    Select({0, 1, 2, 3, 4});
+    // "打开": pressed again once two files were opened.
+    int pumps = 0;
+    SetMessagePumpForTests([this, &pumps] {
+        if (++pumps == 3) {
+            EXPECT_EQ(window.OpenButton.GetCaption(), CWString(u"40%"));
+            Press(window.OpenButton);
+        }
+    });
+    Press(window.OpenButton);
+    EXPECT_EQ(rg_ui::seams::TakeRecordedOpenerCalls().size(), 3u);
+    EXPECT_TRUE(Hint().Contains(u"共 5 个文件，打开成功了 3 个。"));
+    EXPECT_EQ(window.OpenButton.GetCaption(), CWString(u"打开"));
+    // "删除": the second press shows "停止中" until the current row is done.
+    pumps = 0;
+    CWString stopping;
+    SetMessagePumpForTests([this, &pumps, &stopping] {
+        if (++pumps == 2) {
+            Press(window.DeleteButton);
+            stopping = window.DeleteButton.GetCaption();
+        }
+    });
+    rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
+    Press(window.DeleteButton);
+    EXPECT_EQ(stopping, CWString(u"停止中"));
+    EXPECT_EQ(FileTestFolder::Names("d"), (std::vector<std::string>{"f0", "f1", "f2"}));
+    EXPECT_EQ(window.DeleteButton.GetCaption(), CWString(u"删除"));
+}
+
+TEST_F(FileOpsWindow, CopyNamesAndPathsGoToTheClipboard) {
+    for (const char* name : {"a.txt", "b.tar.gz", "README"}) {
+        AddRow("d", name);
+    }
+    Select({0, 1, 2});
+    Press(window.CopyNamesButton);
+    EXPECT_EQ(rg_ui::GetClipboardText(), CWString(u"a\r\nb.tar\r\nREADME"));
+    Select({2, 0});
+    Press(window.CopyPathsButton);
+    EXPECT_EQ(rg_ui::GetClipboardText(), Path("d/README") + u"\r\n" + Path("d/a.txt"));
+    EXPECT_TRUE(Hint().Contains(u"共 2 个文件，复制路径成功了 2 个。"));
+}
+
+TEST_F(FileOpsWindow, ExportWritesTheSelectedPathsAndShowsTheFile) {
+    AddRow("d", "甲.txt");
+    AddRow("d", "b");
+    Select({1, 0});
+    Press(window.ExportButton);
+    Press(window.ExportButton);
+    const std::vector<std::string> files = FileTestFolder::Names("program/导出");
+    ASSERT_EQ(files.size(), 2u); // the second export of the same second did not replace the first
+    const std::string expected = "\xEF\xBB\xBF" + Native("d/b") + "\r\n" + Native("d/甲.txt");
+    for (const std::string& file : files) {
+        EXPECT_EQ(Read("program/导出/" + file), expected);
+    }
+    ASSERT_EQ(g_shown.size(), 2u);
+    EXPECT_TRUE(PathExists(g_shown[0].at(0)));
+}
+
+TEST_F(FileOpsWindow, ExportThatCannotBeWrittenSaysSoAndShowsNothing) {
+    MakeFile("program/导出", "a file in the way");
+    AddRow("d", "a");
+    Select({0});
+    Press(window.ExportButton);
+    EXPECT_TRUE(g_shown.empty());
+    const std::vector<RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].Text.StartsWith(u"无法创建导出文件："));
+    EXPECT_TRUE(Hint().Contains(u"导出成功了 0 个"));
+}
+
+TEST_F(FileOpsWindow, ReadOpensTheNotepadWithoutTakingTheFocus) {
+    MakeFile("d/a.txt", "hello");
+    AddRow("d", "a.txt");
+    // Flag 1 comes from the list's selection while the notepad is open already.
+    window.Show();
+    ASSERT_NE(window.GetNotepadWindow(), nullptr);
+    window.Activate();
+    window.FileList.SetFocus();
+    PumpMessages();
+    ASSERT_TRUE(window.FileList.HasFocus());
+    Select({0});
+    Press(window.ReadButton, 1);
+    rg_DuoBiaoQianJiShiBenZhuChuangKouLei* notepad = window.NotepadWindow;
+    ASSERT_NE(notepad, nullptr);
+    ASSERT_EQ(notepad->DocumentCount(), 1);
+    EXPECT_EQ(notepad->DocumentAt(0)->Path, Path("d/a.txt"));
+    EXPECT_EQ(notepad->NoEditorFocus, 0);
+    ASSERT_NE(notepad->CurrentEditor(), nullptr);
+    EXPECT_FALSE(notepad->CurrentEditor()->HasFocus());
+    EXPECT_TRUE(window.FileList.HasFocus());
+    EXPECT_TRUE(Hint().Contains(u"共 1 个文件，阅读成功了 1 个。"));
+}
+
+TEST_F(FileOpsWindow, InPlaceRenameRenamesOrKeepsTheOldName) {
+    MakeFile("d/a.txt", "A");
+    MakeFile("d/b.txt", "B");
+    AddRow("d", "a.txt");
+    EXPECT_EQ(window.RenameByCellEdit(&window.FileList, 0, u"a.txt", u"b.txt"), 1);
+    EXPECT_EQ(Read("d/b.txt"), "B");
+    EXPECT_EQ(window.RenameByCellEdit(&window.FileList, 0, u"a.txt", u"x/y"), 1);
+    EXPECT_EQ(window.RenameByCellEdit(&window.FileList, 0, u"a.txt", u".."), 1);
+    EXPECT_EQ(Read("d/a.txt"), "A");
+    EXPECT_TRUE(Hint().Contains(u"改名失败"));
+    EXPECT_EQ(window.RenameByCellEdit(&window.FileList, 0, u"a.txt", u"c.txt"), 0);
+    EXPECT_EQ(Read("d/c.txt"), "A");
+    // Another sender is not the file list.
+    EXPECT_EQ(window.RenameByCellEdit(&window.SkipButton, 0, u"c.txt", u"e.txt"), 0);
+    EXPECT_TRUE(Exists("d/c.txt"));
+}
+
+TEST_F(FileOpsWindow, RowActionsOpenAndLocateTheRowsFile) {
+    MakeFile("d/a.txt", "");
+    AddRow("d", "a.txt");
+    window.OpenListItem(&window.FileList, 0);
+    const auto opened = rg_ui::seams::TakeRecordedOpenerCalls();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].File, Path("d/a.txt"));
+    window.LocateListItem(&window.FileList, 0);
+    ASSERT_EQ(g_shown.size(), 1u);
+    EXPECT_EQ(g_shown[0], std::vector<CWString>{Path("d/a.txt")});
+}
+
+TEST_F(FileOpsWindow, PermanentDeleteButtonShowsWhileThePointerIsOnEitherButton) {
+    window.Show();
+    window.DeleteButton.Hovered.Fire(&window.DeleteButton);
+    EXPECT_TRUE(window.PermanentDeleteButton.IsVisible());
+    // Straight down from "删除" onto "彻底删除": it stays.
+    window.DeleteButton.MouseInside = 0;
+    window.PermanentDeleteButton.MouseInside = 1;
+    window.DeleteButton.Left.Fire(&window.DeleteButton);
+    EXPECT_TRUE(window.PermanentDeleteButton.IsVisible());
+    window.PermanentDeleteButton.MouseInside = 0;
+    window.PermanentDeleteButton.Left.Fire(&window.PermanentDeleteButton);
+    EXPECT_FALSE(window.PermanentDeleteButton.IsVisible());
+    // Other buttons neither show nor hide it.
+    window.CopyToButton.Hovered.Fire(&window.CopyToButton);
+    EXPECT_FALSE(window.PermanentDeleteButton.IsVisible());
+}
+
+TEST_F(FileOpsWindow, SelectAllSelectsEveryRow) {
+    for (int i = 0; i < 4; ++i) {
+        AddRow("d", "f" + std::to_string(i));
+    }
+    Press(window.SelectAllButton);
+    EXPECT_EQ(window.FileList.SelectedRows.Items(), (std::vector<std::int32_t>{0, 1, 2, 3}));
+}
+
+TEST_F(FileOpsWindow, ToolButtonsTogglePanelsAndCaptions) {
+    EXPECT_EQ(window.OnToolButton(&window.Banner, 3), 0);
+    EXPECT_EQ(window.RenamePanelShown, 1);
+    EXPECT_EQ(window.ToolCaptions[3], CWString(u"✅改名面板"));
+    window.OnToolButton(&window.Banner, 3);
+    EXPECT_EQ(window.RenamePanelShown, 0);
+    EXPECT_EQ(window.ToolCaptions[3], CWString(u"改名面板"));
+    window.OnToolButtonCaption(u"筛选面板");
+    EXPECT_EQ(window.FilterPanelShown, 1);
+    EXPECT_EQ(window.ToolCaptions[4], CWString(u"✅筛选面板"));
+    // Another sender, or an unknown index, does nothing.
+    window.OnToolButton(&window.FileList, 4);
+    window.OnToolButton(&window.Banner, 9);
+    EXPECT_EQ(window.FilterPanelShown, 1);
+    // "文件统计": created once, then only brought to the front.
+    window.OnToolButton(&window.Banner, 0);
+    ASSERT_TRUE(window.StatisticsWindow.HasWindow());
+    const int handle = window.StatisticsWindow.GetHandle();
+    window.OnToolButton(&window.Banner, 0);
+    EXPECT_EQ(window.StatisticsWindow.GetHandle(), handle);
+    window.StatisticsWindow.Close();
+    window.OnToolButton(&window.Banner, 0);
+    EXPECT_TRUE(window.StatisticsWindow.HasWindow());
+    window.StatisticsWindow.Close();
+}
+
+TEST_F(FileOpsWindow, GatheringLosesNothingAndLeavesTopFilesAlone) {
+    MakeFile("top/keep.txt", "top");
+    MakeFile("top/one/x.txt", "1");
+    MakeFile("top/two/deeper/x.txt", "2");
+    MakeFile("top/two/skip.dat", "no match");
+    MakeFile("outside/x.txt", "outside");
+    MakeLink("top/link", Native("outside"));
+    SetPatterns(u"*.txt");
+    rg_ui::seams::ScriptFileDialogAnswers({{Path("top")}});
+    rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
+    window.OnToolButton(&window.Banner, 2);
+    EXPECT_EQ(window.PatternCombo.GetDisplayedText(), CWString(u"*.txt"));
+    EXPECT_EQ(Read("top/keep.txt"), "top");
+    // Directory order decides which one keeps the plain name; both are there.
+    EXPECT_EQ((std::set<std::string>{Read("top/x.txt"), Read("top/x (1).txt")}), (std::set<std::string>{"1", "2"}));
+    EXPECT_EQ(Read("top/two/skip.dat"), "no match");
+    EXPECT_EQ(Read("outside/x.txt"), "outside");
+    EXPECT_FALSE(Exists("top/one/x.txt"));
+    EXPECT_TRUE(Exists("top/one")); // emptied sub-folders stay
+    const std::vector<RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].Text.StartsWith(u"移动了 2 个文件！")) << boxes[0].Text.ToUtf8();
+    EXPECT_EQ(boxes[0].Type, 0x40u);
+    EXPECT_EQ(window.GatherFolder, Path("top") + u"/");
+    EXPECT_EQ(window.GatherState, 0);
+    EXPECT_EQ(window.ToolCaptions[2], CWString(u"一键归父"));
+    const auto dialogs = rg_ui::seams::TakeRecordedFileDialogs();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_TRUE(dialogs[0].Title.StartsWith(
+        u"移动所选文件夹下所有子目录中\"*.txt\"文件到该文件夹下。\r\n当前是移动，如需复制，请按下Ctrl键"));
+}
+
+TEST_F(FileOpsWindow, GatheringWithCtrlCopiesAndKeepsTheSources) {
+    MakeFile("top/a/x.txt", "1");
+    MakeFile("top/b/x.txt", "2");
+    SetPatterns(u"*.*");
+    rg_ui::SetKeyStateForTests([](int key) { return key == 0x11 ? 0x8000 : 0; });
+    rg_ui::seams::ScriptFileDialogAnswers({{Path("top")}});
+    rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
+    window.OnToolButton(&window.Banner, 2);
+    EXPECT_EQ(window.GatherCopies, 1);
+    EXPECT_EQ(Read("top/a/x.txt"), "1");
+    EXPECT_EQ(Read("top/b/x.txt"), "2");
+    // Directory order decides which one keeps the plain name; both are there.
+    EXPECT_EQ((std::set<std::string>{Read("top/x.txt"), Read("top/x (1).txt")}), (std::set<std::string>{"1", "2"}));
+    EXPECT_TRUE(rg_ui::seams::TakeRecordedMessageBoxes().at(0).Text.StartsWith(u"复制了 2 个文件！"));
+    EXPECT_TRUE(
+        rg_ui::seams::TakeRecordedFileDialogs().at(0).Title.Contains(u"当前是复制，如需移动，请不要按下Ctrl键"));
+}
+
+TEST_F(FileOpsWindow, GatheringCancelledOrEmptySaysSo) {
+    rg_ui::seams::ScriptFileDialogAnswers({{}});
+    window.OnToolButton(&window.Banner, 2);
+    EXPECT_TRUE(Hint().Contains(u"没有选择文件夹"));
+    EXPECT_EQ(window.GatherState, 0);
+    MakeFolder("empty");
+    rg_ui::seams::ScriptFileDialogAnswers({{Path("empty")}});
+    rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
+    window.OnToolButton(&window.Banner, 2);
+    EXPECT_TRUE(Hint().Contains(u"移动了 0 个文件！"));
+}
+
+} // namespace
