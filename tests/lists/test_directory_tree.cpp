@@ -460,7 +460,10 @@ TEST_F(DirectoryTree, DeletingGoesToTheTrashAndKeepsTheNodeWhenTheTrashRefuses) 
     EXPECT_EQ(Box().GetNodeCount(), countBefore - 2) << "the node and its placeholder";
     EXPECT_EQ(tree.GetSelectedPath(), world.FolderPath("data")) << "the parent becomes current";
 
-    // A name the trash cannot take: said so, node and folder kept.
+    // A trash that refuses (a plain file where its folder should be, which
+    // stops root too): said so, node and folder kept.
+    std::filesystem::rename(world.Native("home/.local/share/Trash"), world.Native("home/.local/share/Trash.used"));
+    world.File("home/.local/share/Trash");
     const std::vector<int> left = ChildrenOf(Box(), tree.FindPath(world.Path("data")));
     ASSERT_EQ(left.size(), 1u) << testing::PrintToString(ChildTexts(Box(), tree.FindPath(world.Path("data"))));
     const int bad = left[0];
