@@ -94,6 +94,12 @@ void rg_ZhuChuangKouLei::SetToolSlotCaption(int slot, bool panelShown) {
     if (panelShown)
         caption += mainwindow_detail::kShownMark;
     caption += mainwindow_detail::kToolSlots[slot].Caption;
+    SetToolSlotText(slot, caption);
+}
+
+void rg_ZhuChuangKouLei::SetToolSlotText(int slot, const CWString& caption) {
+    if (slot < 0 || slot >= static_cast<int>(mainwindow_detail::kToolSlots.size()))
+        return;
     ToolSlotCaptions[slot] = caption;
     SetHighlightedCaption(Banner.ToolLinks[slot], caption);
 }
