@@ -72,10 +72,10 @@ protected:
         // The banner's white background above the sliding logo's path, and its bottom line.
         EXPECT_EQ(image.GetPixelColour(d(420), d(4)), 0xFFFFFFu);
         EXPECT_EQ(image.GetPixelColour(d(600), static_cast<int>(91 * scale)), 0xA0A0A0u);
-        // The server shows what the banner draws.
+        // The server shows what the banner draws (away from the sliding logo).
         const rg_WeiTuDuiXiangLei banner = rg_ui::GrabWindowImage(window->Banner);
         ASSERT_EQ(banner.GetWidth(), window->GetClientWidth());
-        for (int x : {d(20), d(640), window->GetClientWidth() - d(20)})
+        for (int x : {d(20), window->GetClientWidth() - d(20)})
             EXPECT_EQ(image.GetPixelColour(x, d(45)), banner.GetPixelColour(x, d(45))) << x;
         // "删除" at its designed place: border and face of its theme colour.
         rg_QiaolunAnNiu1& del = window->DeleteButton;
