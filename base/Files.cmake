@@ -1,5 +1,5 @@
 # target_sources(base PRIVATE ...) for this group
-target_sources(base PRIVATE FileNameCodec.cpp FileSystem.cpp FileMove.cpp KnownFolders.cpp)
+target_sources(base PRIVATE FileNameCodec.cpp FileSystem.cpp FileMove.cpp FolderHandle.cpp KnownFolders.cpp)
 target_link_libraries(base PUBLIC Qt6::Core)
 # Whole-file reads, link copies, and the file manager's ShowItems over D-Bus.
 target_sources(base PRIVATE FileContent.cpp FileManager.cpp)

@@ -130,6 +130,7 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
     std::int32_t successes = 0;
     std::int32_t failures = 0;
     std::int32_t unchanged = 0;
+    FolderHandle folder;
     for (std::int32_t k = 0; k < total; ++k) {
         if (!live) {
             if (RunState != 1) {
@@ -180,15 +181,18 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
             ++unchanged;
             continue;
         }
-        // Within the row's folder only, never over an existing name.
-        const bool moved = IsValidNewName(Record.OriginalName.View()) &&
-                           RenameNoReplace(Record.FolderPath + Record.OriginalName, newName.View()).Ok();
-        if (!moved) {
+        // Within the row's folder only, never over an existing name; the
+        // folder stays open while its rows follow each other.
+        if (!folder.IsOpen() || folder.Path() != Record.FolderPath) {
+            folder.Open(Record.FolderPath);
+        }
+        FileStamp stamp;
+        if (!folder.Rename(Record.OriginalName.View(), newName.View(), &stamp).Ok()) {
             ++failures;
             continue;
         }
         ++successes;
-        RenameLog.push_back({r, Record.FolderPath, newName, Record.OriginalName});
+        RenameLog.push_back({r, Record.FolderPath, newName, Record.OriginalName, stamp});
         grid.SetCellText(r, 0, newName);
     }
 
@@ -265,14 +269,17 @@ void rg_WenJianGaiMingJieMianLei::RunUndo() {
     const std::vector<RenameLogRecord> log = std::move(RenameLog);
     RenameLog.clear();
     const std::int32_t records = static_cast<std::int32_t>(log.size());
-    std::vector<RenameLogRecord> kept;
+    std::vector<RenameLogRecord> kept; // newest first; turned to log order at the end
     std::int32_t undone = 0;
     std::int32_t missing = 0;
     std::int32_t remaining = 0;
     grid.AutoRepaint = 0;
     const std::weak_ptr<int> alive = m_alive;
+    FolderHandle folder;
+    // Newest record first: a run that renamed b to c and then a to b is only
+    // undone in one pass the other way round.
     for (std::int32_t k = 0; k < records; ++k) {
-        const RenameLogRecord& record = log[static_cast<std::size_t>(k)];
+        const RenameLogRecord& record = log[static_cast<std::size_t>(records - 1 - k)];
         if (k % 100 == 0) {
             UndoButton.Progress = static_cast<std::int32_t>(static_cast<double>(k + 1) / records * 100);
             UndoButton.Redraw();
@@ -288,12 +295,18 @@ void rg_WenJianGaiMingJieMianLei::RunUndo() {
             kept.push_back(record);
             continue;
         }
-        const CWString renamed = record.Folder + record.NewName;
-        if (!PathExists(renamed)) {
+        if (!folder.IsOpen() || folder.Path() != record.Folder) {
+            folder.Open(record.Folder);
+        }
+        FileStamp now;
+        const FileResult found = folder.Stamp(record.NewName.View(), now);
+        if (found.status == FileStatus::NotFound) {
             ++missing;
             continue;
         }
-        if (!RenameNoReplace(renamed, record.OldName.View()).Ok()) {
+        // Only the file this run renamed goes back, never one put there since.
+        const bool same = found.Ok() && (record.Stamp == FileStamp{} || folder.IsSameFile(record.Stamp, now));
+        if (!same || !folder.Rename(record.NewName.View(), record.OldName.View()).Ok()) {
             kept.push_back(record);
             continue;
         }
@@ -305,6 +318,7 @@ void rg_WenJianGaiMingJieMianLei::RunUndo() {
             grid.SetCellText(record.Row, 0, record.OldName);
         }
     }
+    std::reverse(kept.begin(), kept.end());
     UndoButton.Progress = 0;
     UndoButton.Redraw();
     grid.AutoRepaint = 1;

@@ -17,6 +17,7 @@
 #include "rename/RenameRules.h"
 #include "rename/RulePanelHost.h"
 #include "rename/rg_QiaolunJieMianDouXieLei.h"
+#include "base/FolderHandle.h"
 #include "rename/rg_WenJianGaiMingChuanCanLei.h"
 
 #include <cstdint>
@@ -31,6 +32,7 @@ struct RenameLogRecord {
     CWString Folder;      // with its trailing separator
     CWString NewName;
     CWString OldName;
+    FileStamp Stamp; // the renamed file, so the undo never moves another one
     friend bool operator==(const RenameLogRecord&, const RenameLogRecord&) = default;
 };
 
