@@ -163,7 +163,7 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
         SetRecordName(Record, grid.GetCellText(r, 0));
         Record.FolderPath = FolderWithSeparator(grid.GetCellText(r, lastColumn));
         Record.RowIndex = k;
-        panel.ApplyRule(Record);
+        const bool named = panel.ApplyRule(Record) != kRowCannotBeNamed;
         if (ReplaceExtension == 1) {
             Record.Extension = ExtensionOption;
         }
@@ -174,7 +174,11 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
         const CWString& newName = Record.NameStem;
 
         if (preview != 0) {
-            grid.PreviewTexts.SetRow(r, newName);
+            grid.PreviewTexts.SetRow(r, named ? newName : CWString());
+            continue;
+        }
+        if (!named) {
+            ++failures;
             continue;
         }
         if (newName.IsEmpty() || newName == Record.OriginalName) {

@@ -9,6 +9,7 @@
 
 #include "base/CWString.h"
 #include "base/Event.h"
+#include "base/FolderHandle.h"
 #include "base/ui/rg_ZuJianBuJuQi.h"
 #include "base/ui/rg_label7.h"
 #include "controls/rg_QiaolunAnNiu1.h"
@@ -17,7 +18,6 @@
 #include "rename/RenameRules.h"
 #include "rename/RulePanelHost.h"
 #include "rename/rg_QiaolunJieMianDouXieLei.h"
-#include "base/FolderHandle.h"
 #include "rename/rg_WenJianGaiMingChuanCanLei.h"
 
 #include <cstdint>

@@ -40,8 +40,9 @@ public:
         if (apply) {
             apply(record);
         }
-        return 0;
+        return record.OriginalName == cannotName ? kRowCannotBeNamed : 0;
     }
+    CWString cannotName;
     std::function<void(rg_WenJianGaiMingChuanCanLei&)> apply;
     std::vector<int> seenRows;
     int rowCount = -1;
@@ -293,6 +294,20 @@ TEST_F(RenamePage, ATakenNameFailsTheRowAndKeepsBothFiles) {
     ASSERT_EQ(page.RenameLog.size(), 1u) << "the log records successful moves only";
     EXPECT_EQ(page.RenameLogText(), CWString(u"2\r\n") + folderText + u"/\r\nsame\r\nx1\r\n");
     EXPECT_EQ(page.UndoButton.State, rg_QiaolunAnNiu1::StateNormal);
+}
+
+TEST_F(RenamePage, ARowTheRuleCannotNameFails) {
+    AddRows(3);
+    rule->apply = [](rg_WenJianGaiMingChuanCanLei& record) { record.NameStem += u"_n"; };
+    rule->cannotName = CWString(u"f1.txt");
+    Press(page.PreviewButton);
+    EXPECT_EQ(grid.PreviewTexts.GetRow(0), CWString(u"f0_n.txt"));
+    EXPECT_EQ(grid.PreviewTexts.GetRow(1), CWString());
+    Press(page.RenameButton);
+    const auto texts = TakeMessages();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], CWString(u"完成，总改名 3 个，成功 2 个，失败 1 个"));
+    EXPECT_EQ(FilesOnDisk(), (std::set<std::string>{"f0_n.txt", "f1.txt", "f2_n.txt"}));
 }
 
 TEST_F(RenamePage, CaseOnlyRenameIsARename) {
