@@ -113,6 +113,7 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
         total = n;
         if (preview == 0) {
             RenameLog.clear();
+            RenameLog.reserve(static_cast<std::size_t>(total));
         }
     }
 

@@ -5,6 +5,8 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QHash>
+#include <QMutex>
 #include <QStringList>
 
 namespace rg_ui {
@@ -81,11 +83,22 @@ QString ResolveFamily(const QString& face) {
     if (!QGuiApplication::instance()) {
         return face;
     }
-    if (QFontDatabase::hasFamily(face)) {
-        return face;
+    // Every redraw of a control asks again, and fontconfig answers slowly.
+    static QMutex mutex;
+    static QHash<QString, QString> resolved;
+    QMutexLocker lock(&mutex);
+    if (const auto known = resolved.constFind(face); known != resolved.constEnd()) {
+        return *known;
     }
-    const QString& cjk = IsSerifAlias(face) ? kCjkSerif : kCjkSans;
-    return QFontDatabase::hasFamily(cjk) ? cjk : face;
+    QString family = face;
+    if (!QFontDatabase::hasFamily(face)) {
+        const QString& cjk = IsSerifAlias(face) ? kCjkSerif : kCjkSans;
+        if (QFontDatabase::hasFamily(cjk)) {
+            family = cjk;
+        }
+    }
+    resolved.insert(face, family);
+    return family;
 }
 
 } // namespace
