@@ -1,7 +1,7 @@
 // The rename page's run (live preview, full preview, rename), its rename log
 // and the undo. Everything runs on the GUI thread and pumps messages between
-// rows, so a run can be stopped from its own buttons; RunState and UndoStop
-// are the only guards.
+// rows, so a run can be stopped from its own buttons. RunState and UndoStop
+// carry the stop requests; a run and an undo never start inside each other.
 
 #include "base/FileSystem.h"
 #include "base/MessagePump.h"

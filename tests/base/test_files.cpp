@@ -3,6 +3,7 @@
 #include "base/FolderHandle.h"
 #include "base/KnownFolders.h"
 #include "base/OleDate.h"
+#include "tests/support/PrintFileResult.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/Unprivileged.h"
 

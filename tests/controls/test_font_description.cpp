@@ -91,6 +91,10 @@ TEST(FontDescription, TruthWordFlagIsSetHereButNotByTheNativeConversion) {
     EXPECT_TRUE(written.bold);
     EXPECT_TRUE(written.italic);
     EXPECT_TRUE(written.underline);
+    // Both readers saturate alike, down to the most negative number.
+    font.FromText(CWString(u"Arial, -99999999999, 0, 0, 0, 0, -99999999999"));
+    EXPECT_EQ(font.Size, -2147483647 - 1);
+    EXPECT_EQ(font.Angle, rg_ui::ParseNativeFontText(CWString(u"Arial, 12, 0, 0, 0, 0, -99999999999")).angle);
 }
 
 TEST(FontDescription, CopyEqualsStreamAndClassRecord) {

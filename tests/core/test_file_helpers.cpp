@@ -4,6 +4,7 @@
 #include "base/OleDate.h"
 #include "core/UiHooks.h"
 #include "tests/core/FileTestFolder.h"
+#include "tests/support/PrintFileResult.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/Unprivileged.h"
 

@@ -14,6 +14,7 @@
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "notepad/NotepadCommandIds.h"
 #include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
+#include "tests/support/ImageChecks.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/Unprivileged.h"
 #include "text/PathText.h"
@@ -350,6 +351,8 @@ TEST_F(NotepadWindow, Screenshot) {
     std::ofstream(out / "notepad.png", std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     EXPECT_TRUE(fs::exists(out / "notepad.png"));
+    EXPECT_GT(CountDarkPixels(image), 300) << "the text and the tab captions are drawn";
+    EXPECT_GT(CountPixelsOfColour(image, 0xFFFFFF), image.GetWidth() * image.GetHeight() / 4) << "a white editor";
 }
 
 // The find panel inside the window: made on the first find command, laid out

@@ -15,6 +15,7 @@
 #include "rename/RuleLogic_Content.h"
 #include "rename/RulePanelFactory.h"
 #include "rename/rg_WenJianGaiMingDiQuNeiRongLei.h"
+#include "tests/rename/RulePanelTestSupport.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/Unprivileged.h"
 
@@ -51,36 +52,12 @@ std::vector<CWString> ReadLines(const fs::path& path) {
     return lines;
 }
 
-fs::path MakeTempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "rg-content-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-        return {};
-    }
-    return pattern;
-}
-
-class CountingPage : public RulePanelHost {
-public:
-    void LivePreview() override { ++requests; }
-    int requests = 0;
-};
-
-class ContentRuleTest : public testing::Test {
+class ContentRuleTest : public PanelSettingsTest {
 protected:
     void SetUp() override {
-        m_folder = MakeTempFolder();
-        ASSERT_FALSE(m_folder.empty());
-        store.Reset();
-        store.FilePath = CWString::FromUtf8((m_folder / "软件配置.ini").string());
+        PanelSettingsTest::SetUp();
+        m_folder = folder;
     }
-    void TearDown() override {
-        store.Reset();
-        DisplayScale = 1.0;
-        std::error_code ignored;
-        fs::remove_all(m_folder, ignored);
-    }
-
-    rg_QiaolunMFCZuJianPeiZhiLei& store = SettingsStore;
     fs::path m_folder;
 };
 

@@ -11,6 +11,7 @@
 #include "rename/RuleLogic_Numbering.h"
 #include "rename/rg_WenJianGaiMingBianHaoLei.h"
 #include "rename/rg_YinYongBianLiangShuJuLei.h"
+#include "tests/rename/RulePanelTestSupport.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/Unprivileged.h"
 #include "text/RandomTexts.h"
@@ -471,29 +472,7 @@ TEST(VariableMenu, DefinitionHoldsEveryVariableUnderOneTopItem) {
 
 // ---- The panel ----------------------------------------------------------------
 
-class CountingPage : public RulePanelHost {
-public:
-    void LivePreview() override { ++requests; }
-    int requests = 0;
-};
-
-class NumberingPanel : public testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/rg_numbering_panel_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        store.Reset();
-        store.FilePath = CWString::FromUtf8(folder + "/软件配置.ini");
-    }
-    void TearDown() override {
-        store.Reset();
-        DisplayScale = 1.0;
-        fs::remove_all(folder);
-    }
-    std::string folder;
-    rg_QiaolunMFCZuJianPeiZhiLei& store = SettingsStore;
-};
+using NumberingPanel = PanelSettingsTest;
 
 TEST_F(NumberingPanel, DefaultsTitleAndSize) {
     rg_WenJianGaiMingBianHaoLei panel;

@@ -10,6 +10,7 @@
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "lists/rg_QiaolunChaoLieKuang1.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
+#include "tests/support/PrintFileResult.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>

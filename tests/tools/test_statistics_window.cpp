@@ -12,6 +12,7 @@
 #include "base/ui/UiSeams.h"
 #include "controls/IconResources.h"
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
+#include "tests/support/ImageChecks.h"
 #include "tests/support/PrintTo.h"
 #include "tools/rg_WenJianTongJiChuangKouLei.h"
 
@@ -461,6 +462,8 @@ TEST_F(StatisticsWindow, Screenshot) {
     std::ofstream(dir / "statistics.png", std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     EXPECT_TRUE(fs::exists(dir / "statistics.png"));
+    EXPECT_GT(CountDarkPixels(image), 300) << "captions and counts are drawn";
+    EXPECT_GT(CountPixelsOfColour(image, 0xF0F0F0), 1000) << "the window face";
 }
 
 } // namespace
