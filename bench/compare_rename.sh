@@ -5,6 +5,7 @@
 # per record (the undo's identity check) for the undo, newest first.
 # Prints the best of each and the ratios (ours / floor; goal <= 1.15).
 set -euo pipefail
+. "$(dirname "$0")/compare_common.sh"
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD:-$repo/build/release}"
@@ -78,20 +79,12 @@ done
 TMPDIR="$work" BENCH_RENAME_FILES="$files" "$build/bench/bench_rename" \
     --benchmark_filter='BM_Rename(Run|Undo)$' --benchmark_repetitions="$runs" --benchmark_min_time=0.01 \
     --benchmark_format=json >"$work/bench.json" 2>/dev/null
-best_of() {
-    python3 - "$work/bench.json" "$1" <<'PYEOF'
-import json, sys
-runs = [b for b in json.load(open(sys.argv[1]))["benchmarks"]
-        if b["run_name"].split("/")[0] == sys.argv[2] and b.get("run_type") == "iteration"]
-print("%.3f" % min(b["real_time"] for b in runs))
-PYEOF
-}
-run_ms=$(best_of BM_RenameRun)
-undo_ms=$(best_of BM_RenameUndo)
+run_ms=$(best_of "$work/bench.json" BM_RenameRun)
+undo_ms=$(best_of "$work/bench.json" BM_RenameUndo)
 
 printf "%-48s %10s ms\n" "rename run, numbering rule, $files files" "$run_ms"
 printf "%-48s %10s ms\n" "floor: renameat2 at a folder handle" "$floor_run"
-printf "%-48s %10s\n" "run ratio (goal <= 1.15)" "$(awk -v a="$run_ms" -v b="$floor_run" 'BEGIN { printf "%.2f", a / b }')"
+printf "%-48s %10s\n" "run ratio (goal <= 1.15)" "$(ratio "$run_ms" "$floor_run")"
 printf "%-48s %10s ms\n" "undo, $files records" "$undo_ms"
 printf "%-48s %10s ms\n" "floor: fstatat + renameat2, newest first" "$floor_undo"
-printf "%-48s %10s\n" "undo ratio (goal <= 1.15)" "$(awk -v a="$undo_ms" -v b="$floor_undo" 'BEGIN { printf "%.2f", a / b }')"
+printf "%-48s %10s\n" "undo ratio (goal <= 1.15)" "$(ratio "$undo_ms" "$floor_undo")"

@@ -77,6 +77,23 @@ protected:
         return names;
     }
 
+    // A new folder on another file system than the temporary folder (/dev/shm
+    // usually is one); empty when there is none.
+    std::string OtherFileSystemFolder() const {
+        std::string other = "/dev/shm/rg-files-XXXXXX";
+        if (mkdtemp(other.data()) == nullptr)
+            return {};
+        struct stat a {
+        }, b{};
+        stat(m_root.c_str(), &a);
+        stat(other.c_str(), &b);
+        if (a.st_dev == b.st_dev) {
+            rmdir(other.c_str());
+            return {};
+        }
+        return other;
+    }
+
     std::string m_root;
 };
 
@@ -432,17 +449,9 @@ TEST_F(FilesTest, QueriesTellFilesFoldersAndLinksApart) {
 // Moves between two file systems go through copy and delete; the temporary
 // folder and /dev/shm usually lie on different ones.
 TEST_F(FilesTest, MoveAcrossFileSystemsCopiesTheTreeAndLinks) {
-    std::string other = "/dev/shm/rg-files-XXXXXX";
-    if (mkdtemp(other.data()) == nullptr)
-        GTEST_SKIP() << "no /dev/shm";
-    struct stat a {
-    }, b{};
-    stat(m_root.c_str(), &a);
-    stat(other.c_str(), &b);
-    if (a.st_dev == b.st_dev) {
-        rmdir(other.c_str());
-        GTEST_SKIP() << "same file system";
-    }
+    const std::string other = OtherFileSystemFolder();
+    if (other.empty())
+        GTEST_SKIP() << "no /dev/shm on a file system of its own";
     MakeFolder("tree");
     MakeFolder("tree/sub");
     Write("tree/sub/f.txt", "payload", 0600);
@@ -471,17 +480,9 @@ TEST_F(FilesTest, MoveAcrossFileSystemsCopiesTheTreeAndLinks) {
 // A folder whose removal stops part way (a read-only sub-folder) after the
 // copy: the target is complete and the source is reported as kept.
 TEST_F(FilesTest, MoveAcrossFileSystemsReportsASourceItCouldNotRemove) {
-    std::string other = "/dev/shm/rg-files-XXXXXX";
-    if (mkdtemp(other.data()) == nullptr)
-        GTEST_SKIP() << "no /dev/shm";
-    struct stat a {
-    }, b{};
-    stat(m_root.c_str(), &a);
-    stat(other.c_str(), &b);
-    if (a.st_dev == b.st_dev) {
-        rmdir(other.c_str());
-        GTEST_SKIP() << "same file system";
-    }
+    const std::string other = OtherFileSystemFolder();
+    if (other.empty())
+        GTEST_SKIP() << "no /dev/shm on a file system of its own";
     chmod(m_root.c_str(), 0777);
     chmod(other.c_str(), 0777);
     MakeFolder("tree");
