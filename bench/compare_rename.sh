@@ -68,19 +68,20 @@ int main(int argc, char** argv) {
 CEOF
 cc -O2 -o "$work/floor" "$work/floor.c"
 
-# Alternate the two so both meet the same state of the machine.
-floor_run="" floor_undo=""
+# Alternate the floor and ours, one pass each, so both meet the same load of
+# the machine; keep the best of each.
+min_of() { awk -v x="$1" -v y="$2" 'BEGIN { print (y == "" || x < y) ? x : y }'; }
+floor_run="" floor_undo="" run_ms="" undo_ms=""
 for _ in $(seq "$runs"); do
     read -r r u < <("$work/floor" "$work/files" "$files" 1)
-    if [[ -z "$floor_run" ]] || awk -v x="$r" -v y="$floor_run" 'BEGIN { exit !(x < y) }'; then floor_run=$r; fi
-    if [[ -z "$floor_undo" ]] || awk -v x="$u" -v y="$floor_undo" 'BEGIN { exit !(x < y) }'; then floor_undo=$u; fi
+    floor_run=$(min_of "$r" "$floor_run")
+    floor_undo=$(min_of "$u" "$floor_undo")
+    TMPDIR="$work" BENCH_RENAME_FILES="$files" "$build/bench/bench_rename" \
+        --benchmark_filter='BM_Rename(Run|Undo)$' --benchmark_min_time=0.01 \
+        --benchmark_format=json >"$work/bench.json" 2>/dev/null
+    run_ms=$(min_of "$(best_of "$work/bench.json" BM_RenameRun)" "$run_ms")
+    undo_ms=$(min_of "$(best_of "$work/bench.json" BM_RenameUndo)" "$undo_ms")
 done
-
-TMPDIR="$work" BENCH_RENAME_FILES="$files" "$build/bench/bench_rename" \
-    --benchmark_filter='BM_Rename(Run|Undo)$' --benchmark_repetitions="$runs" --benchmark_min_time=0.01 \
-    --benchmark_format=json >"$work/bench.json" 2>/dev/null
-run_ms=$(best_of "$work/bench.json" BM_RenameRun)
-undo_ms=$(best_of "$work/bench.json" BM_RenameUndo)
 
 printf "%-48s %10s ms\n" "rename run, numbering rule, $files files" "$run_ms"
 printf "%-48s %10s ms\n" "floor: renameat2 at a folder handle" "$floor_run"

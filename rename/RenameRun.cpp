@@ -145,11 +145,11 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
                 if (RunState != 1) {
                     break; // stopped while the messages ran: this row stays as it is
                 }
+                // The caption change repaints the button, progress included.
+                button.Progress = static_cast<std::int32_t>(static_cast<double>(k + 1) / total * 100);
                 CWString caption;
                 caption.AppendInt(k + 1);
                 button.SetCaption(caption);
-                button.Progress = static_cast<std::int32_t>(static_cast<double>(k + 1) / total * 100);
-                button.Redraw();
             }
         }
         const std::int32_t r = selectedOnly ? selection[static_cast<std::size_t>(k)] : k;
@@ -318,8 +318,10 @@ void rg_WenJianGaiMingJieMianLei::RunUndo() {
         ++undone;
         // Only a row that still shows this very file takes the old name back.
         const int lastColumn = grid.GetColumnCount() - 1;
-        if (grid.GetCellText(record.Row, 0) == record.NewName && lastColumn >= 0 &&
-            FolderWithSeparator(grid.GetCellText(record.Row, lastColumn)) == record.Folder) {
+        const std::u16string_view folderView = record.Folder.View(); // ends with its separator
+        if (grid.CellTextEquals(record.Row, 0, record.NewName.View()) && lastColumn >= 0 &&
+            (grid.CellTextEquals(record.Row, lastColumn, folderView.substr(0, folderView.size() - 1)) ||
+             grid.CellTextEquals(record.Row, lastColumn, folderView))) {
             grid.SetCellText(record.Row, 0, record.OldName);
         }
     }
