@@ -2,11 +2,14 @@
 #include "base/ObjectStream.h"
 #include "base/ui/NativeFont.h"
 #include "controls/rg_QiaolunZiTiLei1.h"
+#include "tests/support/PrintRows.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using rg_test_print::PrintTo;
 
 struct FontCase {
     const char* name;

@@ -16,6 +16,7 @@
 #include "rename/RulePanelFactory.h"
 #include "rename/rg_WenJianGaiMingDiQuNeiRongLei.h"
 #include "tests/rename/RulePanelTestSupport.h"
+#include "tests/support/PrintRows.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/Unprivileged.h"
 
@@ -30,6 +31,8 @@
 #include <vector>
 
 namespace {
+
+using rg_test_print::PrintTo;
 
 namespace fs = std::filesystem;
 

@@ -12,6 +12,7 @@
 #include "rename/rg_WenJianGaiMingBianHaoLei.h"
 #include "rename/rg_YinYongBianLiangShuJuLei.h"
 #include "tests/rename/RulePanelTestSupport.h"
+#include "tests/support/PrintRows.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/Unprivileged.h"
 #include "text/RandomTexts.h"
@@ -26,6 +27,8 @@
 #include <vector>
 
 namespace {
+
+using rg_test_print::PrintTo;
 
 namespace fs = std::filesystem;
 

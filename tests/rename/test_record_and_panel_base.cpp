@@ -9,6 +9,7 @@
 #include "rename/rg_QiaolunJieMianDouXieLei.h"
 #include "rename/rg_WenJianGaiMingChuanCanLei.h"
 #include "tests/rename/RulePanelTestSupport.h"
+#include "tests/support/PrintRows.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 #include <string>
 
 namespace {
+
+using rg_test_print::PrintTo;
 
 rg_WenJianGaiMingChuanCanLei SampleRecord() {
     rg_WenJianGaiMingChuanCanLei record;

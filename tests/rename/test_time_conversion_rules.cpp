@@ -10,6 +10,7 @@
 #include "rename/rg_WenJianGaiMingShiJianLei.h"
 #include "rename/rg_WenJianGaiMingZhuaiHuanLei.h"
 #include "tests/rename/RulePanelTestSupport.h"
+#include "tests/support/PrintRows.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,8 @@
 #include <sys/stat.h>
 
 namespace {
+
+using rg_test_print::PrintTo;
 
 namespace fs = std::filesystem;
 
