@@ -27,6 +27,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// "f<i><suffix>". Built by appending: GCC 12 warns about "literal" + a
+// temporary string in Release builds (a known false -Wrestrict).
+std::string NumberedName(int i, const char* suffix) {
+    return std::string("f").append(std::to_string(i)).append(suffix);
+}
+
 // A rule that runs a function on each row and remembers what it saw.
 class ScriptedRule : public rg_QiaolunJieMianDouXieLei {
 public:
@@ -98,7 +104,7 @@ protected:
     }
     void AddRows(int count) {
         for (int i = 0; i < count; ++i) {
-            AddFile("f" + std::to_string(i) + ".txt");
+            AddFile(NumberedName(i, ".txt"));
         }
     }
     std::set<std::string> FilesOnDisk() const {
@@ -477,7 +483,7 @@ TEST_F(RenamePage, AnUndoPressDuringARenameNeverInterleaves) {
     TakeMessages();
     EXPECT_EQ(page.RenameLog.size(), 30u) << "every rename of the run is logged";
     for (int i = 0; i < 30; ++i) {
-        EXPECT_EQ(FilesOnDisk().count("f" + std::to_string(i) + "_1_2.txt"), 1u) << i;
+        EXPECT_EQ(FilesOnDisk().count(NumberedName(i, "_1_2.txt")), 1u) << i;
     }
     Press(page.UndoButton);
     TakeMessages();
@@ -507,7 +513,7 @@ TEST_F(RenamePage, ARenamePressDuringAnUndoNeverInterleaves) {
     const auto names = FilesOnDisk();
     EXPECT_EQ(names.size(), 250u);
     for (int i = 0; i < 250; ++i) {
-        EXPECT_EQ(names.count("f" + std::to_string(i) + ".txt"), 1u) << i;
+        EXPECT_EQ(names.count(NumberedName(i, ".txt")), 1u) << i;
     }
 }
 

@@ -338,8 +338,10 @@ TEST_F(StatisticsWindow, CopiesRowsInListOrderWithOrWithoutCounts) {
 
 TEST_F(StatisticsWindow, PressingTheRunningButtonStopsAfterTheCurrentFolder) {
     for (int i = 0; i < 30; ++i) {
-        fs::create_directories(tree / "many" / ("d" + std::to_string(i)));
-        Touch(tree / "many" / ("d" + std::to_string(i)) / "f.txt");
+        // Appended, not "d" + temporary: GCC 12 warns about that in Release (-Wrestrict).
+        const std::string name = std::string("d").append(std::to_string(i));
+        fs::create_directories(tree / "many" / name);
+        Touch(tree / "many" / name / "f.txt");
     }
     std::vector<CWString> captions;
     SetMessagePumpForTests([&] {
