@@ -609,6 +609,17 @@ TEST_F(FilesTest, CaseOnlyRenameOnAFuseFatMount) {
     EXPECT_EQ(Names("mnt"), (std::vector<std::string>{"A.txt", "b.txt"}));
     EXPECT_EQ(Read("mnt/A.txt"), "bytes");
     EXPECT_EQ(Read("mnt/b.txt"), "other");
+
+    // No stable inode numbers there: size and modification time tell files apart.
+    Write("mnt/c.txt", "longer text");
+    FolderHandle handle;
+    ASSERT_TRUE(handle.Open(folder));
+    FileStamp renamed, again, other;
+    ASSERT_TRUE(handle.Rename(u"A.txt", u"d.txt", &renamed));
+    ASSERT_TRUE(handle.Stamp(u"d.txt", again));
+    ASSERT_TRUE(handle.Stamp(u"c.txt", other));
+    EXPECT_TRUE(handle.IsSameFile(renamed, again));
+    EXPECT_FALSE(handle.IsSameFile(renamed, other));
 }
 
 TEST_F(FilesTest, ProgramFolderCanBeReplacedForTests) {
