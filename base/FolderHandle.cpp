@@ -59,12 +59,13 @@ bool StampAt(int dirFd, const char* name, FileStamp& stamp) {
 } // namespace
 
 FileResult FolderHandle::Rename(std::u16string_view name, std::u16string_view newName, FileStamp* stamp) const {
-    if (!IsValidNewName(name) || !IsValidNewName(newName))
+    // Each name converted once: a rename run calls this for every row.
+    const std::string from = PathToNative(name);
+    const std::string to = PathToNative(newName);
+    if (!rg_fs_detail::IsValidNativeName(from) || !rg_fs_detail::IsValidNativeName(to))
         return {FileStatus::InvalidName, 0};
     if (m_fd < 0)
         return {FileStatus::NotFound, EBADF};
-    const std::string from = PathToNative(name);
-    const std::string to = PathToNative(newName);
     if (from == to || rg_fs_detail::RenameNoReplaceAt(m_fd, from.c_str(), m_fd, to.c_str()) != 0) {
         // Refusals, case-only changes and file systems without the flag take the long way.
         CWString path = m_path;

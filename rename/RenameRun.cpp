@@ -132,6 +132,8 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
     std::int32_t failures = 0;
     std::int32_t unchanged = 0;
     FolderHandle folder;
+    CWString folderCell;
+    CWString rowFolder = FolderWithSeparator(folderCell);
     for (std::int32_t k = 0; k < total; ++k) {
         if (!live) {
             if (RunState != 1) {
@@ -162,7 +164,14 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
             continue;
         }
         SetRecordName(Record, grid.GetCellText(r, 0));
-        Record.FolderPath = FolderWithSeparator(grid.GetCellText(r, lastColumn));
+        // Rows of one folder follow each other: its path is built once.
+        if (!grid.CellTextEquals(r, lastColumn, folderCell.View())) {
+            folderCell = grid.GetCellText(r, lastColumn);
+            rowFolder = FolderWithSeparator(folderCell);
+        }
+        if (Record.FolderPath != rowFolder) {
+            Record.FolderPath = rowFolder;
+        }
         Record.RowIndex = k;
         const bool named = panel.ApplyRule(Record) != kRowCannotBeNamed;
         if (ReplaceExtension == 1) {
