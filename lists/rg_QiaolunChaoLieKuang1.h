@@ -188,6 +188,16 @@ public:
     // Header strip height as last painted (0 before).
     int HeaderStripHeight() const;
 
+    // ---- Bulk adding (rg_QiaolunChaoLieKuang1_Bulk.cpp) ----
+    // Many rows, one repaint: with 0 the row operations paint nothing; 1
+    // turns painting back on and, when it was off, repaints the header, the
+    // rows and the scroll bars once.
+    void SetAutoRepaint(int on);
+    // While the automatic repaint is off: repaints the rows and the scroll
+    // bars when at least intervalMs passed since the last such repaint, so a
+    // long bulk add shows its progress a few times a second. 1 when painted.
+    int RepaintProgress(std::uint32_t intervalMs = 250);
+
     // ---- Mouse, keys and in-place editing (rg_QiaolunChaoLieKuang1_Input.cpp) ----
     void BindHeaderClickEvent(EventSlot<int, int>::Handler handler, const CRefHolder<CEventReceiver>& receiver);
     void BindDoubleClickEvent(EventSlot<int, int, int>::Handler handler, const CRefHolder<CEventReceiver>& receiver);
@@ -294,6 +304,7 @@ public:
     std::int32_t NameTextLeft = -1;
     std::int32_t HeaderHotColumn = -1;
     std::int32_t Shown = 0;
+    std::uint64_t LastProgressPaint = 0;
 
     // Interaction state.
     GridCell HotCell;
