@@ -1,0 +1,263 @@
+#pragma once
+// The main window: the path bar and directory tree, the four filter groups
+// with "开始读入", the file list with its buttons, the rename page below the
+// list, the brand banner and the name-conflict prompt.
+//
+// The object holds the state; its work is split by concern:
+//   rg_ZhuChuangKouLei.cpp           object, created event, closing, services
+//   rg_ZhuChuangKouLei_Controls.cpp  CreateControls and the common bindings
+//   rg_ZhuChuangKouLei_Layout.cpp    LayoutPanels (geometry in detail/)
+//   rg_ZhuChuangKouLei_Settings.cpp  the section "主界面"
+//   rg_ZhuChuangKouLei_Reader*.cpp, _FileOps*.cpp, _Duplicates.cpp: features,
+//   each binding its own events in its Bind...Events().
+
+#include "base/Arrays.h"
+#include "base/CWString.h"
+#include "base/Event.h"
+#include "base/Mutex.h"
+#include "base/Sets.h"
+#include "base/Tables.h"
+#include "base/ui/CWinContainer.h"
+#include "base/ui/CWinForm.h"
+#include "base/ui/rg_ZuJianBuJuQi.h"
+#include "base/ui/rg_label7.h"
+#include "controls/MainWindowAccess.h"
+#include "controls/rg_QiaolunAnNiu1.h"
+#include "controls/rg_QiaolunBiaoQian.h"
+#include "controls/rg_QiaolunLuJingKuang.h"
+#include "controls/rg_QiaolunXuanZeGa6.h"
+#include "controls/rg_QiaolunXuanZhongKuang1.h"
+#include "controls/rg_QiaolunXuanZhongKuangChanXuanLei1.h"
+#include "controls/rg_QiaolunZuGeKuang1.h"
+#include "core/rg_QiaolunBianLiZiMuLuLei.h"
+#include "core/rg_QiaolunWenBenShuZuLei.h"
+#include "core/rg_QiaolunXianChengChiLei.h"
+#include "lists/rg_QiaolunChaoLieKuang1.h"
+#include "lists/rg_QiaolunShuXingKuang.h"
+#include "text/DateTimeFields.h"
+#include "text/DeelxRegex.h"
+#include "tools/rg_WenJianTongJiChuangKouLei.h"
+
+#include <cstdint>
+#include <memory>
+
+class rg_WenJianGaiMingJieMianLei;
+class rg_DuoBiaoQianJiShiBenZhuChuangKouLei;
+
+// The platform's native label.
+using CWinLabel = rg_label7;
+
+class rg_ZhuChuangKouLei : public CWinForm, public rg_MainWindowAccess {
+    RG_OBJECT(rg_ZhuChuangKouLei, CWinForm, u"rg_tarsk_app::rg_ZhuChuangKouLei")
+
+public:
+    rg_ZhuChuangKouLei();
+    ~rg_ZhuChuangKouLei() override;
+    rg_ZhuChuangKouLei(const rg_ZhuChuangKouLei&) = delete;
+    rg_ZhuChuangKouLei& operator=(const rg_ZhuChuangKouLei&) = delete;
+
+    // Member by member in declaration order; never windows, bindings, the
+    // rename page or the notepad.
+    void CopyFrom(const rg_ZhuChuangKouLei& other);
+    bool Equals(const CBaseObject* other) const override;
+    void SaveToStream(ObjectStream& stream) const override;
+    void LoadFromStream(ObjectStream& stream) override;
+
+    // 1280 x 720 designed pixels.
+    int DesignedWidth() const override;
+    int DesignedHeight() const override;
+    // Binds the events first, then creates and places the child controls.
+    void CreateControls() override;
+    void BindEvents() override;
+
+    // Defaults of the fields and the bindings of the members without a window.
+    void InitDefaults();
+    // The form's created event; 0.
+    int OnCreated();
+    // The form's closing query: 1 keeps the window open, 0 lets it close.
+    int OnClosing();
+    // Icons and the five columns of a file list grid.
+    void SetupListColumns(rg_QiaolunChaoLieKuang1& grid, const CWString& firstTitle);
+    // Fills the four switch groups with their check boxes.
+    void BuildFilterSwitchGroups();
+    // Places the parts that follow the window's size and panel switches; 0.
+    int LayoutPanels();
+    // 0 reads the section "主界面" into the controls, 1 writes it and the file.
+    void ReadWriteSettings(int mode);
+    // The notepad object, creating it and its window when needed.
+    rg_DuoBiaoQianJiShiBenZhuChuangKouLei* GetNotepadWindow();
+
+    // rg_MainWindowAccess
+    CWinForm& MainForm() override { return *this; }
+    void GetListFilePaths(rg_QiaolunWenBenShuZuLei& paths) override;
+    CWinForm* GetNotepadForm() override;
+
+    // The ten list buttons in child-id order ("导出" .. "全选").
+    rg_QiaolunAnNiu1* ListButton(int index);
+    static constexpr int kListButtonCount = 10;
+
+    // Members in declaration order.
+    std::int32_t RenamePanelShown = 0;
+    rg_QiaolunAnNiu1 PermanentDeleteButton;
+    rg_QiaolunShuXingKuang SubfolderPopup;
+    rg_QiaolunAnNiu1 PathReadButton;
+    // ---- Directory tree: replace this stand-in line by
+    //      `rg_QiaolunMuLuShuKuang1 DirectoryTree;` when the class lands.
+    //      The layout creates, places and raises it already.
+    rg_ZuJianBuJuQi DirectoryTree;
+    rg_QiaolunLuJingKuang PathBox;
+    rg_QiaolunZuGeKuang1 TypeCombo;
+    CWinContainer ConflictPanel;
+    rg_QiaolunAnNiu1 ConflictCloseButton;
+    CWinLabel SourceLabel;
+    rg_QiaolunXuanZhongKuang1 DontAskAgainCheck;
+    CWinLabel TargetLabel;
+    CWinLabel ConflictTitleLabel;
+    rg_QiaolunAnNiu1 OverwriteButton;
+    rg_QiaolunAnNiu1 AutoRenameButton;
+    rg_QiaolunAnNiu1 SkipButton;
+    rg_QiaolunXuanZeGa6 DuplicateFilterTab;
+    rg_QiaolunXuanZhongKuang1 SampleDedupCheck;
+    rg_QiaolunZuGeKuang1 CacheCombo;
+    rg_QiaolunZuGeKuang1 DuplicateListingCombo;
+    rg_QiaolunZuGeKuang1 SimilarityCombo;
+    rg_QiaolunXuanZhongKuang1 DuplicateTextSwitch; // "文本内容"
+    rg_QiaolunXuanZhongKuang1 DuplicateNameSwitch; // "文件名"
+    rg_QiaolunXuanZhongKuang1 DuplicateSizeSwitch; // "大小"
+    rg_QiaolunXuanZhongKuang1 DuplicateMd5Switch;  // "MD5"
+    rg_QiaolunXuanZhongKuang1 DuplicateOffSwitch;  // "不"
+    CWinLabel DuplicateSwitchStrip;
+    rg_QiaolunXuanZeGa6 TimeFilterTab;
+    rg_QiaolunZuGeKuang1 CompareCombo;
+    rg_QiaolunZuGeKuang1 EndTimeCombo;
+    rg_QiaolunZuGeKuang1 StartTimeCombo;
+    rg_QiaolunXuanZhongKuang1 AccessTimeSwitch;   // "访问时间"
+    rg_QiaolunXuanZhongKuang1 ModifiedTimeSwitch; // "修改时间"
+    rg_QiaolunXuanZhongKuang1 CreatedTimeSwitch;  // "创建时间"
+    rg_QiaolunXuanZhongKuang1 TimeOffSwitch;      // "不"
+    CWinLabel TimeSwitchStrip;
+    rg_QiaolunXuanZeGa6 LengthFilterTab;
+    rg_QiaolunXuanZhongKuang1 StripBlanksCheck; // "去掉空白字符"
+    rg_QiaolunXuanZhongKuang1 StripHtmlCheck;   // "去掉HTML标签"
+    rg_QiaolunZuGeKuang1 LengthCombo;
+    rg_QiaolunZuGeKuang1 UnitCombo;
+    rg_QiaolunXuanZhongKuang1 NameLengthSwitch; // "文件名字数"
+    rg_QiaolunXuanZhongKuang1 TextLengthSwitch; // "文本字数"
+    rg_QiaolunXuanZhongKuang1 FileSizeSwitch;   // "文件大小"
+    rg_QiaolunXuanZhongKuang1 LengthOffSwitch;  // "不"
+    CWinLabel LengthSwitchStrip;
+    rg_QiaolunXuanZeGa6 TextFilterTab;
+    rg_QiaolunXuanZhongKuang1 NameAndTextSwitch; // "文件名和文本内容"
+    rg_QiaolunXuanZhongKuang1 TextContentSwitch; // "文本内容"
+    rg_QiaolunXuanZhongKuang1 FileNameSwitch;    // "文件名"
+    rg_QiaolunZuGeKuang1 MatchModeCombo;
+    rg_QiaolunAnNiu1 PasteButton;
+    rg_QiaolunZuGeKuang1 KeywordsCombo;
+    rg_QiaolunXuanZhongKuang1 TextOffSwitch; // "不"
+    CWinLabel TextSwitchStrip;
+    // The ten list buttons.
+    rg_QiaolunAnNiu1 ExportButton;    // "导出"
+    rg_QiaolunAnNiu1 CopyNamesButton; // "复制名称"
+    rg_QiaolunAnNiu1 CopyPathsButton; // "复制路径"
+    rg_QiaolunAnNiu1 ReadButton;      // "阅读"
+    rg_QiaolunAnNiu1 LocateButton;    // "定位"
+    rg_QiaolunAnNiu1 OpenButton;      // "打开"
+    rg_QiaolunAnNiu1 CopyToButton;    // "复制到"
+    rg_QiaolunAnNiu1 MoveToButton;    // "移动到"
+    rg_QiaolunAnNiu1 DeleteButton;    // "删除"
+    rg_QiaolunAnNiu1 SelectAllButton; // "全选"
+    rg_QiaolunZuGeKuang1 PatternCombo;
+    rg_QiaolunAnNiu1 StartReadButton;
+    rg_QiaolunZuGeKuang1 WalkDepthCombo;
+    rg_QiaolunChaoLieKuang1 FileList;
+    rg_QiaolunBiaoQian FileListLabel;
+    // ---- Banner: replace this stand-in line by
+    //      `rg_QiaolunPinPaiHengFuLei1 Banner;` when the class lands.
+    //      CreateControls creates it (id 170) and the layout widens it.
+    rg_ZuJianBuJuQi Banner;
+    rg_QiaolunXuanZhongKuang1 IgnoreCaseCheck; // "忽略大小写"
+    rg_QiaolunXuanZhongKuangChanXuanLei1 TextSwitchGroup;
+    rg_QiaolunXuanZhongKuangChanXuanLei1 LengthSwitchGroup;
+    rg_QiaolunXuanZhongKuangChanXuanLei1 TimeSwitchGroup;
+    rg_QiaolunXuanZhongKuangChanXuanLei1 DuplicateSwitchGroup;
+    rg_WenJianGaiMingJieMianLei* RenamePage = nullptr;
+    std::int32_t TextFilterKind = 0;
+    std::int32_t LengthFilterKind = 0;
+    std::int32_t TimeFilterKind = 0;
+    std::int32_t DuplicateKind = 0;
+    CWString DirectoryTreeDefaultPath;
+    std::int32_t FirstColumnWidth = 0;
+    // Six header icons, then the file and folder row icons of the file list.
+    std::int32_t ListIconIds[8] = {530, 531, 532, 533, 534, 525, 508, 534};
+    std::int32_t ConflictChoice = -1;
+    std::int32_t KeepConflictChoice = 0;
+    std::int32_t TransferStopRequested = 0;
+    std::int32_t DeleteStopRequested = 0;
+    std::int32_t ListActionStopRequested = 0;
+    rg_DuoBiaoQianJiShiBenZhuChuangKouLei* NotepadWindow = nullptr;
+    rg_QiaolunBianLiZiMuLuLei ReadingWalker; // its Stopped flag is ReadStopRequested
+    rg_WenBenShuZuLei KeywordList;
+    std::int32_t AllKeywords = 0;
+    std::int32_t NoKeyword = 0;
+    double LengthLow = 0;
+    double LengthHigh = 0;
+    rg_QiaolunRiJiShiJianLei TimeFrom;
+    rg_QiaolunRiJiShiJianLei TimeTo;
+    std::int32_t FilterPanelShown = 0;
+    std::int32_t ReReadPending = 0;
+    rg_ZhengShuHaXiJi MatchedCandidates;
+    std::int32_t SampleCacheMode = 1;
+    rg_QiaolunXianChengChiLei ComparisonPool;
+    rg_HuChiSuoLei ResultLock;
+    rg_HuChiSuoLei FeatureLock;
+    rg_HuChiSuoLei ListLock;
+    rg_ZhengShuDaoChangZhengShuHaXiBiao SampleOffsets;
+    rg_ZhengShuDaoZhengShuHaXiBiao SampleLengths;
+    rg_ZhengShuDaoZhengShuHaXiBiao SampleCounts;
+    CWString SampleCacheFile; // path of the open sample cache; empty when closed
+    CWString SampleCacheText;
+    rg_HuChiSuoLei CacheLock;
+    rg_QiaolunZhengZeBiaoDaShiDeelxLei FilterRegex;
+    rg_WenBenDaoZhengShuHaXiBiao Md5Counts;
+    rg_WenBenDaoWenBenHaXiBiao Md5FirstPath;
+    rg_ChangZhengShuDaoZhengShuHaXiBiao SizeCounts;
+    rg_ChangZhengShuDaoWenBenHaXiBiao SizeFirstPath;
+    rg_WenBenShuZuLei DuplicateCandidates;
+    // ---- Classification window: `rg_WenJianGuiLeiChuangKouLei ClassifyWindow;`
+    //      goes here (by value) when the class lands.
+    rg_WenJianTongJiChuangKouLei StatisticsWindow;
+    std::int32_t GatherCopies = 0;
+    rg_QiaolunBianLiZiMuLuLei GatherWalker;
+    CWString GatherFolder;
+    std::int32_t GatherState = 0;
+    std::int32_t GatheredCount = 0;
+    rg_WenBenShuZuLei PendingReadItems;
+    CWString SubfolderBase;
+
+    // ------------------------------------------------------------------------
+
+    // --- Reading and filters (rg_ZhuChuangKouLei_Reader*.cpp) ---
+    void BindReaderEvents();
+    // --- end of reading and filters ---
+
+    // ------------------------------------------------------------------------
+
+    // --- File operations (rg_ZhuChuangKouLei_FileOps*.cpp) ---
+    void BindFileOperationEvents();
+    // --- end of file operations ---
+
+    // ------------------------------------------------------------------------
+
+    // --- Duplicate comparison (rg_ZhuChuangKouLei_Duplicates.cpp) ---
+    void BindDuplicateEvents();
+    // --- end of duplicate comparison ---
+
+    // ------------------------------------------------------------------------
+
+protected:
+    // True once the destructor started: handlers and pumps stop.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // The event receiver: every member event bound to the main window goes
+    // through it. Last, so it detaches before the members go.
+    CEventReceiverHandle Receiver{this};
+};

@@ -1,0 +1,3 @@
+#include "mainwindow/rg_ZhuChuangKouLei.h"
+
+void rg_ZhuChuangKouLei::ReadWriteSettings(int) {}
