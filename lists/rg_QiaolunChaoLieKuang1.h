@@ -90,6 +90,8 @@ public:
     int SetColumnWidth(int index, int width, int scaled = 0);
     // nullptr for a bad index.
     rg_QiaolunChaoLieKuangBiaoTouLie* GetColumn(int index) const;
+    // 1, or 0 (nothing changed) for a bad index or while any row exists (_Bulk.cpp).
+    int RemoveColumn(int index);
     int GetColumnCount() const;
 
     // ---- Rows ----

@@ -27,3 +27,16 @@ int rg_QiaolunChaoLieKuang1::RepaintProgress(std::uint32_t intervalMs) {
     PaintRowsNow(-1, -1, 1, 0, 0);
     return 1;
 }
+
+// A reader drops the extra column of a duplicate read before its next read.
+int rg_QiaolunChaoLieKuang1::RemoveColumn(int index) {
+    {
+        std::unique_lock<rg_HuChiSuoLei> lock = LockForChange();
+        if (!Rows.IsEmpty() || index < 0 || index >= Columns.GetCount()) {
+            return 0;
+        }
+        Columns.RemoveAt(index);
+    }
+    PaintHeader(0, 0);
+    return 1;
+}
