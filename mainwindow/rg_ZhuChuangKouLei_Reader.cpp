@@ -52,6 +52,7 @@ void rg_ZhuChuangKouLei::BindReaderEvents() {
                               Receiver);
     PathBox.FilesDropped.Bind(OnPathsDropped, Receiver);
     DirectoryTree.FilesDropped.Bind(OnPathsDropped, Receiver);
+    DirectoryTree.AttachListener();
 
     // The four filter switch groups.
     TextSwitchGroup.SelectionChanged.Bind(OnSwitchGroupChanged, Receiver);
@@ -69,6 +70,8 @@ void rg_ZhuChuangKouLei::BindReaderEvents() {
     AnyMessage.Bind([](CBaseObject* owner, CBaseObject*, std::intptr_t, unsigned message, std::uintptr_t,
                        std::intptr_t) { return Self(owner)->OnQuickReadMessage(message); },
                     Receiver);
+    // Binding alone does not attach: the form's own events need its listener.
+    AttachListener();
     FileList.FilesDropped.Bind(
         [](CBaseObject* owner, CBaseObject* sender, std::intptr_t, const std::vector<CWString>& paths) {
             return Self(owner)->OnFilesDroppedOnList(sender, paths);
