@@ -132,16 +132,17 @@ rg_WeiTuDuiXiangLei PictureFromBytes(const CMemBlock& bytes) {
     return rg_WeiTuDuiXiangLei::FromBytes(bytes.GetData(), static_cast<std::size_t>(bytes.GetSize()));
 }
 
-void SaveIconCache() {
+bool SaveIconCache() {
     IconCacheState& state = State();
     const std::int32_t hash = HashOf(state.IconCache);
     if (hash == state.IconCacheHash) {
-        return;
+        return true;
     }
     state.IconCacheHash = hash;
-    if (!state.IconCache.IsEmpty()) {
-        WriteBytesToFile(IconCachePath(), state.IconCache); // replaces the file atomically
+    if (state.IconCache.IsEmpty()) {
+        return true;
     }
+    return WriteBytesToFile(IconCachePath(), state.IconCache); // replaces the file atomically
 }
 
 void ResetIconCacheForTests() {

@@ -31,8 +31,9 @@ rg_WeiTuDuiXiangLei PictureFromBytes(const CMemBlock& bytes);
 
 // Writes the icon cache file when the cache changed since it was read or last
 // written (atomically: a crash never leaves half a file). The main window
-// calls it when it closes.
-void SaveIconCache();
+// calls it when it closes. False when the write failed; the content counts as
+// saved all the same, so it is not tried again in this run.
+bool SaveIconCache();
 
 // Test seams: forget the cache so the next rendering reads the file again,
 // and count the renderings done through the SVG renderer.

@@ -1,3 +1,4 @@
 #include "core/ProgramTexts.h"
 
 CWString ProductName;
+CWString AboutText;

@@ -5,3 +5,5 @@
 
 // The product name, "巧纶·易名坊"; it also names the legacy settings file.
 extern CWString ProductName;
+// The program's about text, shown by the banner's help link.
+extern CWString AboutText;

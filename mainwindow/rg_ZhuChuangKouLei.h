@@ -14,6 +14,7 @@
 #include "base/Arrays.h"
 #include "base/CWString.h"
 #include "base/Event.h"
+#include "base/FileSystem.h"
 #include "base/Mutex.h"
 #include "base/Sets.h"
 #include "base/Tables.h"
@@ -48,13 +49,14 @@
 class rg_WenJianGaiMingJieMianLei;
 class rg_DuoBiaoQianJiShiBenZhuChuangKouLei;
 
-// The platform's native label.
-using CWinLabel = rg_label7;
-
 class rg_ZhuChuangKouLei : public CWinForm, public rg_MainWindowAccess {
     RG_OBJECT(rg_ZhuChuangKouLei, CWinForm, u"rg_tarsk_app::rg_ZhuChuangKouLei")
 
 public:
+    // The native label of the conflict prompt and the switch strips: becomes
+    // CWinLabel (base/ui/CWinLabel.h, with its border styles) once that is in.
+    using NativeLabel = rg_label7;
+
     rg_ZhuChuangKouLei();
     ~rg_ZhuChuangKouLei() override;
     rg_ZhuChuangKouLei(const rg_ZhuChuangKouLei&) = delete;
@@ -96,6 +98,13 @@ public:
     void GetListFilePaths(rg_QiaolunWenBenShuZuLei& paths) override;
     CWinForm* GetNotepadForm() override;
 
+    // The caption of a banner tool slot: with a tick while its panel shows.
+    void SetToolSlotCaption(int slot, bool panelShown);
+    // The captions the five tool slots show now.
+    CWString ToolSlotCaptions[5];
+    // How the last settings write went (the design leaves it silent).
+    FileResult LastSettingsSave;
+
     // The ten list buttons in child-id order ("导出" .. "全选").
     rg_QiaolunAnNiu1* ListButton(int index);
     static constexpr int kListButtonCount = 10;
@@ -113,10 +122,10 @@ public:
     rg_QiaolunZuGeKuang1 TypeCombo;
     CWinContainer ConflictPanel;
     rg_QiaolunAnNiu1 ConflictCloseButton;
-    CWinLabel SourceLabel;
+    NativeLabel SourceLabel;
     rg_QiaolunXuanZhongKuang1 DontAskAgainCheck;
-    CWinLabel TargetLabel;
-    CWinLabel ConflictTitleLabel;
+    NativeLabel TargetLabel;
+    NativeLabel ConflictTitleLabel;
     rg_QiaolunAnNiu1 OverwriteButton;
     rg_QiaolunAnNiu1 AutoRenameButton;
     rg_QiaolunAnNiu1 SkipButton;
@@ -130,7 +139,7 @@ public:
     rg_QiaolunXuanZhongKuang1 DuplicateSizeSwitch; // "大小"
     rg_QiaolunXuanZhongKuang1 DuplicateMd5Switch;  // "MD5"
     rg_QiaolunXuanZhongKuang1 DuplicateOffSwitch;  // "不"
-    CWinLabel DuplicateSwitchStrip;
+    NativeLabel DuplicateSwitchStrip;
     rg_QiaolunXuanZeGa6 TimeFilterTab;
     rg_QiaolunZuGeKuang1 CompareCombo;
     rg_QiaolunZuGeKuang1 EndTimeCombo;
@@ -139,7 +148,7 @@ public:
     rg_QiaolunXuanZhongKuang1 ModifiedTimeSwitch; // "修改时间"
     rg_QiaolunXuanZhongKuang1 CreatedTimeSwitch;  // "创建时间"
     rg_QiaolunXuanZhongKuang1 TimeOffSwitch;      // "不"
-    CWinLabel TimeSwitchStrip;
+    NativeLabel TimeSwitchStrip;
     rg_QiaolunXuanZeGa6 LengthFilterTab;
     rg_QiaolunXuanZhongKuang1 StripBlanksCheck; // "去掉空白字符"
     rg_QiaolunXuanZhongKuang1 StripHtmlCheck;   // "去掉HTML标签"
@@ -149,7 +158,7 @@ public:
     rg_QiaolunXuanZhongKuang1 TextLengthSwitch; // "文本字数"
     rg_QiaolunXuanZhongKuang1 FileSizeSwitch;   // "文件大小"
     rg_QiaolunXuanZhongKuang1 LengthOffSwitch;  // "不"
-    CWinLabel LengthSwitchStrip;
+    NativeLabel LengthSwitchStrip;
     rg_QiaolunXuanZeGa6 TextFilterTab;
     rg_QiaolunXuanZhongKuang1 NameAndTextSwitch; // "文件名和文本内容"
     rg_QiaolunXuanZhongKuang1 TextContentSwitch; // "文本内容"
@@ -158,7 +167,7 @@ public:
     rg_QiaolunAnNiu1 PasteButton;
     rg_QiaolunZuGeKuang1 KeywordsCombo;
     rg_QiaolunXuanZhongKuang1 TextOffSwitch; // "不"
-    CWinLabel TextSwitchStrip;
+    NativeLabel TextSwitchStrip;
     // The ten list buttons.
     rg_QiaolunAnNiu1 ExportButton;    // "导出"
     rg_QiaolunAnNiu1 CopyNamesButton; // "复制名称"
@@ -304,6 +313,13 @@ public:
     // ------------------------------------------------------------------------
 
 protected:
+    // Parts of CreateControls: the name-conflict prompt (ids 107-115) and the
+    // four filter groups (ids 116-154).
+    void CreateConflictPanel();
+    void CreateFilterTabs();
+    // The directory tree's current folder (its default path until the tree is in).
+    CWString DirectoryTreeSelectedPath();
+
     // True once the destructor started: handlers and pumps stop.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     // The event receiver: every member event bound to the main window goes

@@ -4,6 +4,7 @@ target_sources(base_ui PRIVATE
     CWinControl.cpp
     CWinForm.cpp
     KeyMap.cpp
+    ProgramFrame.cpp
     WindowBridge.cpp
     WindowGeometrySource.cpp
     rg_CaiChanLei.cpp

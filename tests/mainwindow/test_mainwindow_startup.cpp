@@ -1,0 +1,131 @@
+// Start-up: the program object made from its class record, the DLL commands
+// resolved before anything else (one entry taken out through the table's
+// seam), the start guard's boxes and exit codes, the settings read from the
+// program folder, and a whole run that ends when the main window closes.
+// Each test runs the application frame itself, so no shared application.
+#include "base/DllCommandTable.h"
+#include "base/ui/Application.h"
+#include "base/ui/Dialogs.h"
+#include "base/ui/ProgramFrame.h"
+#include "lists/rg_QiaolunChaoLieKuangBiaoTouLie.h"
+#include "mainwindow/rg_startup_class.h"
+#include "tests/mainwindow/MainWindowTestSupport.h"
+
+#include <stdexcept>
+
+namespace {
+
+using mainwindow_test::MainWindowTest;
+using mainwindow_test::ReadBytes;
+namespace fs = std::filesystem;
+
+int RunWith(const std::function<int(rg_startup_class&)>& start) {
+    static int argc = 1;
+    static char name[] = "yimingfang";
+    static char* argv[] = {name, nullptr};
+    return rg_ui::RunProgram(argc, argv, rg_startup_class::StaticClassInfo(),
+                             [&](CUserAppBase& program) { return start(static_cast<rg_startup_class&>(program)); });
+}
+
+class StartUp : public MainWindowTest {
+protected:
+    void TearDown() override {
+        DllCommandTable::Program().RestoreDefaults();
+        MainWindowTest::TearDown();
+    }
+};
+
+TEST_F(StartUp, AMissingDllCommandEndsTheStartBeforeAnythingElse) {
+    struct Row {
+        const char* name;
+        std::function<void(DllCommandTable&)> takeOut;
+        std::u16string description;
+    };
+    const Row rows[] = {
+        {"function", [](DllCommandTable& t) { t.Unregister(u"User32.dll", u"SetTimer"); },
+         u"在外部动态链接库\"User32.dll\"中未找到所需要的输出函数\"SetTimer\"!"},
+        {"library", [](DllCommandTable& t) { t.UnregisterDll(u"psapi.dll"); },
+         u"载入运行时所需要的外部动态链接库文件\"Psapi.dll\"失败!"},
+    };
+    WriteSettingsText(SettingsPath(), u"[主界面]\r\n筛选面板=真\r\n");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DllCommandTable::Program().RestoreDefaults();
+        row.takeOut(DllCommandTable::Program());
+        SettingsStore.Reset();
+        bool madeWindow = true;
+        const int code = RunWith([&](rg_startup_class& program) {
+            const int result = RunProgramStart(program);
+            madeWindow = program.MainWindow.HasWindow();
+            return result;
+        });
+        EXPECT_EQ(code, -1);
+        EXPECT_FALSE(madeWindow);
+        EXPECT_TRUE(SettingsStore.FilePath.IsEmpty()) << "no settings are read";
+        const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Text.ToU16(), u"俘获到异常,代码值为: -1, 描述为: " + row.description);
+        EXPECT_EQ(boxes[0].Caption, u"运行时异常");
+        EXPECT_EQ(boxes[0].Type, MB_OK | MB_ICONERROR);
+    }
+}
+
+TEST_F(StartUp, OtherExceptionsGetTheGeneralBox) {
+    EXPECT_EQ(OnUnhandledException(std::runtime_error("x")), -1);
+    const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, u"程序在运行时抛出了未被管理的异常");
+    EXPECT_EQ(boxes[0].Caption, u"运行时异常");
+    EXPECT_EQ(boxes[0].Type, 16u);
+}
+
+TEST_F(StartUp, AWholeRunStartsCentredAndSavesWhenTheWindowCloses) {
+    WriteSettingsText(SettingsPath(), u"[主界面]\r\n首列宽度=210\r\n");
+    SettingsStore.Reset();
+    ProductName = CWString();
+    int clientWidth = 0, clientHeight = 0, left = 0, top = 0, columnWidth = 0, screenWidth = 0, screenHeight = 0;
+    bool isMain = false;
+    const int code = RunWith([&](rg_startup_class& program) {
+        const int result = RunProgramStart(program);
+        rg_ZhuChuangKouLei& window = program.MainWindow;
+        isMain = rg_ui::CApplication::Instance()->GetMainWindow() == &window && MainWindowPointer == &window;
+        clientWidth = window.GetClientWidth();
+        clientHeight = window.GetClientHeight();
+        left = window.GetLeft();
+        top = window.GetTop();
+        columnWidth = window.FileList.GetColumn(0)->Width;
+        GetPrimaryScreenSize(screenWidth, screenHeight);
+        window.PostMessage(WM_CLOSE); // the loop ends once it arrives
+        return result;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(isMain);
+    EXPECT_EQ(ProductName, u"巧纶·易名坊");
+    EXPECT_FALSE(AboutText.IsEmpty());
+    EXPECT_EQ(clientWidth, 1280);
+    EXPECT_EQ(clientHeight, 720);
+    // The offscreen screen has no panels: its work area is the whole screen.
+    EXPECT_EQ(left, (screenWidth - 1280) / 2);
+    EXPECT_EQ(top, (screenHeight - 720) / 2);
+    EXPECT_EQ(columnWidth, 210);
+    EXPECT_EQ(rg_ui::GetProgramObject(), nullptr) << "deleted after the run";
+    LoadSettings();
+    SettingsStore.CurrentSection = CWString(u"主界面");
+    EXPECT_EQ(SettingsStore.GetInt(CWString(u"首列宽度"), -1), 210);
+    EXPECT_TRUE(SettingsStore.GetText(CWString(u"目录树默认路径")).StartsWith(mainwindow_test::PathText(home).View()));
+}
+
+TEST_F(StartUp, AClassRecordThatMakesNoProgramObjectEndsAtOnce) {
+    static int argc = 1;
+    static char name[] = "yimingfang";
+    static char* argv[] = {name, nullptr};
+    bool started = false;
+    const int code = rg_ui::RunProgram(argc, argv, CBaseObject::StaticClassInfo(), [&](CUserAppBase&) {
+        started = true;
+        return 1;
+    });
+    EXPECT_EQ(code, rg_ui::kExitNotAProgram);
+    EXPECT_FALSE(started);
+}
+
+} // namespace
