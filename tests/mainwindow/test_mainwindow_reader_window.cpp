@@ -11,6 +11,7 @@
 #include "base/MessagePump.h"
 #include "base/ui/UiSeams.h"
 #include "base/ui/WinDefs.h"
+#include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/mainwindow/ReaderTestSupport.h"
 #include "tests/support/PrintTo.h"
 #include "text/NumberTexts.h"
@@ -45,37 +46,25 @@ void PumpWithAction() {
     SetMessagePumpForTests(PumpWithAction);
 }
 
-class ReaderWindow : public testing::Test {
+class ReaderWindow : public mainwindow_test::MainWindowTest {
 protected:
     void SetUp() override {
-        m_root = fs::temp_directory_path() /
-                 ("rg_reader_window_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(m_root);
-        fs::create_directories(m_root / "program");
-        fs::create_directories(m_root / "data");
-        SetProgramFolderForTests(NativeToPath((m_root / "program").string()));
-        rg_ui::seams::ScriptMessageBoxAnswers({});
-        rg_ui::seams::ScriptFileDialogAnswers({});
+        MainWindowTest::SetUp();
+        fs::create_directories(base / "data");
         rg_ui::SetKeyStateForTests([this](int key) { return m_keys.count(key) ? 1 : 0; });
-        ASSERT_TRUE(w.CreateForm());
-        w.Show();
-        reader_test::PrepareForReading(w);
-        w.FilterPanelShown = 1;
+        OpenWindow();
+        reader_test::PrepareForReading(*window);
+        window->FilterPanelShown = 1;
     }
     void TearDown() override {
         SetMessagePumpForTests({});
         g_pumpAction = nullptr;
         g_pumps = 0;
-        w.DestroyWnd();
-        MainWindowPointer = nullptr;
         rg_ui::SetKeyStateForTests({});
-        rg_ui::seams::StopScriptingMessageBoxes();
-        rg_ui::seams::StopScriptingFileDialogs();
-        SetProgramFolderForTests(CWString());
-        fs::remove_all(m_root);
+        MainWindowTest::TearDown();
     }
 
-    fs::path Data() const { return m_root / "data"; }
+    fs::path Data() const { return base / "data"; }
     CWString PathOf(const fs::path& p) const { return NativeToPath(p.string()); }
     void File(const std::string& relative, const std::string& bytes) {
         const fs::path p = Data() / fs::u8path(relative);
@@ -85,12 +74,12 @@ protected:
     // A read with the filter panel shown: the chooser answers `folder`.
     void ReadWithPanel(const fs::path& folder) {
         rg_ui::seams::ScriptFileDialogAnswers({{PathOf(folder)}});
-        w.StartReadButton.Clicked.Fire(&w.StartReadButton);
+        window->StartReadButton.Clicked.Fire(&window->StartReadButton);
     }
     Names ListedNames() {
         Names names;
-        for (int r = 0; r < w.FileList.GetRowCount(); ++r) {
-            names.insert(w.FileList.GetCellText(r, 0).ToUtf8());
+        for (int r = 0; r < window->FileList.GetRowCount(); ++r) {
+            names.insert(window->FileList.GetCellText(r, 0).ToUtf8());
         }
         return names;
     }
@@ -114,9 +103,7 @@ protected:
         }
     }
 
-    fs::path m_root;
     std::set<int> m_keys;
-    rg_ZhuChuangKouLei w;
 };
 
 TEST_F(ReaderWindow, StartButtonReadsTheChosenFolderIntoTheList) {
@@ -125,28 +112,28 @@ TEST_F(ReaderWindow, StartButtonReadsTheChosenFolderIntoTheList) {
     File("sub/c.txt", "c");
     ReadWithPanel(Data());
     EXPECT_EQ(ListedNames(), (Names{"a.txt", "b.dat"}));
-    EXPECT_EQ(w.FileList.GetColumnTitle(0), u"文件名 (2)");
-    EXPECT_EQ(w.FileList.GetColumnTitle(2), u"文件时间");
-    EXPECT_EQ(w.StartReadButton.GetCaption(), u"开始读入");
-    EXPECT_EQ(w.PathReadButton.GetCaption(), u"读入");
-    EXPECT_EQ(w.StartReadButton.TagText, PathOf(Data()));
-    EXPECT_NE(w.GetCaption().Find(u"读入结束。耗时 "), -1) << w.GetCaption().ToUtf8();
-    for (int r = 0; r < w.FileList.GetRowCount(); ++r) {
-        const bool big = w.FileList.GetCellText(r, 0) == u"b.dat";
-        EXPECT_EQ(w.FileList.GetCellText(r, 1), FormatByteSize(big ? 2048 : 3));
-        EXPECT_EQ(w.FileList.GetRowUserValue(r), big ? 2048 : 3);
-        EXPECT_EQ(w.FileList.GetCellText(r, 2).GetLength(), 19) << "[年]-[月]-[日] [时]:[分]:[秒]";
-        EXPECT_EQ(w.FileList.GetCellText(r, 3), u"");
-        EXPECT_EQ(w.FileList.GetCellText(r, 4), PathOf(Data()));
+    EXPECT_EQ(window->FileList.GetColumnTitle(0), u"文件名 (2)");
+    EXPECT_EQ(window->FileList.GetColumnTitle(2), u"文件时间");
+    EXPECT_EQ(window->StartReadButton.GetCaption(), u"开始读入");
+    EXPECT_EQ(window->PathReadButton.GetCaption(), u"读入");
+    EXPECT_EQ(window->StartReadButton.TagText, PathOf(Data()));
+    EXPECT_NE(window->GetCaption().Find(u"读入结束。耗时 "), -1) << window->GetCaption().ToUtf8();
+    for (int r = 0; r < window->FileList.GetRowCount(); ++r) {
+        const bool big = window->FileList.GetCellText(r, 0) == u"b.dat";
+        EXPECT_EQ(window->FileList.GetCellText(r, 1), FormatByteSize(big ? 2048 : 3));
+        EXPECT_EQ(window->FileList.GetRowUserValue(r), big ? 2048 : 3);
+        EXPECT_EQ(window->FileList.GetCellText(r, 2).GetLength(), 19) << "[年]-[月]-[日] [时]:[分]:[秒]";
+        EXPECT_EQ(window->FileList.GetCellText(r, 3), u"");
+        EXPECT_EQ(window->FileList.GetCellText(r, 4), PathOf(Data()));
     }
     // "所有子目录" reads the sub-folder too; a cancelled chooser reads nothing.
-    w.WalkDepthCombo.SelectIndex(1);
+    window->WalkDepthCombo.SelectIndex(1);
     ReadWithPanel(Data());
     EXPECT_EQ(ListedNames(), (Names{"a.txt", "b.dat", "c.txt"}));
     rg_ui::seams::ScriptFileDialogAnswers({{}});
-    w.StartReadButton.Clicked.Fire(&w.StartReadButton);
-    EXPECT_EQ(w.FileList.GetRowCount(), 3);
-    EXPECT_EQ(w.StartReadButton.GetCaption(), u"开始读入");
+    window->StartReadButton.Clicked.Fire(&window->StartReadButton);
+    EXPECT_EQ(window->FileList.GetRowCount(), 3);
+    EXPECT_EQ(window->StartReadButton.GetCaption(), u"开始读入");
 }
 
 TEST_F(ReaderWindow, TextFilterModesOnNamesContentsAndBoth) {
@@ -178,63 +165,63 @@ TEST_F(ReaderWindow, TextFilterModesOnNamesContentsAndBoth) {
         {"regex reverse", 1, 6, u"^[A-Z]+\\.", {"外星人.txt", "外星.txt", "page.html"}},
     };
     for (const Case& c : cases) {
-        Choose(w.TextSwitchGroup, c.kind);
-        w.MatchModeCombo.SelectIndex(c.mode);
-        SetText(w.KeywordsCombo, CWString(c.text));
+        Choose(window->TextSwitchGroup, c.kind);
+        window->MatchModeCombo.SelectIndex(c.mode);
+        SetText(window->KeywordsCombo, CWString(c.text));
         ReadWithPanel(Data());
         EXPECT_EQ(ListedNames(), c.listed) << c.name;
         EXPECT_TRUE(Messages().empty()) << c.name;
     }
     // A content read fills the 字数 column with the text's length.
-    Choose(w.TextSwitchGroup, 2);
-    w.MatchModeCombo.SelectIndex(0);
-    SetText(w.KeywordsCombo, CWString(u"hello"));
+    Choose(window->TextSwitchGroup, 2);
+    window->MatchModeCombo.SelectIndex(0);
+    SetText(window->KeywordsCombo, CWString(u"hello"));
     ReadWithPanel(Data());
-    ASSERT_EQ(w.FileList.GetRowCount(), 1);
-    EXPECT_EQ(w.FileList.GetCellText(0, 3), u"5");
+    ASSERT_EQ(window->FileList.GetRowCount(), 1);
+    EXPECT_EQ(window->FileList.GetCellText(0, 3), u"5");
 }
 
 TEST_F(ReaderWindow, InvalidPatternRefusesTheReadAndMatchLimitFailsOnlyThatFile) {
     File("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!", "x");
     File("b.txt", "x");
     ReadWithPanel(Data());
-    ASSERT_EQ(w.FileList.GetRowCount(), 2);
-    const int readsBefore = w.ReadsStarted;
-    Choose(w.TextSwitchGroup, 1);
-    w.MatchModeCombo.SelectIndex(6);
-    SetText(w.KeywordsCombo, CWString(u"(unclosed"));
+    ASSERT_EQ(window->FileList.GetRowCount(), 2);
+    const int readsBefore = window->ReadsStarted;
+    Choose(window->TextSwitchGroup, 1);
+    window->MatchModeCombo.SelectIndex(6);
+    SetText(window->KeywordsCombo, CWString(u"(unclosed"));
     ReadWithPanel(Data());
     const std::vector<std::u16string> boxes = Messages();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].rfind(u"文字筛选的表达式有误：", 0), 0u);
     EXPECT_GT(boxes[0].size(), std::u16string(u"文字筛选的表达式有误：").size()) << "the engine's error follows";
-    EXPECT_EQ(w.ReadsStarted, readsBefore);
-    EXPECT_EQ(w.FileList.GetRowCount(), 2) << "the list stays as it was";
-    EXPECT_EQ(w.StartReadButton.GetCaption(), u"开始读入");
+    EXPECT_EQ(window->ReadsStarted, readsBefore);
+    EXPECT_EQ(window->FileList.GetRowCount(), 2) << "the list stays as it was";
+    EXPECT_EQ(window->StartReadButton.GetCaption(), u"开始读入");
 
     // Reverse mode with a runaway pattern: the file it cannot decide is not listed.
-    SetText(w.KeywordsCombo, CWString(u"(a+)+$"));
+    SetText(window->KeywordsCombo, CWString(u"(a+)+$"));
     ReadWithPanel(Data());
     EXPECT_EQ(ListedNames(), (Names{"b.txt"}));
-    EXPECT_NE(w.GetCaption().Find(u"1 个文件超出正则匹配上限"), -1) << w.GetCaption().ToUtf8();
+    EXPECT_NE(window->GetCaption().Find(u"1 个文件超出正则匹配上限"), -1) << window->GetCaption().ToUtf8();
 }
 
 TEST_F(ReaderWindow, LengthAndTimeFiltersAndTheirMessages) {
     File("small.bin", std::string(500, 's'));
     File("middle.bin", std::string(2048, 'm'));
     File("large.bin", std::string(4000, 'l'));
-    Choose(w.LengthSwitchGroup, 1);
-    SetText(w.LengthCombo, CWString(u"1-3"));
-    w.UnitCombo.SelectIndex(1);
+    Choose(window->LengthSwitchGroup, 1);
+    SetText(window->LengthCombo, CWString(u"1-3"));
+    window->UnitCombo.SelectIndex(1);
     ReadWithPanel(Data());
     EXPECT_EQ(ListedNames(), (Names{"middle.bin"}));
 
     // Refused rules: the list stays, the captions come back.
-    SetText(w.LengthCombo, CWString(u"1-2-3"));
+    SetText(window->LengthCombo, CWString(u"1-2-3"));
     ReadWithPanel(Data());
     EXPECT_EQ(Messages(), (std::vector<std::u16string>{u"长度筛选的范围设置错误，出现多个-符号：1-2-3"}));
     EXPECT_EQ(ListedNames(), (Names{"middle.bin"}));
-    SetText(w.LengthCombo, CWString(u"0%5"));
+    SetText(window->LengthCombo, CWString(u"0%5"));
     ReadWithPanel(Data());
     EXPECT_EQ(Messages(), (std::vector<std::u16string>{u"长度筛选的约等百分比设置有误，百分之为%1到%100：0%5"}));
 
@@ -243,33 +230,33 @@ TEST_F(ReaderWindow, LengthAndTimeFiltersAndTheirMessages) {
     File("tags.htm", "<b>ab</b>");
     File("abc.txt", "abc");
     File("abcd.txt", "abcd");
-    Choose(w.LengthSwitchGroup, 2);
-    w.StripHtmlCheck.Checked = 1;
-    SetText(w.LengthCombo, CWString(u"=2"));
+    Choose(window->LengthSwitchGroup, 2);
+    window->StripHtmlCheck.Checked = 1;
+    SetText(window->LengthCombo, CWString(u"=2"));
     ReadWithPanel(Data());
     EXPECT_EQ(ListedNames(), (Names{"tags.htm"}));
-    EXPECT_EQ(w.FileList.GetCellText(0, 3), u"2");
+    EXPECT_EQ(window->FileList.GetCellText(0, 3), u"2");
     // 文件名字数: the name without its extension.
-    Choose(w.LengthSwitchGroup, 3);
-    SetText(w.LengthCombo, CWString(u"=3"));
+    Choose(window->LengthSwitchGroup, 3);
+    SetText(window->LengthCombo, CWString(u"=3"));
     ReadWithPanel(Data());
     EXPECT_EQ(ListedNames(), (Names{"abc.txt"}));
-    Choose(w.LengthSwitchGroup, 0);
+    Choose(window->LengthSwitchGroup, 0);
 
     // 修改时间 from 2010 to now: the file of 2001 is left out.
     const fs::path old = Data() / "abcd.txt";
     fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 25));
-    Choose(w.TimeSwitchGroup, 2);
-    SetText(w.StartTimeCombo, CWString(u"2010-01-01"));
-    SetText(w.EndTimeCombo, CWString());
+    Choose(window->TimeSwitchGroup, 2);
+    SetText(window->StartTimeCombo, CWString(u"2010-01-01"));
+    SetText(window->EndTimeCombo, CWString());
     ReadWithPanel(Data());
     EXPECT_EQ(ListedNames(), (Names{"tags.htm", "abc.txt"}));
-    EXPECT_EQ(w.FileList.GetColumnTitle(2), u"修改时间");
-    SetText(w.StartTimeCombo, CWString(u"2030-01-01"));
-    SetText(w.EndTimeCombo, CWString(u"2020-01-01"));
+    EXPECT_EQ(window->FileList.GetColumnTitle(2), u"修改时间");
+    SetText(window->StartTimeCombo, CWString(u"2030-01-01"));
+    SetText(window->EndTimeCombo, CWString(u"2020-01-01"));
     ReadWithPanel(Data());
     EXPECT_EQ(Messages(), (std::vector<std::u16string>{u"开始时间不能大于结束时间！"}));
-    w.CompareCombo.SelectIndex(-1);
+    window->CompareCombo.SelectIndex(-1);
     ReadWithPanel(Data());
     EXPECT_EQ(Messages(), (std::vector<std::u16string>{u"时间筛选的比较选项必须设置！"}));
     EXPECT_EQ(ListedNames(), (Names{"tags.htm", "abc.txt"}));
@@ -282,27 +269,27 @@ TEST_F(ReaderWindow, Md5AndSizeKindsListByTheListingChoice) {
     File("d1/unique.txt", "other");
     File("d2/empty1.txt", "");
     File("d2/empty2.txt", "");
-    w.WalkDepthCombo.SelectIndex(1);
-    Choose(w.DuplicateSwitchGroup, 1);
+    window->WalkDepthCombo.SelectIndex(1);
+    Choose(window->DuplicateSwitchGroup, 1);
     for (const auto& [listing, rows] : std::vector<std::pair<int, int>>{{0, 1}, {1, 4}, {2, 3}}) {
-        w.DuplicateListingCombo.SelectIndex(listing);
+        window->DuplicateListingCombo.SelectIndex(listing);
         ReadWithPanel(Data());
-        ASSERT_EQ(w.FileList.GetColumnCount(), 6);
-        EXPECT_EQ(w.FileList.GetColumnTitle(3), u"MD5");
-        EXPECT_EQ(w.FileList.GetRowCount(), rows) << "listing " << listing;
-        for (int r = 0; r < w.FileList.GetRowCount(); ++r) {
-            EXPECT_EQ(w.FileList.GetCellText(r, 3), Md5Hex("same bytes"));
-            EXPECT_EQ(w.FileList.GetCellText(r, 5).Find(PathOf(Data())), 0) << "folder in column 5";
-            EXPECT_EQ(w.FileList.GetCellText(r, 2).GetLength(), 19);
+        ASSERT_EQ(window->FileList.GetColumnCount(), 6);
+        EXPECT_EQ(window->FileList.GetColumnTitle(3), u"MD5");
+        EXPECT_EQ(window->FileList.GetRowCount(), rows) << "listing " << listing;
+        for (int r = 0; r < window->FileList.GetRowCount(); ++r) {
+            EXPECT_EQ(window->FileList.GetCellText(r, 3), Md5Hex("same bytes"));
+            EXPECT_EQ(window->FileList.GetCellText(r, 5).Find(PathOf(Data())), 0) << "folder in column 5";
+            EXPECT_EQ(window->FileList.GetCellText(r, 2).GetLength(), 19);
         }
     }
     // "大小": "unique" (5 bytes) shares no size; empty files never count.
-    Choose(w.DuplicateSwitchGroup, 2);
-    w.DuplicateListingCombo.SelectIndex(1);
+    Choose(window->DuplicateSwitchGroup, 2);
+    window->DuplicateListingCombo.SelectIndex(1);
     ReadWithPanel(Data());
-    EXPECT_EQ(w.FileList.GetColumnCount(), 5) << "the MD5 column goes";
+    EXPECT_EQ(window->FileList.GetColumnCount(), 5) << "the MD5 column goes";
     EXPECT_EQ(ListedNames(), (Names{"a.txt", "b.txt", "c.txt", "d.txt"}));
-    EXPECT_EQ(w.FileList.GetCellText(0, 4).Find(PathOf(Data())), 0);
+    EXPECT_EQ(window->FileList.GetCellText(0, 4).Find(PathOf(Data())), 0);
 }
 
 TEST_F(ReaderWindow, SecondPressStopsTheReadAndKeepsItsRows) {
@@ -311,95 +298,95 @@ TEST_F(ReaderWindow, SecondPressStopsTheReadAndKeepsItsRows) {
             File("f" + std::to_string(f) + "/x" + std::to_string(i), "x");
         }
     }
-    w.WalkDepthCombo.SelectIndex(1);
+    window->WalkDepthCombo.SelectIndex(1);
     CWString captionDuringStop;
     g_pumpAction = [&](int) {
-        if (captionDuringStop.IsEmpty() && w.FileList.GetRowCount() > 0) {
-            w.StartReadButton.Clicked.Fire(&w.StartReadButton);
-            captionDuringStop = w.StartReadButton.GetCaption();
+        if (captionDuringStop.IsEmpty() && window->FileList.GetRowCount() > 0) {
+            window->StartReadButton.Clicked.Fire(&window->StartReadButton);
+            captionDuringStop = window->StartReadButton.GetCaption();
         }
     };
     SetMessagePumpForTests(PumpWithAction);
     ReadWithPanel(Data());
     SetMessagePumpForTests({});
     EXPECT_EQ(captionDuringStop, u"停止中");
-    EXPECT_GT(w.FileList.GetRowCount(), 0) << "rows read so far stay";
-    EXPECT_LT(w.FileList.GetRowCount(), 80);
-    EXPECT_EQ(w.StartReadButton.GetCaption(), u"开始读入");
-    EXPECT_NE(w.GetCaption().Find(u"读入结束。耗时 "), -1) << "the end steps still run";
+    EXPECT_GT(window->FileList.GetRowCount(), 0) << "rows read so far stay";
+    EXPECT_LT(window->FileList.GetRowCount(), 80);
+    EXPECT_EQ(window->StartReadButton.GetCaption(), u"开始读入");
+    EXPECT_NE(window->GetCaption().Find(u"读入结束。耗时 "), -1) << "the end steps still run";
 }
 
 TEST_F(ReaderWindow, QuickReadFromThePathButtonAndManyRequestsDuringAReadEndInOneRead) {
     File("one/a.txt", "a");
     File("two/b.txt", "b");
     File("two/c.txt", "c");
-    w.FilterPanelShown = 0;
-    w.TreeStandInPath = PathOf(Data() / "one");
-    w.PathReadButton.Clicked.Fire(&w.PathReadButton);
-    ASSERT_TRUE(WaitWithMessagesUntil([&] { return w.FileList.GetRowCount() == 1; }, kDeadlineMs));
+    window->FilterPanelShown = 0;
+    window->TreeStandInPath = PathOf(Data() / "one");
+    window->PathReadButton.Clicked.Fire(&window->PathReadButton);
+    ASSERT_TRUE(WaitWithMessagesUntil([&] { return window->FileList.GetRowCount() == 1; }, kDeadlineMs));
     EXPECT_EQ(ListedNames(), (Names{"a.txt"}));
 
     // 200 requests while a read runs; the tree moves on meanwhile.
-    const int readsBefore = w.ReadsStarted;
+    const int readsBefore = window->ReadsStarted;
     CWString pathCaption;
     g_pumpAction = [&](int n) {
         if (n == 0) {
-            pathCaption = w.PathReadButton.GetCaption();
-            w.TreeStandInPath = PathOf(Data() / "two");
+            pathCaption = window->PathReadButton.GetCaption();
+            window->TreeStandInPath = PathOf(Data() / "two");
             for (int i = 0; i < 200; ++i) {
-                w.RequestQuickRead(0);
+                window->RequestQuickRead(0);
             }
         }
     };
     SetMessagePumpForTests(PumpWithAction);
-    w.TreeStandInPath = PathOf(Data() / "one");
-    w.StartReading(rg_WenBenShuZuLei());
+    window->TreeStandInPath = PathOf(Data() / "one");
+    window->StartReading(rg_WenBenShuZuLei());
     SetMessagePumpForTests({});
     EXPECT_EQ(pathCaption, u"停止");
-    EXPECT_EQ(w.ReadsStarted, readsBefore + 1) << "the re-read never runs inside the read it stopped";
-    ASSERT_TRUE(WaitWithMessagesUntil([&] { return w.ReadsStarted == readsBefore + 2; }, kDeadlineMs));
+    EXPECT_EQ(window->ReadsStarted, readsBefore + 1) << "the re-read never runs inside the read it stopped";
+    ASSERT_TRUE(WaitWithMessagesUntil([&] { return window->ReadsStarted == readsBefore + 2; }, kDeadlineMs));
     WaitWithMessagesUntil([] { return false; }, 200);
-    EXPECT_EQ(w.ReadsStarted, readsBefore + 2) << "one final read";
+    EXPECT_EQ(window->ReadsStarted, readsBefore + 2) << "one final read";
     EXPECT_EQ(ListedNames(), (Names{"b.txt", "c.txt"}));
-    EXPECT_EQ(w.PathReadButton.GetCaption(), u"读入");
+    EXPECT_EQ(window->PathReadButton.GetCaption(), u"读入");
 
     // With the filter panel shown the quick read does nothing.
-    w.FilterPanelShown = 1;
-    w.RequestQuickRead(0);
+    window->FilterPanelShown = 1;
+    window->RequestQuickRead(0);
     WaitWithMessagesUntil([] { return false; }, 100);
-    EXPECT_EQ(w.ReadsStarted, readsBefore + 2);
+    EXPECT_EQ(window->ReadsStarted, readsBefore + 2);
 }
 
 TEST_F(ReaderWindow, DropsOnTheListReplaceOrAppendAndKeepTheFolderColumn) {
     File("one.txt", "1");
     File("two.txt", "22");
     fs::create_directories(Data() / "folder");
-    Drop(w.FileList, {Data() / "one.txt", Data() / "folder"});
+    Drop(window->FileList, {Data() / "one.txt", Data() / "folder"});
     EXPECT_EQ(ListedNames(), (Names{"one.txt", "folder"}));
-    EXPECT_EQ(w.FileList.GetColumnTitle(0), u"文件名 (2)");
-    EXPECT_EQ(w.FileList.GetCellText(1, 1), u"") << "a folder has no size";
-    EXPECT_EQ(w.FileList.GetRowIcon(1), 1);
-    EXPECT_EQ(w.FileList.GetRowIcon(0), 0);
-    Drop(w.FileList, {Data() / "two.txt"});
+    EXPECT_EQ(window->FileList.GetColumnTitle(0), u"文件名 (2)");
+    EXPECT_EQ(window->FileList.GetCellText(1, 1), u"") << "a folder has no size";
+    EXPECT_EQ(window->FileList.GetRowIcon(1), 1);
+    EXPECT_EQ(window->FileList.GetRowIcon(0), 0);
+    Drop(window->FileList, {Data() / "two.txt"});
     EXPECT_EQ(ListedNames(), (Names{"two.txt"})) << "without Ctrl the rows are replaced";
     m_keys = {VK_CONTROL};
-    Drop(w.FileList, {Data() / "one.txt", fs::path("/")});
+    Drop(window->FileList, {Data() / "one.txt", fs::path("/")});
     m_keys.clear();
     EXPECT_EQ(ListedNames(), (Names{"two.txt", "one.txt"})) << "Ctrl appends; a path without folder is refused";
 
     // A list that kept the MD5 column of a duplicate read.
     File("dup/x", "same");
     File("dup/y", "same");
-    Choose(w.DuplicateSwitchGroup, 1);
-    w.DuplicateListingCombo.SelectIndex(1);
+    Choose(window->DuplicateSwitchGroup, 1);
+    window->DuplicateListingCombo.SelectIndex(1);
     ReadWithPanel(Data() / "dup");
-    ASSERT_EQ(w.FileList.GetColumnCount(), 6);
-    Drop(w.FileList, {Data() / "one.txt"});
-    ASSERT_EQ(w.FileList.GetRowCount(), 1);
-    EXPECT_EQ(w.FileList.GetCellText(0, 3), u"");
-    EXPECT_EQ(w.FileList.GetCellText(0, 5), PathOf(Data()));
+    ASSERT_EQ(window->FileList.GetColumnCount(), 6);
+    Drop(window->FileList, {Data() / "one.txt"});
+    ASSERT_EQ(window->FileList.GetRowCount(), 1);
+    EXPECT_EQ(window->FileList.GetCellText(0, 3), u"");
+    EXPECT_EQ(window->FileList.GetCellText(0, 5), PathOf(Data()));
     rg_QiaolunWenBenShuZuLei paths;
-    w.GetListFilePaths(paths);
+    window->GetListFilePaths(paths);
     EXPECT_EQ(paths.GetItem(0), PathOf(Data() / "one.txt"));
 }
 
@@ -408,20 +395,20 @@ TEST_F(ReaderWindow, DropsOnTheReadButtons) {
     File("a/two.txt", "2");
     File("b/three.txt", "3");
     // "开始读入" reads the dropped paths through the filters.
-    Choose(w.TextSwitchGroup, 1);
-    SetText(w.KeywordsCombo, CWString(u"tw\r\nth"));
-    Drop(w.StartReadButton, {Data() / "a" / "one.txt", Data() / "a" / "two.txt", Data() / "b"});
+    Choose(window->TextSwitchGroup, 1);
+    SetText(window->KeywordsCombo, CWString(u"tw\r\nth"));
+    Drop(window->StartReadButton, {Data() / "a" / "one.txt", Data() / "a" / "two.txt", Data() / "b"});
     EXPECT_EQ(ListedNames(), (Names{"two.txt", "three.txt"}));
-    EXPECT_EQ(w.StartReadButton.TagText, u"") << "an items read keeps no folder";
+    EXPECT_EQ(window->StartReadButton.TagText, u"") << "an items read keeps no folder";
     // "读入" takes the tree to the folder (of a file: its parent) and reads it.
-    w.FilterPanelShown = 0;
-    Drop(w.PathReadButton, {Data() / "b" / "three.txt"});
-    EXPECT_EQ(w.TreeStandInPath, PathOf(Data() / "b"));
-    EXPECT_EQ(w.PathBox.GetPath(), PathOf(Data() / "b"));
+    window->FilterPanelShown = 0;
+    Drop(window->PathReadButton, {Data() / "b" / "three.txt"});
+    EXPECT_EQ(window->TreeStandInPath, PathOf(Data() / "b"));
+    EXPECT_EQ(window->PathBox.GetPath(), PathOf(Data() / "b"));
     ASSERT_TRUE(WaitWithMessagesUntil([&] { return ListedNames() == Names{"three.txt"}; }, kDeadlineMs));
-    w.TreeStandInClickToRead = 0;
-    Drop(w.PathBox, {Data() / "a"});
-    EXPECT_EQ(w.TreeStandInPath, PathOf(Data() / "a"));
+    window->TreeStandInClickToRead = 0;
+    Drop(window->PathBox, {Data() / "a"});
+    EXPECT_EQ(window->TreeStandInPath, PathOf(Data() / "a"));
     WaitWithMessagesUntil([] { return false; }, 100);
     EXPECT_EQ(ListedNames(), (Names{"three.txt"})) << "click-to-read off: no read";
 }
@@ -436,62 +423,77 @@ TEST_F(ReaderWindow, FilterSwitchesEnableTheirControls) {
         std::u16string lengthLabel;
     };
     const std::vector<Case> cases = {
-        {"text off", &w.TextSwitchGroup, 0, {{&w.KeywordsCombo, false}, {&w.MatchModeCombo, false}}, {}, u""},
-        {"text on", &w.TextSwitchGroup, 2, {{&w.KeywordsCombo, true}, {&w.MatchModeCombo, true}}, {}, u""},
-        {"length off",
-         &w.LengthSwitchGroup,
+        {"text off",
+         &window->TextSwitchGroup,
          0,
-         {{&w.LengthCombo, false}, {&w.UnitCombo, false}},
-         {{&w.StripHtmlCheck, false}, {&w.StripBlanksCheck, false}},
-         u"长度"},
-        {"file size",
-         &w.LengthSwitchGroup,
-         1,
-         {{&w.LengthCombo, true}, {&w.UnitCombo, true}},
-         {{&w.StripHtmlCheck, false}, {&w.StripBlanksCheck, false}},
-         u"大小"},
-        {"text length",
-         &w.LengthSwitchGroup,
-         2,
-         {{&w.LengthCombo, true}, {&w.UnitCombo, false}},
-         {{&w.StripHtmlCheck, true}, {&w.StripBlanksCheck, true}},
-         u"字数"},
-        {"name length",
-         &w.LengthSwitchGroup,
-         3,
-         {{&w.LengthCombo, true}, {&w.UnitCombo, false}},
-         {{&w.StripHtmlCheck, false}, {&w.StripBlanksCheck, false}},
-         u"字数"},
-        {"time off",
-         &w.TimeSwitchGroup,
-         0,
-         {{&w.StartTimeCombo, false}, {&w.EndTimeCombo, false}, {&w.CompareCombo, true}},
+         {{&window->KeywordsCombo, false}, {&window->MatchModeCombo, false}},
          {},
          u""},
-        {"time on", &w.TimeSwitchGroup, 3, {{&w.StartTimeCombo, true}, {&w.EndTimeCombo, true}}, {}, u""},
-        {"dups off",
-         &w.DuplicateSwitchGroup,
+        {"text on",
+         &window->TextSwitchGroup,
+         2,
+         {{&window->KeywordsCombo, true}, {&window->MatchModeCombo, true}},
+         {},
+         u""},
+        {"length off",
+         &window->LengthSwitchGroup,
          0,
-         {{&w.SimilarityCombo, false}, {&w.CacheCombo, false}, {&w.DuplicateListingCombo, false}},
-         {{&w.SampleDedupCheck, false}},
+         {{&window->LengthCombo, false}, {&window->UnitCombo, false}},
+         {{&window->StripHtmlCheck, false}, {&window->StripBlanksCheck, false}},
+         u"长度"},
+        {"file size",
+         &window->LengthSwitchGroup,
+         1,
+         {{&window->LengthCombo, true}, {&window->UnitCombo, true}},
+         {{&window->StripHtmlCheck, false}, {&window->StripBlanksCheck, false}},
+         u"大小"},
+        {"text length",
+         &window->LengthSwitchGroup,
+         2,
+         {{&window->LengthCombo, true}, {&window->UnitCombo, false}},
+         {{&window->StripHtmlCheck, true}, {&window->StripBlanksCheck, true}},
+         u"字数"},
+        {"name length",
+         &window->LengthSwitchGroup,
+         3,
+         {{&window->LengthCombo, true}, {&window->UnitCombo, false}},
+         {{&window->StripHtmlCheck, false}, {&window->StripBlanksCheck, false}},
+         u"字数"},
+        {"time off",
+         &window->TimeSwitchGroup,
+         0,
+         {{&window->StartTimeCombo, false}, {&window->EndTimeCombo, false}, {&window->CompareCombo, true}},
+         {},
+         u""},
+        {"time on",
+         &window->TimeSwitchGroup,
+         3,
+         {{&window->StartTimeCombo, true}, {&window->EndTimeCombo, true}},
+         {},
+         u""},
+        {"dups off",
+         &window->DuplicateSwitchGroup,
+         0,
+         {{&window->SimilarityCombo, false}, {&window->CacheCombo, false}, {&window->DuplicateListingCombo, false}},
+         {{&window->SampleDedupCheck, false}},
          u""},
         {"md5",
-         &w.DuplicateSwitchGroup,
+         &window->DuplicateSwitchGroup,
          1,
-         {{&w.SimilarityCombo, false}, {&w.CacheCombo, false}, {&w.DuplicateListingCombo, true}},
-         {{&w.SampleDedupCheck, false}},
+         {{&window->SimilarityCombo, false}, {&window->CacheCombo, false}, {&window->DuplicateListingCombo, true}},
+         {{&window->SampleDedupCheck, false}},
          u""},
         {"names",
-         &w.DuplicateSwitchGroup,
+         &window->DuplicateSwitchGroup,
          3,
-         {{&w.SimilarityCombo, true}, {&w.CacheCombo, false}, {&w.DuplicateListingCombo, true}},
-         {{&w.SampleDedupCheck, false}},
+         {{&window->SimilarityCombo, true}, {&window->CacheCombo, false}, {&window->DuplicateListingCombo, true}},
+         {{&window->SampleDedupCheck, false}},
          u""},
         {"contents",
-         &w.DuplicateSwitchGroup,
+         &window->DuplicateSwitchGroup,
          4,
-         {{&w.SimilarityCombo, true}, {&w.CacheCombo, true}, {&w.DuplicateListingCombo, true}},
-         {{&w.SampleDedupCheck, true}},
+         {{&window->SimilarityCombo, true}, {&window->CacheCombo, true}, {&window->DuplicateListingCombo, true}},
+         {{&window->SampleDedupCheck, true}},
          u""},
     };
     for (const Case& c : cases) {
@@ -503,10 +505,10 @@ TEST_F(ReaderWindow, FilterSwitchesEnableTheirControls) {
             EXPECT_EQ(check->State, usable ? 0 : 3) << c.name;
         }
         if (!c.lengthLabel.empty()) {
-            EXPECT_EQ(w.LengthCombo.GetLabel().ToU16(), c.lengthLabel) << c.name;
+            EXPECT_EQ(window->LengthCombo.GetLabel().ToU16(), c.lengthLabel) << c.name;
         }
     }
-    EXPECT_EQ(w.PasteButton.State, 0) << "never disabled";
+    EXPECT_EQ(window->PasteButton.State, 0) << "never disabled";
 }
 
 TEST_F(ReaderWindow, SubfolderListOpensClosesAndChooses) {
@@ -514,53 +516,54 @@ TEST_F(ReaderWindow, SubfolderListOpensClosesAndChooses) {
     fs::create_directories(Data() / "beta");
     fs::create_directories(Data() / ".hidden");
     fs::create_directories(Data() / "alpha" / ".only_hidden");
-    if (!w.DirectoryTree.HasWindow()) {
-        w.DirectoryTree.Create(&w, 6, 140, 509, 500);
+    if (!window->DirectoryTree.HasWindow()) {
+        window->DirectoryTree.Create(window.get(), 6, 140, 509, 500);
     }
-    w.TreeStandInClickToRead = 0;
-    w.ShowSubfolderList(&w.PathBox, PathOf(Data()), 1);
-    ASSERT_TRUE(w.SubfolderPopup.IsVisible());
-    EXPECT_EQ(w.PathBox.ListOpen, 1);
-    ASSERT_EQ(w.SubfolderPopup.GetNodeCount(), 2) << "hidden folders are not listed";
-    std::set<std::u16string> nodes = {w.SubfolderPopup.GetNodeText(0).ToU16(), w.SubfolderPopup.GetNodeText(1).ToU16()};
+    window->TreeStandInClickToRead = 0;
+    window->ShowSubfolderList(&window->PathBox, PathOf(Data()), 1);
+    ASSERT_TRUE(window->SubfolderPopup.IsVisible());
+    EXPECT_EQ(window->PathBox.ListOpen, 1);
+    ASSERT_EQ(window->SubfolderPopup.GetNodeCount(), 2) << "hidden folders are not listed";
+    std::set<std::u16string> nodes = {window->SubfolderPopup.GetNodeText(0).ToU16(),
+                                      window->SubfolderPopup.GetNodeText(1).ToU16()};
     EXPECT_EQ(nodes, (std::set<std::u16string>{u"alpha", u"beta"}));
-    EXPECT_EQ(w.SubfolderPopup.GetLeft(), w.DirectoryTree.GetLeft());
+    EXPECT_EQ(window->SubfolderPopup.GetLeft(), window->DirectoryTree.GetLeft());
     // Esc closes it.
-    w.SubfolderPopup.KeyDown.Fire(&w.SubfolderPopup, 27, 0);
-    EXPECT_FALSE(w.SubfolderPopup.IsVisible());
-    EXPECT_EQ(w.PathBox.ListOpen, 0);
+    window->SubfolderPopup.KeyDown.Fire(&window->SubfolderPopup, 27, 0);
+    EXPECT_FALSE(window->SubfolderPopup.IsVisible());
+    EXPECT_EQ(window->PathBox.ListOpen, 0);
     // A choice moves the tree (and the path box) there and closes the list.
-    w.ShowSubfolderList(&w.PathBox, PathOf(Data()), 1);
-    ASSERT_TRUE(w.SubfolderPopup.IsVisible());
-    const int beta = w.SubfolderPopup.GetNodeText(0) == u"beta" ? 0 : 1;
-    w.SubfolderPopup.SelectionChanged.Fire(&w.SubfolderPopup, beta, 1, 0);
-    EXPECT_FALSE(w.SubfolderPopup.IsVisible());
-    EXPECT_EQ(w.TreeStandInPath, PathOf(Data() / "beta"));
-    EXPECT_EQ(w.PathBox.GetPath(), PathOf(Data() / "beta"));
+    window->ShowSubfolderList(&window->PathBox, PathOf(Data()), 1);
+    ASSERT_TRUE(window->SubfolderPopup.IsVisible());
+    const int beta = window->SubfolderPopup.GetNodeText(0) == u"beta" ? 0 : 1;
+    window->SubfolderPopup.SelectionChanged.Fire(&window->SubfolderPopup, beta, 1, 0);
+    EXPECT_FALSE(window->SubfolderPopup.IsVisible());
+    EXPECT_EQ(window->TreeStandInPath, PathOf(Data() / "beta"));
+    EXPECT_EQ(window->PathBox.GetPath(), PathOf(Data() / "beta"));
     // Losing the focus closes it.
-    w.ShowSubfolderList(&w.PathBox, PathOf(Data()), 1);
-    w.SubfolderPopup.FocusLost.Fire(&w.SubfolderPopup);
-    EXPECT_FALSE(w.SubfolderPopup.IsVisible());
+    window->ShowSubfolderList(&window->PathBox, PathOf(Data()), 1);
+    window->SubfolderPopup.FocusLost.Fire(&window->SubfolderPopup);
+    EXPECT_FALSE(window->SubfolderPopup.IsVisible());
     // Only hidden sub-folders: the message, no list.
     Messages();
-    w.ShowSubfolderList(&w.PathBox, PathOf(Data() / "alpha"), 1);
+    window->ShowSubfolderList(&window->PathBox, PathOf(Data() / "alpha"), 1);
     EXPECT_EQ(Messages(), (std::vector<std::u16string>{u"这个目录下没有子目录！"}));
-    EXPECT_FALSE(w.SubfolderPopup.IsVisible());
+    EXPECT_FALSE(window->SubfolderPopup.IsVisible());
     // A segment click goes to the path.
-    w.ShowSubfolderList(&w.PathBox, PathOf(Data() / "alpha"), 0);
-    EXPECT_EQ(w.TreeStandInPath, PathOf(Data() / "alpha"));
+    window->ShowSubfolderList(&window->PathBox, PathOf(Data() / "alpha"), 0);
+    EXPECT_EQ(window->TreeStandInPath, PathOf(Data() / "alpha"));
 }
 
 TEST_F(ReaderWindow, PathBoxTipsAndEdits) {
-    w.GetPathBoxTip(&w.PathBox, CWString(u"/home/user"), 0);
-    EXPECT_EQ(w.PathBox.ViewPainter.GetTooltip(), u"单击跳转到该路径：/home/user");
-    w.GetPathBoxTip(&w.PathBox, CWString(u"/home"), 1);
-    EXPECT_EQ(w.PathBox.ViewPainter.GetTooltip(), u"单击显示子目录列表");
-    w.GetPathBoxTip(&w.PathBox, CWString(u"-1"), 0);
-    EXPECT_EQ(w.PathBox.ViewPainter.GetTooltip(), u"单击编辑路径");
-    EXPECT_EQ(w.OnPathEditCommitting(&w.PathBox, CWString(u"/a"), CWString()), 1);
-    EXPECT_EQ(w.OnPathEditCommitting(&w.PathBox, CWString(u"/a"), CWString(u"/a")), 1);
-    EXPECT_EQ(w.OnPathEditCommitting(&w.PathBox, CWString(u"/a"), CWString(u"/b")), 0);
+    window->GetPathBoxTip(&window->PathBox, CWString(u"/home/user"), 0);
+    EXPECT_EQ(window->PathBox.ViewPainter.GetTooltip(), u"单击跳转到该路径：/home/user");
+    window->GetPathBoxTip(&window->PathBox, CWString(u"/home"), 1);
+    EXPECT_EQ(window->PathBox.ViewPainter.GetTooltip(), u"单击显示子目录列表");
+    window->GetPathBoxTip(&window->PathBox, CWString(u"-1"), 0);
+    EXPECT_EQ(window->PathBox.ViewPainter.GetTooltip(), u"单击编辑路径");
+    EXPECT_EQ(window->OnPathEditCommitting(&window->PathBox, CWString(u"/a"), CWString()), 1);
+    EXPECT_EQ(window->OnPathEditCommitting(&window->PathBox, CWString(u"/a"), CWString(u"/a")), 1);
+    EXPECT_EQ(window->OnPathEditCommitting(&window->PathBox, CWString(u"/a"), CWString(u"/b")), 0);
 }
 
 } // namespace
