@@ -24,6 +24,7 @@ int rg_QiaolunChaoLieKuang1::RepaintProgress(std::uint32_t intervalMs) {
         return 0;
     }
     LastProgressPaint = now;
+    PaintHeaderNow(0);
     PaintRowsNow(-1, -1, 1, 0, 0);
     return 1;
 }

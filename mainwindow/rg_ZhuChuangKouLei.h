@@ -274,6 +274,11 @@ public:
     int OnPathEditCommitting(CBaseObject* sender, const CWString& current, const CWString& edited);
     int OnFolderSelected(int kind, int sameNode);
     int OnFolderCheckChanged();
+    // The file list's header sort, its guard that keeps editing to the name
+    // column, and its selection change (the rename page's live preview).
+    int OnListHeaderClicked(int column);
+    int OnListEditStarting(int column);
+    int OnListSelectionChanged();
     // ReaderFilters.cpp: the per-file filters and the rows of one folder.
     int OnFolderWalked(CBaseObject* sender, rg_QiaolunWenBenShuZuLei& entries, const CWString& folder);
     // ReaderTree.cpp: what reading asks of the directory tree, in one place

@@ -4,6 +4,12 @@
 // filter switches and the sub-folder list in _ReaderSwitches.cpp.
 #include "mainwindow/rg_ZhuChuangKouLei.h"
 
+#include "base/FileSystem.h"
+#include "rename/rg_WenJianGaiMingJieMianLei.h"
+
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 using Window = rg_ZhuChuangKouLei;
@@ -77,6 +83,15 @@ void rg_ZhuChuangKouLei::BindReaderEvents() {
             return Self(owner)->OnFilesDroppedOnList(sender, paths);
         },
         Receiver);
+    FileList.BindHeaderClickEvent([](CBaseObject* owner, CBaseObject*, std::intptr_t,
+                                     int column) { return Self(owner)->OnListHeaderClicked(column); },
+                                  Receiver);
+    FileList.EditStarting.Bind([](CBaseObject* owner, CBaseObject*, std::intptr_t, int, int column, int,
+                                  std::int32_t&) { return Self(owner)->OnListEditStarting(column); },
+                               Receiver);
+    FileList.SelectionChanged.Bind(
+        [](CBaseObject* owner, CBaseObject*, std::intptr_t) { return Self(owner)->OnListSelectionChanged(); },
+        Receiver);
     for (rg_QiaolunAnNiu1* button : {&PathReadButton, &StartReadButton}) {
         button->FilesDropped.Bind(
             [](CBaseObject* owner, CBaseObject* sender, std::intptr_t, const std::vector<CWString>& paths) {
@@ -121,6 +136,55 @@ int rg_ZhuChuangKouLei::OnFolderSelected(int kind, int sameNode) {
 int rg_ZhuChuangKouLei::OnFolderCheckChanged() {
     if (TreeIsClickToReadOn() == 1) {
         RequestQuickRead(0);
+    }
+    return 0;
+}
+
+int rg_ZhuChuangKouLei::OnListHeaderClicked(int column) {
+    // Key kinds by column: 0 text, 1 number, 2 date and time, 4 the size.
+    static constexpr int kFiveColumns[] = {0, 4, 2, 1, 0};
+    static constexpr int kSixColumns[] = {0, 4, 2, 0, 1, 0};
+    const bool five = FileList.GetColumnCount() == 5;
+    const int last = five ? 4 : 5;
+    const int index = std::clamp(column, 0, last);
+    const int kind = five ? kFiveColumns[index] : kSixColumns[index];
+    if (kind != 4) {
+        FileList.SortByColumn(kind, column);
+        return 0;
+    }
+    // The user value holds only the low 32 bits of a size: sizes shown in
+    // GB and more are read again, so files of 2 GiB and more sort by their
+    // full size; folders (no size text) come first.
+    const int rows = FileList.GetRowCount();
+    const int folderColumn = five ? 4 : 5;
+    std::vector<std::int64_t> keys(static_cast<std::size_t>(rows));
+    for (int row = 0; row < rows; ++row) {
+        const CWString sizeText = FileList.GetCellText(row, 1);
+        std::int64_t key = static_cast<std::uint32_t>(FileList.GetRowUserValue(row));
+        if (sizeText.IsEmpty()) {
+            key = -1;
+        } else if (sizeText.View().ends_with(u"B") && !sizeText.View().ends_with(u" B") &&
+                   !sizeText.View().ends_with(u"KB") && !sizeText.View().ends_with(u"MB")) {
+            CWString path = FileList.GetCellText(row, folderColumn);
+            path += u"/";
+            path += FileList.GetCellText(row, 0);
+            const std::int64_t size = GetPathSize(path);
+            key = size >= 0 ? size : key;
+        }
+        keys[static_cast<std::size_t>(row)] = key;
+    }
+    FileList.SortByKeys(keys);
+    return 0;
+}
+
+int rg_ZhuChuangKouLei::OnListEditStarting(int column) {
+    return column != 0 ? 1 : 0;
+}
+
+int rg_ZhuChuangKouLei::OnListSelectionChanged() {
+    if (RenamePage && RenamePage->HasWindow() && RenamePage->IsVisible() &&
+        RenamePage->SelectedOnlyOption.Checked != 0) {
+        RenamePage->LivePreview();
     }
     return 0;
 }

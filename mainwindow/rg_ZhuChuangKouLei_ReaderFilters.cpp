@@ -1,7 +1,7 @@
 // The filters applied to each file of a read (text, length, time, then the
 // "MD5" and "大小" duplicate kinds) and the rows of the survivors. The walker
 // hands over one folder at a time; rows are added with the grid's automatic
-// repaint off and shown by a timed progress repaint and once per folder.
+// repaint off and shown by a timed progress repaint a few times a second.
 #include "mainwindow/rg_ZhuChuangKouLei.h"
 
 #include "base/Clock.h"
@@ -241,7 +241,9 @@ int rg_ZhuChuangKouLei::OnFolderWalked(CBaseObject* sender, rg_QiaolunWenBenShuZ
         }
     }
 
-    FileList.SetAutoRepaint(1);
+    // The read switches the automatic repaint back on when it ends; between
+    // folders a timed repaint shows the progress, so a tree of many small
+    // folders is not repainted once per folder.
     if (DuplicateKind == 3 || DuplicateKind == 4) {
         CWString caption(u"文件列举中 (");
         caption.AppendInt(DuplicateCandidates.GetCount());
@@ -249,6 +251,7 @@ int rg_ZhuChuangKouLei::OnFolderWalked(CBaseObject* sender, rg_QiaolunWenBenShuZ
         StartReadButton.SetCaption(caption);
     } else if (FileList.GetRowCount() != rowsBefore) {
         FileList.SetColumnTitle(0, HeaderTitle(FileList.GetRowCount()));
+        FileList.RepaintProgress();
     }
     return 0;
 }

@@ -193,7 +193,8 @@ void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
         }
     }
 
-    // 12. End.
+    // 12. End. The rows added with the automatic repaint off show at once.
+    FileList.SetAutoRepaint(1);
     StartReadButton.SetCaption(CWString(kIdleCaption));
     PathReadButton.SetCaption(CWString(u"读入"));
     ReadRunning = 0;

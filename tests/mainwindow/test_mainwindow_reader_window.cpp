@@ -567,3 +567,31 @@ TEST_F(ReaderWindow, PathBoxTipsAndEdits) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ReaderWindow, SizeHeaderSortsByTheFullSizeAndOnlyNamesAreEdited) {
+    File("small.bin", std::string(1024, 's'));
+    // Sparse files: their low 32 bits would order them 5 GiB < 1 KiB < 3 GiB.
+    for (const auto& [name, size] : {std::pair{"five.bin", 5ULL << 30}, std::pair{"three.bin", 3ULL << 30}}) {
+        std::ofstream(Data() / name).close();
+        fs::resize_file(Data() / name, size);
+    }
+    ReadWithPanel(Data());
+    ASSERT_EQ(window->FileList.GetRowCount(), 3);
+    window->OnListHeaderClicked(1);
+    std::vector<std::string> order;
+    for (int r = 0; r < 3; ++r) {
+        order.push_back(window->FileList.GetCellText(r, 0).ToUtf8());
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"small.bin", "three.bin", "five.bin"}));
+    window->OnListHeaderClicked(1);
+    EXPECT_EQ(window->FileList.GetCellText(0, 0), u"five.bin") << "the second click reverses";
+    // Past the last column counts as the last (the folder, by text).
+    window->OnListHeaderClicked(9);
+    EXPECT_EQ(window->OnListEditStarting(0), 0);
+    EXPECT_EQ(window->OnListEditStarting(1), 1);
+    EXPECT_EQ(window->OnListEditStarting(4), 1);
+}
+
+} // namespace
