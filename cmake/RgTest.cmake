@@ -9,3 +9,36 @@ function(rg_add_test name)
         LABELS "${T_LABELS}"
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=CST-8;LANG=C.UTF-8;LC_ALL=;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
+
+# rg_add_x11_test(<name> SOURCES ... LIBS ... [LABELS ...] [SCREEN WxHxD])
+# A test that shows windows as a user sees them: it runs on its own Xvfb
+# server with the xcb platform (tests/support/run-on-xvfb.sh), and writes its
+# screenshots to RG_ARTIFACT_DIR.
+function(rg_add_x11_test name)
+    cmake_parse_arguments(T "" "SCREEN" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE rg_options ${T_LIBS} GTest::gtest GTest::gtest_main)
+    target_compile_definitions(${name} PRIVATE RG_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/artifacts")
+    rg_add_x11_test_variant(${name} ${name} SCREEN "${T_SCREEN}" LABELS "${T_LABELS}")
+endfunction()
+
+# rg_add_x11_test_variant(<test name> <executable target> [SCREEN WxHxD] [ENVIRONMENT "A=1;B=2"] [LABELS ...])
+# Runs an X11 test executable once more with other settings (e.g. a higher DPI).
+function(rg_add_x11_test_variant name target)
+    cmake_parse_arguments(T "" "SCREEN" "ENVIRONMENT;LABELS" ${ARGN})
+    if(NOT T_SCREEN)
+        set(T_SCREEN 2560x1440x24)
+    endif()
+    add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/support/run-on-xvfb.sh --screen ${T_SCREEN}
+                                  $<TARGET_FILE:${target}>)
+    get_test_property(${target} LABELS labels)
+    if(NOT labels)
+        set(labels "${T_LABELS};x11")
+    endif()
+    set(env "TZ=CST-8;LANG=C.UTF-8;LC_ALL=;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+    list(APPEND env "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan-x11.supp")
+    if(T_ENVIRONMENT)
+        list(APPEND env ${T_ENVIRONMENT})
+    endif()
+    set_tests_properties(${name} PROPERTIES LABELS "${labels}" ENVIRONMENT "${env}")
+endfunction()

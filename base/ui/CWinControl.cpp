@@ -245,6 +245,9 @@ bool CWinControl::CreateWnd(const CreateParams& params) {
         w->move(d.left, d.top);
     } else {
         w->setGeometry(d.left, d.top, d.width, d.height);
+        // As on Windows, a new child goes below its siblings: the first one
+        // made stays on top where children overlap.
+        w->lower();
     }
     ApplyCaption(d.caption);
     if (!d.fontText.IsEmpty()) {

@@ -85,6 +85,7 @@ public:
     virtual bool IsListenerAttached() const;
 
     // Creates the window as a child of `parent` (or top-level when nullptr).
+    // A new child lies below the siblings made before it, as on Windows.
     bool Create(CWinControl* parent, int left, int top, int width, int height, int id = 0, std::uint32_t style = 0,
                 std::uint32_t exStyle = 0);
     // Destroys the window (WM_DESTROY first, then the child windows); the

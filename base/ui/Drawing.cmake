@@ -14,6 +14,7 @@ target_sources(base_ui PRIVATE
     ImageEncoding.cpp
     NativeFont.cpp
     Resources.cpp
+    ScreenCapture.cpp
     Shell.cpp
     SvgDocument.cpp
     TextEditing.cpp

@@ -1,0 +1,31 @@
+#pragma once
+// The line both start-up probes print when their window's first frame was
+// painted: "first-paint <CLOCK_MONOTONIC ns> <VmRSS kB>".
+
+#include <time.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+inline long ResidentKilobytes() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            long kb = 0;
+            status >> kb;
+            return kb;
+        }
+        status.ignore(1 << 12, '\n');
+    }
+    return -1;
+}
+
+inline void ReportFirstPaint() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::printf("first-paint %lld %ld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
+                ResidentKilobytes());
+    std::fflush(stdout);
+}
