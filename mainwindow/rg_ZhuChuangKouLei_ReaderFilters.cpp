@@ -10,6 +10,7 @@
 #include "controls/UiUtilities.h"
 #include "core/FileHelpers.h"
 #include "core/TextFiles.h"
+#include "mainwindow/detail/ReaderRowTexts.h"
 #include "mainwindow/detail/ReaderSettings.h"
 #include "text/HtmlText.h"
 #include "text/NumberTexts.h"
@@ -22,11 +23,13 @@ namespace {
 // Messages are processed at most this often while filtering (a pump per
 // file would cost more than the file).
 constexpr std::uint64_t kPumpIntervalMs = 15;
-constexpr const char16_t* kTimeTemplate = u"[年]-[月]-[日] [时]:[分]:[秒]";
 
-// What the filters learnt of one entry; each value is fetched once.
+// What the filters learnt of one entry; each value is fetched once (the
+// full path too: a plain row needs only the name and the folder).
 struct FileFacts {
-    CWString Path;
+    const rg_QiaolunWenBenShuZuLei* Entries = nullptr;
+    std::int32_t Index = -1;
+    std::optional<CWString> Path;
     CWString Name;
     const FolderEntry* Entry = nullptr;
     std::optional<CWString> Text;
@@ -35,17 +38,23 @@ struct FileFacts {
     bool SizeKnown = false;
     double Time = -1.0;
 
+    const CWString& GetPath() {
+        if (!Path) {
+            Path = Entries->GetItem(Index);
+        }
+        return *Path;
+    }
     std::int64_t GetSize() {
         if (!SizeKnown) {
             SizeKnown = true;
-            Size = Entry ? Entry->size : GetPathSize(Path);
+            Size = Entry ? Entry->size : GetPathSize(GetPath());
         }
         return Size;
     }
     const CWString& GetText() {
         if (!Text) {
             CWString encoding;
-            Text = ReadTextFile(Path, encoding, nullptr, CWString());
+            Text = ReadTextFile(GetPath(), encoding, nullptr, CWString());
             TextLength = Text->GetLength();
         }
         return *Text;
@@ -58,7 +67,7 @@ struct FileFacts {
             return stamp.ToOleDate();
         }
         FileTimes times{};
-        GetPathTimes(Path, times);
+        GetPathTimes(GetPath(), times);
         return kind == 1 ? times.creation : kind == 3 ? times.access : times.write;
     }
 };
@@ -83,15 +92,16 @@ int rg_ZhuChuangKouLei::OnFolderWalked(CBaseObject* sender, rg_QiaolunWenBenShuZ
     const int typeIndex = TypeCombo.GetSelectedIndex();
     const bool folderIcons = typeIndex == 1 || typeIndex == 2;
     const bool md5Column = DuplicateKind == 1 && FileList.GetColumnCount() == 6;
-    const CWString timeTemplate = CWString::Const(kTimeTemplate);
+    reader_detail::RowSizeTexts sizeTexts;
+    const CWString emptyText;
 
     // Adds one row as the file list shows it; the header counts every 3000.
-    const auto addRow = [&](const CWString& path, const CWString& name, const FolderEntry* entry, std::int64_t size,
-                            double time, const CWString& md5, const CWString& lengthText) {
-        const bool isFolder = folderIcons && (entry ? entry->IsFolder() : PathIsFolder(path));
-        const CWString sizeText = isFolder ? CWString() : FormatByteSize(size);
-        const CWString timeText = FormatDateTimeText(timeTemplate, time);
-        const CWString parent = GetParentPath(path);
+    const auto addRow = [&](FileFacts& f, const CWString& parent, const CWString& md5, const CWString& lengthText) {
+        const bool isFolder = folderIcons && (f.Entry ? f.Entry->IsFolder() : PathIsFolder(f.GetPath()));
+        const std::int64_t size = f.GetSize();
+        const CWString& sizeText = isFolder ? emptyText : sizeTexts.Get(size);
+        const CWString timeText = reader_detail::RowTimeText(f.Time);
+        const CWString& name = f.Name;
         const std::int32_t userValue = static_cast<std::int32_t>(static_cast<std::uint32_t>(size));
         if (md5Column) {
             FileList.AddRow(name, isFolder ? 1 : 0, userValue, sizeText.View(), timeText.View(), md5.View(),
@@ -105,6 +115,11 @@ int rg_ZhuChuangKouLei::OnFolderWalked(CBaseObject* sender, rg_QiaolunWenBenShuZ
             FileList.SetColumnTitle(0, HeaderTitle(rows));
         }
         FileList.RepaintProgress();
+    };
+
+    // Entries listed from one folder share it; a single path names its own.
+    const auto parentOf = [&](FileFacts& f) {
+        return f.Entry && !folder.IsEmpty() ? folder : GetParentPath(f.GetPath());
     };
 
     struct Survivor {
@@ -124,9 +139,10 @@ int rg_ZhuChuangKouLei::OnFolderWalked(CBaseObject* sender, rg_QiaolunWenBenShuZ
             }
         }
         FileFacts f;
-        f.Path = entries.GetItem(k);
+        f.Entries = &entries;
+        f.Index = k;
         f.Entry = ReadingWalker.GetListedEntryDetails(k);
-        f.Name = f.Entry ? f.Entry->name : GetFileName(f.Path);
+        f.Name = f.Entry ? f.Entry->name : GetFileName(f.GetPath());
 
         // Text filter.
         if (TextFilterKind > 0) {
@@ -199,11 +215,12 @@ int rg_ZhuChuangKouLei::OnFolderWalked(CBaseObject* sender, rg_QiaolunWenBenShuZ
             }
             if (DuplicateKind == 1 || DuplicateKind == 2) {
                 f.GetSize();
+                f.GetPath();
                 duplicateBatch.push_back({std::move(f), std::move(lengthText)});
             } else if (DuplicateKind == 3 || DuplicateKind == 4) {
-                DuplicateCandidates.Add(f.Path);
+                DuplicateCandidates.Add(f.GetPath());
             } else {
-                addRow(f.Path, f.Name, f.Entry, f.GetSize(), f.Time, CWString(), lengthText);
+                addRow(f, parentOf(f), emptyText, lengthText);
             }
         }
         if (ReadingWalker.Stopped != 0) {
@@ -215,7 +232,7 @@ int rg_ZhuChuangKouLei::OnFolderWalked(CBaseObject* sender, rg_QiaolunWenBenShuZ
         std::vector<reader_detail::DuplicateInput> inputs;
         inputs.reserve(duplicateBatch.size());
         for (const Survivor& s : duplicateBatch) {
-            inputs.push_back({s.Facts.Path, s.Facts.Size});
+            inputs.push_back({*s.Facts.Path, s.Facts.Size});
         }
         const int listing = DuplicateListingCombo.GetSelectedIndex();
         const std::vector<reader_detail::DuplicateDecision> decisions =
@@ -231,12 +248,15 @@ int rg_ZhuChuangKouLei::OnFolderWalked(CBaseObject* sender, rg_QiaolunWenBenShuZ
         }
         for (const reader_detail::DuplicateDecision& d : decisions) {
             Survivor& s = duplicateBatch[std::size_t(d.Input)];
-            addRow(s.Facts.Path, s.Facts.Name, s.Facts.Entry, s.Facts.Size, s.Facts.Time, d.Md5, s.LengthText);
+            addRow(s.Facts, parentOf(s.Facts), d.Md5, s.LengthText);
             if (!d.FirstPath.IsEmpty()) {
                 // The first file of the group: its own size, time, folder and
                 // icon; the MD5 and 字数 texts of the file that found it.
-                addRow(d.FirstPath, GetFileName(d.FirstPath), nullptr, GetPathSize(d.FirstPath),
-                       GetFileWriteTime(d.FirstPath), d.Md5, s.LengthText);
+                FileFacts first;
+                first.Path = d.FirstPath;
+                first.Name = GetFileName(d.FirstPath);
+                first.Time = first.GetTime(2);
+                addRow(first, GetParentPath(d.FirstPath), d.Md5, s.LengthText);
             }
         }
     }

@@ -3,9 +3,11 @@
 // and the text filter's keyword, wildcard and regular-expression modes with
 // a refused pattern and the engine's match limit.
 
+#include "mainwindow/detail/ReaderRowTexts.h"
 #include "mainwindow/detail/ReaderSettings.h"
 #include "mainwindow/detail/ReaderTextFilter.h"
 #include "tests/support/PrintTo.h"
+#include "text/NumberTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -204,6 +206,22 @@ TEST(ReaderTextFilter, MatchLimitFailsTheFileInEveryMode) {
     EXPECT_EQ(filter.Test(5, subject), TextVerdict::LimitHit);
     EXPECT_EQ(filter.Test(6, subject), TextVerdict::LimitHit);
     EXPECT_EQ(filter.Test(5, u"aaa"), TextVerdict::Pass) << "the next file is tested normally";
+}
+
+TEST(ReaderRowTexts, SameTextsAsTheGeneralFormatters) {
+    const CWString pattern(u"[年]-[月]-[日] [时]:[分]:[秒]");
+    for (const double date : {45366.5, 45366.999988, 36526.0, 2.25, 2958465.99, -657434.0, 0.5, 1.0}) {
+        if (date < 1.0) {
+            // "Now": both read the clock; compare the shape only.
+            EXPECT_EQ(reader_detail::RowTimeText(date).GetLength(), FormatDateTimeText(pattern, date).GetLength());
+        } else {
+            EXPECT_EQ(reader_detail::RowTimeText(date), FormatDateTimeText(pattern, date)) << date;
+        }
+    }
+    reader_detail::RowSizeTexts sizes;
+    for (const std::int64_t bytes : {0LL, 1023LL, 1024LL, 1536LL, 5LL << 30, -1LL, 1023LL}) {
+        EXPECT_EQ(sizes.Get(bytes), FormatByteSize(bytes)) << bytes;
+    }
 }
 
 } // namespace
