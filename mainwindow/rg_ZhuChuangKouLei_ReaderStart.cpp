@@ -149,6 +149,7 @@ void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
                 FileList.RemoveColumn(3);
             }
             ReaderDuplicates.Clear();
+            PendingDuplicateRows.clear();
             ReaderDuplicates.SetKind(DuplicateKind == 2 ? 2 : 1);
             PatternLimitHits = 0;
             const std::uint32_t started = GetTickCount();
@@ -166,6 +167,13 @@ void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
             }
             if (alive.expired()) {
                 return;
+            }
+            if (DuplicateKind == 1 || DuplicateKind == 2) {
+                // The rows of the batches whose digests were still running.
+                AddDuplicateRows(true);
+                if (alive.expired()) {
+                    return;
+                }
             }
             if ((DuplicateKind == 3 || DuplicateKind == 4) && !DuplicateCandidates.IsEmpty() &&
                 RunDuplicateComparisonHook) {
@@ -190,6 +198,7 @@ void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
             DuplicateCandidates.RemoveAll();
             MatchedCandidates.Clear();
             ReaderDuplicates.Clear();
+            PendingDuplicateRows.clear();
         }
     }
 
