@@ -121,7 +121,8 @@ public:
             },
             Receiver);
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        Pool.Start(static_cast<std::int32_t>(std::min(4u, cores)));
+        // One core stays for the window; hashing is all processor work.
+        Pool.Start(static_cast<std::int32_t>(std::min(6u, std::max(1u, cores - 1))));
     }
     ~HashPool() override {
         // Queued jobs are dropped; the ones in hand finish before the batches go.
