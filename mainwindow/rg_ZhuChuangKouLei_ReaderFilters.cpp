@@ -128,7 +128,7 @@ void rg_ZhuChuangKouLei::AddDuplicateRows(bool wait) {
                 reader_detail::DuplicateRowFacts first;
                 first.Path = d.FirstPath;
                 first.Name = GetFileName(d.FirstPath);
-                first.Parent = GetParentPath(d.FirstPath);
+                first.Parent = reader_detail::RowFolder(d.FirstPath);
                 first.LengthText = row.LengthText;
                 first.Size = GetPathSize(d.FirstPath);
                 first.Time = GetFileWriteTime(d.FirstPath);
@@ -158,7 +158,7 @@ int rg_ZhuChuangKouLei::OnFolderWalked(CBaseObject* sender, rg_QiaolunWenBenShuZ
     const auto rowOf = [&](FileFacts& f, CWString lengthText) {
         reader_detail::DuplicateRowFacts row;
         // Entries listed from one folder share it; a single path names its own.
-        row.Parent = f.Entry && !folder.IsEmpty() ? folder : GetParentPath(f.GetPath());
+        row.Parent = f.Entry && !folder.IsEmpty() ? folder : reader_detail::RowFolder(f.GetPath());
         row.Name = f.Name;
         row.Size = f.GetSize();
         row.Time = f.Time;

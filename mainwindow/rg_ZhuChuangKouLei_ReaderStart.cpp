@@ -11,6 +11,7 @@
 #include "base/ui/WinDefs.h"
 #include "controls/UiUtilities.h"
 #include "core/FileHelpers.h"
+#include "mainwindow/detail/ReaderRowTexts.h"
 #include "mainwindow/detail/ReaderSettings.h"
 #include "text/NumberTexts.h"
 #include "text/PathText.h"
@@ -264,7 +265,7 @@ int rg_ZhuChuangKouLei::OnFilesDroppedOnList(CBaseObject* sender, const std::vec
     const CWString timeTemplate(u"[年]-[月]-[日] [时]:[分]:[秒]");
     FileList.SetAutoRepaint(0);
     for (const CWString& path : paths) {
-        const CWString parent = GetParentPath(path);
+        const CWString parent = reader_detail::RowFolder(path);
         if (parent.IsEmpty()) {
             // No row may carry an empty folder: operations would act on a
             // file of the current folder.
