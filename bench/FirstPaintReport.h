@@ -1,6 +1,6 @@
 #pragma once
 // The line both start-up probes print when their window's first frame was
-// painted: "first-paint <CLOCK_MONOTONIC ns> <VmRSS kB>".
+// painted: "first-paint <CLOCK_MONOTONIC ns> <VmRSS kB> <RssAnon kB> <RssFile kB>".
 
 #include <time.h>
 
@@ -8,11 +8,12 @@
 #include <fstream>
 #include <string>
 
-inline long ResidentKilobytes() {
+// A "Key:" value of /proc/self/status in kB; -1 when missing.
+inline long StatusKilobytes(const std::string& wanted) {
     std::ifstream status("/proc/self/status");
     std::string key;
     while (status >> key) {
-        if (key == "VmRSS:") {
+        if (key == wanted) {
             long kb = 0;
             status >> kb;
             return kb;
@@ -25,7 +26,7 @@ inline long ResidentKilobytes() {
 inline void ReportFirstPaint() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    std::printf("first-paint %lld %ld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
-                ResidentKilobytes());
+    std::printf("first-paint %lld %ld %ld %ld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
+                StatusKilobytes("VmRSS:"), StatusKilobytes("RssAnon:"), StatusKilobytes("RssFile:"));
     std::fflush(stdout);
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up of the main window beside an empty Qt 6 window, on one Xvfb server
 # (xcb), in a release build: the time from starting the process to its first
-# painted window, and the resident memory at that moment. Each program runs
+# painted window, and the resident memory at that moment (median RSS, split
+# into anonymous memory and mapped files). Each program runs
 # $runs times, alternating, after one warm-up run each; prints the medians,
 # the best runs and the ratio (ours / empty window).
 set -euo pipefail
@@ -32,8 +33,8 @@ def once(path):
     start = time.monotonic_ns()  # CLOCK_MONOTONIC, as the programs report
     out = subprocess.run([path], cwd=work, capture_output=True, text=True, timeout=60).stdout
     line = next(l for l in out.splitlines() if l.startswith("first-paint "))
-    _, painted, rss = line.split()
-    return (int(painted) - start) / 1e6, int(rss) / 1024
+    _, painted, rss, anon, mapped = line.split()[:5]
+    return (int(painted) - start) / 1e6, int(rss) / 1024, int(anon) / 1024, int(mapped) / 1024
 
 results = {name: [] for name in programs}
 for path in programs.values():
@@ -42,10 +43,11 @@ for _ in range(runs):
     for name, path in programs.items():
         results[name].append(once(path))
 
-print("%-18s %12s %10s %14s" % ("", "median ms", "best ms", "median RSS MB"))
+print("%-18s %10s %8s %8s %9s %9s" % ("", "median ms", "best ms", "RSS MB", "anon MB", "file MB"))
 for name, rows in results.items():
-    print("%-18s %12.1f %10.1f %14.1f" % (name, statistics.median(r[0] for r in rows),
-                                          min(r[0] for r in rows), statistics.median(r[1] for r in rows)))
+    median = lambda i: statistics.median(r[i] for r in rows)
+    print("%-18s %10.1f %8.1f %8.1f %9.1f %9.1f" % (name, median(0), min(r[0] for r in rows), median(1),
+                                                  median(2), median(3)))
 ours = statistics.median(r[0] for r in results["yimingfang"])
 peer = statistics.median(r[0] for r in results["empty Qt 6 window"])
 print("ratio (yimingfang / empty Qt window): %.2fx  (%d runs each)" % (ours / peer, runs))
