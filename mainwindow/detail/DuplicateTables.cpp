@@ -19,99 +19,31 @@ CWString HashOne(const DuplicateInput& file) {
     return r.Ok() ? r.hex : CWString();
 }
 
-// The pool's task handler writes into the batch; the waiting thread sleeps on
-// the condition between pumps so it neither spins nor misses the end.
-class PoolBatch : public CBaseObject {
-public:
-    std::span<const DuplicateInput> Files;
-    std::vector<CWString> Results;
-    std::atomic<std::int32_t> Stop{0};
-    std::int32_t Done = 0; // under m_mutex
-    std::mutex Mutex;
-    std::condition_variable Finished;
-    rg_QiaolunXianChengChiLei Pool;
-    CEventReceiverHandle Receiver{this};
-};
-
 } // namespace
 
-std::vector<CWString> HashFilesOnPool(std::span<const DuplicateInput> files, const PumpFunction& pump) {
-    if (files.size() < 2) {
-        std::vector<CWString> results;
-        for (const DuplicateInput& file : files) {
-            results.push_back(HashOne(file));
-        }
-        return results;
-    }
-    PoolBatch batch;
-    batch.Files = files;
-    batch.Results.resize(files.size());
-    batch.Pool.ParamsPerTask = 2;
-    batch.Pool.NoIdleSleep = 1;
-    batch.Pool.StopFlag = &batch.Stop;
-    batch.Pool.RunTask2.Bind(
-        [](CBaseObject* owner, CBaseObject*, std::intptr_t, std::intptr_t index, std::intptr_t) {
-            auto* b = static_cast<PoolBatch*>(owner);
-            CWString hex = HashOne(b->Files[std::size_t(index)]);
-            std::lock_guard<std::mutex> lock(b->Mutex);
-            b->Results[std::size_t(index)] = std::move(hex);
-            ++b->Done;
-            b->Finished.notify_all();
-            return 0;
-        },
-        batch.Receiver);
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        batch.Pool.AddTask(static_cast<std::intptr_t>(i));
-    }
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    batch.Pool.Start(static_cast<std::int32_t>(std::min<std::size_t>({4, cores, files.size()})));
-    const std::int32_t total = static_cast<std::int32_t>(files.size());
-    for (;;) {
-        {
-            std::unique_lock<std::mutex> lock(batch.Mutex);
-            batch.Finished.wait_for(lock, std::chrono::milliseconds(20), [&] { return batch.Done == total; });
-            if (batch.Done == total) {
-                break;
-            }
-        }
-        if (pump && pump()) {
-            // Queued files are dropped unrun; wait for the ones in hand.
-            batch.Stop = 1;
-            while (batch.Pool.BusyCount.load() > 0 || batch.Pool.QueuedTaskCount() > 0) {
-                std::unique_lock<std::mutex> lock(batch.Mutex);
-                batch.Finished.wait_for(lock, std::chrono::milliseconds(5));
-            }
-            break;
-        }
-    }
-    batch.Pool.Start(0);
-    batch.Receiver.Detach();
-    return std::move(batch.Results);
-}
-
 // One folder's survivors and the digests they wait for.
-struct DuplicateTables::Batch {
+struct DuplicateBatch {
     std::int64_t Number = 0;
     std::int32_t Listing = 2;
     std::vector<DuplicateInput> Files;
     std::vector<DuplicateInput> Jobs;
     std::vector<CWString> Hexes;          // written by the workers, one per job
-    std::int32_t Remaining = 0;           // jobs not done yet (HashPool mutex)
+    std::int32_t Remaining = 0;           // jobs not done yet (the pool's mutex)
     std::vector<DuplicateDecision> Ready; // the size kind decides at once
 };
 
 // The read's workers: tasks carry the batch and the job index; the batch
 // stays alive until every job of it is done (Clear waits for the workers).
-class DuplicateTables::HashPool : public CBaseObject {
+class DuplicateHashPool : public CBaseObject {
 public:
-    HashPool() {
+    DuplicateHashPool() {
         Pool.ParamsPerTask = 2;
         Pool.NoIdleSleep = 1;
         Pool.StopFlag = &Stop;
         Pool.RunTask2.Bind(
             [](CBaseObject* owner, CBaseObject*, std::intptr_t, std::intptr_t batch, std::intptr_t job) {
-                auto* self = static_cast<HashPool*>(owner);
-                auto* b = reinterpret_cast<Batch*>(batch);
+                auto* self = static_cast<DuplicateHashPool*>(owner);
+                auto* b = reinterpret_cast<DuplicateBatch*>(batch);
                 CWString hex = HashOne(b->Jobs[std::size_t(job)]);
                 std::lock_guard<std::mutex> lock(self->Mutex);
                 b->Hexes[std::size_t(job)] = std::move(hex);
@@ -124,7 +56,7 @@ public:
         // One core stays for the window; hashing is all processor work.
         Pool.Start(static_cast<std::int32_t>(std::min(6u, std::max(1u, cores - 1))));
     }
-    ~HashPool() override {
+    ~DuplicateHashPool() override {
         // Queued jobs are dropped; the ones in hand finish before the batches go.
         Stop = 1;
         Pool.Start(0);
@@ -134,7 +66,7 @@ public:
         }
         Receiver.Detach();
     }
-    void Post(Batch& batch) {
+    void Post(DuplicateBatch& batch) {
         for (std::size_t j = 0; j < batch.Jobs.size(); ++j) {
             Pool.AddTask(reinterpret_cast<std::intptr_t>(&batch), static_cast<std::intptr_t>(j));
         }
@@ -145,6 +77,34 @@ public:
     rg_QiaolunXianChengChiLei Pool;
     CEventReceiverHandle Receiver{this};
 };
+
+std::vector<CWString> HashFilesOnPool(std::span<const DuplicateInput> files, const PumpFunction& pump) {
+    DuplicateBatch batch;
+    batch.Jobs.assign(files.begin(), files.end());
+    batch.Hexes.resize(files.size());
+    if (files.size() < 2) {
+        for (std::size_t j = 0; j < files.size(); ++j) {
+            batch.Hexes[j] = HashOne(files[j]);
+        }
+        return std::move(batch.Hexes);
+    }
+    batch.Remaining = static_cast<std::int32_t>(files.size());
+    auto pool = std::make_unique<DuplicateHashPool>();
+    pool->Post(batch);
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(pool->Mutex);
+            if (pool->Finished.wait_for(lock, std::chrono::milliseconds(20), [&] { return batch.Remaining == 0; })) {
+                break;
+            }
+        }
+        if (pump && pump()) {
+            break; // the pool drops the files it has not started
+        }
+    }
+    pool.reset();
+    return std::move(batch.Hexes);
+}
 
 DuplicateTables::DuplicateTables(std::int32_t kind) : m_kind(kind) {}
 
@@ -185,7 +145,7 @@ bool DuplicateTables::Decide(Group& group, const CWString& path, std::int32_t li
 }
 
 std::int64_t DuplicateTables::Submit(std::span<const DuplicateInput> files, std::int32_t listing) {
-    auto batch = std::make_unique<Batch>();
+    auto batch = std::make_unique<DuplicateBatch>();
     batch->Number = ++m_batchCount;
     batch->Listing = listing;
     batch->Files.assign(files.begin(), files.end());
@@ -227,7 +187,7 @@ std::int64_t DuplicateTables::Submit(std::span<const DuplicateInput> files, std:
         batch->Remaining = 0;
     } else if (batch->Remaining > 0) {
         if (!m_pool) {
-            m_pool = std::make_unique<HashPool>();
+            m_pool = std::make_unique<DuplicateHashPool>();
         }
         m_pool->Post(*batch);
     }
@@ -235,7 +195,7 @@ std::int64_t DuplicateTables::Submit(std::span<const DuplicateInput> files, std:
     return m_batchCount;
 }
 
-std::vector<DuplicateDecision> DuplicateTables::DecideBatch(Batch& batch) {
+std::vector<DuplicateDecision> DuplicateTables::DecideBatch(DuplicateBatch& batch) {
     if (m_kind == 2) {
         return std::move(batch.Ready);
     }
@@ -294,7 +254,7 @@ std::vector<DuplicateTables::BatchDecisions> DuplicateTables::Collect(bool wait,
         if (wait && stopped()) {
             return {};
         }
-        Batch& front = *m_batches.front();
+        DuplicateBatch& front = *m_batches.front();
         bool done = true;
         if (m_pool) {
             std::unique_lock<std::mutex> lock(m_pool->Mutex);

@@ -59,10 +59,13 @@ using PumpFunction = std::function<bool()>;
 using Md5BatchFunction =
     std::function<std::vector<CWString>(std::span<const DuplicateInput> files, const PumpFunction& pump)>;
 
-// The default: streaming MD5 on the core thread pool (up to four workers),
-// pumping the caller's messages while it waits; a single file is hashed on
-// the caller's thread.
+// The default: streaming MD5 on the read's workers, pumping the caller's
+// messages while it waits; a single file is hashed on the caller's thread.
 std::vector<CWString> HashFilesOnPool(std::span<const DuplicateInput> files, const PumpFunction& pump);
+
+// One batch of digests and the read's workers (DuplicateTables.cpp).
+struct DuplicateBatch;
+class DuplicateHashPool;
 
 class DuplicateTables {
 public:
@@ -103,8 +106,6 @@ public:
     std::size_t KeyCount() const { return m_kind == 1 ? m_md5Counts.size() : m_sizeCounts.size(); }
 
 private:
-    struct Batch;
-    class HashPool;
     struct SizeFirst {
         CWString Path;
         bool Hashed = false;
@@ -115,7 +116,7 @@ private:
     };
     // The shared rule for a file with a known key.
     bool Decide(Group& group, const CWString& path, std::int32_t listing, CWString& firstPath);
-    std::vector<DuplicateDecision> DecideBatch(Batch& batch);
+    std::vector<DuplicateDecision> DecideBatch(DuplicateBatch& batch);
 
     std::int32_t m_kind;
     Md5BatchFunction m_hasher;
@@ -129,9 +130,9 @@ private:
     std::unordered_map<std::int64_t, SizeFirst> m_submittedFirst;
     // Digests of finished batches, by path (only files that were hashed).
     std::unordered_map<CWString, CWString, CWStringHash> m_digests;
-    std::deque<std::unique_ptr<Batch>> m_batches;
+    std::deque<std::unique_ptr<DuplicateBatch>> m_batches;
     std::int64_t m_batchCount = 0;
-    std::unique_ptr<HashPool> m_pool;
+    std::unique_ptr<DuplicateHashPool> m_pool;
 };
 
 } // namespace reader_detail
