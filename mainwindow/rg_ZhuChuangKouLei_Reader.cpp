@@ -57,7 +57,15 @@ void rg_ZhuChuangKouLei::BindReaderEvents() {
                                  int arrow) { return Self(owner)->GetPathBoxTip(sender, path, arrow); },
                               Receiver);
     PathBox.FilesDropped.Bind(OnPathsDropped, Receiver);
-    DirectoryTree.FilesDropped.Bind(OnPathsDropped, Receiver);
+    DirectoryTree.FilesDropped.Bind(
+        [](CBaseObject* owner, CBaseObject* sender, std::intptr_t word, rg_WenBenShuZuLei& paths) {
+            std::vector<CWString> list;
+            for (int i = 0; i < paths.GetCount(); ++i) {
+                list.push_back(paths.GetAt(i));
+            }
+            return OnPathsDropped(owner, sender, word, list);
+        },
+        Receiver);
     DirectoryTree.AttachListener();
 
     // The four filter switch groups. These belong to the object rather than
