@@ -2,6 +2,6 @@
 target_sources(base PRIVATE FileNameCodec.cpp FileSystem.cpp FileMove.cpp KnownFolders.cpp)
 target_link_libraries(base PUBLIC Qt6::Core)
 # Whole-file reads, link copies, and the file manager's ShowItems over D-Bus.
-target_sources(base PRIVATE FileContent.cpp FileManager.cpp)
+target_sources(base PRIVATE FileContent.cpp FileManager.cpp RandomAccessFile.cpp)
 find_package(Qt6 REQUIRED COMPONENTS DBus)
 target_link_libraries(base PRIVATE Qt6::DBus)
