@@ -158,8 +158,18 @@ void BM_NamesComparison(benchmark::State& state) {
 }
 BENCHMARK(BM_NamesComparison)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// 2,000 texts of 4-40 KB from a shared vocabulary; 200 of them near-copies
-// of others (a few words changed). Made once per process.
+// 2,000 texts of 4-40 KB: Chinese phrases over 2,500 ideographs (the
+// common ones more often) between commas, with now and then a word of a
+// 20,000-word Latin vocabulary; 200 of them near-copies of others (five
+// phrases inserted). Made once per process.
+std::string Utf8(char32_t c) {
+    std::string out;
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+    return out;
+}
+
 const std::filesystem::path& TextFolder() {
     static const std::filesystem::path folder = [] {
         std::string pattern = (std::filesystem::temp_directory_path() / "rg-bench-dups-XXXXXX").string();
@@ -167,32 +177,34 @@ const std::filesystem::path& TextFolder() {
             std::abort();
         const std::filesystem::path root = pattern;
         Lcg rng{777};
-        std::vector<std::string> vocabulary;
-        const char* syllables[] = {"文", "件", "报", "告", "数", "据", "分", "析", "项", "目", "管", "理", "系", "统"};
-        for (int k = 0; k < 4000; ++k) {
+        std::vector<std::string> words;
+        for (int k = 0; k < 20000; ++k) {
             std::string word;
-            if (k % 2) {
-                for (int c = 0; c < 2 + k % 3; ++c)
-                    word += syllables[rng.Below(14)];
-            } else {
-                for (int c = 0; c < 4 + k % 6; ++c)
-                    word += static_cast<char>('a' + rng.Below(26));
-            }
-            vocabulary.push_back(word);
+            const std::uint32_t length = 3 + rng.Below(7);
+            for (std::uint32_t c = 0; c < length; ++c)
+                word += static_cast<char>('a' + rng.Below(26));
+            words.push_back(word);
         }
+        const std::string comma = Utf8(0xFF0C);
         std::vector<std::string> texts;
         for (int f = 0; f < 2000; ++f) {
             std::string text;
             if (f >= 1800) {
                 text = texts[rng.Below(1800)];
                 for (int change = 0; change < 5; ++change) {
-                    const std::size_t space = text.find(' ', rng.Below(static_cast<std::uint32_t>(text.size())));
-                    text.insert(space == std::string::npos ? text.size() : space, " 变更");
+                    const std::size_t at = text.find(comma, rng.Below(static_cast<std::uint32_t>(text.size())));
+                    text.insert(at == std::string::npos ? text.size() : at, comma + Utf8(0x53D8) + Utf8(0x66F4));
                 }
             } else {
                 const std::size_t size = 4096 + rng.Below(36 * 1024);
-                while (text.size() < size)
-                    text += vocabulary[rng.Below(4000)] + (rng.Below(8) ? " " : "，");
+                while (text.size() < size) {
+                    const std::uint32_t phrase = 4 + rng.Below(12);
+                    for (std::uint32_t c = 0; c < phrase; ++c) {
+                        const std::uint32_t r = rng.Below(2500);
+                        text += Utf8(0x4E00 + r * r / 2500);
+                    }
+                    text += rng.Below(6) ? comma : " " + words[rng.Below(20000)] + " ";
+                }
             }
             texts.push_back(text);
             std::ofstream(root / ("t" + std::to_string(f) + ".txt"), std::ios::binary) << text;

@@ -96,11 +96,9 @@ void DuplicateComparison::OpenCache() {
         m_cacheInFile = m_state.SampleCacheFile.OpenAlways(m_options.CacheFilePath).Ok();
     } else if (m_options.CacheMode == 1) {
         m_state.SampleCacheText.Empty();
-        if (m_options.ContentKind)
-            m_state.SampleCacheText.Reserve(std::min<std::int64_t>(std::int64_t(m_count) * 100, 1 << 28));
     }
-    if (!m_cacheInFile && m_options.CacheMode == 0)
-        m_state.SampleCacheText.Empty();
+    m_sampleTexts.assign(static_cast<std::size_t>(m_count), nullptr);
+    m_sampleUnits = 0;
 }
 
 void DuplicateComparison::CloseCache() {
@@ -109,6 +107,9 @@ void DuplicateComparison::CloseCache() {
     m_state.SampleOffsets.Clear();
     m_state.SampleLengths.Clear();
     m_state.SampleCounts.Clear();
+    m_sampleBlocks.clear();
+    m_blockUsed = m_blockSize = 0;
+    m_sampleTexts.clear();
 }
 
 void DuplicateComparison::Run() {
@@ -248,35 +249,54 @@ bool DuplicateComparison::CountNameHits(const TaskRecord& record, std::int32_t j
     return n > 0;
 }
 
-bool DuplicateComparison::LoadCachedSamples(std::int32_t j, CWString& samples, std::int32_t& count) {
-    std::lock_guard lock(m_state.CacheLock);
+bool DuplicateComparison::LoadCachedSamples(std::int32_t j, std::u16string_view& samples, CWString& buffer,
+                                            std::int32_t& count) {
     std::int64_t offset = 0;
-    if (!m_state.SampleOffsets.TryGet(j, offset))
-        return false;
-    const std::int32_t length = m_state.SampleLengths.Get(j);
-    count = m_state.SampleCounts.Get(j);
+    std::int32_t length = 0;
+    const char16_t* stored = nullptr;
+    {
+        std::lock_guard lock(m_state.CacheLock);
+        if (!m_state.SampleOffsets.TryGet(j, offset))
+            return false;
+        length = m_state.SampleLengths.Get(j);
+        count = m_state.SampleCounts.Get(j);
+        if (!m_cacheInFile)
+            stored = m_sampleTexts[static_cast<std::size_t>(j)];
+    }
     if (!m_cacheInFile) {
-        samples =
-            m_state.SampleCacheText.View().substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(length));
+        samples = std::u16string_view(stored, static_cast<std::size_t>(length));
         return true;
     }
-    char16_t* units = samples.SetLength(length);
-    // A piece that cannot be read back is sampled again.
-    return m_state.SampleCacheFile.ReadAt(offset, units, static_cast<std::size_t>(length) * 2);
+    // A positioned read: it moves no shared file pointer, so it needs no lock.
+    char16_t* units = buffer.SetLength(length);
+    if (!m_state.SampleCacheFile.ReadAt(offset, units, static_cast<std::size_t>(length) * 2))
+        return false; // sampled again
+    samples = buffer.View();
+    return true;
 }
 
 void DuplicateComparison::StoreSamples(std::int32_t j, const CWString& samples, std::int32_t count) {
     std::lock_guard lock(m_state.CacheLock);
+    const auto length = static_cast<std::size_t>(samples.GetLength());
     std::int64_t offset;
     if (m_cacheInFile) {
         // The file holds UTF-16LE code units, as char16_t is on this machine.
-        offset = m_state.SampleCacheFile.Append(samples.GetText(), static_cast<std::size_t>(samples.GetLength()) * 2);
+        offset = m_state.SampleCacheFile.Append(samples.GetText(), length * 2);
     } else {
-        offset = m_state.SampleCacheText.GetLength();
-        m_state.SampleCacheText.Append(samples.View());
+        if (m_sampleBlocks.empty() || length > m_blockSize - m_blockUsed) {
+            m_blockSize = std::max<std::size_t>(length, std::size_t(1) << 20);
+            m_sampleBlocks.push_back(std::make_unique_for_overwrite<char16_t[]>(m_blockSize));
+            m_blockUsed = 0;
+        }
+        char16_t* stored = m_sampleBlocks.back().get() + m_blockUsed;
+        std::copy_n(samples.GetText(), length, stored);
+        m_blockUsed += length;
+        m_sampleTexts[static_cast<std::size_t>(j)] = stored;
+        offset = m_sampleUnits;
+        m_sampleUnits += static_cast<std::int64_t>(length);
     }
     m_state.SampleOffsets.Set(j, offset);
-    m_state.SampleLengths.Set(j, samples.GetLength());
+    m_state.SampleLengths.Set(j, static_cast<std::int32_t>(length));
     m_state.SampleCounts.Set(j, count);
 }
 
@@ -285,21 +305,23 @@ bool DuplicateComparison::CountTextHits(const TaskRecord& record, std::int32_t j
     // An empty reference never matches, and a stopped comparison reads no more files.
     if (record.ReferenceText.IsEmpty() || Stopping())
         return false;
-    CWString samples;
-    if (!LoadCachedSamples(j, samples, count)) {
+    std::u16string_view samples;
+    CWString buffer;
+    if (!LoadCachedSamples(j, samples, buffer, count)) {
         DuplicateSamples taken =
             CollectDuplicateSamples(ReadTextWithoutTags(m_paths[static_cast<std::size_t>(j)]), m_options.DedupSamples);
-        samples = std::move(taken.Text);
+        buffer = std::move(taken.Text);
         count = taken.Count;
-        StoreSamples(j, samples, count);
+        StoreSamples(j, buffer, count);
+        samples = buffer.View();
     }
     // A candidate without text has one empty sample: similar to nothing.
-    if (count == 1 && samples.IsEmpty())
+    if (count == 1 && samples.empty())
         return false;
     const std::int32_t threshold = record.SimilarityThreshold;
     hits = 0;
     std::int32_t s = 0;
-    ForEachDuplicateSample(samples.View(), count, [&](std::u16string_view sample) {
+    ForEachDuplicateSample(samples, count, [&](std::u16string_view sample) {
         if (Stopping())
             return false;
         // An empty sample is never found.

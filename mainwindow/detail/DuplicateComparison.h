@@ -25,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <vector>
 
 namespace detail {
@@ -59,7 +60,7 @@ struct DuplicateState {
     rg_ZhengShuDaoChangZhengShuHaXiBiao& SampleOffsets;
     rg_ZhengShuDaoZhengShuHaXiBiao& SampleLengths;
     rg_ZhengShuDaoZhengShuHaXiBiao& SampleCounts;
-    CWString& SampleCacheText;
+    CWString& SampleCacheText; // emptied in the mode "内存"; the samples live in the comparison's blocks
     CRandomAccessFile& SampleCacheFile;
     rg_HuChiSuoLei& ResultLock;
     rg_HuChiSuoLei& FeatureLock;
@@ -116,7 +117,9 @@ private:
     // Counting: the number of samples and hits; false when the pair cannot be similar.
     bool CountNameHits(const TaskRecord& record, std::int32_t j, std::int32_t& hits, std::int32_t& count) const;
     bool CountTextHits(const TaskRecord& record, std::int32_t j, std::int32_t& hits, std::int32_t& count);
-    bool LoadCachedSamples(std::int32_t j, CWString& samples, std::int32_t& count);
+    // The cached samples of j: in memory a view of the stored text, from the
+    // file read into `buffer`. False when j has none (or they cannot be read).
+    bool LoadCachedSamples(std::int32_t j, std::u16string_view& samples, CWString& buffer, std::int32_t& count);
     void StoreSamples(std::int32_t j, const CWString& samples, std::int32_t count);
     void RecordMatch(TaskRecord& record, std::int32_t j);
     std::int64_t FeatureOf(TaskRecord& record);
@@ -137,6 +140,13 @@ private:
     std::vector<std::uint64_t> m_charBits;                  // "文件名": the reference's code units, one bit each
     std::unique_ptr<std::atomic<std::uint8_t>[]> m_matched; // written under ResultLock
     bool m_cacheInFile = false;
+    // The memory cache: samples texts in blocks that never move, so tasks
+    // read them after the lookup without holding CacheLock (CacheLock).
+    std::vector<std::unique_ptr<char16_t[]>> m_sampleBlocks;
+    std::size_t m_blockUsed = 0;
+    std::size_t m_blockSize = 0;
+    std::vector<const char16_t*> m_sampleTexts;
+    std::int64_t m_sampleUnits = 0;
 
     std::atomic<std::int32_t> m_stop{0};
     std::atomic<std::int32_t> m_pending{0};
