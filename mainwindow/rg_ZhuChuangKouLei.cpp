@@ -12,6 +12,7 @@
 #include "controls/UiUtilities.h"
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "controls/rg_QiaolunShuRuKuangLei.h"
+#include "mainwindow/detail/DirectoryTreeHooks.h"
 #include "mainwindow/detail/MainWindowLayout.h"
 #include "mainwindow/detail/MainWindowMembers.h"
 #include "mainwindow/detail/MainWindowTexts.h"
@@ -86,8 +87,7 @@ void rg_ZhuChuangKouLei::InitDefaults() {
     ComparisonPool.NoIdleSleep = 1;
     for (int slot = 0; slot < static_cast<int>(mainwindow_detail::kToolSlots.size()); ++slot)
         SetToolSlotCaption(slot, false);
-    // The directory tree's check boxes and node-marking mode 2 are set here
-    // when its class is in.
+    mainwindow_detail::PrepareDirectoryTree(DirectoryTree);
 }
 
 void rg_ZhuChuangKouLei::CopyFrom(const rg_ZhuChuangKouLei& other) {

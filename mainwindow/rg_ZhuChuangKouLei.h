@@ -111,8 +111,9 @@ public:
     rg_QiaolunShuXingKuang SubfolderPopup;
     rg_QiaolunAnNiu1 PathReadButton;
     // ---- Directory tree: replace this stand-in line by
-    //      `rg_QiaolunMuLuShuKuang1 DirectoryTree;` when the class lands.
-    //      The layout creates, places and raises it already.
+    //      `rg_QiaolunMuLuShuKuang1 DirectoryTree;` (and its include) when the
+    //      class lands. The layout creates, places and raises it already, and
+    //      detail/DirectoryTreeHooks.h sets it up and asks it for its folder.
     rg_ZuJianBuJuQi DirectoryTree;
     rg_QiaolunLuJingKuang PathBox;
     rg_QiaolunZuGeKuang1 TypeCombo;
@@ -279,7 +280,7 @@ protected:
     // four filter groups (ids 116-154).
     void CreateConflictPanel();
     void CreateFilterTabs();
-    // The directory tree's current folder (its default path until the tree is in).
+    // The directory tree's current folder (its default path with the stand-in).
     CWString DirectoryTreeSelectedPath();
 
     // True once the destructor started: handlers and pumps stop.

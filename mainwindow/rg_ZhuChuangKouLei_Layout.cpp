@@ -4,6 +4,7 @@
 #include "mainwindow/rg_ZhuChuangKouLei.h"
 
 #include "base/ui/DisplayScale.h"
+#include "mainwindow/detail/DirectoryTreeHooks.h"
 #include "mainwindow/detail/MainWindowLayout.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
 
@@ -60,8 +61,7 @@ int rg_ZhuChuangKouLei::LayoutPanels() {
             for (CWinControl* control : {static_cast<CWinControl*>(&PathBox), static_cast<CWinControl*>(&DirectoryTree),
                                          static_cast<CWinControl*>(&PathReadButton)})
                 control->SetAcceptFiles(true);
-            // With the directory tree's class in: its re-click option on and
-            // GoToPath(DirectoryTreeDefaultPath) here.
+            mainwindow_detail::OpenDirectoryTreeAt(DirectoryTree, DirectoryTreeDefaultPath);
         } else {
             MoveTo(DirectoryTree, place.DirectoryTree);
         }

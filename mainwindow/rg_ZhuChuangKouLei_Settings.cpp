@@ -6,6 +6,7 @@
 #include "base/KnownFolders.h"
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "lists/rg_QiaolunChaoLieKuangBiaoTouLie.h"
+#include "mainwindow/detail/DirectoryTreeHooks.h"
 #include "mainwindow/detail/MainWindowTexts.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
 
@@ -83,8 +84,7 @@ void rg_ZhuChuangKouLei::ReadWriteSettings(int mode) {
 }
 
 CWString rg_ZhuChuangKouLei::DirectoryTreeSelectedPath() {
-    // The directory tree's GetSelectedPath() once its class is in.
-    return DirectoryTreeDefaultPath;
+    return mainwindow_detail::SelectedFolderOf(DirectoryTree, DirectoryTreeDefaultPath);
 }
 
 void rg_ZhuChuangKouLei::SetToolSlotCaption(int slot, bool panelShown) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # One entry point for a fresh Debian 12 machine:
-#   scripts/setup.sh run    install what is missing, build (release), start the program
+#   scripts/setup.sh run    install what is missing, build the program (release), start it
 #   scripts/setup.sh test   install what is missing, build (ASan+UBSan), run every test
 set -euo pipefail
 mode=${1:-test}
@@ -27,14 +27,15 @@ install_packages() {
   fi
 }
 
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 case "$mode" in
   run)
     install_packages
-    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
-    cmake --build build/release -j "$jobs"
-    exec build/release/yimingfang "${@:2}"
+    # Only the program: the tests and benchmarks are the test command's business.
+    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DRG_BUILD_TESTS=OFF -DRG_BUILD_BENCH=OFF
+    cmake --build build/release -j "$jobs" --target yimingfang
+    exec build/release/mainwindow/yimingfang "${@:2}"
     ;;
   test)
     install_packages

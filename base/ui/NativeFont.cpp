@@ -5,7 +5,10 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QHash>
 #include <QStringList>
+
+#include <mutex>
 
 namespace rg_ui {
 namespace {
@@ -81,11 +84,27 @@ QString ResolveFamily(const QString& face) {
     if (!QGuiApplication::instance()) {
         return face;
     }
-    if (QFontDatabase::hasFamily(face)) {
-        return face;
+    // Asking fontconfig costs about a millisecond, and every paint of an
+    // owner-drawn control resolves its faces: remember the answers.
+    static std::mutex mutex;
+    static QHash<QString, QString> resolved;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto it = resolved.constFind(face);
+        if (it != resolved.constEnd()) {
+            return it.value();
+        }
     }
-    const QString& cjk = IsSerifAlias(face) ? kCjkSerif : kCjkSans;
-    return QFontDatabase::hasFamily(cjk) ? cjk : face;
+    QString family = face;
+    if (!QFontDatabase::hasFamily(face)) {
+        const QString& cjk = IsSerifAlias(face) ? kCjkSerif : kCjkSans;
+        if (QFontDatabase::hasFamily(cjk)) {
+            family = cjk;
+        }
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    resolved.insert(face, family);
+    return family;
 }
 
 } // namespace
