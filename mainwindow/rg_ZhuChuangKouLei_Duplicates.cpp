@@ -33,6 +33,7 @@ std::int32_t ValidSelection(const rg_QiaolunZuGeKuang1& combo) {
 } // namespace
 
 void rg_ZhuChuangKouLei::BindDuplicateEvents() {
+    RunDuplicateComparisonHook = [this] { RunDuplicateComparison(); };
     ComparisonPool.RunTask2.Bind(
         [](CBaseObject* owner, CBaseObject*, std::intptr_t, std::intptr_t number1, std::intptr_t number2) {
             static_cast<rg_ZhuChuangKouLei*>(owner)->OnCompareTask(number1, number2);
@@ -93,7 +94,8 @@ void rg_ZhuChuangKouLei::RunDuplicateComparison() {
         }
         PumpMessages();
     };
-    hooks.StopRequested = [this] { return ReadingWalker.Stopped != 0; };
+    // A program that is quitting pumps no more messages: nothing would show the rows.
+    hooks.StopRequested = [this] { return ReadingWalker.Stopped != 0 || !CanPumpMessages(); };
     hooks.DeliverRows = [this](std::vector<detail::DuplicateRow>& rows) {
         // One repaint for the batch, not one per row.
         const std::int32_t autoRepaint = FileList.AutoRepaint;
