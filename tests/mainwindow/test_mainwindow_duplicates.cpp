@@ -9,6 +9,7 @@
 #include "core/rg_QiaolunXianChengChiLei.h"
 #include "mainwindow/detail/DuplicateComparison.h"
 #include "mainwindow/detail/DuplicateSamples.h"
+#include "tests/mainwindow/DuplicateTestSupport.h"
 #include "text/DeelxRegex.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@
 #include <vector>
 
 namespace {
+
+using duplicate_test::Words;
 
 using detail::CollectDuplicateSamples;
 using detail::DuplicateOptions;
@@ -130,14 +133,6 @@ protected:
     void TearDown() override {
         owner.receiver.Detach();
         FileTestFolder::TearDown();
-    }
-
-    // A text of `words` distinct words, made from `seed`.
-    static std::string Words(int words, int seed) {
-        std::string text;
-        for (int k = 0; k < words; ++k)
-            text += "w" + std::to_string(seed) + "x" + std::to_string(k) + " ";
-        return text;
     }
 
     void AddFile(const std::string& name, const std::string& bytes) {

@@ -4,6 +4,7 @@
 #include "base/FileNameCodec.h"
 #include "base/MessagePump.h"
 #include "base/ui/UiSeams.h"
+#include "tests/mainwindow/DuplicateTestSupport.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/mainwindow/ReaderTestSupport.h"
 
@@ -18,17 +19,13 @@
 
 namespace {
 
+using duplicate_test::Words;
+
 namespace fs = std::filesystem;
 using reader_test::Choose;
 
-std::function<void()> g_pumpAction;
-void PumpWithAction() {
-    SetMessagePumpForTests({});
-    if (g_pumpAction)
-        g_pumpAction();
-    PumpMessages();
-    SetMessagePumpForTests(PumpWithAction);
-}
+using duplicate_test::g_pumpAction;
+using duplicate_test::PumpWithAction;
 
 class DuplicateRead : public mainwindow_test::MainWindowTest {
 protected:
@@ -59,12 +56,6 @@ protected:
         for (int r = 0; r < window->FileList.GetRowCount(); ++r)
             cells.push_back(window->FileList.GetCellText(r, column).ToUtf8());
         return cells;
-    }
-    static std::string Words(int count, int seed) {
-        std::string text;
-        for (int k = 0; k < count; ++k)
-            text += "w" + std::to_string(seed) + "x" + std::to_string(k) + " ";
-        return text;
     }
 };
 

@@ -6,6 +6,7 @@
 #include "base/ui/Application.h"
 #include "base/ui/ScreenCapture.h"
 #include "base/ui/WinDefs.h"
+#include "tests/mainwindow/DuplicateTestSupport.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/mainwindow/ReaderTestSupport.h"
 
@@ -21,14 +22,8 @@ namespace {
 using mainwindow_test::MainWindowTest;
 namespace fs = std::filesystem;
 
-std::function<void()> g_pumpAction;
-void PumpWithAction() {
-    SetMessagePumpForTests({});
-    if (g_pumpAction)
-        g_pumpAction();
-    PumpMessages();
-    SetMessagePumpForTests(PumpWithAction);
-}
+using duplicate_test::g_pumpAction;
+using duplicate_test::PumpWithAction;
 
 class DuplicatesRealX : public MainWindowTest {
 protected:

@@ -1,6 +1,7 @@
 // The duplicate comparison through the main window: the controls it reads,
 // the rows and header of the file list, the read button's progress, the
 // sample cache file in the program folder.
+#include "tests/mainwindow/DuplicateTestSupport.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 
 #include "base/GuiThread.h"
@@ -8,6 +9,8 @@
 
 namespace mainwindow_test {
 namespace {
+
+using duplicate_test::Words;
 
 class DuplicateWindowTest : public MainWindowTest {
 protected:
@@ -17,12 +20,6 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
         const CWString text = PathText(path);
         window->DuplicateCandidates.Add(text);
-        return text;
-    }
-    static std::string Words(int count, int seed) {
-        std::string text;
-        for (int k = 0; k < count; ++k)
-            text += "w" + std::to_string(seed) + "x" + std::to_string(k) + " ";
         return text;
     }
 };
