@@ -53,14 +53,24 @@ DuplicateComparison::DuplicateComparison(DuplicateState& state, const rg_WenBenS
 void DuplicateComparison::Prepare() {
     // Candidates stay fixed during the comparison: their lengths and names
     // are taken once instead of once per pair.
+    m_stop = 0;
+    m_pending = 0;
+    m_tasksPosted = 0;
+    {
+        std::lock_guard lock(m_threadsMutex);
+        m_taskThreads.clear();
+    }
     m_count = m_candidates.GetCount();
     m_paths.assign(static_cast<std::size_t>(m_count), CWString());
     m_lengths.assign(static_cast<std::size_t>(m_count), 0);
     m_names.clear();
     if (!m_options.ContentKind)
         m_names.resize(static_cast<std::size_t>(m_count));
+    m_lastPump = NowMs();
     for (std::int32_t k = 0; k < m_count; ++k) {
         const auto u = static_cast<std::size_t>(k);
+        if ((k & 1023) == 0)
+            PumpIfDue();
         m_paths[u] = m_candidates.GetAt(k);
         if (m_options.ContentKind) {
             m_lengths[u] = GetPathSize(m_paths[u]);
@@ -77,13 +87,6 @@ void DuplicateComparison::Prepare() {
     }
     if (!m_options.ContentKind)
         m_charBits.assign(65536 / 64, 0);
-    m_stop = 0;
-    m_pending = 0;
-    m_tasksPosted = 0;
-    {
-        std::lock_guard lock(m_threadsMutex);
-        m_taskThreads.clear();
-    }
 }
 
 void DuplicateComparison::OpenCache() {
@@ -116,7 +119,9 @@ void DuplicateComparison::Run() {
     Prepare();
     OpenCache();
     m_state.Pool.Start(m_options.Workers);
-    m_lastPump = NowMs();
+    // Without a worker or a handler a posted task would never end: the
+    // driver then runs the blocks itself.
+    const bool runHere = m_state.Pool.TargetThreads.load() == 0 || !m_state.Pool.RunTask2.IsBound();
 
     TaskRecord record;
     record.Owner = this;
@@ -141,7 +146,10 @@ void DuplicateComparison::Run() {
                 continue;
             m_pending.fetch_add(1);
             ++m_tasksPosted;
-            m_state.Pool.AddTask(reinterpret_cast<std::intptr_t>(&record), first);
+            if (runHere)
+                RunBlock(record, first);
+            else
+                m_state.Pool.AddTask(reinterpret_cast<std::intptr_t>(&record), first);
         }
         WaitForTasks();
     }

@@ -317,6 +317,16 @@ TEST_F(DuplicateComparisonTest, NamesShareCharactersAndPassTheLengthGate) {
     EXPECT_FALSE(matched.Contains(2));
 }
 
+TEST_F(DuplicateComparisonTest, WithoutATaskHandlerTheDriverRunsTheBlocks) {
+    // A posted task nobody takes would keep the driver waiting for ever.
+    pool.RunTask2.Unbind();
+    for (const char* name : {"/x/abc.txt", "/x/bca.txt", "/x/xyz.txt"})
+        candidates.Add(CWString::FromUtf8(name));
+    options.SimilarityThreshold = 100;
+    options.Listing = 1;
+    EXPECT_EQ(Names(Run()), (std::vector<std::u16string>{u"abc.txt", u"bca.txt"}));
+}
+
 TEST_F(DuplicateComparisonTest, TasksRunOnSeveralWorkers) {
     const std::string text = Words(200, 7);
     for (int k = 0; k < 40; ++k)
