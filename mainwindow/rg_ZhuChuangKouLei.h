@@ -186,8 +186,10 @@ public:
     rg_QiaolunChaoLieKuang1 FileList;
     rg_QiaolunBiaoQian FileListLabel;
     // ---- Banner: replace this stand-in line by
-    //      `rg_QiaolunPinPaiHengFuLei1 Banner;` when the class lands.
-    //      CreateControls creates it (id 170) and the layout widens it.
+    //      `rg_QiaolunPinPaiHengFuLei1 Banner;` (and its include) when the
+    //      class lands. CreateControls fills its tool slots and creates it
+    //      (id 170), the layout widens it, and detail/BannerHooks.h does the
+    //      rest.
     rg_ZuJianBuJuQi Banner;
     rg_QiaolunXuanZhongKuang1 IgnoreCaseCheck; // "忽略大小写"
     rg_QiaolunXuanZhongKuangChanXuanLei1 TextSwitchGroup;

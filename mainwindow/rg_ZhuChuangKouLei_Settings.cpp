@@ -6,6 +6,7 @@
 #include "base/KnownFolders.h"
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "lists/rg_QiaolunChaoLieKuangBiaoTouLie.h"
+#include "mainwindow/detail/BannerHooks.h"
 #include "mainwindow/detail/DirectoryTreeHooks.h"
 #include "mainwindow/detail/MainWindowTexts.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
@@ -95,6 +96,5 @@ void rg_ZhuChuangKouLei::SetToolSlotCaption(int slot, bool panelShown) {
         caption += mainwindow_detail::kShownMark;
     caption += mainwindow_detail::kToolSlots[slot].Caption;
     ToolSlotCaptions[slot] = caption;
-    // With the banner's class in: Banner.ToolLinks[slot] takes the caption
-    // in its highlighted style (SetHighlightedCaption).
+    mainwindow_detail::CaptionToolSlot(Banner, slot, caption);
 }

@@ -6,6 +6,8 @@
 // with QT_FONT_DPI=144 (scale 1.5, fonts included).
 #include "base/ui/Application.h"
 #include "base/ui/ScreenCapture.h"
+#include "base/ui/Shell.h"
+#include "mainwindow/detail/BannerHooks.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 
@@ -67,8 +69,15 @@ protected:
         ASSERT_EQ(image.GetWidth(), window->GetClientWidth());
         ASSERT_EQ(image.GetHeight(), window->GetClientHeight());
         const auto d = [scale](int v) { return static_cast<int>(v * scale + 0.5); };
-        // The banner's place across the top, in the panel colour.
-        EXPECT_EQ(image.GetPixelColour(d(640), d(45)), 0xF0F0F0u);
+        // The banner across the top: the server shows what the banner draws
+        // (the stand-in that keeps its place is a plain panel).
+        const rg_WeiTuDuiXiangLei banner = rg_ui::GrabWindowImage(window->Banner);
+        ASSERT_EQ(banner.GetWidth(), window->GetClientWidth());
+        for (int x : {d(20), d(640), window->GetClientWidth() - d(20)})
+            EXPECT_EQ(image.GetPixelColour(x, d(45)), banner.GetPixelColour(x, d(45))) << x;
+        if constexpr (!mainwindow_detail::BrandBanner<decltype(window->Banner)>) {
+            EXPECT_EQ(image.GetPixelColour(d(640), d(45)), 0xF0F0F0u);
+        }
         // "删除" at its designed place: border and face of its theme colour.
         rg_QiaolunAnNiu1& del = window->DeleteButton;
         ASSERT_EQ(del.GetLeft(), d(678));
