@@ -36,12 +36,14 @@
 #include "lists/rg_QiaolunChaoLieKuang1.h"
 #include "lists/rg_QiaolunShuXingKuang.h"
 #include "mainwindow/detail/DuplicateTables.h"
+#include "mainwindow/detail/ReaderRowTexts.h"
 #include "mainwindow/detail/ReaderTextFilter.h"
 #include "text/DateTimeFields.h"
 #include "text/DeelxRegex.h"
 #include "tools/rg_WenJianTongJiChuangKouLei.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -284,6 +286,11 @@ public:
     int OnListSelectionChanged();
     // ReaderFilters.cpp: the per-file filters and the rows of one folder.
     int OnFolderWalked(CBaseObject* sender, rg_QiaolunWenBenShuZuLei& entries, const CWString& folder);
+    // One row as the file list shows it (the MD5 cell when that column is shown).
+    void AddReaderRow(const reader_detail::DuplicateRowFacts& row, const CWString& md5);
+    // The rows of duplicate batches whose decisions are in; with `wait`, of
+    // every pending batch (the end of a read).
+    void AddDuplicateRows(bool wait);
     // ReaderTree.cpp: what reading asks of the directory tree, in one place
     // until the tree class lands (a folder path and the click-to-read switch).
     void TreeGoToPath(const CWString& path);
@@ -296,6 +303,8 @@ public:
     // tables, the files a pattern's match limit failed, whether a read runs.
     reader_detail::ReaderTextFilter ReaderTextFilter;
     reader_detail::DuplicateTables ReaderDuplicates;
+    std::deque<std::vector<reader_detail::DuplicateRowFacts>> PendingDuplicateRows;
+    reader_detail::RowSizeTexts ReaderSizeTexts;
     std::int32_t PatternLimitHits = 0;
     std::int32_t ReadRunning = 0;
     std::int32_t ReadsStarted = 0;     // reads that got past their checks

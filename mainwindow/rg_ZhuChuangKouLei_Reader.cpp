@@ -60,11 +60,15 @@ void rg_ZhuChuangKouLei::BindReaderEvents() {
     DirectoryTree.FilesDropped.Bind(OnPathsDropped, Receiver);
     DirectoryTree.AttachListener();
 
-    // The four filter switch groups.
-    TextSwitchGroup.SelectionChanged.Bind(OnSwitchGroupChanged, Receiver);
-    LengthSwitchGroup.SelectionChanged.Bind(OnSwitchGroupChanged, Receiver);
-    TimeSwitchGroup.SelectionChanged.Bind(OnSwitchGroupChanged, Receiver);
-    DuplicateSwitchGroup.SelectionChanged.Bind(OnSwitchGroupChanged, Receiver);
+    // The four filter switch groups. These belong to the object rather than
+    // its window: a binding made on the object before its window exists
+    // stays (it is what the window would have been given at construction).
+    for (rg_QiaolunXuanZhongKuangChanXuanLei1* group :
+         {&TextSwitchGroup, &LengthSwitchGroup, &TimeSwitchGroup, &DuplicateSwitchGroup}) {
+        if (!group->SelectionChanged.IsBound()) {
+            group->SelectionChanged.Bind(OnSwitchGroupChanged, Receiver);
+        }
+    }
 
     // The walker of reads.
     ReadingWalker.FilesListed.Bind(

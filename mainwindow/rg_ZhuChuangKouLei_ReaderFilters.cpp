@@ -81,6 +81,67 @@ CWString HeaderTitle(int rows) {
 
 } // namespace
 
+void rg_ZhuChuangKouLei::AddReaderRow(const reader_detail::DuplicateRowFacts& row, const CWString& md5) {
+    const CWString& sizeText = row.IsFolder ? md5.Left(0) : ReaderSizeTexts.Get(row.Size);
+    const CWString timeText = reader_detail::RowTimeText(row.Time);
+    const std::int32_t userValue = static_cast<std::int32_t>(static_cast<std::uint32_t>(row.Size));
+    const int icon = row.IsFolder ? 1 : 0;
+    if (DuplicateKind == 1 && FileList.GetColumnCount() == 6) {
+        FileList.AddRow(row.Name, icon, userValue, sizeText.View(), timeText.View(), md5.View(), row.LengthText.View(),
+                        row.Parent.View());
+    } else {
+        FileList.AddRow(row.Name, icon, userValue, sizeText.View(), timeText.View(), row.LengthText.View(),
+                        row.Parent.View());
+    }
+    const int rows = FileList.GetRowCount();
+    if (rows % 3000 == 0) {
+        FileList.SetColumnTitle(0, HeaderTitle(rows));
+    }
+    FileList.RepaintProgress();
+}
+
+void rg_ZhuChuangKouLei::AddDuplicateRows(bool wait) {
+    const std::weak_ptr<bool> alive = m_alive;
+    std::vector<reader_detail::DuplicateTables::BatchDecisions> batches = ReaderDuplicates.Collect(wait, [this, alive] {
+        if (alive.expired()) {
+            return true;
+        }
+        PumpMessages();
+        return alive.expired() || ReadingWalker.Stopped != 0;
+    });
+    if (alive.expired()) {
+        return;
+    }
+    const bool foldersToo = TypeCombo.GetSelectedIndex() == 1 || TypeCombo.GetSelectedIndex() == 2;
+    for (const auto& batch : batches) {
+        if (PendingDuplicateRows.empty()) {
+            break;
+        }
+        const std::vector<reader_detail::DuplicateRowFacts> rows = std::move(PendingDuplicateRows.front());
+        PendingDuplicateRows.pop_front();
+        for (const reader_detail::DuplicateDecision& d : batch.Decisions) {
+            const reader_detail::DuplicateRowFacts& row = rows[std::size_t(d.Input)];
+            AddReaderRow(row, d.Md5);
+            if (!d.FirstPath.IsEmpty()) {
+                // The first file of the group: its own size, time, folder and
+                // icon; the MD5 and 字数 texts of the file that found it.
+                reader_detail::DuplicateRowFacts first;
+                first.Path = d.FirstPath;
+                first.Name = GetFileName(d.FirstPath);
+                first.Parent = reader_detail::RowFolder(d.FirstPath);
+                first.LengthText = row.LengthText;
+                first.Size = GetPathSize(d.FirstPath);
+                first.Time = GetFileWriteTime(d.FirstPath);
+                first.IsFolder = foldersToo && PathIsFolder(d.FirstPath);
+                AddReaderRow(first, d.Md5);
+            }
+        }
+    }
+    if (ReaderDuplicates.PendingBatches() == 0) {
+        PendingDuplicateRows.clear();
+    }
+}
+
 int rg_ZhuChuangKouLei::OnFolderWalked(CBaseObject* sender, rg_QiaolunWenBenShuZuLei& entries, const CWString& folder) {
     if (sender != &ReadingWalker) {
         return 0;
@@ -91,42 +152,24 @@ int rg_ZhuChuangKouLei::OnFolderWalked(CBaseObject* sender, rg_QiaolunWenBenShuZ
     const int rowsBefore = FileList.GetRowCount();
     const int typeIndex = TypeCombo.GetSelectedIndex();
     const bool folderIcons = typeIndex == 1 || typeIndex == 2;
-    const bool md5Column = DuplicateKind == 1 && FileList.GetColumnCount() == 6;
-    reader_detail::RowSizeTexts sizeTexts;
-    const CWString emptyText;
+    const bool collectDuplicates = DuplicateKind == 1 || DuplicateKind == 2;
 
-    // Adds one row as the file list shows it; the header counts every 3000.
-    const auto addRow = [&](FileFacts& f, const CWString& parent, const CWString& md5, const CWString& lengthText) {
-        const bool isFolder = folderIcons && (f.Entry ? f.Entry->IsFolder() : PathIsFolder(f.GetPath()));
-        const std::int64_t size = f.GetSize();
-        const CWString& sizeText = isFolder ? emptyText : sizeTexts.Get(size);
-        const CWString timeText = reader_detail::RowTimeText(f.Time);
-        const CWString& name = f.Name;
-        const std::int32_t userValue = static_cast<std::int32_t>(static_cast<std::uint32_t>(size));
-        if (md5Column) {
-            FileList.AddRow(name, isFolder ? 1 : 0, userValue, sizeText.View(), timeText.View(), md5.View(),
-                            lengthText.View(), parent.View());
-        } else {
-            FileList.AddRow(name, isFolder ? 1 : 0, userValue, sizeText.View(), timeText.View(), lengthText.View(),
-                            parent.View());
-        }
-        const int rows = FileList.GetRowCount();
-        if (rows % 3000 == 0) {
-            FileList.SetColumnTitle(0, HeaderTitle(rows));
-        }
-        FileList.RepaintProgress();
+    // What the row of a kept entry shows.
+    const auto rowOf = [&](FileFacts& f, CWString lengthText) {
+        reader_detail::DuplicateRowFacts row;
+        // Entries listed from one folder share it; a single path names its own.
+        row.Parent = f.Entry && !folder.IsEmpty() ? folder : reader_detail::RowFolder(f.GetPath());
+        row.Name = f.Name;
+        row.Size = f.GetSize();
+        row.Time = f.Time;
+        row.IsFolder = folderIcons && (f.Entry ? f.Entry->IsFolder() : PathIsFolder(f.GetPath()));
+        row.LengthText = std::move(lengthText);
+        return row;
     };
 
-    // Entries listed from one folder share it; a single path names its own.
-    const auto parentOf = [&](FileFacts& f) {
-        return f.Entry && !folder.IsEmpty() ? folder : GetParentPath(f.GetPath());
-    };
-
-    struct Survivor {
-        FileFacts Facts;
-        CWString LengthText;
-    };
-    std::vector<Survivor> duplicateBatch;
+    std::vector<reader_detail::DuplicateRowFacts> duplicateRows;
+    std::vector<reader_detail::DuplicateInput> duplicateInputs;
+    const CWString noMd5;
     std::uint64_t lastPump = TickCount64();
     const std::int32_t count = entries.GetCount();
     for (std::int32_t k = 0; k < count; ++k) {
@@ -184,13 +227,13 @@ int rg_ZhuChuangKouLei::OnFolderWalked(CBaseObject* sender, rg_QiaolunWenBenShuZ
                         RemoveHtmlTags(copy, CWString(), CWString(), CWString(), CWString());
                     }
                     if (StripBlanksCheck.Checked != 0) {
-                        CWString kept2;
+                        CWString visible;
                         for (char16_t c : copy.View()) {
                             if (!IsPlatformBlank(c)) {
-                                kept2 += c;
+                                visible += c;
                             }
                         }
-                        copy = std::move(kept2);
+                        copy = std::move(visible);
                     }
                     f.TextLength = copy.GetLength();
                 }
@@ -213,14 +256,14 @@ int rg_ZhuChuangKouLei::OnFolderWalked(CBaseObject* sender, rg_QiaolunWenBenShuZ
             if (f.Time == -1.0) {
                 f.Time = f.GetTime(2);
             }
-            if (DuplicateKind == 1 || DuplicateKind == 2) {
-                f.GetSize();
-                f.GetPath();
-                duplicateBatch.push_back({std::move(f), std::move(lengthText)});
+            if (collectDuplicates) {
+                duplicateInputs.push_back({f.GetPath(), f.GetSize()});
+                duplicateRows.push_back(rowOf(f, std::move(lengthText)));
+                duplicateRows.back().Path = f.GetPath();
             } else if (DuplicateKind == 3 || DuplicateKind == 4) {
                 DuplicateCandidates.Add(f.GetPath());
             } else {
-                addRow(f, parentOf(f), emptyText, lengthText);
+                AddReaderRow(rowOf(f, std::move(lengthText)), noMd5);
             }
         }
         if (ReadingWalker.Stopped != 0) {
@@ -228,36 +271,17 @@ int rg_ZhuChuangKouLei::OnFolderWalked(CBaseObject* sender, rg_QiaolunWenBenShuZ
         }
     }
 
-    if (!duplicateBatch.empty()) {
-        std::vector<reader_detail::DuplicateInput> inputs;
-        inputs.reserve(duplicateBatch.size());
-        for (const Survivor& s : duplicateBatch) {
-            inputs.push_back({*s.Facts.Path, s.Facts.Size});
-        }
+    if (!duplicateInputs.empty()) {
+        // The digests run on the pool while the walk goes on; the rows come
+        // in walk order as their batches are decided.
         const int listing = DuplicateListingCombo.GetSelectedIndex();
-        const std::vector<reader_detail::DuplicateDecision> decisions =
-            ReaderDuplicates.Offer(inputs, listing < 0 ? 2 : listing, [this, alive] {
-                if (alive.expired()) {
-                    return true;
-                }
-                PumpMessages();
-                return alive.expired() || ReadingWalker.Stopped != 0;
-            });
+        ReaderDuplicates.Submit(duplicateInputs, listing < 0 ? 2 : listing);
+        PendingDuplicateRows.push_back(std::move(duplicateRows));
+    }
+    if (collectDuplicates) {
+        AddDuplicateRows(false);
         if (alive.expired()) {
             return 0;
-        }
-        for (const reader_detail::DuplicateDecision& d : decisions) {
-            Survivor& s = duplicateBatch[std::size_t(d.Input)];
-            addRow(s.Facts, parentOf(s.Facts), d.Md5, s.LengthText);
-            if (!d.FirstPath.IsEmpty()) {
-                // The first file of the group: its own size, time, folder and
-                // icon; the MD5 and 字数 texts of the file that found it.
-                FileFacts first;
-                first.Path = d.FirstPath;
-                first.Name = GetFileName(d.FirstPath);
-                first.Time = first.GetTime(2);
-                addRow(first, GetParentPath(d.FirstPath), d.Md5, s.LengthText);
-            }
         }
     }
 

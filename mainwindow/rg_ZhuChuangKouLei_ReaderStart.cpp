@@ -11,6 +11,7 @@
 #include "base/ui/WinDefs.h"
 #include "controls/UiUtilities.h"
 #include "core/FileHelpers.h"
+#include "mainwindow/detail/ReaderRowTexts.h"
 #include "mainwindow/detail/ReaderSettings.h"
 #include "text/NumberTexts.h"
 #include "text/PathText.h"
@@ -149,6 +150,7 @@ void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
                 FileList.RemoveColumn(3);
             }
             ReaderDuplicates.Clear();
+            PendingDuplicateRows.clear();
             ReaderDuplicates.SetKind(DuplicateKind == 2 ? 2 : 1);
             PatternLimitHits = 0;
             const std::uint32_t started = GetTickCount();
@@ -166,6 +168,13 @@ void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
             }
             if (alive.expired()) {
                 return;
+            }
+            if (DuplicateKind == 1 || DuplicateKind == 2) {
+                // The rows of the batches whose digests were still running.
+                AddDuplicateRows(true);
+                if (alive.expired()) {
+                    return;
+                }
             }
             if ((DuplicateKind == 3 || DuplicateKind == 4) && !DuplicateCandidates.IsEmpty() &&
                 RunDuplicateComparisonHook) {
@@ -190,6 +199,7 @@ void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
             DuplicateCandidates.RemoveAll();
             MatchedCandidates.Clear();
             ReaderDuplicates.Clear();
+            PendingDuplicateRows.clear();
         }
     }
 
@@ -255,7 +265,7 @@ int rg_ZhuChuangKouLei::OnFilesDroppedOnList(CBaseObject* sender, const std::vec
     const CWString timeTemplate(u"[年]-[月]-[日] [时]:[分]:[秒]");
     FileList.SetAutoRepaint(0);
     for (const CWString& path : paths) {
-        const CWString parent = GetParentPath(path);
+        const CWString parent = reader_detail::RowFolder(path);
         if (parent.IsEmpty()) {
             // No row may carry an empty folder: operations would act on a
             // file of the current folder.

@@ -16,7 +16,9 @@
 #include "base/CWString.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -37,6 +39,18 @@ struct DuplicateDecision {
     CWString FirstPath;
 };
 
+// A survivor of the duplicate kinds waiting for its batch's decision: what
+// its row will show (the walker's listing is gone by then).
+struct DuplicateRowFacts {
+    CWString Path;
+    CWString Name;
+    CWString Parent;
+    CWString LengthText;
+    std::int64_t Size = -1;
+    double Time = 0.0;
+    bool IsFolder = false;
+};
+
 // Hashes the given files (with their expected sizes); results in order, empty
 // text for a file that could not be hashed. Replaceable for tests.
 // `pump` processes the caller's messages and answers true once the read is
@@ -45,23 +59,46 @@ using PumpFunction = std::function<bool()>;
 using Md5BatchFunction =
     std::function<std::vector<CWString>(std::span<const DuplicateInput> files, const PumpFunction& pump)>;
 
-// The default: streaming MD5 on the core thread pool (up to four workers),
-// pumping the caller's messages while it waits; a single file is hashed on
-// the caller's thread.
+// The default: streaming MD5 on the read's workers, pumping the caller's
+// messages while it waits; a single file is hashed on the caller's thread.
 std::vector<CWString> HashFilesOnPool(std::span<const DuplicateInput> files, const PumpFunction& pump);
+
+// One batch of digests and the read's workers (DuplicateTables.cpp).
+struct DuplicateBatch;
+class DuplicateHashPool;
 
 class DuplicateTables {
 public:
     // kind 1 MD5, 2 size.
-    explicit DuplicateTables(std::int32_t kind = 1) : m_kind(kind) {}
+    explicit DuplicateTables(std::int32_t kind = 1);
+    ~DuplicateTables();
+    DuplicateTables(const DuplicateTables&) = delete;
+    DuplicateTables& operator=(const DuplicateTables&) = delete;
 
     void SetKind(std::int32_t kind) { m_kind = kind; }
+    // A synchronous hasher in place of the pool (tests).
     void SetHasher(Md5BatchFunction hasher) { m_hasher = std::move(hasher); }
+    // Empties the tables, drops pending batches and lets the pool's workers end.
     void Clear();
 
-    // The decisions for one folder's survivors, in walk order (a kept file
-    // may carry the first file of its group after it). Empty when the pump
-    // asked to stop while the batch was being hashed.
+    // A read's use: Submit each folder's survivors in walk order (their
+    // digests start on the pool at once, while the walk goes on), and take
+    // the decisions of finished batches with Collect, in the same order.
+    struct BatchDecisions {
+        std::int64_t Batch = 0;
+        std::vector<DuplicateDecision> Decisions;
+    };
+    // The batch's number (1, 2, ... since the last Clear).
+    std::int64_t Submit(std::span<const DuplicateInput> files, std::int32_t listing);
+    // The decisions of the leading batches whose digests are all done; with
+    // `wait`, of every pending batch, pumping while it waits. When the pump
+    // asks to stop, every pending batch is dropped and nothing is returned.
+    std::vector<BatchDecisions> Collect(bool wait, const PumpFunction& pump = {});
+    std::size_t PendingBatches() const { return m_batches.size(); }
+
+    // Submit and Collect of one batch: its decisions in walk order (a kept
+    // file may carry the first file of its group after it); empty when the
+    // pump asked to stop while it was being hashed.
     std::vector<DuplicateDecision> Offer(std::span<const DuplicateInput> files, std::int32_t listing,
                                          const PumpFunction& pump = {});
 
@@ -79,13 +116,23 @@ private:
     };
     // The shared rule for a file with a known key.
     bool Decide(Group& group, const CWString& path, std::int32_t listing, CWString& firstPath);
+    std::vector<DuplicateDecision> DecideBatch(DuplicateBatch& batch);
 
     std::int32_t m_kind;
     Md5BatchFunction m_hasher;
     std::unordered_map<CWString, Group, CWStringHash> m_md5Counts;
     std::unordered_map<std::int64_t, Group> m_sizeCounts;
-    // MD5 kind: per size the first file seen, hashed only once a second one comes.
+    // MD5 kind, at decision time: per size the first file seen, hashed only
+    // once a second one comes.
     std::unordered_map<std::int64_t, SizeFirst> m_firstOfSize;
+    // MD5 kind, at submission time: per size the first file and whether its
+    // digest was asked for.
+    std::unordered_map<std::int64_t, SizeFirst> m_submittedFirst;
+    // Digests of finished batches, by path (only files that were hashed).
+    std::unordered_map<CWString, CWString, CWStringHash> m_digests;
+    std::deque<std::unique_ptr<DuplicateBatch>> m_batches;
+    std::int64_t m_batchCount = 0;
+    std::unique_ptr<DuplicateHashPool> m_pool;
 };
 
 } // namespace reader_detail

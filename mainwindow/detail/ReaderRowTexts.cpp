@@ -2,6 +2,7 @@
 
 #include "text/DateTimeFields.h"
 #include "text/NumberTexts.h"
+#include "text/PathText.h"
 
 #include <array>
 #include <charconv>
@@ -30,6 +31,15 @@ char16_t* PutField(char16_t* out, std::int32_t value) {
 }
 
 } // namespace
+
+CWString RowFolder(const CWString& path) {
+    CWString parent = GetParentPath(path);
+    if (parent.IsEmpty() && path.GetLength() > 1 && path.View().front() == u'/' &&
+        path.View().find(u'/', 1) == std::u16string_view::npos) {
+        parent = CWString(u"/");
+    }
+    return parent;
+}
 
 CWString RowTimeText(double oleDate) {
     rg_QiaolunRiJiShiJianLei t;

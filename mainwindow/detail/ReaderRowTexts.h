@@ -11,6 +11,11 @@
 
 namespace reader_detail {
 
+// The folder cell of a row: the path's parent, "/" for a file at the root.
+// Empty (the row is refused) only for a path without a folder, such as "/"
+// itself: no operation may act on a row whose folder cell is empty.
+CWString RowFolder(const CWString& path);
+
 // FormatDateTimeText("[年]-[月]-[日] [时]:[分]:[秒]", date).
 CWString RowTimeText(double oleDate);
 

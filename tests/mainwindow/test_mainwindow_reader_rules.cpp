@@ -218,6 +218,10 @@ TEST(ReaderRowTexts, SameTextsAsTheGeneralFormatters) {
             EXPECT_EQ(reader_detail::RowTimeText(date), FormatDateTimeText(pattern, date)) << date;
         }
     }
+    EXPECT_EQ(reader_detail::RowFolder(CWString(u"/home/a.txt")), u"/home");
+    EXPECT_EQ(reader_detail::RowFolder(CWString(u"/a.txt")), u"/") << "a file at the root";
+    EXPECT_EQ(reader_detail::RowFolder(CWString(u"/")), u"") << "no folder: refused";
+    EXPECT_EQ(reader_detail::RowFolder(CWString(u"a.txt")), u"");
     reader_detail::RowSizeTexts sizes;
     for (const std::int64_t bytes : {0LL, 1023LL, 1024LL, 1536LL, 5LL << 30, -1LL, 1023LL}) {
         EXPECT_EQ(sizes.Get(bytes), FormatByteSize(bytes)) << bytes;

@@ -283,6 +283,23 @@ TEST_F(ReaderWindow, Md5AndSizeKindsListByTheListingChoice) {
             EXPECT_EQ(window->FileList.GetCellText(r, 2).GetLength(), 19);
         }
     }
+    // "文件名" and "文本内容" collect candidates for the comparison: no rows
+    // during the walk, the read button counts them.
+    Choose(window->DuplicateSwitchGroup, 3);
+    int candidates = -1;
+    CWString captionAtComparison;
+    window->RunDuplicateComparisonHook = [&] {
+        candidates = window->DuplicateCandidates.GetCount();
+        captionAtComparison = window->StartReadButton.GetCaption();
+    };
+    ReadWithPanel(Data());
+    EXPECT_EQ(candidates, 7);
+    EXPECT_EQ(captionAtComparison, u"文件列举中 (7)");
+    EXPECT_EQ(window->FileList.GetColumnTitle(3), u"特征值");
+    EXPECT_EQ(window->FileList.GetRowCount(), 0);
+    EXPECT_EQ(window->DuplicateCandidates.GetCount(), 0) << "emptied at the end of the read";
+    window->RunDuplicateComparisonHook = nullptr;
+
     // "大小": "unique" (5 bytes) shares no size; empty files never count.
     Choose(window->DuplicateSwitchGroup, 2);
     window->DuplicateListingCombo.SelectIndex(1);
@@ -350,11 +367,17 @@ TEST_F(ReaderWindow, QuickReadFromThePathButtonAndManyRequestsDuringAReadEndInOn
     EXPECT_EQ(ListedNames(), (Names{"b.txt", "c.txt"}));
     EXPECT_EQ(window->PathReadButton.GetCaption(), u"读入");
 
+    // A path typed into the path box takes the tree there and reads it.
+    window->PathBox.SetPath(PathOf(Data() / "one"));
+    window->PathBox.PathChanged.Fire(&window->PathBox);
+    EXPECT_EQ(window->TreeStandInPath, PathOf(Data() / "one"));
+    ASSERT_TRUE(WaitWithMessagesUntil([&] { return ListedNames() == Names{"a.txt"}; }, kDeadlineMs));
+
     // With the filter panel shown the quick read does nothing.
     window->FilterPanelShown = 1;
     window->RequestQuickRead(0);
     WaitWithMessagesUntil([] { return false; }, 100);
-    EXPECT_EQ(window->ReadsStarted, readsBefore + 2);
+    EXPECT_EQ(window->ReadsStarted, readsBefore + 3);
 }
 
 TEST_F(ReaderWindow, DropsOnTheListReplaceOrAppendAndKeepTheFolderColumn) {
