@@ -365,6 +365,17 @@ public:
 
     // --- Duplicate comparison (rg_ZhuChuangKouLei_Duplicates.cpp) ---
     void BindDuplicateEvents();
+    // The comparison of the kinds "文件名" and "文本内容" over
+    // DuplicateCandidates; the read calls it after the walk with
+    // ReadStopRequested cleared, and it returns when every task has ended.
+    void RunDuplicateComparison();
+    // ComparisonPool's task handler, on a worker thread.
+    void OnCompareTask(std::intptr_t number1, std::intptr_t number2);
+    // The 特征值 of a text (tags and blanks removed from it in place).
+    static std::int64_t ComputeFeatureValue(CWString& text);
+    // The open sample cache file of the mode "文件" (SampleCacheFile holds
+    // its path); made by the first comparison.
+    std::shared_ptr<class CRandomAccessFile> SampleCacheHandle;
     // --- end of duplicate comparison ---
 
     // ------------------------------------------------------------------------
