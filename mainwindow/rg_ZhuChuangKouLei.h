@@ -36,10 +36,10 @@
 #include "lists/rg_QiaolunChaoLieKuang1.h"
 #include "lists/rg_QiaolunMuLuShuKuang1.h"
 #include "lists/rg_QiaolunShuXingKuang.h"
-#include "mainwindow/rg_QiaolunPinPaiHengFuLei1.h"
 #include "mainwindow/detail/DuplicateTables.h"
 #include "mainwindow/detail/ReaderRowTexts.h"
 #include "mainwindow/detail/ReaderTextFilter.h"
+#include "mainwindow/rg_QiaolunPinPaiHengFuLei1.h"
 #include "text/DateTimeFields.h"
 #include "text/DeelxRegex.h"
 #include "tools/rg_WenJianGuiLeiChuangKouLei.h"
@@ -287,14 +287,13 @@ public:
     // The rows of duplicate batches whose decisions are in; with `wait`, of
     // every pending batch (the end of a read).
     void AddDuplicateRows(bool wait);
-    // ReaderTree.cpp: what reading asks of the directory tree, in one place
-    // until the tree class lands (a folder path and the click-to-read switch).
+    // ReaderTree.cpp: what reading asks of the directory tree, in one place.
+    // The selected folder comes without the tree's trailing "/" (the root
+    // stays "/"), as the path box and the reader write folders.
     void TreeGoToPath(const CWString& path);
-    CWString TreeSelectedPath() const;
-    int TreeIsClickToReadOn() const;
-    void TreeGetCheckedFolders(rg_WenBenShuZuLei& folders) const;
-    CWString TreeStandInPath;
-    std::int32_t TreeStandInClickToRead = 1;
+    CWString TreeSelectedPath();
+    int TreeIsClickToReadOn();
+    void TreeGetCheckedFolders(rg_WenBenShuZuLei& folders);
     // Read state: the text filter with its compiled pattern, the MD5 and size
     // tables, the files a pattern's match limit failed, whether a read runs.
     reader_detail::ReaderTextFilter ReaderTextFilter;
@@ -385,7 +384,7 @@ protected:
     // four filter groups (ids 116-154).
     void CreateConflictPanel();
     void CreateFilterTabs();
-    // The directory tree's current folder (its default path with the stand-in).
+    // The directory tree's current folder; the saved one when no node is current.
     CWString DirectoryTreeSelectedPath();
 
     // True once the destructor started: handlers and pumps stop.

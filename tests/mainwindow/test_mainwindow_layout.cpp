@@ -3,7 +3,6 @@
 // after a layout in both panel modes, with and without the rename page, and
 // after the window grew.
 #include "base/ui/DisplayScale.h"
-#include "mainwindow/detail/DirectoryTreeHooks.h"
 #include "mainwindow/detail/MainWindowLayout.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
@@ -81,36 +80,6 @@ TEST(MainWindowLayoutTable, NoClientAreaMovesNothing) {
         EXPECT_TRUE(Compute(DesignedInput(1.0, w, h)).Skip);
     }
     EXPECT_FALSE(Compute(DesignedInput(1.0, 1, 1)).Skip);
-}
-
-// The directory tree's interface as the window uses it; the stand-in that
-// keeps its place has none of it and is left alone.
-TEST(DirectoryTreeHooks, SetUpOpenAndAskTheTree) {
-    struct Tree {
-        struct {
-            int CheckBoxes = 0;
-            int FireSameSelection = 0;
-        } TreeBox;
-        int TickMode = 1;
-        CWString Opened;
-        int GoToPath(const CWString& path) {
-            Opened = path;
-            return 1;
-        }
-        CWString GetSelectedPath() { return CWString(u"/home/u/x/"); }
-    } tree;
-    mainwindow_detail::PrepareDirectoryTree(tree);
-    EXPECT_EQ(tree.TreeBox.CheckBoxes, 1);
-    EXPECT_EQ(tree.TickMode, 2);
-    mainwindow_detail::OpenDirectoryTreeAt(tree, CWString(u"/home/u/Desktop"));
-    EXPECT_EQ(tree.TreeBox.FireSameSelection, 1);
-    EXPECT_EQ(tree.Opened, u"/home/u/Desktop");
-    EXPECT_EQ(mainwindow_detail::SelectedFolderOf(tree, CWString(u"/fallback")), u"/home/u/x/");
-
-    rg_ZuJianBuJuQi standIn;
-    mainwindow_detail::PrepareDirectoryTree(standIn);
-    mainwindow_detail::OpenDirectoryTreeAt(standIn, CWString(u"/a"));
-    EXPECT_EQ(mainwindow_detail::SelectedFolderOf(standIn, CWString(u"/fallback")), u"/fallback");
 }
 
 TEST_F(MainWindowTest, DirectoryModeFirstLayoutMatchesTheReference) {
