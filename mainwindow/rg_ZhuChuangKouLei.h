@@ -20,8 +20,8 @@
 #include "base/Tables.h"
 #include "base/ui/CWinContainer.h"
 #include "base/ui/CWinForm.h"
+#include "base/ui/CWinLabel.h"
 #include "base/ui/rg_ZuJianBuJuQi.h"
-#include "base/ui/rg_label7.h"
 #include "controls/MainWindowAccess.h"
 #include "controls/rg_QiaolunAnNiu1.h"
 #include "controls/rg_QiaolunBiaoQian.h"
@@ -58,9 +58,9 @@ class rg_ZhuChuangKouLei : public CWinForm, public rg_MainWindowAccess {
     RG_OBJECT(rg_ZhuChuangKouLei, CWinForm, u"rg_tarsk_app::rg_ZhuChuangKouLei")
 
 public:
-    // The native label of the conflict prompt and the switch strips: becomes
-    // CWinLabel (base/ui/CWinLabel.h, with its border styles) once that is in.
-    using NativeLabel = rg_label7;
+    // The native label of the conflict prompt and the switch strips (the
+    // strips draw a static edge).
+    using NativeLabel = CWinLabel;
 
     rg_ZhuChuangKouLei();
     ~rg_ZhuChuangKouLei() override;

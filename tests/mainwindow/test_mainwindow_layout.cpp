@@ -3,6 +3,7 @@
 // after a layout in both panel modes, with and without the rename page, and
 // after the window grew.
 #include "base/ui/DisplayScale.h"
+#include "base/ui/Shell.h"
 #include "mainwindow/detail/MainWindowLayout.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
@@ -141,6 +142,26 @@ TEST_F(MainWindowTest, FilterModeAndRenamePageLayout) {
     EXPECT_TRUE(window->PathBox.HasWindow());
     EXPECT_EQ(PlaceOf(window->PathBox), (Rect{6, 98, 439, 28}));
     EXPECT_FALSE(window->StartReadButton.IsVisible());
+}
+
+// The green strips behind the switches draw a sunken static edge.
+TEST_F(MainWindowTest, SwitchStripsShowAStaticEdge) {
+    window = std::make_unique<rg_ZhuChuangKouLei>();
+    window->FilterPanelShown = 1;
+    ASSERT_TRUE(window->CreateForm());
+    window->Show();
+    PumpMessages();
+    for (CWinLabel* strip : {&window->TextSwitchStrip, &window->LengthSwitchStrip, &window->TimeSwitchStrip,
+                             &window->DuplicateSwitchStrip}) {
+        const rg_WeiTuDuiXiangLei shot = rg_ui::GrabWindowImage(*strip);
+        ASSERT_FALSE(shot.IsEmpty());
+        const int w = strip->GetWidth();
+        const int h = strip->GetHeight();
+        EXPECT_EQ(shot.GetPixelColour(w / 2, 0), 0xA0A0A0u) << "dark along the top";
+        EXPECT_EQ(shot.GetPixelColour(0, h / 2), 0xA0A0A0u);
+        EXPECT_EQ(shot.GetPixelColour(w / 2, h - 1), 0xFFFFFFu) << "light along the bottom";
+        EXPECT_EQ(shot.GetPixelColour(w / 2, h / 2), 0xDDFFDDu);
+    }
 }
 
 TEST_F(MainWindowTest, GrowingTheWindowStretchesOnlyWhatFollowsIt) {
