@@ -10,8 +10,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -52,6 +55,38 @@ void BM_GridAddRows(benchmark::State& state) {
 }
 BENCHMARK(BM_GridAddRows)->Unit(benchmark::kMillisecond);
 
+// Resident bytes of 1,000,000 rows, beside the bytes of their texts alone.
+long ResidentBytes() {
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(statm);
+    }
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+void BM_GridMemory(benchmark::State& state) {
+    const int rows = 10 * kRows;
+    for (auto _ : state) {
+        const long before = ResidentBytes();
+        auto grid = MakeGrid(rows);
+        const long after = ResidentBytes();
+        double texts = 0;
+        for (int row = 0; row < rows; ++row) {
+            for (int column = 0; column < 5; ++column) {
+                texts += 2.0 * grid->GetCellText(row, column).GetLength();
+            }
+        }
+        state.counters["resident_B_row"] = double(after - before) / rows;
+        state.counters["text_B_row"] = texts / rows;
+        state.counters["beyond_text_B_row"] = (double(after - before) - texts) / rows;
+    }
+}
+BENCHMARK(BM_GridMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_GridReadCell(benchmark::State& state) {
     auto grid = MakeGrid(kRows);
     const int column = static_cast<int>(state.range(0));
@@ -79,22 +114,24 @@ void BM_GridSetCell(benchmark::State& state) {
 BENCHMARK(BM_GridSetCell)->Unit(benchmark::kMillisecond);
 
 // One sort per iteration; the direction alternates as with header clicks.
+// Run at 100,000 and 1,000,000 rows: n log n predicts 12x between them.
 void BM_GridSort(benchmark::State& state) {
-    auto grid = MakeGrid(kRows);
+    const int rows = static_cast<int>(state.range(2));
+    auto grid = MakeGrid(rows);
     const int kind = static_cast<int>(state.range(0));
     const int column = static_cast<int>(state.range(1));
     for (auto _ : state) {
         benchmark::DoNotOptimize(grid->SortByColumn(kind, column));
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    state.SetItemsProcessed(state.iterations() * rows);
 }
 BENCHMARK(BM_GridSort)
-    ->ArgNames({"kind", "column"})
-    ->Args({0, 0})  // name
-    ->Args({4, 1})  // size (user value)
-    ->Args({2, 2})  // time
-    ->Args({1, 3})  // character count
-    ->Args({13, 0}) // extension
+    ->ArgNames({"kind", "column", "rows"})
+    ->ArgsProduct({{0}, {0}, {kRows, 10 * kRows}})  // name
+    ->ArgsProduct({{4}, {1}, {kRows, 10 * kRows}})  // size (user value)
+    ->ArgsProduct({{2}, {2}, {kRows, 10 * kRows}})  // time
+    ->ArgsProduct({{1}, {3}, {kRows, 10 * kRows}})  // character count
+    ->ArgsProduct({{13}, {0}, {kRows, 10 * kRows}}) // extension
     ->Unit(benchmark::kMillisecond);
 
 void BM_GridDeleteHalf(benchmark::State& state) {

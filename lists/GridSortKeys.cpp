@@ -7,8 +7,9 @@
 #include "text/RangeLists.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <numeric>
+#include <cstring>
 
 namespace {
 
@@ -38,12 +39,59 @@ bool IsTrimmed(char16_t c) noexcept {
     return c <= 32 || c == 0x3000;
 }
 
-// Rows in ascending key order; equal keys keep their order.
-template <typename Less> std::vector<std::int32_t> StableOrder(std::size_t count, Less less) {
-    std::vector<std::int32_t> order(count);
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), less);
+// A row's key as an unsigned number in the key's own order, beside the row.
+// Sorting these pairs by (key, row) reads one contiguous array: sorting an
+// index list through a separate key list misses the cache on every
+// comparison once the keys outgrow it, and grows far faster than n log n.
+struct KeyedRow {
+    std::uint64_t key;
+    std::uint32_t row;
+};
+
+std::uint64_t OrderedBits(std::int32_t value) noexcept {
+    return std::uint64_t(std::uint32_t(value) ^ 0x80000000u);
+}
+
+std::uint64_t OrderedBits(std::int64_t value) noexcept {
+    return std::uint64_t(value) ^ (std::uint64_t(1) << 63);
+}
+
+// NaN (a cell reading "nan") below every number, so the order stays total;
+// -0 and +0 are one key.
+std::uint64_t OrderedBits(double value) noexcept {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value == 0.0 ? 0.0 : value);
+    return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t(1) << 63);
+}
+
+template <typename Key> std::vector<KeyedRow> KeyRows(const Key* keys, std::size_t count) {
+    std::vector<KeyedRow> rows(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        rows[i] = {OrderedBits(keys[i]), static_cast<std::uint32_t>(i)};
+    }
+    return rows;
+}
+
+// Rows in ascending key order; equal keys keep their order (the row decides).
+template <typename Tie> std::vector<std::int32_t> StableOrder(std::vector<KeyedRow>& rows, Tie tie) {
+    std::sort(rows.begin(), rows.end(), [&tie](const KeyedRow& a, const KeyedRow& b) {
+        if (a.key != b.key) {
+            return a.key < b.key;
+        }
+        const int order = tie(a.row, b.row);
+        return order != 0 ? order < 0 : a.row < b.row;
+    });
+    std::vector<std::int32_t> order(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        order[i] = static_cast<std::int32_t>(rows[i].row);
+    }
     return order;
+}
+
+int NoTie(std::uint32_t, std::uint32_t) noexcept {
+    return 0;
 }
 
 } // namespace
@@ -148,7 +196,7 @@ std::int32_t Utf8Length(std::u16string_view text) noexcept {
     return bytes;
 }
 
-void ExtractGridSortKey(const CMemBlock& record, std::int32_t column, std::int32_t kind, GridSortKeyLists& keys,
+void ExtractGridSortKey(GridRowRecord::Bytes record, std::int32_t column, std::int32_t kind, GridSortKeyLists& keys,
                         const GridRowRecord::Format& format) {
     using namespace GridRowRecord;
     switch (kind) {
@@ -206,32 +254,36 @@ void ExtractGridSortKey(const CMemBlock& record, std::int32_t column, std::int32
 std::vector<std::int32_t> ComputeGridSortOrder(const GridSortKeyLists& keys, bool ascending) {
     std::vector<std::int32_t> order;
     if (!keys.IntKeys.IsEmpty()) {
-        const auto* k = keys.IntKeys.GetData();
-        order = StableOrder(std::size_t(keys.IntKeys.GetCount()),
-                            [k](std::int32_t a, std::int32_t b) { return k[a] < k[b]; });
+        auto rows = KeyRows(keys.IntKeys.GetData(), std::size_t(keys.IntKeys.GetCount()));
+        order = StableOrder(rows, NoTie);
     } else if (!keys.RealKeys.IsEmpty() && keys.ExactEnds.size() == std::size_t(keys.RealKeys.GetCount())) {
+        // The first eight digits of the exact key decide most comparisons
+        // in place; the digits after them only between equal beginnings.
         const std::uint8_t* bytes = keys.ExactBytes.data();
         const std::uint32_t* ends = keys.ExactEnds.data();
-        order = StableOrder(keys.ExactEnds.size(), [bytes, ends](std::int32_t a, std::int32_t b) {
-            const std::uint8_t* beginA = bytes + (a == 0 ? 0 : ends[a - 1]);
-            const std::uint8_t* beginB = bytes + (b == 0 ? 0 : ends[b - 1]);
-            return std::lexicographical_compare(beginA, bytes + ends[a], beginB, bytes + ends[b]);
+        const auto begin = [ends](std::uint32_t row) { return row == 0 ? 0u : ends[row - 1]; };
+        std::vector<KeyedRow> rows(keys.ExactEnds.size());
+        for (std::uint32_t i = 0; i < rows.size(); ++i) {
+            std::uint64_t head = 0;
+            const std::uint32_t from = begin(i);
+            for (std::uint32_t d = 0; d < 8; ++d) {
+                head = (head << 8) | (from + d < ends[i] ? bytes[from + d] : 0u);
+            }
+            rows[i] = {head, i};
+        }
+        order = StableOrder(rows, [bytes, ends, &begin](std::uint32_t a, std::uint32_t b) {
+            const std::uint32_t lengthA = ends[a] - begin(a);
+            const std::uint32_t lengthB = ends[b] - begin(b);
+            const std::uint32_t common = std::min(lengthA, lengthB);
+            const int bytesOrder = common == 0 ? 0 : std::memcmp(bytes + begin(a), bytes + begin(b), common);
+            return bytesOrder != 0 ? bytesOrder : (lengthA < lengthB ? -1 : lengthA > lengthB ? 1 : 0);
         });
     } else if (!keys.RealKeys.IsEmpty()) {
-        // NaN (a cell reading "nan") goes first, so the order stays total.
-        const double* k = keys.RealKeys.GetData();
-        order = StableOrder(std::size_t(keys.RealKeys.GetCount()), [k](std::int32_t a, std::int32_t b) {
-            const bool nanA = std::isnan(k[a]);
-            const bool nanB = std::isnan(k[b]);
-            if (nanA || nanB) {
-                return nanA && !nanB;
-            }
-            return k[a] < k[b];
-        });
+        auto rows = KeyRows(keys.RealKeys.GetData(), std::size_t(keys.RealKeys.GetCount()));
+        order = StableOrder(rows, NoTie);
     } else if (!keys.Int64Keys.IsEmpty()) {
-        const auto* k = keys.Int64Keys.GetData();
-        order = StableOrder(std::size_t(keys.Int64Keys.GetCount()),
-                            [k](std::int32_t a, std::int32_t b) { return k[a] < k[b]; });
+        auto rows = KeyRows(keys.Int64Keys.GetData(), std::size_t(keys.Int64Keys.GetCount()));
+        order = StableOrder(rows, NoTie);
     }
     if (!ascending) {
         std::reverse(order.begin(), order.end());

@@ -67,7 +67,7 @@ std::int32_t Utf8Length(std::u16string_view text) noexcept;
 
 // Appends one row's key for the kind to the list the kind uses; any other
 // kind appends nothing.
-void ExtractGridSortKey(const CMemBlock& record, std::int32_t column, std::int32_t kind, GridSortKeyLists& keys,
+void ExtractGridSortKey(GridRowRecord::Bytes record, std::int32_t column, std::int32_t kind, GridSortKeyLists& keys,
                         const GridRowRecord::Format& format = GridRowRecord::Format());
 
 // The stable order of the rows by their keys: the integer list when it is not

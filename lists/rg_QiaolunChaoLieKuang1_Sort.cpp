@@ -25,7 +25,7 @@ int rg_QiaolunChaoLieKuang1::SortByColumn(int kind, int column) {
         }
         SortAscending = SortAscending != 1 ? 1 : 0;
         // A parent-folder row stays on top in both directions.
-        const CMemBlock* first = Rows.GetAt(0);
+        const auto first = Rows.GetAt(0);
         const int fixedRows = GridRowRecord::CellTextView(*first, 0, RecordFormat()) == kParentFolderName ? 1 : 0;
         const std::vector<std::int32_t> order = SortRowStore(Rows, fixedRows, column, SortAscending == 1, kind);
         if (!order.empty()) {
