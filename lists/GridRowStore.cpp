@@ -17,6 +17,24 @@ CMemBlock GridRowStore::CopyOf(int row) const {
     return bytes ? CMemBlock(bytes->GetData(), bytes->GetSize()) : CMemBlock();
 }
 
+std::vector<std::int32_t> GridRowStore::StorageOrder(int first) const {
+    first = std::clamp(first, 0, GetCount());
+    // A counting sort by chunk: linear, and within a chunk the records are
+    // close enough to stay in the cache.
+    std::vector<std::uint32_t> starts(m_chunks.size() + 1, 0);
+    for (std::size_t row = std::size_t(first); row < m_places.size(); ++row) {
+        ++starts[m_places[row].chunk + 1];
+    }
+    for (std::size_t c = 1; c < starts.size(); ++c) {
+        starts[c] += starts[c - 1];
+    }
+    std::vector<std::int32_t> order(m_places.size() - std::size_t(first));
+    for (std::size_t row = std::size_t(first); row < m_places.size(); ++row) {
+        order[starts[m_places[row].chunk]++] = static_cast<std::int32_t>(row);
+    }
+    return order;
+}
+
 GridRowStore::Place GridRowStore::Store(GridRowRecord::Bytes record) {
     const auto size = static_cast<std::size_t>(std::max(record.GetSize(), 0));
     if (m_chunks.empty() || m_chunks.back().capacity() - m_chunks.back().size() < size + 1) {

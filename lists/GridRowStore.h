@@ -58,6 +58,16 @@ public:
         return true;
     }
 
+    // Calls visit(row, bytes) for rows first..count-1 in the order the
+    // records lie in memory, chunk by chunk: after a sort the rows' order
+    // is not the records' order, and a walk in row order would miss the
+    // cache on nearly every record of a long list.
+    template <typename Visit> void ForEachInStorageOrder(int first, Visit&& visit) const {
+        for (const std::int32_t row : StorageOrder(first)) {
+            visit(row, *GetAt(row));
+        }
+    }
+
     void Reserve(int count);
     // An index outside 0..count appends; returns the row's index.
     int Insert(int index, const CMemBlock& record);
@@ -83,6 +93,8 @@ private:
         std::uint32_t size;
     };
 
+    // Rows first..count-1 grouped by chunk, chunks in order.
+    std::vector<std::int32_t> StorageOrder(int first) const;
     Place Store(GridRowRecord::Bytes record);
     void Replace(int row, const CMemBlock& record);
     // Rewrites the records in row order into fresh chunks.

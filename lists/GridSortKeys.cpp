@@ -7,9 +7,11 @@
 #include "text/RangeLists.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -40,9 +42,10 @@ bool IsTrimmed(char16_t c) noexcept {
 }
 
 // A row's key as an unsigned number in the key's own order, beside the row.
-// Sorting these pairs by (key, row) reads one contiguous array: sorting an
-// index list through a separate key list misses the cache on every
-// comparison once the keys outgrow it, and grows far faster than n log n.
+// The pairs are put in order by a stable radix sort over the key bytes that
+// differ: linear, one contiguous array, no comparison calls. Sorting an index
+// list through a separate key list missed the cache on every comparison once
+// the keys outgrew it.
 struct KeyedRow {
     std::uint64_t key;
     std::uint32_t row;
@@ -74,15 +77,37 @@ template <typename Key> std::vector<KeyedRow> KeyRows(const Key* keys, std::size
     return rows;
 }
 
-// Rows in ascending key order; equal keys keep their order (the row decides).
-template <typename Tie> std::vector<std::int32_t> StableOrder(std::vector<KeyedRow>& rows, Tie tie) {
-    std::sort(rows.begin(), rows.end(), [&tie](const KeyedRow& a, const KeyedRow& b) {
-        if (a.key != b.key) {
-            return a.key < b.key;
+// Stable LSD radix sort by key, a byte a pass; a byte every key shares
+// costs no pass (an int key needs at most four, a few distinct keys fewer).
+void RadixSortByKey(std::vector<KeyedRow>& rows) {
+    if (rows.size() < 2) {
+        return;
+    }
+    std::array<std::array<std::uint32_t, 256>, 8> counts{};
+    for (const KeyedRow& r : rows) {
+        for (int b = 0; b < 8; ++b) {
+            ++counts[std::size_t(b)][(r.key >> (8 * b)) & 0xFFu];
         }
-        const int order = tie(a.row, b.row);
-        return order != 0 ? order < 0 : a.row < b.row;
-    });
+    }
+    std::vector<KeyedRow> buffer;
+    for (int b = 0; b < 8; ++b) {
+        std::array<std::uint32_t, 256>& count = counts[std::size_t(b)];
+        if (count[(rows[0].key >> (8 * b)) & 0xFFu] == rows.size()) {
+            continue;
+        }
+        std::uint32_t start = 0;
+        for (std::uint32_t& c : count) {
+            start += std::exchange(c, start);
+        }
+        buffer.resize(rows.size());
+        for (const KeyedRow& r : rows) {
+            buffer[count[(r.key >> (8 * b)) & 0xFFu]++] = r;
+        }
+        rows.swap(buffer);
+    }
+}
+
+std::vector<std::int32_t> RowsOf(const std::vector<KeyedRow>& rows) {
     std::vector<std::int32_t> order(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         order[i] = static_cast<std::int32_t>(rows[i].row);
@@ -90,8 +115,11 @@ template <typename Tie> std::vector<std::int32_t> StableOrder(std::vector<KeyedR
     return order;
 }
 
-int NoTie(std::uint32_t, std::uint32_t) noexcept {
-    return 0;
+// Rows in ascending key order; equal keys keep their order.
+template <typename Key> std::vector<std::int32_t> StableOrder(const Key* keys, std::size_t count) {
+    std::vector<KeyedRow> rows = KeyRows(keys, count);
+    RadixSortByKey(rows);
+    return RowsOf(rows);
 }
 
 } // namespace
@@ -251,11 +279,53 @@ void ExtractGridSortKey(GridRowRecord::Bytes record, std::int32_t column, std::i
     }
 }
 
+namespace {
+
+template <typename List> void PermuteToRows(List& list, std::span<const std::int32_t> visited) {
+    if (std::size_t(list.GetCount()) != visited.size()) {
+        return;
+    }
+    auto& items = list.Items();
+    std::remove_reference_t<decltype(items)> sorted(items.size());
+    for (std::size_t i = 0; i < visited.size(); ++i) {
+        sorted[std::size_t(visited[i])] = items[i];
+    }
+    items.swap(sorted);
+}
+
+} // namespace
+
+void PutKeysInRowOrder(GridSortKeyLists& keys, std::span<const std::int32_t> visited) {
+    PermuteToRows(keys.IntKeys, visited);
+    PermuteToRows(keys.RealKeys, visited);
+    PermuteToRows(keys.Int64Keys, visited);
+    if (keys.ExactEnds.size() != visited.size()) {
+        return;
+    }
+    std::vector<std::uint32_t> lengths(visited.size());
+    for (std::size_t i = 0; i < visited.size(); ++i) {
+        lengths[std::size_t(visited[i])] = keys.ExactEnds[i] - (i == 0 ? 0u : keys.ExactEnds[i - 1]);
+    }
+    std::vector<std::uint32_t> ends(visited.size());
+    std::uint32_t end = 0;
+    for (std::size_t row = 0; row < visited.size(); ++row) {
+        ends[row] = end += lengths[row];
+    }
+    std::vector<std::uint8_t> bytes(keys.ExactBytes.size());
+    for (std::size_t i = 0; i < visited.size(); ++i) {
+        const auto row = std::size_t(visited[i]);
+        const std::uint32_t from = i == 0 ? 0u : keys.ExactEnds[i - 1];
+        std::copy(keys.ExactBytes.begin() + from, keys.ExactBytes.begin() + keys.ExactEnds[i],
+                  bytes.begin() + (ends[row] - lengths[row]));
+    }
+    keys.ExactBytes.swap(bytes);
+    keys.ExactEnds.swap(ends);
+}
+
 std::vector<std::int32_t> ComputeGridSortOrder(const GridSortKeyLists& keys, bool ascending) {
     std::vector<std::int32_t> order;
     if (!keys.IntKeys.IsEmpty()) {
-        auto rows = KeyRows(keys.IntKeys.GetData(), std::size_t(keys.IntKeys.GetCount()));
-        order = StableOrder(rows, NoTie);
+        order = StableOrder(keys.IntKeys.GetData(), std::size_t(keys.IntKeys.GetCount()));
     } else if (!keys.RealKeys.IsEmpty() && keys.ExactEnds.size() == std::size_t(keys.RealKeys.GetCount())) {
         // The first eight digits of the exact key decide most comparisons
         // in place; the digits after them only between equal beginnings.
@@ -271,19 +341,32 @@ std::vector<std::int32_t> ComputeGridSortOrder(const GridSortKeyLists& keys, boo
             }
             rows[i] = {head, i};
         }
-        order = StableOrder(rows, [bytes, ends, &begin](std::uint32_t a, std::uint32_t b) {
-            const std::uint32_t lengthA = ends[a] - begin(a);
-            const std::uint32_t lengthB = ends[b] - begin(b);
+        RadixSortByKey(rows);
+        // Runs of equal beginnings, still in row order, by the whole key.
+        const auto less = [bytes, ends, &begin](const KeyedRow& a, const KeyedRow& b) {
+            const std::uint32_t lengthA = ends[a.row] - begin(a.row);
+            const std::uint32_t lengthB = ends[b.row] - begin(b.row);
             const std::uint32_t common = std::min(lengthA, lengthB);
-            const int bytesOrder = common == 0 ? 0 : std::memcmp(bytes + begin(a), bytes + begin(b), common);
-            return bytesOrder != 0 ? bytesOrder : (lengthA < lengthB ? -1 : lengthA > lengthB ? 1 : 0);
-        });
+            const int bytesOrder = common == 0 ? 0 : std::memcmp(bytes + begin(a.row), bytes + begin(b.row), common);
+            return bytesOrder != 0 ? bytesOrder < 0 : lengthA < lengthB;
+        };
+        for (std::size_t first = 0; first < rows.size();) {
+            std::size_t last = first + 1;
+            bool longer = ends[rows[first].row] - begin(rows[first].row) > 8;
+            while (last < rows.size() && rows[last].key == rows[first].key) {
+                longer = longer || ends[rows[last].row] - begin(rows[last].row) > 8;
+                ++last;
+            }
+            if (longer) {
+                std::stable_sort(rows.begin() + std::ptrdiff_t(first), rows.begin() + std::ptrdiff_t(last), less);
+            }
+            first = last;
+        }
+        order = RowsOf(rows);
     } else if (!keys.RealKeys.IsEmpty()) {
-        auto rows = KeyRows(keys.RealKeys.GetData(), std::size_t(keys.RealKeys.GetCount()));
-        order = StableOrder(rows, NoTie);
+        order = StableOrder(keys.RealKeys.GetData(), std::size_t(keys.RealKeys.GetCount()));
     } else if (!keys.Int64Keys.IsEmpty()) {
-        auto rows = KeyRows(keys.Int64Keys.GetData(), std::size_t(keys.Int64Keys.GetCount()));
-        order = StableOrder(rows, NoTie);
+        order = StableOrder(keys.Int64Keys.GetData(), std::size_t(keys.Int64Keys.GetCount()));
     }
     if (!ascending) {
         std::reverse(order.begin(), order.end());

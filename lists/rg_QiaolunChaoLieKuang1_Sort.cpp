@@ -54,9 +54,13 @@ std::vector<std::int32_t> rg_QiaolunChaoLieKuang1::SortRowStore(GridRowStore& ro
     const GridRowRecord::Format format = RecordFormat();
     GridSortKeyLists keys;
     keys.Reserve(count - first);
-    for (int row = first; row < count; ++row) {
-        ExtractGridSortKey(*rows.GetAt(row), column, kind, keys, format);
-    }
+    std::vector<std::int32_t> visited;
+    visited.reserve(std::size_t(count - first));
+    rows.ForEachInStorageOrder(first, [&](int row, GridRowRecord::Bytes record) {
+        visited.push_back(row - first);
+        ExtractGridSortKey(record, column, kind, keys, format);
+    });
+    PutKeysInRowOrder(keys, visited);
     const std::vector<std::int32_t> sorted = ComputeGridSortOrder(keys, ascending);
     if (sorted.empty()) {
         return {};

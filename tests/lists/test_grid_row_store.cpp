@@ -129,4 +129,39 @@ TEST(GridSortOrder, KeysInPlaceKeepTheComparisonOrder) {
     EXPECT_EQ(ComputeGridSortOrder(texts, true), (std::vector<std::int32_t>{2, 5, 3, 1, 4, 0}));
 }
 
+// Keys taken in the records' memory order, then put back in row order, give
+// the order a walk in row order gives, across chunks and after a reorder.
+TEST(GridSortOrder, KeysTakenInMemoryOrderComeOutInRowOrder) {
+    GridRowStore store;
+    for (int n = 0; n < 20000; ++n) {
+        store.Insert(-1, Record((n * 7919) % 20000, 1 + n % 23));
+    }
+    std::vector<std::int32_t> reversed;
+    for (int i = store.GetCount() - 1; i >= 0; --i) {
+        reversed.push_back(i);
+    }
+    store.Reorder(reversed);
+    for (const std::int32_t kind : {GridKeyUserValue, GridKeyLength, GridKeyTextOrder}) {
+        GridSortKeyLists inRowOrder;
+        for (int row = 1; row < store.GetCount(); ++row) {
+            ExtractGridSortKey(*store.GetAt(row), 0, kind, inRowOrder);
+        }
+        GridSortKeyLists inMemoryOrder;
+        std::vector<std::int32_t> visited;
+        store.ForEachInStorageOrder(1, [&](int row, GridRowRecord::Bytes record) {
+            visited.push_back(row - 1);
+            ExtractGridSortKey(record, 0, kind, inMemoryOrder);
+        });
+        ASSERT_EQ(visited.size(), std::size_t(store.GetCount() - 1));
+        EXPECT_NE(visited.front(), 0) << "the walk follows memory, not rows";
+        PutKeysInRowOrder(inMemoryOrder, visited);
+        EXPECT_EQ(inMemoryOrder.IntKeys.Items(), inRowOrder.IntKeys.Items()) << kind;
+        EXPECT_EQ(inMemoryOrder.Int64Keys.Items(), inRowOrder.Int64Keys.Items()) << kind;
+        EXPECT_EQ(inMemoryOrder.RealKeys.Items(), inRowOrder.RealKeys.Items()) << kind;
+        EXPECT_EQ(inMemoryOrder.ExactBytes, inRowOrder.ExactBytes) << kind;
+        EXPECT_EQ(inMemoryOrder.ExactEnds, inRowOrder.ExactEnds) << kind;
+        EXPECT_EQ(ComputeGridSortOrder(inMemoryOrder, true), ComputeGridSortOrder(inRowOrder, true)) << kind;
+    }
+}
+
 } // namespace
