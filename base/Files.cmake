@@ -1,10 +1,10 @@
 # target_sources(base PRIVATE ...) for this group
-target_sources(base PRIVATE FileNameCodec.cpp FileSystem.cpp FileMove.cpp KnownFolders.cpp Trash.cpp)
+target_sources(base PRIVATE FileNameCodec.cpp FileSystem.cpp FileMove.cpp FolderHandle.cpp KnownFolders.cpp Trash.cpp)
 # Drives, special folders and the sub-folder probe of the directory tree.
 target_sources(base PRIVATE FolderProbe.cpp MountedVolumes.cpp SpecialFolders.cpp)
 target_link_libraries(base PUBLIC Qt6::Core)
 # Whole-file reads, link copies, and the file manager's ShowItems over D-Bus.
-target_sources(base PRIVATE FileContent.cpp FileManager.cpp)
+target_sources(base PRIVATE FileContent.cpp FileManager.cpp RandomAccessFile.cpp)
 # The user's desktop entries and default applications.
 target_sources(base PRIVATE DesktopEntry.cpp)
 find_package(Qt6 REQUIRED COMPONENTS DBus)

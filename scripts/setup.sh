@@ -7,6 +7,12 @@ mode=${1:-test}
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
+# ccache hashes the paths below the clone relative to it and leaves the
+# working folder out, so a fresh clone anywhere reuses what earlier builds on
+# this machine cached. Without ccache these change nothing.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$top}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
+
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi
 
@@ -27,7 +33,7 @@ install_packages() {
   fi
 }
 
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 case "$mode" in
   run)
@@ -43,7 +49,7 @@ case "$mode" in
     cmake --build build/asan -j "$jobs"
     ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 600
     # The code that runs on several threads at once runs again under ThreadSanitizer.
-    tsan_tests="test_base_events test_base_threads test_core_thread_pool test_core_event_queue test_lists_grid_thread_safe test_lists_tree_index_jobs"
+    tsan_tests="test_base_events test_base_threads test_core_thread_pool test_core_event_queue test_lists_grid_thread_safe test_lists_tree_index_jobs test_mainwindow_duplicates"
     cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRG_TSAN=ON -DRG_BUILD_BENCH=OFF
     # shellcheck disable=SC2086
     cmake --build build/tsan -j "$jobs" --target $tsan_tests

@@ -2,6 +2,7 @@
 
 #include "base/MessagePump.h"
 #include "base/ObjectStream.h"
+#include "tests/support/PrintRows.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include <vector>
 
 namespace {
+
+using rg_test_print::PrintTo;
 
 std::unique_ptr<rg_QiaolunKuaiSuXinZhaoWenBenLei> IndexOf(const char16_t* text, bool foldCase = false) {
     auto index = std::make_unique<rg_QiaolunKuaiSuXinZhaoWenBenLei>();
@@ -81,6 +84,11 @@ TEST(FastTextSearch, MatchesAPlainSearchOnRandomTexts) {
             const size_t plain = text.find(word, static_cast<size_t>(start));
             const int expected = plain == std::u16string::npos ? -1 : static_cast<int>(plain);
             ASSERT_EQ(index->Find(word, start), expected) << "round " << round;
+        }
+        // Words longer than the cursors kept on the stack.
+        if (length > 48) {
+            const std::u16string word = text.substr(random() % (length - 40), 33 + random() % 8);
+            ASSERT_EQ(index->Find(word, 0), static_cast<int>(text.find(word))) << "round " << round;
         }
     }
 }
