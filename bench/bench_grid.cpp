@@ -20,14 +20,10 @@ namespace {
 
 constexpr int kRows = 100000;
 
-std::unique_ptr<rg_QiaolunChaoLieKuang1> MakeGrid(int rows) {
-    auto grid = std::make_unique<rg_QiaolunChaoLieKuang1>();
-    grid->AutoRepaint = 0;
-    for (const char16_t* title : {u"文件名", u"大小", u"修改时间", u"字数", u"所在文件夹"}) {
-        grid->InsertColumn(-1, CWString(title));
-    }
+// Appends `rows` rows of the list (numbers from `from`).
+void AddRows(rg_QiaolunChaoLieKuang1& grid, int rows, int from = 0) {
     const CWString folder(u"/home/user/图片/2023/旅行");
-    for (int i = 0; i < rows; ++i) {
+    for (int i = from; i < from + rows; ++i) {
         // Scrambled numbers, so the sorts have work to do.
         const int n = static_cast<int>((static_cast<unsigned>(i) * 2654435761u) % 1000003u);
         CWString name(u"IMG_");
@@ -41,8 +37,17 @@ std::unique_ptr<rg_QiaolunChaoLieKuang1> MakeGrid(int rows) {
         time += u"-15 08:30:00";
         CWString count;
         count.AppendInt(n % 500);
-        grid->AddRow(name, -1, n, size.View(), time.View(), count.View(), folder.View());
+        grid.AddRow(name, -1, n, size.View(), time.View(), count.View(), folder.View());
     }
+}
+
+std::unique_ptr<rg_QiaolunChaoLieKuang1> MakeGrid(int rows) {
+    auto grid = std::make_unique<rg_QiaolunChaoLieKuang1>();
+    grid->AutoRepaint = 0;
+    for (const char16_t* title : {u"文件名", u"大小", u"修改时间", u"字数", u"所在文件夹"}) {
+        grid->InsertColumn(-1, CWString(title));
+    }
+    AddRows(*grid, rows);
     return grid;
 }
 
@@ -156,7 +161,7 @@ public:
 
 // A shown grid of 100,000 rows in an offscreen window.
 struct ShownGrid {
-    ShownGrid() : grid(MakeGrid(kRows)) {
+    explicit ShownGrid(int rows = kRows) : grid(MakeGrid(rows)) {
         grid->MultiSelect = 1;
         grid->CheckBoxes = 1;
         host.CreateForm();
@@ -206,6 +211,41 @@ void BM_GridRangeSelect(benchmark::State& state) {
     state.counters["selected"] = shown.grid->SelectedRows.GetCount();
 }
 BENCHMARK(BM_GridRangeSelect)->Unit(benchmark::kMicrosecond);
+
+// Adding 100,000 rows to a shown grid as the reader does: the automatic
+// repaint off, a timed progress repaint between batches, one repaint at the
+// end; beside it the same rows added hidden (BM_GridAddRows) in the same run.
+void BM_GridAddRowsShown(benchmark::State& state) {
+    ShownGrid shown(0);
+    for (auto _ : state) {
+        shown.grid->SetAutoRepaint(0);
+        for (int from = 0; from < kRows; from += 1000) {
+            AddRows(*shown.grid, 1000, from);
+            shown.grid->RepaintProgress();
+        }
+        shown.grid->SetAutoRepaint(1);
+        state.PauseTiming();
+        shown.grid->ClearRows();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_GridAddRowsShown)->Unit(benchmark::kMillisecond);
+
+// The same with a repaint per row (the automatic repaint on), over 2,000
+// rows: what a bulk add avoids.
+void BM_GridAddRowsShownPerRow(benchmark::State& state) {
+    constexpr int kFew = 2000;
+    ShownGrid shown(0);
+    for (auto _ : state) {
+        AddRows(*shown.grid, kFew);
+        state.PauseTiming();
+        shown.grid->ClearRows();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kFew);
+}
+BENCHMARK(BM_GridAddRowsShownPerRow)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The grid before and after a change, in one run: the same bench_grid source
-# built against the grid at BASE (default: the commit before the chunked row
-# store) and against this tree. Prints resident memory per row beyond the
-# texts for 1,000,000 rows, adding 100,000 rows, and each sort key at 100,000
-# and 1,000,000 rows with its growth (n log n predicts 12x).
+# built against the grid at BASE (default: main with the bulk-add switch,
+# before the chunked row store) and against this tree. Prints resident memory
+# per row beyond the texts for 1,000,000 rows, adding 100,000 rows hidden and
+# to a shown grid (bulk, and per row), and each sort key at 100,000 and
+# 1,000,000 rows with its growth (n log n predicts 12x).
 set -euo pipefail
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
-base=${BASE:-5739495}
+base=${BASE:-d42f528}
 after="$repo/build/grid-release"
 before_tree="$repo/build/grid-before-src"
 before="$repo/build/grid-before"
@@ -55,7 +56,13 @@ m = "BM_GridMemory/iterations:1"
 for field, label in (("beyond_text_B_row", "1M rows: resident B/row beyond texts (goal <= 64)"),
                      ("text_B_row", "1M rows: UTF-16 text B/row")):
     print("%-44s %12.1f %12.1f" % (label[:44], best(old, m, field), best(new, m, field)))
-print("%-44s %12.1f %12.1f" % ("add 100,000 rows, hidden (ms)", best(old, "BM_GridAddRows"), best(new, "BM_GridAddRows")))
+for name, label in (("BM_GridAddRows", "add 100,000 rows, hidden (ms)"),
+                    ("BM_GridAddRowsShown", "add 100,000 rows, shown, bulk (ms)")):
+    print("%-44s %12.1f %12.1f" % (label, best(old, name), best(new, name)))
+print("%-44s %12.2f %12.2f" % ("  shown bulk / hidden (goal <= 2)", best(old, "BM_GridAddRowsShown") / best(old, "BM_GridAddRows"),
+                               best(new, "BM_GridAddRowsShown") / best(new, "BM_GridAddRows")))
+print("%-44s %12.1f %12.1f" % ("add rows, shown, repaint per row (us/row)", best(old, "BM_GridAddRowsShownPerRow") * 1000 / 2000,
+                               best(new, "BM_GridAddRowsShownPerRow") * 1000 / 2000))
 for kind, column, label in ((0, 0, "name"), (4, 1, "size (user value)"), (2, 2, "time"), (1, 3, "character count"),
                             (13, 0, "extension")):
     name = "BM_GridSort/kind:%d/column:%d/rows:%%d" % (kind, column)

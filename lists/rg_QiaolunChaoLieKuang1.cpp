@@ -572,7 +572,7 @@ CWString rg_QiaolunChaoLieKuang1::GetCellText(int row, int column, CMemBlock* by
 
 bool rg_QiaolunChaoLieKuang1::CellTextEquals(int row, int column, std::u16string_view text) const {
     std::unique_lock<rg_HuChiSuoLei> lock = LockForChange();
-    const CMemBlock* record = Rows.GetAt(row);
+    const auto record = Rows.GetAt(row);
     if (!record || column < 0 || column >= Columns.GetCount()) {
         return false;
     }
