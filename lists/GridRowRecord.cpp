@@ -129,19 +129,10 @@ int FindMarker(Bytes record, int from, const Format& format) noexcept {
     const std::uint8_t* data = record.GetData();
     const std::uint8_t first = format.marker[0];
     const int last = record.GetSize() - length;
-    // memchr skips the text between markers far faster than a loop of
-    // byte tests; a hit off the search's parity is a byte inside a code unit.
-    for (int p = from; p <= last;) {
-        const void* hit = std::memchr(data + p, first, static_cast<std::size_t>(last - p + 1));
-        if (hit == nullptr) {
-            return -1;
+    for (int p = from; p <= last; p += 2) {
+        if (data[p] == first && std::memcmp(data + p, format.marker.data(), static_cast<std::size_t>(length)) == 0) {
+            return p;
         }
-        const int found = static_cast<int>(static_cast<const std::uint8_t*>(hit) - data);
-        if ((found - from) % 2 == 0 &&
-            std::memcmp(data + found, format.marker.data(), static_cast<std::size_t>(length)) == 0) {
-            return found;
-        }
-        p = found + 1;
     }
     return -1;
 }
