@@ -37,8 +37,8 @@ json_before="$(mktemp /tmp/rg-compare-grid-XXXXXX.json)"
 json_after="$(mktemp /tmp/rg-compare-grid-XXXXXX.json)"
 trap 'rm -f "$json_before" "$json_after"' EXIT
 for ((i = 0; i < runs; ++i)); do # alternated, so a busy moment hits both alike
-    "$before/bench/bench_grid" --benchmark_filter="$filter" --benchmark_format=json >"$json_before.$i" 2>/dev/null
-    "$after/bench/bench_grid" --benchmark_filter="$filter" --benchmark_format=json >"$json_after.$i" 2>/dev/null
+    "$before/bench/bench_grid" --benchmark_filter="$filter" --benchmark_min_time=0.5 --benchmark_format=json >"$json_before.$i" 2>/dev/null
+    "$after/bench/bench_grid" --benchmark_filter="$filter" --benchmark_min_time=0.5 --benchmark_format=json >"$json_after.$i" 2>/dev/null
 done
 
 python3 - "$json_before" "$json_after" "$runs" <<'PYEOF'
