@@ -34,10 +34,12 @@
 #include "core/rg_QiaolunWenBenShuZuLei.h"
 #include "core/rg_QiaolunXianChengChiLei.h"
 #include "lists/rg_QiaolunChaoLieKuang1.h"
+#include "lists/rg_QiaolunMuLuShuKuang1.h"
 #include "lists/rg_QiaolunShuXingKuang.h"
 #include "mainwindow/rg_QiaolunPinPaiHengFuLei1.h"
 #include "text/DateTimeFields.h"
 #include "text/DeelxRegex.h"
+#include "tools/rg_WenJianGuiLeiChuangKouLei.h"
 #include "tools/rg_WenJianTongJiChuangKouLei.h"
 
 #include <cstdint>
@@ -97,6 +99,8 @@ public:
 
     // The caption of a banner tool slot: with a tick while its panel shows.
     void SetToolSlotCaption(int slot, bool panelShown);
+    // Any caption of a tool slot (the gather run's progress and stop texts).
+    void SetToolSlotText(int slot, const CWString& caption);
     // The captions the five tool slots show now.
     CWString ToolSlotCaptions[5];
     // How the last settings write went (the design leaves it silent).
@@ -111,11 +115,7 @@ public:
     rg_QiaolunAnNiu1 PermanentDeleteButton;
     rg_QiaolunShuXingKuang SubfolderPopup;
     rg_QiaolunAnNiu1 PathReadButton;
-    // ---- Directory tree: replace this stand-in line by
-    //      `rg_QiaolunMuLuShuKuang1 DirectoryTree;` (and its include) when the
-    //      class lands. The layout creates, places and raises it already, and
-    //      detail/DirectoryTreeHooks.h sets it up and asks it for its folder.
-    rg_ZuJianBuJuQi DirectoryTree;
+    rg_QiaolunMuLuShuKuang1 DirectoryTree;
     rg_QiaolunLuJingKuang PathBox;
     rg_QiaolunZuGeKuang1 TypeCombo;
     CWinContainer ConflictPanel;
@@ -232,8 +232,7 @@ public:
     rg_ChangZhengShuDaoZhengShuHaXiBiao SizeCounts;
     rg_ChangZhengShuDaoWenBenHaXiBiao SizeFirstPath;
     rg_WenBenShuZuLei DuplicateCandidates;
-    // ---- Classification window: `rg_WenJianGuiLeiChuangKouLei ClassifyWindow;`
-    //      goes here (by value) when the class lands.
+    rg_WenJianGuiLeiChuangKouLei ClassifyWindow;
     rg_WenJianTongJiChuangKouLei StatisticsWindow;
     std::int32_t GatherCopies = 0;
     rg_QiaolunBianLiZiMuLuLei GatherWalker;
@@ -277,13 +276,6 @@ public:
     // The handler of the banner's ToolButtonClicked (slot index):
     // `Banner.ToolButtonClicked.Bind(&rg_ZhuChuangKouLei::OnToolButtonEvent, Receiver);`
     static int OnToolButtonEvent(CBaseObject* owner, CBaseObject* sender, std::intptr_t userWord, int index);
-    // Sets a tool button's caption; the banner installs it (SetHighlightedCaption
-    // of its link), until then the captions are only kept in ToolCaptions.
-    void (*SetToolCaption)(rg_ZhuChuangKouLei& window, int index, const CWString& caption) = nullptr;
-    CWString ToolCaptions[5] = {u"文件统计", u"文件归类", u"一键归父", u"改名面板", u"筛选面板"};
-    // Shows the classification window; the classification feature installs it
-    // (its window class is not on this branch). Null: the button does nothing.
-    void (*ShowClassifyWindow)(rg_ZhuChuangKouLei& window) = nullptr;
     // Hands a list of files found by GatherWalker to the gather step; 0.
     int GatherListedFiles(rg_QiaolunWenBenShuZuLei& files);
 
@@ -296,7 +288,6 @@ private:
     // The conflict prompt; false when the run is to end.
     bool AskConflict(const CWString& source, const CWString& target, const CWString& newName);
     void RunGather();
-    void SetToolButtonCaption(int index, const CWString& caption);
     // The row's cells: name (column 0) and folder (the last column).
     CWString RowName(int row) const;
     CWString RowFolder(int row) const;

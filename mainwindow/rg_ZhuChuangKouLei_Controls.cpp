@@ -5,6 +5,7 @@
 #include "base/ui/WinDefs.h"
 #include "controls/IconResources.h"
 #include "controls/OwnerDrawnFrame.h"
+#include "mainwindow/detail/BannerHooks.h"
 #include "mainwindow/detail/MainWindowTexts.h"
 
 namespace {
@@ -175,17 +176,9 @@ void rg_ZhuChuangKouLei::CreateControls() {
     CreateChildAtDesign(FileListLabel, *this, 527, 99, 677, 37, 169);
     FileListLabel.SetFontText(Text(u"微软雅黑, 13, 0, 0, 0, 0, 0"));
 
-    // The banner's product page and its five tool slots, before its window is made.
-    Banner.SetProductPageLink(BannerProductPageAddress());
-    for (int slot = 0; slot < static_cast<int>(mainwindow_detail::kToolSlots.size()); ++slot) {
-        const mainwindow_detail::ToolSlot& tool = mainwindow_detail::kToolSlots[static_cast<std::size_t>(slot)];
-        StyleToolButton(Banner.ToolButtons[slot], tool.IconResource);
-        Banner.ToolButtons[slot].SetTooltip(CWString(tool.Tooltip));
-        Banner.ToolLinks[slot].SetTooltip(CWString(tool.Tooltip));
-        Banner.ToolShown[slot] = 1;
-        Banner.ToolWidth[slot] = mainwindow_detail::kToolSlotWidth;
-    }
+    mainwindow_detail::FillToolSlots(Banner);
     CreateChildAtDesign(Banner, *this, 0, 0, 1278, 91, 170);
+    mainwindow_detail::SetToolSlotTooltips(Banner);
 
     // Shown by the design but read by nothing: kept hidden.
     StylePlainCheck(IgnoreCaseCheck, u"忽略大小写", true);

@@ -68,6 +68,7 @@ void rg_ZhuChuangKouLei::BindFileOperationEvents() {
     FileList.DoubleClicked.Bind(OnDoubleClicked, Receiver);
     FileList.RowRightClicked.Bind(OnRowRightClicked, Receiver);
     FileList.CellEdited.Bind(OnCellEdited, Receiver);
+    Banner.ToolButtonClicked.Bind(&rg_ZhuChuangKouLei::OnToolButtonEvent, Receiver);
 }
 
 int rg_ZhuChuangKouLei::OnListButton(CBaseObject* sender, int flag) {

@@ -11,6 +11,7 @@
 #include "core/rg_QiaolunYunHangShiJianLei.h"
 #include "mainwindow/detail/FileOperations.h"
 #include "mainwindow/detail/ListRunProgress.h"
+#include "mainwindow/detail/MainWindowTexts.h"
 #include "text/PathText.h"
 
 using fileops_detail::Number;
@@ -49,13 +50,6 @@ int rg_ZhuChuangKouLei::OnToolButtonCaption(const CWString& caption) {
     return 0;
 }
 
-void rg_ZhuChuangKouLei::SetToolButtonCaption(int index, const CWString& caption) {
-    ToolCaptions[index] = caption;
-    if (SetToolCaption) {
-        SetToolCaption(*this, index, caption);
-    }
-}
-
 int rg_ZhuChuangKouLei::OnToolButton(CBaseObject* sender, int index) {
     if (sender != &Banner) {
         return 0;
@@ -69,8 +63,10 @@ int rg_ZhuChuangKouLei::OnToolButton(CBaseObject* sender, int index) {
         }
         break;
     case 1:
-        if (ShowClassifyWindow) {
-            ShowClassifyWindow(*this);
+        if (!ClassifyWindow.HasWindow()) {
+            ClassifyWindow.CreateForm(this);
+        } else {
+            BringWindowToFront(ClassifyWindow);
         }
         break;
     case 2:
@@ -78,12 +74,12 @@ int rg_ZhuChuangKouLei::OnToolButton(CBaseObject* sender, int index) {
         break;
     case 3:
         RenamePanelShown = RenamePanelShown ? 0 : 1;
-        SetToolButtonCaption(3, RenamePanelShown ? u"✅改名面板" : u"改名面板");
+        SetToolSlotCaption(mainwindow_detail::kRenamePanelSlot, RenamePanelShown != 0);
         LayoutPanels();
         break;
     case 4:
         FilterPanelShown = FilterPanelShown ? 0 : 1;
-        SetToolButtonCaption(4, FilterPanelShown ? u"✅筛选面板" : u"筛选面板");
+        SetToolSlotCaption(mainwindow_detail::kFilterPanelSlot, FilterPanelShown != 0);
         LayoutPanels();
         break;
     default:
@@ -96,7 +92,7 @@ void rg_ZhuChuangKouLei::RunGather() {
     if (GatherState != 0) {
         GatherState = 2;
         GatherWalker.Stopped = 1;
-        SetToolButtonCaption(2, u"正在停止..");
+        SetToolSlotText(2, u"正在停止..");
         return;
     }
     GatherState = 1;
@@ -120,7 +116,7 @@ void rg_ZhuChuangKouLei::RunGather() {
         return;
     }
     GatherFolder = AddTrailingBackslash(chosen);
-    SetToolButtonCaption(2, u"点击停止");
+    SetToolSlotText(2, u"点击停止");
     SetTitleHint(u"开始" + op + u" >> " + GatherFolder);
     rg_QiaolunYunHangShiJianLei stopwatch;
     rg_QiaolunWenBenShuZuLei subfolders;
@@ -156,7 +152,7 @@ void rg_ZhuChuangKouLei::RunGather() {
     if (!*alive) {
         return;
     }
-    SetToolButtonCaption(2, kGatherCaption);
+    SetToolSlotText(2, kGatherCaption);
     GatherState = 0;
 }
 

@@ -6,6 +6,7 @@
 #include "base/KnownFolders.h"
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "lists/rg_QiaolunChaoLieKuangBiaoTouLie.h"
+#include "mainwindow/detail/BannerHooks.h"
 #include "mainwindow/detail/DirectoryTreeHooks.h"
 #include "mainwindow/detail/MainWindowTexts.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
@@ -94,6 +95,12 @@ void rg_ZhuChuangKouLei::SetToolSlotCaption(int slot, bool panelShown) {
     if (panelShown)
         caption += mainwindow_detail::kShownMark;
     caption += mainwindow_detail::kToolSlots[slot].Caption;
+    SetToolSlotText(slot, caption);
+}
+
+void rg_ZhuChuangKouLei::SetToolSlotText(int slot, const CWString& caption) {
+    if (slot < 0 || slot >= static_cast<int>(mainwindow_detail::kToolSlots.size()))
+        return;
     ToolSlotCaptions[slot] = caption;
-    SetHighlightedCaption(Banner.ToolLinks[slot], caption);
+    mainwindow_detail::CaptionToolSlot(Banner, slot, caption);
 }

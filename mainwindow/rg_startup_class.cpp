@@ -5,8 +5,11 @@
 #include "base/KnownFolders.h"
 #include "base/ui/Application.h"
 #include "base/ui/Dialogs.h"
+#include "controls/IconResources.h"
+#include "controls/UiUtilities.h"
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "core/ProgramTexts.h"
+#include "lists/rg_QiaolunLiuLanWenJianGaLei.h"
 
 #include <stdexcept>
 
@@ -58,6 +61,12 @@ std::int32_t rg_startup_class::Start() {
     commands.ResolveAll(); // throws for a missing DLL or function
     if (!commands.IsResolved())
         return 0;
+    // The icons and the UI services that the layers below reach through hooks.
+    RegisterIconResources();
+    InstallCoreUiHooks();
+    rg_ui::InstallFolderBrowser([](const CWinControl*, const CWString& title, const CWString& initial) {
+        return ShowFolderBrowser(title, initial, 0);
+    });
     AboutText = CWString(kAboutText);
     ProductName = CWString(u"巧纶·易名坊");
     // A missing "软件配置.ini" reads the older ProductName + ".ini".

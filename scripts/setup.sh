@@ -27,7 +27,7 @@ install_packages() {
   fi
 }
 
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 case "$mode" in
   run)

@@ -3,12 +3,15 @@
 #include "base/MessagePump.h"
 #include "base/ui/CWinForm.h"
 #include "base/ui/DisplayScale.h"
+#include "base/ui/NativeFont.h"
 #include "base/ui/WindowGeometrySource.h"
 #include "base/ui/detail/KeyMap.h"
+#include "base/ui/detail/QtFont.h"
 #include "base/ui/detail/WindowBridge.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
@@ -118,6 +121,12 @@ CApplication::CApplication(int& argc, char** argv) : m_impl(std::make_unique<Imp
     // The main window's closing ends the run, not the last window's.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     DisplayScale = QueryDisplayScale();
+    // Windows without a font of their own draw Chinese text in the program's
+    // face too, rather than whichever CJK face fontconfig offers first (a
+    // second face of the same font file costs start-up time and memory).
+    QFont font = QApplication::font();
+    font.setFamilies(detail::FontFromText(CWString::Const(kDefaultFontText)).families());
+    QApplication::setFont(font);
     InstallMessagePreTranslation();
     InstallWindowGeometrySource();
 }

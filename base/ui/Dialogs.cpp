@@ -219,9 +219,20 @@ CWString ShowSaveFileDialog(const CWinControl* owner, const FileDialogOptions& o
     return FromQString(file);
 }
 
+namespace {
+FolderBrowserFunction g_folderBrowser = nullptr;
+} // namespace
+
+void InstallFolderBrowser(FolderBrowserFunction browser) {
+    g_folderBrowser = browser;
+}
+
 CWString ShowFolderDialog(const CWinControl* owner, const CWString& title, const CWString& initialFolder) {
     if (auto scripted = detail::ScriptedFileDialog(false, title, CWString(), detail::IsScreenless())) {
         return scripted->empty() ? CWString() : scripted->front();
+    }
+    if (g_folderBrowser) {
+        return g_folderBrowser(owner, title, initialFolder);
     }
     return FromQString(QFileDialog::getExistingDirectory(OwnerWindow(owner), ToQString(title.View()),
                                                          ToQString(initialFolder.View())));

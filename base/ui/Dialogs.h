@@ -64,6 +64,12 @@ CWString ShowSaveFileDialog(const CWinControl* owner, const FileDialogOptions& o
 // The folder chooser: the chosen folder, empty when cancelled. Scripted like
 // the file dialogs (the first path of an answer; an empty answer cancels).
 CWString ShowFolderDialog(const CWinControl* owner, const CWString& title, const CWString& initialFolder);
+// The program's own folder browser, installed once at start-up by a layer
+// above: every ShowFolderDialog then shows it (scripted answers of tests
+// still come first). It returns the empty text when the user cancels.
+using FolderBrowserFunction = CWString (*)(const CWinControl* owner, const CWString& title,
+                                           const CWString& initialFolder);
+void InstallFolderBrowser(FolderBrowserFunction browser);
 // "desc|*.x;*.y|all|*.*" -> "desc (*.x *.y);;all (*)"; exposed for tests.
 CWString FileDialogFilterToQt(const CWString& filter);
 

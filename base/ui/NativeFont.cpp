@@ -78,37 +78,33 @@ bool IsSerifAlias(const QString& face) {
     return serif.contains(face, Qt::CaseInsensitive);
 }
 
-QString LookUpFamily(const QString& face) {
-    if (QFontDatabase::hasFamily(face)) {
-        return face;
-    }
-    const QString& cjk = IsSerifAlias(face) ? kCjkSerif : kCjkSans;
-    return QFontDatabase::hasFamily(cjk) ? cjk : face;
-}
-
 QString ResolveFamily(const QString& face) {
     // The font database exists only with the application; before it, the
     // face stays as named and Qt falls back when text is drawn.
-    QCoreApplication* app = QGuiApplication::instance();
-    if (!app) {
+    if (!QGuiApplication::instance()) {
         return face;
     }
-    // Each look-up asks fontconfig to resolve aliases, which costs about a
-    // millisecond; a window with a hundred controls would spend its start in
-    // it. Answers hold for the application's life (and its font database).
+    // Asking fontconfig costs about a millisecond, and every paint of an
+    // owner-drawn control resolves its faces: remember the answers.
     static std::mutex mutex;
     static QHash<QString, QString> resolved;
-    static const QCoreApplication* resolvedFor = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto it = resolved.constFind(face);
+        if (it != resolved.constEnd()) {
+            return it.value();
+        }
+    }
+    QString family = face;
+    if (!QFontDatabase::hasFamily(face)) {
+        const QString& cjk = IsSerifAlias(face) ? kCjkSerif : kCjkSans;
+        if (QFontDatabase::hasFamily(cjk)) {
+            family = cjk;
+        }
+    }
     std::lock_guard<std::mutex> lock(mutex);
-    if (resolvedFor != app) {
-        resolved.clear();
-        resolvedFor = app;
-    }
-    auto found = resolved.constFind(face);
-    if (found == resolved.constEnd()) {
-        found = resolved.insert(face, LookUpFamily(face));
-    }
-    return *found;
+    resolved.insert(face, family);
+    return family;
 }
 
 } // namespace

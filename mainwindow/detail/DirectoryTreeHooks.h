@@ -25,12 +25,16 @@ template <typename Tree> void OpenDirectoryTreeAt(Tree& tree, const CWString& fo
         tree.GoToPath(folder);
 }
 
-// The folder of the current node; `fallback` without a tree to ask.
+// The folder of the current node; `fallback` when no node is current (the
+// saved folder no longer exists, or the tree was never shown), so the saved
+// folder is not lost.
 template <typename Tree> CWString SelectedFolderOf(Tree& tree, const CWString& fallback) {
-    if constexpr (requires { tree.GetSelectedPath(); })
-        return tree.GetSelectedPath();
-    else
+    if constexpr (requires { tree.GetSelectedPath(); }) {
+        CWString path = tree.GetSelectedPath();
+        return path.IsEmpty() ? fallback : path;
+    } else {
         return fallback;
+    }
 }
 
 } // namespace mainwindow_detail

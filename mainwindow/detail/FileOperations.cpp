@@ -3,6 +3,7 @@
 #include "base/FileNameCodec.h"
 #include "base/KnownFolders.h"
 #include "core/FileHelpers.h"
+#include "core/FreeNameTransfer.h"
 #include "text/PathText.h"
 
 namespace fileops_detail {
@@ -37,28 +38,9 @@ CWString JoinPath(const CWString& folder, const CWString& name) {
     return path;
 }
 
-CWString NumberedName(const CWString& sourceName, int k) {
-    CWString main = GetMainName(sourceName);
-    CWString extension = GetExtension(sourceName);
-    if (main.IsEmpty()) {
-        // ".profile" is a name without an extension, not an empty name.
-        main = sourceName;
-        extension.Empty();
-    }
-    CWString name = main;
-    name += u" (";
-    name.AppendInt(k);
-    name += u')';
-    if (!extension.IsEmpty()) {
-        name += u'.';
-        name += extension;
-    }
-    return name;
-}
-
 CWString FreeNumberedName(const CWString& folder, const CWString& sourceName) {
     for (int k = 1;; ++k) {
-        CWString candidate = NumberedName(sourceName, k);
+        CWString candidate = AutoRenamedName(sourceName, k);
         if (!PathExists(JoinPath(folder, candidate))) {
             return candidate;
         }
@@ -149,7 +131,7 @@ FileResult FileGatherer::Gather(const CWString& file, CWString& gotName) {
     }
     int& last = m_lastNumber[name.ToU16()];
     for (int k = last;; ++k) {
-        CWString candidate = k == 0 ? name : NumberedName(name, k);
+        CWString candidate = k == 0 ? name : AutoRenamedName(name, k);
         const CWString target = JoinPath(m_folder, candidate);
         if (PathExists(target)) {
             if (IsSameFile(file, target)) {
@@ -187,7 +169,7 @@ FileResult ExportWriter::Write(const CWString& folder, const CWString& stamp, CW
     }
     const CWString fileName = stamp + u".txt";
     for (int k = 0;; ++k) {
-        const CWString target = JoinPath(folder, k == 0 ? fileName : NumberedName(fileName, k));
+        const CWString target = JoinPath(folder, k == 0 ? fileName : AutoRenamedName(fileName, k));
         if (PathExists(target)) {
             continue;
         }

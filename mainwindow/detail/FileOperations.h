@@ -17,10 +17,8 @@ namespace fileops_detail {
 // folder + "/" + name, without doubling the separator of the root "/".
 CWString JoinPath(const CWString& folder, const CWString& name);
 
-// The name `source`'s own name takes with " (k)" before its extension, for
-// the first k from 1 whose name is free in `folder`. A name without an
-// extension gets no trailing point: README -> "README (1)".
-CWString NumberedName(const CWString& sourceName, int k);
+// The automatic name (AutoRenamedName) of `sourceName` for the first k from
+// 1 whose name is free in `folder`.
 CWString FreeNumberedName(const CWString& folder, const CWString& sourceName);
 
 // Deletes a listed row's path. Permanent: a real folder goes with its whole

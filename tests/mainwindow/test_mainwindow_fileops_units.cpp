@@ -1,3 +1,4 @@
+#include "core/FreeNameTransfer.h"
 #include "mainwindow/detail/FileOperations.h"
 
 #include "tests/mainwindow/TrashTestFolder.h"
@@ -24,7 +25,7 @@ TEST(FileOpsNames, NumberedNamesKeepTheExtensionAndNeverEndInAPoint) {
         {u"README", 1, u"README (1)"}, {u".profile", 3, u".profile (3)"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(NumberedName(CWString(c.name), c.k), CWString(c.expected)) << CWString(c.name).ToUtf8();
+        EXPECT_EQ(AutoRenamedName(CWString(c.name), c.k), CWString(c.expected)) << CWString(c.name).ToUtf8();
     }
     EXPECT_EQ(JoinPath(u"/", u"a"), CWString(u"/a"));
     EXPECT_EQ(JoinPath(u"/x", u"a"), CWString(u"/x/a"));

@@ -516,13 +516,13 @@ TEST_F(FileOpsWindow, SelectAllSelectsEveryRow) {
 TEST_F(FileOpsWindow, ToolButtonsTogglePanelsAndCaptions) {
     EXPECT_EQ(window.OnToolButton(&window.Banner, 3), 0);
     EXPECT_EQ(window.RenamePanelShown, 1);
-    EXPECT_EQ(window.ToolCaptions[3], CWString(u"✅改名面板"));
+    EXPECT_EQ(window.ToolSlotCaptions[3], CWString(u"✅改名面板"));
     window.OnToolButton(&window.Banner, 3);
     EXPECT_EQ(window.RenamePanelShown, 0);
-    EXPECT_EQ(window.ToolCaptions[3], CWString(u"改名面板"));
+    EXPECT_EQ(window.ToolSlotCaptions[3], CWString(u"改名面板"));
     window.OnToolButtonCaption(u"筛选面板");
     EXPECT_EQ(window.FilterPanelShown, 1);
-    EXPECT_EQ(window.ToolCaptions[4], CWString(u"✅筛选面板"));
+    EXPECT_EQ(window.ToolSlotCaptions[4], CWString(u"✅筛选面板"));
     // Another sender, or an unknown index, does nothing.
     window.OnToolButton(&window.FileList, 4);
     window.OnToolButton(&window.Banner, 9);
@@ -564,7 +564,7 @@ TEST_F(FileOpsWindow, GatheringLosesNothingAndLeavesTopFilesAlone) {
     EXPECT_EQ(boxes[0].Type, 0x40u);
     EXPECT_EQ(window.GatherFolder, Path("top") + u"/");
     EXPECT_EQ(window.GatherState, 0);
-    EXPECT_EQ(window.ToolCaptions[2], CWString(u"一键归父"));
+    EXPECT_EQ(window.ToolSlotCaptions[2], CWString(u"一键归父"));
     const auto dialogs = rg_ui::seams::TakeRecordedFileDialogs();
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_TRUE(dialogs[0].Title.StartsWith(

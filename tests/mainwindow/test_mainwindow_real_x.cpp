@@ -6,6 +6,8 @@
 // with QT_FONT_DPI=144 (scale 1.5, fonts included).
 #include "base/ui/Application.h"
 #include "base/ui/ScreenCapture.h"
+#include "base/ui/Shell.h"
+#include "mainwindow/detail/BannerHooks.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 
@@ -70,6 +72,11 @@ protected:
         // The banner's white background above the sliding logo's path, and its bottom line.
         EXPECT_EQ(image.GetPixelColour(d(420), d(4)), 0xFFFFFFu);
         EXPECT_EQ(image.GetPixelColour(d(600), static_cast<int>(91 * scale)), 0xA0A0A0u);
+        // The server shows what the banner draws (away from the sliding logo).
+        const rg_WeiTuDuiXiangLei banner = rg_ui::GrabWindowImage(window->Banner);
+        ASSERT_EQ(banner.GetWidth(), window->GetClientWidth());
+        for (int x : {d(20), window->GetClientWidth() - d(20)})
+            EXPECT_EQ(image.GetPixelColour(x, d(45)), banner.GetPixelColour(x, d(45))) << x;
         // "删除" at its designed place: border and face of its theme colour.
         rg_QiaolunAnNiu1& del = window->DeleteButton;
         ASSERT_EQ(del.GetLeft(), d(678));

@@ -7,6 +7,9 @@
 #include "lists/rg_QiaolunChaoLieKuangBiaoTouLie.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 using mainwindow_test::MainWindowTest;
@@ -161,6 +164,42 @@ TEST_F(MainWindowTest, ValuesTheDesignDoesNotRestore) {
     LoadSettings();
     SettingsStore.CurrentSection = T(u"主界面");
     EXPECT_EQ(SettingsStore.GetText(T(u"目录树默认路径")), u"/data/树");
+}
+
+// The created event hands each group's saved switch to its filter controls
+// as a click would: SelectionChanged with the ticked member and its index, in
+// the order 文字, 长度, 时间, 重复.
+TEST_F(MainWindowTest, SavedSwitchesReachTheirGroupsAsAClickWould) {
+    WriteSettingsText(SettingsPath(), u"[主界面]\r\n巧纶选中框单选类长度筛选=2\r\n巧纶选中框单选类重复筛选=4\r\n");
+    LoadSettings();
+    struct Listener : CBaseObject {
+        std::vector<std::pair<const CBaseObject*, int>> Calls;
+        std::vector<const rg_QiaolunAnNiu1*> Members;
+        CEventReceiverHandle Receiver{this};
+    } listener;
+    window = std::make_unique<rg_ZhuChuangKouLei>();
+    for (auto* group : {&window->TextSwitchGroup, &window->LengthSwitchGroup, &window->TimeSwitchGroup,
+                        &window->DuplicateSwitchGroup}) {
+        group->SelectionChanged.Bind(
+            [](CBaseObject* owner, CBaseObject* sender, std::intptr_t, rg_QiaolunAnNiu1* member, int index) {
+                auto& self = static_cast<Listener&>(*owner);
+                self.Calls.emplace_back(sender, index);
+                self.Members.push_back(member);
+                return 0;
+            },
+            listener.Receiver);
+    }
+    ASSERT_TRUE(window->CreateForm());
+    PumpMessages();
+    const std::vector<std::pair<const CBaseObject*, int>> expected = {{&window->TextSwitchGroup, 0},
+                                                                      {&window->LengthSwitchGroup, 2},
+                                                                      {&window->TimeSwitchGroup, 0},
+                                                                      {&window->DuplicateSwitchGroup, 4}};
+    EXPECT_EQ(listener.Calls, expected);
+    ASSERT_EQ(listener.Members.size(), 4u);
+    EXPECT_EQ(listener.Members[1], &window->TextLengthSwitch);
+    EXPECT_EQ(listener.Members[3], &window->DuplicateTextSwitch);
+    window.reset(); // before the listener goes
 }
 
 } // namespace

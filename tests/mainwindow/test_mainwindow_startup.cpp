@@ -112,7 +112,8 @@ TEST_F(StartUp, AWholeRunStartsCentredAndSavesWhenTheWindowCloses) {
     LoadSettings();
     SettingsStore.CurrentSection = CWString(u"主界面");
     EXPECT_EQ(SettingsStore.GetInt(CWString(u"首列宽度"), -1), 210);
-    EXPECT_TRUE(SettingsStore.GetText(CWString(u"目录树默认路径")).StartsWith(mainwindow_test::PathText(home).View()));
+    EXPECT_TRUE(SettingsStore.GetText(CWString(u"目录树默认路径")).StartsWith(mainwindow_test::PathText(home).View()))
+        << SettingsStore.GetText(CWString(u"目录树默认路径")).ToUtf8() << " home " << home;
 }
 
 TEST_F(StartUp, AClassRecordThatMakesNoProgramObjectEndsAtOnce) {
