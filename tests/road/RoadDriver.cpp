@@ -178,10 +178,16 @@ void Click(int x, int y) {
     Xdotool({"mousemove", "--sync", QString::number(x), QString::number(y), "click", "1"});
 }
 
-void Drag(int fromX, int fromY, int toX, int toY) {
-    Xdotool({"mousemove", "--sync", QString::number(fromX), QString::number(fromY), "mousedown", "1", "mousemove",
-             "--sync", QString::number((fromX + toX) / 2), QString::number((fromY + toY) / 2), "mousemove", "--sync",
-             QString::number(toX), QString::number(toY), "mouseup", "1"});
+void Press(int x, int y) {
+    Xdotool({"mousemove", "--sync", QString::number(x), QString::number(y), "mousedown", "1"});
+}
+
+void MoveTo(int x, int y) {
+    Xdotool({"mousemove", "--sync", QString::number(x), QString::number(y)});
+}
+
+void Release() {
+    Xdotool({"mouseup", "1"});
 }
 
 void Type(const std::string& text) {

@@ -59,7 +59,11 @@ Rect ScreenRect();
 
 // Synthesised input (xdotool).
 void Click(int x, int y);
-void Drag(int fromX, int fromY, int toX, int toY);
+// A drag in parts, so the caller can wait for the program to follow the
+// pointer before the button goes up.
+void Press(int x, int y);
+void MoveTo(int x, int y);
+void Release();
 void Type(const std::string& text);
 void Key(const std::string& keys);
 

@@ -226,6 +226,14 @@ protected:
         return true;
     }
 
+    // A grid's column line within two pixels of x, on a white row.
+    static bool LineNear(const QImage& image, int x, int y) {
+        for (int dx = -2; dx <= 2; ++dx)
+            if (road::ColourAt(image, x + dx, y) != 0xFFFFFFu)
+                return true;
+        return false;
+    }
+
     static Rect ToolLink(rg_ZhuChuangKouLei& probe, int index) { return InWindow(probe.Banner.ToolLinks[index]); }
 
     // Whether the banner's tool slot `index` reaches the main window yet: the
@@ -369,11 +377,19 @@ TEST_F(Road, Step7_StatisticsCountTheTree) {
         const size_t comma = line.find(',');
         rows[line.substr(0, comma)] = comma == std::string::npos ? "" : line.substr(comma + 1);
     }
-    int total = 0;
-    for (const auto& [folder, count] : s->folderFiles)
-        total += count;
-    ASSERT_TRUE(rows.count(s->tree.string())) << copied;
-    EXPECT_NE(rows[s->tree.string()].find(std::to_string(total)), std::string::npos) << copied;
+    // Each folder: its own files and sub-folders, then the sums over its
+    // descendants (empty for a folder without sub-folders).
+    const std::map<std::string, std::string> expected = {{"", "62,2,249,2"},
+                                                         {"beta", "63,1,62,0"},
+                                                         {"beta/gamma", "62,0,,"},
+                                                         {"甲组", "62,1,62,0"},
+                                                         {"甲组/子目录", "62,0,,"}};
+    for (const auto& [folder, counts] : expected) {
+        const std::string path = folder.empty() ? s->tree.string() : (s->tree / folder).string();
+        EXPECT_EQ(rows[path], counts) << path << "\n" << copied;
+        EXPECT_EQ(std::atoi(counts.c_str()), s->folderFiles[folder]) << "the table against the tree made";
+    }
+    EXPECT_EQ(rows.size(), expected.size()) << copied;
     // The window's list is drawn: white rows with the grid lines, not a blank.
     const Rect list = InWindow(statsProbe.FolderList);
     int white = 0, other = 0;
@@ -415,7 +431,19 @@ TEST_F(Road, Step9_CloseAndStartAgainKeepsTheState) {
     const int width = now->FileList.GetColumn(0)->Width;
     const int edgeX = s->main.frame.x + list.x + width - 1;
     const int edgeY = s->main.frame.y + list.y + 8;
-    road::Drag(edgeX, edgeY, edgeX + 80, edgeY);
+    road::Press(edgeX, edgeY);
+    road::MoveTo(edgeX + 40, edgeY);
+    road::MoveTo(edgeX + 80, edgeY);
+    // The grid follows the pointer on its own clock while the button is down.
+    const int rowY = list.y + list.h / 2;
+    const bool followed = WaitWithMessagesUntil(
+        [&] {
+            const QImage shot = GrabMain();
+            return !LineNear(shot, list.x + width, rowY) && LineNear(shot, list.x + width + 80, rowY);
+        },
+        kWaitMs);
+    road::Release();
+    EXPECT_TRUE(followed) << "the column edge did not follow the drag";
     road::SaveArtifact(GrabMain(), "09_before_close.png");
     ASSERT_EQ(CloseProgram(), 0) << "see artifacts/road/program.log";
 
@@ -449,11 +477,9 @@ TEST_F(Road, Step9_CloseAndStartAgainKeepsTheState) {
         EXPECT_TRUE(FilterPanelDrawn(again, *now));
     }
     // The header's separator stands where the widened column ends.
-    const int restoredEdge = list.x + std::atoi(savedWidth.c_str()) - 1;
-    int lines = 0;
-    for (int x = restoredEdge - 2; x <= restoredEdge + 2; ++x)
-        lines += road::ColourAt(again, x, list.y + list.h / 2) != 0xFFFFFFu;
-    EXPECT_GT(lines, 0) << "no column line at x " << restoredEdge;
+    const int restoredEdge = list.x + std::atoi(savedWidth.c_str());
+    EXPECT_TRUE(LineNear(again, restoredEdge, list.y + list.h / 2)) << "no column line at x " << restoredEdge;
+    EXPECT_FALSE(LineNear(again, list.x + width, list.y + list.h / 2)) << "a line at the default width";
     // Closing again writes back what was restored, not the defaults.
     ASSERT_EQ(CloseProgram(), 0) << "see artifacts/road/program.log";
     text = road::ReadSettingsText(settings);
