@@ -5,11 +5,14 @@
 #include "base/FileSystem.h"
 #include "base/FileSystemPrivate.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include <dirent.h>
@@ -26,41 +29,67 @@ bool HasNul(const std::string& s) {
     return s.find('\0') != std::string::npos;
 }
 
+std::atomic<int> g_refusal{static_cast<int>(NoReplaceRefusal::None)};
+
+} // namespace
+
+namespace rg_fs_detail {
+
+int RenameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to) {
+    if (g_refusal.load(std::memory_order_relaxed) != static_cast<int>(NoReplaceRefusal::None))
+        return EINVAL;
+    return renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0 ? 0 : errno;
+}
+
+} // namespace rg_fs_detail
+
+void SetNoReplaceRefusalForTests(NoReplaceRefusal refusal) {
+    g_refusal.store(static_cast<int>(refusal), std::memory_order_relaxed);
+}
+
+namespace {
+
+int LinkAt(int fromDir, const char* from, int toDir, const char* to) {
+    if (g_refusal.load(std::memory_order_relaxed) == static_cast<int>(NoReplaceRefusal::FlagAndLinks))
+        return EPERM;
+    return linkat(fromDir, from, toDir, to, 0) == 0 ? 0 : errno;
+}
+
 // A rename that never replaces the target, where the file system refuses the
 // flag too. Returns 0 or an errno; EXDEV is left to the caller.
-int RenameWithoutReplacing(const char* from, const char* to, bool isFolder) {
-    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
-        return 0;
-    int error = errno;
+int RenameWithoutReplacing(int fromDir, const char* from, int toDir, const char* to, bool isFolder) {
+    int error = RenameNoReplaceAt(fromDir, from, toDir, to);
     if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP)
         return error;
     if (!isFolder) {
-        if (link(from, to) == 0) {
-            if (unlink(from) == 0)
+        error = LinkAt(fromDir, from, toDir, to);
+        if (error == 0) {
+            if (unlinkat(fromDir, from, 0) == 0)
                 return 0;
             error = errno;
-            unlink(to);
+            unlinkat(toDir, to, 0);
             return error;
         }
-        error = errno;
         if (error != EPERM && error != EOPNOTSUPP && error != EMLINK && error != ENOSYS)
             return error;
     }
     // No hard links either (FAT, some network mounts): claim the name with an
     // empty placeholder of our own, then rename over that placeholder only.
-    const int claimed = isFolder ? mkdir(to, 0700) : open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int claimed = isFolder ? mkdirat(toDir, to, 0700)
+                                 : openat(toDir, to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (claimed < 0)
         return errno;
     if (!isFolder)
         close(claimed);
-    if (rename(from, to) == 0)
+    if (renameat(fromDir, from, toDir, to) == 0)
         return 0;
     error = errno;
-    if (isFolder)
-        rmdir(to);
-    else
-        unlink(to);
+    unlinkat(toDir, to, isFolder ? AT_REMOVEDIR : 0);
     return error;
+}
+
+int RenameWithoutReplacing(const char* from, const char* to, bool isFolder) {
+    return RenameWithoutReplacing(AT_FDCWD, from, AT_FDCWD, to, isFolder);
 }
 
 // Copies the bytes of one open file to another.
@@ -273,6 +302,56 @@ bool NamesEqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Removes what saves killed part way left in `folder`: temporaries of
+// processes that no longer run, or older than ten minutes (a reused process
+// id). A live writer's temporary, ours above all, is never touched.
+void RemoveStaleSaveTemporaries(const std::string& folder) {
+    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return;
+    DIR* dir = fdopendir(dirFd);
+    if (!dir) {
+        close(dirFd);
+        return;
+    }
+    const std::string prefix = std::string(kTempPrefix) + std::string(kSaveTempKind);
+    const pid_t self = getpid();
+    const time_t now = time(nullptr);
+    while (const dirent* de = readdir(dir)) {
+        const std::string_view name = de->d_name;
+        if (!name.starts_with(prefix) || !name.ends_with(".tmp"))
+            continue;
+        const char* digits = de->d_name + prefix.size();
+        char* end = nullptr;
+        const long pid = std::strtol(digits, &end, 10);
+        if (end == digits || *end != '-' || pid <= 0 || pid == self)
+            continue;
+        struct stat st {};
+        if (fstatat(dirFd, de->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        const bool gone = kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+        if (gone || now - st.st_mtim.tv_sec > 600)
+            unlinkat(dirFd, de->d_name, 0);
+    }
+    closedir(dir);
+}
+
+// The folder lists an entry spelled exactly `name` (byte for byte).
+bool FolderListsName(const std::string& folder, std::string_view name) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return true; // unknown: count the name as taken
+    bool found = false;
+    while (const dirent* de = readdir(dir)) {
+        if (name == de->d_name) {
+            found = true;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
 } // namespace
 
 FileResult MoveFileNoReplace(const CWString& from, const CWString& to) {
@@ -284,7 +363,7 @@ FileResult MoveFileNoReplace(const CWString& from, const CWString& to) {
         src.pop_back();
 
     // The common case costs one call; everything else is sorted out after a refusal.
-    if (src != dst && renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0)
+    if (src != dst && RenameNoReplaceAt(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str()) == 0)
         return {};
 
     struct stat source {};
@@ -296,9 +375,16 @@ FileResult MoveFileNoReplace(const CWString& from, const CWString& to) {
 
     struct stat target {};
     if (lstat(dst.c_str(), &target) == 0) {
-        if (target.st_dev != source.st_dev || target.st_ino != source.st_ino)
-            return {FileStatus::AlreadyExists, EEXIST};
         const std::string_view srcName = NameOf(src), dstName = NameOf(dst);
+        if (target.st_dev != source.st_dev || target.st_ino != source.st_ino) {
+            // Some case-insensitive mounts (FUSE FAT) number each spelling of
+            // a name apart: the new spelling is the old entry when the folder
+            // lists no entry spelled that way.
+            if (srcName != dstName && NamesEqualIgnoringAsciiCase(srcName, dstName) && ParentOf(src) == ParentOf(dst) &&
+                !FolderListsName(ParentOf(dst), dstName))
+                return RenameThroughTemporary(src, dst, isFolder);
+            return {FileStatus::AlreadyExists, EEXIST};
+        }
         if (srcName == dstName)
             return {FileStatus::SameFile, 0}; // the same entry reached another way
         // A case-insensitive mount shows the old entry under the new spelling; a
@@ -397,8 +483,9 @@ FileResult WriteFileAtomically(const CWString& path, const void* data, std::size
         return {FileStatus::IsAFolder, EISDIR};
 
     const std::string folder = ParentOf(target);
+    RemoveStaleSaveTemporaries(folder);
     std::string temp;
-    const int out = CreateTempFileIn(folder, temp, 0666);
+    const int out = CreateTempFileIn(folder, temp, 0666, kSaveTempKind);
     if (out < 0)
         return FileResult::FromErrno(errno);
     if (existed) {

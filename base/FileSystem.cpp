@@ -106,18 +106,19 @@ bool StatxAt(int dirFd, const char* name, bool follow, struct statx& sx) {
     return statx(dirFd, name, flags, kStatxWanted, &sx) == 0;
 }
 
-std::string UniqueTempName(const std::string& folder) {
+std::string UniqueTempName(const std::string& folder, std::string_view kind) {
     static std::atomic<unsigned> counter{0};
     thread_local std::mt19937 random{std::random_device{}()};
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".~yimingfang-%d-%u-%08x.tmp", static_cast<int>(getpid()),
-                  counter.fetch_add(1, std::memory_order_relaxed), static_cast<unsigned>(random()));
+    char suffix[96];
+    std::snprintf(suffix, sizeof suffix, "%s%.*s%d-%u-%08x.tmp", kTempPrefix, static_cast<int>(kind.size()),
+                  kind.data(), static_cast<int>(getpid()), counter.fetch_add(1, std::memory_order_relaxed),
+                  static_cast<unsigned>(random()));
     return (folder == "/" ? std::string() : folder) + "/" + suffix;
 }
 
-int CreateTempFileIn(const std::string& folder, std::string& tempPath, mode_t mode) {
+int CreateTempFileIn(const std::string& folder, std::string& tempPath, mode_t mode, std::string_view kind) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = UniqueTempName(folder);
+        tempPath = UniqueTempName(folder, kind);
         const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;

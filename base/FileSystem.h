@@ -189,3 +189,8 @@ FileResult WriteFileAtomically(const CWString& path, const void* data, std::size
 inline FileResult WriteFileAtomically(const CWString& path, std::string_view bytes) {
     return WriteFileAtomically(path, bytes.data(), bytes.size());
 }
+
+// Test seam: makes the file system refuse RENAME_NOREPLACE (EINVAL), and with
+// FlagAndLinks hard links too (EPERM), so the fallbacks run anywhere.
+enum class NoReplaceRefusal { None, Flag, FlagAndLinks };
+void SetNoReplaceRefusalForTests(NoReplaceRefusal refusal);

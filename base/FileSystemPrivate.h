@@ -19,11 +19,18 @@ std::string_view NameOf(std::string_view path);
 bool IsValidNativeName(std::string_view name);
 // statx without following a final link (unless `follow`), relative to `dirFd`.
 bool StatxAt(int dirFd, const char* name, bool follow, struct statx& sx);
+// Every temporary name starts so; `kind` and the writer's process id follow.
+inline constexpr char kTempPrefix[] = ".~yimingfang-";
+// The kind of the atomic writes' temporaries, which later writes clean up.
+inline constexpr std::string_view kSaveTempKind = "save-";
 // Creates a new empty file with a unique hidden name in `folder`; gives its
 // descriptor and full path, or -1 with errno set.
-int CreateTempFileIn(const std::string& folder, std::string& tempPath, mode_t mode);
+int CreateTempFileIn(const std::string& folder, std::string& tempPath, mode_t mode, std::string_view kind = {});
 // A unique hidden name in `folder` that does not exist yet.
-std::string UniqueTempName(const std::string& folder);
+std::string UniqueTempName(const std::string& folder, std::string_view kind = {});
+// renameat2(RENAME_NOREPLACE): 0 or an errno. Every no-replace rename starts
+// here, so a test can make the file system refuse the flag.
+int RenameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to);
 // Removes a native folder tree without following links; the first failure's errno or 0.
 int RemoveTreeNative(const std::string& path);
 

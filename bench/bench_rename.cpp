@@ -1,61 +1,65 @@
-// The rename page over 10,000 real files in one folder: a live preview, a
-// full preview, a rename run and its undo. Row 0 meets a taken name, so the
-// run ends with its summary (scripted, instant) rather than the 500 ms
-// "完成" wait.
+// The rename page over real files in one folder, with the numbering rule: a
+// live preview, a full preview, a rename run and its undo. The folder holds
+// BENCH_RENAME_FILES files (10,000 unless set); bench/compare_rename.sh runs
+// it beside a plain renameat2 loop over 100,000.
 
+#include "base/Clock.h"
 #include "base/FileNameCodec.h"
+#include "base/KnownFolders.h"
 #include "base/ui/Application.h"
 #include "base/ui/CWinForm.h"
 #include "base/ui/UiSeams.h"
 #include "lists/rg_QiaolunChaoLieKuang1.h"
+#include "rename/rg_WenJianGaiMingBianHaoLei.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int kFiles = 10000;
 
-class SuffixRule : public rg_QiaolunJieMianDouXieLei {
-public:
-    std::int32_t ApplyRule(rg_WenJianGaiMingChuanCanLei& record) override {
-        record.NameStem += u"_r";
-        return 0;
-    }
-};
+int FileCount() {
+    const char* text = std::getenv("BENCH_RENAME_FILES");
+    const int count = text ? std::atoi(text) : 0;
+    return count > 0 ? count : 10000;
+}
 
 struct Fixture {
-    Fixture() {
+    Fixture() : files(FileCount()) {
         folder = fs::temp_directory_path() / ("rg_bench_rename_" + std::to_string(::getpid()));
         fs::remove_all(folder);
-        fs::create_directories(folder);
-        const CWString folderText = NativeToPath(folder.string());
+        fs::create_directories(folder / "program");
+        SetProgramFolderForTests(NativeToPath((folder / "program").string()));
+        fs::create_directories(folder / "files");
+        const CWString folderText = NativeToPath((folder / "files").string());
         grid.AutoRepaint = 0;
         grid.InsertColumn(-1, CWString(u"文件名"));
         grid.InsertColumn(-1, CWString(u"所在文件夹"));
-        for (int i = 0; i < kFiles; ++i) {
+        for (int i = 0; i < files; ++i) {
             const std::string name = "IMG_" + std::to_string(i) + ".jpg";
-            std::ofstream(folder / name) << i;
+            close(open((folder / "files" / name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
             grid.AddRow(NativeToPath(name), -1, 0, folderText.View());
         }
-        std::ofstream(folder / "IMG_0_r.jpg") << "taken";
         form.Create(nullptr, 0, 0, 1000, 400);
         page.FileList = &grid;
-        page.Panels[RenameNumbering] = std::make_unique<SuffixRule>();
+        page.Panels[RenameNumbering] = std::make_unique<rg_WenJianGaiMingBianHaoLei>(); // its defaults
         page.Create(&form, 0, 0, page.DesignedWidth(), page.DesignedHeight(), 65535);
     }
     ~Fixture() {
+        SetProgramFolderForTests(CWString());
         std::error_code ignored;
         fs::remove_all(folder, ignored);
     }
+    int files;
     fs::path folder;
     CWinForm form;
     rg_QiaolunChaoLieKuang1 grid;
@@ -91,7 +95,7 @@ void BM_RenameFullPreview(benchmark::State& state) {
     for (auto _ : state) {
         Press(f.page.PreviewButton);
     }
-    state.SetItemsProcessed(state.iterations() * kFiles);
+    state.SetItemsProcessed(state.iterations() * f.files);
 }
 BENCHMARK(BM_RenameFullPreview)->Unit(benchmark::kMillisecond);
 
@@ -100,10 +104,13 @@ void BM_RenameRun(benchmark::State& state) {
     for (auto _ : state) {
         Press(f.page.RenameButton);
         state.PauseTiming();
+        if (f.page.RenameLog.size() != static_cast<std::size_t>(f.files)) {
+            state.SkipWithError("not every file was renamed");
+        }
         Press(f.page.UndoButton);
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * kFiles);
+    state.SetItemsProcessed(state.iterations() * f.files);
 }
 BENCHMARK(BM_RenameRun)->Unit(benchmark::kMillisecond);
 
@@ -114,8 +121,13 @@ void BM_RenameUndo(benchmark::State& state) {
         Press(f.page.RenameButton);
         state.ResumeTiming();
         Press(f.page.UndoButton);
+        state.PauseTiming();
+        if (!f.page.RenameLog.empty()) {
+            state.SkipWithError("not every rename was undone");
+        }
+        state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * kFiles);
+    state.SetItemsProcessed(state.iterations() * f.files);
 }
 BENCHMARK(BM_RenameUndo)->Unit(benchmark::kMillisecond);
 
@@ -125,9 +137,16 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     rg_ui::CApplication application(argc, argv);
     rg_ui::seams::ScriptMessageBoxAnswers({});
+    // The "完成" wait after a full success passes at once.
+    SetSleeperForTests([](int) {});
+    SetClockForTests([] {
+        static std::uint64_t now = 0;
+        return now += 1000;
+    });
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     g_fixture.reset();
+    ResetClockAndSleeperForTests();
     benchmark::Shutdown();
     return 0;
 }

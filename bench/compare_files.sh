@@ -3,6 +3,7 @@
 # the same fixtures: find -printf for the listing, a plain C loop of
 # renameat2(RENAME_NOREPLACE) for the moves. Prints the ratios (ours / theirs).
 set -euo pipefail
+. "$(dirname "$0")/compare_common.sh"
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 build="$repo/build/release"
@@ -82,14 +83,12 @@ loop_ms=$("$work/rename_loop" "$move" 10000 $((runs * 2)))
 # Ours: the best repetition of each benchmark.
 BENCH_LIST_DIR="$list" BENCH_MOVE_DIR="$move" "$build/bench/bench_files" \
     --benchmark_repetitions="$runs" --benchmark_format=json >"$work/bench.json" 2>/dev/null
-best_of() { python3 "$repo/bench/best_of_runs.py" "$work/bench.json" "$1"; }
-
-list_ms=$(best_of BM_ListFolderWithSizeAndTime)
-move_ms=$(best_of BM_MoveNoReplace)
+list_ms=$(best_of "$work/bench.json" BM_ListFolderWithSizeAndTime)
+move_ms=$(best_of "$work/bench.json" BM_MoveNoReplace)
 
 printf "%-42s %10s ms\n" "ListFolderEntries, 100,000 files" "$list_ms"
 printf "%-42s %10s ms\n" "find -maxdepth 1 -printf \"%s %T@\"" "$find_best"
-printf "%-42s %10s\n" "listing ratio (target <= 1.5)" "$(awk -v a="$list_ms" -v b="$find_best" 'BEGIN { printf "%.2f", a / b }')"
+printf "%-42s %10s\n" "listing ratio (target <= 1.5)" "$(ratio "$list_ms" "$find_best")"
 printf "%-42s %10s ms\n" "MoveFileNoReplace, 10,000 moves" "$move_ms"
 printf "%-42s %10s ms\n" "C loop of renameat2, 10,000 moves" "$loop_ms"
-printf "%-42s %10s\n" "move ratio (target <= 1.5)" "$(awk -v a="$move_ms" -v b="$loop_ms" 'BEGIN { printf "%.2f", a / b }')"
+printf "%-42s %10s\n" "move ratio (target <= 1.5)" "$(ratio "$move_ms" "$loop_ms")"

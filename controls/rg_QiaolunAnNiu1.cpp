@@ -8,6 +8,7 @@
 #include "controls/OwnerDrawnFrame.h"
 #include "controls/SvgIcons.h"
 #include "controls/TextMeasure.h"
+#include "controls/detail/FieldStream.h"
 #include "controls/rg_QiaolunXuanZhongKuangChanXuanLei1.h"
 
 namespace {
@@ -19,51 +20,8 @@ std::uint32_t TicksSince(std::int64_t tick) {
     return GetTickCount() - static_cast<std::uint32_t>(tick);
 }
 
-// Colours and flags travel as 32-bit values.
-void Put(ObjectStream& s, std::int32_t v) {
-    s.WriteInt32(v);
-}
-void Put(ObjectStream& s, std::uint32_t v) {
-    s.WriteInt32(static_cast<std::int32_t>(v));
-}
-void Put(ObjectStream& s, std::int64_t v) {
-    s.WriteInt64(v);
-}
-void Put(ObjectStream& s, const CWString& v) {
-    s.WriteText(v.View());
-}
-void Put(ObjectStream& s, const CMemBlock& v) {
-    s.WriteBytes(v.GetData(), v.GetSize());
-}
-// A picture travels as PNG bytes.
-void Put(ObjectStream& s, const rg_WeiTuDuiXiangLei& v) {
-    const std::vector<std::uint8_t> png = v.ToPng();
-    s.WriteBytes(png.data(), static_cast<int>(png.size()));
-}
-void Get(ObjectStream& s, std::int32_t& v) {
-    s.ReadInt32(v);
-}
-void Get(ObjectStream& s, std::uint32_t& v) {
-    std::int32_t raw = 0;
-    if (s.ReadInt32(raw)) {
-        v = static_cast<std::uint32_t>(raw);
-    }
-}
-void Get(ObjectStream& s, std::int64_t& v) {
-    s.ReadInt64(v);
-}
-void Get(ObjectStream& s, CWString& v) {
-    s.ReadText(v);
-}
-void Get(ObjectStream& s, CMemBlock& v) {
-    s.ReadBytes(v);
-}
-void Get(ObjectStream& s, rg_WeiTuDuiXiangLei& v) {
-    CMemBlock bytes;
-    if (s.ReadBytes(bytes)) {
-        v = rg_WeiTuDuiXiangLei::FromBytes(bytes.GetData(), static_cast<std::size_t>(bytes.GetSize()));
-    }
-}
+using field_stream::Get;
+using field_stream::Put;
 
 // Visits every streamed field of the button in declaration order as a member
 // pointer; the children and the group pointer have visitors of their own.

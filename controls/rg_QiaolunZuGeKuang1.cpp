@@ -8,6 +8,7 @@
 #include "controls/ComboItemList.h"
 #include "controls/OwnerDrawnFrame.h"
 #include "controls/TextMeasure.h"
+#include "controls/detail/FieldStream.h"
 #include "controls/rg_QiaolunGunDongTiao1.h"
 
 namespace {
@@ -32,27 +33,8 @@ void BindReturning(EventSlot<Result, Args...>& slot, const CRefHolder<CEventRece
         receiver);
 }
 
-void Put(ObjectStream& s, std::int32_t v) {
-    s.WriteInt32(v);
-}
-void Put(ObjectStream& s, std::uint32_t v) {
-    s.WriteInt32(static_cast<std::int32_t>(v));
-}
-void Put(ObjectStream& s, const CWString& v) {
-    s.WriteText(v.View());
-}
-void Get(ObjectStream& s, std::int32_t& v) {
-    s.ReadInt32(v);
-}
-void Get(ObjectStream& s, std::uint32_t& v) {
-    std::int32_t raw = 0;
-    if (s.ReadInt32(raw)) {
-        v = static_cast<std::uint32_t>(raw);
-    }
-}
-void Get(ObjectStream& s, CWString& v) {
-    s.ReadText(v);
-}
+using field_stream::Get;
+using field_stream::Put;
 
 // Visits the streamed fields in declaration order; members with streams of
 // their own go through `child`, the items through `items`.

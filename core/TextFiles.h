@@ -47,12 +47,12 @@ enum class TextFileStatus {
 TextFileStatus DecodeTextFileBytes(CMemBlock& bytes, const CWString& path, CWString& encoding, rg_LuoJiXingLei* hasMark,
                                    CMemBlock* rawBytes, const CWString& defaultName);
 
-// The file's text by DecodeTextFileBytes, ending at its first zero code unit.
+// The file's whole text by DecodeTextFileBytes, zero code units included.
 // `status` (optional) tells an unreadable file from an empty one.
 CWString ReadTextFile(const CWString& path, CWString& encoding, rg_LuoJiXingLei* hasMark, const CWString& defaultName,
                       TextFileStatus* status = nullptr);
 
-// Writes the text up to its first zero code unit in `encoding` (normalised in
+// Writes the whole text, zero code units included, in `encoding` (normalised in
 // place; an empty one counts as "ANSI"), after the encoding's byte-order mark
 // when `withMark` is set (names without a mark get none). The file is
 // replaced all at once; on any failure, an unknown charset included, the old

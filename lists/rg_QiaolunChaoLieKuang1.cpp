@@ -570,6 +570,15 @@ CWString rg_QiaolunChaoLieKuang1::GetCellText(int row, int column, CMemBlock* by
     return CWString(text);
 }
 
+bool rg_QiaolunChaoLieKuang1::CellTextEquals(int row, int column, std::u16string_view text) const {
+    std::unique_lock<rg_HuChiSuoLei> lock = LockForChange();
+    const CMemBlock* record = Rows.GetAt(row);
+    if (!record || column < 0 || column >= Columns.GetCount()) {
+        return false;
+    }
+    return GridRowRecord::CellTextView(*record, column, RecordFormat()) == text;
+}
+
 int rg_QiaolunChaoLieKuang1::SetCellText(int row, int column, const CWString& text) {
     {
         std::unique_lock<rg_HuChiSuoLei> lock = LockForChange();

@@ -120,6 +120,8 @@ public:
     // ---- Cells ----
     // With `bytes`, the text's UTF-16LE bytes go there and the result is empty.
     CWString GetCellText(int row, int column, CMemBlock* bytes = nullptr) const;
+    // The cell holds exactly `text` (no copy of the cell is made).
+    bool CellTextEquals(int row, int column, std::u16string_view text) const;
     int SetCellText(int row, int column, const CWString& text);
     std::int32_t GetCellTextColour(int row, int column) const;
     std::int32_t GetCellBackColour(int row, int column) const;

@@ -27,11 +27,13 @@ public:
 
     const CMemBlock& Bytes() {
         if (m_bytes.IsEmpty()) {
-            // A missing or unreadable file leaves the bytes empty.
-            ReadFileBytes(m_path, m_bytes);
+            // A missing or unreadable file leaves the bytes empty; an empty file is read.
+            m_readable = ReadFileBytes(m_path, m_bytes).Ok();
         }
         return m_bytes;
     }
+    // False once a content variable met a file it could not read.
+    bool Readable() const noexcept { return m_readable; }
 
     const CWString& Text() {
         if (!m_text) {
@@ -55,6 +57,7 @@ public:
 private:
     CWString m_path;
     CMemBlock m_bytes;
+    bool m_readable = true;
     std::optional<CWString> m_text;
     std::optional<std::int64_t> m_size;
 };
@@ -144,9 +147,9 @@ CWString RootFolderName(const CWString& folderPath) {
     return folderPath.Mid(first + 1, next - first - 1);
 }
 
-void PutFileVariables(std::int32_t mask, const rg_WenJianGaiMingChuanCanLei& record, CWString& name) {
+bool PutFileVariables(std::int32_t mask, const rg_WenJianGaiMingChuanCanLei& record, CWString& name) {
     if (mask == 0) {
-        return;
+        return true;
     }
     RowFile file(record.FolderPath + record.OriginalName.View());
     for (int i = 0; i < kTemplateVariableCount; ++i) {
@@ -155,4 +158,5 @@ void PutFileVariables(std::int32_t mask, const rg_WenJianGaiMingChuanCanLei& rec
             name.Replace(kVariableTexts[i], VariableValue(bit, record, file).View());
         }
     }
+    return file.Readable();
 }

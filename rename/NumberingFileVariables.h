@@ -46,5 +46,7 @@ CWString RootFolderName(const CWString& folderPath);
 // Puts the values of the variables of `mask` into `name`, lowest bit first,
 // every occurrence. The file is record.FolderPath + record.OriginalName; it
 // is read at most once (a read that gives nothing is retried by the next
-// content variable) and its text decoded at most once.
-void PutFileVariables(std::int32_t mask, const rg_WenJianGaiMingChuanCanLei& record, CWString& name);
+// content variable) and its text decoded at most once. False when a digest
+// or count met a file it could not read: a name would then claim a content
+// the file does not have.
+bool PutFileVariables(std::int32_t mask, const rg_WenJianGaiMingChuanCanLei& record, CWString& name);

@@ -1,7 +1,7 @@
 // The rename page's run (live preview, full preview, rename), its rename log
 // and the undo. Everything runs on the GUI thread and pumps messages between
-// rows, so a run can be stopped from its own buttons; RunState and UndoStop
-// are the only guards.
+// rows, so a run can be stopped from its own buttons. RunState and UndoStop
+// carry the stop requests; a run and an undo never start inside each other.
 
 #include "base/FileSystem.h"
 #include "base/MessagePump.h"
@@ -113,6 +113,7 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
         total = n;
         if (preview == 0) {
             RenameLog.clear();
+            RenameLog.reserve(static_cast<std::size_t>(total));
         }
     }
 
@@ -130,6 +131,9 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
     std::int32_t successes = 0;
     std::int32_t failures = 0;
     std::int32_t unchanged = 0;
+    FolderHandle folder;
+    CWString folderCell;
+    CWString rowFolder = FolderWithSeparator(folderCell);
     for (std::int32_t k = 0; k < total; ++k) {
         if (!live) {
             if (RunState != 1) {
@@ -143,11 +147,11 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
                 if (RunState != 1) {
                     break; // stopped while the messages ran: this row stays as it is
                 }
+                // The caption change repaints the button, progress included.
+                button.Progress = static_cast<std::int32_t>(static_cast<double>(k + 1) / total * 100);
                 CWString caption;
                 caption.AppendInt(k + 1);
                 button.SetCaption(caption);
-                button.Progress = static_cast<std::int32_t>(static_cast<double>(k + 1) / total * 100);
-                button.Redraw();
             }
         }
         const std::int32_t r = selectedOnly ? selection[static_cast<std::size_t>(k)] : k;
@@ -160,9 +164,16 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
             continue;
         }
         SetRecordName(Record, grid.GetCellText(r, 0));
-        Record.FolderPath = FolderWithSeparator(grid.GetCellText(r, lastColumn));
+        // Rows of one folder follow each other: its path is built once.
+        if (!grid.CellTextEquals(r, lastColumn, folderCell.View())) {
+            folderCell = grid.GetCellText(r, lastColumn);
+            rowFolder = FolderWithSeparator(folderCell);
+        }
+        if (Record.FolderPath != rowFolder) {
+            Record.FolderPath = rowFolder;
+        }
         Record.RowIndex = k;
-        panel.ApplyRule(Record);
+        const bool named = panel.ApplyRule(Record) != kRowCannotBeNamed;
         if (ReplaceExtension == 1) {
             Record.Extension = ExtensionOption;
         }
@@ -173,22 +184,29 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
         const CWString& newName = Record.NameStem;
 
         if (preview != 0) {
-            grid.PreviewTexts.SetRow(r, newName);
+            grid.PreviewTexts.SetRow(r, named ? newName : CWString());
+            continue;
+        }
+        if (!named) {
+            ++failures;
             continue;
         }
         if (newName.IsEmpty() || newName == Record.OriginalName) {
             ++unchanged;
             continue;
         }
-        // Within the row's folder only, never over an existing name.
-        const bool moved = IsValidNewName(Record.OriginalName.View()) &&
-                           RenameNoReplace(Record.FolderPath + Record.OriginalName, newName.View()).Ok();
-        if (!moved) {
+        // Within the row's folder only, never over an existing name; the
+        // folder stays open while its rows follow each other.
+        if (!folder.IsOpen() || folder.Path() != Record.FolderPath) {
+            folder.Open(Record.FolderPath);
+        }
+        FileStamp stamp;
+        if (!folder.Rename(Record.OriginalName.View(), newName.View(), &stamp).Ok()) {
             ++failures;
             continue;
         }
         ++successes;
-        RenameLog.push_back({r, Record.FolderPath, newName, Record.OriginalName});
+        RenameLog.push_back({r, Record.FolderPath, newName, Record.OriginalName, stamp});
         grid.SetCellText(r, 0, newName);
     }
 
@@ -265,14 +283,17 @@ void rg_WenJianGaiMingJieMianLei::RunUndo() {
     const std::vector<RenameLogRecord> log = std::move(RenameLog);
     RenameLog.clear();
     const std::int32_t records = static_cast<std::int32_t>(log.size());
-    std::vector<RenameLogRecord> kept;
+    std::vector<RenameLogRecord> kept; // newest first; turned to log order at the end
     std::int32_t undone = 0;
     std::int32_t missing = 0;
     std::int32_t remaining = 0;
     grid.AutoRepaint = 0;
     const std::weak_ptr<int> alive = m_alive;
+    FolderHandle folder;
+    // Newest record first: a run that renamed b to c and then a to b is only
+    // undone in one pass the other way round.
     for (std::int32_t k = 0; k < records; ++k) {
-        const RenameLogRecord& record = log[static_cast<std::size_t>(k)];
+        const RenameLogRecord& record = log[static_cast<std::size_t>(records - 1 - k)];
         if (k % 100 == 0) {
             UndoButton.Progress = static_cast<std::int32_t>(static_cast<double>(k + 1) / records * 100);
             UndoButton.Redraw();
@@ -288,23 +309,32 @@ void rg_WenJianGaiMingJieMianLei::RunUndo() {
             kept.push_back(record);
             continue;
         }
-        const CWString renamed = record.Folder + record.NewName;
-        if (!PathExists(renamed)) {
+        if (!folder.IsOpen() || folder.Path() != record.Folder) {
+            folder.Open(record.Folder);
+        }
+        FileStamp now;
+        const FileResult found = folder.Stamp(record.NewName.View(), now);
+        if (found.status == FileStatus::NotFound) {
             ++missing;
             continue;
         }
-        if (!RenameNoReplace(renamed, record.OldName.View()).Ok()) {
+        // Only the file this run renamed goes back, never one put there since.
+        const bool same = found.Ok() && (record.Stamp == FileStamp{} || folder.IsSameFile(record.Stamp, now));
+        if (!same || !folder.Rename(record.NewName.View(), record.OldName.View()).Ok()) {
             kept.push_back(record);
             continue;
         }
         ++undone;
         // Only a row that still shows this very file takes the old name back.
         const int lastColumn = grid.GetColumnCount() - 1;
-        if (grid.GetCellText(record.Row, 0) == record.NewName && lastColumn >= 0 &&
-            FolderWithSeparator(grid.GetCellText(record.Row, lastColumn)) == record.Folder) {
+        const std::u16string_view folderView = record.Folder.View(); // ends with its separator
+        if (grid.CellTextEquals(record.Row, 0, record.NewName.View()) && lastColumn >= 0 &&
+            (grid.CellTextEquals(record.Row, lastColumn, folderView.substr(0, folderView.size() - 1)) ||
+             grid.CellTextEquals(record.Row, lastColumn, folderView))) {
             grid.SetCellText(record.Row, 0, record.OldName);
         }
     }
+    std::reverse(kept.begin(), kept.end());
     UndoButton.Progress = 0;
     UndoButton.Redraw();
     grid.AutoRepaint = 1;

@@ -87,7 +87,11 @@ std::int32_t ApplyNumberingRule(NumberingRuleSettings& settings, rg_WenJianGaiMi
     }
     if (!settings.TemplateIsFileName) {
         record.NameStem = settings.Template;
-        PutFileVariables(settings.TemplateVariableMask, record, record.NameStem);
+        if (!PutFileVariables(settings.TemplateVariableMask, record, record.NameStem)) {
+            record.NameStem.Empty();
+            settings.Counter = WrappingAdd(settings.Counter, settings.Step);
+            return kRowCannotBeNamed;
+        }
         PutReferenceVariables(settings.ReferenceVariables, record.NameStem);
     }
     if (settings.Position == NumberOnLeft) {

@@ -33,7 +33,8 @@ public:
     // page passes 0 and ignores the result.
     virtual std::int32_t PrepareRule(std::int32_t unused);
     // Leaves the row's new name without extension in record.NameStem; an
-    // empty stem means no new name. The result is ignored.
+    // empty stem means no new name. 0, or kRowCannotBeNamed for a row whose
+    // name cannot be computed (the run counts it as failed).
     virtual std::int32_t ApplyRule(rg_WenJianGaiMingChuanCanLei& record);
     // Mode 0 loads the controls from the section Title, 1 stores them. The
     // base points the settings store at Title (when it is not empty) and sets

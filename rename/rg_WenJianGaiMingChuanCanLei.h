@@ -32,6 +32,10 @@ public:
     std::int32_t RowIndex = 0;      // 0-based position within the run
 };
 
+// What a rule's ApplyRule returns for a row it cannot name (its file could
+// not be read for a digest): the rename run counts the row as failed.
+inline constexpr std::int32_t kRowCannotBeNamed = 1;
+
 // Fills OriginalName, NameStem and Extension from a row's name: the name is
 // split at its last "."; without one the stem is the whole name.
 void SetRecordName(rg_WenJianGaiMingChuanCanLei& record, const CWString& name);

@@ -9,6 +9,7 @@
 
 #include "base/CWString.h"
 #include "base/Event.h"
+#include "base/FolderHandle.h"
 #include "base/ui/rg_ZuJianBuJuQi.h"
 #include "base/ui/rg_label7.h"
 #include "controls/rg_QiaolunAnNiu1.h"
@@ -31,6 +32,7 @@ struct RenameLogRecord {
     CWString Folder;      // with its trailing separator
     CWString NewName;
     CWString OldName;
+    FileStamp Stamp; // the renamed file, so the undo never moves another one
     friend bool operator==(const RenameLogRecord&, const RenameLogRecord&) = default;
 };
 

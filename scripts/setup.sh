@@ -8,6 +8,12 @@ mode=${1:-test}
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
+# ccache hashes the paths below the clone relative to it and leaves the
+# working folder out, so a fresh clone anywhere reuses what earlier builds on
+# this machine cached. Without ccache these change nothing.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$top}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
+
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi
 

@@ -140,9 +140,8 @@ double ChineseNumeralToNumber(std::u16string_view text) {
 }
 
 void ConvertChineseScript(CWString& text, bool toTraditional) {
-    const std::u16string_view source = text.View().substr(0, text.View().find(u'\0'));
     const ScriptTable& table = toTraditional ? kToTraditional : kToSimplified;
-    std::u16string out(source);
+    std::u16string out(text.View());
     for (char16_t& c : out) {
         c = MapUnit(table, c);
     }

@@ -10,7 +10,7 @@
 // (一万亿 is 10^12). A value beyond the range of a real gives 0.
 double ChineseNumeralToNumber(std::u16string_view text);
 
-// Rewrites the text (up to its first 0 code unit) one code unit for one: to
+// Rewrites the whole text (0 code units too) one code unit for one: to
 // traditional characters when toTraditional is set, else to simplified
 // ones. A character without a one-unit counterpart stays unchanged.
 void ConvertChineseScript(CWString& text, bool toTraditional);

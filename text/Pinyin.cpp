@@ -249,7 +249,6 @@ std::size_t ExactLength(std::u16string_view text, const std::uint32_t* map, bool
 CWString TextToPinyin(std::u16string_view text, std::int32_t caseStyle, bool toned, std::u16string_view separator,
                       std::int32_t nonHanMode, std::u16string_view pinyinTemplate, std::int32_t percentage,
                       bool initialsOnly) {
-    text = text.substr(0, text.find(u'\0'));
     EnsurePinyinMap();
     const std::uint32_t* map = g_pinyinCharMap.get();
     const bool templated = nonHanMode == PinyinNonHanTemplate;

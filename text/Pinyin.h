@@ -46,7 +46,7 @@ void LoadPinyinMap();
 // A copy whose first code unit, when "a"-"z", is made upper-case.
 CWString CapitaliseFirstLetter(std::u16string_view text);
 
-// Converts the text (up to its first 0 code unit). A separator stands only
+// Converts the whole text; a 0 code unit is a character that is not Han. A separator stands only
 // between two neighbouring converted characters, never in mode 3. A
 // percentage below 100 converts each character with that chance (drawn from
 // the calling thread's generator); 0 or less converts none. initialsOnly keeps

@@ -3,6 +3,8 @@
 #include "base/ui/detail/QtConvert.h"
 #include "base/ui/detail/QtFont.h"
 
+#include <algorithm>
+
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
@@ -11,49 +13,51 @@
 #include <mutex>
 
 namespace rg_ui {
-namespace {
 
-// Optional sign, then decimal digits up to the first other unit.
-int LeadingInt(const CWString& piece) {
+std::array<CWString, 7> SplitFontTextFields(const CWString& fontText) {
+    std::array<CWString, 7> fields;
+    if (fontText.IsEmpty()) {
+        return fields;
+    }
+    int start = 0;
+    for (CWString& field : fields) {
+        const int comma = fontText.Find(u',', start);
+        field = fontText.Mid(start, comma < 0 ? -1 : comma - start).Trim();
+        if (comma < 0) {
+            break;
+        }
+        start = comma + 1;
+    }
+    return fields;
+}
+
+std::int32_t FontFieldInteger(const CWString& field) {
     int i = 0;
     bool negative = false;
-    if (piece.At(0) == u'-' || piece.At(0) == u'+') {
-        negative = piece.At(0) == u'-';
+    if (field.At(0) == u'-' || field.At(0) == u'+') {
+        negative = field.At(0) == u'-';
         i = 1;
     }
     long long value = 0;
-    for (; i < piece.GetLength() && piece[i] >= u'0' && piece[i] <= u'9'; ++i) {
-        value = value * 10 + (piece[i] - u'0');
-        if (value > 0x7FFFFFFF) {
-            value = 0x7FFFFFFF;
-        }
+    for (; i < field.GetLength() && field[i] >= u'0' && field[i] <= u'9'; ++i) {
+        value = std::min(value * 10 + (field[i] - u'0'), 0x80000000LL);
     }
-    return static_cast<int>(negative ? -value : value);
+    if (negative) {
+        return static_cast<std::int32_t>(-value);
+    }
+    return static_cast<std::int32_t>(std::min(value, 0x7FFFFFFFLL));
 }
-
-} // namespace
 
 NativeFontDesc ParseNativeFontText(const CWString& fontText) {
     NativeFontDesc desc;
     if (fontText.IsEmpty()) {
         return desc;
     }
-    CWString pieces[7];
-    int count = 0;
-    int start = 0;
-    while (count < 7) {
-        int comma = fontText.Find(u',', start);
-        CWString piece = fontText.Mid(start, comma < 0 ? -1 : comma - start);
-        pieces[count++] = piece.Trim();
-        if (comma < 0) {
-            break;
-        }
-        start = comma + 1;
-    }
+    const std::array<CWString, 7> pieces = SplitFontTextFields(fontText);
     if (!pieces[0].IsEmpty()) {
         desc.face = pieces[0];
     }
-    const int size = LeadingInt(pieces[1]);
+    const int size = FontFieldInteger(pieces[1]);
     if (size > 0) {
         desc.size = size;
     }
@@ -61,7 +65,7 @@ NativeFontDesc ParseNativeFontText(const CWString& fontText) {
     desc.italic = pieces[3] == u"1";
     desc.underline = pieces[4] == u"1";
     desc.strikeout = pieces[5] == u"1";
-    desc.angle = LeadingInt(pieces[6]);
+    desc.angle = FontFieldInteger(pieces[6]);
     return desc;
 }
 

@@ -6,7 +6,17 @@
 
 #include "base/CWString.h"
 
+#include <array>
+#include <cstdint>
+
 namespace rg_ui {
+
+// The seven comma-separated fields of a font text, each trimmed, as written;
+// fields the text lacks are empty. Both readers of font texts split here.
+std::array<CWString, 7> SplitFontTextFields(const CWString& fontText);
+// A field read as a number: an optional sign, then decimal digits up to the
+// first other unit; no digits give 0. Saturates at the 32-bit range.
+std::int32_t FontFieldInteger(const CWString& field);
 
 inline constexpr const char16_t* kDefaultFontText = u"微软雅黑, 11, 0, 0, 0, 0, 0";
 

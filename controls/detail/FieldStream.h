@@ -4,11 +4,14 @@
 // texts, objects (children, arrays, tables) through their own slots.
 
 #include "base/CBaseObject.h"
+#include "base/CMemBlock.h"
 #include "base/CWString.h"
 #include "base/ObjectStream.h"
+#include "base/ui/rg_WeiTuDuiXiangLei.h"
 
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 namespace field_stream {
 
@@ -18,8 +21,19 @@ inline void Put(ObjectStream& s, std::int32_t v) {
 inline void Put(ObjectStream& s, std::uint32_t v) {
     s.WriteInt32(static_cast<std::int32_t>(v));
 }
+inline void Put(ObjectStream& s, std::int64_t v) {
+    s.WriteInt64(v);
+}
 inline void Put(ObjectStream& s, const CWString& v) {
     s.WriteText(v.View());
+}
+inline void Put(ObjectStream& s, const CMemBlock& v) {
+    s.WriteBytes(v.GetData(), v.GetSize());
+}
+// A picture travels as PNG bytes.
+inline void Put(ObjectStream& s, const rg_WeiTuDuiXiangLei& v) {
+    const std::vector<std::uint8_t> png = v.ToPng();
+    s.WriteBytes(png.data(), static_cast<int>(png.size()));
 }
 inline void Put(ObjectStream& s, const CBaseObject& v) {
     v.SaveToStream(s);
@@ -33,8 +47,20 @@ inline void Get(ObjectStream& s, std::uint32_t& v) {
         v = static_cast<std::uint32_t>(raw);
     }
 }
+inline void Get(ObjectStream& s, std::int64_t& v) {
+    s.ReadInt64(v);
+}
 inline void Get(ObjectStream& s, CWString& v) {
     s.ReadText(v);
+}
+inline void Get(ObjectStream& s, CMemBlock& v) {
+    s.ReadBytes(v);
+}
+inline void Get(ObjectStream& s, rg_WeiTuDuiXiangLei& v) {
+    CMemBlock bytes;
+    if (s.ReadBytes(bytes)) {
+        v = rg_WeiTuDuiXiangLei::FromBytes(bytes.GetData(), static_cast<std::size_t>(bytes.GetSize()));
+    }
 }
 inline void Get(ObjectStream& s, CBaseObject& v) {
     v.LoadFromStream(s);

@@ -1,5 +1,6 @@
 #include "base/CodePage.h"
 
+#include "tests/support/PrintRows.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 using namespace std::literals;
 
 namespace {
+
+using rg_test_print::PrintTo;
 
 // Restores one environment variable when the test ends.
 class ScopedEnv {

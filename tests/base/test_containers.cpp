@@ -113,8 +113,10 @@ TEST(Objects, ClassInfoNamesAndKinds) {
 TEST(Objects, AssignFromTakesSameOrDerivedKindOnly) {
     TestShape target;
     target.Size = 7;
-    TestUnrelated unrelated;
-    EXPECT_EQ(target.AssignFrom(&unrelated), 0);
+    // Sources of a kind known only at run time, as the program meets them:
+    // with locals the optimiser follows the refused copy and warns about it.
+    const std::unique_ptr<CBaseObject> unrelated(TestUnrelated::StaticClassInfo().CreateInstance());
+    EXPECT_EQ(target.AssignFrom(unrelated.get()), 0);
     EXPECT_EQ(target.AssignFrom(nullptr), 0);
     EXPECT_EQ(target.Size, 7);
 
@@ -127,7 +129,8 @@ TEST(Objects, AssignFromTakesSameOrDerivedKindOnly) {
 
     // A base object is not of the derived kind.
     TestCircle narrow;
-    EXPECT_EQ(narrow.AssignFrom(&target), 0);
+    const std::unique_ptr<CBaseObject> shape(TestShape::StaticClassInfo().CreateInstance());
+    EXPECT_EQ(narrow.AssignFrom(shape.get()), 0);
 }
 
 TEST(Objects, CloneCopiesFieldsDeeplyButNeverEventBindings) {

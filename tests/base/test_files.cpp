@@ -1,8 +1,11 @@
 #include "base/FileNameCodec.h"
 #include "base/FileSystem.h"
+#include "base/FolderHandle.h"
 #include "base/KnownFolders.h"
 #include "base/OleDate.h"
+#include "tests/support/PrintFileResult.h"
 #include "tests/support/PrintTo.h"
+#include "tests/support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +13,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -70,6 +75,23 @@ protected:
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
+    }
+
+    // A new folder on another file system than the temporary folder (/dev/shm
+    // usually is one); empty when there is none.
+    std::string OtherFileSystemFolder() const {
+        std::string other = "/dev/shm/rg-files-XXXXXX";
+        if (mkdtemp(other.data()) == nullptr)
+            return {};
+        struct stat a {
+        }, b{};
+        stat(m_root.c_str(), &a);
+        stat(other.c_str(), &b);
+        if (a.st_dev == b.st_dev) {
+            rmdir(other.c_str());
+            return {};
+        }
+        return other;
     }
 
     std::string m_root;
@@ -364,11 +386,12 @@ TEST_F(FilesTest, AtomicWriteKeepsTheOldFileWhenTheWriteFails) {
 }
 
 TEST_F(FilesTest, AtomicWriteIntoAReadOnlyFolderFails) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root ignores folder permissions";
-    Write("settings.ini", "old");
-    ASSERT_EQ(chmod(m_root.c_str(), 0500), 0);
-    EXPECT_EQ(WriteFileAtomically(Path(u"settings.ini"), std::string_view("new")).status, FileStatus::AccessDenied);
+    Write("settings.ini", "old", 0666);
+    ASSERT_EQ(chmod(m_root.c_str(), 0555), 0);
+    {
+        Unprivileged user;
+        EXPECT_EQ(WriteFileAtomically(Path(u"settings.ini"), std::string_view("new")).status, FileStatus::AccessDenied);
+    }
     chmod(m_root.c_str(), 0700);
     EXPECT_EQ(Read("settings.ini"), "old");
     EXPECT_EQ(Names(), std::vector<std::string>{"settings.ini"});
@@ -426,17 +449,9 @@ TEST_F(FilesTest, QueriesTellFilesFoldersAndLinksApart) {
 // Moves between two file systems go through copy and delete; the temporary
 // folder and /dev/shm usually lie on different ones.
 TEST_F(FilesTest, MoveAcrossFileSystemsCopiesTheTreeAndLinks) {
-    std::string other = "/dev/shm/rg-files-XXXXXX";
-    if (mkdtemp(other.data()) == nullptr)
-        GTEST_SKIP() << "no /dev/shm";
-    struct stat a {
-    }, b{};
-    stat(m_root.c_str(), &a);
-    stat(other.c_str(), &b);
-    if (a.st_dev == b.st_dev) {
-        rmdir(other.c_str());
-        GTEST_SKIP() << "same file system";
-    }
+    const std::string other = OtherFileSystemFolder();
+    if (other.empty())
+        GTEST_SKIP() << "no /dev/shm on a file system of its own";
     MakeFolder("tree");
     MakeFolder("tree/sub");
     Write("tree/sub/f.txt", "payload", 0600);
@@ -460,6 +475,151 @@ TEST_F(FilesTest, MoveAcrossFileSystemsCopiesTheTreeAndLinks) {
     EXPECT_EQ(moved, (std::vector<std::string>{"single.txt", "tree"})); // no temporary left behind
     std::error_code ignored;
     std::filesystem::remove_all(other, ignored);
+}
+
+// A folder whose removal stops part way (a read-only sub-folder) after the
+// copy: the target is complete and the source is reported as kept.
+TEST_F(FilesTest, MoveAcrossFileSystemsReportsASourceItCouldNotRemove) {
+    const std::string other = OtherFileSystemFolder();
+    if (other.empty())
+        GTEST_SKIP() << "no /dev/shm on a file system of its own";
+    chmod(m_root.c_str(), 0777);
+    chmod(other.c_str(), 0777);
+    MakeFolder("tree");
+    MakeFolder("tree/locked");
+    Write("tree/locked/f.txt", "payload", 0644);
+    Write("tree/loose.txt", "loose", 0644);
+    chmod(Native("tree").c_str(), 0777);
+    chmod(Native("tree/locked").c_str(), 0555);
+    const CWString target = NativeToPath(other) + u"/tree";
+    FileResult result;
+    {
+        Unprivileged user;
+        result = MoveFileNoReplace(Path(u"tree"), target);
+    }
+    EXPECT_EQ(result.status, FileStatus::SourceKept);
+    EXPECT_EQ(Read("tree/locked/f.txt"), "payload") << "what could not be removed stays";
+    std::ifstream copied(other + "/tree/locked/f.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), "payload");
+    EXPECT_TRUE(std::filesystem::exists(other + "/tree/loose.txt"));
+    chmod(Native("tree/locked").c_str(), 0755);
+    std::error_code ignored;
+    std::filesystem::remove_all(other, ignored);
+}
+
+// File systems that refuse RENAME_NOREPLACE, and hard links too: the
+// fallbacks move files and folders and never replace what holds the name.
+TEST_F(FilesTest, FallbacksForFileSystemsWithoutTheNoReplaceFlagNeverOverwrite) {
+    for (const NoReplaceRefusal refusal : {NoReplaceRefusal::Flag, NoReplaceRefusal::FlagAndLinks}) {
+        SCOPED_TRACE(static_cast<int>(refusal));
+        Write("a.txt", "a");
+        Write("b.txt", "b");
+        MakeFolder("d");
+        MakeFolder("e");
+        Write("e/inside", "e");
+        SetNoReplaceRefusalForTests(refusal);
+        EXPECT_EQ(RenameNoReplace(Path(u"a.txt"), u"b.txt").status, FileStatus::AlreadyExists);
+        EXPECT_EQ(RenameNoReplace(Path(u"d"), u"e").status, FileStatus::AlreadyExists);
+        EXPECT_EQ(RenameNoReplace(Path(u"a.txt"), u"e").status, FileStatus::AlreadyExists);
+        EXPECT_TRUE(RenameNoReplace(Path(u"a.txt"), u"c.txt"));
+        EXPECT_TRUE(RenameNoReplace(Path(u"d"), u"f"));
+        EXPECT_TRUE(RenameNoReplace(Path(u"c.txt"), u"C.txt")) << "case only";
+        SetNoReplaceRefusalForTests(NoReplaceRefusal::None);
+        EXPECT_EQ(Names(), (std::vector<std::string>{"C.txt", "b.txt", "e", "f"}));
+        EXPECT_EQ(Read("C.txt"), "a");
+        EXPECT_EQ(Read("b.txt"), "b");
+        EXPECT_EQ(Read("e/inside"), "e");
+        std::filesystem::remove_all(m_root + "/e");
+        std::filesystem::remove_all(m_root + "/f");
+        std::filesystem::remove(m_root + "/b.txt");
+        std::filesystem::remove(m_root + "/C.txt");
+    }
+}
+
+TEST_F(FilesTest, FolderHandleRenamesAndTellsFilesApart) {
+    Write("a.txt", "a");
+    Write("b.txt", "b");
+    FolderHandle folder;
+    ASSERT_TRUE(folder.Open(NativeToPath(m_root) + u"/"));
+    FileStamp renamed;
+    ASSERT_TRUE(folder.Rename(u"a.txt", u"x.txt", &renamed));
+    EXPECT_EQ(folder.Rename(u"b.txt", u"x.txt").status, FileStatus::AlreadyExists);
+    EXPECT_EQ(folder.Rename(u"b.txt", u"../b.txt").status, FileStatus::InvalidName);
+    EXPECT_EQ(folder.Rename(u"..", u"up").status, FileStatus::InvalidName);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"b.txt", "x.txt"}));
+
+    FileStamp now;
+    ASSERT_TRUE(folder.Stamp(u"x.txt", now));
+    EXPECT_TRUE(folder.IsSameFile(renamed, now));
+    FileStamp other;
+    ASSERT_TRUE(folder.Stamp(u"b.txt", other));
+    EXPECT_FALSE(folder.IsSameFile(renamed, other));
+    EXPECT_EQ(folder.Stamp(u"gone.txt", other).status, FileStatus::NotFound);
+
+    FolderHandle missing;
+    EXPECT_EQ(missing.Open(Path(u"nowhere")).status, FileStatus::NotFound);
+    EXPECT_EQ(missing.Stamp(u"x.txt", other).status, FileStatus::NotFound);
+}
+
+// Killed saves leave temporaries; the next save into the folder removes the
+// ones whose writer is gone or that are old, never a live writer's.
+TEST_F(FilesTest, AtomicWriteRemovesTemporariesOfDeadWriters) {
+    const pid_t dead = fork();
+    if (dead == 0)
+        _exit(0);
+    ASSERT_GT(dead, 0);
+    waitpid(dead, nullptr, 0);
+    const std::string deadTemp = ".~yimingfang-save-" + std::to_string(dead) + "-0-00000000.tmp";
+    const std::string liveTemp = ".~yimingfang-save-" + std::to_string(getppid()) + "-0-00000000.tmp";
+    const std::string oldTemp = ".~yimingfang-save-" + std::to_string(getppid()) + "-1-00000000.tmp";
+    const std::string ownTemp = ".~yimingfang-save-" + std::to_string(getpid()) + "-9-00000000.tmp";
+    const std::string moveTemp = ".~yimingfang-" + std::to_string(dead) + "-0-00000000.tmp";
+    for (const std::string& name : {deadTemp, liveTemp, oldTemp, ownTemp, moveTemp})
+        Write(name, "partial");
+    const struct timespec old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, Native(oldTemp).c_str(), old, 0), 0);
+
+    ASSERT_TRUE(WriteFileAtomically(Path(u"settings.ini"), std::string_view("new")));
+    std::vector<std::string> left{liveTemp, moveTemp, ownTemp, "settings.ini"};
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(Names(), left);
+}
+
+// A FAT image mounted through fusefat: case-insensitive, and each spelling of
+// a name gets its own inode number there.
+TEST_F(FilesTest, CaseOnlyRenameOnAFuseFatMount) {
+    if (access("/dev/fuse", R_OK | W_OK) != 0 ||
+        system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null") != 0)
+        GTEST_SKIP() << "needs /dev/fuse, fusefat and mkfs.fat";
+    const std::string image = Native("fat.img");
+    MakeFolder("mnt");
+    const std::string mount = Native("mnt");
+    ASSERT_EQ(system(("mkfs.fat -C '" + image + "' 2048 >/dev/null").c_str()), 0);
+    if (system(("fusefat -o rw+ '" + image + "' '" + mount + "' >/dev/null 2>&1").c_str()) != 0)
+        GTEST_SKIP() << "fusefat could not mount";
+    struct Unmount {
+        std::string path;
+        ~Unmount() { [[maybe_unused]] const int rc = system(("fusermount -u '" + path + "'").c_str()); }
+    } unmount{mount};
+    Write("mnt/a.txt", "bytes");
+    Write("mnt/b.txt", "other");
+    const CWString folder = NativeToPath(mount);
+    EXPECT_TRUE(RenameNoReplace(folder + u"/a.txt", u"A.txt"));
+    EXPECT_EQ(RenameNoReplace(folder + u"/A.txt", u"B.TXT").status, FileStatus::AlreadyExists);
+    EXPECT_EQ(Names("mnt"), (std::vector<std::string>{"A.txt", "b.txt"}));
+    EXPECT_EQ(Read("mnt/A.txt"), "bytes");
+    EXPECT_EQ(Read("mnt/b.txt"), "other");
+
+    // No stable inode numbers there: size and modification time tell files apart.
+    Write("mnt/c.txt", "longer text");
+    FolderHandle handle;
+    ASSERT_TRUE(handle.Open(folder));
+    FileStamp renamed, again, other;
+    ASSERT_TRUE(handle.Rename(u"A.txt", u"d.txt", &renamed));
+    ASSERT_TRUE(handle.Stamp(u"d.txt", again));
+    ASSERT_TRUE(handle.Stamp(u"c.txt", other));
+    EXPECT_TRUE(handle.IsSameFile(renamed, again));
+    EXPECT_FALSE(handle.IsSameFile(renamed, other));
 }
 
 TEST_F(FilesTest, ProgramFolderCanBeReplacedForTests) {

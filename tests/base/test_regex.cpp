@@ -1,5 +1,6 @@
 #include "base/RegexEngine.h"
 
+#include "tests/support/PrintRows.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <vector>
 
 namespace {
+
+using rg_test_print::PrintTo;
 
 // Every match as (position, text), walking with NextMatch.
 std::vector<std::pair<int, std::u16string>> AllMatches(CRegexEngine& re, std::u16string_view subject) {

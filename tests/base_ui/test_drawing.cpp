@@ -248,6 +248,7 @@ TEST(NativeFont, FlagsAreSetOnlyByExactlyOne) {
         {u"Arial,14,1", S{u"Arial", 14, true, false, false, false, 0}},
         {u" Arial , 0, 2", S{u"Arial", 11, false, false, false, false, 0}},
         {u", 15", S{u"微软雅黑", 15, false, false, false, false, 0}},
+        {u"Arial, 12, 0, 0, 0, 0, -99999999999", S{u"Arial", 12, false, false, false, false, -2147483647 - 1}},
     };
     for (const Row& row : rows) {
         const rg_ui::NativeFontDesc got = rg_ui::ParseNativeFontText(row.text);

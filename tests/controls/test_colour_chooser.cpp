@@ -19,6 +19,7 @@
 #include "controls/rg_QiaolunYanSeXuanZeChuangKouLei.h"
 #include "controls/rg_QiaolunZuGeKuang1.h"
 #include "tests/support/PrintTo.h"
+#include "tests/support/TimerDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -171,36 +172,7 @@ TEST(ColourGridGeometry, PlacedBesideTheAnchorAndOnTheScreen) {
 
 // ---- The chooser on windows ------------------------------------------------------------
 
-// Runs `step` on every tick of a 10 ms timer until it returns true.
-class Driver : public CBaseObject {
-public:
-    Driver() {
-        timer.Tick.Bind(
-            [](CBaseObject* owner, CBaseObject*, std::intptr_t) {
-                auto* d = static_cast<Driver*>(owner);
-                if (d->busy || !d->step) {
-                    return 0;
-                }
-                d->busy = true;
-                if (d->step()) {
-                    d->step = nullptr;
-                    d->timer.SetInterval(0);
-                }
-                d->busy = false;
-                return 0;
-            },
-            receiver);
-    }
-    ~Driver() override { timer.SetInterval(0); }
-    void Run(std::function<bool()> s) {
-        step = std::move(s);
-        timer.SetInterval(10);
-    }
-    rg_timer timer;
-    std::function<bool()> step;
-    bool busy = false;
-    CEventReceiverHandle receiver{this};
-};
+using Driver = TimerDriver;
 
 class Anchor : public CWinForm {
 public:

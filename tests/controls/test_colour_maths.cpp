@@ -1,9 +1,12 @@
 #include "controls/ColourMaths.h"
+#include "tests/support/PrintRows.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using rg_test_print::PrintTo;
 
 struct HslCase {
     const char* name;

@@ -2,11 +2,14 @@
 #include "base/ObjectStream.h"
 #include "base/ui/NativeFont.h"
 #include "controls/rg_QiaolunZiTiLei1.h"
+#include "tests/support/PrintRows.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using rg_test_print::PrintTo;
 
 struct FontCase {
     const char* name;
@@ -91,6 +94,10 @@ TEST(FontDescription, TruthWordFlagIsSetHereButNotByTheNativeConversion) {
     EXPECT_TRUE(written.bold);
     EXPECT_TRUE(written.italic);
     EXPECT_TRUE(written.underline);
+    // Both readers saturate alike, down to the most negative number.
+    font.FromText(CWString(u"Arial, -99999999999, 0, 0, 0, 0, -99999999999"));
+    EXPECT_EQ(font.Size, -2147483647 - 1);
+    EXPECT_EQ(font.Angle, rg_ui::ParseNativeFontText(CWString(u"Arial, 12, 0, 0, 0, 0, -99999999999")).angle);
 }
 
 TEST(FontDescription, CopyEqualsStreamAndClassRecord) {

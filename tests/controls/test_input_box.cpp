@@ -21,7 +21,9 @@
 #include "controls/rg_QiaolunShuRuKuangLei.h"
 #include "core/SettingsKeys.h"
 #include "core/rg_QiaolunPeiZhiLei.h"
+#include "tests/support/ImageChecks.h"
 #include "tests/support/PrintTo.h"
+#include "tests/support/TimerDriver.h"
 #include "web/HtmlTagRecords.h"
 
 #include <gtest/gtest.h>
@@ -207,37 +209,7 @@ TEST(InputBoxLayout, ATinyWindowGivesEmptySizesNotNegativeOnes) {
 
 // ---- The dialog --------------------------------------------------------------
 
-// Runs `step` on every tick of a 10 ms timer until it returns true.
-class Driver : public CBaseObject {
-public:
-    Driver() {
-        timer.Tick.Bind(
-            [](CBaseObject* owner, CBaseObject*, std::intptr_t) {
-                auto* d = static_cast<Driver*>(owner);
-                // A step may run a nested loop in which the timer ticks again.
-                if (d->busy || !d->step) {
-                    return 0;
-                }
-                d->busy = true;
-                if (d->step()) {
-                    d->step = nullptr;
-                    d->timer.SetInterval(0);
-                }
-                d->busy = false;
-                return 0;
-            },
-            receiver);
-    }
-    ~Driver() override { timer.SetInterval(0); }
-    void Run(std::function<bool()> s) {
-        step = std::move(s);
-        timer.SetInterval(10);
-    }
-    rg_timer timer;
-    std::function<bool()> step;
-    bool busy = false;
-    CEventReceiverHandle receiver{this};
-};
+using Driver = TimerDriver;
 
 class InputBoxTest : public testing::Test {
 protected:
@@ -733,6 +705,7 @@ TEST_F(InputBoxPromptTest, ScreenshotWithTextAndPromptList) {
             std::filesystem::create_directories(RG_ARTIFACT_DIR);
             std::ofstream(std::string(RG_ARTIFACT_DIR) + "/input_box.png", std::ios::binary)
                 .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+            EXPECT_GT(CountDarkPixels(image), 300) << "the prompt, the text and the list are drawn";
             Press(box.CloseButton);
             return true;
         },

@@ -6,6 +6,7 @@
 #include "base/ui/rg_timer.h"
 #include "controls/OwnerDrawnFrame.h"
 #include "controls/TextMeasure.h"
+#include "tests/support/PrintRows.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include <vector>
 
 namespace {
+
+using rg_test_print::PrintTo;
 
 struct StateColourCase {
     const char* name;

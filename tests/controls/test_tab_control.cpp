@@ -17,6 +17,7 @@
 #include "controls/rg_QiaolunAnNiu1.h"
 #include "controls/rg_QiaolunLuJingKuang.h"
 #include "controls/rg_QiaolunXuanZeGa6.h"
+#include "tests/support/ImageChecks.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
@@ -537,6 +538,7 @@ TEST_F(TabControlTest, TabAndPathScreenshot) {
     std::ofstream(dir / "tab_path.png", std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     EXPECT_TRUE(std::filesystem::exists(dir / "tab_path.png"));
+    EXPECT_GT(CountDarkPixels(image), 200) << "tab captions and path segments are drawn";
     EXPECT_TRUE(pages[1].IsVisible());
     EXPECT_FALSE(pages[0].IsVisible());
     path.DestroyWnd();

@@ -4,7 +4,9 @@
 #include "base/OleDate.h"
 #include "core/UiHooks.h"
 #include "tests/core/FileTestFolder.h"
+#include "tests/support/PrintFileResult.h"
 #include "tests/support/PrintTo.h"
+#include "tests/support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -24,26 +26,6 @@ CMemBlock Bytes(std::string_view bytes) {
 
 class FileHelpers : public FileTestFolder {
 protected:
-    // As root every permission check passes; some failures need an ordinary user.
-    class Unprivileged {
-    public:
-        Unprivileged() : m_wasRoot(geteuid() == 0) {
-            if (m_wasRoot) {
-                EXPECT_EQ(seteuid(65534), 0);
-            }
-        }
-        ~Unprivileged() {
-            if (m_wasRoot) {
-                EXPECT_EQ(seteuid(0), 0);
-            }
-        }
-        Unprivileged(const Unprivileged&) = delete;
-        Unprivileged& operator=(const Unprivileged&) = delete;
-
-    private:
-        bool m_wasRoot;
-    };
-
     void OpenEverythingTo(const std::string& name, mode_t folderMode, mode_t fileMode) const {
         namespace fs = std::filesystem;
         chmod(Native(name).c_str(), folderMode);

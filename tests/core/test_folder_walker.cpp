@@ -410,8 +410,9 @@ TEST(FolderWalker, LinksAreEntriesAndLoopsTerminate) {
 TEST(FolderWalker, WalkingTwiceGivesTheSameOrder) {
     TempTree tree;
     for (int i = 0; i < 30; ++i) {
-        tree.File("f" + std::to_string(i) + ".txt");
-        tree.File("d" + std::to_string(i % 5) + "/g" + std::to_string(i) + ".txt");
+        // Appending, not "literal" + temporary: GCC 12 warns about that in Release (-Wrestrict).
+        tree.File(std::string("f").append(std::to_string(i)).append(".txt"));
+        tree.File(std::string("d").append(std::to_string(i % 5)).append("/g").append(std::to_string(i)).append(".txt"));
     }
     std::vector<std::vector<std::string>> runs;
     for (int run = 0; run < 2; ++run) {

@@ -94,7 +94,7 @@ public:
             [](CBaseObject* o, CBaseObject*, std::intptr_t, rg_WenBenShuZuLei& paths) {
                 std::string line = "FilesDropped";
                 for (int i = 0; i < paths.GetCount(); ++i) {
-                    line += " " + Utf8(paths.GetAt(i));
+                    line.append(" ").append(Utf8(paths.GetAt(i)));
                 }
                 return Log(o, line);
             },

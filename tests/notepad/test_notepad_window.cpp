@@ -15,7 +15,9 @@
 #include "notepad/NotepadCommandIds.h"
 #include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
 #include "tests/notepad/NotepadWindowFixture.h"
+#include "tests/support/ImageChecks.h"
 #include "tests/support/PrintTo.h"
+#include "tests/support/Unprivileged.h"
 #include "text/PathText.h"
 
 #include <gtest/gtest.h>
@@ -172,14 +174,16 @@ TEST_F(NotepadWindow, UnreadableFileIsNeverSavedOverIt) {
     const fs::path file = dir / "locked.txt";
     WriteBytes(file, "secret");
     fs::permissions(file, fs::perms::none);
-    if (access(file.c_str(), R_OK) == 0) {
-        GTEST_SKIP() << "running with rights that read any file";
+    fs::permissions(dir, fs::perms::all);
+    {
+        Unprivileged user; // root reads any file
+        rg_JiShiBenWenDang& document = Open(file);
+        EXPECT_TRUE(window->IsUnreadable(document));
+        EXPECT_FALSE(rg_ui::seams::TakeRecordedMessageBoxes().empty());
+        window->OnMenuCommand(nullptr, 0, kCmdEncodingUtf8Bom); // modified now
+        EXPECT_EQ(window->SaveDocument(document, 0, 0, CWString()), 0);
+        rg_ui::seams::TakeRecordedMessageBoxes();
     }
-    rg_JiShiBenWenDang& document = Open(file);
-    EXPECT_TRUE(window->IsUnreadable(document));
-    EXPECT_FALSE(rg_ui::seams::TakeRecordedMessageBoxes().empty());
-    window->OnMenuCommand(nullptr, 0, kCmdEncodingUtf8Bom); // modified now
-    EXPECT_EQ(window->SaveDocument(document, 0, 0, CWString()), 0);
     fs::permissions(file, fs::perms::owner_all);
     EXPECT_EQ(ReadBytes(file), "secret");
 }
@@ -292,6 +296,8 @@ TEST_F(NotepadWindow, Screenshot) {
     std::ofstream(out / "notepad.png", std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     EXPECT_TRUE(fs::exists(out / "notepad.png"));
+    EXPECT_GT(CountDarkPixels(image), 300) << "the text and the tab captions are drawn";
+    EXPECT_GT(CountPixelsOfColour(image, 0xFFFFFF), image.GetWidth() * image.GetHeight() / 4) << "a white editor";
 }
 
 // The find panel inside the window: made on the first find command, laid out

@@ -15,7 +15,10 @@
 #include "rename/RuleLogic_Content.h"
 #include "rename/RulePanelFactory.h"
 #include "rename/rg_WenJianGaiMingDiQuNeiRongLei.h"
+#include "tests/rename/RulePanelTestSupport.h"
+#include "tests/support/PrintRows.h"
 #include "tests/support/PrintTo.h"
+#include "tests/support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +31,8 @@
 #include <vector>
 
 namespace {
+
+using rg_test_print::PrintTo;
 
 namespace fs = std::filesystem;
 
@@ -50,36 +55,12 @@ std::vector<CWString> ReadLines(const fs::path& path) {
     return lines;
 }
 
-fs::path MakeTempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "rg-content-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-        return {};
-    }
-    return pattern;
-}
-
-class CountingPage : public RulePanelHost {
-public:
-    void LivePreview() override { ++requests; }
-    int requests = 0;
-};
-
-class ContentRuleTest : public testing::Test {
+class ContentRuleTest : public PanelSettingsTest {
 protected:
     void SetUp() override {
-        m_folder = MakeTempFolder();
-        ASSERT_FALSE(m_folder.empty());
-        store.Reset();
-        store.FilePath = CWString::FromUtf8((m_folder / "软件配置.ini").string());
+        PanelSettingsTest::SetUp();
+        m_folder = folder;
     }
-    void TearDown() override {
-        store.Reset();
-        DisplayScale = 1.0;
-        std::error_code ignored;
-        fs::remove_all(m_folder, ignored);
-    }
-
-    rg_QiaolunMFCZuJianPeiZhiLei& store = SettingsStore;
     fs::path m_folder;
 };
 
@@ -225,6 +206,10 @@ const ExtractionRow kExtractionRows[] = {
      With(Opts(ContentByMarks), [](ContentRowOptions& o) { o.MarksIgnoreCase = false; }), u"<B>no</B><b>yes</b>",
      u"old", u"yes"},
     {"tag_first_with_text", ContentByTag, Tags(u"p"), Opts(ContentByTag), u"<p><br></p><p> t </p>", u"old", u"t"},
+    // The element's text is its outer markup, so an element empty inside is
+    // empty only after cleaning and the next one is tried.
+    {"tag_skips_an_element_empty_inside", ContentByTag, Tags(u"p"), Opts(ContentByTag), u"<p></p><p>t</p>", u"old",
+     u"t"},
     {"tag_stops_when_elements_run_out", ContentByTag, Tags(u"p"), Opts(ContentByTag), u"<p><br></p>", u"old", u""},
     {"regex_last_match", ContentByRegex, Pattern(u"\\d+", u"-1", u"无"), Opts(ContentByRegex), u"a1 b22 c333", u"old",
      u"333"},
@@ -336,12 +321,11 @@ TEST(ContentCap, CutsToTheRoomTheFolderLeaves) {
 // ---- Reading files --------------------------------------------------------------------------
 
 TEST_F(ContentRuleTest, UnreadableFileGivesNoStem) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root reads every file";
-    }
     const fs::path file = m_folder / "locked.html";
     std::ofstream(file, std::ios::binary) << "<title>t</title>";
     fs::permissions(file, fs::perms::none);
+    fs::permissions(m_folder, fs::perms::all);
+    Unprivileged user;
     ContentRuleSettings settings;
     PrepareContentRule(settings, ContentByMarks, Marks(u"<title>", u"</title>"));
     rg_WenJianGaiMingChuanCanLei record;

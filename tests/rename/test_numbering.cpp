@@ -11,7 +11,10 @@
 #include "rename/RuleLogic_Numbering.h"
 #include "rename/rg_WenJianGaiMingBianHaoLei.h"
 #include "rename/rg_YinYongBianLiangShuJuLei.h"
+#include "tests/rename/RulePanelTestSupport.h"
+#include "tests/support/PrintRows.h"
 #include "tests/support/PrintTo.h"
+#include "tests/support/Unprivileged.h"
 #include "text/RandomTexts.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +27,8 @@
 #include <vector>
 
 namespace {
+
+using rg_test_print::PrintTo;
 
 namespace fs = std::filesystem;
 
@@ -214,9 +219,10 @@ protected:
         SetRecordName(record, CWString::FromUtf8(name));
         record.FolderPath = CWString::FromUtf8(folder);
         CWString stem(nameTemplate);
-        PutFileVariables(BuildTemplateVariableMask(stem), record, stem);
+        named = PutFileVariables(BuildTemplateVariableMask(stem), record, stem);
         return stem;
     }
+    bool named = true;
 
     std::string root;
     std::string folder;
@@ -248,12 +254,42 @@ TEST_F(FileVariables, EveryVariableOfAFile) {
         {"gbk text decoded once", u"[字数]+[行数]", "gbk.txt", u"6+2"},
         {"sizes", u"[文件大小]=[文件大小描述]", "big.bin", u"1536=1.5 KB"},
         {"folders", u"[根文件夹名]|[父文件夹名]|[文件夹名]|[扩展名]", "a.txt", u"tmp|照片|2020|txt"},
-        {"missing file", u"[文件大小]|[字数]|[行数]|[md5]", "gone.txt", u"-1|0|0|d41d8cd98f00b204e9800998ecf8427e"},
+        {"empty file", u"[md5]", "empty.txt", u"d41d8cd98f00b204e9800998ecf8427e"},
+        {"size of a missing file", u"[文件大小]", "gone.txt", u"-1"},
         {"upper-case is no variable", u"[MD5]", "a.txt", u"[MD5]"},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(Put(row.Template, row.File), CWString(row.Expected)) << row.Name;
+        EXPECT_TRUE(named) << row.Name;
     }
+}
+
+// A digest or count of a file that cannot be read would name the file after a
+// content it does not have: the row cannot be named, and the numbering rule
+// says so to the run.
+TEST_F(FileVariables, UnreadableFilesGiveNoName) {
+    Write("locked.txt", "secret");
+    fs::permissions(folder + "locked.txt", fs::perms::none);
+    fs::permissions(root, fs::perms::all);
+    fs::permissions(root + "/照片", fs::perms::all);
+    fs::permissions(folder, fs::perms::all);
+    fs::create_directory(folder + "sub");
+    for (const char* name : {"gone.txt", "sub", "locked.txt"}) {
+        for (std::u16string_view variable : {u"[md5]", u"[sha256]", u"[字数]", u"[非HTML行数]"}) {
+            Unprivileged user;
+            Put(CWString(u"x") + variable, name);
+            EXPECT_FALSE(named) << name << " " << CWString(variable).ToUtf8();
+        }
+    }
+    NumberingRuleSettings settings;
+    settings.Template = CWString(u"[md5]");
+    settings.TemplateVariableMask = VarMd5;
+    settings.Position = NumberOnRight;
+    rg_WenJianGaiMingChuanCanLei record;
+    SetRecordName(record, CWString(u"gone.txt"));
+    record.FolderPath = CWString::FromUtf8(folder);
+    EXPECT_EQ(ApplyNumberingRule(settings, record), kRowCannotBeNamed);
+    EXPECT_TRUE(record.NameStem.IsEmpty());
 }
 
 TEST_F(FileVariables, LaterVariablesSearchWhatEarlierOnesPutIn) {
@@ -439,29 +475,7 @@ TEST(VariableMenu, DefinitionHoldsEveryVariableUnderOneTopItem) {
 
 // ---- The panel ----------------------------------------------------------------
 
-class CountingPage : public RulePanelHost {
-public:
-    void LivePreview() override { ++requests; }
-    int requests = 0;
-};
-
-class NumberingPanel : public testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/rg_numbering_panel_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        store.Reset();
-        store.FilePath = CWString::FromUtf8(folder + "/软件配置.ini");
-    }
-    void TearDown() override {
-        store.Reset();
-        DisplayScale = 1.0;
-        fs::remove_all(folder);
-    }
-    std::string folder;
-    rg_QiaolunMFCZuJianPeiZhiLei& store = SettingsStore;
-};
+using NumberingPanel = PanelSettingsTest;
 
 TEST_F(NumberingPanel, DefaultsTitleAndSize) {
     rg_WenJianGaiMingBianHaoLei panel;

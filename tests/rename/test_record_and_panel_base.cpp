@@ -8,6 +8,8 @@
 #include "rename/RenameRules.h"
 #include "rename/rg_QiaolunJieMianDouXieLei.h"
 #include "rename/rg_WenJianGaiMingChuanCanLei.h"
+#include "tests/rename/RulePanelTestSupport.h"
+#include "tests/support/PrintRows.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,8 @@
 #include <string>
 
 namespace {
+
+using rg_test_print::PrintTo;
 
 rg_WenJianGaiMingChuanCanLei SampleRecord() {
     rg_WenJianGaiMingChuanCanLei record;
@@ -173,12 +177,6 @@ class ProbePanel : public rg_QiaolunJieMianDouXieLei {
 public:
     void Own(const CBaseObject& control) { AddOwnControl(control); }
     std::int32_t Ask(const CBaseObject* sender) { return RequestLivePreview(sender); }
-};
-
-class CountingPage : public RulePanelHost {
-public:
-    void LivePreview() override { ++requests; }
-    int requests = 0;
 };
 
 TEST(RulePanelBase, DefaultsAndNoOpRule) {

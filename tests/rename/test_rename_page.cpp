@@ -10,6 +10,7 @@
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "lists/rg_QiaolunChaoLieKuang1.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
+#include "tests/support/PrintFileResult.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// "f<i><suffix>". Built by appending: GCC 12 warns about "literal" + a
+// temporary string in Release builds (a known false -Wrestrict).
+std::string NumberedName(int i, const char* suffix) {
+    return std::string("f").append(std::to_string(i)).append(suffix);
+}
+
 // A rule that runs a function on each row and remembers what it saw.
 class ScriptedRule : public rg_QiaolunJieMianDouXieLei {
 public:
@@ -40,8 +47,9 @@ public:
         if (apply) {
             apply(record);
         }
-        return 0;
+        return record.OriginalName == cannotName ? kRowCannotBeNamed : 0;
     }
+    CWString cannotName;
     std::function<void(rg_WenJianGaiMingChuanCanLei&)> apply;
     std::vector<int> seenRows;
     int rowCount = -1;
@@ -96,7 +104,7 @@ protected:
     }
     void AddRows(int count) {
         for (int i = 0; i < count; ++i) {
-            AddFile("f" + std::to_string(i) + ".txt");
+            AddFile(NumberedName(i, ".txt"));
         }
     }
     std::set<std::string> FilesOnDisk() const {
@@ -295,6 +303,20 @@ TEST_F(RenamePage, ATakenNameFailsTheRowAndKeepsBothFiles) {
     EXPECT_EQ(page.UndoButton.State, rg_QiaolunAnNiu1::StateNormal);
 }
 
+TEST_F(RenamePage, ARowTheRuleCannotNameFails) {
+    AddRows(3);
+    rule->apply = [](rg_WenJianGaiMingChuanCanLei& record) { record.NameStem += u"_n"; };
+    rule->cannotName = CWString(u"f1.txt");
+    Press(page.PreviewButton);
+    EXPECT_EQ(grid.PreviewTexts.GetRow(0), CWString(u"f0_n.txt"));
+    EXPECT_EQ(grid.PreviewTexts.GetRow(1), CWString());
+    Press(page.RenameButton);
+    const auto texts = TakeMessages();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], CWString(u"完成，总改名 3 个，成功 2 个，失败 1 个"));
+    EXPECT_EQ(FilesOnDisk(), (std::set<std::string>{"f0_n.txt", "f1.txt", "f2_n.txt"}));
+}
+
 TEST_F(RenamePage, CaseOnlyRenameIsARename) {
     AddFile("a.txt");
     rule->apply = [](rg_WenJianGaiMingChuanCanLei& record) { record.NameStem = CWString(u"A"); };
@@ -325,34 +347,53 @@ TEST_F(RenamePage, UndecodableNamesRenameAndComeBackByteForByte) {
     EXPECT_EQ(page.UndoButton.State, rg_QiaolunAnNiu1::StateDisabled);
 }
 
-TEST_F(RenamePage, UndoReplaysTheLogInOrderAndKeepsWhatFailed) {
+TEST_F(RenamePage, UndoReplaysTheLogNewestFirst) {
+    AddFile("c.txt");
     AddFile("b.txt");
     AddFile("a.txt");
-    // b -> c frees b for a -> b; in log order the first undo finds b taken.
-    rule->apply = RenameTo({{u"b.txt", u"c.txt"}, {u"a.txt", u"b.txt"}});
+    // c -> d frees c for b -> c, which frees b for a -> b: only the reverse
+    // order undoes the chain in one press.
+    rule->apply = RenameTo({{u"c.txt", u"d.txt"}, {u"b.txt", u"c.txt"}, {u"a.txt", u"b.txt"}});
     Press(page.RenameButton);
-    ASSERT_EQ(page.RenameLog.size(), 2u);
+    ASSERT_EQ(page.RenameLog.size(), 3u);
+    EXPECT_EQ(ContentOf("d.txt"), "c.txt");
     EXPECT_EQ(ContentOf("c.txt"), "b.txt");
     EXPECT_EQ(ContentOf("b.txt"), "a.txt");
 
     Press(page.UndoButton);
-    auto texts = TakeMessages();
+    const auto texts = TakeMessages();
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0], CWString(u"总共有 2 个文件要撤销改名，成功了 1 个，失败了 1 个"));
-    EXPECT_EQ(ContentOf("a.txt"), "a.txt");
-    EXPECT_EQ(ContentOf("c.txt"), "b.txt") << "the taken name was not overwritten";
-    ASSERT_EQ(page.RenameLog.size(), 1u);
-    EXPECT_EQ(page.RenameLog[0].NewName, CWString(u"c.txt"));
-    EXPECT_EQ(page.UndoButton.State, rg_QiaolunAnNiu1::StateNormal);
+    EXPECT_EQ(texts[0], CWString(u"撤销改名全部成功（撤销了 3 个改名）"));
+    EXPECT_EQ(FilesOnDisk(), (std::set<std::string>{"a.txt", "b.txt", "c.txt"}));
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+        EXPECT_EQ(ContentOf(name), name);
+    }
+    EXPECT_EQ(grid.GetCellText(0, 0), CWString(u"c.txt"));
+    EXPECT_EQ(grid.GetCellText(2, 0), CWString(u"a.txt"));
+    EXPECT_TRUE(page.RenameLog.empty());
+    EXPECT_EQ(page.UndoButton.State, rg_QiaolunAnNiu1::StateDisabled);
+}
+
+TEST_F(RenamePage, UndoLeavesAFileThatTookTheNewNameSinceAndKeepsItsRecord) {
+    AddFile("a.txt");
+    AddFile("b.txt");
+    rule->apply = [](rg_WenJianGaiMingChuanCanLei& record) { record.NameStem += u"_n"; };
+    Press(page.RenameButton);
+    ASSERT_EQ(page.RenameLog.size(), 2u);
+    // Someone else's file now holds a_n.txt; the renamed one went elsewhere.
+    fs::rename(folder / "a_n.txt", folder / "moved.txt");
+    std::ofstream(folder / "a_n.txt") << "foreign";
 
     Press(page.UndoButton);
-    texts = TakeMessages();
+    const auto texts = TakeMessages();
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0], CWString(u"撤销改名全部成功（撤销了 1 个改名）"));
-    EXPECT_EQ(FilesOnDisk(), (std::set<std::string>{"a.txt", "b.txt"}));
+    EXPECT_EQ(texts[0], CWString(u"总共有 2 个文件要撤销改名，成功了 1 个，失败了 1 个"));
+    EXPECT_EQ(ContentOf("a_n.txt"), "foreign");
+    EXPECT_FALSE(fs::exists(folder / "a.txt"));
     EXPECT_EQ(ContentOf("b.txt"), "b.txt");
-    EXPECT_EQ(grid.GetCellText(0, 0), CWString(u"b.txt"));
-    EXPECT_EQ(grid.GetCellText(1, 0), CWString(u"a.txt"));
+    ASSERT_EQ(page.RenameLog.size(), 1u) << "the failed record stays for a later undo";
+    EXPECT_EQ(page.RenameLog[0].NewName, CWString(u"a_n.txt"));
+    EXPECT_EQ(page.UndoButton.State, rg_QiaolunAnNiu1::StateNormal);
 }
 
 TEST_F(RenamePage, UndoDropsRecordsOfVanishedFiles) {
@@ -405,19 +446,75 @@ TEST_F(RenamePage, AStoppedUndoKeepsTheRestForTheNextUndo) {
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0], CWString(u"总共有 250 个文件要撤销改名，成功了 200 个，失败了 0 个，还有 50 个文件未参与撤销"
                                  u"（因为你停止了撤销），可继续撤销。"));
+    // Newest first: records 249 to 50 went back, the oldest 50 wait in log order.
     ASSERT_EQ(page.RenameLog.size(), 50u);
-    EXPECT_EQ(page.RenameLog[0].OldName, CWString(u"f200.txt"));
+    EXPECT_EQ(page.RenameLog[0].OldName, CWString(u"f0.txt"));
+    EXPECT_EQ(page.RenameLog[49].OldName, CWString(u"f49.txt"));
     EXPECT_EQ(page.UndoButton.GetCaption(), CWString(u"撤销"));
     EXPECT_EQ(page.UndoStop, 0);
-    EXPECT_EQ(FilesOnDisk().count("f199.txt"), 1u);
-    EXPECT_EQ(FilesOnDisk().count("f200_u.txt"), 1u);
+    EXPECT_EQ(FilesOnDisk().count("f50.txt"), 1u);
+    EXPECT_EQ(FilesOnDisk().count("f49_u.txt"), 1u);
 
     Press(page.UndoButton);
     texts = TakeMessages();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0], CWString(u"撤销改名全部成功（撤销了 50 个改名）"));
-    EXPECT_EQ(FilesOnDisk().count("f249.txt"), 1u);
+    EXPECT_EQ(FilesOnDisk().count("f0.txt"), 1u);
     EXPECT_EQ(FilesOnDisk().size(), 250u);
+}
+
+TEST_F(RenamePage, AnUndoPressDuringARenameNeverInterleaves) {
+    AddRows(30);
+    rule->apply = [](rg_WenJianGaiMingChuanCanLei& record) { record.NameStem += u"_1"; };
+    Press(page.RenameButton);
+    TakeMessages();
+    ASSERT_EQ(page.RenameLog.size(), 30u);
+    // A second run, pressed "撤销" while its log is half written.
+    rule->apply = [](rg_WenJianGaiMingChuanCanLei& record) { record.NameStem += u"_2"; };
+    int pumps = 0;
+    SetMessagePumpForTests([&] {
+        if (++pumps == 3) {
+            Press(page.UndoButton);
+            EXPECT_EQ(page.UndoButton.GetCaption(), CWString(u"撤销")) << "no undo started";
+        }
+    });
+    Press(page.RenameButton);
+    SetMessagePumpForTests({});
+    TakeMessages();
+    EXPECT_EQ(page.RenameLog.size(), 30u) << "every rename of the run is logged";
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_EQ(FilesOnDisk().count(NumberedName(i, "_1_2.txt")), 1u) << i;
+    }
+    Press(page.UndoButton);
+    TakeMessages();
+    EXPECT_EQ(FilesOnDisk().count("f29_1.txt"), 1u);
+    EXPECT_EQ(FilesOnDisk().size(), 30u);
+}
+
+TEST_F(RenamePage, ARenamePressDuringAnUndoNeverInterleaves) {
+    AddRows(250);
+    rule->apply = [](rg_WenJianGaiMingChuanCanLei& record) { record.NameStem += u"_u"; };
+    Press(page.RenameButton);
+    TakeMessages();
+    rule->apply = [](rg_WenJianGaiMingChuanCanLei& record) { record.NameStem += u"_again"; };
+    int pumps = 0;
+    SetMessagePumpForTests([&] {
+        if (++pumps == 2) {
+            Press(page.RenameButton);
+            Press(page.PreviewButton);
+            EXPECT_EQ(page.RunState, 0) << "no run started";
+        }
+    });
+    Press(page.UndoButton);
+    SetMessagePumpForTests({});
+    const auto texts = TakeMessages();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], CWString(u"撤销改名全部成功（撤销了 250 个改名）"));
+    const auto names = FilesOnDisk();
+    EXPECT_EQ(names.size(), 250u);
+    for (int i = 0; i < 250; ++i) {
+        EXPECT_EQ(names.count(NumberedName(i, ".txt")), 1u) << i;
+    }
 }
 
 TEST_F(RenamePage, ASecondPressStopsTheRenameAndLivePreviewsWaitTheirTurn) {

@@ -5,6 +5,7 @@
 #include "rename/RuleLogic_Extract.h"
 #include "rename/RuleLogic_Insert.h"
 #include "rename/RuleTexts.h"
+#include "tests/support/PrintRows.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include <string>
 
 namespace {
+
+using rg_test_print::PrintTo;
 
 template <typename Case> std::string CaseName(const testing::TestParamInfo<Case>& info) {
     return info.param.name;

@@ -8,6 +8,7 @@
 #include "rename/rg_WenJianGaiMingDiQuLei.h"
 #include "rename/rg_WenJianGaiMingQingChuLei.h"
 #include "rename/rg_WenJianGaiMingShanChuLei.h"
+#include "tests/rename/RulePanelTestSupport.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
@@ -18,30 +19,7 @@
 
 namespace {
 
-class CountingPage : public RulePanelHost {
-public:
-    void LivePreview() override { ++requests; }
-    int requests = 0;
-};
-
-class RulePanels : public testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/rg_rule_panels_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        store.Reset();
-        // Value files of their own go beside this settings file.
-        store.FilePath = CWString::FromUtf8(folder + "/软件配置.ini");
-    }
-    void TearDown() override {
-        store.Reset();
-        DisplayScale = 1.0;
-        std::filesystem::remove_all(folder);
-    }
-    std::string folder;
-    rg_QiaolunMFCZuJianPeiZhiLei& store = SettingsStore;
-};
+using RulePanels = PanelSettingsTest;
 
 TEST_F(RulePanels, TitlesAndDesignedSizes) {
     rg_WenJianGaiMingShanChuLei deletePanel;

@@ -2,6 +2,7 @@
 // either end, by position from either end, case folding and the raw results
 // each rule interprets.
 #include "rename/TargetLocating.h"
+#include "tests/support/PrintRows.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <climits>
 
 namespace {
+
+using rg_test_print::PrintTo;
 
 struct LocateCase {
     const char* name;

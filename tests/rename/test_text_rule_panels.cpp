@@ -8,6 +8,7 @@
 #include "rename/rg_WenJianGaiMingTiHuanLei.h"
 #include "rename/rg_WenJianGaiMingTongPeiFuLei.h"
 #include "rename/rg_WenJianGaiMingZhengZeLei.h"
+#include "tests/rename/RulePanelTestSupport.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
@@ -21,12 +22,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-class CountingPage : public RulePanelHost {
-public:
-    void LivePreview() override { ++requests; }
-    int requests = 0;
-};
 
 std::string ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -44,26 +39,9 @@ std::string Utf16LeBytes(const CWString& text) {
     return bytes;
 }
 
-class TextRulePanels : public testing::Test {
+class TextRulePanels : public PanelSettingsTest {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "rg-rename-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        store.Reset();
-        // Per-key value files go to "ini/" beside the settings file.
-        store.FilePath = CWString::FromUtf8((m_folder / "软件配置.ini").string());
-    }
-    void TearDown() override {
-        store.Reset();
-        DisplayScale = 1.0;
-        std::error_code ignored;
-        fs::remove_all(m_folder, ignored);
-    }
-    fs::path OwnFile(const char* name) const { return m_folder / "ini" / fs::u8path(name); }
-
-    rg_QiaolunMFCZuJianPeiZhiLei& store = SettingsStore;
-    fs::path m_folder;
+    fs::path OwnFile(const char* name) const { return fs::path(folder) / "ini" / fs::u8path(name); }
 };
 
 TEST_F(TextRulePanels, TitlesAndDesignedSizes) {

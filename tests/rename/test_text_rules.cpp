@@ -8,6 +8,7 @@
 #include "rename/RuleLogic_Regex.h"
 #include "rename/RuleLogic_Replace.h"
 #include "rename/RuleLogic_Wildcard.h"
+#include "tests/support/PrintRows.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 #include <string>
 
 namespace {
+
+using rg_test_print::PrintTo;
 
 template <typename Case> std::string CaseName(const testing::TestParamInfo<Case>& info) {
     return info.param.name;

@@ -9,6 +9,8 @@
 #include "rename/RuleLogic_Time.h"
 #include "rename/rg_WenJianGaiMingShiJianLei.h"
 #include "rename/rg_WenJianGaiMingZhuaiHuanLei.h"
+#include "tests/rename/RulePanelTestSupport.h"
+#include "tests/support/PrintRows.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +24,8 @@
 #include <sys/stat.h>
 
 namespace {
+
+using rg_test_print::PrintTo;
 
 namespace fs = std::filesystem;
 
@@ -289,29 +293,12 @@ INSTANTIATE_TEST_SUITE_P(Table, Conversion, testing::ValuesIn(kConversionRows),
 
 // ---- The panels ----------------------------------------------------------------
 
-class CountingPage : public RulePanelHost {
-public:
-    void LivePreview() override { ++requests; }
-    int requests = 0;
-};
-
-class RulePanels : public testing::Test {
+class RulePanels : public PanelSettingsTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/rg_time_conversion_panel_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        store.Reset();
-        store.FilePath = CWString::FromUtf8(folder + "/软件配置.ini");
-    }
     void TearDown() override {
-        store.Reset();
-        DisplayScale = 1.0;
         SetComputerTimeForTests({});
-        fs::remove_all(folder);
+        PanelSettingsTest::TearDown();
     }
-    std::string folder;
-    rg_QiaolunMFCZuJianPeiZhiLei& store = SettingsStore;
 };
 
 TEST_F(RulePanels, TimePanelDefaultsAndSettingsKeys) {

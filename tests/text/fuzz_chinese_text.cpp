@@ -1,6 +1,6 @@
 // Any text through the numeral reader and the script conversion: the value
-// is always a finite, non-negative real, and the conversion keeps the length
-// up to the first NUL. The first byte picks how the rest is read (UTF-8, or
+// is always a finite, non-negative real, and the conversion keeps the whole
+// length, NULs included. The first byte picks how the rest is read (UTF-8, or
 // UTF-16 code units so lone surrogates come in).
 #include "text/ChineseText.h"
 
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!std::isfinite(value) || value < 0) {
         std::abort();
     }
-    const std::size_t length = text.View().substr(0, text.View().find(u'\0')).size();
+    const std::size_t length = text.View().size();
     CWString converted = text;
     ConvertChineseScript(converted, (data[0] & 2) != 0);
     if (converted.View().size() != length) {

@@ -106,7 +106,7 @@ TEST(ChineseText, ConvertChineseScript) {
         {"others pass", u"Abc 123_-.txt 〇", true, u"Abc 123_-.txt 〇"},
         {"mixed", u"2024年电影.mkv", true, u"2024年電影.mkv"},
         {"pair unchanged", u"𠀀时😀", true, u"𠀀時😀"},
-        {"stops at NUL", std::u16string_view(u"时\0时", 3), true, u"時"},
+        {"goes on past NUL", std::u16string_view(u"书\0车", 3), true, std::u16string_view(u"書\0車", 3)},
         {"empty", u"", true, u""},
     };
     for (const ScriptCase& c : cases) {

@@ -2,6 +2,7 @@
 
 #include "base/MessagePump.h"
 #include "base/ObjectStream.h"
+#include "tests/support/PrintRows.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include <vector>
 
 namespace {
+
+using rg_test_print::PrintTo;
 
 std::unique_ptr<rg_QiaolunKuaiSuXinZhaoWenBenLei> IndexOf(const char16_t* text, bool foldCase = false) {
     auto index = std::make_unique<rg_QiaolunKuaiSuXinZhaoWenBenLei>();

@@ -1,5 +1,6 @@
 #include "text/HtmlText.h"
 
+#include "tests/support/PrintRows.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 #include <string>
 
 namespace {
+
+using rg_test_print::PrintTo;
 
 struct EscapeCase {
     const char* name;

@@ -1,5 +1,6 @@
 #include "text/LineHelpers.h"
 
+#include "tests/support/PrintRows.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <string>
 
 namespace {
+
+using rg_test_print::PrintTo;
 
 struct GetLineCase {
     const char* name;

@@ -1,6 +1,7 @@
 #include "text/MultiReplace.h"
 
 #include "base/MessagePump.h"
+#include "tests/support/PrintRows.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <vector>
 
 namespace {
+
+using rg_test_print::PrintTo;
 
 struct ModeCase {
     const char* name;

@@ -1,11 +1,14 @@
 #include "text/KeywordList.h"
 #include "text/PathText.h"
 
+#include "tests/support/PrintRows.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using rg_test_print::PrintTo;
 
 struct PathCase {
     const char* name;

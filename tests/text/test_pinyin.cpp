@@ -79,7 +79,8 @@ TEST(Pinyin, TextToPinyin) {
         {"neutral particle", u"我的", 0, true, u"", 0, u"", false, u"wǒde"},
         {"common reading", u"地图", 0, false, u"", 0, u"", false, u"ditu"},
         {"compatibility ideograph", u"\uFA1E", 0, true, u"", 0, u"", false, u"yǔ"},
-        {"stops at NUL", std::u16string_view(u"中\0文", 3), 0, false, u"", 0, u"", false, u"zhong"},
+        {"goes on past NUL", std::u16string_view(u"中\0文", 3), 0, false, u"", 0, u"", false,
+         std::u16string_view(u"zhong\0wen", 9)},
         {"empty", u"", 0, false, u"-", 0, u"", false, u""},
         // A surrogate pair is two code units the map does not hold: kept whole or dropped whole.
         {"pair kept in mode 0", u"中😀文", 0, false, u"-", 0, u"", false, u"zhong😀wen"},

@@ -1,5 +1,6 @@
 #include "text/RangeLists.h"
 
+#include "tests/support/PrintRows.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <vector>
 
 namespace {
+
+using rg_test_print::PrintTo;
 
 using Ranges = std::vector<std::pair<int, int>>;
 

@@ -3,6 +3,7 @@
 
 #include "base/CMemBlock.h"
 #include "base/ObjectStream.h"
+#include "tests/support/PrintRows.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <vector>
 
 namespace {
+
+using rg_test_print::PrintTo;
 
 std::vector<CWString> Groups(const rg_DeelxPiPeiJieGuoLei& record) {
     return std::vector<CWString>(record.GroupTexts.begin(), record.GroupTexts.end());

@@ -2,6 +2,7 @@
 #include "text/TextServices.h"
 
 #include "base/MessagePump.h"
+#include "tests/support/PrintRows.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <vector>
 
 namespace {
+
+using rg_test_print::PrintTo;
 
 using namespace std::literals;
 

@@ -12,6 +12,7 @@
 #include "base/ui/UiSeams.h"
 #include "controls/IconResources.h"
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
+#include "tests/support/ImageChecks.h"
 #include "tests/support/PrintTo.h"
 #include "tools/rg_WenJianTongJiChuangKouLei.h"
 
@@ -337,8 +338,10 @@ TEST_F(StatisticsWindow, CopiesRowsInListOrderWithOrWithoutCounts) {
 
 TEST_F(StatisticsWindow, PressingTheRunningButtonStopsAfterTheCurrentFolder) {
     for (int i = 0; i < 30; ++i) {
-        fs::create_directories(tree / "many" / ("d" + std::to_string(i)));
-        Touch(tree / "many" / ("d" + std::to_string(i)) / "f.txt");
+        // Appended, not "d" + temporary: GCC 12 warns about that in Release (-Wrestrict).
+        const std::string name = std::string("d").append(std::to_string(i));
+        fs::create_directories(tree / "many" / name);
+        Touch(tree / "many" / name / "f.txt");
     }
     std::vector<CWString> captions;
     SetMessagePumpForTests([&] {
@@ -461,6 +464,8 @@ TEST_F(StatisticsWindow, Screenshot) {
     std::ofstream(dir / "statistics.png", std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     EXPECT_TRUE(fs::exists(dir / "statistics.png"));
+    EXPECT_GT(CountDarkPixels(image), 300) << "captions and counts are drawn";
+    EXPECT_GT(CountPixelsOfColour(image, 0xF0F0F0), 1000) << "the window face";
 }
 
 } // namespace

@@ -3,11 +3,14 @@
 #include "web/HtmlTagRecords.h"
 
 #include "base/CMemBlock.h"
+#include "tests/support/PrintRows.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using rg_test_print::PrintTo;
 
 // The pairs as "key=value;key=value".
 CWString PairsText(const CObjectArray& pairs) {

@@ -2,6 +2,7 @@
 #include "web/rg_QiaolunWangYeJieXiLei.h"
 
 #include "base/MessagePump.h"
+#include "tests/support/PrintRows.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <string>
 
 namespace {
+
+using rg_test_print::PrintTo;
 
 struct SearchCase {
     const char* name;

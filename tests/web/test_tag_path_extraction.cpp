@@ -2,11 +2,14 @@
 // rename rule and the others.
 #include "web/rg_QiaolunWangYeJieXiLei.h"
 
+#include "tests/support/PrintRows.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using rg_test_print::PrintTo;
 
 struct ExtractCase {
     const char* name;

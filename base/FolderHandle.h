@@ -1,0 +1,52 @@
+#pragma once
+// An open folder that renames and looks up its entries by name, so a run over
+// many names of one folder spares the kernel the walk down the folder's path
+// at every call.
+
+#include "base/FileSystem.h"
+
+#include <cstdint>
+#include <string_view>
+
+// What tells a file from another one put under its name later: device and
+// inode, and size and modification time where inode numbers are not stable.
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::int32_t modifiedNanoseconds = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+class FolderHandle {
+public:
+    FolderHandle() = default;
+    ~FolderHandle();
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+
+    // Opens `folder` (a trailing "/" is allowed), closing the folder held before.
+    FileResult Open(const CWString& folder);
+    void Close() noexcept;
+    bool IsOpen() const noexcept { return m_fd >= 0; }
+    // The folder as given to Open.
+    const CWString& Path() const noexcept { return m_path; }
+
+    // RenameNoReplace of the entry `name` to `newName` within this folder;
+    // on success `stamp`, when given, receives the renamed entry's stamp
+    // (left as it was when the entry cannot be looked up).
+    FileResult Rename(std::u16string_view name, std::u16string_view newName, FileStamp* stamp = nullptr) const;
+    // The stamp of the entry `name` (a link itself, not its target);
+    // NotFound when no entry has that name.
+    FileResult Stamp(std::u16string_view name, FileStamp& stamp) const;
+    // Both stamps belong to one file, as far as this folder's file system can
+    // tell: FUSE mounts may number a file anew at every lookup, so there the
+    // size and modification time decide.
+    bool IsSameFile(const FileStamp& a, const FileStamp& b) const noexcept;
+
+private:
+    int m_fd = -1;
+    bool m_stableInodes = true;
+    CWString m_path;
+};

@@ -1,0 +1,30 @@
+#pragma once
+// Pixel checks for screenshots, so a blank or unpainted image fails: how many
+// pixels hold a given colour, and how many are dark enough to be text.
+#include "base/ui/rg_WeiTuDuiXiangLei.h"
+
+#include <algorithm>
+#include <cstdint>
+
+// Pixels of exactly `colour` (0x00BBGGRR).
+inline int CountPixelsOfColour(const rg_WeiTuDuiXiangLei& image, std::uint32_t colour) {
+    int count = 0;
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            count += image.GetPixelColour(x, y) == colour ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// Pixels whose every channel is below 0x60: glyphs of dark text, lines, frames.
+inline int CountDarkPixels(const rg_WeiTuDuiXiangLei& image) {
+    int count = 0;
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            const std::uint32_t c = image.GetPixelColour(x, y);
+            count += std::max({c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF}) < 0x60 ? 1 : 0;
+        }
+    }
+    return count;
+}
