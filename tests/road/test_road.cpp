@@ -21,6 +21,7 @@
 #include "controls/UiUtilities.h"
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "core/ProgramTexts.h"
+#include "lists/rg_QiaolunShuXingKuang.h"
 #include "mainwindow/rg_ZhuChuangKouLei.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
 #include "tests/road/RoadDriver.h"
@@ -51,6 +52,22 @@ const bool g_driverOffscreen = [] {
 constexpr int kStartMs = 60000; // a sanitizer build starts slowly on a busy machine
 constexpr int kWaitMs = 20000;
 
+// Reading folders into the list is merged.
+#if __has_include("mainwindow/detail/ReaderRowTexts.h")
+constexpr bool kReaderMerged = true;
+#else
+constexpr bool kReaderMerged = false;
+#endif
+
+int CountLines(const std::string& text) {
+    if (text.empty())
+        return 0;
+    int lines = 1;
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+        ++lines;
+    return text.back() == '\n' ? lines - 1 : lines;
+}
+
 // A control's rectangle in its top-level window's client pixels.
 Rect InWindow(const CWinControl& control) {
     Rect r{0, 0, control.GetWidth(), control.GetHeight()};
@@ -74,7 +91,10 @@ protected:
         s->base = pattern;
         s->program = s->base / "program";
         s->probe = s->base / "probe";
-        s->tree = s->base / "tree";
+        // On the desktop, where the directory tree opens the first time.
+        const char* home = std::getenv("HOME");
+        ASSERT_TRUE(home && fs::path(home).is_absolute() && fs::path(home) != "/root") << "run through run-on-xvfb.sh";
+        s->tree = fs::path(home) / "Desktop" / "路线 tree";
         fs::create_directories(s->probe);
         MakeTree();
         // The unshown copies that tell where the controls are.
@@ -288,11 +308,50 @@ TEST_F(Road, Step1_StartShowsTheMainWindowCentred) {
     }
 }
 
-// 2. Reading a folder tree by clicking a tree folder, then in filter mode.
-TEST_F(Road, Step2_ReadTheTreeInDirectoryAndFilterMode) {
+// 2. Reading the tree's folder in directory mode: the folder chosen in the
+// directory tree by the mouse, then "读入"; the names the list holds, read
+// back through "复制名称", are the names on disk.
+TEST_F(Road, Step2_ReadTheTreeInDirectoryMode) {
     REQUIRE_RUNNING();
-    GTEST_SKIP() << "PENDING: waits for reading folders into the list with the four filters (branch reader) and the "
-                    "directory tree wired into the main window";
+    if (!kReaderMerged)
+        GTEST_SKIP() << "PENDING: waits for reading folders into the list (branch reader)";
+    auto probe = Probe(false, false);
+    // The unshown copy fills its tree like the program's: same home, same disk.
+    probe->Show();
+    PumpMessages();
+    rg_QiaolunShuXingKuang& tree = probe->DirectoryTree.TreeBox;
+    ASSERT_GT(tree.RowHeight, 0);
+    const Rect box = InWindow(tree);
+    const auto rowCentre = [&](int row) {
+        return Rect{box.x + box.w / 3, box.y + row * tree.RowHeight, 1, tree.RowHeight};
+    };
+    // The desktop is the first row and current: open it and step to its only folder.
+    ClickAt(rowCentre(0));
+    road::Key("Right");
+    road::Key("Down");
+    ClickAt(InWindow(probe->PathReadButton));
+    // Rows drawn: dark text pixels in the name column of the first rows.
+    const Rect list = InWindow(probe->FileList);
+    const auto rowsDrawn = [&](const QImage& shot) {
+        int dark = 0;
+        for (int y = list.y + 40; y < list.y + 40 + 3 * 37; ++y)
+            for (int x = list.x + 30; x < list.x + 250; ++x)
+                dark += (road::ColourAt(shot, x, y) & 0xFF) < 0x60;
+        return dark > 100;
+    };
+    const QImage image = ShotWhen("02_directory_mode.png", rowsDrawn);
+    ASSERT_TRUE(rowsDrawn(image)) << "no rows; see artifacts/road/02_directory_mode.png";
+    ClickAt(InWindow(probe->CopyNamesButton));
+    std::string names;
+    WaitWithMessagesUntil(
+        [&] {
+            names = road::ClipboardText(2000);
+            return CountLines(names) >= s->folderFiles[""];
+        },
+        kWaitMs);
+    EXPECT_EQ(CountLines(names), s->folderFiles[""]) << names;
+    for (const char* name : {"file0.txt", "文件1.txt", "same-a.dat", "file58.txt", "文件59.txt"})
+        EXPECT_NE(names.find(std::string(name) + "\r\n"), std::string::npos) << name;
 }
 
 // 3. Duplicates by MD5.
@@ -308,12 +367,15 @@ TEST_F(Road, Step4_RenamePanel) {
         GTEST_SKIP() << kToolSlotsPending;
     auto closed = Probe(false, false);
     ClickAt(ToolLink(*closed, 3));
+    road::MoveTo(0, 0); // off the window: no hover marks in the pictures
     auto open = Probe(true, false);
     const QImage image = ShotWhen("04_rename_panel.png", [&](const QImage& shot) {
         return RenamePageDrawn(shot, *open) && MainWindowDrawn(shot, *open);
     });
     EXPECT_TRUE(RenamePageDrawn(image, *open)) << "see artifacts/road/04_rename_panel.png";
     EXPECT_TRUE(MainWindowDrawn(image, *open));
+    // The README's picture: the list read in step 2 with the rename panel open.
+    road::SaveArtifact(image.scaledToWidth(image.width() * 3 / 4, Qt::SmoothTransformation), "readme_main_window.png");
     GTEST_SKIP() << "PENDING (rest of the step): numbering rule, live preview, rename and undo need listed files, "
                     "which wait for reading (branch reader)";
 }
