@@ -114,7 +114,7 @@ CWString DigestHex(DigestAlgorithm algorithm, std::string_view bytes) {
     return ToHex(digest, length);
 }
 
-DigestFileResult DigestFileHex(DigestAlgorithm algorithm, std::u16string_view path) {
+DigestFileResult DigestFileHex(DigestAlgorithm algorithm, std::u16string_view path, std::int64_t expectedSize) {
     DigestFileResult result;
     const std::string native = PathToNative(path);
     FileDescriptor file(open(native.c_str(), O_RDONLY | O_CLOEXEC));
@@ -131,6 +131,7 @@ DigestFileResult DigestFileHex(DigestAlgorithm algorithm, std::u16string_view pa
         buffer = std::make_unique_for_overwrite<char[]>(kFileChunk);
     }
     CDigest digest(algorithm);
+    std::int64_t total = 0;
     for (;;) {
         const ssize_t n = read(file.Get(), buffer.get(), kFileChunk);
         if (n == 0) {
@@ -148,6 +149,15 @@ DigestFileResult DigestFileHex(DigestAlgorithm algorithm, std::u16string_view pa
             result.status = DigestFileStatus::DigestFailed;
             return result;
         }
+        total += n;
+        if (expectedSize >= 0 && total > expectedSize) {
+            result.status = DigestFileStatus::SizeChanged;
+            return result;
+        }
+    }
+    if (expectedSize >= 0 && total != expectedSize) {
+        result.status = DigestFileStatus::SizeChanged;
+        return result;
     }
     result.hex = digest.Final();
     result.status = result.hex.IsEmpty() ? DigestFileStatus::DigestFailed : DigestFileStatus::Ok;

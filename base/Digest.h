@@ -5,6 +5,7 @@
 #include "base/CWString.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -49,7 +50,7 @@ private:
     bool m_failed = false;
 };
 
-enum class DigestFileStatus { Ok, OpenFailed, ReadFailed, DigestFailed };
+enum class DigestFileStatus { Ok, OpenFailed, ReadFailed, DigestFailed, SizeChanged };
 
 struct DigestFileResult {
     CWString hex; // empty unless status is Ok
@@ -59,4 +60,6 @@ struct DigestFileResult {
 };
 
 // The digest of a file's content, read in chunks (never the whole file at once).
-DigestFileResult DigestFileHex(DigestAlgorithm algorithm, std::u16string_view path);
+// With an expected size of 0 or more, a file whose byte count differs from it
+// (it changed while it was read) gives SizeChanged and no digest.
+DigestFileResult DigestFileHex(DigestAlgorithm algorithm, std::u16string_view path, std::int64_t expectedSize = -1);

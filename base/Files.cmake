@@ -4,7 +4,7 @@ target_sources(base PRIVATE FileNameCodec.cpp FileSystem.cpp FileMove.cpp Folder
 target_sources(base PRIVATE FolderProbe.cpp MountedVolumes.cpp SpecialFolders.cpp)
 target_link_libraries(base PUBLIC Qt6::Core)
 # Whole-file reads, link copies, and the file manager's ShowItems over D-Bus.
-target_sources(base PRIVATE FileContent.cpp FileManager.cpp)
+target_sources(base PRIVATE FileContent.cpp FileManager.cpp RandomAccessFile.cpp)
 # The user's desktop entries and default applications.
 target_sources(base PRIVATE DesktopEntry.cpp)
 find_package(Qt6 REQUIRED COMPONENTS DBus)

@@ -90,6 +90,8 @@ public:
     int SetColumnWidth(int index, int width, int scaled = 0);
     // nullptr for a bad index.
     rg_QiaolunChaoLieKuangBiaoTouLie* GetColumn(int index) const;
+    // 1, or 0 (nothing changed) for a bad index or while any row exists (_Bulk.cpp).
+    int RemoveColumn(int index);
     int GetColumnCount() const;
 
     // ---- Rows ----
@@ -164,6 +166,10 @@ public:
     int SortByColumn(int kind, int column);
     // Reorders the given rows by the column's key of the kind.
     void SortRows(GridRowStore& rows, int column, int ascending, int kind) const;
+    // Sorts the rows by one caller-made key per row (a 64-bit file size the
+    // 32-bit user value cannot hold); flips SortAscending like SortByColumn.
+    // 0 when the key count is not the row count.
+    int SortByKeys(std::span<const std::int64_t> keys);
     // Appends one record's key to the list its kind uses.
     void ExtractSortKey(const CMemBlock& record, int column, int kind, rg_ZhengShuShuZuLei& intKeys,
                         rg_XiaoShuShuZuLei& realKeys, rg_ChangZhengShuShuZuLei& int64Keys) const;
@@ -189,6 +195,17 @@ public:
     bool IsVerticalBarShown() const;
     // Header strip height as last painted (0 before).
     int HeaderStripHeight() const;
+
+    // ---- Bulk adding (rg_QiaolunChaoLieKuang1_Bulk.cpp) ----
+    // Many rows, one repaint: with 0 the row operations paint nothing; 1
+    // turns painting back on and, when it was off, repaints the header, the
+    // rows and the scroll bars once.
+    void SetAutoRepaint(int on);
+    // While the automatic repaint is off: repaints the header, the rows and
+    // the scroll bars when at least intervalMs passed since the last such
+    // repaint, so a long bulk add shows its progress a few times a second.
+    // 1 when painted.
+    int RepaintProgress(std::uint32_t intervalMs = 250);
 
     // ---- Mouse, keys and in-place editing (rg_QiaolunChaoLieKuang1_Input.cpp) ----
     void BindHeaderClickEvent(EventSlot<int, int>::Handler handler, const CRefHolder<CEventReceiver>& receiver);
@@ -296,6 +313,7 @@ public:
     std::int32_t NameTextLeft = -1;
     std::int32_t HeaderHotColumn = -1;
     std::int32_t Shown = 0;
+    std::uint64_t LastProgressPaint = 0;
 
     // Interaction state.
     GridCell HotCell;

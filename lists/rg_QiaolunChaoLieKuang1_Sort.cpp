@@ -41,6 +41,35 @@ int rg_QiaolunChaoLieKuang1::SortByColumn(int kind, int column) {
     return 1;
 }
 
+int rg_QiaolunChaoLieKuang1::SortByKeys(std::span<const std::int64_t> keys) {
+    bool selectionMoved = false;
+    {
+        std::unique_lock<rg_HuChiSuoLei> lock = LockForChange();
+        const int count = Rows.GetCount();
+        if (count == 0 || keys.size() != std::size_t(count)) {
+            return 0;
+        }
+        SortAscending = SortAscending != 1 ? 1 : 0;
+        GridSortKeyLists lists;
+        lists.Reserve(count);
+        for (const std::int64_t key : keys) {
+            lists.Int64Keys.Add(key);
+        }
+        const std::vector<std::int32_t> order = ComputeGridSortOrder(lists, SortAscending == 1);
+        if (count > 1 && !order.empty()) {
+            Rows.Reorder(order);
+            const rg_ZhengShuShuZuLei before = SelectedRows;
+            MoveIndicesWithOrder(order);
+            selectionMoved = MultiSelect == 1 && !(before.GetList() == SelectedRows.GetList());
+        }
+    }
+    if (selectionMoved) {
+        RaiseSelectionChanged();
+    }
+    PaintRows(-1, -1, 0, 0, 0, 0);
+    return 1;
+}
+
 void rg_QiaolunChaoLieKuang1::SortRows(GridRowStore& rows, int column, int ascending, int kind) const {
     SortRowStore(rows, 0, column, ascending != 0, kind);
 }

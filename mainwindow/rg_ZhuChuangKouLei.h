@@ -37,13 +37,19 @@
 #include "lists/rg_QiaolunMuLuShuKuang1.h"
 #include "lists/rg_QiaolunShuXingKuang.h"
 #include "mainwindow/rg_QiaolunPinPaiHengFuLei1.h"
+#include "mainwindow/detail/DuplicateTables.h"
+#include "mainwindow/detail/ReaderRowTexts.h"
+#include "mainwindow/detail/ReaderTextFilter.h"
 #include "text/DateTimeFields.h"
 #include "text/DeelxRegex.h"
 #include "tools/rg_WenJianGuiLeiChuangKouLei.h"
 #include "tools/rg_WenJianTongJiChuangKouLei.h"
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class rg_WenJianGaiMingJieMianLei;
 class rg_DuoBiaoQianJiShiBenZhuChuangKouLei;
@@ -246,6 +252,63 @@ public:
 
     // --- Reading and filters (rg_ZhuChuangKouLei_Reader*.cpp) ---
     void BindReaderEvents();
+    // ReaderSwitches.cpp: the filter switches and the path box's sub-folder list.
+    int OnFilterSwitchChanged(CBaseObject* group, int index);
+    int ShowSubfolderList(CBaseObject* sender, const CWString& path, int arrow);
+    int OnSubfolderChosen(CBaseObject* sender, int node);
+    int CloseSubfolderPopup(CBaseObject* sender);
+    int GetPathBoxTip(CBaseObject* sender, const CWString& path, int arrow);
+    // ReaderStart.cpp: a read from its start to its end, the quick read and drops.
+    void StartReading(const rg_WenBenShuZuLei& items);
+    void RequestQuickRead(int stopOnly);
+    // The private message 1993; 0 (never consumed).
+    int OnQuickReadMessage(unsigned message);
+    int OnFilesDroppedOnList(CBaseObject* sender, const std::vector<CWString>& paths);
+    void OnPathsDroppedOnReadButton(const std::vector<CWString>& paths);
+    // Drops on "读入" and "开始读入"; other buttons ignore them.
+    int OnButtonFilesDropped(CBaseObject* sender, const std::vector<CWString>& paths);
+    // The clicks of "开始读入" and "读入"; 1 when the sender was one of them.
+    // The list buttons' click handler hands these two buttons here.
+    int OnReaderButtonClicked(CBaseObject* sender);
+    // Reader.cpp: the small handlers of the path box and the directory tree.
+    int OnPathChanged(CBaseObject* sender);
+    int OnPathEditCommitting(CBaseObject* sender, const CWString& current, const CWString& edited);
+    int OnFolderSelected(int kind, int sameNode);
+    int OnFolderCheckChanged();
+    // The file list's header sort, its guard that keeps editing to the name
+    // column, and its selection change (the rename page's live preview).
+    int OnListHeaderClicked(int column);
+    int OnListEditStarting(int column);
+    int OnListSelectionChanged();
+    // ReaderFilters.cpp: the per-file filters and the rows of one folder.
+    int OnFolderWalked(CBaseObject* sender, rg_QiaolunWenBenShuZuLei& entries, const CWString& folder);
+    // One row as the file list shows it (the MD5 cell when that column is shown).
+    void AddReaderRow(const reader_detail::DuplicateRowFacts& row, const CWString& md5);
+    // The rows of duplicate batches whose decisions are in; with `wait`, of
+    // every pending batch (the end of a read).
+    void AddDuplicateRows(bool wait);
+    // ReaderTree.cpp: what reading asks of the directory tree, in one place
+    // until the tree class lands (a folder path and the click-to-read switch).
+    void TreeGoToPath(const CWString& path);
+    CWString TreeSelectedPath() const;
+    int TreeIsClickToReadOn() const;
+    void TreeGetCheckedFolders(rg_WenBenShuZuLei& folders) const;
+    CWString TreeStandInPath;
+    std::int32_t TreeStandInClickToRead = 1;
+    // Read state: the text filter with its compiled pattern, the MD5 and size
+    // tables, the files a pattern's match limit failed, whether a read runs.
+    reader_detail::ReaderTextFilter ReaderTextFilter;
+    reader_detail::DuplicateTables ReaderDuplicates;
+    std::deque<std::vector<reader_detail::DuplicateRowFacts>> PendingDuplicateRows;
+    reader_detail::RowSizeTexts ReaderSizeTexts;
+    std::int32_t PatternLimitHits = 0;
+    std::int32_t ReadRunning = 0;
+    std::int32_t ReadsStarted = 0;     // reads that got past their checks
+    std::int32_t QuickReadPosted = 0;  // a 1993 is queued and not yet handled
+    std::int32_t SubfolderFilling = 0; // the pop-up list is being refilled
+    // The duplicate comparison of the kinds "文件名" and "文本内容", run after
+    // the walk when candidates were collected; set by the comparison's owner.
+    std::function<void()> RunDuplicateComparisonHook;
     // --- end of reading and filters ---
 
     // ------------------------------------------------------------------------
@@ -302,6 +365,17 @@ public:
 
     // --- Duplicate comparison (rg_ZhuChuangKouLei_Duplicates.cpp) ---
     void BindDuplicateEvents();
+    // The comparison of the kinds "文件名" and "文本内容" over
+    // DuplicateCandidates; the read calls it after the walk with
+    // ReadStopRequested cleared, and it returns when every task has ended.
+    void RunDuplicateComparison();
+    // ComparisonPool's task handler, on a worker thread.
+    void OnCompareTask(std::intptr_t number1, std::intptr_t number2);
+    // The 特征值 of a text (tags and blanks removed from it in place).
+    static std::int64_t ComputeFeatureValue(CWString& text);
+    // The open sample cache file of the mode "文件" (SampleCacheFile holds
+    // its path); made by the first comparison.
+    std::shared_ptr<class CRandomAccessFile> SampleCacheHandle;
     // --- end of duplicate comparison ---
 
     // ------------------------------------------------------------------------

@@ -1,5 +1,202 @@
-// Reading folders into the file list, the filter switches and the path box's
-// sub-folder list.
+// Reading folders into the file list: the event bindings of the reader and
+// the small handlers of the path box and the directory tree. The read itself
+// is in _ReaderStart.cpp, the per-file filters in _ReaderFilters.cpp, the
+// filter switches and the sub-folder list in _ReaderSwitches.cpp.
 #include "mainwindow/rg_ZhuChuangKouLei.h"
 
-void rg_ZhuChuangKouLei::BindReaderEvents() {}
+#include "base/FileSystem.h"
+#include "rename/rg_WenJianGaiMingJieMianLei.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using Window = rg_ZhuChuangKouLei;
+
+Window* Self(CBaseObject* owner) {
+    return static_cast<Window*>(owner);
+}
+
+int OnPathsDropped(CBaseObject* owner, CBaseObject*, std::intptr_t, const std::vector<CWString>& paths) {
+    Self(owner)->OnPathsDroppedOnReadButton(paths);
+    return 0;
+}
+
+int OnSwitchGroupChanged(CBaseObject* owner, CBaseObject* group, std::intptr_t, rg_QiaolunAnNiu1*, int index) {
+    return Self(owner)->OnFilterSwitchChanged(group, index);
+}
+
+} // namespace
+
+void rg_ZhuChuangKouLei::BindReaderEvents() {
+    // The sub-folder list of the path box.
+    SubfolderPopup.FocusLost.Bind(
+        [](CBaseObject* owner, CBaseObject* sender, std::intptr_t) { return Self(owner)->CloseSubfolderPopup(sender); },
+        Receiver);
+    SubfolderPopup.KeyDown.Bind([](CBaseObject* owner, CBaseObject* sender, std::intptr_t, int key,
+                                   int) { return key == 27 ? Self(owner)->CloseSubfolderPopup(sender) : 0; },
+                                Receiver);
+    SubfolderPopup.SelectionChanged.Bind([](CBaseObject* owner, CBaseObject* sender, std::intptr_t, int node, int,
+                                            int) { return Self(owner)->OnSubfolderChosen(sender, node); },
+                                         Receiver);
+
+    // The path box and the directory tree.
+    PathBox.PathChanged.Bind(
+        [](CBaseObject* owner, CBaseObject* sender, std::intptr_t) { return Self(owner)->OnPathChanged(sender); },
+        Receiver);
+    PathBox.SegmentClicked.Bind([](CBaseObject* owner, CBaseObject* sender, std::intptr_t, const CWString& path,
+                                   int arrow) { return Self(owner)->ShowSubfolderList(sender, path, arrow); },
+                                Receiver);
+    PathBox.EditConfirming.Bind(
+        [](CBaseObject* owner, CBaseObject* sender, std::intptr_t, const CWString& current, const CWString& edited) {
+            return Self(owner)->OnPathEditCommitting(sender, current, edited);
+        },
+        Receiver);
+    PathBox.HoverChanged.Bind([](CBaseObject* owner, CBaseObject* sender, std::intptr_t, const CWString& path,
+                                 int arrow) { return Self(owner)->GetPathBoxTip(sender, path, arrow); },
+                              Receiver);
+    PathBox.FilesDropped.Bind(OnPathsDropped, Receiver);
+    DirectoryTree.FilesDropped.Bind(
+        [](CBaseObject* owner, CBaseObject* sender, std::intptr_t word, rg_WenBenShuZuLei& paths) {
+            std::vector<CWString> list;
+            for (int i = 0; i < paths.GetCount(); ++i) {
+                list.push_back(paths.GetAt(i));
+            }
+            return OnPathsDropped(owner, sender, word, list);
+        },
+        Receiver);
+    DirectoryTree.AttachListener();
+
+    // The four filter switch groups. These belong to the object rather than
+    // its window: a binding made on the object before its window exists
+    // stays (it is what the window would have been given at construction).
+    for (rg_QiaolunXuanZhongKuangChanXuanLei1* group :
+         {&TextSwitchGroup, &LengthSwitchGroup, &TimeSwitchGroup, &DuplicateSwitchGroup}) {
+        if (!group->SelectionChanged.IsBound()) {
+            group->SelectionChanged.Bind(OnSwitchGroupChanged, Receiver);
+        }
+    }
+
+    // The walker of reads.
+    ReadingWalker.FilesListed.Bind(
+        [](CBaseObject* owner, CBaseObject* sender, std::intptr_t, rg_QiaolunWenBenShuZuLei& entries,
+           const CWString& folder) { return Self(owner)->OnFolderWalked(sender, entries, folder); },
+        Receiver);
+
+    // The quick-read message, drops and the two read buttons.
+    AnyMessage.Bind([](CBaseObject* owner, CBaseObject*, std::intptr_t, unsigned message, std::uintptr_t,
+                       std::intptr_t) { return Self(owner)->OnQuickReadMessage(message); },
+                    Receiver);
+    // Binding alone does not attach: the form's own events need its listener.
+    AttachListener();
+    FileList.FilesDropped.Bind(
+        [](CBaseObject* owner, CBaseObject* sender, std::intptr_t, const std::vector<CWString>& paths) {
+            return Self(owner)->OnFilesDroppedOnList(sender, paths);
+        },
+        Receiver);
+    FileList.BindHeaderClickEvent([](CBaseObject* owner, CBaseObject*, std::intptr_t,
+                                     int column) { return Self(owner)->OnListHeaderClicked(column); },
+                                  Receiver);
+    FileList.EditStarting.Bind([](CBaseObject* owner, CBaseObject*, std::intptr_t, int, int column, int,
+                                  std::int32_t&) { return Self(owner)->OnListEditStarting(column); },
+                               Receiver);
+    FileList.SelectionChanged.Bind(
+        [](CBaseObject* owner, CBaseObject*, std::intptr_t) { return Self(owner)->OnListSelectionChanged(); },
+        Receiver);
+    for (rg_QiaolunAnNiu1* button : {&PathReadButton, &StartReadButton}) {
+        button->FilesDropped.Bind(
+            [](CBaseObject* owner, CBaseObject* sender, std::intptr_t, const std::vector<CWString>& paths) {
+                return Self(owner)->OnButtonFilesDropped(sender, paths);
+            },
+            Receiver);
+        button->Clicked.Bind(
+            [](CBaseObject* owner, CBaseObject* sender, std::intptr_t) {
+                Self(owner)->OnReaderButtonClicked(sender);
+                return 0;
+            },
+            Receiver);
+    }
+}
+
+int rg_ZhuChuangKouLei::OnPathChanged(CBaseObject* sender) {
+    if (sender != &PathBox) {
+        return 0;
+    }
+    TreeGoToPath(PathBox.GetPath());
+    if (TreeIsClickToReadOn() == 1) {
+        RequestQuickRead(0);
+    }
+    return 0;
+}
+
+int rg_ZhuChuangKouLei::OnPathEditCommitting(CBaseObject* sender, const CWString& current, const CWString& edited) {
+    if (sender != &PathBox) {
+        return 0;
+    }
+    return edited.IsEmpty() || edited == current ? 1 : 0;
+}
+
+int rg_ZhuChuangKouLei::OnFolderSelected(int kind, int sameNode) {
+    PathBox.SetPath(TreeSelectedPath());
+    if ((kind == 1 || kind == 2) && TreeIsClickToReadOn() == 1) {
+        RequestQuickRead(sameNode != 0 ? 1 : 0);
+    }
+    return 0;
+}
+
+int rg_ZhuChuangKouLei::OnFolderCheckChanged() {
+    if (TreeIsClickToReadOn() == 1) {
+        RequestQuickRead(0);
+    }
+    return 0;
+}
+
+int rg_ZhuChuangKouLei::OnListHeaderClicked(int column) {
+    // Key kinds by column: 0 text, 1 number, 2 date and time, 4 the size.
+    static constexpr int kFiveColumns[] = {0, 4, 2, 1, 0};
+    static constexpr int kSixColumns[] = {0, 4, 2, 0, 1, 0};
+    const bool five = FileList.GetColumnCount() == 5;
+    const int last = five ? 4 : 5;
+    const int index = std::clamp(column, 0, last);
+    const int kind = five ? kFiveColumns[index] : kSixColumns[index];
+    if (kind != 4) {
+        FileList.SortByColumn(kind, column);
+        return 0;
+    }
+    // The user value holds only the low 32 bits of a size: sizes shown in
+    // GB and more are read again, so files of 2 GiB and more sort by their
+    // full size; folders (no size text) come first.
+    const int rows = FileList.GetRowCount();
+    const int folderColumn = five ? 4 : 5;
+    std::vector<std::int64_t> keys(static_cast<std::size_t>(rows));
+    for (int row = 0; row < rows; ++row) {
+        const CWString sizeText = FileList.GetCellText(row, 1);
+        std::int64_t key = static_cast<std::uint32_t>(FileList.GetRowUserValue(row));
+        if (sizeText.IsEmpty()) {
+            key = -1;
+        } else if (sizeText.View().ends_with(u"B") && !sizeText.View().ends_with(u" B") &&
+                   !sizeText.View().ends_with(u"KB") && !sizeText.View().ends_with(u"MB")) {
+            CWString path = FileList.GetCellText(row, folderColumn);
+            path += u"/";
+            path += FileList.GetCellText(row, 0);
+            const std::int64_t size = GetPathSize(path);
+            key = size >= 0 ? size : key;
+        }
+        keys[static_cast<std::size_t>(row)] = key;
+    }
+    FileList.SortByKeys(keys);
+    return 0;
+}
+
+int rg_ZhuChuangKouLei::OnListEditStarting(int column) {
+    return column != 0 ? 1 : 0;
+}
+
+int rg_ZhuChuangKouLei::OnListSelectionChanged() {
+    if (RenamePage && RenamePage->HasWindow() && RenamePage->IsVisible() &&
+        RenamePage->SelectedOnlyOption.Checked != 0) {
+        RenamePage->LivePreview();
+    }
+    return 0;
+}

@@ -104,22 +104,42 @@ std::int32_t rg_QiaolunKuaiSuXinZhaoWenBenLei::Find(std::u16string_view text, st
         std::int64_t offset;
         size_t cursor;
     };
-    std::vector<Probe> probes;
-    probes.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
+    // Words are short and searched by the thousand (the duplicate
+    // comparison): their cursors live on the stack, sorted in place.
+    constexpr size_t kOnStack = 32;
+    Probe onStack[kOnStack];
+    std::vector<Probe> onHeap;
+    Probe* probes = onStack;
+    if (text.size() > kOnStack) {
+        onHeap.resize(text.size());
+        probes = onHeap.data();
+    }
+    const size_t count = text.size();
+    for (size_t i = 0; i < count; ++i) {
         const std::vector<std::int32_t>* list = ListOf(Folded(text[i], FoldCase));
         if (!list || list->empty()) {
             return -1;
         }
-        probes.push_back({list, static_cast<std::int64_t>(i), 0});
+        probes[i] = {list, static_cast<std::int64_t>(i), 0};
     }
-    std::stable_sort(probes.begin(), probes.end(),
-                     [](const Probe& a, const Probe& b) { return a.list->size() < b.list->size(); });
+    const auto shorter = [](const Probe& a, const Probe& b) { return a.list->size() < b.list->size(); };
+    if (count > kOnStack) {
+        std::stable_sort(probes, probes + count, shorter);
+    } else {
+        for (size_t i = 1; i < count; ++i) {
+            const Probe probe = probes[i];
+            size_t j = i;
+            for (; j > 0 && shorter(probe, probes[j - 1]); --j) {
+                probes[j] = probes[j - 1];
+            }
+            probes[j] = probe;
+        }
+    }
 
     std::int64_t candidate = start < 0 ? 0 : start;
     size_t matched = 0;
     size_t k = 0;
-    while (matched < probes.size()) {
+    while (matched < count) {
         Probe& probe = probes[k];
         const std::vector<std::int32_t>& list = *probe.list;
         const std::int64_t wanted = candidate + probe.offset;
@@ -149,7 +169,7 @@ std::int32_t rg_QiaolunKuaiSuXinZhaoWenBenLei::Find(std::u16string_view text, st
             candidate = found - probe.offset;
             matched = 1;
         }
-        k = (k + 1) % probes.size();
+        k = (k + 1) % count;
     }
     return static_cast<std::int32_t>(candidate);
 }

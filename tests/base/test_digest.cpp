@@ -118,4 +118,14 @@ TEST_F(DigestFile, MissingFileOrFolderFails) {
     EXPECT_TRUE(folder.hex.IsEmpty());
 }
 
+TEST_F(DigestFile, ByteCountOtherThanTheExpectedSizeGivesNoDigest) {
+    const CWString path = Write("grown", "abcdef");
+    EXPECT_EQ(DigestFileHex(DigestAlgorithm::Md5, path, 6).status, DigestFileStatus::Ok);
+    for (const std::int64_t expected : {0, 5, 7}) {
+        const DigestFileResult r = DigestFileHex(DigestAlgorithm::Md5, path, expected);
+        EXPECT_EQ(r.status, DigestFileStatus::SizeChanged) << expected;
+        EXPECT_TRUE(r.hex.IsEmpty());
+    }
+}
+
 } // namespace

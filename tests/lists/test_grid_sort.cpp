@@ -215,6 +215,22 @@ TEST(GridSort, SizesByUserValueAreSigned) {
     EXPECT_EQ(Names(grid), (std::vector<CWString>{u"huge", u"small", u"mid"}));
 }
 
+TEST(GridSort, ByCallerKeysFlipsAndMovesTheSelection) {
+    Grid grid;
+    grid.MultiSelect = 1;
+    Fill(grid, {u"5GiB", u"1KiB", u"3GiB"});
+    grid.SelectedRows.Add(0);
+    const std::int64_t keys[] = {5LL << 30, 1024, 3LL << 30};
+    ASSERT_EQ(grid.SortByKeys(keys), 1);
+    EXPECT_EQ(Names(grid), (std::vector<CWString>{u"1KiB", u"3GiB", u"5GiB"}));
+    EXPECT_EQ(grid.SelectedRows.GetAt(0), 2) << "the selection moves with its row";
+    const std::int64_t again[] = {1024, 3LL << 30, 5LL << 30};
+    ASSERT_EQ(grid.SortByKeys(again), 1);
+    EXPECT_EQ(Names(grid), (std::vector<CWString>{u"5GiB", u"3GiB", u"1KiB"}));
+    const std::int64_t tooFew[] = {1};
+    EXPECT_EQ(grid.SortByKeys(tooFew), 0);
+}
+
 TEST(GridSort, DescendingReversesEqualKeys) {
     Grid grid;
     Fill(grid, {u"x1", u"y", u"x2", u"zz", u"x3"});

@@ -85,6 +85,11 @@ TEST(FastTextSearch, MatchesAPlainSearchOnRandomTexts) {
             const int expected = plain == std::u16string::npos ? -1 : static_cast<int>(plain);
             ASSERT_EQ(index->Find(word, start), expected) << "round " << round;
         }
+        // Words longer than the cursors kept on the stack.
+        if (length > 48) {
+            const std::u16string word = text.substr(random() % (length - 40), 33 + random() % 8);
+            ASSERT_EQ(index->Find(word, 0), static_cast<int>(text.find(word))) << "round " << round;
+        }
     }
 }
 

@@ -1,0 +1,236 @@
+// The duplicate comparison: "文件名" over 10,000 names beside a plain loop of
+// the same rule (the floor), and "文本内容" over 2,000 text files with 200
+// near-copies on 1 and on 5 workers. bench/compare_duplicates.sh runs them
+// side by side and prints the ratios.
+#include "base/Event.h"
+#include "base/FileNameCodec.h"
+#include "base/Mutex.h"
+#include "base/RandomAccessFile.h"
+#include "core/rg_QiaolunXianChengChiLei.h"
+#include "mainwindow/detail/DuplicateComparison.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Lcg {
+    std::uint32_t state;
+    std::uint32_t Next() {
+        state = state * 214013u + 2531011u;
+        return (state >> 16) & 0x7FFF;
+    }
+    std::uint32_t Below(std::uint32_t n) { return Next() % n; }
+};
+
+constexpr int kNames = 10000;
+constexpr int kThreshold = 90;
+
+// Names of 8-20 characters over letters, digits, "_" and a few ideographs;
+// one in twenty a shuffled copy of an earlier one.
+const std::vector<std::u16string>& Names() {
+    static const std::vector<std::u16string> names = [] {
+        const std::u16string alphabet = u"abcdefghijklmnopqrstuvwxyz0123456789_报告文件图片";
+        Lcg rng{12345};
+        std::vector<std::u16string> out;
+        for (int k = 0; k < kNames; ++k) {
+            std::u16string name;
+            if (k > 10 && rng.Below(20) == 0) {
+                name = out[rng.Below(static_cast<std::uint32_t>(k))];
+                std::swap(name.front(), name.back());
+            } else {
+                const std::uint32_t length = 8 + rng.Below(13);
+                for (std::uint32_t c = 0; c < length; ++c)
+                    name += alphabet[rng.Below(static_cast<std::uint32_t>(alphabet.size()))];
+            }
+            out.push_back(name);
+        }
+        return out;
+    }();
+    return names;
+}
+
+bool Reaches(std::int64_t hits, std::int64_t count) {
+    return hits * 100 >= std::int64_t(kThreshold) * count;
+}
+
+// The floor: the same rule in a plain single-threaded loop.
+void BM_NamesFloorLoop(benchmark::State& state) {
+    const auto& names = Names();
+    const int n = static_cast<int>(names.size());
+    std::vector<std::uint64_t> bits(65536 / 64);
+    for (auto _ : state) {
+        std::vector<char> matched(static_cast<std::size_t>(n), 0);
+        int groups = 0;
+        for (int i = 0; i < n; ++i) {
+            if (matched[i])
+                continue;
+            std::fill(bits.begin(), bits.end(), 0);
+            for (char16_t c : names[i])
+                bits[c >> 6] |= std::uint64_t(1) << (c & 63);
+            const std::int64_t refLength = static_cast<std::int64_t>(names[i].size());
+            bool found = false;
+            for (int j = 0; j < n; ++j) {
+                if (j == i || matched[j])
+                    continue;
+                const auto& name = names[j];
+                const std::int64_t length = static_cast<std::int64_t>(name.size());
+                if (std::abs(length - refLength) > std::min(length, refLength))
+                    continue;
+                std::int64_t hits = 0;
+                for (std::int64_t s = 0; s < length; ++s) {
+                    const char16_t c = name[static_cast<std::size_t>(s)];
+                    hits += (bits[c >> 6] >> (c & 63)) & 1;
+                    if (Reaches(hits, length) || !Reaches(hits + length - s - 1, length))
+                        break;
+                }
+                if (Reaches(hits, length)) {
+                    matched[j] = matched[i] = 1;
+                    found = true;
+                }
+            }
+            groups += found;
+        }
+        benchmark::DoNotOptimize(groups);
+        state.counters["groups"] = groups;
+        state.counters["matched"] = static_cast<double>(std::count(matched.begin(), matched.end(), 1));
+    }
+}
+BENCHMARK(BM_NamesFloorLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+struct Members : CBaseObject {
+    rg_QiaolunXianChengChiLei pool;
+    rg_ZhengShuHaXiJi matched;
+    rg_ZhengShuDaoChangZhengShuHaXiBiao offsets;
+    rg_ZhengShuDaoZhengShuHaXiBiao lengths, counts;
+    CWString cacheText;
+    CRandomAccessFile cacheFile;
+    rg_HuChiSuoLei resultLock, featureLock, listLock, cacheLock;
+    CEventReceiverHandle receiver{this};
+
+    Members() {
+        pool.TakeNewestFirst = 1;
+        pool.ParamsPerTask = 2;
+        pool.NoIdleSleep = 1;
+        pool.RunTask2.Bind(
+            [](CBaseObject*, CBaseObject*, std::intptr_t, std::intptr_t n1, std::intptr_t n2) {
+                detail::DuplicateComparison::RunTask(n1, n2);
+                return 0;
+            },
+            receiver);
+    }
+    ~Members() override { receiver.Detach(); }
+
+    std::size_t Run(const rg_WenBenShuZuLei& candidates, const detail::DuplicateOptions& options) {
+        matched.Clear();
+        std::size_t rows = 0;
+        detail::DuplicateHooks hooks;
+        hooks.DeliverRows = [&](std::vector<detail::DuplicateRow>& batch) { rows += batch.size(); };
+        detail::DuplicateState state{pool,      matched,    offsets,     lengths,  counts,   cacheText,
+                                     cacheFile, resultLock, featureLock, listLock, cacheLock};
+        detail::DuplicateComparison comparison(state, candidates, options, std::move(hooks));
+        comparison.Run();
+        return rows;
+    }
+};
+
+void BM_NamesComparison(benchmark::State& state) {
+    rg_WenBenShuZuLei candidates;
+    for (const auto& name : Names())
+        candidates.Add(CWString(u"/nonexistent/") + std::u16string_view(name) + u".txt");
+    detail::DuplicateOptions options;
+    options.ContentKind = 0;
+    options.SimilarityThreshold = kThreshold;
+    options.Listing = 1;
+    options.Workers = static_cast<std::int32_t>(state.range(0));
+    Members members;
+    for (auto _ : state) {
+        state.counters["rows"] = static_cast<double>(members.Run(candidates, options));
+        state.counters["matched"] = members.matched.GetCount();
+    }
+}
+BENCHMARK(BM_NamesComparison)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 2,000 texts of 4-40 KB: Chinese phrases over 2,500 ideographs (the
+// common ones more often) between commas, with now and then a word of a
+// 20,000-word Latin vocabulary; 200 of them near-copies of others (five
+// phrases inserted). Made once per process.
+std::string Utf8(char32_t c) {
+    std::string out;
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+    return out;
+}
+
+const std::filesystem::path& TextFolder() {
+    static const std::filesystem::path folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "rg-bench-dups-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        const std::filesystem::path root = pattern;
+        Lcg rng{777};
+        std::vector<std::string> words;
+        for (int k = 0; k < 20000; ++k) {
+            std::string word;
+            const std::uint32_t length = 3 + rng.Below(7);
+            for (std::uint32_t c = 0; c < length; ++c)
+                word += static_cast<char>('a' + rng.Below(26));
+            words.push_back(word);
+        }
+        const std::string comma = Utf8(0xFF0C);
+        std::vector<std::string> texts;
+        for (int f = 0; f < 2000; ++f) {
+            std::string text;
+            if (f >= 1800) {
+                text = texts[rng.Below(1800)];
+                for (int change = 0; change < 5; ++change) {
+                    const std::size_t at = text.find(comma, rng.Below(static_cast<std::uint32_t>(text.size())));
+                    text.insert(at == std::string::npos ? text.size() : at, comma + Utf8(0x53D8) + Utf8(0x66F4));
+                }
+            } else {
+                const std::size_t size = 4096 + rng.Below(36 * 1024);
+                while (text.size() < size) {
+                    const std::uint32_t phrase = 4 + rng.Below(12);
+                    for (std::uint32_t c = 0; c < phrase; ++c) {
+                        const std::uint32_t r = rng.Below(2500);
+                        text += Utf8(0x4E00 + r * r / 2500);
+                    }
+                    text += rng.Below(6) ? comma : " " + words[rng.Below(20000)] + " ";
+                }
+            }
+            texts.push_back(text);
+            std::ofstream(root / ("t" + std::to_string(f) + ".txt"), std::ios::binary) << text;
+        }
+        std::atexit([] { std::filesystem::remove_all(TextFolder()); });
+        return root;
+    }();
+    return folder;
+}
+
+void BM_TextsComparison(benchmark::State& state) {
+    rg_WenBenShuZuLei candidates;
+    for (int f = 0; f < 2000; ++f)
+        candidates.Add(NativeToPath((TextFolder() / ("t" + std::to_string(f) + ".txt")).string()));
+    detail::DuplicateOptions options;
+    options.ContentKind = 1;
+    options.SimilarityThreshold = kThreshold;
+    options.Listing = 1;
+    options.CacheMode = 1;
+    options.Workers = static_cast<std::int32_t>(state.range(0));
+    Members members;
+    for (auto _ : state)
+        state.counters["rows"] = static_cast<double>(members.Run(candidates, options));
+}
+BENCHMARK(BM_TextsComparison)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Reading a tree into the shown main file list (bench_reader) side by side
+# with standard tools over the same trees:
+#  - 200,000 files in 200 folders, no filter and a keyword filter on names,
+#    against find -printf "%s %T@ %p\n" (goals: at most 1.3x find, at most
+#    1.5 s; the keyword filter at most 10% over the plain read);
+#  - the "MD5" duplicate kind over 20,000 files (about 1.2 GB, about 4,200
+#    groups of equal files among unique ones) against jdupes -r -q, with the
+#    same groups (goal: no slower than jdupes).
+# Set RG_SKIP_DUPS=1 to leave out the duplicate part.
+set -euo pipefail
+
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+build="${RG_RELEASE_BUILD:-$repo/build/reader-release}"
+runs=5
+
+if [[ ! -f "$build/build.ninja" ]]; then
+    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRG_BUILD_TESTS=OFF >/dev/null
+fi
+cmake --build "$build" -j3 --target bench_reader >"$build/bench_reader.log" || { cat "$build/bench_reader.log"; exit 1; }
+
+work="$(mktemp -d /tmp/rg-compare-reader-XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+tree="$work/tree"
+dups="$work/dups"
+
+# 200 folders of 1,000 files, sizes 0..199 bytes, varied modification times.
+python3 - "$tree" <<'PYEOF'
+import os, sys
+root = sys.argv[1]
+data = b"x" * 256
+for f in range(200):
+    folder = os.path.join(root, "folder_%d" % f)
+    os.makedirs(folder)
+    for i in range(1000):
+        path = os.path.join(folder, "file_%d.dat" % i)
+        with open(path, "wb") as out:
+            out.write(data[: i % 200])
+        os.utime(path, (1600000000 + i, 1500000000 + f * 1000 + i))
+PYEOF
+
+now_ns() { date +%s%N; }
+best_ms() { # command... ; prints the best wall time of $runs runs in ms
+    local best=""
+    "$@" >/dev/null
+    for _ in $(seq "$runs"); do
+        local t0 t1 ms
+        t0=$(now_ns)
+        "$@" >/dev/null
+        t1=$(now_ns)
+        ms=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f", (b - a) / 1e6 }')
+        if [[ -z "$best" ]] || awk -v x="$ms" -v y="$best" 'BEGIN { exit !(x < y) }'; then best=$ms; fi
+    done
+    echo "$best"
+}
+bench_best() { # json, run name
+    python3 - "$1" "$2" <<'PYEOF'
+import json, sys
+runs = [b for b in json.load(open(sys.argv[1]))["benchmarks"]
+        if b["run_name"] == sys.argv[2] and b.get("run_type") == "iteration"]
+print("%.1f" % min(b["real_time"] for b in runs))
+PYEOF
+}
+
+find_ms=$(best_ms find "$tree" -printf "%s %T@ %p\n")
+BENCH_READ_DIR="$tree" "$build/bench/bench_reader" --benchmark_filter=BM_ReadTree \
+    --benchmark_repetitions="$runs" --benchmark_format=json >"$work/read.json" 2>/dev/null
+plain_ms=$(bench_best "$work/read.json" "BM_ReadTree/0/iterations:1/real_time")
+keyword_ms=$(bench_best "$work/read.json" "BM_ReadTree/1/iterations:1/real_time")
+
+printf "%-52s %10s ms\n" "find -printf \"%s %T@ %p\" (200,000 files)" "$find_ms"
+printf "%-52s %10s ms\n" "read into the shown list, no filter" "$plain_ms"
+printf "%-52s %10s ms\n" "read with a keyword filter on the names" "$keyword_ms"
+printf "%-52s %10s\n" "ratio read / find (goal <= 1.3)" \
+    "$(awk -v a="$plain_ms" -v b="$find_ms" 'BEGIN { printf "%.2f", a / b }')"
+printf "%-52s %10s\n" "keyword filter / plain read (goal <= 1.10)" \
+    "$(awk -v a="$keyword_ms" -v b="$plain_ms" 'BEGIN { printf "%.2f", a / b }')"
+
+if [[ "${RG_SKIP_DUPS:-0}" == 1 ]]; then
+    exit 0
+fi
+if ! command -v jdupes >/dev/null; then
+    echo "jdupes is not installed: duplicate part skipped"
+    exit 0
+fi
+
+# 20,000 files in 40 folders: 4,200 groups (2 to 4 equal files, spread over
+# folders) and unique files to 20,000; sizes 4 KiB to 120 KiB, about 1.2 GB.
+python3 - "$dups" <<'PYEOF'
+import os, random, sys
+root = sys.argv[1]
+rnd = random.Random(20240601)
+for f in range(40):
+    os.makedirs(os.path.join(root, "d%02d" % f))
+count = 0
+def write(data):
+    global count
+    path = os.path.join(root, "d%02d" % rnd.randrange(40), "f%05d.bin" % count)
+    count += 1
+    with open(path, "wb") as out:
+        out.write(data)
+for g in range(4200):
+    data = rnd.randbytes(rnd.randrange(4096, 122880))
+    for _ in range(rnd.choice((2, 2, 2, 3, 4))):
+        write(data)
+while count < 20000:
+    write(rnd.randbytes(rnd.randrange(4096, 122880)))
+PYEOF
+cat $(find "$dups" -type f) >/dev/null # page cache warm for both sides
+
+jdupes_ms=$(best_ms jdupes -r -q "$dups")
+BENCH_DUP_DIR="$dups" BENCH_ROWS_OUT="$work/rows.txt" "$build/bench/bench_reader" \
+    --benchmark_filter=BM_ReadMd5Duplicates --benchmark_repetitions="$runs" --benchmark_format=json \
+    >"$work/dups.json" 2>/dev/null
+md5_ms=$(bench_best "$work/dups.json" "BM_ReadMd5Duplicates/iterations:1/real_time")
+jdupes -r -q "$dups" >"$work/jdupes.txt"
+same=$(python3 - "$work/rows.txt" "$work/jdupes.txt" <<'PYEOF'
+import sys
+ours = {}
+for line in open(sys.argv[1], encoding="utf-8"):
+    md5, path = line.rstrip("\n").split("\t", 1)
+    ours.setdefault(md5, set()).add(path)
+theirs, group = [], set()
+for line in open(sys.argv[2], encoding="utf-8"):
+    line = line.rstrip("\n")
+    if line:
+        group.add(line)
+    elif group:
+        theirs.append(frozenset(group)); group = set()
+if group:
+    theirs.append(frozenset(group))
+a = {frozenset(g) for g in ours.values()}
+b = set(theirs)
+print("yes (%d groups)" % len(a) if a == b else "NO: ours %d, jdupes %d groups" % (len(a), len(b)))
+PYEOF
+)
+printf "%-52s %10s ms\n" "jdupes -r -q (20,000 files)" "$jdupes_ms"
+printf "%-52s %10s ms\n" "read with the MD5 duplicate kind" "$md5_ms"
+printf "%-52s %10s\n" "ratio MD5 read / jdupes (goal <= 1.0)" \
+    "$(awk -v a="$md5_ms" -v b="$jdupes_ms" 'BEGIN { printf "%.2f", a / b }')"
+printf "%-52s %10s\n" "same groups as jdupes" "$same"

@@ -1,0 +1,338 @@
+// A read from its start to its end: the stop request, the filter settings
+// and their checks, the folder, the list's columns, the walk and the end
+// steps; the quick read of the directory mode (message 1993) and the drops.
+#include "mainwindow/rg_ZhuChuangKouLei.h"
+
+#include "base/Clock.h"
+#include "base/FileSystem.h"
+#include "base/InputState.h"
+#include "base/NumberText.h"
+#include "base/ui/Dialogs.h"
+#include "base/ui/WinDefs.h"
+#include "controls/UiUtilities.h"
+#include "core/FileHelpers.h"
+#include "mainwindow/detail/ReaderRowTexts.h"
+#include "mainwindow/detail/ReaderSettings.h"
+#include "text/NumberTexts.h"
+#include "text/PathText.h"
+
+namespace {
+
+constexpr unsigned kQuickReadMessage = 1993;
+constexpr const char16_t* kIdleCaption = u"开始读入";
+
+void ShowNotice(const CWString& text) {
+    rg_ui::ShowMessageBox(nullptr, text, CWString(u"信息:"), MB_OK | MB_ICONINFORMATION);
+}
+
+} // namespace
+
+void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
+    // 1. A read runs: this press is its stop request.
+    if (StartReadButton.GetCaption() != kIdleCaption) {
+        StartReadButton.SetCaption(CWString(u"停止中"));
+        ReadingWalker.Stopped = 1;
+        return;
+    }
+    // The items may be PendingReadItems, which a message handled during the
+    // walk can refill.
+    const rg_WenBenShuZuLei items = itemsIn;
+    const std::weak_ptr<bool> alive = m_alive;
+    ReadRunning = 1;
+
+    // 2. Switches.
+    TextFilterKind = TextSwitchGroup.GetCheckedIndex();
+    LengthFilterKind = LengthSwitchGroup.GetCheckedIndex();
+    TimeFilterKind = TimeSwitchGroup.GetCheckedIndex();
+    DuplicateKind = DuplicateSwitchGroup.GetCheckedIndex();
+    if (FilterPanelShown == 0) {
+        TextFilterKind = LengthFilterKind = TimeFilterKind = DuplicateKind = 0;
+        PathReadButton.SetCaption(CWString(u"停止"));
+    }
+
+    // 3. Walker mode.
+    StartReadButton.SetCaption(CWString(u"正在选择要读入的文件夹.."));
+    ReadingWalker.EntryKind = TypeCombo.GetSelectedIndex();
+
+    // 4. Folder.
+    CWString folder;
+    bool haveWork = !items.IsEmpty();
+    if (items.IsEmpty()) {
+        if (FilterPanelShown != 0) {
+            folder =
+                rg_ui::ShowFolderDialog(this, CWString(u"选择读入的文件夹（基于筛选设置）："), StartReadButton.TagText);
+        } else {
+            folder = TreeSelectedPath();
+        }
+        haveWork = !folder.IsEmpty();
+    }
+    if (alive.expired()) {
+        return;
+    }
+
+    if (haveWork) {
+        // 5.
+        StartReadButton.SetCaption(CWString(u"准备数据中.."));
+        ReadingWalker.Stopped = 0;
+
+        // 6. Text filter.
+        if (TextFilterKind > 0) {
+            const int mode = MatchModeCombo.GetSelectedIndex();
+            if (mode <= 2) {
+                reader_detail::SplitKeywords(KeywordsCombo.GetDisplayedText(), KeywordList);
+                AllKeywords = mode == 1 ? 1 : 0;
+                NoKeyword = mode == 2 ? 1 : 0;
+                ReaderTextFilter.SetKeywords(KeywordList, AllKeywords != 0, NoKeyword != 0);
+            } else {
+                // A pattern that does not compile would list nothing (or, in
+                // reverse, everything): refuse the read.
+                const CWString error = ReaderTextFilter.UsePattern(mode, KeywordsCombo.GetDisplayedText());
+                if (!error.IsEmpty()) {
+                    ShowNotice(CWString(u"文字筛选的表达式有误：") + error);
+                    ReadingWalker.Stopped = 1;
+                }
+            }
+        }
+        // 7. Length filter.
+        if (LengthFilterKind > 0) {
+            const reader_detail::LengthBounds bounds = reader_detail::ParseLengthRule(
+                LengthCombo.GetDisplayedText(), LengthFilterKind, UnitCombo.GetSelectedIndex());
+            LengthLow = bounds.Low;
+            LengthHigh = bounds.High;
+            if (!bounds.Message.IsEmpty()) {
+                ShowNotice(bounds.Message);
+                ReadingWalker.Stopped = 1;
+            }
+        }
+        // 8. Time filter.
+        if (TimeFilterKind > 0) {
+            TimeFrom.Parse(StartTimeCombo.GetDisplayedText());
+            TimeTo.Parse(EndTimeCombo.GetDisplayedText());
+            const CWString message = reader_detail::CheckTimeRule(TimeFrom, TimeTo, CompareCombo.GetSelectedIndex());
+            if (!message.IsEmpty()) {
+                ShowNotice(message);
+                ReadingWalker.Stopped = 1;
+            }
+        }
+        if (alive.expired()) {
+            return;
+        }
+        // 9. Time column.
+        static const char16_t* const kTimeTitles[] = {u"文件时间", u"创建时间", u"修改时间", u"访问时间"};
+        const CWString timeTitle(kTimeTitles[std::clamp(TimeFilterKind, 0, 3)]);
+        if (FileList.GetColumnTitle(2) != timeTitle) {
+            FileList.SetColumnTitle(2, timeTitle);
+        }
+
+        // 10. A refused setting leaves the list as it was.
+        if (ReadingWalker.Stopped == 0) {
+            // 11. The read proper.
+            ++ReadsStarted;
+            StartReadButton.TagText = folder;
+            StartReadButton.SetCaption(CWString(u"正在读入中.."));
+            ReadingWalker.MaxDepth = TextToInt(WalkDepthCombo.GetDisplayedText().View());
+            const bool recurse = WalkDepthCombo.GetSelectedIndex() >= 1;
+            if (FileList.PreviewColumn >= 0) {
+                FileList.PreviewTexts.RowCount = 0;
+                FileList.PreviewTexts.ResetRows();
+                FileList.PreviewColumn = -1;
+            }
+            FileList.ClearRows();
+            FileList.SetColumnTitle(0, CWString(u"文件名"));
+            if (DuplicateKind == 1 || DuplicateKind == 3 || DuplicateKind == 4) {
+                const CWString title(DuplicateKind == 1 ? u"MD5" : u"特征值");
+                if (FileList.GetColumnCount() == 5) {
+                    FileList.InsertColumn(3, title, 200, 5);
+                } else {
+                    FileList.SetColumnTitle(3, title);
+                }
+            } else if (FileList.GetColumnCount() == 6 && FileList.GetRowCount() == 0) {
+                FileList.RemoveColumn(3);
+            }
+            ReaderDuplicates.Clear();
+            PendingDuplicateRows.clear();
+            ReaderDuplicates.SetKind(DuplicateKind == 2 ? 2 : 1);
+            PatternLimitHits = 0;
+            const std::uint32_t started = GetTickCount();
+            // Sizes and times come with the names: no extra call per file.
+            ReadingWalker.ListDetails = true;
+            const CWString patterns = PatternCombo.GetDisplayedText();
+            if (!items.IsEmpty()) {
+                CMStringArray paths;
+                for (int k = 0; k < items.GetCount(); ++k) {
+                    paths.Add(items.GetAt(k));
+                }
+                ReadingWalker.WalkPaths(paths, patterns, recurse, CWString());
+            } else {
+                ReadingWalker.WalkFolder(RemoveTrailingBackslash(folder), patterns, recurse, CWString(), 0, false);
+            }
+            if (alive.expired()) {
+                return;
+            }
+            if (DuplicateKind == 1 || DuplicateKind == 2) {
+                // The rows of the batches whose digests were still running.
+                AddDuplicateRows(true);
+                if (alive.expired()) {
+                    return;
+                }
+            }
+            if ((DuplicateKind == 3 || DuplicateKind == 4) && !DuplicateCandidates.IsEmpty() &&
+                RunDuplicateComparisonHook) {
+                ReadingWalker.Stopped = 0;
+                RunDuplicateComparisonHook();
+                if (alive.expired()) {
+                    return;
+                }
+            }
+            CWString hint(u"读入结束。耗时 ");
+            hint += FormatDuration(static_cast<double>(static_cast<std::uint32_t>(GetTickCount() - started)));
+            if (PatternLimitHits > 0) {
+                hint += u"（";
+                hint.AppendInt(PatternLimitHits);
+                hint += u" 个文件超出正则匹配上限，未列出）";
+            }
+            SetTitleHint(hint);
+            Md5Counts.Clear();
+            Md5FirstPath.Clear();
+            SizeCounts.Clear();
+            SizeFirstPath.Clear();
+            DuplicateCandidates.RemoveAll();
+            MatchedCandidates.Clear();
+            ReaderDuplicates.Clear();
+            PendingDuplicateRows.clear();
+        }
+    }
+
+    // 12. End. The rows added with the automatic repaint off show at once.
+    FileList.SetAutoRepaint(1);
+    StartReadButton.SetCaption(CWString(kIdleCaption));
+    PathReadButton.SetCaption(CWString(u"读入"));
+    ReadRunning = 0;
+    if (ReReadPending != 0) {
+        ReReadPending = 0;
+        if (FilterPanelShown == 0 && QuickReadPosted == 0 && HasWindow()) {
+            // Posted, never nested: a held arrow key in the tree must not
+            // stack one read inside another.
+            QuickReadPosted = 1;
+            PostMessage(kQuickReadMessage);
+        }
+    }
+}
+
+void rg_ZhuChuangKouLei::RequestQuickRead(int stopOnly) {
+    if (FilterPanelShown != 0) {
+        return;
+    }
+    const bool running = StartReadButton.GetCaption() != kIdleCaption;
+    if (stopOnly == 1 && running) {
+        ReadingWalker.Stopped = 1;
+        return;
+    }
+    ReReadPending = running ? 1 : 0;
+    // One queued request is enough: it reads what is ticked when it arrives.
+    if (HasWindow() && QuickReadPosted == 0) {
+        QuickReadPosted = 1;
+        PostMessage(kQuickReadMessage);
+    }
+}
+
+int rg_ZhuChuangKouLei::OnQuickReadMessage(unsigned message) {
+    if (message != kQuickReadMessage) {
+        return 0;
+    }
+    QuickReadPosted = 0;
+    TreeGetCheckedFolders(PendingReadItems);
+    StartReading(PendingReadItems);
+    return 0;
+}
+
+int rg_ZhuChuangKouLei::OnFilesDroppedOnList(CBaseObject* sender, const std::vector<CWString>& paths) {
+    if (sender != &FileList || paths.empty()) {
+        return 0;
+    }
+    if (DirectoryTree.HasWindow()) {
+        TreeGoToPath(GetParentPath(paths.front()));
+    }
+    rg_ui::IsKeyDown(VK_CONTROL);
+    const bool append = rg_ui::IsKeyDown(VK_CONTROL) != 0;
+    if (!append) {
+        FileList.ClearRows();
+        FileList.SetColumnTitle(0, CWString(u"文件名"));
+    }
+    // A list that kept the extra column of a duplicate read gets an empty
+    // cell there, so the folder stays in the folder column.
+    const bool extraColumn = FileList.GetColumnCount() == 6;
+    const CWString timeTemplate(u"[年]-[月]-[日] [时]:[分]:[秒]");
+    FileList.SetAutoRepaint(0);
+    for (const CWString& path : paths) {
+        const CWString parent = reader_detail::RowFolder(path);
+        if (parent.IsEmpty()) {
+            // No row may carry an empty folder: operations would act on a
+            // file of the current folder.
+            continue;
+        }
+        const bool folder = IsFolder(path);
+        std::int64_t size = -1;
+        CWString sizeText;
+        if (!folder) {
+            size = GetPathSize(path);
+            sizeText = FormatByteSize(size);
+        }
+        const CWString timeText = FormatDateTimeText(timeTemplate, GetFileWriteTime(path));
+        const std::int32_t userValue = static_cast<std::int32_t>(static_cast<std::uint32_t>(size));
+        if (extraColumn) {
+            FileList.AddRow(GetFileName(path), folder ? 1 : 0, userValue, sizeText.View(), timeText.View(), u"", u"",
+                            parent.View());
+        } else {
+            FileList.AddRow(GetFileName(path), folder ? 1 : 0, userValue, sizeText.View(), timeText.View(), u"",
+                            parent.View());
+        }
+        FileList.RepaintProgress();
+    }
+    FileList.SetAutoRepaint(1);
+    CWString title(u"文件名 (");
+    title.AppendInt(FileList.GetRowCount());
+    title += u")";
+    FileList.SetColumnTitle(0, title);
+    return 0;
+}
+
+void rg_ZhuChuangKouLei::OnPathsDroppedOnReadButton(const std::vector<CWString>& paths) {
+    if (paths.empty()) {
+        return;
+    }
+    const CWString& first = paths.front();
+    TreeGoToPath(IsFolder(first) ? first : GetParentPath(first));
+    if (TreeIsClickToReadOn() == 1) {
+        RequestQuickRead(0);
+    }
+}
+
+int rg_ZhuChuangKouLei::OnButtonFilesDropped(CBaseObject* sender, const std::vector<CWString>& paths) {
+    if (sender == &PathReadButton) {
+        OnPathsDroppedOnReadButton(paths);
+    } else if (sender == &StartReadButton) {
+        rg_WenBenShuZuLei items;
+        for (const CWString& path : paths) {
+            items.Add(path);
+        }
+        StartReading(items);
+    }
+    return 0;
+}
+
+int rg_ZhuChuangKouLei::OnReaderButtonClicked(CBaseObject* sender) {
+    if (sender == &StartReadButton) {
+        StartReading(rg_WenBenShuZuLei());
+        return 1;
+    }
+    if (sender == &PathReadButton) {
+        if (PathReadButton.GetCaption() == u"读入") {
+            RequestQuickRead(0);
+        } else {
+            ReadingWalker.Stopped = 1;
+        }
+        return 1;
+    }
+    return 0;
+}
