@@ -52,13 +52,6 @@ const bool g_driverOffscreen = [] {
 constexpr int kStartMs = 60000; // a sanitizer build starts slowly on a busy machine
 constexpr int kWaitMs = 20000;
 
-// Reading folders into the list is merged.
-#if __has_include("mainwindow/detail/ReaderRowTexts.h")
-constexpr bool kReaderMerged = true;
-#else
-constexpr bool kReaderMerged = false;
-#endif
-
 int CountLines(const std::string& text) {
     if (text.empty())
         return 0;
@@ -256,16 +249,6 @@ protected:
 
     static Rect ToolLink(rg_ZhuChuangKouLei& probe, int index) { return InWindow(probe.Banner.ToolLinks[index]); }
 
-    // Whether the banner's tool slot `index` reaches the main window yet: the
-    // same press on an unshown copy.
-    static bool ToolSlotWired(int index) {
-        auto probe = Probe(false, false);
-        probe->Banner.RaiseToolButtonEvent(index);
-        return index == 0 ? probe->StatisticsWindow.HasWindow() : probe->RenamePanelShown || probe->FilterPanelShown;
-    }
-    static constexpr char kToolSlotsPending[] =
-        "PENDING: waits for the banner's tool buttons bound to the main window (lead, on main)";
-
     // Skips the step unless the program runs with its main window.
     static bool Running() { return s->program_ && s->program_->IsRunning() && s->main.id != 0; }
 
@@ -313,12 +296,18 @@ TEST_F(Road, Step1_StartShowsTheMainWindowCentred) {
 // back through "复制名称", are the names on disk.
 TEST_F(Road, Step2_ReadTheTreeInDirectoryMode) {
     REQUIRE_RUNNING();
-    if (!kReaderMerged)
-        GTEST_SKIP() << "PENDING: waits for reading folders into the list (branch reader)";
     auto probe = Probe(false, false);
     // The unshown copy fills its tree like the program's: same home, same disk.
     probe->Show();
     PumpMessages();
+    // Reading takes its folder from the tree once the tree's selection reaches
+    // the window: the path box follows it then.
+    const CWString treePath = NativeToPath(s->tree.string());
+    probe->DirectoryTree.GoToPath(treePath);
+    PumpMessages();
+    if (probe->PathBox.GetPath() != treePath)
+        GTEST_SKIP() << "PENDING: waits for the directory tree's selection bound to the main window (the reader's "
+                        "tree stand-in, rg_ZhuChuangKouLei_ReaderTree.cpp, replaced by the real tree)";
     rg_QiaolunShuXingKuang& tree = probe->DirectoryTree.TreeBox;
     ASSERT_GT(tree.RowHeight, 0);
     const Rect box = InWindow(tree);
@@ -357,14 +346,12 @@ TEST_F(Road, Step2_ReadTheTreeInDirectoryMode) {
 // 3. Duplicates by MD5.
 TEST_F(Road, Step3_DuplicatesByMd5) {
     REQUIRE_RUNNING();
-    GTEST_SKIP() << "PENDING: waits for the duplicate comparison (branch dups) and reading (branch reader)";
+    GTEST_SKIP() << "PENDING: the MD5 comparison of a read needs reading through the directory tree (step 2)";
 }
 
 // 4. The rename panel opens through its banner link and draws its page.
 TEST_F(Road, Step4_RenamePanel) {
     REQUIRE_RUNNING();
-    if (!ToolSlotWired(3))
-        GTEST_SKIP() << kToolSlotsPending;
     auto closed = Probe(false, false);
     ClickAt(ToolLink(*closed, 3));
     road::MoveTo(0, 0); // off the window: no hover marks in the pictures
@@ -377,29 +364,27 @@ TEST_F(Road, Step4_RenamePanel) {
     // The README's picture: the list read in step 2 with the rename panel open.
     road::SaveArtifact(image.scaledToWidth(image.width() * 3 / 4, Qt::SmoothTransformation), "readme_main_window.png");
     GTEST_SKIP() << "PENDING (rest of the step): numbering rule, live preview, rename and undo need listed files, "
-                    "which wait for reading (branch reader)";
+                    "which wait for reading through the directory tree (step 2)";
 }
 
 // 5. File operations on listed rows.
 TEST_F(Road, Step5_FileOperations) {
     REQUIRE_RUNNING();
     GTEST_SKIP() << "PENDING: deleting rows, moving onto an existing name and exporting need listed files, which wait "
-                    "for reading (branch reader)";
+                    "for reading through the directory tree (step 2)";
 }
 
 // 6. Classification.
 TEST_F(Road, Step6_Classification) {
     REQUIRE_RUNNING();
-    GTEST_SKIP() << "PENDING: waits for the classification window wired to the banner's \"文件归类\" (lead, main) "
-                    "and listed files (branch reader)";
+    GTEST_SKIP() << "PENDING: classifying needs listed files, which wait for reading through the "
+                    "directory tree (step 2)";
 }
 
 // 7. The statistics window, opened by its banner link, counts the tree; its
 // counts are read back through its own "copy with counts" button.
 TEST_F(Road, Step7_StatisticsCountTheTree) {
     REQUIRE_RUNNING();
-    if (!ToolSlotWired(0))
-        GTEST_SKIP() << kToolSlotsPending;
     auto probe = Probe(true, false);
     ClickAt(ToolLink(*probe, 0));
     const road::TopWindow stats = road::WaitForWindow(s->program_->Pid(), "文件统计", kWaitMs);
@@ -468,26 +453,23 @@ TEST_F(Road, Step7_StatisticsCountTheTree) {
 // 8. The notepad on a listed file.
 TEST_F(Road, Step8_NotepadCalculates) {
     REQUIRE_RUNNING();
-    GTEST_SKIP() << "PENDING: \"阅读\" on a selected row needs listed files, which wait for reading (branch reader)";
+    GTEST_SKIP() << "PENDING: \"阅读\" on a selected row needs listed files, which wait for reading through the "
+                    "directory tree (step 2)";
 }
 
-// 9. The first column's width, and with the banner's slots the panels and a
-// filter switch, survive a restart; the window comes back centred at its
-// default size.
+// 9. The panels (rename from step 4, filter opened here), a filter switch and
+// the first column's dragged width survive a restart; the window comes back
+// centred at its default size.
 TEST_F(Road, Step9_CloseAndStartAgainKeepsTheState) {
     REQUIRE_RUNNING();
-    const bool panels = ToolSlotWired(4);
-    const bool renameShown = panels; // step 4 opened it
-    if (panels) {
-        auto renameOnly = Probe(true, false);
-        ClickAt(ToolLink(*renameOnly, 4));
-    }
-    auto now = Probe(renameShown, panels);
-    if (panels) {
+    auto renameOnly = Probe(true, false);
+    ClickAt(ToolLink(*renameOnly, 4));
+    auto now = Probe(true, true);
+    const QImage panel =
         ShotWhen("09_filter_panel.png", [&](const QImage& shot) { return FilterPanelDrawn(shot, *now); });
-        // The text filter's "文件名" switch.
-        ClickAt(InWindow(now->FileNameSwitch));
-    }
+    ASSERT_TRUE(FilterPanelDrawn(panel, *now)) << "see artifacts/road/09_filter_panel.png";
+    // The text filter's "文件名" switch.
+    ClickAt(InWindow(now->FileNameSwitch));
     // Widen the first column by dragging its header edge.
     const Rect list = InWindow(now->FileList);
     const int width = now->FileList.GetColumn(0)->Width;
@@ -513,15 +495,13 @@ TEST_F(Road, Step9_CloseAndStartAgainKeepsTheState) {
     ASSERT_TRUE(fs::exists(settings));
     std::string text = road::ReadSettingsText(settings);
     std::ofstream(Artifacts() / "settings_after_first_run.ini") << text;
-    const char* shown = panels ? "真" : "假";
+    const char* shown = "真";
     EXPECT_EQ(road::SettingValue(text, "主界面", "已显示改名面板"), shown) << text;
     EXPECT_EQ(road::SettingValue(text, "主界面", "筛选面板"), shown) << text;
     const std::string savedWidth = road::SettingValue(text, "主界面", "首列宽度");
     EXPECT_GT(std::atoi(savedWidth.c_str()), width + 40) << text;
     const std::string textSwitch = road::SettingValue(text, "主界面", "巧纶选中框单选类文字筛选");
-    if (panels) {
-        EXPECT_NE(textSwitch, "0") << text;
-    }
+    EXPECT_EQ(textSwitch, "1") << text;
 
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     const Rect screen = road::ScreenRect();
@@ -530,14 +510,11 @@ TEST_F(Road, Step9_CloseAndStartAgainKeepsTheState) {
     EXPECT_NEAR(s->main.frame.x, (screen.w - s->main.frame.w) / 2, 1);
     EXPECT_NEAR(s->main.frame.y, (screen.h - s->main.frame.h) / 2, 1);
     const QImage again = ShotWhen("09_started_again.png", [&](const QImage& shot) {
-        return MainWindowDrawn(shot, *now) &&
-               (!panels || (RenamePageDrawn(shot, *now) && FilterPanelDrawn(shot, *now)));
+        return MainWindowDrawn(shot, *now) && RenamePageDrawn(shot, *now) && FilterPanelDrawn(shot, *now);
     });
     EXPECT_TRUE(MainWindowDrawn(again, *now)) << "see artifacts/road/09_started_again.png";
-    if (panels) {
-        EXPECT_TRUE(RenamePageDrawn(again, *now));
-        EXPECT_TRUE(FilterPanelDrawn(again, *now));
-    }
+    EXPECT_TRUE(RenamePageDrawn(again, *now));
+    EXPECT_TRUE(FilterPanelDrawn(again, *now));
     // The header's separator stands where the widened column ends.
     const int restoredEdge = list.x + std::atoi(savedWidth.c_str());
     EXPECT_TRUE(LineNear(again, restoredEdge, list.y + list.h / 2)) << "no column line at x " << restoredEdge;
@@ -549,8 +526,6 @@ TEST_F(Road, Step9_CloseAndStartAgainKeepsTheState) {
     EXPECT_EQ(road::SettingValue(text, "主界面", "巧纶选中框单选类文字筛选"), textSwitch) << text;
     EXPECT_EQ(road::SettingValue(text, "主界面", "已显示改名面板"), shown) << text;
     EXPECT_EQ(road::SettingValue(text, "主界面", "筛选面板"), shown) << text;
-    if (!panels)
-        GTEST_SKIP() << "PENDING (panels and filter switch of this step): " << kToolSlotsPending;
 }
 
 } // namespace
