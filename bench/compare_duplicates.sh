@@ -6,7 +6,7 @@
 set -euo pipefail
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
-build="$repo/build/dups-release"
+build="${RG_RELEASE_BUILD:-$repo/build/release}"
 runs=${RUNS:-5}
 
 if [[ ! -f "$build/build.ninja" ]]; then

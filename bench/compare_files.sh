@@ -6,7 +6,7 @@ set -euo pipefail
 . "$(dirname "$0")/compare_common.sh"
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
-build="$repo/build/release"
+build="${RG_RELEASE_BUILD:-$repo/build/release}"
 runs=5
 
 if [[ ! -f "$build/build.ninja" ]]; then

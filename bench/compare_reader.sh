@@ -11,7 +11,7 @@
 set -euo pipefail
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
-build="${RG_RELEASE_BUILD:-$repo/build/reader-release}"
+build="${RG_RELEASE_BUILD:-$repo/build/release}"
 runs=5
 
 if [[ ! -f "$build/build.ninja" ]]; then

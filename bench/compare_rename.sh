@@ -10,7 +10,7 @@ set -euo pipefail
 . "$(dirname "$0")/compare_common.sh"
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
-build="${BUILD:-$repo/build/release}"
+build="${RG_RELEASE_BUILD:-$repo/build/release}"
 files="${FILES:-100000}"
 runs="${RUNS:-5}"
 

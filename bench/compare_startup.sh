@@ -8,7 +8,7 @@
 set -euo pipefail
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
-build="$repo/build/h14-release"
+build="${RG_RELEASE_BUILD:-$repo/build/release}"
 runs=${RUNS:-15}
 
 if [[ ! -f "$build/build.ninja" ]]; then

@@ -79,7 +79,7 @@ void DuplicateComparison::Prepare() {
             m_lengths[u] = static_cast<std::int64_t>(m_names[u].size());
         }
     }
-    m_matched = std::make_unique<std::atomic<std::uint8_t>[]>(static_cast<std::size_t>(m_count));
+    m_matched = std::make_unique<std::atomic<std::uint8_t>[]>(static_cast<std::size_t>(std::max(m_count, 0)));
     {
         std::lock_guard lock(m_state.ResultLock);
         for (std::int32_t k = 0; k < m_count; ++k)
