@@ -87,7 +87,7 @@ protected:
         // On the desktop, where the directory tree opens the first time.
         const char* home = std::getenv("HOME");
         ASSERT_TRUE(home && fs::path(home).is_absolute() && fs::path(home) != "/root") << "run through run-on-xvfb.sh";
-        s->tree = fs::path(home) / "Desktop" / "路线 tree";
+        s->tree = fs::path(home) / "Desktop" / "road tree"; // typed with xdotool: ASCII only
         fs::create_directories(s->probe);
         MakeTree();
         // The unshown copies that tell where the controls are.
@@ -403,27 +403,34 @@ TEST_F(Road, Step7_StatisticsCountTheTree) {
     road::Key("ctrl+a");
     road::Type(s->tree.string());
     click(statsProbe.StartButton);
-    // Rows land in the list; the copy button puts them on the clipboard.
+    // Rows land in the list; the copy button puts them on the clipboard. Each
+    // row: folder,files,folders,files below,folders below. The count is done
+    // once the tree's own row has its sums.
     std::string copied;
+    std::map<std::string, std::string> rows;
+    const auto parse = [&] {
+        rows.clear();
+        std::istringstream lines(copied);
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            const size_t comma = line.find(',');
+            rows[line.substr(0, comma)] = comma == std::string::npos ? "" : line.substr(comma + 1);
+        }
+    };
     const bool gotRows = WaitWithMessagesUntil(
         [&] {
             click(statsProbe.CopyCountsButton);
             copied = road::ClipboardText(2000);
-            return copied.find(s->tree.string()) != std::string::npos;
+            parse();
+            const auto root = rows.find(s->tree.string());
+            return rows.size() == 5 && root != rows.end() && root->second.find(",,") == std::string::npos &&
+                   root->second.back() != ',';
         },
         kWaitMs);
     const QImage image = road::Grab(stats.frame);
     road::SaveArtifact(image, "07_statistics.png");
     ASSERT_TRUE(gotRows) << "clipboard: " << copied;
-    // Each row: folder,files,folders,... ; the tree's own row counts every file below it.
-    std::map<std::string, std::string> rows;
-    std::istringstream lines(copied);
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        const size_t comma = line.find(',');
-        rows[line.substr(0, comma)] = comma == std::string::npos ? "" : line.substr(comma + 1);
-    }
     // Each folder: its own files and sub-folders, then the sums over its
     // descendants (empty for a folder without sub-folders).
     const std::map<std::string, std::string> expected = {{"", "62,2,249,2"},
