@@ -35,6 +35,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -135,8 +136,8 @@ protected:
             std::ofstream(dir / "same-b.dat", std::ios::binary) << "equal bytes";
             s->folderFiles[folder] += 2;
         }
-        std::ofstream(s->tree / "beta" / "latin1-\xE9t\xE9.txt", std::ios::binary) << "not utf-8";
-        ++s->folderFiles["beta"];
+        std::ofstream(s->tree / "latin1-\xE9t\xE9.txt", std::ios::binary) << "not utf-8";
+        ++s->folderFiles[""];
     }
 
     // A fresh unshown main window in the given panel state.
@@ -194,7 +195,7 @@ protected:
 
     // The first paint: the banner's white field and its bottom line, "删除"'s
     // face, the grid's header strip and its empty white rows.
-    static bool MainWindowDrawn(const QImage& image, rg_ZhuChuangKouLei& probe) {
+    static bool MainWindowDrawn(const QImage& image, rg_ZhuChuangKouLei& probe, bool listEmpty = true) {
         const auto d = [](int v) { return static_cast<int>(v * DisplayScale + 0.5); };
         if (road::ColourAt(image, d(420), d(4)) != 0xFFFFFFu ||
             road::ColourAt(image, d(600), static_cast<int>(91 * DisplayScale)) != 0xA0A0A0u)
@@ -206,6 +207,8 @@ protected:
         const std::uint32_t header = At(image, list, list.w - 8, 6);
         if (header != probe.FileList.HeaderBackColour && header != probe.FileList.HeaderCellColour)
             return false;
+        if (!listEmpty)
+            return true;
         int white = 0, samples = 0;
         for (int y = list.h / 4; y < list.h * 3 / 4; ++y, ++samples)
             white += At(image, list, list.w / 3, y) == 0xFFFFFFu;
@@ -239,10 +242,12 @@ protected:
         return true;
     }
 
-    // A grid's column line within two pixels of x, on a white row.
+    // A grid's column line within two pixels of x: a colour other than the
+    // row's own a little to the left (white, or the selection's).
     static bool LineNear(const QImage& image, int x, int y) {
+        const std::uint32_t row = road::ColourAt(image, x - 30, y);
         for (int dx = -2; dx <= 2; ++dx)
-            if (road::ColourAt(image, x + dx, y) != 0xFFFFFFu)
+            if (road::ColourAt(image, x + dx, y) != row)
                 return true;
         return false;
     }
@@ -258,6 +263,7 @@ protected:
         std::unique_ptr<road::Program> program_;
         road::TopWindow main;
         int firstColumnWidth = 0;
+        bool listFilled = false; // step 2 read the tree's folder
     };
     static Shared* s;
 };
@@ -305,20 +311,28 @@ TEST_F(Road, Step2_ReadTheTreeInDirectoryMode) {
     const CWString treePath = NativeToPath(s->tree.string());
     probe->DirectoryTree.GoToPath(treePath);
     PumpMessages();
-    if (probe->PathBox.GetPath() != treePath)
-        GTEST_SKIP() << "PENDING: waits for the directory tree's selection bound to the main window (the reader's "
-                        "tree stand-in, rg_ZhuChuangKouLei_ReaderTree.cpp, replaced by the real tree)";
-    rg_QiaolunShuXingKuang& tree = probe->DirectoryTree.TreeBox;
-    ASSERT_GT(tree.RowHeight, 0);
-    const Rect box = InWindow(tree);
-    const auto rowCentre = [&](int row) {
-        return Rect{box.x + box.w / 3, box.y + row * tree.RowHeight, 1, tree.RowHeight};
-    };
-    // The desktop is the first row and current: open it and step to its only folder.
-    ClickAt(rowCentre(0));
-    road::Key("Right");
-    road::Key("Down");
-    ClickAt(InWindow(probe->PathReadButton));
+    const bool treeReaches = probe->PathBox.GetPath() == treePath;
+    if (treeReaches) {
+        rg_QiaolunShuXingKuang& tree = probe->DirectoryTree.TreeBox;
+        ASSERT_GT(tree.RowHeight, 0);
+        const Rect box = InWindow(tree);
+        const auto rowCentre = [&](int row) {
+            return Rect{box.x + box.w / 3, box.y + row * tree.RowHeight, 1, tree.RowHeight};
+        };
+        // The desktop is the first row and current: open it and step to its only folder.
+        ClickAt(rowCentre(0));
+        road::Key("Right");
+        road::Key("Down");
+        ClickAt(InWindow(probe->PathReadButton));
+    } else {
+        // The path bar's other way: a click on its free end edits the path;
+        // the confirmed path is read at once.
+        const Rect bar = InWindow(probe->PathBox);
+        road::Click(s->main.frame.x + bar.x + bar.w - 12, s->main.frame.y + bar.CentreY());
+        road::Key("ctrl+a");
+        road::Type(s->tree.string());
+        road::Key("Return");
+    }
     // Rows drawn: dark text pixels in the name column of the first rows.
     const Rect list = InWindow(probe->FileList);
     const auto rowsDrawn = [&](const QImage& shot) {
@@ -330,6 +344,7 @@ TEST_F(Road, Step2_ReadTheTreeInDirectoryMode) {
     };
     const QImage image = ShotWhen("02_directory_mode.png", rowsDrawn);
     ASSERT_TRUE(rowsDrawn(image)) << "no rows; see artifacts/road/02_directory_mode.png";
+    ClickAt(InWindow(probe->SelectAllButton));
     ClickAt(InWindow(probe->CopyNamesButton));
     std::string names;
     WaitWithMessagesUntil(
@@ -338,15 +353,26 @@ TEST_F(Road, Step2_ReadTheTreeInDirectoryMode) {
             return CountLines(names) >= s->folderFiles[""];
         },
         kWaitMs);
+    // "复制名称" gives the names without their extensions, one a line.
+    std::set<std::string> lines;
+    std::istringstream in(names);
+    for (std::string line; std::getline(in, line);)
+        lines.insert(line.substr(0, line.find('\r')));
     EXPECT_EQ(CountLines(names), s->folderFiles[""]) << names;
-    for (const char* name : {"file0.txt", "文件1.txt", "same-a.dat", "file58.txt", "文件59.txt"})
-        EXPECT_NE(names.find(std::string(name) + "\r\n"), std::string::npos) << name;
+    EXPECT_EQ(static_cast<int>(lines.size()), s->folderFiles[""]) << names;
+    for (const char* name : {"file0", "文件1", "same-a", "same-b", "file58", "文件59"})
+        EXPECT_EQ(lines.count(name), 1u) << name;
+    s->listFilled = !lines.empty();
+    if (!treeReaches)
+        GTEST_SKIP() << "PENDING (read by the tree; read through the path bar instead): waits for the directory "
+                        "tree's selection bound to the main window (the reader's tree stand-in, "
+                        "rg_ZhuChuangKouLei_ReaderTree.cpp, replaced by the real tree)";
 }
 
 // 3. Duplicates by MD5.
 TEST_F(Road, Step3_DuplicatesByMd5) {
     REQUIRE_RUNNING();
-    GTEST_SKIP() << "PENDING: the MD5 comparison of a read needs reading through the directory tree (step 2)";
+    GTEST_SKIP() << "PENDING: the MD5 comparison of a read: not driven by this test yet";
 }
 
 // 4. The rename panel opens through its banner link and draws its page.
@@ -357,28 +383,26 @@ TEST_F(Road, Step4_RenamePanel) {
     road::MoveTo(0, 0); // off the window: no hover marks in the pictures
     auto open = Probe(true, false);
     const QImage image = ShotWhen("04_rename_panel.png", [&](const QImage& shot) {
-        return RenamePageDrawn(shot, *open) && MainWindowDrawn(shot, *open);
+        return RenamePageDrawn(shot, *open) && MainWindowDrawn(shot, *open, !s->listFilled);
     });
     EXPECT_TRUE(RenamePageDrawn(image, *open)) << "see artifacts/road/04_rename_panel.png";
-    EXPECT_TRUE(MainWindowDrawn(image, *open));
+    EXPECT_TRUE(MainWindowDrawn(image, *open, !s->listFilled));
     // The README's picture: the list read in step 2 with the rename panel open.
     road::SaveArtifact(image.scaledToWidth(image.width() * 3 / 4, Qt::SmoothTransformation), "readme_main_window.png");
-    GTEST_SKIP() << "PENDING (rest of the step): numbering rule, live preview, rename and undo need listed files, "
-                    "which wait for reading through the directory tree (step 2)";
+    GTEST_SKIP()
+        << "PENDING (rest of the step): rename and undo of the previewed numbering: not driven by this test yet";
 }
 
 // 5. File operations on listed rows.
 TEST_F(Road, Step5_FileOperations) {
     REQUIRE_RUNNING();
-    GTEST_SKIP() << "PENDING: deleting rows, moving onto an existing name and exporting need listed files, which wait "
-                    "for reading through the directory tree (step 2)";
+    GTEST_SKIP() << "PENDING: deleting rows, moving onto an existing name and exporting: not driven by this test yet";
 }
 
 // 6. Classification.
 TEST_F(Road, Step6_Classification) {
     REQUIRE_RUNNING();
-    GTEST_SKIP() << "PENDING: classifying needs listed files, which wait for reading through the "
-                    "directory tree (step 2)";
+    GTEST_SKIP() << "PENDING: classifying the listed files: not driven by this test yet";
 }
 
 // 7. The statistics window, opened by its banner link, counts the tree; its
@@ -433,8 +457,8 @@ TEST_F(Road, Step7_StatisticsCountTheTree) {
     ASSERT_TRUE(gotRows) << "clipboard: " << copied;
     // Each folder: its own files and sub-folders, then the sums over its
     // descendants (empty for a folder without sub-folders).
-    const std::map<std::string, std::string> expected = {{"", "62,2,249,2"},
-                                                         {"beta", "63,1,62,0"},
+    const std::map<std::string, std::string> expected = {{"", "63,2,248,2"},
+                                                         {"beta", "62,1,62,0"},
                                                          {"beta/gamma", "62,0,,"},
                                                          {"甲组", "62,1,62,0"},
                                                          {"甲组/子目录", "62,0,,"}};
@@ -460,8 +484,7 @@ TEST_F(Road, Step7_StatisticsCountTheTree) {
 // 8. The notepad on a listed file.
 TEST_F(Road, Step8_NotepadCalculates) {
     REQUIRE_RUNNING();
-    GTEST_SKIP() << "PENDING: \"阅读\" on a selected row needs listed files, which wait for reading through the "
-                    "directory tree (step 2)";
+    GTEST_SKIP() << "PENDING: \"阅读\" on a selected row and the notepad: not driven by this test yet";
 }
 
 // 9. The panels (rename from step 4, filter opened here), a filter switch and
