@@ -10,21 +10,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
 constexpr int kRows = 100000;
 
-std::unique_ptr<rg_QiaolunChaoLieKuang1> MakeGrid(int rows) {
-    auto grid = std::make_unique<rg_QiaolunChaoLieKuang1>();
-    grid->AutoRepaint = 0;
-    for (const char16_t* title : {u"文件名", u"大小", u"修改时间", u"字数", u"所在文件夹"}) {
-        grid->InsertColumn(-1, CWString(title));
-    }
+// Appends `rows` rows of the list (numbers from `from`).
+void AddRows(rg_QiaolunChaoLieKuang1& grid, int rows, int from = 0) {
     const CWString folder(u"/home/user/图片/2023/旅行");
-    for (int i = 0; i < rows; ++i) {
+    for (int i = from; i < from + rows; ++i) {
         // Scrambled numbers, so the sorts have work to do.
         const int n = static_cast<int>((static_cast<unsigned>(i) * 2654435761u) % 1000003u);
         CWString name(u"IMG_");
@@ -38,8 +37,17 @@ std::unique_ptr<rg_QiaolunChaoLieKuang1> MakeGrid(int rows) {
         time += u"-15 08:30:00";
         CWString count;
         count.AppendInt(n % 500);
-        grid->AddRow(name, -1, n, size.View(), time.View(), count.View(), folder.View());
+        grid.AddRow(name, -1, n, size.View(), time.View(), count.View(), folder.View());
     }
+}
+
+std::unique_ptr<rg_QiaolunChaoLieKuang1> MakeGrid(int rows) {
+    auto grid = std::make_unique<rg_QiaolunChaoLieKuang1>();
+    grid->AutoRepaint = 0;
+    for (const char16_t* title : {u"文件名", u"大小", u"修改时间", u"字数", u"所在文件夹"}) {
+        grid->InsertColumn(-1, CWString(title));
+    }
+    AddRows(*grid, rows);
     return grid;
 }
 
@@ -51,6 +59,38 @@ void BM_GridAddRows(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_GridAddRows)->Unit(benchmark::kMillisecond);
+
+// Resident bytes of 1,000,000 rows, beside the bytes of their texts alone.
+long ResidentBytes() {
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(statm);
+    }
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+void BM_GridMemory(benchmark::State& state) {
+    const int rows = 10 * kRows;
+    for (auto _ : state) {
+        const long before = ResidentBytes();
+        auto grid = MakeGrid(rows);
+        const long after = ResidentBytes();
+        double texts = 0;
+        for (int row = 0; row < rows; ++row) {
+            for (int column = 0; column < 5; ++column) {
+                texts += 2.0 * grid->GetCellText(row, column).GetLength();
+            }
+        }
+        state.counters["resident_B_row"] = double(after - before) / rows;
+        state.counters["text_B_row"] = texts / rows;
+        state.counters["beyond_text_B_row"] = (double(after - before) - texts) / rows;
+    }
+}
+BENCHMARK(BM_GridMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_GridReadCell(benchmark::State& state) {
     auto grid = MakeGrid(kRows);
@@ -79,22 +119,24 @@ void BM_GridSetCell(benchmark::State& state) {
 BENCHMARK(BM_GridSetCell)->Unit(benchmark::kMillisecond);
 
 // One sort per iteration; the direction alternates as with header clicks.
+// Run at 100,000 and 1,000,000 rows: n log n predicts 12x between them.
 void BM_GridSort(benchmark::State& state) {
-    auto grid = MakeGrid(kRows);
+    const int rows = static_cast<int>(state.range(2));
+    auto grid = MakeGrid(rows);
     const int kind = static_cast<int>(state.range(0));
     const int column = static_cast<int>(state.range(1));
     for (auto _ : state) {
         benchmark::DoNotOptimize(grid->SortByColumn(kind, column));
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    state.SetItemsProcessed(state.iterations() * rows);
 }
 BENCHMARK(BM_GridSort)
-    ->ArgNames({"kind", "column"})
-    ->Args({0, 0})  // name
-    ->Args({4, 1})  // size (user value)
-    ->Args({2, 2})  // time
-    ->Args({1, 3})  // character count
-    ->Args({13, 0}) // extension
+    ->ArgNames({"kind", "column", "rows"})
+    ->ArgsProduct({{0}, {0}, {kRows, 10 * kRows}})  // name
+    ->ArgsProduct({{4}, {1}, {kRows, 10 * kRows}})  // size (user value)
+    ->ArgsProduct({{2}, {2}, {kRows, 10 * kRows}})  // time
+    ->ArgsProduct({{1}, {3}, {kRows, 10 * kRows}})  // character count
+    ->ArgsProduct({{13}, {0}, {kRows, 10 * kRows}}) // extension
     ->Unit(benchmark::kMillisecond);
 
 void BM_GridDeleteHalf(benchmark::State& state) {
@@ -119,7 +161,7 @@ public:
 
 // A shown grid of 100,000 rows in an offscreen window.
 struct ShownGrid {
-    ShownGrid() : grid(MakeGrid(kRows)) {
+    explicit ShownGrid(int rows = kRows) : grid(MakeGrid(rows)) {
         grid->MultiSelect = 1;
         grid->CheckBoxes = 1;
         host.CreateForm();
@@ -169,6 +211,41 @@ void BM_GridRangeSelect(benchmark::State& state) {
     state.counters["selected"] = shown.grid->SelectedRows.GetCount();
 }
 BENCHMARK(BM_GridRangeSelect)->Unit(benchmark::kMicrosecond);
+
+// Adding 100,000 rows to a shown grid as the reader does: the automatic
+// repaint off, a timed progress repaint between batches, one repaint at the
+// end; beside it the same rows added hidden (BM_GridAddRows) in the same run.
+void BM_GridAddRowsShown(benchmark::State& state) {
+    ShownGrid shown(0);
+    for (auto _ : state) {
+        shown.grid->SetAutoRepaint(0);
+        for (int from = 0; from < kRows; from += 1000) {
+            AddRows(*shown.grid, 1000, from);
+            shown.grid->RepaintProgress();
+        }
+        shown.grid->SetAutoRepaint(1);
+        state.PauseTiming();
+        shown.grid->ClearRows();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_GridAddRowsShown)->Unit(benchmark::kMillisecond);
+
+// The same with a repaint per row (the automatic repaint on), over 2,000
+// rows: what a bulk add avoids.
+void BM_GridAddRowsShownPerRow(benchmark::State& state) {
+    constexpr int kFew = 2000;
+    ShownGrid shown(0);
+    for (auto _ : state) {
+        AddRows(*shown.grid, kFew);
+        state.PauseTiming();
+        shown.grid->ClearRows();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kFew);
+}
+BENCHMARK(BM_GridAddRowsShownPerRow)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -88,7 +88,7 @@ CMemBlock Build(std::int32_t icon, std::int32_t userValue, std::initializer_list
     return BuildFrom(icon, userValue, cells, format);
 }
 
-std::int32_t ReadInt32(const CMemBlock& record, int offset) noexcept {
+std::int32_t ReadInt32(Bytes record, int offset) noexcept {
     std::uint32_t value = 0;
     for (int i = 0; i < 4; ++i) {
         if (offset + i >= 0 && offset + i < record.GetSize()) {
@@ -98,11 +98,11 @@ std::int32_t ReadInt32(const CMemBlock& record, int offset) noexcept {
     return static_cast<std::int32_t>(value);
 }
 
-std::uint8_t ReadByte(const CMemBlock& record, int offset) noexcept {
+std::uint8_t ReadByte(Bytes record, int offset) noexcept {
     return offset >= 0 && offset < record.GetSize() ? record.GetData()[offset] : 0;
 }
 
-bool WriteInt32(CMemBlock& record, int offset, std::int32_t value) noexcept {
+bool WriteInt32(MutableBytes record, int offset, std::int32_t value) noexcept {
     if (offset < 0 || offset + 4 > record.GetSize()) {
         return false;
     }
@@ -113,7 +113,7 @@ bool WriteInt32(CMemBlock& record, int offset, std::int32_t value) noexcept {
     return true;
 }
 
-bool WriteByte(CMemBlock& record, int offset, std::uint8_t value) noexcept {
+bool WriteByte(MutableBytes record, int offset, std::uint8_t value) noexcept {
     if (offset < 0 || offset >= record.GetSize()) {
         return false;
     }
@@ -121,7 +121,7 @@ bool WriteByte(CMemBlock& record, int offset, std::uint8_t value) noexcept {
     return true;
 }
 
-int FindMarker(const CMemBlock& record, int from, const Format& format) noexcept {
+int FindMarker(Bytes record, int from, const Format& format) noexcept {
     const int length = static_cast<int>(format.marker.size());
     if (length == 0 || from < 0) {
         return -1;
@@ -137,7 +137,7 @@ int FindMarker(const CMemBlock& record, int from, const Format& format) noexcept
     return -1;
 }
 
-CellSpan FindCell(const CMemBlock& record, int column, const Format& format) noexcept {
+CellSpan FindCell(Bytes record, int column, const Format& format) noexcept {
     if (column < 0) {
         return {};
     }
@@ -163,7 +163,7 @@ CellSpan FindCell(const CMemBlock& record, int column, const Format& format) noe
     return {};
 }
 
-int CountCells(const CMemBlock& record, const Format& format) noexcept {
+int CountCells(Bytes record, const Format& format) noexcept {
     const int markerLength = static_cast<int>(format.marker.size());
     int count = 1;
     for (int p = FindMarker(record, format.headerSize, format); p >= 0;
@@ -173,7 +173,7 @@ int CountCells(const CMemBlock& record, const Format& format) noexcept {
     return count;
 }
 
-std::u16string_view CellTextView(const CMemBlock& record, int column, const Format& format) noexcept {
+std::u16string_view CellTextView(Bytes record, int column, const Format& format) noexcept {
     const CellSpan cell = FindCell(record, column, format);
     if (!cell.Exists() || cell.end - cell.TextStart() < 2) {
         return {};
@@ -183,16 +183,16 @@ std::u16string_view CellTextView(const CMemBlock& record, int column, const Form
     return all.substr(first, static_cast<std::size_t>((cell.end - cell.TextStart()) / 2));
 }
 
-CWString CellText(const CMemBlock& record, int column, const Format& format) {
+CWString CellText(Bytes record, int column, const Format& format) {
     return CWString(CellTextView(record, column, format));
 }
 
-std::int32_t CellTextColour(const CMemBlock& record, int column, const Format& format) noexcept {
+std::int32_t CellTextColour(Bytes record, int column, const Format& format) noexcept {
     const CellSpan cell = FindCell(record, column, format);
     return cell.Exists() && cell.start + 4 <= cell.end ? ReadInt32(record, cell.start) : -1;
 }
 
-std::int32_t CellBackColour(const CMemBlock& record, int column, const Format& format) noexcept {
+std::int32_t CellBackColour(Bytes record, int column, const Format& format) noexcept {
     const CellSpan cell = FindCell(record, column, format);
     return cell.Exists() && cell.start + 8 <= cell.end ? ReadInt32(record, cell.start + 4) : -1;
 }

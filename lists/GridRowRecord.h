@@ -18,6 +18,7 @@
 #include "base/CWString.h"
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <span>
 #include <string_view>
@@ -40,6 +41,43 @@ struct Format {
     int headerSize = DefaultHeaderSize;
 };
 
+// A record's bytes where they are kept (a CMemBlock or the row store), for
+// reading; GetData and GetSize as CMemBlock has them.
+class Bytes {
+public:
+    Bytes() noexcept = default;
+    Bytes(const std::uint8_t* data, int size) noexcept : m_data(data), m_size(size) {}
+    Bytes(const CMemBlock& block) noexcept : m_data(block.GetData()), m_size(block.GetSize()) {}
+    const std::uint8_t* GetData() const noexcept { return m_data; }
+    int GetSize() const noexcept { return m_size; }
+    // The bytes read as UTF-16LE code units; an odd last byte is left out.
+    std::u16string_view TextView() const noexcept {
+        return m_size < 2 ? std::u16string_view()
+                          : std::u16string_view(reinterpret_cast<const char16_t*>(m_data), std::size_t(m_size / 2));
+    }
+    friend bool operator==(Bytes a, Bytes b) noexcept {
+        return a.m_size == b.m_size && (a.m_size == 0 || std::memcmp(a.m_data, b.m_data, std::size_t(a.m_size)) == 0);
+    }
+
+private:
+    const std::uint8_t* m_data = nullptr;
+    int m_size = 0;
+};
+
+// A record's bytes for writing fields of a fixed size in place.
+class MutableBytes {
+public:
+    MutableBytes(std::uint8_t* data, int size) noexcept : m_data(data), m_size(size) {}
+    MutableBytes(CMemBlock& block) noexcept : m_data(block.GetData()), m_size(block.GetSize()) {}
+    std::uint8_t* GetData() const noexcept { return m_data; }
+    int GetSize() const noexcept { return m_size; }
+    operator Bytes() const noexcept { return {m_data, m_size}; }
+
+private:
+    std::uint8_t* m_data;
+    int m_size;
+};
+
 // Where a cell lies in a record: [start, end) from its text colour field
 // to its end; the text begins CellColoursSize bytes after start.
 struct CellSpan {
@@ -59,25 +97,25 @@ CMemBlock Build(std::int32_t icon, std::int32_t userValue, std::initializer_list
                 const Format& format = Format());
 
 // Little-endian fields; bytes beyond the record read as 0.
-std::int32_t ReadInt32(const CMemBlock& record, int offset) noexcept;
-std::uint8_t ReadByte(const CMemBlock& record, int offset) noexcept;
+std::int32_t ReadInt32(Bytes record, int offset) noexcept;
+std::uint8_t ReadByte(Bytes record, int offset) noexcept;
 // False (nothing written) when the record is too short for the field.
-bool WriteInt32(CMemBlock& record, int offset, std::int32_t value) noexcept;
-bool WriteByte(CMemBlock& record, int offset, std::uint8_t value) noexcept;
+bool WriteInt32(MutableBytes record, int offset, std::int32_t value) noexcept;
+bool WriteByte(MutableBytes record, int offset, std::uint8_t value) noexcept;
 
 // Position of the marker at or after `from` (even offsets only), or -1.
-int FindMarker(const CMemBlock& record, int from, const Format& format = Format()) noexcept;
+int FindMarker(Bytes record, int from, const Format& format = Format()) noexcept;
 // The span of cell `column`; not Exists() when the record holds fewer cells.
-CellSpan FindCell(const CMemBlock& record, int column, const Format& format = Format()) noexcept;
+CellSpan FindCell(Bytes record, int column, const Format& format = Format()) noexcept;
 // The number of cells the record holds.
-int CountCells(const CMemBlock& record, const Format& format = Format()) noexcept;
+int CountCells(Bytes record, const Format& format = Format()) noexcept;
 
 // The cell's text; empty for a missing cell.
-CWString CellText(const CMemBlock& record, int column, const Format& format = Format());
-std::u16string_view CellTextView(const CMemBlock& record, int column, const Format& format = Format()) noexcept;
+CWString CellText(Bytes record, int column, const Format& format = Format());
+std::u16string_view CellTextView(Bytes record, int column, const Format& format = Format()) noexcept;
 // The cell's text colour / background colour; -1 for a missing cell.
-std::int32_t CellTextColour(const CMemBlock& record, int column, const Format& format = Format()) noexcept;
-std::int32_t CellBackColour(const CMemBlock& record, int column, const Format& format = Format()) noexcept;
+std::int32_t CellTextColour(Bytes record, int column, const Format& format = Format()) noexcept;
+std::int32_t CellBackColour(Bytes record, int column, const Format& format = Format()) noexcept;
 
 // Replaces the cell's text bytes, appending empty cells (marker, -1, -1) as
 // needed first; the colours stay. False only when the block cannot grow.

@@ -1,19 +1,100 @@
 #include "lists/GridRowStore.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
+
+namespace {
+
+// Large enough that the chunk list stays short, small enough that the last
+// chunk's unused room is little.
+constexpr std::size_t kChunkBytes = 256 * 1024;
+
+} // namespace
+
+CMemBlock GridRowStore::CopyOf(int row) const {
+    const auto bytes = GetAt(row);
+    return bytes ? CMemBlock(bytes->GetData(), bytes->GetSize()) : CMemBlock();
+}
+
+std::vector<std::int32_t> GridRowStore::StorageOrder(int first) const {
+    first = std::clamp(first, 0, GetCount());
+    // A counting sort by chunk: linear, and within a chunk the records are
+    // close enough to stay in the cache.
+    std::vector<std::uint32_t> starts(m_chunks.size() + 1, 0);
+    for (std::size_t row = std::size_t(first); row < m_places.size(); ++row) {
+        ++starts[m_places[row].chunk + 1];
+    }
+    for (std::size_t c = 1; c < starts.size(); ++c) {
+        starts[c] += starts[c - 1];
+    }
+    std::vector<std::int32_t> order(m_places.size() - std::size_t(first));
+    for (std::size_t row = std::size_t(first); row < m_places.size(); ++row) {
+        order[starts[m_places[row].chunk]++] = static_cast<std::int32_t>(row);
+    }
+    return order;
+}
+
+GridRowStore::Place GridRowStore::Store(GridRowRecord::Bytes record) {
+    const auto size = static_cast<std::size_t>(std::max(record.GetSize(), 0));
+    if (m_chunks.empty() || m_chunks.back().capacity() - m_chunks.back().size() < size + 1) {
+        m_chunks.emplace_back().reserve(std::max(kChunkBytes, size + 1));
+    }
+    std::vector<std::uint8_t>& chunk = m_chunks.back();
+    // Even starts: cell texts are read in place as UTF-16 code units.
+    if (chunk.size() % 2 != 0) {
+        chunk.push_back(0);
+    }
+    const Place place{static_cast<std::uint32_t>(m_chunks.size() - 1), static_cast<std::uint32_t>(chunk.size()),
+                      static_cast<std::uint32_t>(size)};
+    m_live += size;
+    if (size > 0) {
+        chunk.insert(chunk.end(), record.GetData(), record.GetData() + size);
+    }
+    return place;
+}
+
+void GridRowStore::Replace(int row, const CMemBlock& record) {
+    Place& place = m_places[std::size_t(row)];
+    if (static_cast<std::uint32_t>(record.GetSize()) == place.size) {
+        if (place.size > 0) {
+            std::memcpy(m_chunks[place.chunk].data() + place.offset, record.GetData(), place.size);
+        }
+        return;
+    }
+    m_waste += place.size;
+    m_live -= place.size;
+    place = Store(record);
+    Compact();
+}
+
+void GridRowStore::Compact() {
+    // Linear over many changes: a rewrite happens after the waste has grown
+    // by as much as the records it keeps.
+    if (m_waste < kChunkBytes || m_waste < m_live) {
+        return;
+    }
+    GridRowStore fresh;
+    fresh.m_places.reserve(m_places.size());
+    for (int row = 0; row < GetCount(); ++row) {
+        fresh.m_places.push_back(fresh.Store(*GetAt(row)));
+    }
+    Swap(fresh);
+}
 
 void GridRowStore::Reserve(int count) {
     if (count > 0) {
-        m_rows.reserve(static_cast<std::size_t>(count));
+        m_places.reserve(static_cast<std::size_t>(count));
     }
 }
 
-int GridRowStore::Insert(int index, CMemBlock&& record) {
+int GridRowStore::Insert(int index, const CMemBlock& record) {
+    const Place place = Store(record);
     if (index < 0 || index >= GetCount()) {
-        m_rows.push_back(std::move(record));
+        m_places.push_back(place);
         return GetCount() - 1;
     }
-    m_rows.insert(m_rows.begin() + index, std::move(record));
+    m_places.insert(m_places.begin() + index, place);
     return index;
 }
 
@@ -21,12 +102,13 @@ bool GridRowStore::Remove(int row) {
     if (!IsValid(row)) {
         return false;
     }
-    m_rows.erase(m_rows.begin() + row);
-    return true;
+    std::vector<char> doomed(m_places.size(), 0);
+    doomed[std::size_t(row)] = 1;
+    return RemoveFlagged(doomed) == 1;
 }
 
 int GridRowStore::RemoveMany(std::span<const std::int32_t> rows) {
-    std::vector<char> doomed(m_rows.size(), 0);
+    std::vector<char> doomed(m_places.size(), 0);
     for (const std::int32_t row : rows) {
         if (IsValid(row)) {
             doomed[std::size_t(row)] = 1;
@@ -37,27 +119,58 @@ int GridRowStore::RemoveMany(std::span<const std::int32_t> rows) {
 
 int GridRowStore::RemoveFlagged(const std::vector<char>& doomed) {
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+    for (std::size_t i = 0; i < m_places.size(); ++i) {
         if (i >= doomed.size() || !doomed[i]) {
-            if (kept != i) {
-                m_rows[kept] = std::move(m_rows[i]);
-            }
-            ++kept;
+            m_places[kept++] = m_places[i];
+        } else {
+            m_waste += m_places[i].size;
+            m_live -= m_places[i].size;
         }
     }
-    const int removed = static_cast<int>(m_rows.size() - kept);
-    m_rows.resize(kept);
+    const int removed = static_cast<int>(m_places.size() - kept);
+    m_places.resize(kept);
+    if (m_places.empty()) {
+        Clear();
+    } else {
+        Compact();
+    }
     return removed;
 }
 
+void GridRowStore::Clear() noexcept {
+    m_places.clear();
+    m_chunks.clear();
+    m_waste = 0;
+    m_live = 0;
+}
+
 void GridRowStore::Reorder(std::span<const std::int32_t> order) {
-    if (order.size() != m_rows.size()) {
+    if (order.size() != m_places.size()) {
         return;
     }
-    std::vector<CMemBlock> sorted;
-    sorted.reserve(m_rows.size());
+    std::vector<Place> sorted;
+    sorted.reserve(m_places.size());
     for (const std::int32_t from : order) {
-        sorted.push_back(std::move(m_rows[std::size_t(from)]));
+        sorted.push_back(m_places[std::size_t(from)]);
     }
-    m_rows.swap(sorted);
+    m_places.swap(sorted);
+}
+
+void GridRowStore::Swap(GridRowStore& other) noexcept {
+    m_places.swap(other.m_places);
+    m_chunks.swap(other.m_chunks);
+    std::swap(m_waste, other.m_waste);
+    std::swap(m_live, other.m_live);
+}
+
+bool operator==(const GridRowStore& a, const GridRowStore& b) {
+    if (a.GetCount() != b.GetCount()) {
+        return false;
+    }
+    for (int row = 0; row < a.GetCount(); ++row) {
+        if (!(*a.GetAt(row) == *b.GetAt(row))) {
+            return false;
+        }
+    }
+    return true;
 }

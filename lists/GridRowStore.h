@@ -1,28 +1,76 @@
 #pragma once
-// The grid's rows: one GridRowRecord per row, each in a block of its own, so
-// adding a row allocates once and a change rewrites one row only. Row indices
-// are positions (0-based, no gaps). Not locked: the grid locks around it.
+// The grid's rows: the GridRowRecords end to end in large chunks, and per row
+// where its record lies (12 bytes). A row costs its record and nothing more
+// (a block per row cost 40 bytes of object and 16 of allocation besides);
+// sorting moves the 12-byte places, never the records. A record that changes
+// size is written anew at the end; the old bytes count as waste, and the
+// chunks are rewritten in row order once the waste outgrows the records.
+// Row indices are positions (0-based, no gaps). Not locked: the grid locks
+// around it.
 
 #include "base/CMemBlock.h"
+#include "lists/GridRowRecord.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
 class GridRowStore {
 public:
-    int GetCount() const noexcept { return static_cast<int>(m_rows.size()); }
+    int GetCount() const noexcept { return static_cast<int>(m_places.size()); }
     int GetSize() const noexcept { return GetCount(); }
-    bool IsEmpty() const noexcept { return m_rows.empty(); }
+    bool IsEmpty() const noexcept { return m_places.empty(); }
     bool IsValid(int row) const noexcept { return row >= 0 && row < GetCount(); }
 
-    // The row's record, or nullptr for a row outside the store.
-    const CMemBlock* GetAt(int row) const noexcept { return IsValid(row) ? &m_rows[std::size_t(row)] : nullptr; }
-    CMemBlock* GetMutable(int row) noexcept { return IsValid(row) ? &m_rows[std::size_t(row)] : nullptr; }
+    // The row's record bytes, valid until the store next changes; nothing
+    // for a row outside the store.
+    std::optional<GridRowRecord::Bytes> GetAt(int row) const noexcept {
+        if (!IsValid(row)) {
+            return std::nullopt;
+        }
+        const Place& place = m_places[std::size_t(row)];
+        return GridRowRecord::Bytes(m_chunks[place.chunk].data() + place.offset, static_cast<int>(place.size));
+    }
+    // The row's bytes for writing fixed-size fields in place.
+    std::optional<GridRowRecord::MutableBytes> GetMutable(int row) noexcept {
+        if (!IsValid(row)) {
+            return std::nullopt;
+        }
+        const Place& place = m_places[std::size_t(row)];
+        return GridRowRecord::MutableBytes(m_chunks[place.chunk].data() + place.offset, static_cast<int>(place.size));
+    }
+    // A copy of the row's record; empty for a row outside the store.
+    CMemBlock CopyOf(int row) const;
+    // Changes the row's record through `edit` (a bool(CMemBlock&)) on a copy
+    // and stores the result when it returns true. False for a row outside
+    // the store or when `edit` fails.
+    template <typename Change> bool Edit(int row, Change&& edit) {
+        if (!IsValid(row)) {
+            return false;
+        }
+        thread_local CMemBlock scratch;
+        const GridRowRecord::Bytes bytes = *GetAt(row);
+        if (!scratch.Assign(bytes.GetData(), bytes.GetSize()) || !edit(scratch)) {
+            return false;
+        }
+        Replace(row, scratch);
+        return true;
+    }
+
+    // Calls visit(row, bytes) for rows first..count-1 in the order the
+    // records lie in memory, chunk by chunk: after a sort the rows' order
+    // is not the records' order, and a walk in row order would miss the
+    // cache on nearly every record of a long list.
+    template <typename Visit> void ForEachInStorageOrder(int first, Visit&& visit) const {
+        for (const std::int32_t row : StorageOrder(first)) {
+            visit(row, *GetAt(row));
+        }
+    }
 
     void Reserve(int count);
     // An index outside 0..count appends; returns the row's index.
-    int Insert(int index, CMemBlock&& record);
+    int Insert(int index, const CMemBlock& record);
     // False for a row outside the store.
     bool Remove(int row);
     // Removes every listed row (any order, duplicates and bad rows ignored)
@@ -30,16 +78,32 @@ public:
     int RemoveMany(std::span<const std::int32_t> rows);
     // Removes the rows whose flag is set (one flag per row) in one pass.
     int RemoveFlagged(const std::vector<char>& doomed);
-    void Clear() noexcept { m_rows.clear(); }
+    void Clear() noexcept;
     // Puts the rows in the order given: position i takes the row that stood
     // at order[i]. `order` must be a permutation of 0..count-1.
     void Reorder(std::span<const std::int32_t> order);
 
-    auto begin() const noexcept { return m_rows.begin(); }
-    auto end() const noexcept { return m_rows.end(); }
-    void Swap(GridRowStore& other) noexcept { m_rows.swap(other.m_rows); }
-    friend bool operator==(const GridRowStore& a, const GridRowStore& b) { return a.m_rows == b.m_rows; }
+    void Swap(GridRowStore& other) noexcept;
+    friend bool operator==(const GridRowStore& a, const GridRowStore& b);
 
 private:
-    std::vector<CMemBlock> m_rows;
+    struct Place {
+        std::uint32_t chunk;
+        std::uint32_t offset;
+        std::uint32_t size;
+    };
+
+    // Rows first..count-1 grouped by chunk, chunks in order.
+    std::vector<std::int32_t> StorageOrder(int first) const;
+    Place Store(GridRowRecord::Bytes record);
+    void Replace(int row, const CMemBlock& record);
+    // Rewrites the records in row order into fresh chunks.
+    void Compact();
+
+    std::vector<Place> m_places;
+    std::vector<std::vector<std::uint8_t>> m_chunks;
+    // Bytes of records no row holds any more.
+    std::uint64_t m_waste = 0;
+    // Bytes of the records the rows hold.
+    std::uint64_t m_live = 0;
 };

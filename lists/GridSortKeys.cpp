@@ -7,8 +7,11 @@
 #include "text/RangeLists.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
-#include <numeric>
+#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -38,12 +41,85 @@ bool IsTrimmed(char16_t c) noexcept {
     return c <= 32 || c == 0x3000;
 }
 
-// Rows in ascending key order; equal keys keep their order.
-template <typename Less> std::vector<std::int32_t> StableOrder(std::size_t count, Less less) {
-    std::vector<std::int32_t> order(count);
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), less);
+// A row's key as an unsigned number in the key's own order, beside the row.
+// The pairs are put in order by a stable radix sort over the key bytes that
+// differ: linear, one contiguous array, no comparison calls. Sorting an index
+// list through a separate key list missed the cache on every comparison once
+// the keys outgrew it.
+struct KeyedRow {
+    std::uint64_t key;
+    std::uint32_t row;
+};
+
+std::uint64_t OrderedBits(std::int32_t value) noexcept {
+    return std::uint64_t(std::uint32_t(value) ^ 0x80000000u);
+}
+
+std::uint64_t OrderedBits(std::int64_t value) noexcept {
+    return std::uint64_t(value) ^ (std::uint64_t(1) << 63);
+}
+
+// NaN (a cell reading "nan") below every number, so the order stays total;
+// -0 and +0 are one key.
+std::uint64_t OrderedBits(double value) noexcept {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value == 0.0 ? 0.0 : value);
+    return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t(1) << 63);
+}
+
+template <typename Key> std::vector<KeyedRow> KeyRows(const Key* keys, std::size_t count) {
+    std::vector<KeyedRow> rows(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        rows[i] = {OrderedBits(keys[i]), static_cast<std::uint32_t>(i)};
+    }
+    return rows;
+}
+
+// Stable LSD radix sort by key, a byte a pass; a byte every key shares
+// costs no pass (an int key needs at most four, a few distinct keys fewer).
+void RadixSortByKey(std::vector<KeyedRow>& rows) {
+    if (rows.size() < 2) {
+        return;
+    }
+    std::array<std::array<std::uint32_t, 256>, 8> counts{};
+    for (const KeyedRow& r : rows) {
+        for (int b = 0; b < 8; ++b) {
+            ++counts[std::size_t(b)][(r.key >> (8 * b)) & 0xFFu];
+        }
+    }
+    std::vector<KeyedRow> buffer;
+    for (int b = 0; b < 8; ++b) {
+        std::array<std::uint32_t, 256>& count = counts[std::size_t(b)];
+        if (count[(rows[0].key >> (8 * b)) & 0xFFu] == rows.size()) {
+            continue;
+        }
+        std::uint32_t start = 0;
+        for (std::uint32_t& c : count) {
+            start += std::exchange(c, start);
+        }
+        buffer.resize(rows.size());
+        for (const KeyedRow& r : rows) {
+            buffer[count[(r.key >> (8 * b)) & 0xFFu]++] = r;
+        }
+        rows.swap(buffer);
+    }
+}
+
+std::vector<std::int32_t> RowsOf(const std::vector<KeyedRow>& rows) {
+    std::vector<std::int32_t> order(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        order[i] = static_cast<std::int32_t>(rows[i].row);
+    }
     return order;
+}
+
+// Rows in ascending key order; equal keys keep their order.
+template <typename Key> std::vector<std::int32_t> StableOrder(const Key* keys, std::size_t count) {
+    std::vector<KeyedRow> rows = KeyRows(keys, count);
+    RadixSortByKey(rows);
+    return RowsOf(rows);
 }
 
 } // namespace
@@ -148,7 +224,7 @@ std::int32_t Utf8Length(std::u16string_view text) noexcept {
     return bytes;
 }
 
-void ExtractGridSortKey(const CMemBlock& record, std::int32_t column, std::int32_t kind, GridSortKeyLists& keys,
+void ExtractGridSortKey(GridRowRecord::Bytes record, std::int32_t column, std::int32_t kind, GridSortKeyLists& keys,
                         const GridRowRecord::Format& format) {
     using namespace GridRowRecord;
     switch (kind) {
@@ -203,35 +279,94 @@ void ExtractGridSortKey(const CMemBlock& record, std::int32_t column, std::int32
     }
 }
 
+namespace {
+
+template <typename List> void PermuteToRows(List& list, std::span<const std::int32_t> visited) {
+    if (std::size_t(list.GetCount()) != visited.size()) {
+        return;
+    }
+    auto& items = list.Items();
+    std::remove_reference_t<decltype(items)> sorted(items.size());
+    for (std::size_t i = 0; i < visited.size(); ++i) {
+        sorted[std::size_t(visited[i])] = items[i];
+    }
+    items.swap(sorted);
+}
+
+} // namespace
+
+void PutKeysInRowOrder(GridSortKeyLists& keys, std::span<const std::int32_t> visited) {
+    PermuteToRows(keys.IntKeys, visited);
+    PermuteToRows(keys.RealKeys, visited);
+    PermuteToRows(keys.Int64Keys, visited);
+    if (keys.ExactEnds.size() != visited.size()) {
+        return;
+    }
+    std::vector<std::uint32_t> lengths(visited.size());
+    for (std::size_t i = 0; i < visited.size(); ++i) {
+        lengths[std::size_t(visited[i])] = keys.ExactEnds[i] - (i == 0 ? 0u : keys.ExactEnds[i - 1]);
+    }
+    std::vector<std::uint32_t> ends(visited.size());
+    std::uint32_t end = 0;
+    for (std::size_t row = 0; row < visited.size(); ++row) {
+        ends[row] = end += lengths[row];
+    }
+    std::vector<std::uint8_t> bytes(keys.ExactBytes.size());
+    for (std::size_t i = 0; i < visited.size(); ++i) {
+        const auto row = std::size_t(visited[i]);
+        const std::uint32_t from = i == 0 ? 0u : keys.ExactEnds[i - 1];
+        std::copy(keys.ExactBytes.begin() + from, keys.ExactBytes.begin() + keys.ExactEnds[i],
+                  bytes.begin() + (ends[row] - lengths[row]));
+    }
+    keys.ExactBytes.swap(bytes);
+    keys.ExactEnds.swap(ends);
+}
+
 std::vector<std::int32_t> ComputeGridSortOrder(const GridSortKeyLists& keys, bool ascending) {
     std::vector<std::int32_t> order;
     if (!keys.IntKeys.IsEmpty()) {
-        const auto* k = keys.IntKeys.GetData();
-        order = StableOrder(std::size_t(keys.IntKeys.GetCount()),
-                            [k](std::int32_t a, std::int32_t b) { return k[a] < k[b]; });
+        order = StableOrder(keys.IntKeys.GetData(), std::size_t(keys.IntKeys.GetCount()));
     } else if (!keys.RealKeys.IsEmpty() && keys.ExactEnds.size() == std::size_t(keys.RealKeys.GetCount())) {
+        // The first eight digits of the exact key decide most comparisons
+        // in place; the digits after them only between equal beginnings.
         const std::uint8_t* bytes = keys.ExactBytes.data();
         const std::uint32_t* ends = keys.ExactEnds.data();
-        order = StableOrder(keys.ExactEnds.size(), [bytes, ends](std::int32_t a, std::int32_t b) {
-            const std::uint8_t* beginA = bytes + (a == 0 ? 0 : ends[a - 1]);
-            const std::uint8_t* beginB = bytes + (b == 0 ? 0 : ends[b - 1]);
-            return std::lexicographical_compare(beginA, bytes + ends[a], beginB, bytes + ends[b]);
-        });
-    } else if (!keys.RealKeys.IsEmpty()) {
-        // NaN (a cell reading "nan") goes first, so the order stays total.
-        const double* k = keys.RealKeys.GetData();
-        order = StableOrder(std::size_t(keys.RealKeys.GetCount()), [k](std::int32_t a, std::int32_t b) {
-            const bool nanA = std::isnan(k[a]);
-            const bool nanB = std::isnan(k[b]);
-            if (nanA || nanB) {
-                return nanA && !nanB;
+        const auto begin = [ends](std::uint32_t row) { return row == 0 ? 0u : ends[row - 1]; };
+        std::vector<KeyedRow> rows(keys.ExactEnds.size());
+        for (std::uint32_t i = 0; i < rows.size(); ++i) {
+            std::uint64_t head = 0;
+            const std::uint32_t from = begin(i);
+            for (std::uint32_t d = 0; d < 8; ++d) {
+                head = (head << 8) | (from + d < ends[i] ? bytes[from + d] : 0u);
             }
-            return k[a] < k[b];
-        });
+            rows[i] = {head, i};
+        }
+        RadixSortByKey(rows);
+        // Runs of equal beginnings, still in row order, by the whole key.
+        const auto less = [bytes, ends, &begin](const KeyedRow& a, const KeyedRow& b) {
+            const std::uint32_t lengthA = ends[a.row] - begin(a.row);
+            const std::uint32_t lengthB = ends[b.row] - begin(b.row);
+            const std::uint32_t common = std::min(lengthA, lengthB);
+            const int bytesOrder = common == 0 ? 0 : std::memcmp(bytes + begin(a.row), bytes + begin(b.row), common);
+            return bytesOrder != 0 ? bytesOrder < 0 : lengthA < lengthB;
+        };
+        for (std::size_t first = 0; first < rows.size();) {
+            std::size_t last = first + 1;
+            bool longer = ends[rows[first].row] - begin(rows[first].row) > 8;
+            while (last < rows.size() && rows[last].key == rows[first].key) {
+                longer = longer || ends[rows[last].row] - begin(rows[last].row) > 8;
+                ++last;
+            }
+            if (longer) {
+                std::stable_sort(rows.begin() + std::ptrdiff_t(first), rows.begin() + std::ptrdiff_t(last), less);
+            }
+            first = last;
+        }
+        order = RowsOf(rows);
+    } else if (!keys.RealKeys.IsEmpty()) {
+        order = StableOrder(keys.RealKeys.GetData(), std::size_t(keys.RealKeys.GetCount()));
     } else if (!keys.Int64Keys.IsEmpty()) {
-        const auto* k = keys.Int64Keys.GetData();
-        order = StableOrder(std::size_t(keys.Int64Keys.GetCount()),
-                            [k](std::int32_t a, std::int32_t b) { return k[a] < k[b]; });
+        order = StableOrder(keys.Int64Keys.GetData(), std::size_t(keys.Int64Keys.GetCount()));
     }
     if (!ascending) {
         std::reverse(order.begin(), order.end());

@@ -10,6 +10,7 @@
 #include "lists/GridRowRecord.h"
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -67,8 +68,12 @@ std::int32_t Utf8Length(std::u16string_view text) noexcept;
 
 // Appends one row's key for the kind to the list the kind uses; any other
 // kind appends nothing.
-void ExtractGridSortKey(const CMemBlock& record, std::int32_t column, std::int32_t kind, GridSortKeyLists& keys,
+void ExtractGridSortKey(GridRowRecord::Bytes record, std::int32_t column, std::int32_t kind, GridSortKeyLists& keys,
                         const GridRowRecord::Format& format = GridRowRecord::Format());
+
+// Puts keys extracted in another order into row order: key i belongs to
+// row visited[i] (a permutation of 0..count-1).
+void PutKeysInRowOrder(GridSortKeyLists& keys, std::span<const std::int32_t> visited);
 
 // The stable order of the rows by their keys: the integer list when it is not
 // empty, else the real list (exact keys where kept), else the 64-bit list.

@@ -237,7 +237,8 @@ void rg_QiaolunChaoLieKuang1::SaveToStream(ObjectStream& stream) const {
 
 void rg_QiaolunChaoLieKuang1::StreamRows(ObjectStream& stream) const {
     stream.WriteInt32(Rows.GetCount());
-    for (const CMemBlock& record : Rows) {
+    for (int row = 0; row < Rows.GetCount(); ++row) {
+        const GridRowRecord::Bytes record = *Rows.GetAt(row);
         stream.WriteBytes(record.GetData(), record.GetSize());
     }
 }
@@ -272,7 +273,7 @@ void rg_QiaolunChaoLieKuang1::LoadFromStream(ObjectStream& stream) {
                         if (!stream.ReadBytes(record)) {
                             return;
                         }
-                        loaded.Insert(-1, std::move(record));
+                        loaded.Insert(-1, record);
                     }
                     Rows.Swap(loaded);
                 });
@@ -404,7 +405,7 @@ int rg_QiaolunChaoLieKuang1::InsertRecord(int index, CMemBlock record, int noRep
         std::unique_lock<rg_HuChiSuoLei> lock = LockForChange();
         const int oldCount = Rows.GetCount();
         appended = index < 0 || index >= oldCount;
-        row = Rows.Insert(index, std::move(record));
+        row = Rows.Insert(index, record);
         if (!appended) {
             ShiftIndicesForInsert(row, oldCount);
         }
@@ -480,8 +481,7 @@ CMemBlock rg_QiaolunChaoLieKuang1::GetFirstRowRecord() const {
 
 CMemBlock rg_QiaolunChaoLieKuang1::GetRowRecord(int row) const {
     std::unique_lock<rg_HuChiSuoLei> lock = LockForChange();
-    const CMemBlock* record = Rows.GetAt(row);
-    return record ? *record : CMemBlock();
+    return Rows.CopyOf(row);
 }
 
 void rg_QiaolunChaoLieKuang1::ShiftIndicesForInsert(int index, int oldCount) {
@@ -558,7 +558,7 @@ void rg_QiaolunChaoLieKuang1::MoveIndicesWithOrder(std::span<const std::int32_t>
 
 CWString rg_QiaolunChaoLieKuang1::GetCellText(int row, int column, CMemBlock* bytes) const {
     std::unique_lock<rg_HuChiSuoLei> lock = LockForChange();
-    const CMemBlock* record = Rows.GetAt(row);
+    const auto record = Rows.GetAt(row);
     std::u16string_view text;
     if (record && column >= 0 && column < Columns.GetCount()) {
         text = GridRowRecord::CellTextView(*record, column, RecordFormat());
@@ -572,7 +572,7 @@ CWString rg_QiaolunChaoLieKuang1::GetCellText(int row, int column, CMemBlock* by
 
 bool rg_QiaolunChaoLieKuang1::CellTextEquals(int row, int column, std::u16string_view text) const {
     std::unique_lock<rg_HuChiSuoLei> lock = LockForChange();
-    const CMemBlock* record = Rows.GetAt(row);
+    const auto record = Rows.GetAt(row);
     if (!record || column < 0 || column >= Columns.GetCount()) {
         return false;
     }
@@ -582,9 +582,10 @@ bool rg_QiaolunChaoLieKuang1::CellTextEquals(int row, int column, std::u16string
 int rg_QiaolunChaoLieKuang1::SetCellText(int row, int column, const CWString& text) {
     {
         std::unique_lock<rg_HuChiSuoLei> lock = LockForChange();
-        CMemBlock* record = Rows.GetMutable(row);
-        if (!record || column < 0 || column >= Columns.GetCount() ||
-            !GridRowRecord::ReplaceCellText(*record, column, text.View(), RecordFormat())) {
+        const GridRowRecord::Format format = RecordFormat();
+        if (column < 0 || column >= Columns.GetCount() || !Rows.Edit(row, [&](CMemBlock& record) {
+                return GridRowRecord::ReplaceCellText(record, column, text.View(), format);
+            })) {
             return 0;
         }
     }
@@ -594,7 +595,7 @@ int rg_QiaolunChaoLieKuang1::SetCellText(int row, int column, const CWString& te
 
 std::int32_t rg_QiaolunChaoLieKuang1::GetCellTextColour(int row, int column) const {
     std::unique_lock<rg_HuChiSuoLei> lock = LockForChange();
-    const CMemBlock* record = Rows.GetAt(row);
+    const auto record = Rows.GetAt(row);
     if (!record || column < 0 || column >= Columns.GetCount()) {
         return -1;
     }
@@ -603,7 +604,7 @@ std::int32_t rg_QiaolunChaoLieKuang1::GetCellTextColour(int row, int column) con
 
 std::int32_t rg_QiaolunChaoLieKuang1::GetCellBackColour(int row, int column) const {
     std::unique_lock<rg_HuChiSuoLei> lock = LockForChange();
-    const CMemBlock* record = Rows.GetAt(row);
+    const auto record = Rows.GetAt(row);
     if (!record || column < 0 || column >= Columns.GetCount()) {
         return -1;
     }
@@ -613,9 +614,10 @@ std::int32_t rg_QiaolunChaoLieKuang1::GetCellBackColour(int row, int column) con
 int rg_QiaolunChaoLieKuang1::SetCellColours(int row, int column, std::int32_t textColour, std::int32_t backColour) {
     {
         std::unique_lock<rg_HuChiSuoLei> lock = LockForChange();
-        CMemBlock* record = Rows.GetMutable(row);
-        if (!record || column < 0 || column >= Columns.GetCount() ||
-            !GridRowRecord::SetCellColours(*record, column, textColour, backColour, RecordFormat())) {
+        const GridRowRecord::Format format = RecordFormat();
+        if (column < 0 || column >= Columns.GetCount() || !Rows.Edit(row, [&](CMemBlock& record) {
+                return GridRowRecord::SetCellColours(record, column, textColour, backColour, format);
+            })) {
             return 0;
         }
     }
@@ -631,20 +633,20 @@ CWString rg_QiaolunChaoLieKuang1::GetRecordCellText(const CMemBlock& record, int
 
 std::int32_t rg_QiaolunChaoLieKuang1::GetRowIcon(int row) const {
     std::unique_lock<rg_HuChiSuoLei> lock = LockForChange();
-    const CMemBlock* record = Rows.GetAt(row);
+    const auto record = Rows.GetAt(row);
     return record ? GridRowRecord::ReadInt32(*record, GridRowRecord::IconOffset) : -1;
 }
 
 std::int32_t rg_QiaolunChaoLieKuang1::GetRowSelectedIcon(int row) const {
     std::unique_lock<rg_HuChiSuoLei> lock = LockForChange();
-    const CMemBlock* record = Rows.GetAt(row);
+    const auto record = Rows.GetAt(row);
     return record ? GridRowRecord::ReadInt32(*record, GridRowRecord::SelectedIconOffset) : -1;
 }
 
 int rg_QiaolunChaoLieKuang1::SetRowSelectedIcon(int row, std::int32_t icon) {
     {
         std::unique_lock<rg_HuChiSuoLei> lock = LockForChange();
-        CMemBlock* record = Rows.GetMutable(row);
+        const auto record = Rows.GetMutable(row);
         if (!record || !GridRowRecord::WriteInt32(*record, GridRowRecord::SelectedIconOffset, icon)) {
             return 0;
         }
@@ -655,26 +657,26 @@ int rg_QiaolunChaoLieKuang1::SetRowSelectedIcon(int row, std::int32_t icon) {
 
 std::int32_t rg_QiaolunChaoLieKuang1::GetRowUserValue(int row) const {
     std::unique_lock<rg_HuChiSuoLei> lock = LockForChange();
-    const CMemBlock* record = Rows.GetAt(row);
+    const auto record = Rows.GetAt(row);
     return record ? GridRowRecord::ReadInt32(*record, GridRowRecord::UserValueOffset) : 0;
 }
 
 int rg_QiaolunChaoLieKuang1::SetRowUserValue(int row, std::int32_t value) {
     std::unique_lock<rg_HuChiSuoLei> lock = LockForChange();
-    CMemBlock* record = Rows.GetMutable(row);
+    const auto record = Rows.GetMutable(row);
     return record && GridRowRecord::WriteInt32(*record, GridRowRecord::UserValueOffset, value) ? 1 : 0;
 }
 
 std::uint8_t rg_QiaolunChaoLieKuang1::GetRowBoldFlag(int row) const {
     std::unique_lock<rg_HuChiSuoLei> lock = LockForChange();
-    const CMemBlock* record = Rows.GetAt(row);
+    const auto record = Rows.GetAt(row);
     return record ? GridRowRecord::ReadByte(*record, GridRowRecord::BoldOffset) : 0;
 }
 
 int rg_QiaolunChaoLieKuang1::SetRowBoldFlag(int row, std::uint8_t bold) {
     {
         std::unique_lock<rg_HuChiSuoLei> lock = LockForChange();
-        CMemBlock* record = Rows.GetMutable(row);
+        const auto record = Rows.GetMutable(row);
         if (!record || !GridRowRecord::WriteByte(*record, GridRowRecord::BoldOffset, bold)) {
             return 0;
         }
@@ -685,14 +687,14 @@ int rg_QiaolunChaoLieKuang1::SetRowBoldFlag(int row, std::uint8_t bold) {
 
 std::uint8_t rg_QiaolunChaoLieKuang1::GetCheckState(int row) const {
     std::unique_lock<rg_HuChiSuoLei> lock = LockForChange();
-    const CMemBlock* record = Rows.GetAt(row);
+    const auto record = Rows.GetAt(row);
     return record ? GridRowRecord::ReadByte(*record, GridRowRecord::CheckOffset) : 0;
 }
 
 int rg_QiaolunChaoLieKuang1::SetCheckState(int row, int state, int noRepaint) {
     {
         std::unique_lock<rg_HuChiSuoLei> lock = LockForChange();
-        CMemBlock* record = Rows.GetMutable(row);
+        const auto record = Rows.GetMutable(row);
         if (!record) {
             return 0;
         }

@@ -371,7 +371,7 @@ void rg_QiaolunChaoLieKuang1::PaintRowsNow(int row, int column, int updateScroll
             (LastPaintedSelection[std::size_t(i)] != 0) == isSelected) {
             continue;
         }
-        const CMemBlock& record = *Rows.GetAt(r);
+        const GridRowRecord::Bytes record = *Rows.GetAt(r);
         const int top = RowTop(i, pitch);
         for (std::size_t k = 0; k < DrawnColumns.size(); ++k) {
             const int c = DrawnColumns[k];

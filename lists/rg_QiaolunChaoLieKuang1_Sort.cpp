@@ -25,7 +25,7 @@ int rg_QiaolunChaoLieKuang1::SortByColumn(int kind, int column) {
         }
         SortAscending = SortAscending != 1 ? 1 : 0;
         // A parent-folder row stays on top in both directions.
-        const CMemBlock* first = Rows.GetAt(0);
+        const auto first = Rows.GetAt(0);
         const int fixedRows = GridRowRecord::CellTextView(*first, 0, RecordFormat()) == kParentFolderName ? 1 : 0;
         const std::vector<std::int32_t> order = SortRowStore(Rows, fixedRows, column, SortAscending == 1, kind);
         if (!order.empty()) {
@@ -83,9 +83,13 @@ std::vector<std::int32_t> rg_QiaolunChaoLieKuang1::SortRowStore(GridRowStore& ro
     const GridRowRecord::Format format = RecordFormat();
     GridSortKeyLists keys;
     keys.Reserve(count - first);
-    for (int row = first; row < count; ++row) {
-        ExtractGridSortKey(*rows.GetAt(row), column, kind, keys, format);
-    }
+    std::vector<std::int32_t> visited;
+    visited.reserve(std::size_t(count - first));
+    rows.ForEachInStorageOrder(first, [&](int row, GridRowRecord::Bytes record) {
+        visited.push_back(row - first);
+        ExtractGridSortKey(record, column, kind, keys, format);
+    });
+    PutKeysInRowOrder(keys, visited);
     const std::vector<std::int32_t> sorted = ComputeGridSortOrder(keys, ascending);
     if (sorted.empty()) {
         return {};

@@ -12,7 +12,6 @@
 #include "controls/UiUtilities.h"
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "controls/rg_QiaolunShuRuKuangLei.h"
-#include "mainwindow/detail/DirectoryTreeHooks.h"
 #include "mainwindow/detail/MainWindowLayout.h"
 #include "mainwindow/detail/MainWindowMembers.h"
 #include "mainwindow/detail/MainWindowTexts.h"
@@ -87,7 +86,9 @@ void rg_ZhuChuangKouLei::InitDefaults() {
     ComparisonPool.NoIdleSleep = 1;
     for (int slot = 0; slot < static_cast<int>(mainwindow_detail::kToolSlots.size()); ++slot)
         SetToolSlotCaption(slot, false);
-    mainwindow_detail::PrepareDirectoryTree(DirectoryTree);
+    // Check boxes on the nodes; ticking a node moves the others' marks.
+    DirectoryTree.TreeBox.CheckBoxes = 1;
+    DirectoryTree.TickMode = 2;
 }
 
 void rg_ZhuChuangKouLei::CopyFrom(const rg_ZhuChuangKouLei& other) {

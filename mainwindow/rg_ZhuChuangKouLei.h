@@ -20,8 +20,8 @@
 #include "base/Tables.h"
 #include "base/ui/CWinContainer.h"
 #include "base/ui/CWinForm.h"
+#include "base/ui/CWinLabel.h"
 #include "base/ui/rg_ZuJianBuJuQi.h"
-#include "base/ui/rg_label7.h"
 #include "controls/MainWindowAccess.h"
 #include "controls/rg_QiaolunAnNiu1.h"
 #include "controls/rg_QiaolunBiaoQian.h"
@@ -36,10 +36,10 @@
 #include "lists/rg_QiaolunChaoLieKuang1.h"
 #include "lists/rg_QiaolunMuLuShuKuang1.h"
 #include "lists/rg_QiaolunShuXingKuang.h"
-#include "mainwindow/rg_QiaolunPinPaiHengFuLei1.h"
 #include "mainwindow/detail/DuplicateTables.h"
 #include "mainwindow/detail/ReaderRowTexts.h"
 #include "mainwindow/detail/ReaderTextFilter.h"
+#include "mainwindow/rg_QiaolunPinPaiHengFuLei1.h"
 #include "text/DateTimeFields.h"
 #include "text/DeelxRegex.h"
 #include "tools/rg_WenJianGuiLeiChuangKouLei.h"
@@ -58,9 +58,9 @@ class rg_ZhuChuangKouLei : public CWinForm, public rg_MainWindowAccess {
     RG_OBJECT(rg_ZhuChuangKouLei, CWinForm, u"rg_tarsk_app::rg_ZhuChuangKouLei")
 
 public:
-    // The native label of the conflict prompt and the switch strips: becomes
-    // CWinLabel (base/ui/CWinLabel.h, with its border styles) once that is in.
-    using NativeLabel = rg_label7;
+    // The native label of the conflict prompt and the switch strips (the
+    // strips draw a static edge).
+    using NativeLabel = CWinLabel;
 
     rg_ZhuChuangKouLei();
     ~rg_ZhuChuangKouLei() override;
@@ -287,14 +287,13 @@ public:
     // The rows of duplicate batches whose decisions are in; with `wait`, of
     // every pending batch (the end of a read).
     void AddDuplicateRows(bool wait);
-    // ReaderTree.cpp: what reading asks of the directory tree, in one place
-    // until the tree class lands (a folder path and the click-to-read switch).
+    // ReaderTree.cpp: what reading asks of the directory tree, in one place.
+    // The selected folder comes without the tree's trailing "/" (the root
+    // stays "/"), as the path box and the reader write folders.
     void TreeGoToPath(const CWString& path);
-    CWString TreeSelectedPath() const;
-    int TreeIsClickToReadOn() const;
-    void TreeGetCheckedFolders(rg_WenBenShuZuLei& folders) const;
-    CWString TreeStandInPath;
-    std::int32_t TreeStandInClickToRead = 1;
+    CWString TreeSelectedPath();
+    int TreeIsClickToReadOn();
+    void TreeGetCheckedFolders(rg_WenBenShuZuLei& folders);
     // Read state: the text filter with its compiled pattern, the MD5 and size
     // tables, the files a pattern's match limit failed, whether a read runs.
     reader_detail::ReaderTextFilter ReaderTextFilter;
@@ -385,7 +384,7 @@ protected:
     // four filter groups (ids 116-154).
     void CreateConflictPanel();
     void CreateFilterTabs();
-    // The directory tree's current folder (its default path with the stand-in).
+    // The directory tree's current folder; the saved one when no node is current.
     CWString DirectoryTreeSelectedPath();
 
     // True once the destructor started: handlers and pumps stop.

@@ -4,7 +4,6 @@
 #include "mainwindow/rg_ZhuChuangKouLei.h"
 
 #include "base/ui/DisplayScale.h"
-#include "mainwindow/detail/DirectoryTreeHooks.h"
 #include "mainwindow/detail/MainWindowLayout.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
 
@@ -61,7 +60,9 @@ int rg_ZhuChuangKouLei::LayoutPanels() {
             for (CWinControl* control : {static_cast<CWinControl*>(&PathBox), static_cast<CWinControl*>(&DirectoryTree),
                                          static_cast<CWinControl*>(&PathReadButton)})
                 control->SetAcceptFiles(true);
-            mainwindow_detail::OpenDirectoryTreeAt(DirectoryTree, DirectoryTreeDefaultPath);
+            // A click on the current node selects it again (a second read).
+            DirectoryTree.TreeBox.FireSameSelection = 1;
+            TreeGoToPath(DirectoryTreeDefaultPath);
         } else {
             MoveTo(DirectoryTree, place.DirectoryTree);
         }

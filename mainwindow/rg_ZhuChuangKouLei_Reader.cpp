@@ -5,6 +5,7 @@
 #include "mainwindow/rg_ZhuChuangKouLei.h"
 
 #include "base/FileSystem.h"
+#include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
 
 #include <algorithm>
@@ -57,6 +58,16 @@ void rg_ZhuChuangKouLei::BindReaderEvents() {
                                  int arrow) { return Self(owner)->GetPathBoxTip(sender, path, arrow); },
                               Receiver);
     PathBox.FilesDropped.Bind(OnPathsDropped, Receiver);
+    DirectoryTree.SelectionChanged.Bind(
+        [](CBaseObject* owner, CBaseObject* sender, std::intptr_t, int cause, int sameNode, int) {
+            return sender == &Self(owner)->DirectoryTree ? Self(owner)->OnFolderSelected(cause, sameNode) : 0;
+        },
+        Receiver);
+    DirectoryTree.CheckChanged.Bind(
+        [](CBaseObject* owner, CBaseObject* sender, std::intptr_t, int) {
+            return sender == &Self(owner)->DirectoryTree ? Self(owner)->OnFolderCheckChanged() : 0;
+        },
+        Receiver);
     DirectoryTree.FilesDropped.Bind(
         [](CBaseObject* owner, CBaseObject* sender, std::intptr_t word, rg_WenBenShuZuLei& paths) {
             std::vector<CWString> list;
@@ -197,6 +208,11 @@ int rg_ZhuChuangKouLei::OnListSelectionChanged() {
     if (RenamePage && RenamePage->HasWindow() && RenamePage->IsVisible() &&
         RenamePage->SelectedOnlyOption.Checked != 0) {
         RenamePage->LivePreview();
+    }
+    // An open notepad follows the one selected file (flag 1: the list keeps the focus).
+    if (FileList.SelectedRows.GetCount() == 1 && NotepadWindow && NotepadWindow->HasWindow() &&
+        NotepadWindow->IsVisible()) {
+        OnListButton(&ReadButton, 1);
     }
     return 0;
 }

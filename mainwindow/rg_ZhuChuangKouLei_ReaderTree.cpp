@@ -1,26 +1,28 @@
-// What reading asks of the directory tree. Until the tree class lands the
-// window keeps the tree's current folder and its click-to-read switch
-// itself, so every read path can be driven and tested; when it lands these
-// four become calls of GoToPath, GetSelectedPath, IsClickToReadOn and
-// GetCheckedFolders, and the path box follows the tree's selection event.
+// What reading asks of the directory tree. The tree's selection event shows
+// its folder in the path box (OnFolderSelected), so moving the tree is all
+// a caller does.
 #include "mainwindow/rg_ZhuChuangKouLei.h"
 
+#include "text/PathText.h"
+
 void rg_ZhuChuangKouLei::TreeGoToPath(const CWString& path) {
-    TreeStandInPath = path;
-    if (PathBox.GetPath() != path) {
-        // The tree's selection event shows the folder in the path box.
-        OnFolderSelected(0, 0);
+    if (!DirectoryTree.HasWindow()) {
+        // The tree is made when the path box is first shown; it opens here then.
+        DirectoryTreeDefaultPath = path;
+        return;
     }
+    DirectoryTree.GoToPath(path);
 }
 
-CWString rg_ZhuChuangKouLei::TreeSelectedPath() const {
-    return TreeStandInPath;
+CWString rg_ZhuChuangKouLei::TreeSelectedPath() {
+    const CWString path = DirectoryTree.GetSelectedPath();
+    return path.GetLength() > 1 ? RemoveTrailingBackslash(path) : path;
 }
 
-int rg_ZhuChuangKouLei::TreeIsClickToReadOn() const {
-    return TreeStandInClickToRead;
+int rg_ZhuChuangKouLei::TreeIsClickToReadOn() {
+    return DirectoryTree.IsClickToReadOn();
 }
 
-void rg_ZhuChuangKouLei::TreeGetCheckedFolders(rg_WenBenShuZuLei& folders) const {
-    folders.RemoveAll();
+void rg_ZhuChuangKouLei::TreeGetCheckedFolders(rg_WenBenShuZuLei& folders) {
+    DirectoryTree.GetCheckedFolders(folders);
 }

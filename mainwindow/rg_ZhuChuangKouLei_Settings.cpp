@@ -7,7 +7,6 @@
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "lists/rg_QiaolunChaoLieKuangBiaoTouLie.h"
 #include "mainwindow/detail/BannerHooks.h"
-#include "mainwindow/detail/DirectoryTreeHooks.h"
 #include "mainwindow/detail/MainWindowTexts.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
 
@@ -85,7 +84,9 @@ void rg_ZhuChuangKouLei::ReadWriteSettings(int mode) {
 }
 
 CWString rg_ZhuChuangKouLei::DirectoryTreeSelectedPath() {
-    return mainwindow_detail::SelectedFolderOf(DirectoryTree, DirectoryTreeDefaultPath);
+    // No current node: the saved folder no longer exists; it is kept.
+    const CWString path = TreeSelectedPath();
+    return path.IsEmpty() ? DirectoryTreeDefaultPath : path;
 }
 
 void rg_ZhuChuangKouLei::SetToolSlotCaption(int slot, bool panelShown) {

@@ -459,6 +459,36 @@ TEST_F(FileOpsWindow, ReadOpensTheNotepadWithoutTakingTheFocus) {
     EXPECT_TRUE(Hint().Contains(u"共 1 个文件，阅读成功了 1 个。"));
 }
 
+TEST_F(FileOpsWindow, AnOpenNotepadFollowsTheOneSelectedRow) {
+    MakeFile("d/a.txt", "A");
+    MakeFile("d/b.txt", "B");
+    AddRow("d", "a.txt");
+    AddRow("d", "b.txt");
+    // No notepad yet: a selection opens none.
+    Select({0});
+    window.FileList.RaiseSelectionChanged();
+    EXPECT_EQ(window.NotepadWindow, nullptr);
+
+    window.Show();
+    rg_DuoBiaoQianJiShiBenZhuChuangKouLei* notepad = window.GetNotepadWindow();
+    ASSERT_NE(notepad, nullptr);
+    Select({1});
+    window.FileList.RaiseSelectionChanged();
+    ASSERT_EQ(notepad->DocumentCount(), 1);
+    EXPECT_EQ(notepad->DocumentAt(0)->Path, Path("d/b.txt"));
+    // Two rows, or a hidden notepad: nothing more is opened.
+    Select({0, 1});
+    window.FileList.RaiseSelectionChanged();
+    notepad->Hide();
+    Select({0});
+    window.FileList.RaiseSelectionChanged();
+    EXPECT_EQ(notepad->DocumentCount(), 1);
+    notepad->Show();
+    window.FileList.RaiseSelectionChanged();
+    ASSERT_EQ(notepad->DocumentCount(), 2);
+    EXPECT_EQ(notepad->DocumentAt(1)->Path, Path("d/a.txt"));
+}
+
 TEST_F(FileOpsWindow, InPlaceRenameRenamesOrKeepsTheOldName) {
     MakeFile("d/a.txt", "A");
     MakeFile("d/b.txt", "B");

@@ -3,7 +3,7 @@
 // after a layout in both panel modes, with and without the rename page, and
 // after the window grew.
 #include "base/ui/DisplayScale.h"
-#include "mainwindow/detail/DirectoryTreeHooks.h"
+#include "base/ui/Shell.h"
 #include "mainwindow/detail/MainWindowLayout.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
@@ -83,36 +83,6 @@ TEST(MainWindowLayoutTable, NoClientAreaMovesNothing) {
     EXPECT_FALSE(Compute(DesignedInput(1.0, 1, 1)).Skip);
 }
 
-// The directory tree's interface as the window uses it; the stand-in that
-// keeps its place has none of it and is left alone.
-TEST(DirectoryTreeHooks, SetUpOpenAndAskTheTree) {
-    struct Tree {
-        struct {
-            int CheckBoxes = 0;
-            int FireSameSelection = 0;
-        } TreeBox;
-        int TickMode = 1;
-        CWString Opened;
-        int GoToPath(const CWString& path) {
-            Opened = path;
-            return 1;
-        }
-        CWString GetSelectedPath() { return CWString(u"/home/u/x/"); }
-    } tree;
-    mainwindow_detail::PrepareDirectoryTree(tree);
-    EXPECT_EQ(tree.TreeBox.CheckBoxes, 1);
-    EXPECT_EQ(tree.TickMode, 2);
-    mainwindow_detail::OpenDirectoryTreeAt(tree, CWString(u"/home/u/Desktop"));
-    EXPECT_EQ(tree.TreeBox.FireSameSelection, 1);
-    EXPECT_EQ(tree.Opened, u"/home/u/Desktop");
-    EXPECT_EQ(mainwindow_detail::SelectedFolderOf(tree, CWString(u"/fallback")), u"/home/u/x/");
-
-    rg_ZuJianBuJuQi standIn;
-    mainwindow_detail::PrepareDirectoryTree(standIn);
-    mainwindow_detail::OpenDirectoryTreeAt(standIn, CWString(u"/a"));
-    EXPECT_EQ(mainwindow_detail::SelectedFolderOf(standIn, CWString(u"/fallback")), u"/fallback");
-}
-
 TEST_F(MainWindowTest, DirectoryModeFirstLayoutMatchesTheReference) {
     OpenWindow();
     ASSERT_EQ(window->GetClientWidth(), 1280);
@@ -172,6 +142,26 @@ TEST_F(MainWindowTest, FilterModeAndRenamePageLayout) {
     EXPECT_TRUE(window->PathBox.HasWindow());
     EXPECT_EQ(PlaceOf(window->PathBox), (Rect{6, 98, 439, 28}));
     EXPECT_FALSE(window->StartReadButton.IsVisible());
+}
+
+// The green strips behind the switches draw a sunken static edge.
+TEST_F(MainWindowTest, SwitchStripsShowAStaticEdge) {
+    window = std::make_unique<rg_ZhuChuangKouLei>();
+    window->FilterPanelShown = 1;
+    ASSERT_TRUE(window->CreateForm());
+    window->Show();
+    PumpMessages();
+    for (CWinLabel* strip : {&window->TextSwitchStrip, &window->LengthSwitchStrip, &window->TimeSwitchStrip,
+                             &window->DuplicateSwitchStrip}) {
+        const rg_WeiTuDuiXiangLei shot = rg_ui::GrabWindowImage(*strip);
+        ASSERT_FALSE(shot.IsEmpty());
+        const int w = strip->GetWidth();
+        const int h = strip->GetHeight();
+        EXPECT_EQ(shot.GetPixelColour(w / 2, 0), 0xA0A0A0u) << "dark along the top";
+        EXPECT_EQ(shot.GetPixelColour(0, h / 2), 0xA0A0A0u);
+        EXPECT_EQ(shot.GetPixelColour(w / 2, h - 1), 0xFFFFFFu) << "light along the bottom";
+        EXPECT_EQ(shot.GetPixelColour(w / 2, h / 2), 0xDDFFDDu);
+    }
 }
 
 TEST_F(MainWindowTest, GrowingTheWindowStretchesOnlyWhatFollowsIt) {

@@ -124,6 +124,9 @@ TEST_F(ReaderRealX, PathButtonReadsTheTreesFolder) {
     ShowAndWaitForFirstPaint(false);
     reader_test::PrepareForReading(*window);
     window->TreeGoToPath(mainwindow_test::PathText(folder));
+    // The real tree went there and its selection reached the path box.
+    EXPECT_EQ(window->DirectoryTree.GetSelectedPath(), mainwindow_test::PathText(folder) + u"/");
+    EXPECT_EQ(window->PathBox.GetPath(), mainwindow_test::PathText(folder));
     Click(window->PathReadButton);
     ASSERT_TRUE(WaitWithMessagesUntil([&] { return ReadFinished(); }, 20000)) << "the read did not end";
     CheckRows();

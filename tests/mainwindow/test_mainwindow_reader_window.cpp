@@ -103,6 +103,22 @@ protected:
         }
     }
 
+    // The directory tree: made as the path box's mode makes it, then moved
+    // to a folder of the test's tree; click-to-read is its menu check.
+    void TreeTo(const fs::path& folder) {
+        if (!window->DirectoryTree.HasWindow()) {
+            window->DirectoryTree.Create(window.get(), 6, 140, 509, 500);
+        }
+        ASSERT_GE(window->DirectoryTree.GoToPath(PathOf(folder)), 0) << folder;
+    }
+    CWString TreePath() { return window->TreeSelectedPath(); }
+    void SetClickToRead(bool on) {
+        if ((window->DirectoryTree.IsClickToReadOn() == 1) != on) {
+            window->DirectoryTree.OnMenuCommand(rg_QiaolunMuLuShuKuang1::kCmdClickToRead);
+        }
+        ASSERT_EQ(window->DirectoryTree.IsClickToReadOn(), on ? 1 : 0);
+    }
+
     std::set<int> m_keys;
 };
 
@@ -338,7 +354,7 @@ TEST_F(ReaderWindow, QuickReadFromThePathButtonAndManyRequestsDuringAReadEndInOn
     File("two/b.txt", "b");
     File("two/c.txt", "c");
     window->FilterPanelShown = 0;
-    window->TreeStandInPath = PathOf(Data() / "one");
+    TreeTo(Data() / "one");
     window->PathReadButton.Clicked.Fire(&window->PathReadButton);
     ASSERT_TRUE(WaitWithMessagesUntil([&] { return window->FileList.GetRowCount() == 1; }, kDeadlineMs));
     EXPECT_EQ(ListedNames(), (Names{"a.txt"}));
@@ -349,14 +365,14 @@ TEST_F(ReaderWindow, QuickReadFromThePathButtonAndManyRequestsDuringAReadEndInOn
     g_pumpAction = [&](int n) {
         if (n == 0) {
             pathCaption = window->PathReadButton.GetCaption();
-            window->TreeStandInPath = PathOf(Data() / "two");
+            TreeTo(Data() / "two");
             for (int i = 0; i < 200; ++i) {
                 window->RequestQuickRead(0);
             }
         }
     };
     SetMessagePumpForTests(PumpWithAction);
-    window->TreeStandInPath = PathOf(Data() / "one");
+    TreeTo(Data() / "one");
     window->StartReading(rg_WenBenShuZuLei());
     SetMessagePumpForTests({});
     EXPECT_EQ(pathCaption, u"停止");
@@ -370,7 +386,7 @@ TEST_F(ReaderWindow, QuickReadFromThePathButtonAndManyRequestsDuringAReadEndInOn
     // A path typed into the path box takes the tree there and reads it.
     window->PathBox.SetPath(PathOf(Data() / "one"));
     window->PathBox.PathChanged.Fire(&window->PathBox);
-    EXPECT_EQ(window->TreeStandInPath, PathOf(Data() / "one"));
+    EXPECT_EQ(TreePath(), PathOf(Data() / "one"));
     ASSERT_TRUE(WaitWithMessagesUntil([&] { return ListedNames() == Names{"a.txt"}; }, kDeadlineMs));
 
     // With the filter panel shown the quick read does nothing.
@@ -426,14 +442,61 @@ TEST_F(ReaderWindow, DropsOnTheReadButtons) {
     // "读入" takes the tree to the folder (of a file: its parent) and reads it.
     window->FilterPanelShown = 0;
     Drop(window->PathReadButton, {Data() / "b" / "three.txt"});
-    EXPECT_EQ(window->TreeStandInPath, PathOf(Data() / "b"));
+    EXPECT_EQ(TreePath(), PathOf(Data() / "b"));
     EXPECT_EQ(window->PathBox.GetPath(), PathOf(Data() / "b"));
     ASSERT_TRUE(WaitWithMessagesUntil([&] { return ListedNames() == Names{"three.txt"}; }, kDeadlineMs));
-    window->TreeStandInClickToRead = 0;
+    SetClickToRead(false);
     Drop(window->PathBox, {Data() / "a"});
-    EXPECT_EQ(window->TreeStandInPath, PathOf(Data() / "a"));
+    EXPECT_EQ(TreePath(), PathOf(Data() / "a"));
     WaitWithMessagesUntil([] { return false; }, 100);
     EXPECT_EQ(ListedNames(), (Names{"three.txt"})) << "click-to-read off: no read";
+}
+
+TEST_F(ReaderWindow, TreeSelectionShowsTheFolderAndAClickOrATickReadsIt) {
+    File("one/a.txt", "a");
+    File("two/b.txt", "b");
+    window->FilterPanelShown = 0;
+    SetClickToRead(true);
+    rg_QiaolunShuXingKuang& box = window->DirectoryTree.TreeBox;
+    const auto click = [&](int sameNode) { box.FireSelectionChanged(box.GetCurrentNode(), 1, sameNode); };
+    const auto settled = [&] {
+        WaitWithMessagesUntil([] { return false; }, 100);
+        return window->ReadsStarted;
+    };
+
+    // Moving the tree shows the folder, without the tree's "/", and reads nothing.
+    const int before = window->ReadsStarted;
+    TreeTo(Data() / "one");
+    EXPECT_EQ(window->DirectoryTree.GetSelectedPath(), PathOf(Data() / "one") + u"/");
+    EXPECT_EQ(window->PathBox.GetPath(), PathOf(Data() / "one"));
+    EXPECT_EQ(settled(), before);
+
+    // A click reads the ticked folder; a keyboard move too.
+    click(0);
+    ASSERT_TRUE(WaitWithMessagesUntil([&] { return ListedNames() == Names{"a.txt"}; }, kDeadlineMs));
+    TreeTo(Data() / "two");
+    box.FireSelectionChanged(box.GetCurrentNode(), 2, 0);
+    ASSERT_TRUE(WaitWithMessagesUntil([&] { return ListedNames() == Names{"b.txt"}; }, kDeadlineMs));
+    EXPECT_EQ(window->PathBox.GetPath(), PathOf(Data() / "two"));
+    const int afterClicks = settled();
+    EXPECT_EQ(afterClicks, before + 2);
+
+    // The second press of a double click reads nothing; the path box still follows.
+    TreeTo(Data() / "one");
+    window->PathBox.SetPath(CWString(u"/elsewhere"));
+    window->DirectoryTree.SelectionChanged.Fire(&window->DirectoryTree, 3, 1, 1);
+    EXPECT_EQ(window->PathBox.GetPath(), PathOf(Data() / "one"));
+    EXPECT_EQ(settled(), afterClicks);
+
+    // Ticking a node reads, unless click-to-read is off; so does a click.
+    box.CheckChanged.Fire(&box, box.GetCurrentNode());
+    ASSERT_TRUE(WaitWithMessagesUntil([&] { return ListedNames() == Names{"a.txt"}; }, kDeadlineMs));
+    SetClickToRead(false);
+    TreeTo(Data() / "two");
+    box.CheckChanged.Fire(&box, box.GetCurrentNode());
+    click(0);
+    EXPECT_EQ(settled(), afterClicks + 1);
+    EXPECT_EQ(ListedNames(), (Names{"a.txt"}));
 }
 
 TEST_F(ReaderWindow, FilterSwitchesEnableTheirControls) {
@@ -542,7 +605,7 @@ TEST_F(ReaderWindow, SubfolderListOpensClosesAndChooses) {
     if (!window->DirectoryTree.HasWindow()) {
         window->DirectoryTree.Create(window.get(), 6, 140, 509, 500);
     }
-    window->TreeStandInClickToRead = 0;
+    SetClickToRead(false);
     window->ShowSubfolderList(&window->PathBox, PathOf(Data()), 1);
     ASSERT_TRUE(window->SubfolderPopup.IsVisible());
     EXPECT_EQ(window->PathBox.ListOpen, 1);
@@ -561,7 +624,7 @@ TEST_F(ReaderWindow, SubfolderListOpensClosesAndChooses) {
     const int beta = window->SubfolderPopup.GetNodeText(0) == u"beta" ? 0 : 1;
     window->SubfolderPopup.SelectionChanged.Fire(&window->SubfolderPopup, beta, 1, 0);
     EXPECT_FALSE(window->SubfolderPopup.IsVisible());
-    EXPECT_EQ(window->TreeStandInPath, PathOf(Data() / "beta"));
+    EXPECT_EQ(TreePath(), PathOf(Data() / "beta"));
     EXPECT_EQ(window->PathBox.GetPath(), PathOf(Data() / "beta"));
     // Losing the focus closes it.
     window->ShowSubfolderList(&window->PathBox, PathOf(Data()), 1);
@@ -574,7 +637,7 @@ TEST_F(ReaderWindow, SubfolderListOpensClosesAndChooses) {
     EXPECT_FALSE(window->SubfolderPopup.IsVisible());
     // A segment click goes to the path.
     window->ShowSubfolderList(&window->PathBox, PathOf(Data() / "alpha"), 0);
-    EXPECT_EQ(window->TreeStandInPath, PathOf(Data() / "alpha"));
+    EXPECT_EQ(TreePath(), PathOf(Data() / "alpha"));
 }
 
 TEST_F(ReaderWindow, PathBoxTipsAndEdits) {

@@ -166,6 +166,41 @@ TEST_F(MainWindowTest, ValuesTheDesignDoesNotRestore) {
     EXPECT_EQ(SettingsStore.GetText(T(u"目录树默认路径")), u"/data/树");
 }
 
+// The tree opens at the saved folder (the path box shows it) and the folder
+// it was left at is saved as the path box writes it; a saved folder that is
+// gone is kept.
+TEST_F(MainWindowTest, TheDirectoryTreeOpensAtTheSavedFolderAndSavesWhereItWasLeft) {
+    const fs::path first = base / "tree" / "第一";
+    const fs::path second = base / "tree" / "second";
+    fs::create_directories(first);
+    fs::create_directories(second);
+    SettingsStore.CurrentSection = T(u"主界面");
+    SettingsStore.SetText(T(u"目录树默认路径"), PathText(first) + u"/", false);
+    ASSERT_TRUE(SettingsStore.Save());
+    LoadSettings();
+    OpenWindow();
+    ASSERT_TRUE(window->DirectoryTree.HasWindow());
+    EXPECT_EQ(window->DirectoryTree.TickMode, 2);
+    EXPECT_EQ(window->DirectoryTree.TreeBox.CheckBoxes, 1);
+    EXPECT_EQ(window->DirectoryTree.TreeBox.FireSameSelection, 1);
+    EXPECT_EQ(window->DirectoryTree.GetSelectedPath(), PathText(first) + u"/");
+    EXPECT_EQ(window->PathBox.GetPath(), PathText(first));
+    ASSERT_GE(window->DirectoryTree.GoToPath(PathText(second)), 0);
+    ASSERT_TRUE(window->Close());
+    LoadSettings();
+    SettingsStore.CurrentSection = T(u"主界面");
+    EXPECT_EQ(SettingsStore.GetText(T(u"目录树默认路径")), PathText(second));
+
+    // Gone by the next start: no node is current and the folder stays saved.
+    fs::remove_all(second);
+    OpenWindow();
+    EXPECT_EQ(window->DirectoryTree.GetSelectedPath(), u"");
+    ASSERT_TRUE(window->Close());
+    LoadSettings();
+    SettingsStore.CurrentSection = T(u"主界面");
+    EXPECT_EQ(SettingsStore.GetText(T(u"目录树默认路径")), PathText(second));
+}
+
 // The created event hands each group's saved switch to its filter controls
 // as a click would: SelectionChanged with the ticked member and its index, in
 // the order 文字, 长度, 时间, 重复.

@@ -1,0 +1,167 @@
+// The row store: records kept end to end stay exact through growth,
+// rewrites of changed rows, removal, reordering and copies.
+
+#include "lists/GridRowStore.h"
+#include "lists/GridSortKeys.h"
+#include "tests/support/PrintTo.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+CMemBlock Record(int n, int repeat) {
+    std::u16string text(static_cast<std::size_t>(repeat), u'a' + char16_t(n % 26));
+    return GridRowRecord::Build(n, n, {std::u16string_view(text), u"x"});
+}
+
+void ExpectRows(const GridRowStore& store, const std::vector<CMemBlock>& expected) {
+    ASSERT_EQ(store.GetCount(), static_cast<int>(expected.size()));
+    for (int row = 0; row < store.GetCount(); ++row) {
+        ASSERT_EQ(store.CopyOf(row), expected[std::size_t(row)]) << "row " << row;
+        // Texts are read in place as UTF-16: every record starts even.
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(store.GetAt(row)->GetData()) % 2, 0u) << "row " << row;
+    }
+}
+
+TEST(GridRowStore, RecordsStayExactThroughChangesAndRewrites) {
+    GridRowStore store;
+    std::vector<CMemBlock> expected;
+    // Odd-sized and empty records among the rows, across several chunks.
+    for (int n = 0; n < 30000; ++n) {
+        CMemBlock record = n % 1000 == 7 ? CMemBlock() : Record(n, n % 40);
+        if (n % 997 == 3) {
+            record.AppendByte(0x5A);
+        }
+        expected.push_back(record);
+        store.Insert(-1, record);
+    }
+    store.Insert(5, Record(99, 3));
+    expected.insert(expected.begin() + 5, Record(99, 3));
+    ExpectRows(store, expected);
+
+    // Growing and shrinking texts many times over forces the rewrite of the
+    // chunks; the same size is written in place.
+    for (int round = 0; round < 6; ++round) {
+        for (int row = 0; row < store.GetCount(); row += 3) {
+            const std::u16string text(static_cast<std::size_t>((row + round * 7) % 50), u'z');
+            ASSERT_TRUE(
+                store.Edit(row, [&](CMemBlock& record) { return GridRowRecord::ReplaceCellText(record, 1, text); }));
+            GridRowRecord::ReplaceCellText(expected[std::size_t(row)], 1, text);
+        }
+    }
+    EXPECT_FALSE(store.Edit(store.GetCount(), [](CMemBlock&) { return true; }));
+    EXPECT_FALSE(store.Edit(0, [](CMemBlock& record) { return record.AppendByte(1) && false; }));
+    ExpectRows(store, expected);
+
+    // In-place fields.
+    ASSERT_TRUE(GridRowRecord::WriteInt32(*store.GetMutable(2), GridRowRecord::UserValueOffset, -5));
+    GridRowRecord::WriteInt32(expected[2], GridRowRecord::UserValueOffset, -5);
+
+    std::vector<char> doomed(expected.size(), 0);
+    std::vector<CMemBlock> kept;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        doomed[i] = i % 3 != 1 ? 1 : 0;
+        if (!doomed[i]) {
+            kept.push_back(expected[i]);
+        }
+    }
+    EXPECT_EQ(store.RemoveFlagged(doomed), static_cast<int>(expected.size() - kept.size()));
+    ExpectRows(store, kept);
+
+    std::vector<std::int32_t> order;
+    std::vector<CMemBlock> reversed;
+    for (int i = store.GetCount() - 1; i >= 0; --i) {
+        order.push_back(i);
+        reversed.push_back(kept[std::size_t(i)]);
+    }
+    store.Reorder(order);
+    ExpectRows(store, reversed);
+
+    GridRowStore copy = store;
+    EXPECT_TRUE(copy == store);
+    copy.Insert(-1, Record(1, 1)); // a copy's last chunk is full: no reallocation under old rows
+    ASSERT_TRUE(GridRowRecord::WriteByte(*copy.GetMutable(0), GridRowRecord::BoldOffset, 1));
+    EXPECT_FALSE(copy == store);
+    ExpectRows(store, reversed);
+    EXPECT_EQ(copy.CopyOf(copy.GetCount() - 1), Record(1, 1));
+
+    store.Clear();
+    EXPECT_TRUE(store.IsEmpty());
+    EXPECT_FALSE(store.GetAt(0).has_value());
+    EXPECT_TRUE(store.CopyOf(0).IsEmpty());
+}
+
+// The keys sort beside their rows; the order must be the one the plain
+// comparison gives: NaN first, -0 equal to 0, equal keys in row order.
+TEST(GridSortOrder, KeysInPlaceKeepTheComparisonOrder) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    GridSortKeyLists reals;
+    for (const double key : {0.0, -inf, 2.5, nan, -0.0, -2.5, inf, 0.0, nan, -1e-300, 1e-300}) {
+        reals.RealKeys.Add(key);
+    }
+    EXPECT_EQ(ComputeGridSortOrder(reals, true), (std::vector<std::int32_t>{3, 8, 1, 5, 9, 0, 4, 7, 10, 2, 6}));
+    EXPECT_EQ(ComputeGridSortOrder(reals, false), (std::vector<std::int32_t>{6, 2, 10, 7, 4, 0, 9, 5, 1, 8, 3}));
+
+    GridSortKeyLists ints;
+    for (const std::int32_t key : {0, INT32_MIN, -1, INT32_MAX, 0, -1}) {
+        ints.IntKeys.Add(key);
+    }
+    EXPECT_EQ(ComputeGridSortOrder(ints, true), (std::vector<std::int32_t>{1, 2, 5, 0, 4, 3}));
+    GridSortKeyLists wide;
+    for (const std::int64_t key : {std::int64_t(1) << 40, INT64_MIN, std::int64_t(-1), INT64_MAX}) {
+        wide.Int64Keys.Add(key);
+    }
+    EXPECT_EQ(ComputeGridSortOrder(wide, true), (std::vector<std::int32_t>{1, 2, 0, 3}));
+
+    // Exact text keys that agree in their first eight digits and differ after.
+    GridSortKeyLists texts;
+    for (const std::u16string_view text : {u"IMG_00012", u"IMG_00011", u"", u"IMG_0001", u"IMG_00011", u"IMG"}) {
+        texts.RealKeys.Add(TextOrderKey(text));
+        AppendExactTextOrderKey(text, texts.ExactBytes);
+        texts.ExactEnds.push_back(static_cast<std::uint32_t>(texts.ExactBytes.size()));
+    }
+    EXPECT_EQ(ComputeGridSortOrder(texts, true), (std::vector<std::int32_t>{2, 5, 3, 1, 4, 0}));
+}
+
+// Keys taken in the records' memory order, then put back in row order, give
+// the order a walk in row order gives, across chunks and after a reorder.
+TEST(GridSortOrder, KeysTakenInMemoryOrderComeOutInRowOrder) {
+    GridRowStore store;
+    for (int n = 0; n < 20000; ++n) {
+        store.Insert(-1, Record((n * 7919) % 20000, 1 + n % 23));
+    }
+    std::vector<std::int32_t> reversed;
+    for (int i = store.GetCount() - 1; i >= 0; --i) {
+        reversed.push_back(i);
+    }
+    store.Reorder(reversed);
+    for (const std::int32_t kind : {GridKeyUserValue, GridKeyLength, GridKeyTextOrder}) {
+        GridSortKeyLists inRowOrder;
+        for (int row = 1; row < store.GetCount(); ++row) {
+            ExtractGridSortKey(*store.GetAt(row), 0, kind, inRowOrder);
+        }
+        GridSortKeyLists inMemoryOrder;
+        std::vector<std::int32_t> visited;
+        store.ForEachInStorageOrder(1, [&](int row, GridRowRecord::Bytes record) {
+            visited.push_back(row - 1);
+            ExtractGridSortKey(record, 0, kind, inMemoryOrder);
+        });
+        ASSERT_EQ(visited.size(), std::size_t(store.GetCount() - 1));
+        EXPECT_NE(visited.front(), 0) << "the walk follows memory, not rows";
+        PutKeysInRowOrder(inMemoryOrder, visited);
+        EXPECT_EQ(inMemoryOrder.IntKeys.Items(), inRowOrder.IntKeys.Items()) << kind;
+        EXPECT_EQ(inMemoryOrder.Int64Keys.Items(), inRowOrder.Int64Keys.Items()) << kind;
+        EXPECT_EQ(inMemoryOrder.RealKeys.Items(), inRowOrder.RealKeys.Items()) << kind;
+        EXPECT_EQ(inMemoryOrder.ExactBytes, inRowOrder.ExactBytes) << kind;
+        EXPECT_EQ(inMemoryOrder.ExactEnds, inRowOrder.ExactEnds) << kind;
+        EXPECT_EQ(ComputeGridSortOrder(inMemoryOrder, true), ComputeGridSortOrder(inRowOrder, true)) << kind;
+    }
+}
+
+} // namespace
