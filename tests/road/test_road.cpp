@@ -333,11 +333,12 @@ TEST_F(Road, Step2_ReadTheTreeInDirectoryMode) {
         const auto rowCentre = [&](int row) {
             return Rect{box.x + box.w / 3, box.y + row * tree.RowHeight, 1, tree.RowHeight};
         };
-        // The desktop is the first row and current: open it and step to its only folder.
+        // The desktop is the first row and current: open it and step to its
+        // only folder, which "点击即读入" (on by default) reads at once; a
+        // press of "读入" now would stop that read.
         ClickAt(rowCentre(0));
         road::Key("Right");
         road::Key("Down");
-        ClickAt(InWindow(probe->PathReadButton));
     } else {
         // The path bar's other way: a click on its free end edits the path;
         // the confirmed path is read at once.
@@ -358,11 +359,13 @@ TEST_F(Road, Step2_ReadTheTreeInDirectoryMode) {
     };
     const QImage image = ShotWhen("02_directory_mode.png", rowsDrawn);
     ASSERT_TRUE(rowsDrawn(image)) << "no rows; see artifacts/road/02_directory_mode.png";
-    ClickAt(InWindow(probe->SelectAllButton));
-    ClickAt(InWindow(probe->CopyNamesButton));
+    // The rows may still be arriving: select all and copy until the copy
+    // holds every file (or the deadline passed).
     std::string names;
     WaitWithMessagesUntil(
         [&] {
+            ClickAt(InWindow(probe->SelectAllButton));
+            ClickAt(InWindow(probe->CopyNamesButton));
             names = road::ClipboardText(2000);
             return CountLines(names) >= s->folderFiles[""];
         },
@@ -573,7 +576,6 @@ TEST_F(Road, Step9_CloseAndStartAgainKeepsTheState) {
     const int edgeX = s->main.frame.x + list.x + width - 1;
     const int edgeY = s->main.frame.y + list.y + 8;
     road::Press(edgeX, edgeY);
-    road::MoveTo(edgeX + 40, edgeY);
     road::MoveTo(edgeX + 80, edgeY);
     // The grid follows the pointer on its own clock while the button is down.
     const int rowY = list.y + list.h / 2;
