@@ -2,6 +2,7 @@
 # One entry point for a fresh Debian 12 machine:
 #   scripts/setup.sh run    install what is missing, build the program (release), start it
 #   scripts/setup.sh test   install what is missing, build (ASan+UBSan), run every test
+#   scripts/setup.sh install  build the program (release) and put it into this user's desktop menu
 set -euo pipefail
 mode=${1:-test}
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -43,6 +44,13 @@ case "$mode" in
     cmake --build build/release -j "$jobs" --target yimingfang
     exec build/release/mainwindow/yimingfang "${@:2}"
     ;;
+  install)
+    install_packages
+    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DRG_BUILD_TESTS=OFF -DRG_BUILD_BENCH=OFF
+    cmake --build build/release -j "$jobs" --target yimingfang
+    # The user's applications folder only; the notepad's own entry is written by the notepad.
+    scripts/install-desktop-entry.sh build/release/mainwindow/yimingfang
+    ;;
   test)
     install_packages
     cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRG_SANITIZE=ON
@@ -56,7 +64,7 @@ case "$mode" in
     ctest --test-dir build/tsan --output-on-failure --timeout 600 -R "^($(echo $tsan_tests | tr ' ' '|'))\$"
     ;;
   *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|install" >&2
     exit 2
     ;;
 esac

@@ -494,8 +494,7 @@ void CWinControl::DestroyWnd() {
     ControlAccess::WidgetLost(*this);
     if (WindowBridge::InDispatch()) {
         // Some window's handler is still on the stack: delete when it returned.
-        w->hide();
-        w->deleteLater();
+        WindowBridge::DeleteAfterDispatch(w);
     } else {
         delete w;
     }

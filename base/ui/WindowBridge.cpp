@@ -10,17 +10,21 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleHints>
 #include <QUrl>
 #include <QWheelEvent>
 
 #include <cstdlib>
+#include <vector>
 
 namespace rg_ui::detail {
 
 namespace {
 
 int g_dispatchDepth = 0;
+// Windows destroyed while a handler ran: deleted once every handler returned.
+std::vector<QPointer<QWidget>> g_deleteAfterDispatch;
 
 unsigned MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
     unsigned flags = 0;
@@ -125,13 +129,27 @@ bool WindowBridge::InDispatch() noexcept {
     return g_dispatchDepth > 0;
 }
 
+void WindowBridge::DeleteAfterDispatch(QWidget* widget) {
+    widget->hide();
+    g_deleteAfterDispatch.emplace_back(widget);
+}
+
 bool WindowBridge::Dispatch(CWinControl* control, const WindowMessage& message, std::intptr_t& result) {
     if (!control || control->IsBeingDestroyed()) {
         return false;
     }
     struct Depth {
         Depth() { ++g_dispatchDepth; }
-        ~Depth() { --g_dispatchDepth; }
+        ~Depth() {
+            if (--g_dispatchDepth > 0 || g_deleteAfterDispatch.empty())
+                return;
+            // Qt's own code of the event being handled still runs above us.
+            std::vector<QPointer<QWidget>> widgets;
+            widgets.swap(g_deleteAfterDispatch);
+            for (const QPointer<QWidget>& widget : widgets)
+                if (widget)
+                    widget->deleteLater();
+        }
     } depth;
     return control->OnWindowMessage(message, result);
 }

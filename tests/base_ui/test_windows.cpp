@@ -14,12 +14,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
@@ -436,6 +438,42 @@ TEST_F(WindowsTest, ClosingAFormFromItsChildsHandlerIsSafe) {
     // The object outlives its window and can make a new one.
     ASSERT_TRUE(form.CreateForm());
     EXPECT_TRUE(form.button.Create(&form, 0, 0, 40, 20));
+}
+
+// A handler that waits with messages (a button's short "copied" pause) while
+// the user closes its window: the widgets stay until the handler returned,
+// since Qt's code above it still uses them.
+TEST_F(WindowsTest, ClosingAFormWhileItsChildsHandlerWaitsWithMessagesIsSafe) {
+    static SelfClosingForm* form = nullptr;
+    static QPointer<QWidget> buttonWidget;
+    static bool aliveAfterTheWait = false;
+    SelfClosingForm owner;
+    form = &owner;
+    ASSERT_TRUE(owner.CreateForm());
+    ASSERT_TRUE(owner.button.Create(&owner, 0, 0, 40, 20));
+    owner.button.LeftButtonDown.Bind(
+        [](CBaseObject*, CBaseObject*, std::intptr_t, int, int, int) {
+            // The close arrives as an event while the handler pumps.
+            QTimer::singleShot(0, [] {
+                QCloseEvent close;
+                QCoreApplication::sendEvent(WidgetOf(*form), &close);
+            });
+            WaitWithMessagesUntil([] { return !form->HasWindow(); }, 5000);
+            WaitWithMessages(nullptr, 30);
+            aliveAfterTheWait = !buttonWidget.isNull();
+            return 1;
+        },
+        owner.recorder.receiver);
+    owner.button.AttachListener();
+    QPointer<QWidget> formWidget = WidgetOf(owner);
+    buttonWidget = WidgetOf(owner.button);
+    SendMouse(buttonWidget, QEvent::MouseButtonPress, Qt::LeftButton, {3, 3}, 100);
+    EXPECT_FALSE(owner.HasWindow());
+    EXPECT_TRUE(aliveAfterTheWait) << "deleted under its handler's feet";
+    FlushDeferredDeletes();
+    EXPECT_TRUE(formWidget.isNull());
+    EXPECT_TRUE(buttonWidget.isNull());
+    form = nullptr;
 }
 
 int KeepOpen(CBaseObject* owner, CBaseObject*, std::intptr_t answer) {

@@ -74,6 +74,10 @@ public:
     // deleted later.
     static bool Dispatch(CWinControl* control, const WindowMessage& message, std::intptr_t& result);
     static bool InDispatch() noexcept;
+    // Hides `widget` now and deletes it once the outermost dispatch returned:
+    // a handler that pumps messages may see its own window closed, and the
+    // handlers and Qt's code above it still use the widget.
+    static void DeleteAfterDispatch(QWidget* widget);
 
 private:
     bool TranslateMouse(QWidget* source, QMouseEvent* event, WindowMessage& out, bool commit);

@@ -1,0 +1,297 @@
+#include "tests/road/RoadDriver.h"
+
+#include "base/MessagePump.h"
+
+#include <QStringList>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace road {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One connection of the driver's own, apart from Qt's.
+Display* X() {
+    static Display* display = XOpenDisplay(nullptr);
+    return display;
+}
+
+unsigned long CardinalProperty(Window window, const char* name) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    unsigned long value = 0;
+    if (XGetWindowProperty(X(), window, XInternAtom(X(), name, False), 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success &&
+        data && count == 1 && format == 32)
+        value = *reinterpret_cast<unsigned long*>(data);
+    if (data)
+        XFree(data);
+    return value;
+}
+
+std::string Title(Window window) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(X(), window, XInternAtom(X(), "_NET_WM_NAME", False), 0, 1024, False,
+                           XInternAtom(X(), "UTF8_STRING", False), &type, &format, &count, &after, &data) == Success &&
+        data && format == 8)
+        title.assign(reinterpret_cast<char*>(data), count);
+    if (data)
+        XFree(data);
+    return title;
+}
+
+void Xdotool(const QStringList& arguments) {
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    tool.waitForFinished(10000);
+}
+
+} // namespace
+
+Program::~Program() {
+    Kill();
+}
+
+bool Program::Start(const fs::path& executable, const fs::path& folder, const fs::path& log) {
+    fs::create_directories(folder);
+    const fs::path copy = folder / executable.filename();
+    std::error_code error;
+    if (!fs::exists(copy)) {
+        fs::create_hard_link(executable, copy, error);
+        if (error)
+            fs::copy_file(executable, copy, error);
+    }
+    if (error)
+        return false;
+    m_process.setProgram(QString::fromStdString(copy.string()));
+    // The driver's own Qt stays off the server; the program goes to it.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    m_process.setProcessEnvironment(environment);
+    m_process.setWorkingDirectory(QString::fromStdString(folder.string()));
+    m_process.setStandardOutputFile(QString::fromStdString(log.string()), QIODevice::Append);
+    m_process.setStandardErrorFile(QString::fromStdString(log.string()), QIODevice::Append);
+    m_process.start();
+    return m_process.waitForStarted(10000);
+}
+
+bool Program::IsRunning() const {
+    return m_process.state() != QProcess::NotRunning;
+}
+
+qint64 Program::Pid() const {
+    return m_process.processId();
+}
+
+int Program::WaitForExit(int timeoutMs) {
+    if (IsRunning() && !m_process.waitForFinished(timeoutMs))
+        return -1;
+    return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+}
+
+void Program::Kill() {
+    if (IsRunning()) {
+        m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+}
+
+std::vector<TopWindow> WindowsOf(qint64 pid) {
+    std::vector<TopWindow> found;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(X(), DefaultRootWindow(X()), &root, &parent, &children, &count))
+        return found;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(X(), children[i], &attributes) || attributes.map_state != IsViewable ||
+            attributes.override_redirect)
+            continue;
+        if (static_cast<qint64>(CardinalProperty(children[i], "_NET_WM_PID")) != pid)
+            continue;
+        found.push_back(
+            {children[i], {attributes.x, attributes.y, attributes.width, attributes.height}, Title(children[i])});
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+TopWindow WaitForWindow(qint64 pid, const std::string& titlePrefix, int timeoutMs) {
+    TopWindow result;
+    WaitWithMessagesUntil(
+        [&] {
+            for (const TopWindow& window : WindowsOf(pid)) {
+                if (window.title.rfind(titlePrefix, 0) == 0) {
+                    result = window;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs);
+    return result;
+}
+
+bool WaitForWindowGone(qint64 pid, unsigned long id, int timeoutMs) {
+    return WaitWithMessagesUntil(
+        [&] {
+            for (const TopWindow& window : WindowsOf(pid))
+                if (window.id == id)
+                    return false;
+            return true;
+        },
+        timeoutMs);
+}
+
+void RequestClose(unsigned long window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(X(), "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(X(), "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(X(), window, False, NoEventMask, &event);
+    XFlush(X());
+}
+
+Rect ScreenRect() {
+    return {0, 0, DisplayWidth(X(), DefaultScreen(X())), DisplayHeight(X(), DefaultScreen(X()))};
+}
+
+void Click(int x, int y) {
+    Xdotool({"mousemove", "--sync", QString::number(x), QString::number(y), "click", "1"});
+}
+
+void Press(int x, int y) {
+    Xdotool({"mousemove", "--sync", QString::number(x), QString::number(y), "mousedown", "1"});
+}
+
+void MoveTo(int x, int y) {
+    Xdotool({"mousemove", "--sync", QString::number(x), QString::number(y)});
+}
+
+void Release() {
+    Xdotool({"mouseup", "1"});
+}
+
+void Type(const std::string& text) {
+    Xdotool({"type", "--delay", "30", QString::fromStdString(text)});
+}
+
+void Key(const std::string& keys) {
+    Xdotool({"key", QString::fromStdString(keys)});
+}
+
+QImage Grab(const Rect& area) {
+    XImage* shot = XGetImage(X(), DefaultRootWindow(X()), area.x, area.y, static_cast<unsigned>(area.w),
+                             static_cast<unsigned>(area.h), AllPlanes, ZPixmap);
+    if (!shot)
+        return {};
+    QImage image(area.w, area.h, QImage::Format_RGB32);
+    for (int y = 0; y < area.h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < area.w; ++x)
+            line[x] = 0xFF000000u | static_cast<QRgb>(XGetPixel(shot, x, y) & 0xFFFFFFu);
+    }
+    XDestroyImage(shot);
+    return image;
+}
+
+std::string ClipboardText(int timeoutMs) {
+    static Window requestor = XCreateSimpleWindow(X(), DefaultRootWindow(X()), 0, 0, 1, 1, 0, 0, 0);
+    const Atom clipboard = XInternAtom(X(), "CLIPBOARD", False);
+    const Atom utf8 = XInternAtom(X(), "UTF8_STRING", False);
+    const Atom property = XInternAtom(X(), "RG_ROAD_CLIPBOARD", False);
+    XConvertSelection(X(), clipboard, utf8, property, requestor, CurrentTime);
+    XFlush(X());
+    bool answered = false, got = false;
+    WaitWithMessagesUntil(
+        [&] {
+            XEvent event;
+            while (XCheckTypedWindowEvent(X(), requestor, SelectionNotify, &event)) {
+                answered = true;
+                got = event.xselection.property != None;
+            }
+            return answered;
+        },
+        timeoutMs);
+    std::string text;
+    if (!got)
+        return text;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(X(), requestor, property, 0, 1 << 24, True, AnyPropertyType, &type, &format, &count, &after,
+                           &data) == Success &&
+        data && format == 8)
+        text.assign(reinterpret_cast<char*>(data), count);
+    if (data)
+        XFree(data);
+    return text;
+}
+
+fs::path SaveArtifact(const QImage& image, const std::string& name) {
+    const fs::path folder = fs::path(RG_ARTIFACT_DIR) / "road";
+    fs::create_directories(folder);
+    const fs::path path = folder / name;
+    image.save(QString::fromStdString(path.string()), "PNG");
+    return path;
+}
+
+std::uint32_t ColourAt(const QImage& image, int x, int y) {
+    if (x < 0 || y < 0 || x >= image.width() || y >= image.height())
+        return 0xFF000000u;
+    const QRgb rgb = image.pixel(x, y);
+    return static_cast<std::uint32_t>(qRed(rgb)) | static_cast<std::uint32_t>(qGreen(rgb)) << 8 |
+           static_cast<std::uint32_t>(qBlue(rgb)) << 16;
+}
+
+std::string ReadSettingsText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::u16string units;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                              static_cast<unsigned char>(bytes[i + 1]) << 8));
+    if (!units.empty() && units.front() == u'\xFEFF')
+        units.erase(0, 1);
+    return QString::fromStdU16String(units).toStdString();
+}
+
+std::string SettingValue(const std::string& text, const std::string& section, const std::string& key) {
+    bool inSection = false;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line.front() == '[')
+            inSection = line == "[" + section + "]";
+        else if (inSection && line.rfind(key + "=", 0) == 0)
+            return line.substr(key.size() + 1);
+        start = end + 1;
+    }
+    return {};
+}
+
+} // namespace road

@@ -1,0 +1,84 @@
+#pragma once
+// Drives the real program from outside, the way a user does: starts the
+// executable from a program folder of its own, finds its top-level windows on
+// the X server, presses and types through xdotool, asks a window to close
+// the way a window manager does, and reads the screen back.
+
+#include <QImage>
+#include <QProcess>
+#include <QString>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace road {
+
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+    int CentreX() const { return x + w / 2; }
+    int CentreY() const { return y + h / 2; }
+};
+
+struct TopWindow {
+    unsigned long id = 0;
+    Rect frame;
+    std::string title; // UTF-8
+};
+
+// The running program: one process, its output kept in a log file.
+class Program {
+public:
+    ~Program();
+    // Hard-links (or copies) the executable into `folder`, so that folder is
+    // its program folder, and starts it there.
+    bool Start(const std::filesystem::path& executable, const std::filesystem::path& folder,
+               const std::filesystem::path& log);
+    bool IsRunning() const;
+    qint64 Pid() const;
+    // Waits until the process ended; its exit code, or -1 on a timeout or crash.
+    int WaitForExit(int timeoutMs);
+    void Kill();
+
+private:
+    QProcess m_process;
+};
+
+// The program's viewable top-level windows, in stacking order.
+std::vector<TopWindow> WindowsOf(qint64 pid);
+// Waits until a viewable top-level window of `pid` has a title that starts
+// with `titlePrefix` (UTF-8); an empty id after `timeoutMs`.
+TopWindow WaitForWindow(qint64 pid, const std::string& titlePrefix, int timeoutMs);
+// True once no viewable window of `pid` has the id.
+bool WaitForWindowGone(qint64 pid, unsigned long id, int timeoutMs);
+// What a window manager's close button does: WM_DELETE_WINDOW.
+void RequestClose(unsigned long window);
+// The root window's size.
+Rect ScreenRect();
+
+// Synthesised input (xdotool).
+void Click(int x, int y);
+// A drag in parts, so the caller can wait for the program to follow the
+// pointer before the button goes up.
+void Press(int x, int y);
+void MoveTo(int x, int y);
+void Release();
+void Type(const std::string& text);
+void Key(const std::string& keys);
+
+// The screen's pixels in `area` now.
+QImage Grab(const Rect& area);
+// The X clipboard's text (UTF-8) as its owner gives it; empty without one.
+std::string ClipboardText(int timeoutMs);
+// Saves to the build's artifacts; the path written.
+std::filesystem::path SaveArtifact(const QImage& image, const std::string& name);
+// 0x00BBGGRR, the program's COLORREF order.
+std::uint32_t ColourAt(const QImage& image, int x, int y);
+
+// Reads a UTF-16LE settings file ("软件配置.ini") as UTF-8.
+std::string ReadSettingsText(const std::filesystem::path& path);
+// The value of `key` in `section` of such a text; empty when absent.
+std::string SettingValue(const std::string& text, const std::string& section, const std::string& key);
+
+} // namespace road
