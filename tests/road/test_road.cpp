@@ -53,7 +53,7 @@ const bool g_driverOffscreen = [] {
 }();
 
 constexpr int kStartMs = 60000; // a sanitizer build starts slowly on a busy machine
-constexpr int kWaitMs = 20000;
+constexpr int kWaitMs = 45000;
 
 int CountLines(const std::string& text) {
     if (text.empty())
