@@ -11,7 +11,7 @@ CWString GetUserApplicationsFolder();
 // $XDG_CONFIG_HOME/mimeapps.list (default ~/.config/mimeapps.list).
 CWString GetUserMimeAppsListPath();
 
-// One argument of an Exec key as the desktop-entry specification quotes it:
+// One argument of an Exec key, quoted the freedesktop desktop-entry way:
 // in double quotes, with '"', '`', '$' and '\' escaped by a backslash and
 // '%' doubled. The string escape of the value (a second '\') is the writer's.
 CWString QuoteDesktopExecArgument(const CWString& argument);

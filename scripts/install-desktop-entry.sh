@@ -26,7 +26,7 @@ put() { # put TARGET < content
 
 put "$icons/yimingfang.svg" <"$top/resources/desktop/yimingfang.svg"
 
-# Exec quoting of the desktop-entry specification: in double quotes, with
+# Exec quoting of freedesktop desktop entries: in double quotes, with
 # '"', '`', '$' and '\' escaped; then the string escape doubles each '\'.
 quoted=$(printf '%s' "$exe" | sed -e 's/[\\"`$]/\\&/g' -e 's/%/%%/g' -e 's/\\/\\\\/g')
 put "$apps/yimingfang.desktop" <<ENTRY

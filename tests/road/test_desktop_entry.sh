@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The desktop-menu install step: the entry and icon land in the user's data
 # folder only, under the program's own id, and the Exec line quotes a path
-# with spaces, '$' and '"' as the desktop-entry specification wants.
+# with spaces, '$' and '"' as freedesktop desktop entries want them quoted.
 #   test_desktop_entry.sh SOURCE_DIR
 set -euo pipefail
 src=$1
