@@ -9,6 +9,7 @@
 #include "tests/mainwindow/DuplicateTestSupport.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/mainwindow/ReaderTestSupport.h"
+#include "tests/mainwindow/RealXWindowTest.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -19,18 +20,18 @@
 
 namespace {
 
-using mainwindow_test::MainWindowTest;
+using mainwindow_test::RealXWindowTest;
 namespace fs = std::filesystem;
 
 using duplicate_test::g_pumpAction;
 using duplicate_test::PumpWithAction;
 
-class DuplicatesRealX : public MainWindowTest {
+class DuplicatesRealX : public RealXWindowTest {
 protected:
     void SetUp() override {
         const char* platform = std::getenv("QT_QPA_PLATFORM");
         ASSERT_TRUE(platform && std::string(platform) == "xcb") << "run through tests/support/run-on-xvfb.sh";
-        MainWindowTest::SetUp();
+        RealXWindowTest::SetUp();
         folder = base / "文档";
         fs::create_directories(folder);
         // Three groups of copies among texts that share nothing.
@@ -44,39 +45,10 @@ protected:
     void TearDown() override {
         SetMessagePumpForTests({});
         g_pumpAction = nullptr;
-        MainWindowTest::TearDown();
+        RealXWindowTest::TearDown();
     }
 
-    void ShowAndWaitForFirstPaint() {
-        DisplayScale = rg_ui::QueryDisplayScale();
-        window = std::make_unique<rg_ZhuChuangKouLei>();
-        window->FilterPanelShown = 1;
-        ASSERT_TRUE(window->CreateForm());
-        bool painted = false;
-        rg_ui::CallAfterFirstPaint(*window, [&painted] { painted = true; });
-        window->Show();
-        ASSERT_TRUE(WaitWithMessagesUntil([&] { return painted; }, 20000)) << "no first paint";
-        WaitWithMessagesUntil([] { return false; }, 200);
-    }
-
-    rg_WeiTuDuiXiangLei Capture(const std::string& name) {
-        rg_WeiTuDuiXiangLei image = rg_ui::GrabScreenImage(*window);
-        const fs::path out = RG_ARTIFACT_DIR;
-        fs::create_directories(out);
-        const std::vector<std::uint8_t> png = image.ToPng();
-        std::ofstream(out / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-        return image;
-    }
-
-    static COLORREF At(const rg_WeiTuDuiXiangLei& image, const CWinControl& control, int x, int y) {
-        int left = x, top = y;
-        for (const CWinControl* c = &control; c && c->IsChildWindow(); c = c->GetParentControl()) {
-            left += c->GetLeft();
-            top += c->GetTop();
-        }
-        return image.GetPixelColour(left, top);
-    }
+    void ShowAndWaitForFirstPaint() { ShowMainWindowAndWaitForFirstPaint(false, true); }
 
     static bool Dark(COLORREF c) { return (c & 0xFF) < 0x60 && ((c >> 8) & 0xFF) < 0x60 && ((c >> 16) & 0xFF) < 0x60; }
 

@@ -6,6 +6,7 @@
 #include "base/ui/ScreenCapture.h"
 #include "base/ui/detail/WindowBridge.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
+#include "tests/mainwindow/RealXWindowTest.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,16 +22,16 @@
 
 namespace {
 
-using mainwindow_test::MainWindowTest;
+using mainwindow_test::RealXWindowTest;
 using rg_ui::detail::ControlAccess;
 namespace fs = std::filesystem;
 
-class FileOpsRealX : public MainWindowTest {
+class FileOpsRealX : public RealXWindowTest {
 protected:
     void SetUp() override {
         const char* platform = std::getenv("QT_QPA_PLATFORM");
         ASSERT_TRUE(platform && std::string(platform) == "xcb") << "run through tests/support/run-on-xvfb.sh";
-        MainWindowTest::SetUp();
+        RealXWindowTest::SetUp();
         files = base / "files";
         fs::create_directories(files);
     }
@@ -38,18 +39,10 @@ protected:
         if (window) {
             window->Close();
         }
-        MainWindowTest::TearDown();
+        RealXWindowTest::TearDown();
     }
 
-    void ShowAndWaitForFirstPaint() {
-        window = std::make_unique<rg_ZhuChuangKouLei>();
-        ASSERT_TRUE(window->CreateForm());
-        bool painted = false;
-        rg_ui::CallAfterFirstPaint(*window, [&painted] { painted = true; });
-        window->Show();
-        ASSERT_TRUE(WaitWithMessagesUntil([&] { return painted; }, 20000)) << "no first paint";
-        WaitWithMessagesUntil([] { return false; }, 200);
-    }
+    void ShowAndWaitForFirstPaint() { ShowMainWindowAndWaitForFirstPaint(false, false); }
 
     void MakeFile(const std::string& name, const std::string& bytes) {
         fs::create_directories((files / name).parent_path());
@@ -94,24 +87,6 @@ protected:
     private:
         QTimer m_timer;
     };
-
-    rg_WeiTuDuiXiangLei Capture(const std::string& name) {
-        rg_WeiTuDuiXiangLei image = rg_ui::GrabScreenImage(*window);
-        const fs::path out = RG_ARTIFACT_DIR;
-        fs::create_directories(out);
-        const std::vector<std::uint8_t> png = image.ToPng();
-        std::ofstream(out / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-        return image;
-    }
-    static COLORREF At(const rg_WeiTuDuiXiangLei& image, const CWinControl& control, int x, int y) {
-        int left = x, top = y;
-        for (const CWinControl* c = &control; c && c->IsChildWindow(); c = c->GetParentControl()) {
-            left += c->GetLeft();
-            top += c->GetTop();
-        }
-        return image.GetPixelColour(left, top);
-    }
 
     fs::path files;
 };

@@ -8,6 +8,7 @@
 #include "base/ui/WinDefs.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/mainwindow/ReaderTestSupport.h"
+#include "tests/mainwindow/RealXWindowTest.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,16 +17,16 @@
 
 namespace {
 
-using mainwindow_test::MainWindowTest;
+using mainwindow_test::RealXWindowTest;
 namespace fs = std::filesystem;
 constexpr int kFiles = 40;
 
-class ReaderRealX : public MainWindowTest {
+class ReaderRealX : public RealXWindowTest {
 protected:
     void SetUp() override {
         const char* platform = std::getenv("QT_QPA_PLATFORM");
         ASSERT_TRUE(platform && std::string(platform) == "xcb") << "run through tests/support/run-on-xvfb.sh";
-        MainWindowTest::SetUp();
+        RealXWindowTest::SetUp();
         folder = base / "照片 2024";
         fs::create_directories(folder);
         for (int i = 0; i < kFiles; ++i) {
@@ -34,17 +35,7 @@ protected:
         }
     }
 
-    void ShowAndWaitForFirstPaint(bool filterPanel) {
-        DisplayScale = rg_ui::QueryDisplayScale();
-        window = std::make_unique<rg_ZhuChuangKouLei>();
-        window->FilterPanelShown = filterPanel ? 1 : 0;
-        ASSERT_TRUE(window->CreateForm());
-        bool painted = false;
-        rg_ui::CallAfterFirstPaint(*window, [&painted] { painted = true; });
-        window->Show();
-        ASSERT_TRUE(WaitWithMessagesUntil([&] { return painted; }, 20000)) << "no first paint";
-        WaitWithMessagesUntil([] { return false; }, 200);
-    }
+    void ShowAndWaitForFirstPaint(bool filterPanel) { ShowMainWindowAndWaitForFirstPaint(false, filterPanel); }
 
     // A press and release in the middle of the button, as the mouse gives them.
     static void Click(rg_QiaolunAnNiu1& button) {
@@ -56,25 +47,6 @@ protected:
 
     bool ReadFinished() const {
         return window->FileList.GetRowCount() == kFiles && window->StartReadButton.GetCaption() == u"开始读入";
-    }
-
-    rg_WeiTuDuiXiangLei Capture(const std::string& name) {
-        rg_WeiTuDuiXiangLei image = rg_ui::GrabScreenImage(*window);
-        const fs::path out = RG_ARTIFACT_DIR;
-        fs::create_directories(out);
-        const std::vector<std::uint8_t> png = image.ToPng();
-        std::ofstream(out / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-        return image;
-    }
-
-    static COLORREF At(const rg_WeiTuDuiXiangLei& image, const CWinControl& control, int x, int y) {
-        int left = x, top = y;
-        for (const CWinControl* c = &control; c && c->IsChildWindow(); c = c->GetParentControl()) {
-            left += c->GetLeft();
-            top += c->GetTop();
-        }
-        return image.GetPixelColour(left, top);
     }
 
     // Dark pixels (text) in the list's first rows, name column.

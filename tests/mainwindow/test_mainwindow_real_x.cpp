@@ -10,6 +10,7 @@
 #include "mainwindow/detail/BannerHooks.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
+#include "tests/mainwindow/RealXWindowTest.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -18,53 +19,24 @@
 
 namespace {
 
-using mainwindow_test::MainWindowTest;
+using mainwindow_test::RealXWindowTest;
 namespace fs = std::filesystem;
 
-class RealX : public MainWindowTest {
+class RealX : public RealXWindowTest {
 protected:
     void SetUp() override {
         const char* platform = std::getenv("QT_QPA_PLATFORM");
         ASSERT_TRUE(platform && std::string(platform) == "xcb") << "run through tests/support/run-on-xvfb.sh";
-        MainWindowTest::SetUp();
+        RealXWindowTest::SetUp();
     }
 
     // Creates and shows the window at the screen's scale and waits for its
     // first painted frame.
     void ShowAndWaitForFirstPaint(bool renamePanel, bool filterPanel = false) {
-        DisplayScale = rg_ui::QueryDisplayScale();
-        window = std::make_unique<rg_ZhuChuangKouLei>();
-        window->RenamePanelShown = renamePanel ? 1 : 0;
-        window->FilterPanelShown = filterPanel ? 1 : 0;
-        ASSERT_TRUE(window->CreateForm());
-        bool painted = false;
-        rg_ui::CallAfterFirstPaint(*window, [&painted] { painted = true; });
-        window->Show();
-        ASSERT_TRUE(WaitWithMessagesUntil([&] { return painted; }, 20000)) << "no first paint";
-        // Children paint in the same frame; let late ones (fonts, icons) land too.
-        WaitWithMessagesUntil([] { return false; }, 200);
-    }
-
-    rg_WeiTuDuiXiangLei Capture(const std::string& name) {
-        rg_WeiTuDuiXiangLei image = rg_ui::GrabScreenImage(*window);
-        const fs::path out = RG_ARTIFACT_DIR;
-        fs::create_directories(out);
-        const std::vector<std::uint8_t> png = image.ToPng();
-        std::ofstream(out / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-        return image;
+        ShowMainWindowAndWaitForFirstPaint(renamePanel, filterPanel);
     }
 
     // The colour the screen shows at a point of a control, in window pixels.
-    static COLORREF At(const rg_WeiTuDuiXiangLei& image, const CWinControl& control, int x, int y) {
-        int left = x, top = y;
-        for (const CWinControl* c = &control; c && c->IsChildWindow(); c = c->GetParentControl()) {
-            left += c->GetLeft();
-            top += c->GetTop();
-        }
-        return image.GetPixelColour(left, top);
-    }
-
     void CheckWhatIsDrawn(const rg_WeiTuDuiXiangLei& image, double scale) {
         ASSERT_EQ(image.GetWidth(), window->GetClientWidth());
         ASSERT_EQ(image.GetHeight(), window->GetClientHeight());
