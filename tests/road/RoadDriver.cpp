@@ -158,6 +158,27 @@ bool WaitForWindowGone(qint64 pid, unsigned long id, int timeoutMs) {
         timeoutMs);
 }
 
+TopWindow WaitForBox(qint64 pid, const std::string& title, int timeoutMs) {
+    TopWindow box;
+    WaitWithMessagesUntil(
+        [&] {
+            for (const TopWindow& window : WindowsOf(pid))
+                if (window.title == title) {
+                    box = window;
+                    return true;
+                }
+            return false;
+        },
+        timeoutMs);
+    return box;
+}
+
+bool AnswerBox(qint64 pid, const TopWindow& box, const std::string& keys, int timeoutMs) {
+    Xdotool({"windowfocus", QString::number(box.id)});
+    Key(keys);
+    return WaitForWindowGone(pid, box.id, timeoutMs);
+}
+
 void RequestClose(unsigned long window) {
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -174,16 +195,32 @@ Rect ScreenRect() {
     return {0, 0, DisplayWidth(X(), DefaultScreen(X())), DisplayHeight(X(), DefaultScreen(X()))};
 }
 
+// "mousemove --sync" waits for the pointer to move: to where it already
+// stands it would wait until xdotool is killed, and the click never comes.
+QStringList MoveThere(int x, int y) {
+    Window root = 0, child = 0;
+    int rootX = -1, rootY = -1, winX = 0, winY = 0;
+    unsigned mask = 0;
+    XQueryPointer(X(), DefaultRootWindow(X()), &root, &child, &rootX, &rootY, &winX, &winY, &mask);
+    if (rootX == x && rootY == y)
+        return {};
+    return {"mousemove", "--sync", QString::number(x), QString::number(y)};
+}
+
 void Click(int x, int y) {
-    Xdotool({"mousemove", "--sync", QString::number(x), QString::number(y), "click", "1"});
+    Xdotool(MoveThere(x, y) << "click"
+                            << "1");
 }
 
 void Press(int x, int y) {
-    Xdotool({"mousemove", "--sync", QString::number(x), QString::number(y), "mousedown", "1"});
+    Xdotool(MoveThere(x, y) << "mousedown"
+                            << "1");
 }
 
 void MoveTo(int x, int y) {
-    Xdotool({"mousemove", "--sync", QString::number(x), QString::number(y)});
+    const QStringList move = MoveThere(x, y);
+    if (!move.isEmpty())
+        Xdotool(move);
 }
 
 void Release() {

@@ -54,6 +54,12 @@ TopWindow WaitForWindow(qint64 pid, const std::string& titlePrefix, int timeoutM
 bool WaitForWindowGone(qint64 pid, unsigned long id, int timeoutMs);
 // What a window manager's close button does: WM_DELETE_WINDOW.
 void RequestClose(unsigned long window);
+// A message box of the program: a top-level window titled `title`, exactly;
+// an empty id after `timeoutMs`. (Its text is only on the screen.)
+TopWindow WaitForBox(qint64 pid, const std::string& title, int timeoutMs);
+// Gives the box the keyboard and presses `keys` there ("Return", "alt+y"...);
+// true once the box is gone.
+bool AnswerBox(qint64 pid, const TopWindow& box, const std::string& keys, int timeoutMs);
 // The root window's size.
 Rect ScreenRect();
 

@@ -55,13 +55,39 @@ const bool g_driverOffscreen = [] {
 constexpr int kStartMs = 60000; // a sanitizer build starts slowly on a busy machine
 constexpr int kWaitMs = 45000;
 
-int CountLines(const std::string& text) {
-    if (text.empty())
-        return 0;
-    int lines = 1;
-    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
-        ++lines;
-    return text.back() == '\n' ? lines - 1 : lines;
+// What the statistics window shows for each folder of a tree, from the disk:
+// its own files and sub-folders, then the files and sub-folders of all its
+// descendants (both empty for a folder without sub-folders).
+std::map<std::string, std::string> CountsOnDisk(const fs::path& root) {
+    std::map<std::string, std::pair<int, int>> own; // files, folders
+    std::vector<fs::path> folders{root};
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_directory() && !entry.is_symlink())
+            folders.push_back(entry.path());
+    for (const fs::path& folder : folders) {
+        auto& counts = own[folder.string()];
+        for (const auto& entry : fs::directory_iterator(folder))
+            (entry.is_directory() && !entry.is_symlink() ? counts.second : counts.first)++;
+    }
+    std::map<std::string, std::string> rows;
+    for (const fs::path& folder : folders) {
+        const auto& [files, subfolders] = own[folder.string()];
+        std::string row = std::to_string(files) + "," + std::to_string(subfolders) + ",";
+        if (subfolders > 0) {
+            int filesBelow = 0, foldersBelow = 0;
+            const std::string prefix = folder.string() + "/";
+            for (const auto& [path, counts] : own)
+                if (path.rfind(prefix, 0) == 0) {
+                    filesBelow += counts.first;
+                    foldersBelow += counts.second;
+                }
+            row += std::to_string(filesBelow) + "," + std::to_string(foldersBelow);
+        } else {
+            row += ",";
+        }
+        rows[folder.string()] = row;
+    }
+    return rows;
 }
 
 // The files directly in a folder: name -> bytes.
@@ -266,6 +292,37 @@ protected:
         return false;
     }
 
+    // Reads `folder` through the path bar: a click on its free end edits the
+    // path; the confirmed path is read at once.
+    static void ReadThroughPathBar(rg_ZhuChuangKouLei& probe, const fs::path& folder) {
+        const Rect bar = InWindow(probe.PathBox);
+        road::Click(s->main.frame.x + bar.x + bar.w - 12, s->main.frame.y + bar.CentreY());
+        road::Key("ctrl+a");
+        road::Type(folder.string());
+        road::Key("Return");
+    }
+
+    // The listed names without extensions, as "全选" then "复制名称" put them on
+    // the clipboard, once `done` accepts them (rows may still be arriving) or
+    // the deadline passed.
+    static std::vector<std::string> ListedNames(rg_ZhuChuangKouLei& probe,
+                                                const std::function<bool(const std::vector<std::string>&)>& done) {
+        std::vector<std::string> names;
+        WaitWithMessagesUntil(
+            [&] {
+                ClickAt(InWindow(probe.SelectAllButton));
+                ClickAt(InWindow(probe.CopyNamesButton));
+                const std::string text = road::ClipboardText(2000);
+                names.clear();
+                std::istringstream in(text);
+                for (std::string line; std::getline(in, line);)
+                    names.push_back(line.substr(0, line.find('\r')));
+                return done(names);
+            },
+            kWaitMs);
+        return names;
+    }
+
     static Rect ToolLink(rg_ZhuChuangKouLei& probe, int index) { return InWindow(probe.Banner.ToolLinks[index]); }
 
     // Skips the step unless the program runs with its main window.
@@ -340,13 +397,7 @@ TEST_F(Road, Step2_ReadTheTreeInDirectoryMode) {
         road::Key("Right");
         road::Key("Down");
     } else {
-        // The path bar's other way: a click on its free end edits the path;
-        // the confirmed path is read at once.
-        const Rect bar = InWindow(probe->PathBox);
-        road::Click(s->main.frame.x + bar.x + bar.w - 12, s->main.frame.y + bar.CentreY());
-        road::Key("ctrl+a");
-        road::Type(s->tree.string());
-        road::Key("Return");
+        ReadThroughPathBar(*probe, s->tree);
     }
     // Rows drawn: dark text pixels in the name column of the first rows.
     const Rect list = InWindow(probe->FileList);
@@ -359,24 +410,13 @@ TEST_F(Road, Step2_ReadTheTreeInDirectoryMode) {
     };
     const QImage image = ShotWhen("02_directory_mode.png", rowsDrawn);
     ASSERT_TRUE(rowsDrawn(image)) << "no rows; see artifacts/road/02_directory_mode.png";
-    // The rows may still be arriving: select all and copy until the copy
-    // holds every file (or the deadline passed).
-    std::string names;
-    WaitWithMessagesUntil(
-        [&] {
-            ClickAt(InWindow(probe->SelectAllButton));
-            ClickAt(InWindow(probe->CopyNamesButton));
-            names = road::ClipboardText(2000);
-            return CountLines(names) >= s->folderFiles[""];
-        },
-        kWaitMs);
+    const std::vector<std::string> names = ListedNames(*probe, [](const std::vector<std::string>& listed) {
+        return static_cast<int>(listed.size()) >= s->folderFiles[""];
+    });
     // "复制名称" gives the names without their extensions, one a line.
-    std::set<std::string> lines;
-    std::istringstream in(names);
-    for (std::string line; std::getline(in, line);)
-        lines.insert(line.substr(0, line.find('\r')));
-    EXPECT_EQ(CountLines(names), s->folderFiles[""]) << names;
-    EXPECT_EQ(static_cast<int>(lines.size()), s->folderFiles[""]) << names;
+    const std::set<std::string> lines(names.begin(), names.end());
+    EXPECT_EQ(static_cast<int>(names.size()), s->folderFiles[""]);
+    EXPECT_EQ(static_cast<int>(lines.size()), s->folderFiles[""]);
     for (const char* name : {"file0", "文件1", "same-a", "same-b", "file58", "文件59"})
         EXPECT_EQ(lines.count(name), 1u) << name;
     s->listFilled = !lines.empty();
@@ -411,6 +451,10 @@ TEST_F(Road, Step4_RenamePanel) {
     // "改名" with the page's default numbering rule: every listed file gets
     // its number, bytes untouched; "撤销" brings every name back.
     const std::map<std::string, std::string> before = FolderFiles(s->tree);
+    // "撤销" as drawn while there is nothing to undo: the run is over once it
+    // is drawn otherwise (it turns on after "完成" has shown for a moment).
+    const Rect undo = InWindow(open->RenamePage->UndoButton);
+    const QImage undoDisabled = GrabMain().copy(undo.x, undo.y, undo.w, undo.h);
     ClickAt(InWindow(open->RenamePage->RenameButton));
     std::map<std::string, std::string> renamed;
     const auto allNumbered = [&] {
@@ -430,37 +474,19 @@ TEST_F(Road, Step4_RenamePanel) {
     for (const auto& entry : renamed)
         bytesAfter.insert(entry.second);
     EXPECT_EQ(bytesAfter, bytesBefore) << "renaming changed no file's bytes";
-    // The run is over once "撤销" turns from grey to dark text.
-    const Rect undo = InWindow(open->RenamePage->UndoButton);
     const auto undoEnabled = [&](const QImage& shot) {
-        int dark = 0;
-        for (int y = undo.y; y < undo.y + undo.h; ++y)
-            for (int x = undo.x; x < undo.x + undo.w; ++x)
-                dark += (road::ColourAt(shot, x, y) & 0xFF) < 0x60;
-        return dark > 20;
+        return shot.copy(undo.x, undo.y, undo.w, undo.h) != undoDisabled;
     };
     ASSERT_TRUE(undoEnabled(ShotWhen("04_renamed.png", undoEnabled))) << "see artifacts/road/04_renamed.png";
-    // A press while the run still writes its log is ignored: press again
-    // until the undo has started (the disk changes), never during it.
-    bool started = false;
-    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
-        ClickAt(undo);
-        started = WaitWithMessagesUntil([&] { return FolderFiles(s->tree) != renamed; }, 2000);
-    }
-    if (!started) {
-        road::SaveArtifact(GrabMain(), "04_undone.png");
-        GTEST_SKIP() << "PENDING (undo of this step): three presses of \"撤销\" after the rename started no undo; "
-                        "see artifacts/road/04_undone.png (to be looked into: the button looks enabled)";
-    }
-    std::map<std::string, std::string> undone;
-    EXPECT_TRUE(WaitWithMessagesUntil(
-        [&] {
-            undone = FolderFiles(s->tree);
-            return undone == before;
-        },
-        kWaitMs))
-        << "the disk is not as before the rename, byte for byte";
-    road::SaveArtifact(GrabMain(), "04_undone.png");
+    ClickAt(undo);
+    // The undo ends with its report in a box; the disk is as before.
+    const road::TopWindow report = road::WaitForBox(s->program_->Pid(), "信息:", kWaitMs);
+    ASSERT_NE(report.id, 0u) << "no report of the undo";
+    road::SaveArtifact(
+        road::Grab(road::ScreenRect()).copy(s->main.frame.x, s->main.frame.y, s->main.frame.w, s->main.frame.h),
+        "04_undone.png");
+    EXPECT_EQ(FolderFiles(s->tree), before) << "the disk is not as before the rename, byte for byte";
+    EXPECT_TRUE(road::AnswerBox(s->program_->Pid(), report, "Return", kWaitMs));
 }
 
 // 5. File operations on listed rows.
@@ -518,26 +544,17 @@ TEST_F(Road, Step7_StatisticsCountTheTree) {
             copied = road::ClipboardText(2000);
             parse();
             const auto root = rows.find(s->tree.string());
-            return rows.size() == 5 && root != rows.end() && root->second.find(",,") == std::string::npos &&
-                   root->second.back() != ',';
+            return rows.size() == CountsOnDisk(s->tree).size() && root != rows.end() &&
+                   root->second.find(",,") == std::string::npos && root->second.back() != ',';
         },
         kWaitMs);
     const QImage image = road::Grab(stats.frame);
     road::SaveArtifact(image, "07_statistics.png");
     ASSERT_TRUE(gotRows) << "clipboard: " << copied;
     // Each folder: its own files and sub-folders, then the sums over its
-    // descendants (empty for a folder without sub-folders).
-    const std::map<std::string, std::string> expected = {{"", "63,2,248,2"},
-                                                         {"beta", "62,1,62,0"},
-                                                         {"beta/gamma", "62,0,,"},
-                                                         {"甲组", "62,1,62,0"},
-                                                         {"甲组/子目录", "62,0,,"}};
-    for (const auto& [folder, counts] : expected) {
-        const std::string path = folder.empty() ? s->tree.string() : (s->tree / folder).string();
-        EXPECT_EQ(rows[path], counts) << path << "\n" << copied;
-        EXPECT_EQ(std::atoi(counts.c_str()), s->folderFiles[folder]) << "the table against the tree made";
-    }
-    EXPECT_EQ(rows.size(), expected.size()) << copied;
+    // descendants; the tree as the earlier steps left it.
+    const std::map<std::string, std::string> expected = CountsOnDisk(s->tree);
+    EXPECT_EQ(rows, expected) << copied;
     // The window's list is drawn: white rows with the grid lines, not a blank.
     const Rect list = InWindow(statsProbe.FolderList);
     int white = 0, other = 0;
