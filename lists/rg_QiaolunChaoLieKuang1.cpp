@@ -461,8 +461,10 @@ void rg_QiaolunChaoLieKuang1::ClearRows() {
         std::unique_lock<rg_HuChiSuoLei> lock = LockForChange();
         Rows.Clear();
         SelectedRows.RemoveAll();
-        // No index may outlive its row: a later list would inherit it.
+        // No index may outlive its row: a later list would inherit it (a
+        // first click on a new row would open its name for editing).
         CurrentRow = -1;
+        LastClickedCell = GridCell();
         PreviewTexts.RowCount = 0;
         PreviewTexts.ResetRows();
     }
@@ -493,6 +495,9 @@ void rg_QiaolunChaoLieKuang1::ShiftIndicesForInsert(int index, int oldCount) {
     if (CurrentRow >= index && CurrentRow < oldCount) {
         ++CurrentRow;
     }
+    if (LastClickedCell.Row >= index && LastClickedCell.Row < oldCount) {
+        ++LastClickedCell.Row;
+    }
     rg_ZhengShuShuZuLei& offsets = PreviewTexts.RowOffsets;
     if (index < offsets.GetCount()) {
         offsets.InsertAt(index, 0);
@@ -522,6 +527,10 @@ void rg_QiaolunChaoLieKuang1::ShiftIndicesForDelete(const std::vector<char>& doo
     }
     selected.resize(kept);
     CurrentRow = moved(CurrentRow);
+    LastClickedCell.Row = moved(LastClickedCell.Row);
+    if (LastClickedCell.Row < 0) {
+        LastClickedCell = GridCell();
+    }
     auto& offsets = PreviewTexts.RowOffsets.Items();
     kept = 0;
     for (std::size_t i = 0; i < offsets.size(); ++i) {
@@ -544,6 +553,7 @@ void rg_QiaolunChaoLieKuang1::MoveIndicesWithOrder(std::span<const std::int32_t>
         entry = moved(entry);
     }
     CurrentRow = moved(CurrentRow);
+    LastClickedCell.Row = moved(LastClickedCell.Row);
     rg_ZhengShuShuZuLei& offsets = PreviewTexts.RowOffsets;
     if (!offsets.IsEmpty()) {
         std::vector<rg_ZhengShuShuZuLei::Cell> sorted(offsets.Items().size(), 0);

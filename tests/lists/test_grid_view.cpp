@@ -354,6 +354,39 @@ TEST_F(GridView, SecondClickEditsAndEnterCommits) {
     EXPECT_TRUE(rec.log.empty()) << "F2 without a completed click since the last edit does nothing";
 }
 
+// A second click edits the file clicked first, wherever its row went: a
+// list read anew or rows removed or inserted above never turn a first click
+// on another file into an edit.
+TEST_F(GridView, SecondClickEditsOnlyTheRowClickedBefore) {
+    grid.MultiSelect = 1;
+    grid.EditOnSecondClick = 1;
+    Build(8);
+    Click(CellX(0), RowY(4));
+    grid.ClearRows();
+    for (const char16_t* name : {u"a.txt", u"b.txt", u"c.txt", u"d.txt", u"e.txt", u"f.txt"}) {
+        grid.AddRow(CWString(name));
+    }
+    grid.PaintRows(-1, -1, 0, 0, 0, 0);
+    Click(CellX(0), RowY(4));
+    EXPECT_FALSE(grid.IsEditing()) << "the first click on a row of the new list selects";
+    // Row 1 removed: the clicked "e.txt" is row 3 now.
+    grid.DeleteRow(1);
+    Click(CellX(0), RowY(3));
+    ASSERT_TRUE(grid.IsEditing());
+    EXPECT_EQ(grid.EditBox.GetText(), CWString(u"e.txt"));
+    grid.CancelEdit();
+    // The clicked row itself removed: the next one's first click selects.
+    Click(CellX(0), RowY(2));
+    grid.DeleteRow(2);
+    Click(CellX(0), RowY(2));
+    EXPECT_FALSE(grid.IsEditing()) << grid.GetCellText(2, 0).ToUtf8();
+    // A row inserted above: the clicked file moved down with its row.
+    grid.InsertRow(0, CWString(u"new.txt"));
+    Click(CellX(0), RowY(3));
+    ASSERT_TRUE(grid.IsEditing());
+    EXPECT_EQ(grid.EditBox.GetText(), CWString(u"e.txt"));
+}
+
 TEST_F(GridView, EditsCancelledByHandlerEscapeOrEmptyText) {
     Build(5);
     Recorder rec(grid);

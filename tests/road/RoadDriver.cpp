@@ -332,3 +332,19 @@ std::string SettingValue(const std::string& text, const std::string& section, co
 }
 
 } // namespace road
+
+namespace road {
+
+// One xdotool run, so the keys are down for the click and up after it.
+void ClickWithKeys(const std::string& keys, int x, int y) {
+    Xdotool(QStringList{"keydown", QString::fromStdString(keys)} << MoveThere(x, y) << "click"
+                                                                 << "1"
+                                                                 << "keyup" << QString::fromStdString(keys));
+}
+
+void RightClick(int x, int y) {
+    Xdotool(MoveThere(x, y) << "click"
+                            << "3");
+}
+
+} // namespace road

@@ -88,3 +88,13 @@ std::string ReadSettingsText(const std::filesystem::path& path);
 std::string SettingValue(const std::string& text, const std::string& section, const std::string& key);
 
 } // namespace road
+
+namespace road {
+
+// A click with keys held down meanwhile ("ctrl", "shift", "ctrl+shift"), the
+// way a user adds a row to a selection.
+void ClickWithKeys(const std::string& keys, int x, int y);
+// A click of the right button.
+void RightClick(int x, int y);
+
+} // namespace road

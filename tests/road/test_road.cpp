@@ -21,6 +21,7 @@
 #include "controls/UiUtilities.h"
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "core/ProgramTexts.h"
+#include "lists/rg_QiaolunLiuLanWenJianGaLei.h"
 #include "lists/rg_QiaolunShuXingKuang.h"
 #include "mainwindow/rg_ZhuChuangKouLei.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
@@ -31,6 +32,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -292,11 +294,12 @@ protected:
         return false;
     }
 
-    // Reads `folder` through the path bar: a click on its free end edits the
-    // path; the confirmed path is read at once.
+    // Reads `folder` through the path bar: a right click anywhere on it edits
+    // the path (a long path leaves no free end to click); the confirmed path
+    // is read at once.
     static void ReadThroughPathBar(rg_ZhuChuangKouLei& probe, const fs::path& folder) {
         const Rect bar = InWindow(probe.PathBox);
-        road::Click(s->main.frame.x + bar.x + bar.w - 12, s->main.frame.y + bar.CentreY());
+        road::RightClick(s->main.frame.x + bar.x + bar.w - 12, s->main.frame.y + bar.CentreY());
         road::Key("ctrl+a");
         road::Type(folder.string());
         road::Key("Return");
@@ -489,10 +492,301 @@ TEST_F(Road, Step4_RenamePanel) {
     EXPECT_TRUE(road::AnswerBox(s->program_->Pid(), report, "Return", kWaitMs));
 }
 
-// 5. File operations on listed rows.
+// 5. File operations on listed rows, in "beta" and "beta/gamma": two rows
+// (a click, then a ctrl+click) deleted to the trash after the question box;
+// a file of "beta/gamma" moved to "beta", chosen in the folder browser, onto
+// the file of its name there, answered with "自动改名"; the list exported.
 TEST_F(Road, Step5_FileOperations) {
     REQUIRE_RUNNING();
-    GTEST_SKIP() << "PENDING: deleting rows, moving onto an existing name and exporting: not driven by this test yet";
+    auto probe = Probe(true, false);
+    const qint64 pid = s->program_->Pid();
+    const fs::path beta = s->tree / "beta";
+    const fs::path gamma = beta / "gamma";
+    rg_QiaolunChaoLieKuang1& grid = probe->FileList;
+    const Rect rowsArea = InWindow(grid.RowsEventSurface);
+    const int pitch = grid.RowPitch();
+    ASSERT_GT(pitch, 0);
+    const int visibleRows = rowsArea.h / pitch;
+    // A point in the name column of a visible row, on the screen.
+    const auto rowX = [&] { return s->main.frame.x + rowsArea.x + 40; };
+    const auto rowY = [&](int row) { return s->main.frame.y + rowsArea.y + row * pitch + pitch / 2; };
+    const auto offTheWindow = [] { road::MoveTo(0, 0); }; // no hover marks in the pictures
+    // The selected rows' paths as "复制路径" puts them on the clipboard, once
+    // `done` accepts them (a click may still be on its way).
+    const auto copiedPaths = [&](bool selectAll, const std::function<bool(const std::vector<std::string>&)>& done) {
+        std::vector<std::string> paths;
+        WaitWithMessagesUntil(
+            [&] {
+                if (selectAll)
+                    ClickAt(InWindow(probe->SelectAllButton));
+                ClickAt(InWindow(probe->CopyPathsButton));
+                const std::string text = road::ClipboardText(2000);
+                paths.clear();
+                std::istringstream in(text);
+                for (std::string line; std::getline(in, line);)
+                    paths.push_back(line.substr(0, line.find('\r')));
+                return done(paths);
+            },
+            kWaitMs);
+        return paths;
+    };
+    // The rows once a read of `folder` filled the list: every path in it.
+    const auto readFolder = [&](const fs::path& folder) {
+        ReadThroughPathBar(*probe, folder);
+        const size_t files = FolderFiles(folder).size();
+        return copiedPaths(true, [&](const std::vector<std::string>& paths) {
+            if (paths.size() != files)
+                return false;
+            for (const std::string& path : paths)
+                if (fs::path(path).parent_path() != folder)
+                    return false;
+            return true;
+        });
+    };
+    // Pixels of a row drawn in the selection's colour, across its free middle.
+    const auto selectedPixels = [&](const QImage& shot, int row) {
+        int n = 0;
+        const int y = rowsArea.y + row * pitch + pitch / 2;
+        for (int x = rowsArea.x + rowsArea.w / 2; x < rowsArea.x + rowsArea.w - 20; x += 4)
+            n += road::ColourAt(shot, x, y) == grid.SelectedRowColour;
+        return n;
+    };
+    const auto mainWithBoxes = [] {
+        return road::Grab(road::ScreenRect()).copy(s->main.frame.x, s->main.frame.y, s->main.frame.w, s->main.frame.h);
+    };
+    // Distinct colours in a top-level window's area: a drawn box has text,
+    // buttons and a face, a blank one one colour.
+    const auto colourCount = [](const road::TopWindow& window) {
+        const QImage shot = road::Grab(window.frame);
+        std::set<std::uint32_t> colours;
+        for (int y = 0; y < shot.height(); y += 2)
+            for (int x = 0; x < shot.width(); x += 2)
+                colours.insert(road::ColourAt(shot, x, y));
+        return colours.size();
+    };
+
+    // --- Delete two rows to the trash.
+    std::vector<std::string> listed = readFolder(beta);
+    ASSERT_EQ(listed.size(), FolderFiles(beta).size())
+        << "beta was not read: " << listed.size() << " rows, first " << (listed.empty() ? "" : listed[0]);
+    // Two visible rows with rows between them.
+    ASSERT_GT(std::min<int>(visibleRows, static_cast<int>(listed.size())), 5);
+    const std::vector<int> doomed{1, 4};
+    const fs::path first = listed[static_cast<size_t>(doomed[0])];
+    const fs::path second = listed[static_cast<size_t>(doomed[1])];
+    const std::map<std::string, std::string> betaBefore = FolderFiles(beta);
+    road::Click(rowX(), rowY(doomed[0]));
+    road::ClickWithKeys("ctrl", rowX(), rowY(doomed[1]));
+    const std::vector<std::string> selected = copiedPaths(false, [&](const std::vector<std::string>& paths) {
+        return paths == std::vector<std::string>{first.string(), second.string()};
+    });
+    ASSERT_EQ(selected, (std::vector<std::string>{first.string(), second.string()})) << "the click and ctrl+click";
+    ClickAt(InWindow(probe->DeleteButton));
+    const road::TopWindow question = road::WaitForBox(pid, "信息:", kWaitMs);
+    ASSERT_NE(question.id, 0u) << "no question before deleting";
+    offTheWindow();
+    const QImage asked = mainWithBoxes();
+    road::SaveArtifact(asked, "05_delete_asked.png");
+    EXPECT_GT(selectedPixels(asked, doomed[0]), 20) << "see artifacts/road/05_delete_asked.png";
+    EXPECT_GT(selectedPixels(asked, doomed[1]), 20);
+    EXPECT_LT(selectedPixels(asked, doomed[0] + 1), 5) << "a row between is not selected";
+    EXPECT_GT(colourCount(question), 3u) << "the question box is drawn";
+    ASSERT_TRUE(road::AnswerBox(pid, question, "Return", kWaitMs)); // "确定"
+    // Into the home trash of the temporary home, each with its record.
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    ASSERT_TRUE(dataHome && *dataHome);
+    const fs::path trash = fs::path(dataHome) / "Trash";
+    const auto decoded = [](const std::string& escaped) {
+        std::string out;
+        for (size_t i = 0; i < escaped.size(); ++i) {
+            if (escaped[i] == '%' && i + 2 < escaped.size()) {
+                out += static_cast<char>(std::stoi(escaped.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else {
+                out += escaped[i];
+            }
+        }
+        return out;
+    };
+    // Original path -> the entry's name, from the records ("name.trashinfo").
+    const auto trashed = [&] {
+        std::map<std::string, std::string> entries;
+        if (!fs::exists(trash / "info"))
+            return entries;
+        for (const auto& record : fs::directory_iterator(trash / "info")) {
+            std::ifstream in(record.path(), std::ios::binary);
+            const std::string info((std::istreambuf_iterator<char>(in)), {});
+            const size_t at = info.find("\nPath=");
+            if (info.rfind("[Trash Info]\n", 0) != 0 || at == std::string::npos ||
+                info.find("\nDeletionDate=") == std::string::npos)
+                continue;
+            entries[decoded(info.substr(at + 6, info.find('\n', at + 6) - at - 6))] = record.path().stem().string();
+        }
+        return entries;
+    };
+    std::map<std::string, std::string> entries;
+    ASSERT_TRUE(WaitWithMessagesUntil(
+        [&] {
+            entries = trashed();
+            return !fs::exists(first) && !fs::exists(second) && entries.count(first.string()) &&
+                   entries.count(second.string());
+        },
+        kWaitMs))
+        << "no records in " << trash;
+    for (const fs::path& gone : {first, second})
+        EXPECT_EQ(FolderFiles(trash / "files")[entries[gone.string()]], betaBefore.at(gone.filename().string()))
+            << "the bytes of " << gone << " in the trash";
+    std::map<std::string, std::string> betaAfter = betaBefore;
+    betaAfter.erase(first.filename().string());
+    betaAfter.erase(second.filename().string());
+    EXPECT_EQ(FolderFiles(beta), betaAfter) << "only the two files left beta";
+    // Their rows left the list; the others stay in their order.
+    std::vector<std::string> remaining = listed;
+    remaining.erase(remaining.begin() + doomed[1]);
+    remaining.erase(remaining.begin() + doomed[0]);
+    listed = copiedPaths(true, [&](const std::vector<std::string>& paths) { return paths == remaining; });
+    EXPECT_EQ(listed, remaining);
+    s->folderFiles["beta"] -= 2;
+
+    // --- Move a file of "beta/gamma" onto the file of its name in "beta".
+    listed = readFolder(gamma);
+    // A visible row whose name "beta" holds too.
+    const std::map<std::string, std::string> betaNow = FolderFiles(beta);
+    int movingRow = -1;
+    for (int row = 0; row < std::min<int>(visibleRows, static_cast<int>(listed.size())) && movingRow < 0; ++row)
+        if (betaNow.count(fs::path(listed[static_cast<size_t>(row)]).filename().string()))
+            movingRow = row;
+    ASSERT_GE(movingRow, 0) << "no visible row with a name in beta";
+    const fs::path moving = listed[static_cast<size_t>(movingRow)];
+    const std::string clashing = moving.filename().string();
+    road::Click(rowX(), rowY(movingRow));
+    ASSERT_EQ(copiedPaths(false,
+                          [&](const std::vector<std::string>& paths) {
+                              return paths == std::vector<std::string>{moving.string()};
+                          }),
+              std::vector<std::string>{moving.string()});
+    const std::string movingBytes = FolderFiles(gamma).at(clashing);
+    const std::string standingBytes = FolderFiles(beta).at(clashing);
+    ClickAt(InWindow(probe->MoveToButton));
+    // The program's own folder browser: the folder typed into its path box.
+    const road::TopWindow browser = road::WaitForWindow(pid, "选择文件夹", kWaitMs);
+    ASSERT_NE(browser.id, 0u) << "no folder browser";
+    rg_QiaolunLiuLanWenJianGaLei browserProbe;
+    ASSERT_TRUE(browserProbe.CreateForm());
+    PumpMessages();
+    EXPECT_EQ(browser.frame.w, browserProbe.GetClientWidth());
+    EXPECT_EQ(browser.frame.h, browserProbe.GetClientHeight());
+    const Rect pathBox = InWindow(browserProbe.PathEdit);
+    const Rect okButton = InWindow(browserProbe.OkButton);
+    const auto inBrowser = [&](const Rect& r, int dx, int dy) {
+        return road::ColourAt(road::Grab(browser.frame), r.x + dx, r.y + dy);
+    };
+    // Drawn (its "确定" face) before it takes the keys.
+    ASSERT_TRUE(WaitWithMessagesUntil(
+        [&] { return inBrowser(okButton, 3, okButton.h / 2) == browserProbe.OkButton.NormalFill; }, kWaitMs))
+        << "the folder browser is not drawn";
+    road::Click(browser.frame.x + pathBox.CentreX(), browser.frame.y + pathBox.CentreY());
+    road::Key("ctrl+a");
+    road::Type(beta.string());
+    offTheWindow();
+    // The typed path in its box: dark text pixels.
+    QImage browserShot;
+    const auto typed = [&] {
+        browserShot = road::Grab(browser.frame);
+        int dark = 0;
+        for (int x = pathBox.x + 4; x < pathBox.x + pathBox.w - 4; ++x)
+            dark += (road::ColourAt(browserShot, x, pathBox.CentreY()) & 0xFF) < 0x80;
+        return dark > 20;
+    };
+    EXPECT_TRUE(WaitWithMessagesUntil(typed, kWaitMs)) << "see artifacts/road/05_folder_browser.png";
+    road::SaveArtifact(browserShot, "05_folder_browser.png");
+    EXPECT_EQ(road::ColourAt(browserShot, okButton.x + 3, okButton.CentreY()), browserProbe.OkButton.NormalFill);
+    road::Click(browser.frame.x + okButton.CentreX(), browser.frame.y + okButton.CentreY());
+    ASSERT_TRUE(road::WaitForWindowGone(pid, browser.id, kWaitMs)) << "the browser did not take the folder";
+    // The name clash is asked on the main window's own panel.
+    const Rect clashTitle = InWindow(probe->ConflictTitleLabel);
+    const Rect autoRename = InWindow(probe->AutoRenameButton);
+    const auto clashShown = [&](const QImage& shot) {
+        return At(shot, clashTitle, clashTitle.w / 2, 3) == 0xC06000u &&
+               At(shot, autoRename, 3, autoRename.h / 2) == probe->AutoRenameButton.NormalFill;
+    };
+    offTheWindow();
+    const QImage clash = ShotWhen("05_name_clash.png", clashShown);
+    ASSERT_TRUE(clashShown(clash)) << "no name-clash panel; see artifacts/road/05_name_clash.png";
+    EXPECT_TRUE(fs::exists(moving)) << "moved before the answer";
+    ClickAt(autoRename);
+    const fs::path arrived = beta / (moving.stem().string() + " (1)" + moving.extension().string());
+    ASSERT_TRUE(WaitWithMessagesUntil([&] { return !fs::exists(moving) && fs::exists(arrived); }, kWaitMs))
+        << "not moved under the free name " << arrived;
+    EXPECT_EQ(FolderFiles(beta).at(arrived.filename().string()), movingBytes);
+    EXPECT_EQ(FolderFiles(beta).at(clashing), standingBytes) << "the standing file was touched";
+    EXPECT_EQ(FolderFiles(gamma).count(clashing), 0u);
+    EXPECT_TRUE(WaitWithMessagesUntil([&] { return !clashShown(GrabMain()); }, kWaitMs)) << "the panel stays";
+    s->folderFiles["beta"] += 1;
+    s->folderFiles["beta/gamma"] -= 1;
+
+    // --- Export the list: every row's path, one a line (CR LF between), in
+    // the program folder's "导出" under a time stamp.
+    std::vector<std::string> rowsNow = listed;
+    rowsNow[static_cast<size_t>(movingRow)] = arrived.string(); // the row follows its file
+    listed = copiedPaths(true, [&](const std::vector<std::string>& paths) { return paths == rowsNow; });
+    EXPECT_EQ(listed, rowsNow) << "the moved row names its file where it went";
+    const fs::path exports = s->program / "导出";
+    std::set<fs::path> earlier;
+    if (fs::exists(exports))
+        for (const auto& entry : fs::directory_iterator(exports))
+            earlier.insert(entry.path());
+    ClickAt(InWindow(probe->ExportButton));
+    fs::path exported;
+    ASSERT_TRUE(WaitWithMessagesUntil(
+        [&] {
+            if (!fs::exists(exports))
+                return false;
+            for (const auto& entry : fs::directory_iterator(exports))
+                if (!earlier.count(entry.path()) && entry.path().extension() == ".txt")
+                    exported = entry.path();
+            return !exported.empty();
+        },
+        kWaitMs))
+        << "nothing exported to " << exports;
+    std::string joined = "\xEF\xBB\xBF"; // UTF-8, marked as such
+    for (const std::string& path : rowsNow)
+        joined += (&path == &rowsNow.front() ? "" : "\r\n") + path;
+    std::ifstream in(exported, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), joined) << exported;
+    // The disk agrees: the folder's files and the moved one.
+    std::set<std::string> onDisk{arrived.string()};
+    for (const auto& [name, bytes] : FolderFiles(gamma))
+        onDisk.insert((gamma / name).string());
+    EXPECT_EQ(std::set<std::string>(rowsNow.begin(), rowsNow.end()), onDisk);
+    // Then it shows the file in a file manager; without one or an opener (as
+    // on CI) a box says so and the folder is on the clipboard instead. Either
+    // the box comes, or the window answers a click again.
+    road::TopWindow notice;
+    bool answered = false;
+    WaitWithMessagesUntil(
+        [&] {
+            notice = road::WaitForBox(pid, "信息:", 0);
+            if (notice.id != 0)
+                return true;
+            ClickAt(InWindow(probe->CopyNamesButton));
+            const std::string names = road::ClipboardText(2000);
+            // Names, not the paths copied before nor the folder a box leaves.
+            answered = names.find('/') == std::string::npos && names.find(arrived.stem().string()) != std::string::npos;
+            return answered;
+        },
+        kWaitMs);
+    ASSERT_TRUE(notice.id != 0 || answered) << "the window hangs after the export";
+    offTheWindow();
+    const QImage exportShot = mainWithBoxes();
+    road::SaveArtifact(exportShot, "05_exported.png");
+    EXPECT_GT(selectedPixels(exportShot, 0), 20) << "every row selected; see artifacts/road/05_exported.png";
+    EXPECT_GT(selectedPixels(exportShot, visibleRows - 2), 20);
+    if (notice.id != 0) {
+        EXPECT_GT(colourCount(notice), 3u) << "the notice is drawn";
+        EXPECT_EQ(road::ClipboardText(2000), exports.string());
+        EXPECT_TRUE(road::AnswerBox(pid, notice, "Return", kWaitMs));
+    }
 }
 
 // 6. Classification.
