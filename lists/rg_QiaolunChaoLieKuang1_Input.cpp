@@ -424,7 +424,12 @@ void rg_QiaolunChaoLieKuang1::OnHeaderPress(int x, int y, int modifiers) {
         if (it != DrawnColumns.end()) {
             const auto k = std::size_t(it - DrawnColumns.begin());
             ResizeStartWidth = DrawnRightEdges[k] - (k == 0 ? 0 : DrawnRightEdges[k - 1]);
-            ResizeStartX = rg_ui::GetCursorPosition().x;
+            // Where the button went down, not where the pointer is now: a busy
+            // program handles the press after the pointer moved on.
+            int screenY = y;
+            ResizeStartX = x;
+            HeaderPainter.ClientToScreen(ResizeStartX, screenY);
+            LastCursorX = ResizeStartX;
             ResizeTimer.SetInterval(kResizePollMs);
         }
         return;

@@ -442,6 +442,26 @@ TEST_F(GridView, DoubleClickAndHeaderClick) {
     grid.ResizeTimer.SetInterval(0);
 }
 
+// A column drag counts from where the button went down, also when the
+// press is handled after the pointer moved on (a busy program).
+TEST_F(GridView, ColumnDragCountsFromThePressPoint) {
+    Build(5);
+    const int width = grid.GetColumn(0)->Width;
+    const int edge = grid.DrawnRightEdges[0] - 1;
+    int screenX = edge;
+    int screenY = 8;
+    grid.HeaderPainter.ClientToScreen(screenX, screenY);
+    keys = {VK_LBUTTON};
+    cursor = {screenX + 60, screenY};
+    grid.HeaderPainter.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(edge, 8));
+    ASSERT_TRUE(grid.ResizeTimer.IsRunning());
+    // The test's clock stands still: each check moves it on, so the waits end.
+    EXPECT_TRUE(WaitWithMessagesUntil([&] { return ++now, grid.GetColumn(0)->Width == width + 60; }, kDeadlineMs))
+        << grid.GetColumn(0)->Width;
+    keys.clear();
+    EXPECT_TRUE(WaitWithMessagesUntil([&] { return ++now, !grid.ResizeTimer.IsRunning(); }, kDeadlineMs));
+}
+
 TEST_F(GridView, RepaintRequestedFromAWorkerThreadIsPainted) {
     Build(5);
     grid.SelectedRowColour = 0x00FF00;
