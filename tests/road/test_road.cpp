@@ -23,6 +23,8 @@
 #include "core/ProgramTexts.h"
 #include "lists/rg_QiaolunShuXingKuang.h"
 #include "mainwindow/rg_ZhuChuangKouLei.h"
+#include "rename/RenameRules.h"
+#include "rename/rg_WenJianGaiMingBianHaoLei.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
 #include "tests/road/RoadDriver.h"
 #include "tools/rg_WenJianTongJiChuangKouLei.h"
@@ -334,7 +336,6 @@ protected:
         std::unique_ptr<road::Program> program_;
         road::TopWindow main;
         int firstColumnWidth = 0;
-        bool listFilled = false; // step 2 read the tree's folder
     };
     static Shared* s;
 };
@@ -419,7 +420,6 @@ TEST_F(Road, Step2_ReadTheTreeInDirectoryMode) {
     EXPECT_EQ(static_cast<int>(lines.size()), s->folderFiles[""]);
     for (const char* name : {"file0", "文件1", "same-a", "same-b", "file58", "文件59"})
         EXPECT_EQ(lines.count(name), 1u) << name;
-    s->listFilled = !lines.empty();
     if (!treeReaches)
         GTEST_SKIP() << "PENDING (read by the tree; read through the path bar instead): waits for the directory "
                         "tree's selection bound to the main window (the reader's tree stand-in, "
@@ -432,42 +432,80 @@ TEST_F(Road, Step3_DuplicatesByMd5) {
     GTEST_SKIP() << "PENDING: the MD5 comparison of a read: not driven by this test yet";
 }
 
-// 4. The rename panel opens through its banner link and draws its page.
-TEST_F(Road, Step4_RenamePanel) {
+// 4. The tree's folder read again (the filter steps listed other rows), the
+// rename panel opened through its banner link with its default rule,
+// numbering; a start number typed in changes the live preview; "改名" gives
+// each row's file its number in row order, bytes untouched; "撤销" brings the
+// disk back byte for byte and reports in a box.
+TEST_F(Road, Step4_RenameAndUndo) {
     REQUIRE_RUNNING();
     auto closed = Probe(false, false);
+    ReadThroughPathBar(*closed, s->tree);
+    const std::vector<std::string> rows = ListedNames(*closed, [](const std::vector<std::string>& listed) {
+        return static_cast<int>(listed.size()) >= s->folderFiles[""];
+    });
+    ASSERT_EQ(static_cast<int>(rows.size()), s->folderFiles[""]);
     ClickAt(ToolLink(*closed, 3));
     road::MoveTo(0, 0); // off the window: no hover marks in the pictures
     auto open = Probe(true, false);
+    ASSERT_TRUE(open->RenamePage);
+    const auto* numbering =
+        dynamic_cast<const rg_WenJianGaiMingBianHaoLei*>(open->RenamePage->Panels[RenameNumbering].get());
+    ASSERT_NE(numbering, nullptr) << "numbering is the page's first rule";
     const QImage image = ShotWhen("04_rename_panel.png", [&](const QImage& shot) {
-        return RenamePageDrawn(shot, *open) && MainWindowDrawn(shot, *open, !s->listFilled);
+        return RenamePageDrawn(shot, *open) && MainWindowDrawn(shot, *open, false);
     });
     EXPECT_TRUE(RenamePageDrawn(image, *open)) << "see artifacts/road/04_rename_panel.png";
-    EXPECT_TRUE(MainWindowDrawn(image, *open, !s->listFilled));
-    // The README's picture: the list read in step 2 with the rename panel open.
+    EXPECT_TRUE(MainWindowDrawn(image, *open, false));
+    // The README's picture: the list with the rename panel open and its preview.
     road::SaveArtifact(image.scaledToWidth(image.width() * 3 / 4, Qt::SmoothTransformation), "readme_main_window.png");
-    if (!s->listFilled)
-        GTEST_SKIP() << "PENDING (rest of the step): rename and undo need the rows of step 2";
-    // "改名" with the page's default numbering rule: every listed file gets
-    // its number, bytes untouched; "撤销" brings every name back.
+
+    // The live preview follows the start number typed in: the first row's
+    // name cell is drawn anew ("07.txt ← ..." for "01.txt ← ...").
+    const Rect list = InWindow(open->FileList);
+    const Rect firstRow{list.x + 30, list.y + open->FileList.HeaderStripHeight() + 2,
+                        open->FileList.GetColumn(0)->Width - 40, open->FileList.RowHeight - 4};
+    const QImage previewBefore = image.copy(firstRow.x, firstRow.y, firstRow.w, firstRow.h);
+    ClickAt(InWindow(numbering->StartCombo.EditBox));
+    road::Key("ctrl+a");
+    road::Type("7");
+    const QImage preview = ShotWhen("04_preview.png", [&](const QImage& shot) {
+        return shot.copy(firstRow.x, firstRow.y, firstRow.w, firstRow.h) != previewBefore;
+    });
+    EXPECT_NE(preview.copy(firstRow.x, firstRow.y, firstRow.w, firstRow.h), previewBefore)
+        << "the preview did not follow the start number; see artifacts/road/04_preview.png";
+
     const std::map<std::string, std::string> before = FolderFiles(s->tree);
     // "撤销" as drawn while there is nothing to undo: the run is over once it
     // is drawn otherwise (it turns on after "完成" has shown for a moment).
     const Rect undo = InWindow(open->RenamePage->UndoButton);
     const QImage undoDisabled = GrabMain().copy(undo.x, undo.y, undo.w, undo.h);
     ClickAt(InWindow(open->RenamePage->RenameButton));
+    // Row r's file is now "<7 + r>.<its extension>", two digits.
+    std::map<std::string, std::string> expected;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%02d", static_cast<int>(7 + r));
+        for (const auto& [name, bytes] : before)
+            if (name.rfind(rows[r] + ".", 0) == 0 && name.find('.', rows[r].size() + 1) == std::string::npos)
+                expected[number + name.substr(rows[r].size())] = bytes;
+    }
+    EXPECT_GE(expected.size() + 1, before.size()) << "every row but the one whose name is not UTF-8 is known";
     std::map<std::string, std::string> renamed;
-    const auto allNumbered = [&] {
-        renamed = FolderFiles(s->tree);
-        if (renamed.size() != before.size())
-            return false;
-        for (const auto& [name, bytes] : renamed)
-            if (name.size() < 6 || !std::isdigit(static_cast<unsigned char>(name[0])) ||
-                !std::isdigit(static_cast<unsigned char>(name[1])) || name[2] != '.')
+    const bool done = WaitWithMessagesUntil(
+        [&] {
+            renamed = FolderFiles(s->tree);
+            if (renamed.size() != before.size())
                 return false;
-        return true;
-    };
-    ASSERT_TRUE(WaitWithMessagesUntil(allNumbered, kWaitMs)) << "names on disk: " << renamed.begin()->first;
+            for (const auto& [name, bytes] : expected) {
+                const auto found = renamed.find(name);
+                if (found == renamed.end() || found->second != bytes)
+                    return false;
+            }
+            return true;
+        },
+        kWaitMs);
+    ASSERT_TRUE(done) << "names on disk: " << renamed.begin()->first << " ... " << renamed.rbegin()->first;
     std::multiset<std::string> bytesBefore, bytesAfter;
     for (const auto& entry : before)
         bytesBefore.insert(entry.second);
@@ -487,6 +525,10 @@ TEST_F(Road, Step4_RenamePanel) {
         "04_undone.png");
     EXPECT_EQ(FolderFiles(s->tree), before) << "the disk is not as before the rename, byte for byte";
     EXPECT_TRUE(road::AnswerBox(s->program_->Pid(), report, "Return", kWaitMs));
+    // The start number goes back to 1 for the steps after.
+    ClickAt(InWindow(numbering->StartCombo.EditBox));
+    road::Key("ctrl+a");
+    road::Type("1");
 }
 
 // 5. File operations on listed rows.
