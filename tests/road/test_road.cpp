@@ -458,7 +458,10 @@ TEST_F(Road, Step4_RenameAndUndo) {
     EXPECT_TRUE(RenamePageDrawn(image, *open)) << "see artifacts/road/04_rename_panel.png";
     EXPECT_TRUE(MainWindowDrawn(image, *open, false));
     // The README's picture: the list with the rename panel open and its preview.
-    road::SaveArtifact(image.scaledToWidth(image.width() * 3 / 4, Qt::SmoothTransformation), "readme_main_window.png");
+    // 256 colours keep it small for the repository.
+    road::SaveArtifact(image.scaledToWidth(image.width() * 3 / 4, Qt::SmoothTransformation)
+                           .convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AutoColor),
+                       "readme_main_window.png");
 
     // The live preview follows the start number typed in: the first row's
     // name cell is drawn anew ("07.txt ← ..." for "01.txt ← ...").
