@@ -332,3 +332,22 @@ std::string SettingValue(const std::string& text, const std::string& section, co
 }
 
 } // namespace road
+
+namespace road {
+
+// A click of the right button (the path box edits on it, wherever its
+// segments reach).
+void RightClick(int x, int y) {
+    Xdotool(MoveThere(x, y) << "click"
+                            << "3");
+}
+
+// A chord pressed the way a hand does it: the modifiers down, the key
+// pressed and released, then the modifiers up ("key ctrl+s" lets Ctrl go
+// first, and a program that acts on the key's release sees no Ctrl).
+void Chord(const std::string& modifiers, const std::string& key) {
+    const QString held = QString::fromStdString(modifiers);
+    Xdotool({"keydown", held, "key", QString::fromStdString(key), "keyup", held});
+}
+
+} // namespace road

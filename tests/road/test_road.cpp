@@ -23,6 +23,7 @@
 #include "core/ProgramTexts.h"
 #include "lists/rg_QiaolunShuXingKuang.h"
 #include "mainwindow/rg_ZhuChuangKouLei.h"
+#include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
 #include "rename/RenameRules.h"
 #include "rename/rg_WenJianGaiMingBianHaoLei.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
@@ -294,11 +295,12 @@ protected:
         return false;
     }
 
-    // Reads `folder` through the path bar: a click on its free end edits the
-    // path; the confirmed path is read at once.
+    // Reads `folder` through the path bar: a right click edits the path
+    // wherever its segments reach (a left click on a segment opens its
+    // sub-folder list); the confirmed path is read at once.
     static void ReadThroughPathBar(rg_ZhuChuangKouLei& probe, const fs::path& folder) {
         const Rect bar = InWindow(probe.PathBox);
-        road::Click(s->main.frame.x + bar.x + bar.w - 12, s->main.frame.y + bar.CentreY());
+        road::RightClick(s->main.frame.x + bar.x + bar.w - 12, s->main.frame.y + bar.CentreY());
         road::Key("ctrl+a");
         road::Type(folder.string());
         road::Key("Return");
@@ -613,10 +615,125 @@ TEST_F(Road, Step7_StatisticsCountTheTree) {
     EXPECT_TRUE(road::WaitForWindowGone(s->program_->Pid(), stats.id, kWaitMs));
 }
 
-// 8. The notepad on a listed file.
+// 8. "阅读" on a listed file opens it in the notepad, which shows its text;
+// "1+2=" typed on a new line becomes "1+2=3"; Ctrl+S writes the file: its
+// bytes are the old ones, the line end the notepad keeps and "1+2=3". The
+// editor's text is read back through its own select-all and copy.
 TEST_F(Road, Step8_NotepadCalculates) {
     REQUIRE_RUNNING();
-    GTEST_SKIP() << "PENDING: \"阅读\" on a selected row and the notepad: not driven by this test yet";
+    auto probe = Probe(true, false);
+    probe->Show(); // the grid places its rows under the header once shown
+    PumpMessages();
+    const fs::path folder = s->tree / "甲组" / "子目录";
+    // The names as "复制名称" gives them (no extension), from the disk.
+    std::multiset<std::string> onDisk;
+    for (const auto& entry : FolderFiles(folder))
+        onDisk.insert(fs::path(entry.first).stem().string());
+    ReadThroughPathBar(*probe, folder);
+    const std::vector<std::string> names = ListedNames(*probe, [&](const std::vector<std::string>& listed) {
+        return std::multiset<std::string>(listed.begin(), listed.end()) == onDisk;
+    });
+    ASSERT_EQ(std::multiset<std::string>(names.begin(), names.end()), onDisk) << "the list is not the folder";
+
+    // The clipboard has the rows in the list's order: a ".txt" row shown
+    // without scrolling, file0 where it is one of them.
+    const rg_QiaolunChaoLieKuang1& grid = probe->FileList;
+    const int pitch = grid.RowPitch();
+    ASSERT_GT(pitch, 0);
+    const Rect rows = InWindow(grid.RowsEventSurface);
+    const int shownRows = std::min(static_cast<int>(names.size()), rows.h / pitch);
+    int row = -1;
+    for (int i = 0; i < shownRows; ++i)
+        if (fs::is_regular_file(folder / (names[i] + ".txt")) && (row < 0 || names[i] == "file0"))
+            row = i;
+    ASSERT_GE(row, 0) << "no text file among the first " << shownRows << " rows";
+    const std::string fileName = names[row] + ".txt";
+    const std::string original = FolderFiles(folder)[fileName];
+    ClickAt(Rect{rows.x + rows.w / 3, rows.y + row * pitch, 1, pitch});
+    ClickAt(InWindow(probe->ReadButton));
+    const road::TopWindow notepad = road::WaitForWindow(s->program_->Pid(), "巧纶·多标签记事本", kWaitMs);
+    ASSERT_NE(notepad.id, 0u) << "no notepad window";
+
+    // The same window made by the unshown main window: where its tab strip
+    // and editor lie, and the editor's line height.
+    rg_DuoBiaoQianJiShiBenZhuChuangKouLei* notepadProbe = probe->GetNotepadWindow();
+    ASSERT_TRUE(notepadProbe && notepadProbe->CurrentEditor());
+    PumpMessages();
+    EXPECT_EQ(notepad.title, Utf8(notepadProbe->GetCaption()));
+    EXPECT_EQ(notepad.frame.w, notepadProbe->GetClientWidth());
+    EXPECT_EQ(notepad.frame.h, notepadProbe->GetClientHeight());
+    const Rect tabs = InWindow(notepadProbe->Tabs);
+    const Rect editor = InWindow(*notepadProbe->CurrentEditor());
+    constexpr unsigned kSciTextHeight = 2279;
+    const int lineHeight = static_cast<int>(notepadProbe->CurrentEditor()->SendEditor(kSciTextHeight, 0));
+    ASSERT_GT(lineHeight, 0);
+    // Text pixels (dark) in the editor's line `line`; the tab strip's picture.
+    const auto inkOnLine = [&](const QImage& image, int line) {
+        int ink = 0;
+        for (int y = line * lineHeight; y < (line + 1) * lineHeight; ++y)
+            for (int x = 0; x < editor.w; ++x) {
+                const std::uint32_t c = At(image, editor, x, y);
+                ink += (c & 0xFF) < 0x60 && (c >> 8 & 0xFF) < 0x60 && (c >> 16 & 0xFF) < 0x60;
+            }
+        return ink;
+    };
+    const auto strip = [&](const QImage& image) { return image.copy(tabs.x, tabs.y, tabs.w, tabs.h); };
+    const auto shotWhen = [&](const std::string& name, const std::function<bool(const QImage&)>& ready) {
+        QImage image;
+        WaitWithMessagesUntil(
+            [&] {
+                image = road::Grab(notepad.frame);
+                return ready(image);
+            },
+            kWaitMs);
+        road::SaveArtifact(image, name);
+        return image;
+    };
+    // The editor's text through its own copy.
+    const auto editorText = [&] {
+        road::Key("ctrl+a");
+        road::Key("ctrl+c");
+        return road::ClipboardText(2000);
+    };
+    std::string text;
+    const auto editorShows = [&](const std::string& wanted) {
+        return WaitWithMessagesUntil([&] { return (text = editorText()) == wanted; }, kWaitMs);
+    };
+
+    // Keys go to the window under the pointer: it stays over the editor.
+    road::Click(notepad.frame.x + editor.CentreX(), notepad.frame.y + editor.CentreY());
+    EXPECT_TRUE(editorShows(original)) << "the notepad shows " << text << ", not " << fileName;
+    road::Key("ctrl+End"); // no selection in the picture
+    const QImage opened =
+        shotWhen("08_notepad_opened.png", [&](const QImage& shot) { return inkOnLine(shot, 0) > 50; });
+    EXPECT_GT(inkOnLine(opened, 0), 50) << "no text; see artifacts/road/08_notepad_opened.png";
+    EXPECT_LT(inkOnLine(opened, 1), 10) << "a second line before typing";
+
+    // "=" after an expression appends its value (on by default).
+    road::Key("Return");
+    road::Type("1+2=");
+    const std::string calculated = original + "\r\n1+2=3"; // a file without line ends gets Windows ones
+    EXPECT_TRUE(editorShows(calculated)) << text;
+    road::Key("ctrl+End");
+    const QImage typed = shotWhen("08_notepad_calculated.png", [&](const QImage& shot) {
+        return inkOnLine(shot, 1) > 30 && strip(shot) != strip(opened);
+    });
+    EXPECT_GT(inkOnLine(typed, 1), 30) << "see artifacts/road/08_notepad_calculated.png";
+    EXPECT_NE(strip(typed), strip(opened)) << "the tab does not show the change";
+
+    road::Chord("ctrl", "s");
+    std::string bytes;
+    WaitWithMessagesUntil([&] { return (bytes = FolderFiles(folder)[fileName]) == calculated; }, kWaitMs);
+    EXPECT_EQ(bytes, calculated) << "kept as UTF-8 without a byte-order mark";
+    // Saved: the tab head as it was when the file was opened.
+    const QImage saved =
+        shotWhen("08_notepad_saved.png", [&](const QImage& shot) { return strip(shot) == strip(opened); });
+    EXPECT_EQ(strip(saved), strip(opened)) << "the tab still shows a change; see artifacts/road/08_notepad_saved.png";
+    EXPECT_GT(inkOnLine(saved, 1), 30);
+
+    // Saved, so closing asks nothing: the window goes.
+    road::RequestClose(notepad.id);
+    EXPECT_TRUE(road::WaitForWindowGone(s->program_->Pid(), notepad.id, kWaitMs)) << "a box asks to save?";
 }
 
 // 9. The panels (rename from step 4, filter opened here), a filter switch and
