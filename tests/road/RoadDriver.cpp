@@ -332,3 +332,13 @@ std::string SettingValue(const std::string& text, const std::string& section, co
 }
 
 } // namespace road
+
+namespace road {
+
+// A right click at a screen point (see the header).
+void RightClick(int x, int y) {
+    Xdotool(MoveThere(x, y) << "click"
+                            << "3");
+}
+
+} // namespace road

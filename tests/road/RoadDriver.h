@@ -88,3 +88,11 @@ std::string ReadSettingsText(const std::filesystem::path& path);
 std::string SettingValue(const std::string& text, const std::string& section, const std::string& key);
 
 } // namespace road
+
+namespace road {
+
+// A right click at a screen point: the path bar edits its path on one even
+// where its segments fill it and leave no blank end for a left click.
+void RightClick(int x, int y);
+
+} // namespace road
