@@ -552,14 +552,21 @@ TEST_F(Road, Step6_Classification) {
         return held;
     };
 
-    // "甲组" through the path bar: its segments fill it, so a right click
-    // opens its editor; Enter reads the typed folder.
+    // "甲组" through the path bar: its segments fill it, leaving no blank end
+    // for ReadThroughPathBar's left click (that opens the last segment's
+    // sub-folder list), so a right click opens its editor; a second try types
+    // into the open editor (a right click there would open its menu). The
+    // pointer stays on the editor: leaving it would confirm the edit. Enter
+    // reads the typed folder.
     const Rect bar = InWindow(probe->PathBox);
     const Rect barEnd{bar.x + bar.w - 24, bar.y, 24, bar.h};
+    bool editorOpen = false;
     EXPECT_EQ(enterUntilHeld(
                   s->main, barEnd,
                   [&] {
-                      road::RightClick(s->main.frame.x + barEnd.CentreX(), s->main.frame.y + barEnd.CentreY());
+                      const int x = s->main.frame.x + barEnd.CentreX(), y = s->main.frame.y + barEnd.CentreY();
+                      editorOpen ? road::Click(x, y) : road::RightClick(x, y);
+                      editorOpen = true;
                       road::Key("ctrl+a");
                       road::Type(source.string());
                   },
