@@ -424,7 +424,13 @@ void rg_QiaolunChaoLieKuang1::OnHeaderPress(int x, int y, int modifiers) {
         if (it != DrawnColumns.end()) {
             const auto k = std::size_t(it - DrawnColumns.begin());
             ResizeStartWidth = DrawnRightEdges[k] - (k == 0 ? 0 : DrawnRightEdges[k - 1]);
-            ResizeStartX = rg_ui::GetCursorPosition().x;
+            // Where the press was, not where the pointer is now: on a busy
+            // program the drag may be well under way when the press is read.
+            int screenX = x;
+            int screenY = y;
+            HeaderPainter.ClientToScreen(screenX, screenY);
+            ResizeStartX = screenX;
+            LastCursorX = screenX;
             ResizeTimer.SetInterval(kResizePollMs);
         }
         return;

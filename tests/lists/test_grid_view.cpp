@@ -409,6 +409,26 @@ TEST_F(GridView, DoubleClickAndHeaderClick) {
     grid.ResizeTimer.SetInterval(0);
 }
 
+// A busy program reads the press on a column edge after the pointer moved
+// on: the width still follows the pointer from where the press was.
+TEST_F(GridView, ColumnResizeStartsWhereThePressWas) {
+    Build(5);
+    const int width = grid.GetColumn(0)->Width;
+    const int edge = grid.DrawnRightEdges[0] - 1;
+    int pressX = edge;
+    int pressY = 8;
+    grid.HeaderPainter.ClientToScreen(pressX, pressY);
+    cursor = {pressX + 80, pressY};
+    keys.insert(VK_LBUTTON);
+    grid.HeaderPainter.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(edge, 8));
+    ASSERT_TRUE(grid.ResizeTimer.IsRunning());
+    grid.OnTimer(&grid.ResizeTimer);
+    EXPECT_EQ(grid.GetColumn(0)->Width, width + 80);
+    keys.erase(VK_LBUTTON);
+    grid.OnTimer(&grid.ResizeTimer);
+    EXPECT_FALSE(grid.ResizeTimer.IsRunning()) << "the release ends the resize";
+}
+
 TEST_F(GridView, RepaintRequestedFromAWorkerThreadIsPainted) {
     Build(5);
     grid.SelectedRowColour = 0x00FF00;

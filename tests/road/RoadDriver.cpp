@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -350,4 +351,27 @@ void Chord(const std::string& modifiers, const std::string& key) {
     Xdotool({"keydown", held, "key", QString::fromStdString(key), "keyup", held});
 }
 
+} // namespace road
+
+namespace road {
+namespace {
+
+// Xlib's default handler ends the process on any error. A window of the
+// program may go between XQueryTree and a look at it (a summary box closing,
+// a tooltip): the call then fails with BadWindow and its caller skips it.
+int ToleratedXError(Display* display, XErrorEvent* error) {
+    if (error->error_code != BadWindow) {
+        char text[128] = {};
+        XGetErrorText(display, error->error_code, text, sizeof text);
+        std::fprintf(stderr, "road driver: X error %s (request %d)\n", text, error->request_code);
+    }
+    return 0;
+}
+
+const bool g_xErrorsTolerated = [] {
+    XSetErrorHandler(ToleratedXError);
+    return true;
+}();
+
+} // namespace
 } // namespace road

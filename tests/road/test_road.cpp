@@ -20,6 +20,7 @@
 #include "controls/SvgIcons.h"
 #include "controls/UiUtilities.h"
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
+#include "controls/rg_QiaolunShuRuKuangLei.h"
 #include "core/ProgramTexts.h"
 #include "lists/rg_QiaolunShuXingKuang.h"
 #include "mainwindow/rg_ZhuChuangKouLei.h"
@@ -28,6 +29,7 @@
 #include "rename/rg_WenJianGaiMingBianHaoLei.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
 #include "tests/road/RoadDriver.h"
+#include "tools/rg_WenJianGuiLeiChuangKouLei.h"
 #include "tools/rg_WenJianTongJiChuangKouLei.h"
 
 #include <gtest/gtest.h>
@@ -542,10 +544,272 @@ TEST_F(Road, Step5_FileOperations) {
     GTEST_SKIP() << "PENDING: deleting rows, moving onto an existing name and exporting: not driven by this test yet";
 }
 
-// 6. Classification.
+// 6. Classification of the files "甲组" lists in directory mode, in the window
+// its banner link opens, to a folder outside the tree by the template
+// "<folder>/[扩展名]/[父名]/[文件名]" (the variables put in by the window's own
+// buttons), one file a batch so that the summary lists every new path. First
+// simulated: the disk stays as it is and the summary's list is the planned
+// tree. Then by copying: the new tree holds every file with its bytes and the
+// sources stay. Texts are read back by select-all and copy in their boxes.
 TEST_F(Road, Step6_Classification) {
     REQUIRE_RUNNING();
-    GTEST_SKIP() << "PENDING: classifying the listed files: not driven by this test yet";
+    const qint64 pid = s->program_->Pid();
+    auto probe = Probe(true, false);
+    const fs::path source = s->tree / "甲组";
+    const fs::path target = s->base / "classified";
+    const std::map<std::string, std::string> sources = FolderFiles(source);
+    ASSERT_EQ(static_cast<int>(sources.size()), s->folderFiles["甲组"]);
+
+    // A box's whole text as its own copy puts it on the clipboard, without
+    // "\r", once `done` accepts it or `timeoutMs` passed (the copy may not
+    // have reached the clipboard at the first asking).
+    const auto copiedText = [](const road::TopWindow& w, const Rect& box,
+                               const std::function<bool(const std::string&)>& done, int timeoutMs) {
+        std::string text;
+        WaitWithMessagesUntil(
+            [&] {
+                road::Click(w.frame.x + box.CentreX(), w.frame.y + box.CentreY());
+                road::Key("ctrl+a");
+                road::Key("ctrl+c");
+                text = road::ClipboardText(2000);
+                std::erase(text, '\r');
+                return done(text);
+            },
+            timeoutMs);
+        return text;
+    };
+    const auto click = [](const road::TopWindow& w, const CWinControl& control) {
+        const Rect r = InWindow(control);
+        road::Click(w.frame.x + r.CentreX(), w.frame.y + r.CentreY());
+    };
+    // Enters a text with `enter` until the box holds `expected`: a key lost
+    // on the way (xdotool maps each Chinese character to a spare key for the
+    // moment of its press) shows in the copy and the text is entered again.
+    const auto enterUntilHeld = [&](const road::TopWindow& w, const Rect& box, const std::function<void()>& enter,
+                                    const std::string& expected) {
+        std::string held;
+        WaitWithMessagesUntil(
+            [&] {
+                enter();
+                held = copiedText(
+                    w, box, [&](const std::string& text) { return text == expected; }, 3000);
+                return held == expected;
+            },
+            kWaitMs);
+        return held;
+    };
+
+    // "甲组" through the path bar: its segments fill it, leaving no blank end
+    // for ReadThroughPathBar's left click (that opens the last segment's
+    // sub-folder list), so a right click opens its editor; a second try types
+    // into the open editor (a right click there would open its menu). The
+    // pointer stays on the editor: leaving it would confirm the edit. Enter
+    // reads the typed folder.
+    const Rect bar = InWindow(probe->PathBox);
+    const Rect barEnd{bar.x + bar.w - 24, bar.y, 24, bar.h};
+    bool editorOpen = false;
+    EXPECT_EQ(enterUntilHeld(
+                  s->main, barEnd,
+                  [&] {
+                      const int x = s->main.frame.x + barEnd.CentreX(), y = s->main.frame.y + barEnd.CentreY();
+                      editorOpen ? road::Click(x, y) : road::RightClick(x, y);
+                      editorOpen = true;
+                      road::Key("ctrl+a");
+                      road::Type(source.string());
+                  },
+                  source.string()),
+              source.string());
+    road::Key("Return");
+    std::set<std::string> stems;
+    for (const auto& entry : sources)
+        stems.insert(fs::path(entry.first).stem().string());
+    const std::vector<std::string> listed = ListedNames(*probe, [&](const std::vector<std::string>& names) {
+        return names.size() == stems.size() && std::set<std::string>(names.begin(), names.end()) == stems;
+    });
+    ASSERT_EQ(std::set<std::string>(listed.begin(), listed.end()), stems) << "the list is not the folder's files";
+    ASSERT_EQ(listed.size(), sources.size());
+
+    ClickAt(ToolLink(*probe, 1));
+    const road::TopWindow window = road::WaitForWindow(pid, "文件归类", kWaitMs);
+    ASSERT_NE(window.id, 0u) << "no classification window";
+    rg_WenJianGuiLeiChuangKouLei classify;
+    ASSERT_TRUE(classify.CreateForm(probe.get()));
+    PumpMessages();
+    EXPECT_EQ(window.frame.w, classify.GetClientWidth());
+    EXPECT_EQ(window.frame.h, classify.GetClientHeight());
+
+    // The template: the folder typed, the rest from the variable buttons;
+    // then one file a batch.
+    const Rect templateBox = InWindow(classify.TemplateCombo.EditBox);
+    const std::string pathTemplate = target.string() + "/[扩展名]/[父名]/[文件名]";
+    EXPECT_EQ(enterUntilHeld(
+                  window, templateBox,
+                  [&] {
+                      click(window, classify.TemplateCombo.EditBox);
+                      road::Key("ctrl+a");
+                      road::Type(target.string() + "/");
+                      for (const rg_QiaolunAnNiu1* button :
+                           {&classify.ExtensionVarButton, &classify.BackslashButton, &classify.ParentNameVarButton,
+                            &classify.BackslashButton, &classify.FileNameVarButton})
+                          click(window, *button);
+                  },
+                  pathTemplate),
+              pathTemplate);
+    const Rect batchBox = InWindow(classify.BatchSizeCombo.EditBox);
+    EXPECT_EQ(enterUntilHeld(
+                  window, batchBox,
+                  [&] {
+                      click(window, classify.BatchSizeCombo.EditBox);
+                      road::Key("ctrl+a");
+                      road::Type("1");
+                  },
+                  "1"),
+              "1");
+    road::MoveTo(0, 0); // no hover marks in the pictures
+
+    // The window drawn: both run buttons in their green, the template's text
+    // in its box, "模拟归类" checked as it comes by default.
+    const Rect copyRun = InWindow(classify.CopyRunButton);
+    const Rect moveRun = InWindow(classify.MoveRunButton);
+    const auto windowDrawn = [&](const QImage& shot) {
+        int ink = 0;
+        for (int x = 0; x < templateBox.w; ++x)
+            ink += (At(shot, templateBox, x, templateBox.h / 2) & 0xFF) < 0x80;
+        return At(shot, copyRun, 4, copyRun.h / 2) == classify.CopyRunButton.NormalFill &&
+               At(shot, moveRun, 4, moveRun.h / 2) == classify.MoveRunButton.NormalFill && ink > 20;
+    };
+    QImage shot;
+    WaitWithMessagesUntil(
+        [&] {
+            shot = road::Grab(window.frame);
+            return windowDrawn(shot);
+        },
+        kWaitMs);
+    road::SaveArtifact(shot, "06_classify_window.png");
+    EXPECT_TRUE(windowDrawn(shot)) << "see artifacts/road/06_classify_window.png";
+    const Rect simulate = InWindow(classify.SimulateCheck);
+    const QImage simulateChecked = shot.copy(simulate.x, simulate.y, simulate.w, simulate.h);
+    const auto simulatePicture = [&] {
+        return road::Grab(window.frame).copy(simulate.x, simulate.y, simulate.w, simulate.h);
+    };
+
+    // Each source file's planned new path, and the tree under the target.
+    std::map<std::string, std::string> planned;
+    std::map<std::string, std::string> expectedTree;
+    for (const auto& [name, bytes] : sources) {
+        const std::string relative = fs::path(name).extension().string().substr(1) + "/甲组/" + name;
+        planned[(source / name).string()] = (target / relative).string();
+        expectedTree[relative] = bytes;
+    }
+    const std::string count = std::to_string(sources.size());
+    const std::string simulatedMessage = "读取 " + count + " 个文件，成功模拟归类了 " + count +
+                                         " 个文件。\n（注意：当前只是模拟归类，没有实际改动文件路径，"
+                                         "需要实操时请取消选中【模拟】）\n\n下面是归类后的新文件路径的部分列表：";
+    // The summary is the input box in view mode: an unshown one tells where
+    // its message, report and "关闭" are.
+    rg_QiaolunShuRuKuangLei summaryProbe;
+    summaryProbe.MessageEdit.SetText(CWString::FromUtf8(simulatedMessage));
+    summaryProbe.TextEditor.SetReadOnly(true);
+    for (CWinControl* hidden : std::initializer_list<CWinControl*>{
+             &summaryProbe.OkButton, &summaryProbe.ToolPanel, &summaryProbe.PromptCombo, &summaryProbe.AddButton,
+             &summaryProbe.ModifyButton, &summaryProbe.DeleteButton})
+        hidden->Hide();
+    ASSERT_TRUE(summaryProbe.CreateForm());
+    PumpMessages();
+    // The report's "【原文件路径】...\n【新文件路径】..." pairs.
+    const auto parseReport = [](const std::string& text) {
+        std::map<std::string, std::string> pairs;
+        const std::string from = "【原文件路径】", to = "\n【新文件路径】";
+        for (size_t at = text.find(from); at != std::string::npos;) {
+            const size_t next = text.find(from, at + from.size());
+            const std::string entry =
+                text.substr(at + from.size(), next == std::string::npos ? next : next - at - from.size());
+            const size_t arrow = entry.find(to);
+            if (arrow != std::string::npos) {
+                std::string newPath = entry.substr(arrow + to.size());
+                while (!newPath.empty() && newPath.back() == '\n')
+                    newPath.pop_back();
+                pairs[entry.substr(0, arrow)] = newPath;
+            }
+            at = next;
+        }
+        return pairs;
+    };
+    // "开始复制归类"; the summary's message is `message`, its report lists the
+    // planned paths; its picture is saved as `shotName`; "关闭" closes it.
+    const auto runAndReadSummary = [&](const std::string& message, const std::string& shotName) {
+        click(window, classify.CopyRunButton);
+        const road::TopWindow box = road::WaitForBox(pid, "信息：", kWaitMs);
+        ASSERT_NE(box.id, 0u) << "no summary after the run";
+        EXPECT_EQ(box.frame.w, summaryProbe.GetClientWidth());
+        // Drawn: the read-only report on grey with its lines of text.
+        const Rect editor = InWindow(summaryProbe.TextEditor);
+        const auto summaryDrawn = [&](const QImage& picture) {
+            int grey = 0, ink = 0;
+            for (int y = 4; y < editor.h - 4; y += 2) {
+                grey += At(picture, editor, editor.w - 30, y) == 0xECECECu;
+                for (int x = 8; x < editor.w / 2; x += 2)
+                    ink += (At(picture, editor, x, y) & 0xFF) < 0x60;
+            }
+            return grey > editor.h / 4 && ink > 50;
+        };
+        QImage picture;
+        WaitWithMessagesUntil(
+            [&] {
+                picture = road::Grab(box.frame);
+                return summaryDrawn(picture);
+            },
+            kWaitMs);
+        road::SaveArtifact(picture, shotName);
+        EXPECT_TRUE(summaryDrawn(picture)) << "see artifacts/road/" << shotName;
+        const Rect messageTop = InWindow(summaryProbe.MessageEdit);
+        EXPECT_EQ(copiedText(
+                      box, {messageTop.x, messageTop.y, messageTop.w, 20},
+                      [&](const std::string& text) { return text == message; }, kWaitMs),
+                  message);
+        std::map<std::string, std::string> reported;
+        copiedText(
+            box, editor,
+            [&](const std::string& text) {
+                reported = parseReport(text);
+                return reported.size() == planned.size();
+            },
+            kWaitMs);
+        EXPECT_EQ(reported, planned);
+        click(box, summaryProbe.CloseButton);
+        EXPECT_TRUE(road::WaitForWindowGone(pid, box.id, kWaitMs)) << "the summary stays open";
+        road::MoveTo(0, 0);
+    };
+
+    // Simulated: nothing on disk changes.
+    ASSERT_NO_FATAL_FAILURE(runAndReadSummary(simulatedMessage, "06_simulated.png"));
+    EXPECT_FALSE(fs::exists(target)) << "a simulation made the target folder";
+    EXPECT_EQ(FolderFiles(source), sources);
+
+    // By copying: "模拟归类" off (its box drawn otherwise), then the same run.
+    click(window, classify.SimulateCheck);
+    road::MoveTo(0, 0);
+    ASSERT_TRUE(WaitWithMessagesUntil([&] { return simulatePicture() != simulateChecked; }, kWaitMs))
+        << "\"模拟归类\" did not change";
+    ASSERT_NO_FATAL_FAILURE(runAndReadSummary("读取 " + count + " 个文件，成功归类了 " + count +
+                                                  " 个文件。下面是归类后的新文件路径的部分列表：",
+                                              "06_copied.png"));
+    std::map<std::string, std::string> copied;
+    for (const auto& entry : fs::recursive_directory_iterator(target))
+        if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            copied[fs::relative(entry.path(), target).string()] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+    EXPECT_EQ(copied, expectedTree);
+    EXPECT_EQ(FolderFiles(source), sources) << "copying changed a source file";
+
+    // "模拟归类" on again, as the window came; then the window closes.
+    click(window, classify.SimulateCheck);
+    road::MoveTo(0, 0);
+    EXPECT_TRUE(WaitWithMessagesUntil([&] { return simulatePicture() == simulateChecked; }, kWaitMs))
+        << "\"模拟归类\" not checked again";
+    road::RequestClose(window.id);
+    EXPECT_TRUE(road::WaitForWindowGone(pid, window.id, kWaitMs));
 }
 
 // 7. The statistics window, opened by its banner link, counts the tree; its
