@@ -3,20 +3,85 @@
 #include "base/CodePage.h"
 #include "base/FileNameCodec.h"
 
+// Calls go through pointers bound at the first request: without the type
+// checks of curl's own macros.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
+
+#include <dlfcn.h>
 
 #include <limits>
 #include <mutex>
+#include <type_traits>
+
+namespace {
+
+// libcurl and the twenty-odd libraries it pulls in are loaded at the first
+// request instead of at every start: most runs of the program make none.
+struct CurlApi {
+    decltype(&::curl_global_init) global_init = nullptr;
+    decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&::curl_easy_escape) easy_escape = nullptr;
+    decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&::curl_easy_init) easy_init = nullptr;
+    decltype(&::curl_easy_perform) easy_perform = nullptr;
+    decltype(&::curl_easy_reset) easy_reset = nullptr;
+    decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&::curl_free) free = nullptr;
+    decltype(&::curl_mime_addpart) mime_addpart = nullptr;
+    decltype(&::curl_mime_filedata) mime_filedata = nullptr;
+    decltype(&::curl_mime_filename) mime_filename = nullptr;
+    decltype(&::curl_mime_free) mime_free = nullptr;
+    decltype(&::curl_mime_init) mime_init = nullptr;
+    decltype(&::curl_mime_name) mime_name = nullptr;
+    decltype(&::curl_mime_type) mime_type = nullptr;
+    decltype(&::curl_slist_append) slist_append = nullptr;
+    decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+};
+CurlApi g_curl;
+
+bool LoadCurl() {
+    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        return false;
+    }
+    bool complete = true;
+    const auto bind = [&](auto& slot, const char* name) {
+        slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(library, name));
+        complete = complete && slot != nullptr;
+    };
+    bind(g_curl.global_init, "curl_global_init");
+    bind(g_curl.easy_cleanup, "curl_easy_cleanup");
+    bind(g_curl.easy_escape, "curl_easy_escape");
+    bind(g_curl.easy_getinfo, "curl_easy_getinfo");
+    bind(g_curl.easy_init, "curl_easy_init");
+    bind(g_curl.easy_perform, "curl_easy_perform");
+    bind(g_curl.easy_reset, "curl_easy_reset");
+    bind(g_curl.easy_setopt, "curl_easy_setopt");
+    bind(g_curl.easy_strerror, "curl_easy_strerror");
+    bind(g_curl.free, "curl_free");
+    bind(g_curl.mime_addpart, "curl_mime_addpart");
+    bind(g_curl.mime_filedata, "curl_mime_filedata");
+    bind(g_curl.mime_filename, "curl_mime_filename");
+    bind(g_curl.mime_free, "curl_mime_free");
+    bind(g_curl.mime_init, "curl_mime_init");
+    bind(g_curl.mime_name, "curl_mime_name");
+    bind(g_curl.mime_type, "curl_mime_type");
+    bind(g_curl.slist_append, "curl_slist_append");
+    bind(g_curl.slist_free_all, "curl_slist_free_all");
+    return complete && g_curl.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+}
+
+} // namespace
 
 bool HttpLibraryReady() {
-    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    // Every transfer starts here first, so every thread sees the bound table.
+    static const bool ready = LoadCurl();
     return ready;
 }
 
 namespace {
-
-// At load time, before any thread of the program can start a transfer.
-[[maybe_unused]] const bool g_httpReadyAtLoad = HttpLibraryReady();
 
 constexpr char kAllowedSchemes[] = "http,https";
 constexpr char kSecureSchemes[] = "https";
@@ -299,9 +364,11 @@ struct rg_WangLaoFangWenLei::Collector {
 
 rg_WangLaoFangWenLei::~rg_WangLaoFangWenLei() {
     if (m_handle) {
-        curl_easy_cleanup(static_cast<CURL*>(m_handle));
+        g_curl.easy_cleanup(static_cast<CURL*>(m_handle));
     }
-    curl_slist_free_all(m_headerList);
+    if (m_headerList) { // never set when the library was not loaded
+        g_curl.slist_free_all(m_headerList);
+    }
 }
 
 void rg_WangLaoFangWenLei::CopyFrom(const rg_WangLaoFangWenLei& other) {
@@ -329,7 +396,7 @@ void rg_WangLaoFangWenLei::SetProxy(const CWString& address, const CWString& use
 
 bool rg_WangLaoFangWenLei::EnsureHandle() {
     if (!m_handle && HttpLibraryReady()) {
-        m_handle = curl_easy_init();
+        m_handle = g_curl.easy_init();
     }
     return m_handle != nullptr;
 }
@@ -341,12 +408,12 @@ std::string rg_WangLaoFangWenLei::EscapeForUrl(std::string_view bytes) {
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()) || !EnsureHandle()) {
         return {};
     }
-    char* escaped = curl_easy_escape(static_cast<CURL*>(m_handle), bytes.data(), static_cast<int>(bytes.size()));
+    char* escaped = g_curl.easy_escape(static_cast<CURL*>(m_handle), bytes.data(), static_cast<int>(bytes.size()));
     if (!escaped) {
         return {};
     }
     std::string result(escaped);
-    curl_free(escaped);
+    g_curl.free(escaped);
     return result;
 }
 
@@ -382,58 +449,59 @@ HttpResult rg_WangLaoFangWenLei::Run(const HttpTransferRequest& request, HttpBod
 
     if (!EnsureHandle()) {
         if (errorText) {
-            *errorText = CWString::Const(u"libcurl could not make a handle");
+            *errorText = CWString::Const(HttpLibraryReady() ? u"libcurl could not make a handle"
+                                                            : u"libcurl (libcurl.so.4) could not be loaded");
         }
         return HttpResult::Failed;
     }
     CURL* h = static_cast<CURL*>(m_handle);
     // Options of the previous request never leak into this one; connections stay.
-    curl_easy_reset(h);
-    curl_slist_free_all(m_headerList);
+    g_curl.easy_reset(h);
+    g_curl.slist_free_all(m_headerList);
     m_headerList = nullptr;
 
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    g_curl.easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    g_curl.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     const char* schemes = request.HttpsOnly ? kSecureSchemes : kAllowedSchemes;
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, schemes);
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, schemes);
+    g_curl.easy_setopt(h, CURLOPT_PROTOCOLS_STR, schemes);
+    g_curl.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, schemes);
     const std::string caFile = TrustedCaFileForTests();
     if (!caFile.empty()) {
-        curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
-        curl_easy_setopt(h, CURLOPT_CAPATH, static_cast<char*>(nullptr));
+        g_curl.easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
+        g_curl.easy_setopt(h, CURLOPT_CAPATH, static_cast<char*>(nullptr));
     }
     if (request.MaxBodyBytes > 0) {
         // Refuses a declared length at once; OnBody catches the rest.
-        curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.MaxBodyBytes));
+        g_curl.easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.MaxBodyBytes));
     }
     if (request.Abort) {
-        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &CheckAbort);
-        curl_easy_setopt(h, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.Abort));
-        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        g_curl.easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &CheckAbort);
+        g_curl.easy_setopt(h, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.Abort));
+        g_curl.easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     }
     if (request.TcpFastOpen) {
-        curl_easy_setopt(h, CURLOPT_TCP_FASTOPEN, 1L);
+        g_curl.easy_setopt(h, CURLOPT_TCP_FASTOPEN, 1L);
     }
 
     const std::string url = http_detail::UrlToTransferBytes(request.Url.View());
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    g_curl.easy_setopt(h, CURLOPT_URL, url.c_str());
 
     for (const CWString& line : request.HeaderLines) {
         if (line.IsEmpty()) {
             continue;
         }
-        curl_slist* grown = curl_slist_append(m_headerList, HeaderBytes(line).c_str());
+        curl_slist* grown = g_curl.slist_append(m_headerList, HeaderBytes(line).c_str());
         if (grown) {
             m_headerList = grown;
         }
     }
     if (m_headerList) {
-        curl_easy_setopt(h, CURLOPT_HTTPHEADER, m_headerList);
+        g_curl.easy_setopt(h, CURLOPT_HTTPHEADER, m_headerList);
     }
     const std::string cookies = HeaderBytes(request.Cookies);
     if (!cookies.empty()) {
-        curl_easy_setopt(h, CURLOPT_COOKIE, cookies.c_str());
+        g_curl.easy_setopt(h, CURLOPT_COOKIE, cookies.c_str());
     }
 
     // The method: GET, POST and HEAD through their own options, so that a
@@ -443,50 +511,51 @@ HttpResult rg_WangLaoFangWenLei::Run(const HttpTransferRequest& request, HttpBod
     const bool hasBody = !request.PostBytes.IsNullObject();
     curl_mime* mime = nullptr;
     if (request.FormParts) {
-        mime = curl_mime_init(h);
+        mime = g_curl.mime_init(h);
         for (const HttpFormFilePart& part : *request.FormParts) {
-            curl_mimepart* p = mime ? curl_mime_addpart(mime) : nullptr;
+            curl_mimepart* p = mime ? g_curl.mime_addpart(mime) : nullptr;
             if (!p) {
                 continue;
             }
-            curl_mime_filedata(p, PathToNative(part.FilePath.View()).c_str());
+            g_curl.mime_filedata(p, PathToNative(part.FilePath.View()).c_str());
             if (part.Name) {
-                curl_mime_name(p, part.Name->ToUtf8().c_str());
+                g_curl.mime_name(p, part.Name->ToUtf8().c_str());
             }
             if (part.ContentType) {
-                curl_mime_type(p, part.ContentType->ToUtf8().c_str());
+                g_curl.mime_type(p, part.ContentType->ToUtf8().c_str());
             }
             if (part.FileName) {
-                curl_mime_filename(p, part.FileName->c_str());
+                g_curl.mime_filename(p, part.FileName->c_str());
             }
         }
-        curl_easy_setopt(h, CURLOPT_MIMEPOST, mime);
+        g_curl.easy_setopt(h, CURLOPT_MIMEPOST, mime);
     } else if (hasBody) {
-        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.PostBytes.GetSize()));
-        curl_easy_setopt(h, CURLOPT_COPYPOSTFIELDS,
-                         request.PostBytes.IsEmpty() ? "" : reinterpret_cast<const char*>(request.PostBytes.GetData()));
+        g_curl.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.PostBytes.GetSize()));
+        g_curl.easy_setopt(h, CURLOPT_COPYPOSTFIELDS,
+                           request.PostBytes.IsEmpty() ? ""
+                                                       : reinterpret_cast<const char*>(request.PostBytes.GetData()));
     } else if (method == u"POST") {
-        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
-        curl_easy_setopt(h, CURLOPT_COPYPOSTFIELDS, "");
+        g_curl.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
+        g_curl.easy_setopt(h, CURLOPT_COPYPOSTFIELDS, "");
     } else if (!isHead) {
-        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+        g_curl.easy_setopt(h, CURLOPT_HTTPGET, 1L);
     }
     if (isHead) {
-        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+        g_curl.easy_setopt(h, CURLOPT_NOBODY, 1L);
     }
     if (method != u"GET" && method != u"POST" && method != u"HEAD") {
-        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.ToUtf8().c_str());
+        g_curl.easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.ToUtf8().c_str());
     }
 
     if (request.AcceptEncoding) {
-        curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, request.AcceptEncoding->ToUtf8().c_str());
+        g_curl.easy_setopt(h, CURLOPT_ACCEPT_ENCODING, request.AcceptEncoding->ToUtf8().c_str());
     }
     if (request.RedirectLimit != 0) {
-        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(h, CURLOPT_MAXREDIRS,
-                         static_cast<long>(request.RedirectLimit < 0 ? -1 : request.RedirectLimit));
+        g_curl.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+        g_curl.easy_setopt(h, CURLOPT_MAXREDIRS,
+                           static_cast<long>(request.RedirectLimit < 0 ? -1 : request.RedirectLimit));
     } else {
-        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+        g_curl.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     }
 
     switch (request.ProxyMode) {
@@ -494,56 +563,56 @@ HttpResult rg_WangLaoFangWenLei::Run(const HttpTransferRequest& request, HttpBod
         break; // libcurl reads http_proxy, https_proxy and no_proxy itself
     case HttpProxyMode::Address:
         if (!request.ProxyAddress.IsEmpty()) {
-            curl_easy_setopt(h, CURLOPT_PROXY, request.ProxyAddress.ToUtf8().c_str());
+            g_curl.easy_setopt(h, CURLOPT_PROXY, request.ProxyAddress.ToUtf8().c_str());
             // A proxy the caller named serves every host.
-            curl_easy_setopt(h, CURLOPT_NOPROXY, "");
+            g_curl.easy_setopt(h, CURLOPT_NOPROXY, "");
             if (!request.ProxyUser.IsEmpty()) {
-                curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, request.ProxyUser.ToUtf8().c_str());
+                g_curl.easy_setopt(h, CURLOPT_PROXYUSERNAME, request.ProxyUser.ToUtf8().c_str());
             }
             if (!request.ProxyPassword.IsEmpty()) {
-                curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, request.ProxyPassword.ToUtf8().c_str());
+                g_curl.easy_setopt(h, CURLOPT_PROXYPASSWORD, request.ProxyPassword.ToUtf8().c_str());
             }
             break;
         }
         [[fallthrough]];
     case HttpProxyMode::None:
         // The empty string switches off the environment's proxy as well.
-        curl_easy_setopt(h, CURLOPT_PROXY, "");
+        g_curl.easy_setopt(h, CURLOPT_PROXY, "");
         break;
     }
 
     if (request.TimeoutMs > 0) {
-        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.TimeoutMs));
+        g_curl.easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.TimeoutMs));
     }
 
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, writer ? writer : &DiscardBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, context);
+    g_curl.easy_setopt(h, CURLOPT_WRITEFUNCTION, writer ? writer : &DiscardBody);
+    g_curl.easy_setopt(h, CURLOPT_WRITEDATA, context);
     if (collector) {
-        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Collector::OnHeader);
-        curl_easy_setopt(h, CURLOPT_HEADERDATA, collector);
+        g_curl.easy_setopt(h, CURLOPT_HEADERFUNCTION, &Collector::OnHeader);
+        g_curl.easy_setopt(h, CURLOPT_HEADERDATA, collector);
     }
 
-    const CURLcode code = curl_easy_perform(h);
+    const CURLcode code = g_curl.easy_perform(h);
 
     if (collector) {
         long status = 0;
         long redirects = 0;
         curl_off_t length = -1;
-        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-        curl_easy_getinfo(h, CURLINFO_REDIRECT_COUNT, &redirects);
-        curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        g_curl.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+        g_curl.easy_getinfo(h, CURLINFO_REDIRECT_COUNT, &redirects);
+        g_curl.easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         collector->response->StatusCode = static_cast<std::int32_t>(status);
         collector->response->RedirectCount = static_cast<std::int32_t>(redirects);
         collector->response->ContentLength = length;
     }
     if (errorText && code != CURLE_OK) {
-        *errorText = CWString::FromUtf8(errorBuffer[0] ? std::string_view(errorBuffer) : curl_easy_strerror(code));
+        *errorText = CWString::FromUtf8(errorBuffer[0] ? std::string_view(errorBuffer) : g_curl.easy_strerror(code));
     }
     // Nothing on the handle may point at this frame or at the form once we return.
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
+    g_curl.easy_setopt(h, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
     if (mime) {
-        curl_easy_setopt(h, CURLOPT_MIMEPOST, static_cast<curl_mime*>(nullptr));
-        curl_mime_free(mime);
+        g_curl.easy_setopt(h, CURLOPT_MIMEPOST, static_cast<curl_mime*>(nullptr));
+        g_curl.mime_free(mime);
     }
     return MapResult(code);
 }

@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -29,4 +30,9 @@ inline void ReportFirstPaint() {
     std::printf("first-paint %lld %ld %ld %ld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
                 StatusKilobytes("VmRSS:"), StatusKilobytes("RssAnon:"), StatusKilobytes("RssFile:"));
     std::fflush(stdout);
+    // RG_SMAPS=<file>: where the memory is, mapping by mapping, at that moment.
+    if (const char* copy = std::getenv("RG_SMAPS")) {
+        std::ifstream in("/proc/self/smaps");
+        std::ofstream(copy) << in.rdbuf();
+    }
 }

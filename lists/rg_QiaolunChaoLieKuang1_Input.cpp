@@ -424,12 +424,13 @@ void rg_QiaolunChaoLieKuang1::OnHeaderPress(int x, int y, int modifiers) {
         if (it != DrawnColumns.end()) {
             const auto k = std::size_t(it - DrawnColumns.begin());
             ResizeStartWidth = DrawnRightEdges[k] - (k == 0 ? 0 : DrawnRightEdges[k - 1]);
-            // Where the button went down, not where the pointer is now: a busy
-            // program handles the press after the pointer moved on.
+            // Where the press was, not where the pointer is now: on a busy
+            // program the drag may be well under way when the press is read.
+            int screenX = x;
             int screenY = y;
-            ResizeStartX = x;
-            HeaderPainter.ClientToScreen(ResizeStartX, screenY);
-            LastCursorX = ResizeStartX;
+            HeaderPainter.ClientToScreen(screenX, screenY);
+            ResizeStartX = screenX;
+            LastCursorX = screenX;
             ResizeTimer.SetInterval(kResizePollMs);
         }
         return;

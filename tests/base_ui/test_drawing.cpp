@@ -234,6 +234,34 @@ TEST(DrawSurface, PicturesCopyBlendAndKey) {
     ExpectPixels(target, {{5, 5, kRed}, {4, 4, kBlue}, {8, 8, kGreen}}, "copied surface");
 }
 
+// A whole back buffer copied to a surface of its size is shared, not copied:
+// drawing on either side afterwards must never show on the other.
+TEST(DrawSurface, WholeCopyStaysApartFromLaterDrawing) {
+    CDrawSurface back, shown;
+    FreshSurface(back);
+    FreshSurface(shown);
+    back.FillRect(0, 0, 40, 30, kRed);
+    back.CopyTo(shown, 0, 0);
+    ExpectPixels(shown, {{0, 0, kRed}, {39, 29, kRed}}, "shown after the copy");
+    back.FillRect(0, 0, 20, 30, kGreen);
+    back.SetPixel(30, 5, kBlue);
+    ExpectPixels(shown, {{0, 0, kRed}, {30, 5, kRed}}, "the back buffer drawn on");
+    ExpectPixels(back, {{0, 0, kGreen}, {30, 5, kBlue}, {39, 29, kRed}}, "the back buffer itself");
+    back.CopyTo(shown, 0, 0);
+    shown.FillRect(0, 0, 40, 10, kBlue);
+    ExpectPixels(back, {{0, 0, kGreen}, {39, 29, kRed}, {39, 0, kRed}}, "the shown surface drawn on");
+    ExpectPixels(shown, {{0, 0, kBlue}, {39, 0, kBlue}, {0, 29, kGreen}}, "the shown surface itself");
+    // Clearing one side leaves the other's pixels.
+    back.CopyTo(shown, 0, 0);
+    back.Clear();
+    ExpectPixels(back, {{0, 0, kWhite}, {39, 29, kWhite}}, "the back buffer cleared");
+    ExpectPixels(shown, {{0, 0, kGreen}, {39, 29, kRed}}, "the shown surface after the clear");
+    // Resizing one side leaves the other's pixels.
+    back.SetSurfaceSize(50, 40);
+    back.FillRect(0, 0, 50, 40, kWhite);
+    ExpectPixels(shown, {{0, 29, kGreen}, {39, 29, kRed}}, "after the back buffer grew");
+}
+
 TEST(NativeFont, FlagsAreSetOnlyByExactlyOne) {
     struct Row {
         const char16_t* text;

@@ -442,24 +442,24 @@ TEST_F(GridView, DoubleClickAndHeaderClick) {
     grid.ResizeTimer.SetInterval(0);
 }
 
-// A column drag counts from where the button went down, also when the
-// press is handled after the pointer moved on (a busy program).
-TEST_F(GridView, ColumnDragCountsFromThePressPoint) {
+// A busy program reads the press on a column edge after the pointer moved
+// on: the width still follows the pointer from where the press was.
+TEST_F(GridView, ColumnResizeStartsWhereThePressWas) {
     Build(5);
     const int width = grid.GetColumn(0)->Width;
     const int edge = grid.DrawnRightEdges[0] - 1;
-    int screenX = edge;
-    int screenY = 8;
-    grid.HeaderPainter.ClientToScreen(screenX, screenY);
-    keys = {VK_LBUTTON};
-    cursor = {screenX + 60, screenY};
+    int pressX = edge;
+    int pressY = 8;
+    grid.HeaderPainter.ClientToScreen(pressX, pressY);
+    cursor = {pressX + 80, pressY};
+    keys.insert(VK_LBUTTON);
     grid.HeaderPainter.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(edge, 8));
     ASSERT_TRUE(grid.ResizeTimer.IsRunning());
-    // The test's clock stands still: each check moves it on, so the waits end.
-    EXPECT_TRUE(WaitWithMessagesUntil([&] { return ++now, grid.GetColumn(0)->Width == width + 60; }, kDeadlineMs))
-        << grid.GetColumn(0)->Width;
-    keys.clear();
-    EXPECT_TRUE(WaitWithMessagesUntil([&] { return ++now, !grid.ResizeTimer.IsRunning(); }, kDeadlineMs));
+    grid.OnTimer(&grid.ResizeTimer);
+    EXPECT_EQ(grid.GetColumn(0)->Width, width + 80);
+    keys.erase(VK_LBUTTON);
+    grid.OnTimer(&grid.ResizeTimer);
+    EXPECT_FALSE(grid.ResizeTimer.IsRunning()) << "the release ends the resize";
 }
 
 TEST_F(GridView, RepaintRequestedFromAWorkerThreadIsPainted) {

@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -335,16 +336,53 @@ std::string SettingValue(const std::string& text, const std::string& section, co
 
 namespace road {
 
+// A click of the right button (the path box edits on it, wherever its
+// segments reach).
+void RightClick(int x, int y) {
+    Xdotool(MoveThere(x, y) << "click"
+                            << "3");
+}
+
+// A chord pressed the way a hand does it: the modifiers down, the key
+// pressed and released, then the modifiers up ("key ctrl+s" lets Ctrl go
+// first, and a program that acts on the key's release sees no Ctrl).
+void Chord(const std::string& modifiers, const std::string& key) {
+    const QString held = QString::fromStdString(modifiers);
+    Xdotool({"keydown", held, "key", QString::fromStdString(key), "keyup", held});
+}
+
+} // namespace road
+
+namespace road {
+namespace {
+
+// Xlib's default handler ends the process on any error. A window of the
+// program may go between XQueryTree and a look at it (a summary box closing,
+// a tooltip): the call then fails with BadWindow and its caller skips it.
+int ToleratedXError(Display* display, XErrorEvent* error) {
+    if (error->error_code != BadWindow) {
+        char text[128] = {};
+        XGetErrorText(display, error->error_code, text, sizeof text);
+        std::fprintf(stderr, "road driver: X error %s (request %d)\n", text, error->request_code);
+    }
+    return 0;
+}
+
+const bool g_xErrorsTolerated = [] {
+    XSetErrorHandler(ToleratedXError);
+    return true;
+}();
+
+} // namespace
+} // namespace road
+
+namespace road {
+
 // One xdotool run, so the keys are down for the click and up after it.
 void ClickWithKeys(const std::string& keys, int x, int y) {
     Xdotool(QStringList{"keydown", QString::fromStdString(keys)} << MoveThere(x, y) << "click"
                                                                  << "1"
                                                                  << "keyup" << QString::fromStdString(keys));
-}
-
-void RightClick(int x, int y) {
-    Xdotool(MoveThere(x, y) << "click"
-                            << "3");
 }
 
 } // namespace road

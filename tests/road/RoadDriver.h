@@ -91,10 +91,20 @@ std::string SettingValue(const std::string& text, const std::string& section, co
 
 namespace road {
 
+// A click of the right button (the path box edits on it, wherever its
+// segments reach).
+void RightClick(int x, int y);
+// A chord pressed the way a hand does it: the modifiers down, the key
+// pressed and released, then the modifiers up ("key ctrl+s" lets Ctrl go
+// first, and a program that acts on the key's release sees no Ctrl).
+void Chord(const std::string& modifiers, const std::string& key);
+
+} // namespace road
+
+namespace road {
+
 // A click with keys held down meanwhile ("ctrl", "shift", "ctrl+shift"), the
 // way a user adds a row to a selection.
 void ClickWithKeys(const std::string& keys, int x, int y);
-// A click of the right button.
-void RightClick(int x, int y);
 
 } // namespace road

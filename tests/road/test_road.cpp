@@ -20,12 +20,17 @@
 #include "controls/SvgIcons.h"
 #include "controls/UiUtilities.h"
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
+#include "controls/rg_QiaolunShuRuKuangLei.h"
 #include "core/ProgramTexts.h"
 #include "lists/rg_QiaolunLiuLanWenJianGaLei.h"
 #include "lists/rg_QiaolunShuXingKuang.h"
 #include "mainwindow/rg_ZhuChuangKouLei.h"
+#include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
+#include "rename/RenameRules.h"
+#include "rename/rg_WenJianGaiMingBianHaoLei.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
 #include "tests/road/RoadDriver.h"
+#include "tools/rg_WenJianGuiLeiChuangKouLei.h"
 #include "tools/rg_WenJianTongJiChuangKouLei.h"
 
 #include <gtest/gtest.h>
@@ -294,9 +299,9 @@ protected:
         return false;
     }
 
-    // Reads `folder` through the path bar: a right click anywhere on it edits
-    // the path (a long path leaves no free end to click); the confirmed path
-    // is read at once.
+    // Reads `folder` through the path bar: a right click edits the path
+    // wherever its segments reach (a left click on a segment opens its
+    // sub-folder list); the confirmed path is read at once.
     static void ReadThroughPathBar(rg_ZhuChuangKouLei& probe, const fs::path& folder) {
         const Rect bar = InWindow(probe.PathBox);
         road::RightClick(s->main.frame.x + bar.x + bar.w - 12, s->main.frame.y + bar.CentreY());
@@ -337,7 +342,6 @@ protected:
         std::unique_ptr<road::Program> program_;
         road::TopWindow main;
         int firstColumnWidth = 0;
-        bool listFilled = false; // step 2 read the tree's folder
     };
     static Shared* s;
 };
@@ -422,7 +426,6 @@ TEST_F(Road, Step2_ReadTheTreeInDirectoryMode) {
     EXPECT_EQ(static_cast<int>(lines.size()), s->folderFiles[""]);
     for (const char* name : {"file0", "文件1", "same-a", "same-b", "file58", "文件59"})
         EXPECT_EQ(lines.count(name), 1u) << name;
-    s->listFilled = !lines.empty();
     if (!treeReaches)
         GTEST_SKIP() << "PENDING (read by the tree; read through the path bar instead): waits for the directory "
                         "tree's selection bound to the main window (the reader's tree stand-in, "
@@ -435,42 +438,83 @@ TEST_F(Road, Step3_DuplicatesByMd5) {
     GTEST_SKIP() << "PENDING: the MD5 comparison of a read: not driven by this test yet";
 }
 
-// 4. The rename panel opens through its banner link and draws its page.
-TEST_F(Road, Step4_RenamePanel) {
+// 4. The tree's folder read again (the filter steps listed other rows), the
+// rename panel opened through its banner link with its default rule,
+// numbering; a start number typed in changes the live preview; "改名" gives
+// each row's file its number in row order, bytes untouched; "撤销" brings the
+// disk back byte for byte and reports in a box.
+TEST_F(Road, Step4_RenameAndUndo) {
     REQUIRE_RUNNING();
     auto closed = Probe(false, false);
+    ReadThroughPathBar(*closed, s->tree);
+    const std::vector<std::string> rows = ListedNames(*closed, [](const std::vector<std::string>& listed) {
+        return static_cast<int>(listed.size()) >= s->folderFiles[""];
+    });
+    ASSERT_EQ(static_cast<int>(rows.size()), s->folderFiles[""]);
     ClickAt(ToolLink(*closed, 3));
     road::MoveTo(0, 0); // off the window: no hover marks in the pictures
     auto open = Probe(true, false);
+    ASSERT_TRUE(open->RenamePage);
+    const auto* numbering =
+        dynamic_cast<const rg_WenJianGaiMingBianHaoLei*>(open->RenamePage->Panels[RenameNumbering].get());
+    ASSERT_NE(numbering, nullptr) << "numbering is the page's first rule";
     const QImage image = ShotWhen("04_rename_panel.png", [&](const QImage& shot) {
-        return RenamePageDrawn(shot, *open) && MainWindowDrawn(shot, *open, !s->listFilled);
+        return RenamePageDrawn(shot, *open) && MainWindowDrawn(shot, *open, false);
     });
     EXPECT_TRUE(RenamePageDrawn(image, *open)) << "see artifacts/road/04_rename_panel.png";
-    EXPECT_TRUE(MainWindowDrawn(image, *open, !s->listFilled));
-    // The README's picture: the list read in step 2 with the rename panel open.
-    road::SaveArtifact(image.scaledToWidth(image.width() * 3 / 4, Qt::SmoothTransformation), "readme_main_window.png");
-    if (!s->listFilled)
-        GTEST_SKIP() << "PENDING (rest of the step): rename and undo need the rows of step 2";
-    // "改名" with the page's default numbering rule: every listed file gets
-    // its number, bytes untouched; "撤销" brings every name back.
+    EXPECT_TRUE(MainWindowDrawn(image, *open, false));
+    // The README's picture: the list with the rename panel open and its preview.
+    // 256 colours keep it small for the repository.
+    road::SaveArtifact(image.scaledToWidth(image.width() * 3 / 4, Qt::SmoothTransformation)
+                           .convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AutoColor),
+                       "readme_main_window.png");
+
+    // The live preview follows the start number typed in: the first row's
+    // name cell is drawn anew ("07.txt ← ..." for "01.txt ← ...").
+    const Rect list = InWindow(open->FileList);
+    const Rect firstRow{list.x + 30, list.y + open->FileList.HeaderStripHeight() + 2,
+                        open->FileList.GetColumn(0)->Width - 40, open->FileList.RowHeight - 4};
+    const QImage previewBefore = image.copy(firstRow.x, firstRow.y, firstRow.w, firstRow.h);
+    ClickAt(InWindow(numbering->StartCombo.EditBox));
+    road::Key("ctrl+a");
+    road::Type("7");
+    const QImage preview = ShotWhen("04_preview.png", [&](const QImage& shot) {
+        return shot.copy(firstRow.x, firstRow.y, firstRow.w, firstRow.h) != previewBefore;
+    });
+    EXPECT_NE(preview.copy(firstRow.x, firstRow.y, firstRow.w, firstRow.h), previewBefore)
+        << "the preview did not follow the start number; see artifacts/road/04_preview.png";
+
     const std::map<std::string, std::string> before = FolderFiles(s->tree);
     // "撤销" as drawn while there is nothing to undo: the run is over once it
     // is drawn otherwise (it turns on after "完成" has shown for a moment).
     const Rect undo = InWindow(open->RenamePage->UndoButton);
     const QImage undoDisabled = GrabMain().copy(undo.x, undo.y, undo.w, undo.h);
     ClickAt(InWindow(open->RenamePage->RenameButton));
+    // Row r's file is now "<7 + r>.<its extension>", two digits.
+    std::map<std::string, std::string> expected;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%02d", static_cast<int>(7 + r));
+        for (const auto& [name, bytes] : before)
+            if (name.rfind(rows[r] + ".", 0) == 0 && name.find('.', rows[r].size() + 1) == std::string::npos)
+                expected[number + name.substr(rows[r].size())] = bytes;
+    }
+    EXPECT_GE(expected.size() + 1, before.size()) << "every row but the one whose name is not UTF-8 is known";
     std::map<std::string, std::string> renamed;
-    const auto allNumbered = [&] {
-        renamed = FolderFiles(s->tree);
-        if (renamed.size() != before.size())
-            return false;
-        for (const auto& [name, bytes] : renamed)
-            if (name.size() < 6 || !std::isdigit(static_cast<unsigned char>(name[0])) ||
-                !std::isdigit(static_cast<unsigned char>(name[1])) || name[2] != '.')
+    const bool done = WaitWithMessagesUntil(
+        [&] {
+            renamed = FolderFiles(s->tree);
+            if (renamed.size() != before.size())
                 return false;
-        return true;
-    };
-    ASSERT_TRUE(WaitWithMessagesUntil(allNumbered, kWaitMs)) << "names on disk: " << renamed.begin()->first;
+            for (const auto& [name, bytes] : expected) {
+                const auto found = renamed.find(name);
+                if (found == renamed.end() || found->second != bytes)
+                    return false;
+            }
+            return true;
+        },
+        kWaitMs);
+    ASSERT_TRUE(done) << "names on disk: " << renamed.begin()->first << " ... " << renamed.rbegin()->first;
     std::multiset<std::string> bytesBefore, bytesAfter;
     for (const auto& entry : before)
         bytesBefore.insert(entry.second);
@@ -490,6 +534,10 @@ TEST_F(Road, Step4_RenamePanel) {
         "04_undone.png");
     EXPECT_EQ(FolderFiles(s->tree), before) << "the disk is not as before the rename, byte for byte";
     EXPECT_TRUE(road::AnswerBox(s->program_->Pid(), report, "Return", kWaitMs));
+    // The start number goes back to 1 for the steps after.
+    ClickAt(InWindow(numbering->StartCombo.EditBox));
+    road::Key("ctrl+a");
+    road::Type("1");
 }
 
 // 5. File operations on listed rows, in "beta" and "beta/gamma": two rows
@@ -789,10 +837,272 @@ TEST_F(Road, Step5_FileOperations) {
     }
 }
 
-// 6. Classification.
+// 6. Classification of the files "甲组" lists in directory mode, in the window
+// its banner link opens, to a folder outside the tree by the template
+// "<folder>/[扩展名]/[父名]/[文件名]" (the variables put in by the window's own
+// buttons), one file a batch so that the summary lists every new path. First
+// simulated: the disk stays as it is and the summary's list is the planned
+// tree. Then by copying: the new tree holds every file with its bytes and the
+// sources stay. Texts are read back by select-all and copy in their boxes.
 TEST_F(Road, Step6_Classification) {
     REQUIRE_RUNNING();
-    GTEST_SKIP() << "PENDING: classifying the listed files: not driven by this test yet";
+    const qint64 pid = s->program_->Pid();
+    auto probe = Probe(true, false);
+    const fs::path source = s->tree / "甲组";
+    const fs::path target = s->base / "classified";
+    const std::map<std::string, std::string> sources = FolderFiles(source);
+    ASSERT_EQ(static_cast<int>(sources.size()), s->folderFiles["甲组"]);
+
+    // A box's whole text as its own copy puts it on the clipboard, without
+    // "\r", once `done` accepts it or `timeoutMs` passed (the copy may not
+    // have reached the clipboard at the first asking).
+    const auto copiedText = [](const road::TopWindow& w, const Rect& box,
+                               const std::function<bool(const std::string&)>& done, int timeoutMs) {
+        std::string text;
+        WaitWithMessagesUntil(
+            [&] {
+                road::Click(w.frame.x + box.CentreX(), w.frame.y + box.CentreY());
+                road::Key("ctrl+a");
+                road::Key("ctrl+c");
+                text = road::ClipboardText(2000);
+                std::erase(text, '\r');
+                return done(text);
+            },
+            timeoutMs);
+        return text;
+    };
+    const auto click = [](const road::TopWindow& w, const CWinControl& control) {
+        const Rect r = InWindow(control);
+        road::Click(w.frame.x + r.CentreX(), w.frame.y + r.CentreY());
+    };
+    // Enters a text with `enter` until the box holds `expected`: a key lost
+    // on the way (xdotool maps each Chinese character to a spare key for the
+    // moment of its press) shows in the copy and the text is entered again.
+    const auto enterUntilHeld = [&](const road::TopWindow& w, const Rect& box, const std::function<void()>& enter,
+                                    const std::string& expected) {
+        std::string held;
+        WaitWithMessagesUntil(
+            [&] {
+                enter();
+                held = copiedText(
+                    w, box, [&](const std::string& text) { return text == expected; }, 3000);
+                return held == expected;
+            },
+            kWaitMs);
+        return held;
+    };
+
+    // "甲组" through the path bar: its segments fill it, leaving no blank end
+    // for ReadThroughPathBar's left click (that opens the last segment's
+    // sub-folder list), so a right click opens its editor; a second try types
+    // into the open editor (a right click there would open its menu). The
+    // pointer stays on the editor: leaving it would confirm the edit. Enter
+    // reads the typed folder.
+    const Rect bar = InWindow(probe->PathBox);
+    const Rect barEnd{bar.x + bar.w - 24, bar.y, 24, bar.h};
+    bool editorOpen = false;
+    EXPECT_EQ(enterUntilHeld(
+                  s->main, barEnd,
+                  [&] {
+                      const int x = s->main.frame.x + barEnd.CentreX(), y = s->main.frame.y + barEnd.CentreY();
+                      editorOpen ? road::Click(x, y) : road::RightClick(x, y);
+                      editorOpen = true;
+                      road::Key("ctrl+a");
+                      road::Type(source.string());
+                  },
+                  source.string()),
+              source.string());
+    road::Key("Return");
+    std::set<std::string> stems;
+    for (const auto& entry : sources)
+        stems.insert(fs::path(entry.first).stem().string());
+    const std::vector<std::string> listed = ListedNames(*probe, [&](const std::vector<std::string>& names) {
+        return names.size() == stems.size() && std::set<std::string>(names.begin(), names.end()) == stems;
+    });
+    ASSERT_EQ(std::set<std::string>(listed.begin(), listed.end()), stems) << "the list is not the folder's files";
+    ASSERT_EQ(listed.size(), sources.size());
+
+    ClickAt(ToolLink(*probe, 1));
+    const road::TopWindow window = road::WaitForWindow(pid, "文件归类", kWaitMs);
+    ASSERT_NE(window.id, 0u) << "no classification window";
+    rg_WenJianGuiLeiChuangKouLei classify;
+    ASSERT_TRUE(classify.CreateForm(probe.get()));
+    PumpMessages();
+    EXPECT_EQ(window.frame.w, classify.GetClientWidth());
+    EXPECT_EQ(window.frame.h, classify.GetClientHeight());
+
+    // The template: the folder typed, the rest from the variable buttons;
+    // then one file a batch.
+    const Rect templateBox = InWindow(classify.TemplateCombo.EditBox);
+    const std::string pathTemplate = target.string() + "/[扩展名]/[父名]/[文件名]";
+    EXPECT_EQ(enterUntilHeld(
+                  window, templateBox,
+                  [&] {
+                      click(window, classify.TemplateCombo.EditBox);
+                      road::Key("ctrl+a");
+                      road::Type(target.string() + "/");
+                      for (const rg_QiaolunAnNiu1* button :
+                           {&classify.ExtensionVarButton, &classify.BackslashButton, &classify.ParentNameVarButton,
+                            &classify.BackslashButton, &classify.FileNameVarButton})
+                          click(window, *button);
+                  },
+                  pathTemplate),
+              pathTemplate);
+    const Rect batchBox = InWindow(classify.BatchSizeCombo.EditBox);
+    EXPECT_EQ(enterUntilHeld(
+                  window, batchBox,
+                  [&] {
+                      click(window, classify.BatchSizeCombo.EditBox);
+                      road::Key("ctrl+a");
+                      road::Type("1");
+                  },
+                  "1"),
+              "1");
+    road::MoveTo(0, 0); // no hover marks in the pictures
+
+    // The window drawn: both run buttons in their green, the template's text
+    // in its box, "模拟归类" checked as it comes by default.
+    const Rect copyRun = InWindow(classify.CopyRunButton);
+    const Rect moveRun = InWindow(classify.MoveRunButton);
+    const auto windowDrawn = [&](const QImage& shot) {
+        int ink = 0;
+        for (int x = 0; x < templateBox.w; ++x)
+            ink += (At(shot, templateBox, x, templateBox.h / 2) & 0xFF) < 0x80;
+        return At(shot, copyRun, 4, copyRun.h / 2) == classify.CopyRunButton.NormalFill &&
+               At(shot, moveRun, 4, moveRun.h / 2) == classify.MoveRunButton.NormalFill && ink > 20;
+    };
+    QImage shot;
+    WaitWithMessagesUntil(
+        [&] {
+            shot = road::Grab(window.frame);
+            return windowDrawn(shot);
+        },
+        kWaitMs);
+    road::SaveArtifact(shot, "06_classify_window.png");
+    EXPECT_TRUE(windowDrawn(shot)) << "see artifacts/road/06_classify_window.png";
+    const Rect simulate = InWindow(classify.SimulateCheck);
+    const QImage simulateChecked = shot.copy(simulate.x, simulate.y, simulate.w, simulate.h);
+    const auto simulatePicture = [&] {
+        return road::Grab(window.frame).copy(simulate.x, simulate.y, simulate.w, simulate.h);
+    };
+
+    // Each source file's planned new path, and the tree under the target.
+    std::map<std::string, std::string> planned;
+    std::map<std::string, std::string> expectedTree;
+    for (const auto& [name, bytes] : sources) {
+        const std::string relative = fs::path(name).extension().string().substr(1) + "/甲组/" + name;
+        planned[(source / name).string()] = (target / relative).string();
+        expectedTree[relative] = bytes;
+    }
+    const std::string count = std::to_string(sources.size());
+    const std::string simulatedMessage = "读取 " + count + " 个文件，成功模拟归类了 " + count +
+                                         " 个文件。\n（注意：当前只是模拟归类，没有实际改动文件路径，"
+                                         "需要实操时请取消选中【模拟】）\n\n下面是归类后的新文件路径的部分列表：";
+    // The summary is the input box in view mode: an unshown one tells where
+    // its message, report and "关闭" are.
+    rg_QiaolunShuRuKuangLei summaryProbe;
+    summaryProbe.MessageEdit.SetText(CWString::FromUtf8(simulatedMessage));
+    summaryProbe.TextEditor.SetReadOnly(true);
+    for (CWinControl* hidden : std::initializer_list<CWinControl*>{
+             &summaryProbe.OkButton, &summaryProbe.ToolPanel, &summaryProbe.PromptCombo, &summaryProbe.AddButton,
+             &summaryProbe.ModifyButton, &summaryProbe.DeleteButton})
+        hidden->Hide();
+    ASSERT_TRUE(summaryProbe.CreateForm());
+    PumpMessages();
+    // The report's "【原文件路径】...\n【新文件路径】..." pairs.
+    const auto parseReport = [](const std::string& text) {
+        std::map<std::string, std::string> pairs;
+        const std::string from = "【原文件路径】", to = "\n【新文件路径】";
+        for (size_t at = text.find(from); at != std::string::npos;) {
+            const size_t next = text.find(from, at + from.size());
+            const std::string entry =
+                text.substr(at + from.size(), next == std::string::npos ? next : next - at - from.size());
+            const size_t arrow = entry.find(to);
+            if (arrow != std::string::npos) {
+                std::string newPath = entry.substr(arrow + to.size());
+                while (!newPath.empty() && newPath.back() == '\n')
+                    newPath.pop_back();
+                pairs[entry.substr(0, arrow)] = newPath;
+            }
+            at = next;
+        }
+        return pairs;
+    };
+    // "开始复制归类"; the summary's message is `message`, its report lists the
+    // planned paths; its picture is saved as `shotName`; "关闭" closes it.
+    const auto runAndReadSummary = [&](const std::string& message, const std::string& shotName) {
+        click(window, classify.CopyRunButton);
+        const road::TopWindow box = road::WaitForBox(pid, "信息：", kWaitMs);
+        ASSERT_NE(box.id, 0u) << "no summary after the run";
+        EXPECT_EQ(box.frame.w, summaryProbe.GetClientWidth());
+        // Drawn: the read-only report on grey with its lines of text.
+        const Rect editor = InWindow(summaryProbe.TextEditor);
+        const auto summaryDrawn = [&](const QImage& picture) {
+            int grey = 0, ink = 0;
+            for (int y = 4; y < editor.h - 4; y += 2) {
+                grey += At(picture, editor, editor.w - 30, y) == 0xECECECu;
+                for (int x = 8; x < editor.w / 2; x += 2)
+                    ink += (At(picture, editor, x, y) & 0xFF) < 0x60;
+            }
+            return grey > editor.h / 4 && ink > 50;
+        };
+        QImage picture;
+        WaitWithMessagesUntil(
+            [&] {
+                picture = road::Grab(box.frame);
+                return summaryDrawn(picture);
+            },
+            kWaitMs);
+        road::SaveArtifact(picture, shotName);
+        EXPECT_TRUE(summaryDrawn(picture)) << "see artifacts/road/" << shotName;
+        const Rect messageTop = InWindow(summaryProbe.MessageEdit);
+        EXPECT_EQ(copiedText(
+                      box, {messageTop.x, messageTop.y, messageTop.w, 20},
+                      [&](const std::string& text) { return text == message; }, kWaitMs),
+                  message);
+        std::map<std::string, std::string> reported;
+        copiedText(
+            box, editor,
+            [&](const std::string& text) {
+                reported = parseReport(text);
+                return reported.size() == planned.size();
+            },
+            kWaitMs);
+        EXPECT_EQ(reported, planned);
+        click(box, summaryProbe.CloseButton);
+        EXPECT_TRUE(road::WaitForWindowGone(pid, box.id, kWaitMs)) << "the summary stays open";
+        road::MoveTo(0, 0);
+    };
+
+    // Simulated: nothing on disk changes.
+    ASSERT_NO_FATAL_FAILURE(runAndReadSummary(simulatedMessage, "06_simulated.png"));
+    EXPECT_FALSE(fs::exists(target)) << "a simulation made the target folder";
+    EXPECT_EQ(FolderFiles(source), sources);
+
+    // By copying: "模拟归类" off (its box drawn otherwise), then the same run.
+    click(window, classify.SimulateCheck);
+    road::MoveTo(0, 0);
+    ASSERT_TRUE(WaitWithMessagesUntil([&] { return simulatePicture() != simulateChecked; }, kWaitMs))
+        << "\"模拟归类\" did not change";
+    ASSERT_NO_FATAL_FAILURE(runAndReadSummary("读取 " + count + " 个文件，成功归类了 " + count +
+                                                  " 个文件。下面是归类后的新文件路径的部分列表：",
+                                              "06_copied.png"));
+    std::map<std::string, std::string> copied;
+    for (const auto& entry : fs::recursive_directory_iterator(target))
+        if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            copied[fs::relative(entry.path(), target).string()] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+    EXPECT_EQ(copied, expectedTree);
+    EXPECT_EQ(FolderFiles(source), sources) << "copying changed a source file";
+
+    // "模拟归类" on again, as the window came; then the window closes.
+    click(window, classify.SimulateCheck);
+    road::MoveTo(0, 0);
+    EXPECT_TRUE(WaitWithMessagesUntil([&] { return simulatePicture() == simulateChecked; }, kWaitMs))
+        << "\"模拟归类\" not checked again";
+    road::RequestClose(window.id);
+    EXPECT_TRUE(road::WaitForWindowGone(pid, window.id, kWaitMs));
 }
 
 // 7. The statistics window, opened by its banner link, counts the tree; its
@@ -862,10 +1172,125 @@ TEST_F(Road, Step7_StatisticsCountTheTree) {
     EXPECT_TRUE(road::WaitForWindowGone(s->program_->Pid(), stats.id, kWaitMs));
 }
 
-// 8. The notepad on a listed file.
+// 8. "阅读" on a listed file opens it in the notepad, which shows its text;
+// "1+2=" typed on a new line becomes "1+2=3"; Ctrl+S writes the file: its
+// bytes are the old ones, the line end the notepad keeps and "1+2=3". The
+// editor's text is read back through its own select-all and copy.
 TEST_F(Road, Step8_NotepadCalculates) {
     REQUIRE_RUNNING();
-    GTEST_SKIP() << "PENDING: \"阅读\" on a selected row and the notepad: not driven by this test yet";
+    auto probe = Probe(true, false);
+    probe->Show(); // the grid places its rows under the header once shown
+    PumpMessages();
+    const fs::path folder = s->tree / "甲组" / "子目录";
+    // The names as "复制名称" gives them (no extension), from the disk.
+    std::multiset<std::string> onDisk;
+    for (const auto& entry : FolderFiles(folder))
+        onDisk.insert(fs::path(entry.first).stem().string());
+    ReadThroughPathBar(*probe, folder);
+    const std::vector<std::string> names = ListedNames(*probe, [&](const std::vector<std::string>& listed) {
+        return std::multiset<std::string>(listed.begin(), listed.end()) == onDisk;
+    });
+    ASSERT_EQ(std::multiset<std::string>(names.begin(), names.end()), onDisk) << "the list is not the folder";
+
+    // The clipboard has the rows in the list's order: a ".txt" row shown
+    // without scrolling, file0 where it is one of them.
+    const rg_QiaolunChaoLieKuang1& grid = probe->FileList;
+    const int pitch = grid.RowPitch();
+    ASSERT_GT(pitch, 0);
+    const Rect rows = InWindow(grid.RowsEventSurface);
+    const int shownRows = std::min(static_cast<int>(names.size()), rows.h / pitch);
+    int row = -1;
+    for (int i = 0; i < shownRows; ++i)
+        if (fs::is_regular_file(folder / (names[i] + ".txt")) && (row < 0 || names[i] == "file0"))
+            row = i;
+    ASSERT_GE(row, 0) << "no text file among the first " << shownRows << " rows";
+    const std::string fileName = names[row] + ".txt";
+    const std::string original = FolderFiles(folder)[fileName];
+    ClickAt(Rect{rows.x + rows.w / 3, rows.y + row * pitch, 1, pitch});
+    ClickAt(InWindow(probe->ReadButton));
+    const road::TopWindow notepad = road::WaitForWindow(s->program_->Pid(), "巧纶·多标签记事本", kWaitMs);
+    ASSERT_NE(notepad.id, 0u) << "no notepad window";
+
+    // The same window made by the unshown main window: where its tab strip
+    // and editor lie, and the editor's line height.
+    rg_DuoBiaoQianJiShiBenZhuChuangKouLei* notepadProbe = probe->GetNotepadWindow();
+    ASSERT_TRUE(notepadProbe && notepadProbe->CurrentEditor());
+    PumpMessages();
+    EXPECT_EQ(notepad.title, Utf8(notepadProbe->GetCaption()));
+    EXPECT_EQ(notepad.frame.w, notepadProbe->GetClientWidth());
+    EXPECT_EQ(notepad.frame.h, notepadProbe->GetClientHeight());
+    const Rect tabs = InWindow(notepadProbe->Tabs);
+    const Rect editor = InWindow(*notepadProbe->CurrentEditor());
+    constexpr unsigned kSciTextHeight = 2279;
+    const int lineHeight = static_cast<int>(notepadProbe->CurrentEditor()->SendEditor(kSciTextHeight, 0));
+    ASSERT_GT(lineHeight, 0);
+    // Text pixels (dark) in the editor's line `line`; the tab strip's picture.
+    const auto inkOnLine = [&](const QImage& image, int line) {
+        int ink = 0;
+        for (int y = line * lineHeight; y < (line + 1) * lineHeight; ++y)
+            for (int x = 0; x < editor.w; ++x) {
+                const std::uint32_t c = At(image, editor, x, y);
+                ink += (c & 0xFF) < 0x60 && (c >> 8 & 0xFF) < 0x60 && (c >> 16 & 0xFF) < 0x60;
+            }
+        return ink;
+    };
+    const auto strip = [&](const QImage& image) { return image.copy(tabs.x, tabs.y, tabs.w, tabs.h); };
+    const auto shotWhen = [&](const std::string& name, const std::function<bool(const QImage&)>& ready) {
+        QImage image;
+        WaitWithMessagesUntil(
+            [&] {
+                image = road::Grab(notepad.frame);
+                return ready(image);
+            },
+            kWaitMs);
+        road::SaveArtifact(image, name);
+        return image;
+    };
+    // The editor's text through its own copy.
+    const auto editorText = [&] {
+        road::Key("ctrl+a");
+        road::Key("ctrl+c");
+        return road::ClipboardText(2000);
+    };
+    std::string text;
+    const auto editorShows = [&](const std::string& wanted) {
+        return WaitWithMessagesUntil([&] { return (text = editorText()) == wanted; }, kWaitMs);
+    };
+
+    // Keys go to the window under the pointer: it stays over the editor.
+    road::Click(notepad.frame.x + editor.CentreX(), notepad.frame.y + editor.CentreY());
+    EXPECT_TRUE(editorShows(original)) << "the notepad shows " << text << ", not " << fileName;
+    road::Key("ctrl+End"); // no selection in the picture
+    const QImage opened =
+        shotWhen("08_notepad_opened.png", [&](const QImage& shot) { return inkOnLine(shot, 0) > 50; });
+    EXPECT_GT(inkOnLine(opened, 0), 50) << "no text; see artifacts/road/08_notepad_opened.png";
+    EXPECT_LT(inkOnLine(opened, 1), 10) << "a second line before typing";
+
+    // "=" after an expression appends its value (on by default).
+    road::Key("Return");
+    road::Type("1+2=");
+    const std::string calculated = original + "\r\n1+2=3"; // a file without line ends gets Windows ones
+    EXPECT_TRUE(editorShows(calculated)) << text;
+    road::Key("ctrl+End");
+    const QImage typed = shotWhen("08_notepad_calculated.png", [&](const QImage& shot) {
+        return inkOnLine(shot, 1) > 30 && strip(shot) != strip(opened);
+    });
+    EXPECT_GT(inkOnLine(typed, 1), 30) << "see artifacts/road/08_notepad_calculated.png";
+    EXPECT_NE(strip(typed), strip(opened)) << "the tab does not show the change";
+
+    road::Chord("ctrl", "s");
+    std::string bytes;
+    WaitWithMessagesUntil([&] { return (bytes = FolderFiles(folder)[fileName]) == calculated; }, kWaitMs);
+    EXPECT_EQ(bytes, calculated) << "kept as UTF-8 without a byte-order mark";
+    // Saved: the tab head as it was when the file was opened.
+    const QImage saved =
+        shotWhen("08_notepad_saved.png", [&](const QImage& shot) { return strip(shot) == strip(opened); });
+    EXPECT_EQ(strip(saved), strip(opened)) << "the tab still shows a change; see artifacts/road/08_notepad_saved.png";
+    EXPECT_GT(inkOnLine(saved, 1), 30);
+
+    // Saved, so closing asks nothing: the window goes.
+    road::RequestClose(notepad.id);
+    EXPECT_TRUE(road::WaitForWindowGone(s->program_->Pid(), notepad.id, kWaitMs)) << "a box asks to save?";
 }
 
 // 9. The panels (rename from step 4, filter opened here), a filter switch and
