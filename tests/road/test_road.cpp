@@ -433,7 +433,7 @@ TEST_F(Road, Step2_ReadTheTreeInDirectoryMode) {
 
 // Presses `keys` until the clipboard holds `want` (the program may copy after
 // the first look) or the deadline passed; the last text seen.
-std::string CopiedAfter(const std::string& keys, const std::string& want) {
+std::string CopiedAfter(const std::string& keys, const std::string& want, int timeoutMs = kWaitMs) {
     std::string text;
     WaitWithMessagesUntil(
         [&] {
@@ -441,7 +441,7 @@ std::string CopiedAfter(const std::string& keys, const std::string& want) {
             text = road::ClipboardText(2000);
             return text == want;
         },
-        kWaitMs);
+        timeoutMs);
     return text;
 }
 
@@ -453,21 +453,28 @@ std::string CopyOfEdit(const Rect& frame, const CWinControl& edit, const std::st
     return CopiedAfter("ctrl+c", want);
 }
 
-// Replaces an edit box's text by typing ("\n" presses Return) and reads it back.
+// Replaces an edit box's text by typing ("\n" presses Return) and reads it
+// back. xdotool types a character the keyboard map lacks by mapping a key
+// to it for a moment; read after the map changed back, the key gives
+// another character: such a text is typed again.
 std::string TypeIntoEdit(const Rect& frame, const CWinControl& edit, const std::string& text) {
     const Rect r = InWindow(edit);
-    road::Click(frame.x + r.CentreX(), frame.y + r.CentreY());
-    road::Key("ctrl+a");
-    // Line by line: xdotool types "\n" as a key no edit box takes for Return.
-    for (size_t start = 0; start <= text.size();) {
-        const size_t end = std::min(text.find('\n', start), text.size());
-        road::Type(text.substr(start, end - start));
-        if (end < text.size())
-            road::Key("Return");
-        start = end + 1;
+    std::string copied;
+    for (int attempt = 1; attempt <= 3 && copied != text; ++attempt) {
+        road::Click(frame.x + r.CentreX(), frame.y + r.CentreY());
+        road::Key("ctrl+a");
+        // Line by line: xdotool types "\n" as a key no edit box takes for Return.
+        for (size_t start = 0; start <= text.size();) {
+            const size_t end = std::min(text.find('\n', start), text.size());
+            road::Type(text.substr(start, end - start));
+            if (end < text.size())
+                road::Key("Return");
+            start = end + 1;
+        }
+        road::Key("ctrl+a");
+        copied = CopiedAfter("ctrl+c", text, attempt < 3 ? 5000 : kWaitMs);
     }
-    road::Key("ctrl+a");
-    return CopiedAfter("ctrl+c", text);
+    return copied;
 }
 
 // "筛选面板" pressed off the centre of its link, where the steps open the
@@ -705,8 +712,8 @@ TEST_F(Road, Step3_DuplicatesByMd5) {
         return dark > 100;
     };
     ASSERT_TRUE(WaitWithMessagesUntil(lowRowsDrawn, kWaitMs)) << "the tree's folder was not read again";
-    const std::vector<std::string> names = ListedNames(*closed, [](const std::vector<std::string>& listed) {
-        return static_cast<int>(listed.size()) == s->folderFiles[""];
+    const std::vector<std::string> names = ListedNames(*closed, [](const std::vector<std::string>& rows) {
+        return static_cast<int>(rows.size()) == s->folderFiles[""];
     });
     EXPECT_EQ(static_cast<int>(names.size()), s->folderFiles[""]);
 }
@@ -882,8 +889,11 @@ TEST_F(Road, Step9_CloseAndStartAgainKeepsTheState) {
         road::Key("Escape");
         return text;
     };
-    const std::string treeFolder = s->tree.string();
-    ASSERT_EQ(pathBarText(treeFolder), treeFolder) << "the tree is not on the folder step 2 read";
+    // Where the tree was left (step 2 read the tree's folder); the rest
+    // checks that folder, whatever it is.
+    const std::string treeFolder = pathBarText(s->tree.string());
+    EXPECT_EQ(treeFolder, s->tree.string()) << "the tree is not on the folder step 2 read";
+    ASSERT_TRUE(fs::is_directory(treeFolder)) << "the path bar: " << treeFolder;
     ClickAt(ToolLink(*renameOnly, 4));
     auto now = Probe(true, true);
     const QImage panel =
