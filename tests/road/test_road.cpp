@@ -454,9 +454,9 @@ std::string CopyOfEdit(const Rect& frame, const CWinControl& edit, const std::st
 }
 
 // Replaces an edit box's text by typing ("\n" presses Return) and reads it
-// back. xdotool types a character the keyboard map lacks by mapping a key
-// to it for a moment; read after the map changed back, the key gives
-// another character: such a text is typed again.
+// back. xdotool types a character missing from the keyboard map through a
+// key it remaps for the moment; should the program look the key up after the
+// map changed back, another character arrives: the text is then typed again.
 std::string TypeIntoEdit(const Rect& frame, const CWinControl& edit, const std::string& text) {
     const Rect r = InWindow(edit);
     std::string copied;
@@ -612,13 +612,22 @@ TEST_F(Road, Step2b_ReadTheTreeInFilterMode) {
     // The files of the tree with "文件" in their name and 4 to 6 characters in
     // their name without its extension. Either filter alone keeps more.
     std::set<std::string> expected;
+    size_t byTextOnly = 0, byLengthOnly = 0;
     for (const auto& entry : fs::recursive_directory_iterator(s->tree)) {
+        if (!entry.is_regular_file())
+            continue;
         const std::string name = entry.path().filename().string();
         const qsizetype length = QString::fromUtf8(name.substr(0, name.rfind('.'))).size();
-        if (entry.is_regular_file() && name.find("文件") != std::string::npos && length >= 4 && length <= 6)
+        const bool text = name.find("文件") != std::string::npos;
+        const bool fits = length >= 4 && length <= 6;
+        byTextOnly += text;
+        byLengthOnly += fits;
+        if (text && fits)
             expected.insert(entry.path().string());
     }
     ASSERT_EQ(expected.size(), 5u * 25u) << "the tree is not as step 2 left it";
+    ASSERT_GT(byTextOnly, expected.size());
+    ASSERT_GT(byLengthOnly, expected.size());
 
     const FilterRead read = ReadInFilterMode(s->program_->Pid(), frame, *panel, s->tree);
     road::SaveArtifact(read.shot, "02b_filter_mode.png");
@@ -629,8 +638,15 @@ TEST_F(Road, Step2b_ReadTheTreeInFilterMode) {
     EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), expected);
     EXPECT_EQ(listed.size(), expected.size()) << "each file once";
     const int rows = static_cast<int>(expected.size());
-    EXPECT_EQ(HeaderCellDifference(read.shot, *panel, rows), 0) << "the header does not say 文件名 (" << rows << ")";
-    EXPECT_GT(HeaderCellDifference(read.shot, *panel, rows + 1), 0) << "the header is not read at all";
+    QImage header;
+    EXPECT_TRUE(WaitWithMessagesUntil(
+        [&] {
+            header = GrabMain();
+            return HeaderCellDifference(header, *panel, rows) == 0;
+        },
+        kWaitMs))
+        << "the header does not say 文件名 (" << rows << ")";
+    EXPECT_GT(HeaderCellDifference(header, *panel, rows + 1), 0) << "the header is not read at all";
     // Rows drawn: dark text in the name column of the first rows.
     const Rect list = InWindow(panel->FileList);
     int dark = 0;
@@ -688,7 +704,8 @@ TEST_F(Road, Step3_DuplicatesByMd5) {
     const std::vector<std::string> listed = CopiedPaths(frame, *panel, expected);
     EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), expected);
     EXPECT_EQ(listed.size(), expected.size()) << "each file once";
-    EXPECT_EQ(HeaderCellDifference(read.shot, *panel, 10), 0) << "the header does not say 文件名 (10)";
+    EXPECT_TRUE(WaitWithMessagesUntil([&] { return HeaderCellDifference(GrabMain(), *panel, 10) == 0; }, kWaitMs))
+        << "the header does not say 文件名 (10)";
 
     // Back as before: "重复项" first (it is usable only while a duplicate
     // switch is on).
