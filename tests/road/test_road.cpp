@@ -123,6 +123,198 @@ std::string Utf8(const CWString& text) {
     return text.ToUtf8();
 }
 
+// Driving the program's controls. A window's place on the screen is passed
+// in; the probe tells where its controls are.
+
+// Presses `keys` until the clipboard holds `want` (the program may copy after
+// the first look) or the deadline passed; the last text seen.
+std::string CopiedAfter(const std::string& keys, const std::string& want, int timeoutMs = kWaitMs) {
+    std::string text;
+    WaitWithMessagesUntil(
+        [&] {
+            road::Key(keys);
+            text = road::ClipboardText(2000);
+            return text == want;
+        },
+        timeoutMs);
+    return text;
+}
+
+// An edit box's text as its own copy gives it ("ctrl+a", "ctrl+c").
+std::string CopyOfEdit(const Rect& frame, const CWinControl& edit, const std::string& want) {
+    const Rect r = InWindow(edit);
+    road::Click(frame.x + r.CentreX(), frame.y + r.CentreY());
+    road::Key("ctrl+a");
+    return CopiedAfter("ctrl+c", want);
+}
+
+// Replaces an edit box's text by typing ("\n" presses Return) and reads it
+// back. xdotool types a character missing from the keyboard map through a
+// key it remaps for the moment; should the program look the key up after the
+// map changed back, another character arrives: the text is then typed again.
+std::string TypeIntoEdit(const Rect& frame, const Rect& r, const std::string& text) {
+    std::string copied;
+    for (int attempt = 1; attempt <= 3 && copied != text; ++attempt) {
+        road::Click(frame.x + r.CentreX(), frame.y + r.CentreY());
+        road::Key("ctrl+a");
+        // Line by line: xdotool types "\n" as a key no edit box takes for Return.
+        for (size_t start = 0; start <= text.size();) {
+            const size_t end = std::min(text.find('\n', start), text.size());
+            road::Type(text.substr(start, end - start));
+            if (end < text.size())
+                road::Key("Return");
+            start = end + 1;
+        }
+        road::Key("ctrl+a");
+        copied = CopiedAfter("ctrl+c", text, attempt < 3 ? 5000 : kWaitMs);
+    }
+    return copied;
+}
+
+std::string TypeIntoEdit(const Rect& frame, const CWinControl& edit, const std::string& text) {
+    return TypeIntoEdit(frame, InWindow(edit), text);
+}
+
+// Reads `folder` in directory mode through the path bar. A right click opens
+// its editor wherever its segments reach (a left click on a segment opens
+// its sub-folder list); the editor holds the path shown. A new folder typed
+// there is read once confirmed; the folder already shown is read again by
+// "读入" (an unchanged path confirms nothing). The pointer stays on the
+// editor while typing: leaving it would confirm the edit.
+void ReadThroughPathBar(const Rect& frame, rg_ZhuChuangKouLei& probe, const fs::path& folder) {
+    const Rect bar = InWindow(probe.PathBox);
+    const Rect end{bar.x + bar.w - 24, bar.y, 24, bar.h};
+    road::RightClick(frame.x + end.CentreX(), frame.y + end.CentreY());
+    road::Key("ctrl+a");
+    std::string shown;
+    WaitWithMessagesUntil(
+        [&] {
+            road::Key("ctrl+c");
+            shown = road::ClipboardText(2000);
+            return !shown.empty() && shown.front() == '/' && shown.find('\n') == std::string::npos;
+        },
+        kWaitMs);
+    while (shown.size() > 1 && shown.back() == '/')
+        shown.pop_back();
+    if (shown == folder.string()) {
+        road::Key("Escape");
+        const Rect read = InWindow(probe.PathReadButton);
+        road::Click(frame.x + read.CentreX(), frame.y + read.CentreY());
+        return;
+    }
+    EXPECT_EQ(TypeIntoEdit(frame, end, folder.string()), folder.string());
+    road::Key("Return");
+}
+
+// "筛选面板" pressed off the centre of its link, where the steps open the
+// panel: two presses at one place within the double-click time are a double
+// click, which a link does not take for a press.
+void CloseFilterPanel(const Rect& frame, rg_ZhuChuangKouLei& probe) {
+    const Rect link = InWindow(probe.Banner.ToolLinks[4]);
+    road::Click(frame.x + link.CentreX() - 20, frame.y + link.CentreY());
+    road::MoveTo(0, 0);
+}
+
+// One item per notch under the wheel over a combo box's face; true once its
+// text part, with the pointer gone again, is drawn otherwise than before.
+bool StepCombo(const Rect& frame, const rg_QiaolunZuGeKuang1& combo, int notches) {
+    const Rect box = InWindow(combo);
+    const combo_layout::FaceLayout face = combo.GetFaceLayout();
+    const Rect text{box.x + face.LeftPart + 4, box.y + face.Top + face.Height / 4,
+                    face.TextPartRight - face.LeftPart - 8, face.Height / 2};
+    const auto textPart = [&] { return road::Grab(frame).copy(text.x, text.y, text.w, text.h); };
+    const QImage before = textPart();
+    road::MoveTo(frame.x + text.CentreX(), frame.y + text.CentreY());
+    road::Wheel(frame.x + text.CentreX(), frame.y + text.CentreY(), notches);
+    road::MoveTo(0, 0);
+    return WaitWithMessagesUntil([&] { return textPart() != before; }, kWaitMs);
+}
+
+// Pixels of the list's first header cell in `shot` that differ from
+// "文件名 (rows)" as the probe's list draws it: the same code and fonts draw
+// both, so the header's count is read back exactly.
+int HeaderCellDifference(const QImage& shot, rg_ZhuChuangKouLei& probe, int rows) {
+    CWString title(u"文件名 (");
+    title.AppendInt(rows);
+    title += u")";
+    probe.FileList.SetColumnTitle(0, title);
+    PumpMessages();
+    const Rect header = InWindow(probe.FileList.HeaderPainter);
+    const int width = probe.FileList.GetColumn(0)->Width;
+    int differ = 0;
+    for (int y = 0; y < header.h; ++y)
+        for (int x = 0; x < width; ++x)
+            differ += road::ColourAt(shot, header.x + x, header.y + y) !=
+                      (probe.FileList.HeaderPainter.GetPixel(x, y) & 0xFFFFFFu);
+    return differ;
+}
+
+struct FilterRead {
+    QImage shot;         // the main window once the read is over
+    bool over = false;   // the list changed and "开始读入" is idle again
+    road::TopWindow box; // a message box that came instead
+};
+
+// "开始读入" in filter mode: the folder browser it opens gets `folder` typed
+// into its path box and "确定".
+FilterRead ReadInFilterMode(qint64 pid, const Rect& frame, rg_ZhuChuangKouLei& probe, const fs::path& folder) {
+    FilterRead read;
+    const Rect start = InWindow(probe.StartReadButton);
+    const Rect list = InWindow(probe.FileList);
+    const auto part = [&](const Rect& r) { return road::Grab(frame).copy(r.x, r.y, r.w, r.h); };
+    // Its idle face tells when the read is over.
+    road::MoveTo(0, 0);
+    const QImage idle = part(start);
+    const QImage listBefore = part(list);
+    road::Click(frame.x + start.CentreX(), frame.y + start.CentreY());
+    const road::TopWindow browser = road::WaitForWindow(pid, "选择文件夹", kWaitMs);
+    EXPECT_NE(browser.id, 0u) << "no folder browser";
+    if (browser.id == 0)
+        return read;
+    rg_QiaolunLiuLanWenJianGaLei browserProbe;
+    EXPECT_TRUE(browserProbe.CreateForm());
+    PumpMessages();
+    EXPECT_EQ(browser.frame.w, browserProbe.GetClientWidth());
+    const Rect pathEdit = InWindow(browserProbe.PathEdit);
+    road::Click(browser.frame.x + pathEdit.CentreX(), browser.frame.y + pathEdit.CentreY());
+    road::Key("ctrl+a");
+    road::Type(folder.string());
+    const Rect ok = InWindow(browserProbe.OkButton);
+    road::Click(browser.frame.x + ok.CentreX(), browser.frame.y + ok.CentreY());
+    EXPECT_TRUE(road::WaitForWindowGone(pid, browser.id, kWaitMs)) << "the folder browser stayed open";
+    road::MoveTo(0, 0);
+    read.over = WaitWithMessagesUntil(
+        [&] {
+            read.box = road::WaitForBox(pid, "信息:", 0);
+            return read.box.id != 0 || (part(start) == idle && part(list) != listBefore);
+        },
+        kWaitMs);
+    read.over = read.over && read.box.id == 0;
+    read.shot = road::Grab(frame);
+    return read;
+}
+
+// "全选" then "复制路径" (full paths, one a line) until the paths are
+// `expected` or the deadline passed; the lines copied last.
+std::vector<std::string> CopiedPaths(const Rect& frame, rg_ZhuChuangKouLei& probe,
+                                     const std::set<std::string>& expected) {
+    std::vector<std::string> lines;
+    const Rect all = InWindow(probe.SelectAllButton);
+    const Rect copy = InWindow(probe.CopyPathsButton);
+    WaitWithMessagesUntil(
+        [&] {
+            road::Click(frame.x + all.CentreX(), frame.y + all.CentreY());
+            road::Click(frame.x + copy.CentreX(), frame.y + copy.CentreY());
+            std::istringstream in(road::ClipboardText(2000));
+            lines.clear();
+            for (std::string line; std::getline(in, line);)
+                lines.push_back(line.substr(0, line.find('\r')));
+            return std::set<std::string>(lines.begin(), lines.end()) == expected;
+        },
+        kWaitMs);
+    return lines;
+}
+
 class Road : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -299,17 +491,6 @@ protected:
         return false;
     }
 
-    // Reads `folder` through the path bar: a right click edits the path
-    // wherever its segments reach (a left click on a segment opens its
-    // sub-folder list); the confirmed path is read at once.
-    static void ReadThroughPathBar(rg_ZhuChuangKouLei& probe, const fs::path& folder) {
-        const Rect bar = InWindow(probe.PathBox);
-        road::RightClick(s->main.frame.x + bar.x + bar.w - 12, s->main.frame.y + bar.CentreY());
-        road::Key("ctrl+a");
-        road::Type(folder.string());
-        road::Key("Return");
-    }
-
     // The listed names without extensions, as "全选" then "复制名称" put them on
     // the clipboard, once `done` accepts them (rows may still be arriving) or
     // the deadline passed.
@@ -384,28 +565,23 @@ TEST_F(Road, Step2_ReadTheTreeInDirectoryMode) {
     // The unshown copy fills its tree like the program's: same home, same disk.
     probe->Show();
     PumpMessages();
-    // Reading takes its folder from the tree once the tree's selection reaches
-    // the window: the path box follows it then.
+    // The path box follows the tree's selection.
     const CWString treePath = NativeToPath(s->tree.string());
     probe->DirectoryTree.GoToPath(treePath);
     PumpMessages();
-    const bool treeReaches = probe->PathBox.GetPath() == treePath;
-    if (treeReaches) {
-        rg_QiaolunShuXingKuang& tree = probe->DirectoryTree.TreeBox;
-        ASSERT_GT(tree.RowHeight, 0);
-        const Rect box = InWindow(tree);
-        const auto rowCentre = [&](int row) {
-            return Rect{box.x + box.w / 3, box.y + row * tree.RowHeight, 1, tree.RowHeight};
-        };
-        // The desktop is the first row and current: open it and step to its
-        // only folder, which "点击即读入" (on by default) reads at once; a
-        // press of "读入" now would stop that read.
-        ClickAt(rowCentre(0));
-        road::Key("Right");
-        road::Key("Down");
-    } else {
-        ReadThroughPathBar(*probe, s->tree);
-    }
+    ASSERT_EQ(probe->PathBox.GetPath(), treePath);
+    rg_QiaolunShuXingKuang& tree = probe->DirectoryTree.TreeBox;
+    ASSERT_GT(tree.RowHeight, 0);
+    const Rect box = InWindow(tree);
+    const auto rowCentre = [&](int row) {
+        return Rect{box.x + box.w / 3, box.y + row * tree.RowHeight, 1, tree.RowHeight};
+    };
+    // The desktop is the first row and current: open it and step to its only
+    // folder, which "点击即读入" (on by default) reads at once; a press of
+    // "读入" now would stop that read.
+    ClickAt(rowCentre(0));
+    road::Key("Right");
+    road::Key("Down");
     // Rows drawn: dark text pixels in the name column of the first rows.
     const Rect list = InWindow(probe->FileList);
     const auto rowsDrawn = [&](const QImage& shot) {
@@ -415,8 +591,6 @@ TEST_F(Road, Step2_ReadTheTreeInDirectoryMode) {
                 dark += (road::ColourAt(shot, x, y) & 0xFF) < 0x60;
         return dark > 100;
     };
-    const QImage image = ShotWhen("02_directory_mode.png", rowsDrawn);
-    ASSERT_TRUE(rowsDrawn(image)) << "no rows; see artifacts/road/02_directory_mode.png";
     const std::vector<std::string> names = ListedNames(*probe, [](const std::vector<std::string>& listed) {
         return static_cast<int>(listed.size()) >= s->folderFiles[""];
     });
@@ -426,168 +600,13 @@ TEST_F(Road, Step2_ReadTheTreeInDirectoryMode) {
     EXPECT_EQ(static_cast<int>(lines.size()), s->folderFiles[""]);
     for (const char* name : {"file0", "文件1", "same-a", "same-b", "file58", "文件59"})
         EXPECT_EQ(lines.count(name), 1u) << name;
-    if (!treeReaches)
-        GTEST_SKIP() << "PENDING (read by the tree; read through the path bar instead): waits for the directory "
-                        "tree's selection bound to the main window (the reader's tree stand-in, "
-                        "rg_ZhuChuangKouLei_ReaderTree.cpp, replaced by the real tree)";
-}
-
-// Driving the filter panel (steps 2b, 3 and 9). The main window's place on
-// the screen is passed in; the probe tells where its controls are.
-
-// Presses `keys` until the clipboard holds `want` (the program may copy after
-// the first look) or the deadline passed; the last text seen.
-std::string CopiedAfter(const std::string& keys, const std::string& want, int timeoutMs = kWaitMs) {
-    std::string text;
-    WaitWithMessagesUntil(
-        [&] {
-            road::Key(keys);
-            text = road::ClipboardText(2000);
-            return text == want;
-        },
-        timeoutMs);
-    return text;
-}
-
-// An edit box's text as its own copy gives it ("ctrl+a", "ctrl+c").
-std::string CopyOfEdit(const Rect& frame, const CWinControl& edit, const std::string& want) {
-    const Rect r = InWindow(edit);
-    road::Click(frame.x + r.CentreX(), frame.y + r.CentreY());
-    road::Key("ctrl+a");
-    return CopiedAfter("ctrl+c", want);
-}
-
-// Replaces an edit box's text by typing ("\n" presses Return) and reads it
-// back. xdotool types a character missing from the keyboard map through a
-// key it remaps for the moment; should the program look the key up after the
-// map changed back, another character arrives: the text is then typed again.
-std::string TypeIntoEdit(const Rect& frame, const CWinControl& edit, const std::string& text) {
-    const Rect r = InWindow(edit);
-    std::string copied;
-    for (int attempt = 1; attempt <= 3 && copied != text; ++attempt) {
-        road::Click(frame.x + r.CentreX(), frame.y + r.CentreY());
-        road::Key("ctrl+a");
-        // Line by line: xdotool types "\n" as a key no edit box takes for Return.
-        for (size_t start = 0; start <= text.size();) {
-            const size_t end = std::min(text.find('\n', start), text.size());
-            road::Type(text.substr(start, end - start));
-            if (end < text.size())
-                road::Key("Return");
-            start = end + 1;
-        }
-        road::Key("ctrl+a");
-        copied = CopiedAfter("ctrl+c", text, attempt < 3 ? 5000 : kWaitMs);
-    }
-    return copied;
-}
-
-// "筛选面板" pressed off the centre of its link, where the steps open the
-// panel: two presses at one place within the double-click time are a double
-// click, which a link does not take for a press.
-void CloseFilterPanel(const Rect& frame, rg_ZhuChuangKouLei& probe) {
-    const Rect link = InWindow(probe.Banner.ToolLinks[4]);
-    road::Click(frame.x + link.CentreX() - 20, frame.y + link.CentreY());
+    // Every row listed: the rows drawn and the header's count.
     road::MoveTo(0, 0);
-}
-
-// One item per notch under the wheel over a combo box's face; true once its
-// text part, with the pointer gone again, is drawn otherwise than before.
-bool StepCombo(const Rect& frame, const rg_QiaolunZuGeKuang1& combo, int notches) {
-    const Rect box = InWindow(combo);
-    const combo_layout::FaceLayout face = combo.GetFaceLayout();
-    const Rect text{box.x + face.LeftPart + 4, box.y + face.Top + face.Height / 4,
-                    face.TextPartRight - face.LeftPart - 8, face.Height / 2};
-    const auto textPart = [&] { return road::Grab(frame).copy(text.x, text.y, text.w, text.h); };
-    const QImage before = textPart();
-    road::MoveTo(frame.x + text.CentreX(), frame.y + text.CentreY());
-    road::Wheel(frame.x + text.CentreX(), frame.y + text.CentreY(), notches);
-    road::MoveTo(0, 0);
-    return WaitWithMessagesUntil([&] { return textPart() != before; }, kWaitMs);
-}
-
-// Pixels of the list's first header cell in `shot` that differ from
-// "文件名 (rows)" as the probe's list draws it: the same code and fonts draw
-// both, so the header's count is read back exactly.
-int HeaderCellDifference(const QImage& shot, rg_ZhuChuangKouLei& probe, int rows) {
-    CWString title(u"文件名 (");
-    title.AppendInt(rows);
-    title += u")";
-    probe.FileList.SetColumnTitle(0, title);
-    PumpMessages();
-    const Rect header = InWindow(probe.FileList.HeaderPainter);
-    const int width = probe.FileList.GetColumn(0)->Width;
-    int differ = 0;
-    for (int y = 0; y < header.h; ++y)
-        for (int x = 0; x < width; ++x)
-            differ += road::ColourAt(shot, header.x + x, header.y + y) !=
-                      (probe.FileList.HeaderPainter.GetPixel(x, y) & 0xFFFFFFu);
-    return differ;
-}
-
-struct FilterRead {
-    QImage shot;         // the main window once the read is over
-    bool over = false;   // the list changed and "开始读入" is idle again
-    road::TopWindow box; // a message box that came instead
-};
-
-// "开始读入" in filter mode: the folder browser it opens gets `folder` typed
-// into its path box and "确定".
-FilterRead ReadInFilterMode(qint64 pid, const Rect& frame, rg_ZhuChuangKouLei& probe, const fs::path& folder) {
-    FilterRead read;
-    const Rect start = InWindow(probe.StartReadButton);
-    const Rect list = InWindow(probe.FileList);
-    const auto part = [&](const Rect& r) { return road::Grab(frame).copy(r.x, r.y, r.w, r.h); };
-    // Its idle face tells when the read is over.
-    road::MoveTo(0, 0);
-    const QImage idle = part(start);
-    const QImage listBefore = part(list);
-    road::Click(frame.x + start.CentreX(), frame.y + start.CentreY());
-    const road::TopWindow browser = road::WaitForWindow(pid, "选择文件夹", kWaitMs);
-    EXPECT_NE(browser.id, 0u) << "no folder browser";
-    if (browser.id == 0)
-        return read;
-    rg_QiaolunLiuLanWenJianGaLei browserProbe;
-    EXPECT_TRUE(browserProbe.CreateForm());
-    PumpMessages();
-    EXPECT_EQ(browser.frame.w, browserProbe.GetClientWidth());
-    const Rect pathEdit = InWindow(browserProbe.PathEdit);
-    road::Click(browser.frame.x + pathEdit.CentreX(), browser.frame.y + pathEdit.CentreY());
-    road::Key("ctrl+a");
-    road::Type(folder.string());
-    const Rect ok = InWindow(browserProbe.OkButton);
-    road::Click(browser.frame.x + ok.CentreX(), browser.frame.y + ok.CentreY());
-    EXPECT_TRUE(road::WaitForWindowGone(pid, browser.id, kWaitMs)) << "the folder browser stayed open";
-    road::MoveTo(0, 0);
-    read.over = WaitWithMessagesUntil(
-        [&] {
-            read.box = road::WaitForBox(pid, "信息:", 0);
-            return read.box.id != 0 || (part(start) == idle && part(list) != listBefore);
-        },
-        kWaitMs);
-    read.over = read.over && read.box.id == 0;
-    read.shot = road::Grab(frame);
-    return read;
-}
-
-// "全选" then "复制路径" (full paths, one a line) until the paths are
-// `expected` or the deadline passed; the lines copied last.
-std::vector<std::string> CopiedPaths(const Rect& frame, rg_ZhuChuangKouLei& probe,
-                                     const std::set<std::string>& expected) {
-    std::vector<std::string> lines;
-    const Rect all = InWindow(probe.SelectAllButton);
-    const Rect copy = InWindow(probe.CopyPathsButton);
-    WaitWithMessagesUntil(
-        [&] {
-            road::Click(frame.x + all.CentreX(), frame.y + all.CentreY());
-            road::Click(frame.x + copy.CentreX(), frame.y + copy.CentreY());
-            std::istringstream in(road::ClipboardText(2000));
-            lines.clear();
-            for (std::string line; std::getline(in, line);)
-                lines.push_back(line.substr(0, line.find('\r')));
-            return std::set<std::string>(lines.begin(), lines.end()) == expected;
-        },
-        kWaitMs);
-    return lines;
+    const QImage image = ShotWhen("02_directory_mode.png", [&](const QImage& shot) {
+        return rowsDrawn(shot) && HeaderCellDifference(shot, *probe, s->folderFiles[""]) == 0;
+    });
+    EXPECT_TRUE(rowsDrawn(image)) << "no rows; see artifacts/road/02_directory_mode.png";
+    EXPECT_EQ(HeaderCellDifference(image, *probe, s->folderFiles[""]), 0) << "the header's count";
 }
 
 // 2b. Reading the tree in filter mode: the filter panel opened by its banner
@@ -718,25 +737,6 @@ TEST_F(Road, Step3_DuplicatesByMd5) {
     ClickAt(InWindow(panel->DuplicateOffSwitch));
     CloseFilterPanel(frame, *panel);
     ASSERT_TRUE(WaitWithMessagesUntil([&] { return !panelDrawn(); }, kWaitMs)) << "the filter panel stayed open";
-
-    // The list as step 2 left it (step 4 renames what is listed): the tree's
-    // folder read again in directory mode, its rows below the ten of the
-    // duplicates drawn before they are copied.
-    ReadThroughPathBar(*closed, s->tree);
-    const Rect list = InWindow(closed->FileList);
-    const auto lowRowsDrawn = [&] {
-        const QImage shot = GrabMain();
-        int dark = 0;
-        for (int y = list.y + 40 + 12 * 37; y < list.y + 40 + 14 * 37; ++y)
-            for (int x = list.x + 30; x < list.x + 250; ++x)
-                dark += (road::ColourAt(shot, x, y) & 0xFF) < 0x60;
-        return dark > 100;
-    };
-    ASSERT_TRUE(WaitWithMessagesUntil(lowRowsDrawn, kWaitMs)) << "the tree's folder was not read again";
-    const std::vector<std::string> names = ListedNames(*closed, [](const std::vector<std::string>& rows) {
-        return static_cast<int>(rows.size()) == s->folderFiles[""];
-    });
-    EXPECT_EQ(static_cast<int>(names.size()), s->folderFiles[""]);
 }
 
 // 4. The tree's folder read again (the filter steps listed other rows), the
@@ -747,7 +747,7 @@ TEST_F(Road, Step3_DuplicatesByMd5) {
 TEST_F(Road, Step4_RenameAndUndo) {
     REQUIRE_RUNNING();
     auto closed = Probe(false, false);
-    ReadThroughPathBar(*closed, s->tree);
+    ReadThroughPathBar(s->main.frame, *closed, s->tree);
     const std::vector<std::string> rows = ListedNames(*closed, [](const std::vector<std::string>& listed) {
         return static_cast<int>(listed.size()) >= s->folderFiles[""];
     });
@@ -902,27 +902,7 @@ TEST_F(Road, Step6_Classification) {
         return held;
     };
 
-    // "甲组" through the path bar: its segments fill it, leaving no blank end
-    // for ReadThroughPathBar's left click (that opens the last segment's
-    // sub-folder list), so a right click opens its editor; a second try types
-    // into the open editor (a right click there would open its menu). The
-    // pointer stays on the editor: leaving it would confirm the edit. Enter
-    // reads the typed folder.
-    const Rect bar = InWindow(probe->PathBox);
-    const Rect barEnd{bar.x + bar.w - 24, bar.y, 24, bar.h};
-    bool editorOpen = false;
-    EXPECT_EQ(enterUntilHeld(
-                  s->main, barEnd,
-                  [&] {
-                      const int x = s->main.frame.x + barEnd.CentreX(), y = s->main.frame.y + barEnd.CentreY();
-                      editorOpen ? road::Click(x, y) : road::RightClick(x, y);
-                      editorOpen = true;
-                      road::Key("ctrl+a");
-                      road::Type(source.string());
-                  },
-                  source.string()),
-              source.string());
-    road::Key("Return");
+    ReadThroughPathBar(s->main.frame, *probe, source);
     std::set<std::string> stems;
     for (const auto& entry : sources)
         stems.insert(fs::path(entry.first).stem().string());
@@ -1196,7 +1176,7 @@ TEST_F(Road, Step8_NotepadCalculates) {
     std::multiset<std::string> onDisk;
     for (const auto& entry : FolderFiles(folder))
         onDisk.insert(fs::path(entry.first).stem().string());
-    ReadThroughPathBar(*probe, folder);
+    ReadThroughPathBar(s->main.frame, *probe, folder);
     const std::vector<std::string> names = ListedNames(*probe, [&](const std::vector<std::string>& listed) {
         return std::multiset<std::string>(listed.begin(), listed.end()) == onDisk;
     });
