@@ -512,6 +512,25 @@ protected:
         return names;
     }
 
+    // Rows drawn: dark text pixels in the name column of the first rows.
+    static bool RowsDrawn(const QImage& shot, rg_ZhuChuangKouLei& probe) {
+        const Rect list = InWindow(probe.FileList);
+        int dark = 0;
+        for (int y = list.y + 40; y < list.y + 40 + 3 * 37; ++y)
+            for (int x = list.x + 30; x < list.x + 250; ++x)
+                dark += (road::ColourAt(shot, x, y) & 0xFF) < 0x60;
+        return dark > 100;
+    }
+
+    // The filter panel opened by its banner link (the panel was closed);
+    // `open` is the probe with the panel.
+    static bool OpenFilterPanel(rg_ZhuChuangKouLei& open) {
+        auto closed = Probe(open.RenamePanelShown != 0, false);
+        ClickAt(ToolLink(*closed, 4));
+        road::MoveTo(0, 0);
+        return WaitWithMessagesUntil([&] { return FilterPanelDrawn(GrabMain(), open); }, kWaitMs);
+    }
+
     static Rect ToolLink(rg_ZhuChuangKouLei& probe, int index) { return InWindow(probe.Banner.ToolLinks[index]); }
 
     // Skips the step unless the program runs with its main window.
@@ -582,15 +601,7 @@ TEST_F(Road, Step2_ReadTheTreeInDirectoryMode) {
     ClickAt(rowCentre(0));
     road::Key("Right");
     road::Key("Down");
-    // Rows drawn: dark text pixels in the name column of the first rows.
-    const Rect list = InWindow(probe->FileList);
-    const auto rowsDrawn = [&](const QImage& shot) {
-        int dark = 0;
-        for (int y = list.y + 40; y < list.y + 40 + 3 * 37; ++y)
-            for (int x = list.x + 30; x < list.x + 250; ++x)
-                dark += (road::ColourAt(shot, x, y) & 0xFF) < 0x60;
-        return dark > 100;
-    };
+    const auto rowsDrawn = [&](const QImage& shot) { return RowsDrawn(shot, *probe); };
     const std::vector<std::string> names = ListedNames(*probe, [](const std::vector<std::string>& listed) {
         return static_cast<int>(listed.size()) >= s->folderFiles[""];
     });
@@ -619,13 +630,10 @@ TEST_F(Road, Step2_ReadTheTreeInDirectoryMode) {
 // deep as it says).
 TEST_F(Road, Step2b_ReadTheTreeInFilterMode) {
     REQUIRE_RUNNING();
-    auto closed = Probe(false, false);
     auto panel = Probe(false, true);
     const Rect& frame = s->main.frame;
     const auto panelDrawn = [&] { return FilterPanelDrawn(GrabMain(), *panel); };
-    ClickAt(ToolLink(*closed, 4));
-    road::MoveTo(0, 0);
-    ASSERT_TRUE(WaitWithMessagesUntil(panelDrawn, kWaitMs)) << "the filter panel did not open";
+    ASSERT_TRUE(OpenFilterPanel(*panel)) << "the filter panel did not open";
     ClickAt(InWindow(panel->FileNameSwitch));
     EXPECT_EQ(TypeIntoEdit(frame, panel->KeywordsCombo.EditBox, "文件"), "文件");
     ClickAt(InWindow(panel->NameLengthSwitch));
@@ -670,13 +678,7 @@ TEST_F(Road, Step2b_ReadTheTreeInFilterMode) {
         kWaitMs))
         << "the header does not say 文件名 (" << rows << ")";
     EXPECT_GT(HeaderCellDifference(header, *panel, rows + 1), 0) << "the header is not read at all";
-    // Rows drawn: dark text in the name column of the first rows.
-    const Rect list = InWindow(panel->FileList);
-    int dark = 0;
-    for (int y = list.y + 40; y < list.y + 40 + 3 * 37; ++y)
-        for (int x = list.x + 30; x < list.x + 250; ++x)
-            dark += (road::ColourAt(read.shot, x, y) & 0xFF) < 0x60;
-    EXPECT_GT(dark, 100) << "no rows drawn";
+    EXPECT_TRUE(RowsDrawn(read.shot, *panel)) << "no rows drawn";
 
     // Back as step 2 left it.
     ClickAt(InWindow(panel->TextOffSwitch));
@@ -694,13 +696,10 @@ TEST_F(Road, Step2b_ReadTheTreeInFilterMode) {
 // they were.
 TEST_F(Road, Step3_DuplicatesByMd5) {
     REQUIRE_RUNNING();
-    auto closed = Probe(false, false);
     auto panel = Probe(false, true);
     const Rect& frame = s->main.frame;
     const auto panelDrawn = [&] { return FilterPanelDrawn(GrabMain(), *panel); };
-    ClickAt(ToolLink(*closed, 4));
-    road::MoveTo(0, 0);
-    ASSERT_TRUE(WaitWithMessagesUntil(panelDrawn, kWaitMs)) << "the filter panel did not open";
+    ASSERT_TRUE(OpenFilterPanel(*panel)) << "the filter panel did not open";
     ClickAt(InWindow(panel->DuplicateMd5Switch));
     ASSERT_TRUE(StepCombo(frame, panel->DuplicateListingCombo, 1)) << "\"重复项\" did not step to \"列出所有\"";
     ASSERT_TRUE(StepCombo(frame, panel->WalkDepthCombo, -1)) << "\"遍历\" did not step to \"所有子目录\"";
