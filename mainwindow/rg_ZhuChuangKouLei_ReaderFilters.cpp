@@ -113,6 +113,7 @@ void rg_ZhuChuangKouLei::AddDuplicateRows(bool wait) {
         return;
     }
     const bool foldersToo = TypeCombo.GetSelectedIndex() == 1 || TypeCombo.GetSelectedIndex() == 2;
+    const int rowsBefore = FileList.GetRowCount();
     for (const auto& batch : batches) {
         if (PendingDuplicateRows.empty()) {
             break;
@@ -139,6 +140,11 @@ void rg_ZhuChuangKouLei::AddDuplicateRows(bool wait) {
     }
     if (ReaderDuplicates.PendingBatches() == 0) {
         PendingDuplicateRows.clear();
+    }
+    // The batches still hashing when the walk ended bring their rows only
+    // now, after the last folder set the header.
+    if (wait && FileList.GetRowCount() != rowsBefore) {
+        FileList.SetColumnTitle(0, HeaderTitle(FileList.GetRowCount()));
     }
 }
 

@@ -293,6 +293,11 @@ TEST_F(ReaderWindow, Md5AndSizeKindsListByTheListingChoice) {
         ASSERT_EQ(window->FileList.GetColumnCount(), 6);
         EXPECT_EQ(window->FileList.GetColumnTitle(3), u"MD5");
         EXPECT_EQ(window->FileList.GetRowCount(), rows) << "listing " << listing;
+        // Rows of batches hashed after their folder was walked are counted too.
+        CWString title(u"文件名 (");
+        title.AppendInt(rows);
+        title += u")";
+        EXPECT_EQ(window->FileList.GetColumnTitle(0), title) << "listing " << listing;
         for (int r = 0; r < window->FileList.GetRowCount(); ++r) {
             EXPECT_EQ(window->FileList.GetCellText(r, 3), Md5Hex("same bytes"));
             EXPECT_EQ(window->FileList.GetCellText(r, 5).Find(PathOf(Data())), 0) << "folder in column 5";

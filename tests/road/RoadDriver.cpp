@@ -332,6 +332,15 @@ std::string SettingValue(const std::string& text, const std::string& section, co
     return {};
 }
 
+// Filter-mode reads (steps 2b and 3): the mouse wheel.
+void Wheel(int x, int y, int notches) {
+    if (notches == 0)
+        return;
+    Xdotool(MoveThere(x, y) << "click"
+                            << "--repeat" << QString::number(notches > 0 ? notches : -notches)
+                            << (notches > 0 ? "4" : "5"));
+}
+
 } // namespace road
 
 namespace road {

@@ -87,6 +87,12 @@ std::string ReadSettingsText(const std::filesystem::path& path);
 // The value of `key` in `section` of such a text; empty when absent.
 std::string SettingValue(const std::string& text, const std::string& section, const std::string& key);
 
+// Filter-mode reads (steps 2b and 3): the mouse wheel, for the combo boxes
+// that step their item under a turn of the wheel.
+// Turns the wheel at (x, y) on the screen: `notches` > 0 away from the user
+// (up), < 0 towards the user (down).
+void Wheel(int x, int y, int notches);
+
 } // namespace road
 
 namespace road {

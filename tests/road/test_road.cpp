@@ -15,6 +15,7 @@
 #include "base/ui/DisplayScale.h"
 #include "base/ui/ScreenCapture.h"
 #include "base/ui/UiSeams.h"
+#include "controls/ComboLayout.h"
 #include "controls/IconResources.h"
 #include "controls/MainWindowAccess.h"
 #include "controls/SvgIcons.h"
@@ -121,6 +122,198 @@ Rect InWindow(const CWinControl& control) {
 
 std::string Utf8(const CWString& text) {
     return text.ToUtf8();
+}
+
+// Driving the program's controls. A window's place on the screen is passed
+// in; the probe tells where its controls are.
+
+// Presses `keys` until the clipboard holds `want` (the program may copy after
+// the first look) or the deadline passed; the last text seen.
+std::string CopiedAfter(const std::string& keys, const std::string& want, int timeoutMs = kWaitMs) {
+    std::string text;
+    WaitWithMessagesUntil(
+        [&] {
+            road::Key(keys);
+            text = road::ClipboardText(2000);
+            return text == want;
+        },
+        timeoutMs);
+    return text;
+}
+
+// An edit box's text as its own copy gives it ("ctrl+a", "ctrl+c").
+std::string CopyOfEdit(const Rect& frame, const CWinControl& edit, const std::string& want) {
+    const Rect r = InWindow(edit);
+    road::Click(frame.x + r.CentreX(), frame.y + r.CentreY());
+    road::Key("ctrl+a");
+    return CopiedAfter("ctrl+c", want);
+}
+
+// Replaces an edit box's text by typing ("\n" presses Return) and reads it
+// back. xdotool types a character missing from the keyboard map through a
+// key it remaps for the moment; should the program look the key up after the
+// map changed back, another character arrives: the text is then typed again.
+std::string TypeIntoEdit(const Rect& frame, const Rect& r, const std::string& text) {
+    std::string copied;
+    for (int attempt = 1; attempt <= 3 && copied != text; ++attempt) {
+        road::Click(frame.x + r.CentreX(), frame.y + r.CentreY());
+        road::Key("ctrl+a");
+        // Line by line: xdotool types "\n" as a key no edit box takes for Return.
+        for (size_t start = 0; start <= text.size();) {
+            const size_t end = std::min(text.find('\n', start), text.size());
+            road::Type(text.substr(start, end - start));
+            if (end < text.size())
+                road::Key("Return");
+            start = end + 1;
+        }
+        road::Key("ctrl+a");
+        copied = CopiedAfter("ctrl+c", text, attempt < 3 ? 5000 : kWaitMs);
+    }
+    return copied;
+}
+
+std::string TypeIntoEdit(const Rect& frame, const CWinControl& edit, const std::string& text) {
+    return TypeIntoEdit(frame, InWindow(edit), text);
+}
+
+// Reads `folder` in directory mode through the path bar. A right click opens
+// its editor wherever its segments reach (a left click on a segment opens
+// its sub-folder list); the editor holds the path shown. A new folder typed
+// there is read once confirmed; the folder already shown is read again by
+// "读入" (an unchanged path confirms nothing). The pointer stays on the
+// editor while typing: leaving it would confirm the edit.
+void ReadThroughPathBar(const Rect& frame, rg_ZhuChuangKouLei& probe, const fs::path& folder) {
+    const Rect bar = InWindow(probe.PathBox);
+    const Rect end{bar.x + bar.w - 24, bar.y, 24, bar.h};
+    road::RightClick(frame.x + end.CentreX(), frame.y + end.CentreY());
+    road::Key("ctrl+a");
+    std::string shown;
+    WaitWithMessagesUntil(
+        [&] {
+            road::Key("ctrl+c");
+            shown = road::ClipboardText(2000);
+            return !shown.empty() && shown.front() == '/' && shown.find('\n') == std::string::npos;
+        },
+        kWaitMs);
+    while (shown.size() > 1 && shown.back() == '/')
+        shown.pop_back();
+    if (shown == folder.string()) {
+        road::Key("Escape");
+        const Rect read = InWindow(probe.PathReadButton);
+        road::Click(frame.x + read.CentreX(), frame.y + read.CentreY());
+        return;
+    }
+    EXPECT_EQ(TypeIntoEdit(frame, end, folder.string()), folder.string());
+    road::Key("Return");
+}
+
+// "筛选面板" pressed off the centre of its link, where the steps open the
+// panel: two presses at one place within the double-click time are a double
+// click, which a link does not take for a press.
+void CloseFilterPanel(const Rect& frame, rg_ZhuChuangKouLei& probe) {
+    const Rect link = InWindow(probe.Banner.ToolLinks[4]);
+    road::Click(frame.x + link.CentreX() - 20, frame.y + link.CentreY());
+    road::MoveTo(0, 0);
+}
+
+// One item per notch under the wheel over a combo box's face; true once its
+// text part, with the pointer gone again, is drawn otherwise than before.
+bool StepCombo(const Rect& frame, const rg_QiaolunZuGeKuang1& combo, int notches) {
+    const Rect box = InWindow(combo);
+    const combo_layout::FaceLayout face = combo.GetFaceLayout();
+    const Rect text{box.x + face.LeftPart + 4, box.y + face.Top + face.Height / 4,
+                    face.TextPartRight - face.LeftPart - 8, face.Height / 2};
+    const auto textPart = [&] { return road::Grab(frame).copy(text.x, text.y, text.w, text.h); };
+    const QImage before = textPart();
+    road::MoveTo(frame.x + text.CentreX(), frame.y + text.CentreY());
+    road::Wheel(frame.x + text.CentreX(), frame.y + text.CentreY(), notches);
+    road::MoveTo(0, 0);
+    return WaitWithMessagesUntil([&] { return textPart() != before; }, kWaitMs);
+}
+
+// Pixels of the list's first header cell in `shot` that differ from
+// "文件名 (rows)" as the probe's list draws it: the same code and fonts draw
+// both, so the header's count is read back exactly.
+int HeaderCellDifference(const QImage& shot, rg_ZhuChuangKouLei& probe, int rows) {
+    CWString title(u"文件名 (");
+    title.AppendInt(rows);
+    title += u")";
+    probe.FileList.SetColumnTitle(0, title);
+    PumpMessages();
+    const Rect header = InWindow(probe.FileList.HeaderPainter);
+    const int width = probe.FileList.GetColumn(0)->Width;
+    int differ = 0;
+    for (int y = 0; y < header.h; ++y)
+        for (int x = 0; x < width; ++x)
+            differ += road::ColourAt(shot, header.x + x, header.y + y) !=
+                      (probe.FileList.HeaderPainter.GetPixel(x, y) & 0xFFFFFFu);
+    return differ;
+}
+
+struct FilterRead {
+    QImage shot;         // the main window once the read is over
+    bool over = false;   // the list changed and "开始读入" is idle again
+    road::TopWindow box; // a message box that came instead
+};
+
+// "开始读入" in filter mode: the folder browser it opens gets `folder` typed
+// into its path box and "确定".
+FilterRead ReadInFilterMode(qint64 pid, const Rect& frame, rg_ZhuChuangKouLei& probe, const fs::path& folder) {
+    FilterRead read;
+    const Rect start = InWindow(probe.StartReadButton);
+    const Rect list = InWindow(probe.FileList);
+    const auto part = [&](const Rect& r) { return road::Grab(frame).copy(r.x, r.y, r.w, r.h); };
+    // Its idle face tells when the read is over.
+    road::MoveTo(0, 0);
+    const QImage idle = part(start);
+    const QImage listBefore = part(list);
+    road::Click(frame.x + start.CentreX(), frame.y + start.CentreY());
+    const road::TopWindow browser = road::WaitForWindow(pid, "选择文件夹", kWaitMs);
+    EXPECT_NE(browser.id, 0u) << "no folder browser";
+    if (browser.id == 0)
+        return read;
+    rg_QiaolunLiuLanWenJianGaLei browserProbe;
+    EXPECT_TRUE(browserProbe.CreateForm());
+    PumpMessages();
+    EXPECT_EQ(browser.frame.w, browserProbe.GetClientWidth());
+    const Rect pathEdit = InWindow(browserProbe.PathEdit);
+    road::Click(browser.frame.x + pathEdit.CentreX(), browser.frame.y + pathEdit.CentreY());
+    road::Key("ctrl+a");
+    road::Type(folder.string());
+    const Rect ok = InWindow(browserProbe.OkButton);
+    road::Click(browser.frame.x + ok.CentreX(), browser.frame.y + ok.CentreY());
+    EXPECT_TRUE(road::WaitForWindowGone(pid, browser.id, kWaitMs)) << "the folder browser stayed open";
+    road::MoveTo(0, 0);
+    read.over = WaitWithMessagesUntil(
+        [&] {
+            read.box = road::WaitForBox(pid, "信息:", 0);
+            return read.box.id != 0 || (part(start) == idle && part(list) != listBefore);
+        },
+        kWaitMs);
+    read.over = read.over && read.box.id == 0;
+    read.shot = road::Grab(frame);
+    return read;
+}
+
+// "全选" then "复制路径" (full paths, one a line) until the paths are
+// `expected` or the deadline passed; the lines copied last.
+std::vector<std::string> CopiedPaths(const Rect& frame, rg_ZhuChuangKouLei& probe,
+                                     const std::set<std::string>& expected) {
+    std::vector<std::string> lines;
+    const Rect all = InWindow(probe.SelectAllButton);
+    const Rect copy = InWindow(probe.CopyPathsButton);
+    WaitWithMessagesUntil(
+        [&] {
+            road::Click(frame.x + all.CentreX(), frame.y + all.CentreY());
+            road::Click(frame.x + copy.CentreX(), frame.y + copy.CentreY());
+            std::istringstream in(road::ClipboardText(2000));
+            lines.clear();
+            for (std::string line; std::getline(in, line);)
+                lines.push_back(line.substr(0, line.find('\r')));
+            return std::set<std::string>(lines.begin(), lines.end()) == expected;
+        },
+        kWaitMs);
+    return lines;
 }
 
 class Road : public testing::Test {
@@ -299,17 +492,6 @@ protected:
         return false;
     }
 
-    // Reads `folder` through the path bar: a right click edits the path
-    // wherever its segments reach (a left click on a segment opens its
-    // sub-folder list); the confirmed path is read at once.
-    static void ReadThroughPathBar(rg_ZhuChuangKouLei& probe, const fs::path& folder) {
-        const Rect bar = InWindow(probe.PathBox);
-        road::RightClick(s->main.frame.x + bar.x + bar.w - 12, s->main.frame.y + bar.CentreY());
-        road::Key("ctrl+a");
-        road::Type(folder.string());
-        road::Key("Return");
-    }
-
     // The listed names without extensions, as "全选" then "复制名称" put them on
     // the clipboard, once `done` accepts them (rows may still be arriving) or
     // the deadline passed.
@@ -329,6 +511,25 @@ protected:
             },
             kWaitMs);
         return names;
+    }
+
+    // Rows drawn: dark text pixels in the name column of the first rows.
+    static bool RowsDrawn(const QImage& shot, rg_ZhuChuangKouLei& probe) {
+        const Rect list = InWindow(probe.FileList);
+        int dark = 0;
+        for (int y = list.y + 40; y < list.y + 40 + 3 * 37; ++y)
+            for (int x = list.x + 30; x < list.x + 250; ++x)
+                dark += (road::ColourAt(shot, x, y) & 0xFF) < 0x60;
+        return dark > 100;
+    }
+
+    // The filter panel opened by its banner link (the panel was closed);
+    // `open` is the probe with the panel.
+    static bool OpenFilterPanel(rg_ZhuChuangKouLei& open) {
+        auto closed = Probe(open.RenamePanelShown != 0, false);
+        ClickAt(ToolLink(*closed, 4));
+        road::MoveTo(0, 0);
+        return WaitWithMessagesUntil([&] { return FilterPanelDrawn(GrabMain(), open); }, kWaitMs);
     }
 
     static Rect ToolLink(rg_ZhuChuangKouLei& probe, int index) { return InWindow(probe.Banner.ToolLinks[index]); }
@@ -384,39 +585,24 @@ TEST_F(Road, Step2_ReadTheTreeInDirectoryMode) {
     // The unshown copy fills its tree like the program's: same home, same disk.
     probe->Show();
     PumpMessages();
-    // Reading takes its folder from the tree once the tree's selection reaches
-    // the window: the path box follows it then.
+    // The path box follows the tree's selection.
     const CWString treePath = NativeToPath(s->tree.string());
     probe->DirectoryTree.GoToPath(treePath);
     PumpMessages();
-    const bool treeReaches = probe->PathBox.GetPath() == treePath;
-    if (treeReaches) {
-        rg_QiaolunShuXingKuang& tree = probe->DirectoryTree.TreeBox;
-        ASSERT_GT(tree.RowHeight, 0);
-        const Rect box = InWindow(tree);
-        const auto rowCentre = [&](int row) {
-            return Rect{box.x + box.w / 3, box.y + row * tree.RowHeight, 1, tree.RowHeight};
-        };
-        // The desktop is the first row and current: open it and step to its
-        // only folder, which "点击即读入" (on by default) reads at once; a
-        // press of "读入" now would stop that read.
-        ClickAt(rowCentre(0));
-        road::Key("Right");
-        road::Key("Down");
-    } else {
-        ReadThroughPathBar(*probe, s->tree);
-    }
-    // Rows drawn: dark text pixels in the name column of the first rows.
-    const Rect list = InWindow(probe->FileList);
-    const auto rowsDrawn = [&](const QImage& shot) {
-        int dark = 0;
-        for (int y = list.y + 40; y < list.y + 40 + 3 * 37; ++y)
-            for (int x = list.x + 30; x < list.x + 250; ++x)
-                dark += (road::ColourAt(shot, x, y) & 0xFF) < 0x60;
-        return dark > 100;
+    ASSERT_EQ(probe->PathBox.GetPath(), treePath);
+    rg_QiaolunShuXingKuang& tree = probe->DirectoryTree.TreeBox;
+    ASSERT_GT(tree.RowHeight, 0);
+    const Rect box = InWindow(tree);
+    const auto rowCentre = [&](int row) {
+        return Rect{box.x + box.w / 3, box.y + row * tree.RowHeight, 1, tree.RowHeight};
     };
-    const QImage image = ShotWhen("02_directory_mode.png", rowsDrawn);
-    ASSERT_TRUE(rowsDrawn(image)) << "no rows; see artifacts/road/02_directory_mode.png";
+    // The desktop is the first row and current: open it and step to its only
+    // folder, which "点击即读入" (on by default) reads at once; a press of
+    // "读入" now would stop that read.
+    ClickAt(rowCentre(0));
+    road::Key("Right");
+    road::Key("Down");
+    const auto rowsDrawn = [&](const QImage& shot) { return RowsDrawn(shot, *probe); };
     const std::vector<std::string> names = ListedNames(*probe, [](const std::vector<std::string>& listed) {
         return static_cast<int>(listed.size()) >= s->folderFiles[""];
     });
@@ -426,16 +612,131 @@ TEST_F(Road, Step2_ReadTheTreeInDirectoryMode) {
     EXPECT_EQ(static_cast<int>(lines.size()), s->folderFiles[""]);
     for (const char* name : {"file0", "文件1", "same-a", "same-b", "file58", "文件59"})
         EXPECT_EQ(lines.count(name), 1u) << name;
-    if (!treeReaches)
-        GTEST_SKIP() << "PENDING (read by the tree; read through the path bar instead): waits for the directory "
-                        "tree's selection bound to the main window (the reader's tree stand-in, "
-                        "rg_ZhuChuangKouLei_ReaderTree.cpp, replaced by the real tree)";
+    // Every row listed: the rows drawn and the header's count.
+    road::MoveTo(0, 0);
+    const QImage image = ShotWhen("02_directory_mode.png", [&](const QImage& shot) {
+        return rowsDrawn(shot) && HeaderCellDifference(shot, *probe, s->folderFiles[""]) == 0;
+    });
+    EXPECT_TRUE(rowsDrawn(image)) << "no rows; see artifacts/road/02_directory_mode.png";
+    EXPECT_EQ(HeaderCellDifference(image, *probe, s->folderFiles[""]), 0) << "the header's count";
 }
 
-// 3. Duplicates by MD5.
+// 2b. Reading the tree in filter mode: the filter panel opened by its banner
+// link, the text filter "文件名" with the keyword "文件", the length filter
+// "文件名字数" with the range "4-6" and "遍历" on "所有子目录"; "开始读入" asks
+// for the folder in the folder browser. The paths the list holds, read back
+// through "复制路径", are the files on disk that pass both filters, in every
+// folder of the tree, and the header counts them. The panel closes again with
+// its switches on "不" and "遍历" on "仅该目录" (a directory-mode read walks as
+// deep as it says).
+TEST_F(Road, Step2b_ReadTheTreeInFilterMode) {
+    REQUIRE_RUNNING();
+    auto panel = Probe(false, true);
+    const Rect& frame = s->main.frame;
+    const auto panelDrawn = [&] { return FilterPanelDrawn(GrabMain(), *panel); };
+    ASSERT_TRUE(OpenFilterPanel(*panel)) << "the filter panel did not open";
+    ClickAt(InWindow(panel->FileNameSwitch));
+    EXPECT_EQ(TypeIntoEdit(frame, panel->KeywordsCombo.EditBox, "文件"), "文件");
+    ClickAt(InWindow(panel->NameLengthSwitch));
+    EXPECT_EQ(TypeIntoEdit(frame, panel->LengthCombo.EditBox, "4-6"), "4-6");
+    ASSERT_TRUE(StepCombo(frame, panel->WalkDepthCombo, -1)) << "\"遍历\" did not step to \"所有子目录\"";
+
+    // The files of the tree with "文件" in their name and 4 to 6 characters in
+    // their name without its extension. Either filter alone keeps more.
+    std::set<std::string> expected;
+    size_t byTextOnly = 0, byLengthOnly = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(s->tree)) {
+        if (!entry.is_regular_file())
+            continue;
+        const std::string name = entry.path().filename().string();
+        const qsizetype length = QString::fromUtf8(name.substr(0, name.rfind('.'))).size();
+        const bool text = name.find("文件") != std::string::npos;
+        const bool fits = length >= 4 && length <= 6;
+        byTextOnly += text;
+        byLengthOnly += fits;
+        if (text && fits)
+            expected.insert(entry.path().string());
+    }
+    ASSERT_EQ(expected.size(), 5u * 25u) << "the tree is not as step 2 left it";
+    ASSERT_GT(byTextOnly, expected.size());
+    ASSERT_GT(byLengthOnly, expected.size());
+
+    const FilterRead read = ReadInFilterMode(s->program_->Pid(), frame, *panel, s->tree);
+    road::SaveArtifact(read.shot, "02b_filter_mode.png");
+    ASSERT_EQ(read.box.id, 0u) << "a message box; see artifacts/road/02b_filter_mode.png";
+    ASSERT_TRUE(read.over) << "the read did not end; see artifacts/road/02b_filter_mode.png";
+    EXPECT_TRUE(FilterPanelDrawn(read.shot, *panel));
+    const std::vector<std::string> listed = CopiedPaths(frame, *panel, expected);
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), expected);
+    EXPECT_EQ(listed.size(), expected.size()) << "each file once";
+    const int rows = static_cast<int>(expected.size());
+    QImage header;
+    EXPECT_TRUE(WaitWithMessagesUntil(
+        [&] {
+            header = GrabMain();
+            return HeaderCellDifference(header, *panel, rows) == 0;
+        },
+        kWaitMs))
+        << "the header does not say 文件名 (" << rows << ")";
+    EXPECT_GT(HeaderCellDifference(header, *panel, rows + 1), 0) << "the header is not read at all";
+    EXPECT_TRUE(RowsDrawn(read.shot, *panel)) << "no rows drawn";
+
+    // Back as step 2 left it.
+    ClickAt(InWindow(panel->TextOffSwitch));
+    ClickAt(InWindow(panel->LengthOffSwitch));
+    EXPECT_TRUE(StepCombo(frame, panel->WalkDepthCombo, 1)) << "\"遍历\" did not step back to \"仅该目录\"";
+    CloseFilterPanel(frame, *panel);
+    EXPECT_TRUE(WaitWithMessagesUntil([&] { return !panelDrawn(); }, kWaitMs)) << "the filter panel stayed open";
+}
+
+// 3. Duplicates by MD5: in filter mode, the duplicate filter "MD5" with
+// "重复项" on "列出所有" over every folder of the tree lists exactly the files
+// whose bytes another file has (same-a.dat and same-b.dat of each folder),
+// read back by full paths through "复制路径", and the header counts them.
+// The panel closes again with every switch on "不", "重复项" and "遍历" as
+// they were.
 TEST_F(Road, Step3_DuplicatesByMd5) {
     REQUIRE_RUNNING();
-    GTEST_SKIP() << "PENDING: the MD5 comparison of a read: not driven by this test yet";
+    auto panel = Probe(false, true);
+    const Rect& frame = s->main.frame;
+    const auto panelDrawn = [&] { return FilterPanelDrawn(GrabMain(), *panel); };
+    ASSERT_TRUE(OpenFilterPanel(*panel)) << "the filter panel did not open";
+    ClickAt(InWindow(panel->DuplicateMd5Switch));
+    ASSERT_TRUE(StepCombo(frame, panel->DuplicateListingCombo, 1)) << "\"重复项\" did not step to \"列出所有\"";
+    ASSERT_TRUE(StepCombo(frame, panel->WalkDepthCombo, -1)) << "\"遍历\" did not step to \"所有子目录\"";
+
+    // Every file whose bytes another file of the tree has.
+    std::map<std::string, std::vector<std::string>> byBytes;
+    for (const auto& entry : fs::recursive_directory_iterator(s->tree)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        byBytes[std::string(std::istreambuf_iterator<char>(in), {})].push_back(entry.path().string());
+    }
+    std::set<std::string> expected;
+    for (const auto& [bytes, paths] : byBytes)
+        if (paths.size() > 1)
+            expected.insert(paths.begin(), paths.end());
+    ASSERT_EQ(expected.size(), 10u) << "the tree is not as step 2 left it";
+
+    const FilterRead read = ReadInFilterMode(s->program_->Pid(), frame, *panel, s->tree);
+    road::SaveArtifact(read.shot, "03_duplicates_md5.png");
+    ASSERT_EQ(read.box.id, 0u) << "a message box; see artifacts/road/03_duplicates_md5.png";
+    ASSERT_TRUE(read.over) << "the read did not end; see artifacts/road/03_duplicates_md5.png";
+    EXPECT_TRUE(FilterPanelDrawn(read.shot, *panel));
+    const std::vector<std::string> listed = CopiedPaths(frame, *panel, expected);
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), expected);
+    EXPECT_EQ(listed.size(), expected.size()) << "each file once";
+    EXPECT_TRUE(WaitWithMessagesUntil([&] { return HeaderCellDifference(GrabMain(), *panel, 10) == 0; }, kWaitMs))
+        << "the header does not say 文件名 (10)";
+
+    // Back as before: "重复项" first (it is usable only while a duplicate
+    // switch is on).
+    EXPECT_TRUE(StepCombo(frame, panel->DuplicateListingCombo, -1)) << "\"重复项\" did not step back";
+    EXPECT_TRUE(StepCombo(frame, panel->WalkDepthCombo, 1)) << "\"遍历\" did not step back to \"仅该目录\"";
+    ClickAt(InWindow(panel->DuplicateOffSwitch));
+    CloseFilterPanel(frame, *panel);
+    ASSERT_TRUE(WaitWithMessagesUntil([&] { return !panelDrawn(); }, kWaitMs)) << "the filter panel stayed open";
 }
 
 // 4. The tree's folder read again (the filter steps listed other rows), the
@@ -446,7 +747,7 @@ TEST_F(Road, Step3_DuplicatesByMd5) {
 TEST_F(Road, Step4_RenameAndUndo) {
     REQUIRE_RUNNING();
     auto closed = Probe(false, false);
-    ReadThroughPathBar(*closed, s->tree);
+    ReadThroughPathBar(s->main.frame, *closed, s->tree);
     const std::vector<std::string> rows = ListedNames(*closed, [](const std::vector<std::string>& listed) {
         return static_cast<int>(listed.size()) >= s->folderFiles[""];
     });
@@ -892,27 +1193,7 @@ TEST_F(Road, Step6_Classification) {
         return held;
     };
 
-    // "甲组" through the path bar: its segments fill it, leaving no blank end
-    // for ReadThroughPathBar's left click (that opens the last segment's
-    // sub-folder list), so a right click opens its editor; a second try types
-    // into the open editor (a right click there would open its menu). The
-    // pointer stays on the editor: leaving it would confirm the edit. Enter
-    // reads the typed folder.
-    const Rect bar = InWindow(probe->PathBox);
-    const Rect barEnd{bar.x + bar.w - 24, bar.y, 24, bar.h};
-    bool editorOpen = false;
-    EXPECT_EQ(enterUntilHeld(
-                  s->main, barEnd,
-                  [&] {
-                      const int x = s->main.frame.x + barEnd.CentreX(), y = s->main.frame.y + barEnd.CentreY();
-                      editorOpen ? road::Click(x, y) : road::RightClick(x, y);
-                      editorOpen = true;
-                      road::Key("ctrl+a");
-                      road::Type(source.string());
-                  },
-                  source.string()),
-              source.string());
-    road::Key("Return");
+    ReadThroughPathBar(s->main.frame, *probe, source);
     std::set<std::string> stems;
     for (const auto& entry : sources)
         stems.insert(fs::path(entry.first).stem().string());
@@ -1186,7 +1467,7 @@ TEST_F(Road, Step8_NotepadCalculates) {
     std::multiset<std::string> onDisk;
     for (const auto& entry : FolderFiles(folder))
         onDisk.insert(fs::path(entry.first).stem().string());
-    ReadThroughPathBar(*probe, folder);
+    ReadThroughPathBar(s->main.frame, *probe, folder);
     const std::vector<std::string> names = ListedNames(*probe, [&](const std::vector<std::string>& listed) {
         return std::multiset<std::string>(listed.begin(), listed.end()) == onDisk;
     });
@@ -1293,19 +1574,52 @@ TEST_F(Road, Step8_NotepadCalculates) {
     EXPECT_TRUE(road::WaitForWindowGone(s->program_->Pid(), notepad.id, kWaitMs)) << "a box asks to save?";
 }
 
-// 9. The panels (rename from step 4, filter opened here), a filter switch and
-// the first column's dragged width survive a restart; the window comes back
+// 9. The panels (rename from step 4, filter opened here), the filter switches
+// and texts set here ("文件名" with two lines of "关键文字", "文件名字数" with
+// its "字数"), the directory tree's folder (where step 2 left it) and the
+// first column's dragged width survive a restart; the window comes back
 // centred at its default size.
 TEST_F(Road, Step9_CloseAndStartAgainKeepsTheState) {
     REQUIRE_RUNNING();
     auto renameOnly = Probe(true, false);
+    const Rect& frame = s->main.frame;
+    // The path bar's folder: a click on its free end opens its editor on the
+    // path (a folder of the tree ends in "/"), the editor's own copy reads
+    // it, Escape closes it unchanged.
+    const auto pathBarText = [&](const std::string& want) {
+        const Rect bar = InWindow(renameOnly->PathBox);
+        road::Click(frame.x + bar.x + bar.w - 12, frame.y + bar.CentreY());
+        road::Key("ctrl+a");
+        std::string text;
+        WaitWithMessagesUntil(
+            [&] {
+                road::Key("ctrl+c");
+                text = road::ClipboardText(2000);
+                if (text.size() > 1 && text.back() == '/')
+                    text.pop_back();
+                return text == want;
+            },
+            kWaitMs);
+        road::Key("Escape");
+        return text;
+    };
+    // Where the tree was left (step 2 read the tree's folder); the rest
+    // checks that folder, whatever it is.
+    const std::string treeFolder = pathBarText(s->tree.string());
+    EXPECT_EQ(treeFolder, s->tree.string()) << "the tree is not on the folder step 2 read";
+    ASSERT_TRUE(fs::is_directory(treeFolder)) << "the path bar: " << treeFolder;
     ClickAt(ToolLink(*renameOnly, 4));
     auto now = Probe(true, true);
     const QImage panel =
         ShotWhen("09_filter_panel.png", [&](const QImage& shot) { return FilterPanelDrawn(shot, *now); });
     ASSERT_TRUE(FilterPanelDrawn(panel, *now)) << "see artifacts/road/09_filter_panel.png";
-    // The text filter's "文件名" switch.
+    // The text filter's "文件名" switch and its keywords; the length filter's
+    // "文件名字数" and its range.
     ClickAt(InWindow(now->FileNameSwitch));
+    const std::string keywords = "第九步\nroad 9";
+    EXPECT_EQ(TypeIntoEdit(frame, now->KeywordsCombo.EditBox, keywords), keywords);
+    ClickAt(InWindow(now->NameLengthSwitch));
+    EXPECT_EQ(TypeIntoEdit(frame, now->LengthCombo.EditBox, "7-9"), "7-9");
     // Widen the first column by dragging its header edge.
     const Rect list = InWindow(now->FileList);
     const int width = now->FileList.GetColumn(0)->Width;
@@ -1337,6 +1651,12 @@ TEST_F(Road, Step9_CloseAndStartAgainKeepsTheState) {
     EXPECT_GT(std::atoi(savedWidth.c_str()), width + 40) << text;
     const std::string textSwitch = road::SettingValue(text, "主界面", "巧纶选中框单选类文字筛选");
     EXPECT_EQ(textSwitch, "1") << text;
+    const std::string lengthSwitch = road::SettingValue(text, "主界面", "巧纶选中框单选类长度筛选");
+    EXPECT_EQ(lengthSwitch, "3") << text;
+    // Line breaks are kept as U+001E.
+    EXPECT_EQ(road::SettingValue(text, "主界面", "组合框关键文字.内容"), "第九步\x1Eroad 9") << text;
+    EXPECT_EQ(road::SettingValue(text, "主界面", "组合框长度.内容"), "7-9") << text;
+    EXPECT_EQ(road::SettingValue(text, "主界面", "目录树默认路径"), treeFolder) << text;
 
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     const Rect screen = road::ScreenRect();
@@ -1354,11 +1674,61 @@ TEST_F(Road, Step9_CloseAndStartAgainKeepsTheState) {
     const int restoredEdge = list.x + std::atoi(savedWidth.c_str());
     EXPECT_TRUE(LineNear(again, restoredEdge, list.y + list.h / 2)) << "no column line at x " << restoredEdge;
     EXPECT_FALSE(LineNear(again, list.x + width, list.y + list.h / 2)) << "a line at the default width";
+    // The texts are shown again: the boxes' own copies give them back.
+    EXPECT_EQ(CopyOfEdit(frame, now->KeywordsCombo.EditBox, keywords), keywords);
+    EXPECT_EQ(CopyOfEdit(frame, now->LengthCombo.EditBox, "7-9"), "7-9");
+
+    // Without the filter panel the directory tree shows, on the saved folder:
+    // the path bar says it, and its row is drawn selected where the tree,
+    // made here and sent to that folder, has it.
+    CloseFilterPanel(frame, *now);
+    auto tree = Probe(true, false);
+    tree->Show();
+    PumpMessages();
+    tree->DirectoryTree.GoToPath(NativeToPath(treeFolder));
+    PumpMessages();
+    rg_QiaolunShuXingKuang& treeBox = tree->DirectoryTree.TreeBox;
+    const Rect canvas = InWindow(treeBox.Canvas);
+    constexpr std::uint32_t kSelected = 0xC06000;
+    Rect selected{canvas.w, canvas.h, 0, 0}; // the selected label's bounds in the canvas
+    for (int y = 0; y < canvas.h; ++y)
+        for (int x = 0; x < canvas.w; ++x)
+            if ((treeBox.Canvas.GetPixel(x, y) & 0xFFFFFFu) == kSelected) {
+                selected.x = std::min(selected.x, x);
+                selected.y = std::min(selected.y, y);
+                selected.w = std::max(selected.w, x + 1);
+                selected.h = std::max(selected.h, y + 1);
+            }
+    selected.w -= selected.x;
+    selected.h -= selected.y;
+    ASSERT_GT(selected.w, 10) << "the tree made here selects no row";
+    const auto rowAsMade = [&](const QImage& shot) {
+        int differ = 0;
+        for (int y = selected.y; y < selected.y + selected.h; ++y)
+            for (int x = selected.x; x < selected.x + selected.w; ++x)
+                differ +=
+                    road::ColourAt(shot, canvas.x + x, canvas.y + y) != (treeBox.Canvas.GetPixel(x, y) & 0xFFFFFFu);
+        return differ;
+    };
+    const QImage treeShot = ShotWhen(
+        "09_tree_again.png", [&](const QImage& shot) { return !FilterPanelDrawn(shot, *now) && rowAsMade(shot) == 0; });
+    EXPECT_EQ(rowAsMade(treeShot), 0) << "the tree's selected row differs; see artifacts/road/09_tree_again.png";
+    EXPECT_EQ(road::ColourAt(treeShot, canvas.x + selected.x + 1, canvas.y + selected.CentreY()), kSelected);
+    EXPECT_EQ(pathBarText(treeFolder), treeFolder);
+    ClickAt(ToolLink(*tree, 4));
+    road::MoveTo(0, 0);
+    EXPECT_TRUE(WaitWithMessagesUntil([&] { return FilterPanelDrawn(GrabMain(), *now); }, kWaitMs))
+        << "the filter panel did not open again";
+
     // Closing again writes back what was restored, not the defaults.
     ASSERT_EQ(CloseProgram(), 0) << "see artifacts/road/program.log";
     text = road::ReadSettingsText(settings);
     EXPECT_EQ(road::SettingValue(text, "主界面", "首列宽度"), savedWidth) << text;
     EXPECT_EQ(road::SettingValue(text, "主界面", "巧纶选中框单选类文字筛选"), textSwitch) << text;
+    EXPECT_EQ(road::SettingValue(text, "主界面", "巧纶选中框单选类长度筛选"), lengthSwitch) << text;
+    EXPECT_EQ(road::SettingValue(text, "主界面", "组合框关键文字.内容"), "第九步\x1Eroad 9") << text;
+    EXPECT_EQ(road::SettingValue(text, "主界面", "组合框长度.内容"), "7-9") << text;
+    EXPECT_EQ(road::SettingValue(text, "主界面", "目录树默认路径"), treeFolder) << text;
     EXPECT_EQ(road::SettingValue(text, "主界面", "已显示改名面板"), shown) << text;
     EXPECT_EQ(road::SettingValue(text, "主界面", "筛选面板"), shown) << text;
 }
