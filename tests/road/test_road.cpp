@@ -881,7 +881,7 @@ TEST_F(Road, Step5_FileOperations) {
     };
     // The rows once a read of `folder` filled the list: every path in it.
     const auto readFolder = [&](const fs::path& folder) {
-        ReadThroughPathBar(*probe, folder);
+        ReadThroughPathBar(s->main.frame, *probe, folder);
         const size_t files = FolderFiles(folder).size();
         return copiedPaths(true, [&](const std::vector<std::string>& paths) {
             if (paths.size() != files)
@@ -1034,9 +1034,8 @@ TEST_F(Road, Step5_FileOperations) {
     ASSERT_TRUE(WaitWithMessagesUntil(
         [&] { return inBrowser(okButton, 3, okButton.h / 2) == browserProbe.OkButton.NormalFill; }, kWaitMs))
         << "the folder browser is not drawn";
-    road::Click(browser.frame.x + pathBox.CentreX(), browser.frame.y + pathBox.CentreY());
-    road::Key("ctrl+a");
-    road::Type(beta.string());
+    EXPECT_EQ(TypeIntoEdit(browser.frame, pathBox, beta.string()), beta.string());
+    road::Key("End"); // no selection in the picture
     offTheWindow();
     // The typed path in its box: dark text pixels.
     QImage browserShot;
