@@ -7,8 +7,9 @@
 //
 // Where the controls are is taken from the same window made here, unshown,
 // at the same size and scale: the layout code is the program's own, so the
-// driver never hard-codes a coordinate. Steps the program cannot walk yet
-// are skipped with the name of what they wait for.
+// driver never hard-codes a coordinate. The steps run in order on one run of
+// the program (and a second start in the last): each starts where the one
+// before left the window.
 #include "base/FileNameCodec.h"
 #include "base/KnownFolders.h"
 #include "base/MessagePump.h"
@@ -1462,15 +1463,18 @@ TEST_F(Road, Step8_NotepadCalculates) {
     probe->Show(); // the grid places its rows under the header once shown
     PumpMessages();
     const fs::path folder = s->tree / "甲组" / "子目录";
-    // The names as "复制名称" gives them (no extension), from the disk.
-    std::multiset<std::string> onDisk;
+    // The list is this folder once "复制路径" gives its files (other folders
+    // of the tree hold the same names).
+    std::set<std::string> onDisk;
     for (const auto& entry : FolderFiles(folder))
-        onDisk.insert(fs::path(entry.first).stem().string());
+        onDisk.insert((folder / entry.first).string());
     ReadThroughPathBar(s->main.frame, *probe, folder);
-    const std::vector<std::string> names = ListedNames(*probe, [&](const std::vector<std::string>& listed) {
-        return std::multiset<std::string>(listed.begin(), listed.end()) == onDisk;
-    });
-    ASSERT_EQ(std::multiset<std::string>(names.begin(), names.end()), onDisk) << "the list is not the folder";
+    const std::vector<std::string> paths = CopiedPaths(s->main.frame, *probe, onDisk);
+    ASSERT_EQ(std::set<std::string>(paths.begin(), paths.end()), onDisk) << "the list is not the folder";
+    ASSERT_EQ(paths.size(), onDisk.size());
+    std::vector<std::string> names;
+    for (const std::string& path : paths)
+        names.push_back(fs::path(path).stem().string());
 
     // The clipboard has the rows in the list's order: a ".txt" row shown
     // without scrolling, file0 where it is one of them.
