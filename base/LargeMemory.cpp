@@ -1,6 +1,7 @@
 #include "base/LargeMemory.h"
 
 #include <cstdint>
+#include <malloc.h>
 #include <sys/mman.h>
 
 namespace {
@@ -18,4 +19,10 @@ void AdviseLargeBuffer(void* data, std::size_t size) noexcept {
     if (last > first) {
         (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
     }
+}
+
+void ReturnFreeHeapPages() noexcept {
+#if defined(__GLIBC__)
+    (void)malloc_trim(0);
+#endif
 }

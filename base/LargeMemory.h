@@ -10,3 +10,8 @@
 // Gives the advice for the whole 2 MiB pages inside [data, data + size) when
 // the buffer is at least a few MiB; smaller buffers are left alone.
 void AdviseLargeBuffer(void* data, std::size_t size) noexcept;
+
+// Hands the heap's free pages back to the system. For the end of a burst of
+// short-lived allocations (the start-up's settings text, decoded pictures and
+// layouts), so the program does not keep that peak for the rest of its run.
+void ReturnFreeHeapPages() noexcept;

@@ -37,8 +37,10 @@ def once(path):
     return (int(painted) - start) / 1e6, int(rss) / 1024, int(anon) / 1024, int(mapped) / 1024
 
 results = {name: [] for name in programs}
-for path in programs.values():
-    once(path)  # warm the caches
+# The first run in the fresh folder renders every icon (a user's first
+# start); it also warms the file caches. The measured runs find the icon
+# cache it kept.
+first = {name: once(path) for name, path in programs.items()}
 for _ in range(runs):
     for name, path in programs.items():
         results[name].append(once(path))
@@ -48,6 +50,7 @@ for name, rows in results.items():
     median = lambda i: statistics.median(r[i] for r in rows)
     print("%-18s %10.1f %8.1f %8.1f %9.1f %9.1f" % (name, median(0), min(r[0] for r in rows), median(1),
                                                   median(2), median(3)))
+print("first start, no icon cache: yimingfang %.1f ms, %.1f MB" % first["yimingfang"][:2])
 ours = statistics.median(r[0] for r in results["yimingfang"])
 peer = statistics.median(r[0] for r in results["empty Qt 6 window"])
 print("ratio (yimingfang / empty Qt window): %.2fx  (%d runs each)" % (ours / peer, runs))

@@ -3,6 +3,7 @@
 #include "base/CRuntimeException.h"
 #include "base/DllCommandTable.h"
 #include "base/KnownFolders.h"
+#include "base/LargeMemory.h"
 #include "base/ui/Application.h"
 #include "base/ui/Dialogs.h"
 #include "controls/IconResources.h"
@@ -74,6 +75,8 @@ std::int32_t rg_startup_class::Start() {
     MainWindow.CreateForm();
     if (rg_ui::CApplication* app = rg_ui::CApplication::Instance())
         app->SetMainWindow(&MainWindow);
+    // The start's temporaries are freed by now; the heap need not keep them.
+    ReturnFreeHeapPages();
     return 1;
 }
 
