@@ -296,25 +296,35 @@ FilterRead ReadInFilterMode(qint64 pid, const Rect& frame, rg_ZhuChuangKouLei& p
     return read;
 }
 
-// "全选" then "复制路径" (full paths, one a line) until the paths are
-// `expected` or the deadline passed; the lines copied last.
-std::vector<std::string> CopiedPaths(const Rect& frame, rg_ZhuChuangKouLei& probe,
-                                     const std::set<std::string>& expected) {
+// The list's rows as one of its copy buttons puts them on the clipboard, one
+// a line, after "全选" when `selectAll`, once `done` accepts them (rows may
+// still be arriving) or the deadline passed; the lines copied last.
+std::vector<std::string> CopiedRows(const Rect& frame, rg_ZhuChuangKouLei& probe, const CWinControl& copyButton,
+                                    bool selectAll, const std::function<bool(const std::vector<std::string>&)>& done) {
     std::vector<std::string> lines;
     const Rect all = InWindow(probe.SelectAllButton);
-    const Rect copy = InWindow(probe.CopyPathsButton);
+    const Rect copy = InWindow(copyButton);
     WaitWithMessagesUntil(
         [&] {
-            road::Click(frame.x + all.CentreX(), frame.y + all.CentreY());
+            if (selectAll)
+                road::Click(frame.x + all.CentreX(), frame.y + all.CentreY());
             road::Click(frame.x + copy.CentreX(), frame.y + copy.CentreY());
             std::istringstream in(road::ClipboardText(2000));
             lines.clear();
             for (std::string line; std::getline(in, line);)
                 lines.push_back(line.substr(0, line.find('\r')));
-            return std::set<std::string>(lines.begin(), lines.end()) == expected;
+            return done(lines);
         },
         kWaitMs);
     return lines;
+}
+
+// "全选" then "复制路径" (full paths) until the paths are `expected`.
+std::vector<std::string> CopiedPaths(const Rect& frame, rg_ZhuChuangKouLei& probe,
+                                     const std::set<std::string>& expected) {
+    return CopiedRows(frame, probe, probe.CopyPathsButton, true, [&](const std::vector<std::string>& lines) {
+        return std::set<std::string>(lines.begin(), lines.end()) == expected;
+    });
 }
 
 class Road : public testing::Test {
@@ -498,20 +508,7 @@ protected:
     // the deadline passed.
     static std::vector<std::string> ListedNames(rg_ZhuChuangKouLei& probe,
                                                 const std::function<bool(const std::vector<std::string>&)>& done) {
-        std::vector<std::string> names;
-        WaitWithMessagesUntil(
-            [&] {
-                ClickAt(InWindow(probe.SelectAllButton));
-                ClickAt(InWindow(probe.CopyNamesButton));
-                const std::string text = road::ClipboardText(2000);
-                names.clear();
-                std::istringstream in(text);
-                for (std::string line; std::getline(in, line);)
-                    names.push_back(line.substr(0, line.find('\r')));
-                return done(names);
-            },
-            kWaitMs);
-        return names;
+        return CopiedRows(s->main.frame, probe, probe.CopyNamesButton, true, done);
     }
 
     // Rows drawn: dark text pixels in the name column of the first rows.
@@ -864,21 +861,7 @@ TEST_F(Road, Step5_FileOperations) {
     // The selected rows' paths as "复制路径" puts them on the clipboard, once
     // `done` accepts them (a click may still be on its way).
     const auto copiedPaths = [&](bool selectAll, const std::function<bool(const std::vector<std::string>&)>& done) {
-        std::vector<std::string> paths;
-        WaitWithMessagesUntil(
-            [&] {
-                if (selectAll)
-                    ClickAt(InWindow(probe->SelectAllButton));
-                ClickAt(InWindow(probe->CopyPathsButton));
-                const std::string text = road::ClipboardText(2000);
-                paths.clear();
-                std::istringstream in(text);
-                for (std::string line; std::getline(in, line);)
-                    paths.push_back(line.substr(0, line.find('\r')));
-                return done(paths);
-            },
-            kWaitMs);
-        return paths;
+        return CopiedRows(s->main.frame, *probe, probe->CopyPathsButton, selectAll, done);
     };
     // The rows once a read of `folder` filled the list: every path in it.
     const auto readFolder = [&](const fs::path& folder) {
