@@ -256,9 +256,6 @@ COLORREF CDrawSurface::GetBackColour() const noexcept {
 void CDrawSurface::Clear() {
     PrepareSurface();
     m_impl->End();
-    if (!m_impl->image.isNull() && !m_impl->image.isDetached()) {
-        m_impl->image = QImage(); // shared with a shown surface: no use copying what is cleared
-    }
     if (m_impl->image.isNull()) {
         m_impl->Allocate();
     } else {
@@ -501,17 +498,7 @@ void CDrawSurface::CopyTo(CDrawSurface& target, int x, int y) const {
     if (m_impl->image.isNull()) {
         m_impl->Allocate();
     }
-    target.PrepareSurface();
-    Impl& to = *target.m_impl;
-    if (x == 0 && y == 0 && to.width == m_impl->width && to.height == m_impl->height && to.ratio == m_impl->ratio) {
-        // A whole back buffer shown: the target shares its pixels instead of
-        // keeping a second copy; whichever side draws next copies them first.
-        to.End();
-        to.image = m_impl->image;
-        target.OnSurfaceChanged();
-        return;
-    }
-    QPainter& p = to.Painter();
+    QPainter& p = target.m_impl->Painter();
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     p.drawImage(QRect(x, y, m_impl->width, m_impl->height), m_impl->image);
     target.OnSurfaceChanged();
