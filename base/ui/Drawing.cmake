@@ -1,5 +1,5 @@
 # Painter, bitmaps, fonts, SVG, native edit/label/link/status bar/rich edit, dialogs, Scintilla host, UI seams.
-find_package(Qt6 REQUIRED COMPONENTS Svg PrintSupport DBus Network)
+find_package(Qt6 REQUIRED COMPONENTS Svg PrintSupport DBus)
 find_library(QSCINTILLA_LIBRARY NAMES qscintilla2_qt6 REQUIRED)
 find_path(QSCINTILLA_INCLUDE_DIR NAMES Qsci/qsciscintilla.h PATH_SUFFIXES x86_64-linux-gnu/qt6 qt6 REQUIRED)
 find_path(STB_INCLUDE_DIR NAMES stb/stb_image_write.h REQUIRED)
@@ -31,4 +31,4 @@ target_sources(base_ui PRIVATE
     rg_painter.cpp
 )
 target_include_directories(base_ui SYSTEM PRIVATE ${QSCINTILLA_INCLUDE_DIR} ${STB_INCLUDE_DIR})
-target_link_libraries(base_ui PRIVATE Qt6::Svg Qt6::PrintSupport Qt6::DBus Qt6::Network ${QSCINTILLA_LIBRARY})
+target_link_libraries(base_ui PRIVATE Qt6::Svg Qt6::PrintSupport Qt6::DBus ${QSCINTILLA_LIBRARY})

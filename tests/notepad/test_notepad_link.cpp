@@ -13,7 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string_view>
 
 #include <functional>
 #include <string>
@@ -188,6 +195,72 @@ TEST(InstanceLinkServerTest, OneServerPerSocketAndStaleSocketsAreReplaced) {
     InstanceLinkServer third;
     EXPECT_TRUE(third.Listen(socket, target.GetHandle(), 1991));
     third.Close();
+    target.DetachListener();
+    fs::remove_all(folder);
+}
+
+// The wire as a sender may use it: a line in two writes, two lines in one,
+// and a line that never ends (cut off without harm to the next sender). Only
+// this user may connect.
+TEST(InstanceLinkServerTest, LinesArriveWholeAndTheSocketIsTheUsersOnly) {
+    char pattern[] = "/tmp/notepad_link_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path folder = pattern;
+    const CWString socket = PathText(folder / "link.sock");
+    CWinControl target;
+    ASSERT_TRUE(target.Create(nullptr, 0, 0, 10, 10));
+    std::vector<std::intptr_t> received;
+    CEventReceiverHandle receiver{&target};
+    target.AnyMessage.Bind(
+        [](CBaseObject*, CBaseObject*, std::intptr_t list, unsigned message, std::uintptr_t wParam,
+           std::intptr_t lParam) {
+            if (message == 1991) {
+                reinterpret_cast<std::vector<std::intptr_t>*>(list)->push_back(
+                    static_cast<std::intptr_t>(wParam) * 1000 + lParam);
+            }
+            return 0;
+        },
+        receiver, reinterpret_cast<std::intptr_t>(&received));
+    target.AttachListener();
+    InstanceLinkServer server;
+    ASSERT_TRUE(server.Listen(socket, target.GetHandle(), 1991));
+    struct stat status {};
+    ASSERT_EQ(stat((folder / "link.sock").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISSOCK(status.st_mode));
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+
+    const auto connectRaw = [&] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, (folder / "link.sock").c_str());
+        EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        return fd;
+    };
+    const auto send = [](int fd, std::string_view bytes) {
+        EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    };
+    const int split = connectRaw();
+    send(split, "1991 1 2\n1991 3");
+    ASSERT_TRUE(WaitFor([&] { return received.size() == 1; }));
+    send(split, " 4\r\n");
+    ASSERT_TRUE(WaitFor([&] { return received.size() == 2; }));
+    EXPECT_EQ(received, (std::vector<std::intptr_t>{1002, 3004}));
+    ::close(split);
+
+    const int endless = connectRaw();
+    send(endless, std::string(200, '7'));
+    char byte = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        pollfd entry{endless, POLLIN, 0};
+        return ::poll(&entry, 1, 0) == 1 && ::read(endless, &byte, 1) == 0;
+    })) << "a line without an end is cut off";
+    ::close(endless);
+    EXPECT_TRUE(SendInstanceLinkMessage(socket, 1991, 5, 6));
+    ASSERT_TRUE(WaitFor([&] { return received.size() == 3; }));
+    EXPECT_EQ(received.back(), 5006);
+    server.Close();
+    EXPECT_FALSE(fs::exists(folder / "link.sock")) << "closing removes the socket";
     target.DetachListener();
     fs::remove_all(folder);
 }
