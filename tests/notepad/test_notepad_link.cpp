@@ -159,26 +159,40 @@ TEST_F(NotepadWindowTest, EmbeddedWindowWritesZeroWhenDestroyedAndAnswers1991) {
     EXPECT_EQ(ReadBytes(Native(NotepadHandleFilePath())), std::string("0\0", 2));
 }
 
-TEST(InstanceLinkServerTest, OneServerPerSocketAndStaleSocketsAreReplaced) {
-    char pattern[] = "/tmp/notepad_link_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path folder = pattern;
-    const CWString socket = PathText(folder / "link.sock");
+// A window that records every 1991 it is posted (wParam * 1000 + lParam) and
+// a socket path in a folder of its own.
+class InstanceLinkServerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/notepad_link_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        socket = PathText(folder / "link.sock");
+        ASSERT_TRUE(target.Create(nullptr, 0, 0, 10, 10));
+        target.AnyMessage.Bind(
+            [](CBaseObject*, CBaseObject*, std::intptr_t list, unsigned message, std::uintptr_t wParam,
+               std::intptr_t lParam) {
+                if (message == 1991) {
+                    reinterpret_cast<std::vector<std::intptr_t>*>(list)->push_back(
+                        static_cast<std::intptr_t>(wParam) * 1000 + lParam);
+                }
+                return 0;
+            },
+            receiver, reinterpret_cast<std::intptr_t>(&received));
+        target.AttachListener();
+    }
+    void TearDown() override {
+        target.DetachListener();
+        fs::remove_all(folder);
+    }
+    fs::path folder;
+    CWString socket;
     CWinControl target;
-    ASSERT_TRUE(target.Create(nullptr, 0, 0, 10, 10));
     std::vector<std::intptr_t> received;
     CEventReceiverHandle receiver{&target};
-    target.AnyMessage.Bind(
-        [](CBaseObject*, CBaseObject*, std::intptr_t list, unsigned message, std::uintptr_t wParam,
-           std::intptr_t lParam) {
-            if (message == 1991) {
-                reinterpret_cast<std::vector<std::intptr_t>*>(list)->push_back(
-                    static_cast<std::intptr_t>(wParam) * 1000 + lParam);
-            }
-            return 0;
-        },
-        receiver, reinterpret_cast<std::intptr_t>(&received));
-    target.AttachListener();
+};
+
+TEST_F(InstanceLinkServerTest, OneServerPerSocketAndStaleSocketsAreReplaced) {
     {
         InstanceLinkServer first;
         ASSERT_TRUE(first.Listen(socket, target.GetHandle(), 1991));
@@ -195,33 +209,12 @@ TEST(InstanceLinkServerTest, OneServerPerSocketAndStaleSocketsAreReplaced) {
     InstanceLinkServer third;
     EXPECT_TRUE(third.Listen(socket, target.GetHandle(), 1991));
     third.Close();
-    target.DetachListener();
-    fs::remove_all(folder);
 }
 
 // The wire as a sender may use it: a line in two writes, two lines in one,
 // and a line that never ends (cut off without harm to the next sender). Only
 // this user may connect.
-TEST(InstanceLinkServerTest, LinesArriveWholeAndTheSocketIsTheUsersOnly) {
-    char pattern[] = "/tmp/notepad_link_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path folder = pattern;
-    const CWString socket = PathText(folder / "link.sock");
-    CWinControl target;
-    ASSERT_TRUE(target.Create(nullptr, 0, 0, 10, 10));
-    std::vector<std::intptr_t> received;
-    CEventReceiverHandle receiver{&target};
-    target.AnyMessage.Bind(
-        [](CBaseObject*, CBaseObject*, std::intptr_t list, unsigned message, std::uintptr_t wParam,
-           std::intptr_t lParam) {
-            if (message == 1991) {
-                reinterpret_cast<std::vector<std::intptr_t>*>(list)->push_back(
-                    static_cast<std::intptr_t>(wParam) * 1000 + lParam);
-            }
-            return 0;
-        },
-        receiver, reinterpret_cast<std::intptr_t>(&received));
-    target.AttachListener();
+TEST_F(InstanceLinkServerTest, LinesArriveWholeAndTheSocketIsTheUsersOnly) {
     InstanceLinkServer server;
     ASSERT_TRUE(server.Listen(socket, target.GetHandle(), 1991));
     struct stat status {};
@@ -261,8 +254,6 @@ TEST(InstanceLinkServerTest, LinesArriveWholeAndTheSocketIsTheUsersOnly) {
     EXPECT_EQ(received.back(), 5006);
     server.Close();
     EXPECT_FALSE(fs::exists(folder / "link.sock")) << "closing removes the socket";
-    target.DetachListener();
-    fs::remove_all(folder);
 }
 
 // ---- The ".txt" association --------------------------------------------------
