@@ -11,7 +11,9 @@
 #include "core/FileHelpers.h"
 #include "text/PathText.h"
 
+#include <array>
 #include <initializer_list>
+#include <type_traits>
 
 namespace {
 
@@ -235,20 +237,24 @@ void rg_WenJianGuiLeiChuangKouLei::CopyFrom(const rg_WenJianGuiLeiChuangKouLei& 
     TotalLimit = other.TotalLimit;
 }
 
+template <typename Form> auto rg_WenJianGuiLeiChuangKouLei::StreamedMembers(Form& form) {
+    using Member = std::conditional_t<std::is_const_v<Form>, const CBaseObject*, CBaseObject*>;
+    return std::array<Member, 33>{&form.TemplateCombo,       &form.SerialVarButton,     &form.SearchCombo,
+                                  &form.TotalLimitCombo,     &form.BatchNamesButton,    &form.UseBatchNamesCheck,
+                                  &form.ShuffleCheck,        &form.KeywordsButton,      &form.BatchSizeCombo,
+                                  &form.ChooseButton,        &form.FolderCombo,         &form.DepthCombo,
+                                  &form.UseFolderCheck,      &form.UnderscoreButton,    &form.PickFolderButton,
+                                  &form.SubSegmentVarButton, &form.DayVarButton,        &form.MonthVarButton,
+                                  &form.YearVarButton,       &form.KeywordVarButton,    &form.ParentNameVarButton,
+                                  &form.ExtensionVarButton,  &form.MainNameVarButton,   &form.SegmentVarButton,
+                                  &form.FileNameVarButton,   &form.ParentPathVarButton, &form.BackslashButton,
+                                  &form.BatchVarButton,      &form.CopyRunButton,       &form.MoveRunButton,
+                                  &form.SimulateCheck,       &form.FilterCombo,         &form.Walker};
+}
+
 void rg_WenJianGuiLeiChuangKouLei::SaveToStream(ObjectStream& stream) const {
     CWinForm::SaveToStream(stream);
-    for (const CBaseObject* member :
-         std::initializer_list<const CBaseObject*>{&TemplateCombo,       &SerialVarButton,     &SearchCombo,
-                                                   &TotalLimitCombo,     &BatchNamesButton,    &UseBatchNamesCheck,
-                                                   &ShuffleCheck,        &KeywordsButton,      &BatchSizeCombo,
-                                                   &ChooseButton,        &FolderCombo,         &DepthCombo,
-                                                   &UseFolderCheck,      &UnderscoreButton,    &PickFolderButton,
-                                                   &SubSegmentVarButton, &DayVarButton,        &MonthVarButton,
-                                                   &YearVarButton,       &KeywordVarButton,    &ParentNameVarButton,
-                                                   &ExtensionVarButton,  &MainNameVarButton,   &SegmentVarButton,
-                                                   &FileNameVarButton,   &ParentPathVarButton, &BackslashButton,
-                                                   &BatchVarButton,      &CopyRunButton,       &MoveRunButton,
-                                                   &SimulateCheck,       &FilterCombo,         &Walker})
+    for (const CBaseObject* member : StreamedMembers(*this))
         member->SaveToStream(stream);
     for (const std::int32_t value : {MoveMode, ReadCount, ClassifiedCount, BatchNumber})
         stream.WriteInt32(value);
@@ -265,18 +271,7 @@ void rg_WenJianGuiLeiChuangKouLei::SaveToStream(ObjectStream& stream) const {
 
 void rg_WenJianGuiLeiChuangKouLei::LoadFromStream(ObjectStream& stream) {
     CWinForm::LoadFromStream(stream);
-    for (CBaseObject* member :
-         std::initializer_list<CBaseObject*>{&TemplateCombo,       &SerialVarButton,     &SearchCombo,
-                                             &TotalLimitCombo,     &BatchNamesButton,    &UseBatchNamesCheck,
-                                             &ShuffleCheck,        &KeywordsButton,      &BatchSizeCombo,
-                                             &ChooseButton,        &FolderCombo,         &DepthCombo,
-                                             &UseFolderCheck,      &UnderscoreButton,    &PickFolderButton,
-                                             &SubSegmentVarButton, &DayVarButton,        &MonthVarButton,
-                                             &YearVarButton,       &KeywordVarButton,    &ParentNameVarButton,
-                                             &ExtensionVarButton,  &MainNameVarButton,   &SegmentVarButton,
-                                             &FileNameVarButton,   &ParentPathVarButton, &BackslashButton,
-                                             &BatchVarButton,      &CopyRunButton,       &MoveRunButton,
-                                             &SimulateCheck,       &FilterCombo,         &Walker})
+    for (CBaseObject* member : StreamedMembers(*this))
         member->LoadFromStream(stream);
     for (std::int32_t* value : {&MoveMode, &ReadCount, &ClassifiedCount, &BatchNumber})
         stream.ReadInt32(*value);

@@ -119,6 +119,10 @@ public:
     std::int32_t TotalLimit = 0;
 
 private:
+    // The member controls and the walker in stream order, one list for saving
+    // and loading.
+    template <typename Form> static auto StreamedMembers(Form& form);
+
     // Run (rg_WenJianGuiLeiChuangKouLei_Run.cpp).
     void StartOrStopRun(rg_QiaolunAnNiu1& button);
     // The checks before anything changes; false when the run must not start.
