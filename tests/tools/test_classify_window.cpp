@@ -17,6 +17,7 @@
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "controls/rg_QiaolunShuRuKuangLei.h"
 #include "tests/support/PrintTo.h"
+#include "tests/tools/ToolWindowTestSupport.h"
 #include "tools/rg_WenJianGuiLeiChuangKouLei.h"
 
 #include <gtest/gtest.h>
@@ -39,23 +40,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using Window = rg_WenJianGuiLeiChuangKouLei;
-
-// The main window as the classification window sees it: a list of paths.
-class ListAccess final : public rg_MainWindowAccess {
-public:
-    explicit ListAccess(CWinForm& form) : m_form(form) {}
-    CWinForm& MainForm() override { return m_form; }
-    void GetListFilePaths(rg_QiaolunWenBenShuZuLei& paths) override {
-        paths.Clear(static_cast<std::int32_t>(Paths.size()));
-        for (const CWString& path : Paths)
-            paths.Append(path);
-    }
-    CWinForm* GetNotepadForm() override { return nullptr; }
-    std::vector<CWString> Paths;
-
-private:
-    CWinForm& m_form;
-};
 
 struct Summary {
     CWString Message;
@@ -462,20 +446,8 @@ TEST_F(ClassifyWindow, SettingsRoundTripIncludingTheTwoListFiles) {
 }
 
 TEST_F(ClassifyWindow, PlacesItsControlsAtTheDesignedRectanglesAtEachScale) {
-    for (const double scale : {1.0, 1.5}) {
-        SCOPED_TRACE(scale);
-        DisplayScale = scale;
-        Window scaled;
-        ASSERT_TRUE(scaled.CreateForm());
-        const auto at = [scale](int value) { return static_cast<int>(value * scale + 0.5); };
-        EXPECT_EQ(scaled.DesignedWidth(), at(949));
-        EXPECT_EQ(scaled.DesignedHeight(), at(231));
-        struct Placed {
-            const char* name;
-            CWinControl& control;
-            int left, top, width, height;
-        };
-        const Placed table[] = {
+    ExpectPlacedAtEachScale<Window>(949, 231, [](Window& scaled) {
+        return std::vector<DesignedPlace>{
             {"template", scaled.TemplateCombo, 9, 55, 929, 40},
             {"separator button", scaled.BackslashButton, 323, 95, 27, 23},
             {"move", scaled.MoveRunButton, 345, 135, 320, 40},
@@ -483,15 +455,7 @@ TEST_F(ClassifyWindow, PlacesItsControlsAtTheDesignedRectanglesAtEachScale) {
             {"keywords", scaled.KeywordsButton, 793, 189, 144, 27},
             {"folder", scaled.FolderCombo, 73, 10, 462, 30},
         };
-        for (const Placed& p : table) {
-            SCOPED_TRACE(p.name);
-            EXPECT_EQ(p.control.GetLeft(), at(p.left));
-            EXPECT_EQ(p.control.GetTop(), at(p.top));
-            EXPECT_EQ(p.control.GetWidth(), at(p.width));
-            EXPECT_EQ(p.control.GetHeight(), at(p.height));
-        }
-    }
-    DisplayScale = 1.0;
+    });
 }
 
 TEST_F(ClassifyWindow, PresetsLiveInTheHomeFolder) {

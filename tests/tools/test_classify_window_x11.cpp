@@ -13,6 +13,7 @@
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "controls/rg_QiaolunShuRuKuangLei.h"
 #include "tests/support/XvfbServer.h"
+#include "tests/tools/ToolWindowTestSupport.h"
 #include "tools/rg_WenJianGuiLeiChuangKouLei.h"
 
 #include <gtest/gtest.h>
@@ -32,22 +33,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::int64_t kDeadlineMs = 10000;
-
-class ListAccess final : public rg_MainWindowAccess {
-public:
-    explicit ListAccess(CWinForm& form) : m_form(form) {}
-    CWinForm& MainForm() override { return m_form; }
-    void GetListFilePaths(rg_QiaolunWenBenShuZuLei& paths) override {
-        paths.Clear(static_cast<std::int32_t>(Paths.size()));
-        for (const CWString& path : Paths)
-            paths.Append(path);
-    }
-    CWinForm* GetNotepadForm() override { return nullptr; }
-    std::vector<CWString> Paths;
-
-private:
-    CWinForm& m_form;
-};
 
 struct Counts {
     int dark = 0;     // black text strokes

@@ -14,6 +14,7 @@
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "tests/support/ImageChecks.h"
 #include "tests/support/PrintTo.h"
+#include "tests/tools/ToolWindowTestSupport.h"
 #include "tools/rg_WenJianTongJiChuangKouLei.h"
 
 #include <gtest/gtest.h>
@@ -423,34 +424,14 @@ TEST_F(StatisticsWindow, DoubleClickOpensTheFolderAndChooseFallsBackToTheTypedFo
 }
 
 TEST_F(StatisticsWindow, PlacesItsControlsAtTheDesignedRectanglesAtEachScale) {
-    for (const double scale : {1.0, 1.5}) {
-        SCOPED_TRACE(scale);
-        DisplayScale = scale;
-        Window scaled;
-        ASSERT_TRUE(scaled.CreateForm());
-        const auto at = [scale](int value) { return static_cast<int>(value * scale + 0.5); };
-        EXPECT_EQ(scaled.DesignedWidth(), at(945));
-        EXPECT_EQ(scaled.DesignedHeight(), at(599));
-        struct Placed {
-            const char* name;
-            CWinControl& control;
-            int left, top, width, height;
-        };
-        const Placed table[] = {
+    ExpectPlacedAtEachScale<Window>(945, 599, [](Window& scaled) {
+        return std::vector<DesignedPlace>{
             {"start", scaled.StartButton, 9, 55, 922, 53},
             {"list", scaled.FolderList, 9, 120, 922, 431},
             {"copy counts", scaled.CopyCountsButton, 713, 561, 219, 27},
             {"choose", scaled.ChooseButton, 491, 13, 48, 27},
         };
-        for (const Placed& p : table) {
-            SCOPED_TRACE(p.name);
-            EXPECT_EQ(p.control.GetLeft(), at(p.left));
-            EXPECT_EQ(p.control.GetTop(), at(p.top));
-            EXPECT_EQ(p.control.GetWidth(), at(p.width));
-            EXPECT_EQ(p.control.GetHeight(), at(p.height));
-        }
-    }
-    DisplayScale = 1.0;
+    });
 }
 
 TEST_F(StatisticsWindow, Screenshot) {
