@@ -36,9 +36,7 @@ CWString SubSegment(const CWString& file, const CWString& root) {
         return Segment(file);
     if (parent == root)
         return CWString();
-    CWString prefix = root;
-    if (prefix.Last() != u'/')
-        prefix += u'/';
+    const CWString prefix = AddTrailingBackslash(root);
     if (parent.StartsWith(prefix.View()))
         return parent.Mid(prefix.GetLength());
     return Segment(file);
@@ -181,7 +179,7 @@ CWString ClassifyVariableValue(std::u16string_view name, const CWString& file, c
     if (name == u"父父名")
         return GetFileName(parent(file, 2));
     if (name == u"父父父名")
-        return GetParentFolderName(parent(file, 2));
+        return GetFileName(parent(file, 3));
     if (name == u"文件名")
         return GetFileName(file);
     if (name == u"主名")
