@@ -19,7 +19,6 @@ namespace {
 
 using Window = rg_WenJianGuiLeiChuangKouLei;
 
-constexpr char16_t kTitle[] = u"文件归类 - 使用变量构建动态归类路径（新文件路径） - 可快速拖入文件夹";
 constexpr char16_t kSection[] = u"文件归类";
 constexpr char16_t kVariableTooltipTail[] = u"点击可以插入变量到归类路径";
 constexpr char16_t kExamplePath[] = u"完整路径如'/一级/二级/三级/主名.扩展名'，";
@@ -169,9 +168,9 @@ rg_WenJianGuiLeiChuangKouLei::rg_WenJianGuiLeiChuangKouLei() {
     ConfigureButton(BackslashButton, Text(u"/"), kVariableColour, Text(u"点击可以插入斜杠（路径分隔符）到归类路径"),
                     true);
     ConfigureVariable(BatchVarButton, u"批次", VariableTooltip(u"每批数量达到后就会递增或更换下一个批次名。"));
-    ConfigureButton(CopyRunButton, Text(u"开始复制归类"), kRunColour, CWString(), false);
+    ConfigureButton(CopyRunButton, Text(kCopyCaption), kRunColour, CWString(), false);
     CopyRunButton.SetFontText(Text(kLargeFont));
-    ConfigureButton(MoveRunButton, Text(u"开始移动归类"), kRunColour, CWString(), false);
+    ConfigureButton(MoveRunButton, Text(kMoveCaption), kRunColour, CWString(), false);
     MoveRunButton.SetFontText(Text(kLargeFont));
     ConfigureCheck(SimulateCheck, u"模拟归类", true,
                    u"模拟归类的结果，不对实际文件做移动和复制，便于查看归类后的新文件路径是否正确。"

@@ -119,6 +119,11 @@ public:
     std::int32_t TotalLimit = 0;
 
 private:
+    // The title and run button captions, shown again when a run ends.
+    static constexpr char16_t kTitle[] = u"文件归类 - 使用变量构建动态归类路径（新文件路径） - 可快速拖入文件夹";
+    static constexpr char16_t kMoveCaption[] = u"开始移动归类";
+    static constexpr char16_t kCopyCaption[] = u"开始复制归类";
+
     // The member controls and the walker in stream order, one list for saving
     // and loading.
     template <typename Form> static auto StreamedMembers(Form& form);

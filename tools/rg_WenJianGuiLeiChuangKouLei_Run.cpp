@@ -24,9 +24,6 @@
 
 namespace {
 
-constexpr char16_t kTitle[] = u"文件归类 - 使用变量构建动态归类路径（新文件路径） - 可快速拖入文件夹";
-constexpr char16_t kMoveCaption[] = u"开始移动归类";
-constexpr char16_t kCopyCaption[] = u"开始复制归类";
 constexpr char16_t kNoKeyword[] = u"没有关键字匹配";
 constexpr char16_t kTooFewBatchNames[] = u"批次名不足";
 // Report entries of each kind; the summary stays small however big the run.
