@@ -8,6 +8,7 @@
 #include "base/KnownFolders.h"
 #include "base/MessagePump.h"
 #include "base/NumberText.h"
+#include "base/ObjectStream.h"
 #include "base/Random.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/DisplayScale.h"
@@ -443,6 +444,34 @@ TEST_F(ClassifyWindow, SettingsRoundTripIncludingTheTwoListFiles) {
     EXPECT_EQ(reopened.ShuffleCheck.Checked, 1);
     EXPECT_EQ(reopened.SimulateCheck.Checked, 0);
     EXPECT_EQ(reopened.TemplateCombo.GetDisplayedText(), CWString(u"/数据/[年]/[文件名]"));
+}
+
+TEST_F(ClassifyWindow, AStreamCarriesTheMembersAndTheLastRunInOrder) {
+    Window saved;
+    saved.UseFolderCheck.Checked = 1;
+    saved.SimulateCheck.Checked = 0;
+    saved.ShuffleCheck.Checked = 1;
+    saved.Walker.MaxDepth = 3;
+    saved.PathTemplate = CWString(u"/out/[文件名]");
+    saved.Report = CWString(u"【原文件路径】/a");
+    saved.TotalLimit = 42;
+    CMemBlock bytes;
+    ObjectStream writer = ObjectStream::Writer(bytes);
+    saved.SaveToStream(writer);
+    ASSERT_TRUE(writer.IsGood());
+
+    Window loaded;
+    ObjectStream reader = ObjectStream::Reader(bytes);
+    loaded.LoadFromStream(reader);
+    ASSERT_TRUE(reader.IsGood());
+    EXPECT_EQ(loaded.UseFolderCheck.Checked, 1);
+    EXPECT_EQ(loaded.SimulateCheck.Checked, 0);
+    EXPECT_EQ(loaded.ShuffleCheck.Checked, 1);
+    EXPECT_EQ(loaded.UseBatchNamesCheck.Checked, 0);
+    EXPECT_EQ(loaded.Walker.MaxDepth, 3);
+    EXPECT_EQ(loaded.PathTemplate, CWString(u"/out/[文件名]"));
+    EXPECT_EQ(loaded.Report, CWString(u"【原文件路径】/a"));
+    EXPECT_EQ(loaded.TotalLimit, 42);
 }
 
 TEST_F(ClassifyWindow, PlacesItsControlsAtTheDesignedRectanglesAtEachScale) {
