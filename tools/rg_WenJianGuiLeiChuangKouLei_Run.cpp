@@ -6,7 +6,6 @@
 #include "base/Clock.h"
 #include "base/MessagePump.h"
 #include "base/NumberText.h"
-#include "base/Random.h"
 #include "base/TextSplit.h"
 #include "base/ui/Dialogs.h"
 #include "controls/MainWindowAccess.h"
@@ -16,10 +15,10 @@
 #include "text/PathText.h"
 #include "text/RangeLists.h"
 #include "text/TextServices.h"
+#include "text/rg_QiaolunSuiJiShuBuChongFuLei.h"
 #include "tools/ClassifyPath.h"
 
 #include <algorithm>
-#include <numeric>
 #include <vector>
 
 namespace {
@@ -217,9 +216,8 @@ int rg_WenJianGuiLeiChuangKouLei::ClassifyFiles(CBaseObject* sender, rg_QiaolunW
     // Each item is taken once, whether "文件乱序" stays as it is or changes
     // between files: the shuffled order skips what the plain order took.
     std::vector<char> taken(static_cast<std::size_t>(count), 0);
-    std::vector<int> shuffled;
+    rg_QiaolunSuiJiShuBuChongFuLei shuffled;
     int nextPlain = 0;
-    int nextShuffled = 0;
     const std::shared_ptr<bool> alive = m_alive;
     for (int i = 0; i < count; ++i) {
         PumpMessages();
@@ -233,16 +231,11 @@ int rg_WenJianGuiLeiChuangKouLei::ClassifyFiles(CBaseObject* sender, rg_QiaolunW
             break;
         int index = 0;
         if (ShuffleCheck.Checked != 0) {
-            if (shuffled.empty()) {
-                shuffled.resize(static_cast<std::size_t>(count));
-                std::iota(shuffled.begin(), shuffled.end(), 0);
-                for (int k = count - 1; k > 0; --k)
-                    std::swap(shuffled[static_cast<std::size_t>(k)],
-                              shuffled[static_cast<std::size_t>(RandomBetween(0, k))]);
-            }
-            while (taken[static_cast<std::size_t>(shuffled[static_cast<std::size_t>(nextShuffled)])])
-                ++nextShuffled;
-            index = shuffled[static_cast<std::size_t>(nextShuffled)];
+            // One shuffled order per list; an untaken item always lies ahead
+            // in it, so it is never reshuffled.
+            do
+                index = shuffled.NextIndex(count - 1);
+            while (taken[static_cast<std::size_t>(index)]);
         } else {
             while (taken[static_cast<std::size_t>(nextPlain)])
                 ++nextPlain;
