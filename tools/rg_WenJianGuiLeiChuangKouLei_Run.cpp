@@ -40,11 +40,7 @@ void Notice(const CWinControl* owner, const char16_t* text, unsigned icon = MB_I
 
 // The lines of a list text, trimmed, without empty ones.
 void ReadListLines(const CWString& text, rg_WenBenShuZuLei& lines) {
-    CMStringArray pieces;
-    SplitText(text.View(), u"\r\n", pieces, true, true);
-    lines.RemoveAll();
-    for (const CWString& piece : pieces)
-        lines.Add(piece);
+    SplitText(text.View(), u"\r\n", lines.GetList(), true, true);
 }
 
 CWString FailureText(const FileResult& result) {
