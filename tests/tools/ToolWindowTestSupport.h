@@ -1,15 +1,19 @@
 #pragma once
 // What the tool window tests share: a main window that is only a list of
-// paths, and the check that a window places its controls at the designed
-// rectangles at each display scale.
+// paths, the check that a window places its controls at the designed
+// rectangles at each display scale, and screenshots written as artifacts.
 #include "base/ui/CWinForm.h"
 #include "base/ui/DisplayScale.h"
+#include "base/ui/rg_WeiTuDuiXiangLei.h"
 #include "controls/MainWindowAccess.h"
 #include "core/rg_QiaolunWenBenShuZuLei.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 // The main window as a tool window sees it: a list of paths.
@@ -56,4 +60,14 @@ template <typename Form, typename Places> void ExpectPlacedAtEachScale(int width
         }
     }
     DisplayScale = 1.0;
+}
+
+// Writes `image` as `name` into `folder` (made when missing); the path written.
+inline std::filesystem::path WritePngArtifact(const rg_WeiTuDuiXiangLei& image, const std::filesystem::path& folder,
+                                              const std::string& name) {
+    std::filesystem::create_directories(folder);
+    const std::vector<std::uint8_t> png = image.ToPng();
+    std::ofstream(folder / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    return folder / name;
 }

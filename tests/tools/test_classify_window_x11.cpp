@@ -62,13 +62,6 @@ Counts CountPixels(const rg_WeiTuDuiXiangLei& image, int clientWidth, int left, 
     return c;
 }
 
-void WritePng(const rg_WeiTuDuiXiangLei& image, const std::string& name) {
-    fs::create_directories(RG_ARTIFACT_DIR);
-    const std::vector<std::uint8_t> png = image.ToPng();
-    std::ofstream(std::string(RG_ARTIFACT_DIR) + "/" + name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-}
-
 int Dark(const rg_WeiTuDuiXiangLei& image, const CWinForm& form, const CWinControl& control) {
     return CountPixels(image, form.GetClientWidth(), control.GetLeft(), control.GetTop(), control.GetWidth(),
                        control.GetHeight())
@@ -106,7 +99,7 @@ TEST(ClassifyWindowOnX11, TheWindowWithATemplateAndTheSummaryOfASimulatedRun) {
 
     const rg_WeiTuDuiXiangLei shot = rg_ui::GrabWindowImage(window);
     ASSERT_FALSE(shot.IsEmpty());
-    WritePng(shot, "classify_window_x11.png");
+    WritePngArtifact(shot, RG_ARTIFACT_DIR, "classify_window_x11.png");
     const int width = window.GetClientWidth();
     for (const rg_QiaolunAnNiu1* run : {&window.CopyRunButton, &window.MoveRunButton}) {
         const Counts c = CountPixels(shot, width, run->GetLeft(), run->GetTop(), run->GetWidth(), run->GetHeight());
@@ -144,7 +137,7 @@ TEST(ClassifyWindowOnX11, TheWindowWithATemplateAndTheSummaryOfASimulatedRun) {
     window.CopyRunButton.Clicked.Fire(&window.CopyRunButton);
     SetMessagePumpForTests({});
     ASSERT_FALSE(summary.IsEmpty());
-    WritePng(summary, "classify_summary_x11.png");
+    WritePngArtifact(summary, RG_ARTIFACT_DIR, "classify_summary_x11.png");
     EXPECT_EQ(window.ClassifiedCount, 4);
     EXPECT_FALSE(fs::exists(base / "归类")) << "simulated";
     EXPECT_NE(report.Find(u"/归类/2023/jpg/1/海边.jpg"), -1);

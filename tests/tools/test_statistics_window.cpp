@@ -439,12 +439,7 @@ TEST_F(StatisticsWindow, Screenshot) {
     PumpMessages();
     const rg_WeiTuDuiXiangLei image = rg_ui::GrabWindowImage(*window);
     ASSERT_FALSE(image.IsEmpty());
-    const fs::path dir = RG_ARTIFACT_DIR;
-    fs::create_directories(dir);
-    const std::vector<std::uint8_t> png = image.ToPng();
-    std::ofstream(dir / "statistics.png", std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    EXPECT_TRUE(fs::exists(dir / "statistics.png"));
+    EXPECT_TRUE(fs::exists(WritePngArtifact(image, RG_ARTIFACT_DIR, "statistics.png")));
     EXPECT_GT(CountDarkPixels(image), 300) << "captions and counts are drawn";
     EXPECT_GT(CountPixelsOfColour(image, 0xF0F0F0), 1000) << "the window face";
 }
