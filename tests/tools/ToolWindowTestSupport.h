@@ -1,20 +1,66 @@
 #pragma once
-// What the tool window tests share: a main window that is only a list of
-// paths, the check that a window places its controls at the designed
+// What the tool window tests share: the temporary program folder and HOME,
+// a main window that is only a list of paths, the check that a window places its controls at the designed
 // rectangles at each display scale, and screenshots written as artifacts.
+#include "base/FileNameCodec.h"
+#include "base/KnownFolders.h"
+#include "base/MessagePump.h"
 #include "base/ui/CWinForm.h"
 #include "base/ui/DisplayScale.h"
+#include "base/ui/UiSeams.h"
 #include "base/ui/rg_WeiTuDuiXiangLei.h"
+#include "controls/IconResources.h"
 #include "controls/MainWindowAccess.h"
+#include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "core/rg_QiaolunWenBenShuZuLei.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
+
+// A tool window test's surroundings: a program folder and HOME under a
+// temporary folder named after the test, empty settings loaded from there,
+// message boxes answered by script and openers recorded.
+class ToolWindowTest : public testing::Test {
+protected:
+    void SetUpEnvironment(const std::string& prefix) {
+        base = std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()) + "_" +
+                                                         testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(base);
+        std::filesystem::create_directories(base / "program");
+        std::filesystem::create_directories(base / "home");
+        setenv("HOME", (base / "home").c_str(), 1);
+        SetProgramFolderForTests(P(base / "program"));
+        RegisterIconResources();
+        settingsPath = GetProgramFolder() + u"/软件配置.ini";
+        SettingsStore.Reset();
+        SettingsStore.Load(settingsPath, 0);
+        rg_ui::seams::ScriptMessageBoxAnswers({});
+        rg_ui::seams::RecordOpenerCalls(true);
+    }
+    // After the window is gone.
+    void TearDownEnvironment() {
+        rg_ui::seams::StopScriptingMessageBoxes();
+        rg_ui::seams::StopScriptingFileDialogs();
+        rg_ui::seams::RecordOpenerCalls(false);
+        SettingsStore.Reset();
+        SetProgramFolderForTests(CWString());
+        std::error_code ignored;
+        std::filesystem::remove_all(base, ignored);
+    }
+
+    static CWString P(const std::filesystem::path& path) { return NativeToPath(path.string()); }
+
+    std::filesystem::path base;
+    CWString settingsPath;
+};
 
 // The main window as a tool window sees it: a list of paths.
 class ListAccess final : public rg_MainWindowAccess {

@@ -47,22 +47,10 @@ struct Summary {
     CWString Report;
 };
 
-class ClassifyWindow : public testing::Test {
+class ClassifyWindow : public ToolWindowTest {
 protected:
     void SetUp() override {
-        base = fs::temp_directory_path() / ("rg_classify_" + std::to_string(::getpid()) + "_" +
-                                            testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(base);
-        fs::create_directories(base / "program");
-        fs::create_directories(base / "home");
-        setenv("HOME", (base / "home").c_str(), 1);
-        SetProgramFolderForTests(P(base / "program"));
-        RegisterIconResources();
-        settingsPath = GetProgramFolder() + u"/软件配置.ini";
-        SettingsStore.Reset();
-        SettingsStore.Load(settingsPath, 0);
-        rg_ui::seams::ScriptMessageBoxAnswers({});
-        rg_ui::seams::RecordOpenerCalls(true);
+        SetUpEnvironment("rg_classify_");
         window = std::make_unique<Window>();
         access = std::make_unique<ListAccess>(*window);
         MainWindowPointer = access.get();
@@ -74,16 +62,9 @@ protected:
         window.reset();
         MainWindowPointer = nullptr;
         access.reset();
-        rg_ui::seams::StopScriptingMessageBoxes();
-        rg_ui::seams::StopScriptingFileDialogs();
-        rg_ui::seams::RecordOpenerCalls(false);
-        SettingsStore.Reset();
-        SetProgramFolderForTests(CWString());
-        std::error_code ignored;
-        fs::remove_all(base, ignored);
+        TearDownEnvironment();
     }
 
-    static CWString P(const fs::path& path) { return NativeToPath(path.string()); }
     static void Touch(const fs::path& file, const std::string& bytes = "x") {
         fs::create_directories(file.parent_path());
         std::ofstream(file) << bytes;
@@ -172,8 +153,6 @@ protected:
         return file.GetText(CWString(key), CWString(u"<missing>"));
     }
 
-    fs::path base;
-    CWString settingsPath;
     std::unique_ptr<Window> window;
     std::unique_ptr<ListAccess> access;
 };

@@ -68,18 +68,14 @@ int Dark(const rg_WeiTuDuiXiangLei& image, const CWinForm& form, const CWinContr
         .dark;
 }
 
-TEST(ClassifyWindowOnX11, TheWindowWithATemplateAndTheSummaryOfASimulatedRun) {
+class ClassifyWindowOnX11 : public ToolWindowTest {};
+
+TEST_F(ClassifyWindowOnX11, TheWindowWithATemplateAndTheSummaryOfASimulatedRun) {
     ASSERT_TRUE(TestXServer().IsRunning());
-    const fs::path base = fs::temp_directory_path() / ("rg_classify_x11_" + std::to_string(::getpid()));
-    fs::remove_all(base);
-    for (const char* sub : {"program", "home", "config", "data/相册/2023"})
+    SetUpEnvironment("rg_classify_x11_");
+    for (const char* sub : {"config", "data/相册/2023"})
         fs::create_directories(base / sub);
-    setenv("HOME", (base / "home").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1);
-    SetProgramFolderForTests(NativeToPath((base / "program").string()));
-    SettingsStore.Reset();
-    SettingsStore.Load(GetProgramFolder() + u"/软件配置.ini", 0);
-    RegisterIconResources();
 
     rg_WenJianGuiLeiChuangKouLei window;
     ListAccess access(window);
@@ -150,9 +146,7 @@ TEST(ClassifyWindowOnX11, TheWindowWithATemplateAndTheSummaryOfASimulatedRun) {
 
     window.DestroyWnd();
     MainWindowPointer = nullptr;
-    SettingsStore.Reset();
-    SetProgramFolderForTests(CWString());
-    fs::remove_all(base);
+    TearDownEnvironment();
 }
 
 } // namespace

@@ -46,20 +46,10 @@ struct RowCells {
     }
 };
 
-class StatisticsWindow : public testing::Test {
+class StatisticsWindow : public ToolWindowTest {
 protected:
     void SetUp() override {
-        base = fs::temp_directory_path() / ("rg_statistics_" + std::to_string(::getpid()) + "_" +
-                                            testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(base);
-        fs::create_directories(base / "program");
-        SetProgramFolderForTests(NativeToPath((base / "program").string()));
-        RegisterIconResources();
-        settingsPath = GetProgramFolder() + u"/软件配置.ini";
-        SettingsStore.Reset();
-        SettingsStore.Load(settingsPath, 0);
-        rg_ui::seams::ScriptMessageBoxAnswers({});
-        rg_ui::seams::RecordOpenerCalls(true);
+        SetUpEnvironment("rg_statistics_");
         MakeTree();
         window = std::make_unique<Window>();
         ASSERT_TRUE(window->CreateForm());
@@ -69,13 +59,7 @@ protected:
         SetMessagePumpForTests({});
         DisplayScale = 1.0;
         window.reset();
-        rg_ui::seams::StopScriptingMessageBoxes();
-        rg_ui::seams::StopScriptingFileDialogs();
-        rg_ui::seams::RecordOpenerCalls(false);
-        SettingsStore.Reset();
-        SetProgramFolderForTests(CWString());
-        std::error_code ignored;
-        fs::remove_all(base, ignored);
+        TearDownEnvironment();
     }
 
     static void Touch(const fs::path& file) { std::ofstream(file) << "x"; }
@@ -138,9 +122,7 @@ protected:
         return file.GetText(CWString(key), CWString(u"<missing>"));
     }
 
-    fs::path base;
     fs::path tree;
-    CWString settingsPath;
     std::unique_ptr<Window> window;
 };
 
