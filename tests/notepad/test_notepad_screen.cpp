@@ -31,15 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 bool WaitFor(const std::function<bool()>& condition) {
-    const std::uint64_t deadline = TickCount64() + 10000;
-    while (!condition()) {
-        if (TickCount64() > deadline) {
-            return false;
-        }
-        PumpMessages();
-        SleepMs(5);
-    }
-    return true;
+    return WaitWithMessagesUntil(condition, 10000);
 }
 
 struct Ink {
