@@ -44,3 +44,17 @@ for f in range(200):
         os.utime(path, (1600000000 + i, 1500000000 + f * 1000 + i))
 PYEOF
 }
+
+# build_bench SOURCE BUILD TARGET...: builds the targets in the release build
+# BUILD of SOURCE (3 jobs, or $JOBS), configuring it first when it is new or
+# has the benchmarks turned off (scripts/setup.sh builds the program alone
+# there). The build's output is shown only when it fails.
+build_bench() {
+    local source=$1 build=$2
+    shift 2
+    if [[ ! -f "$build/build.ninja" ]] || grep -q '^RG_BUILD_BENCH:BOOL=OFF' "$build/CMakeCache.txt"; then
+        cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRG_BUILD_TESTS=OFF -DRG_BUILD_BENCH=ON \
+            >/dev/null
+    fi
+    cmake --build "$build" -j "${JOBS:-3}" --target "$@" >"$build/$1.log" || { cat "$build/$1.log"; exit 1; }
+}

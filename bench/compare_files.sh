@@ -9,10 +9,7 @@ repo="$(cd "$(dirname "$0")/.." && pwd)"
 build="${RG_RELEASE_BUILD:-$repo/build/release}"
 runs=5
 
-if [[ ! -f "$build/build.ninja" ]]; then
-    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-cmake --build "$build" --target bench_files >"$build/bench_files.log" || { cat "$build/bench_files.log"; exit 1; }
+build_bench "$repo" "$build" bench_files
 
 work="$(mktemp -d /tmp/rg-compare-files-XXXXXX)"
 trap 'rm -rf "$work"' EXIT

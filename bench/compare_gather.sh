@@ -12,10 +12,7 @@ repo="$(cd "$(dirname "$0")/.." && pwd)"
 build="${RG_RELEASE_BUILD:-$repo/build/release}"
 runs=3
 
-if [[ ! -f "$build/build.ninja" ]]; then
-    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-cmake --build "$build" -j3 --target bench_gather >"$build/bench_gather.log" || { cat "$build/bench_gather.log"; exit 1; }
+build_bench "$repo" "$build" bench_gather
 
 work="$(mktemp -d /tmp/rg-compare-gather-XXXXXX)"
 trap 'rm -rf "$work"' EXIT

@@ -15,10 +15,7 @@ repo="$(cd "$(dirname "$0")/.." && pwd)"
 build="${RG_RELEASE_BUILD:-$repo/build/release}"
 runs=5
 
-if [[ ! -f "$build/build.ninja" ]]; then
-    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRG_BUILD_TESTS=OFF >/dev/null
-fi
-cmake --build "$build" -j3 --target bench_reader >"$build/bench_reader.log" || { cat "$build/bench_reader.log"; exit 1; }
+build_bench "$repo" "$build" bench_reader
 
 work="$(mktemp -d /tmp/rg-compare-reader-XXXXXX)"
 trap 'rm -rf "$work"' EXIT

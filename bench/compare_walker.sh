@@ -9,10 +9,7 @@ repo="$(cd "$(dirname "$0")/.." && pwd)"
 build="${RG_RELEASE_BUILD:-$repo/build/release}"
 runs=5
 
-if [[ ! -f "$build/build.ninja" ]]; then
-    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRG_BUILD_TESTS=OFF >/dev/null
-fi
-cmake --build "$build" --target bench_walker >"$build/bench_walker.log" || { cat "$build/bench_walker.log"; exit 1; }
+build_bench "$repo" "$build" bench_walker
 
 work="$(mktemp -d /tmp/rg-compare-walker-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
