@@ -5,15 +5,13 @@
 # Prints the best of a few runs of each and the ratio (ours / floor).
 # BENCH_CLASSIFY_DIR picks the file system (default /tmp).
 set -euo pipefail
+. "$(dirname "$0")/compare_common.sh"
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 build="${RG_RELEASE_BUILD:-$repo/build/release}"
 runs=${RUNS:-5}
 
-if [[ ! -f "$build/build.ninja" ]]; then
-    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRG_BUILD_TESTS=OFF >/dev/null
-fi
-cmake --build "$build" -j3 --target bench_classify >"$build/bench_classify.log" || { cat "$build/bench_classify.log"; exit 1; }
+build_bench "$repo" "$build" bench_classify
 
 json="$(mktemp /tmp/rg-compare-classify-XXXXXX.json)"
 trap 'rm -f "$json"' EXIT

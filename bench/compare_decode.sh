@@ -4,16 +4,14 @@
 # CPU seconds, minor page faults and peak resident memory.
 # Goal: at most 1.5x iconv's time, peak memory at most the input plus its text.
 set -euo pipefail
+. "$(dirname "$0")/compare_common.sh"
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 build="${RG_RELEASE_BUILD:-$repo/build/release}"
 file="${RG_BENCH_GBK:-/tmp/rg_bench_gbk_50m_iconv.txt}"
 size=$((50 * 1000 * 1000))
 
-if [[ ! -f "$build/build.ninja" ]]; then
-    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-cmake --build "$build" --target decode_file >/dev/null
+build_bench "$repo" "$build" decode_file
 
 if [[ ! -s "$file" ]]; then
     # Whole lines of Chinese text with ASCII between, about 50 MB.

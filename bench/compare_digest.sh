@@ -2,6 +2,7 @@
 # MD5 of a 256 MiB file: our digest (release build, Google Benchmark) against md5sum.
 # Both read the same file from the page cache. Target: at least 90% of md5sum.
 set -euo pipefail
+. "$(dirname "$0")/compare_common.sh"
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${RG_RELEASE_BUILD:-$ROOT/build/release}"
@@ -14,10 +15,7 @@ if [[ ! -f "$FILE" || "$(stat -c %s "$FILE")" -ne $SIZE ]]; then
     mv -f "$FILE.tmp" "$FILE"
 fi
 
-if [[ ! -f "$BUILD/build.ninja" ]]; then
-    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-cmake --build "$BUILD" --target bench_codecs >/dev/null
+build_bench "$ROOT" "$BUILD" bench_codecs
 
 cat "$FILE" > /dev/null  # warm the page cache for both sides
 

@@ -5,16 +5,13 @@
 # levels of 200 sibling folders. Prints both, warm (best of several runs),
 # and the ratios (ours / floor; goal: at most 2 and under 150 ms).
 set -euo pipefail
+. "$(dirname "$0")/compare_common.sh"
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 build="${RG_RELEASE_BUILD:-$repo/build/release}"
 runs=5
 
-if [[ ! -f "$build/build.ninja" ]]; then
-    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRG_BUILD_TESTS=OFF >/dev/null
-fi
-cmake --build "$build" -j3 --target bench_directory_tree >"$build/bench_directory_tree.log" ||
-    { cat "$build/bench_directory_tree.log"; exit 1; }
+build_bench "$repo" "$build" bench_directory_tree
 
 work="$(mktemp -d /tmp/rg-compare-dirtree-XXXXXX)"
 trap 'rm -rf "$work"' EXIT

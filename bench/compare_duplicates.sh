@@ -4,16 +4,13 @@
 # goal: at most 3x), and "文本内容" over 2,000 texts of 4-40 KB with 200
 # near-copies on 1 and on 5 workers (goal: at least 3.5x faster on 5).
 set -euo pipefail
+. "$(dirname "$0")/compare_common.sh"
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 build="${RG_RELEASE_BUILD:-$repo/build/release}"
 runs=${RUNS:-5}
 
-if [[ ! -f "$build/build.ninja" ]]; then
-    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRG_BUILD_TESTS=OFF >/dev/null
-fi
-cmake --build "$build" -j3 --target bench_duplicates >"$build/bench_duplicates.log" ||
-    { cat "$build/bench_duplicates.log"; exit 1; }
+build_bench "$repo" "$build" bench_duplicates
 
 json="$(mktemp /tmp/rg-compare-dups-XXXXXX.json)"
 trap 'rm -f "$json"' EXIT

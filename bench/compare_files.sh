@@ -9,10 +9,7 @@ repo="$(cd "$(dirname "$0")/.." && pwd)"
 build="${RG_RELEASE_BUILD:-$repo/build/release}"
 runs=5
 
-if [[ ! -f "$build/build.ninja" ]]; then
-    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-cmake --build "$build" --target bench_files >"$build/bench_files.log" || { cat "$build/bench_files.log"; exit 1; }
+build_bench "$repo" "$build" bench_files
 
 work="$(mktemp -d /tmp/rg-compare-files-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
@@ -65,19 +62,7 @@ int main(int argc, char** argv) {
 CEOF
 cc -O2 -o "$work/rename_loop" "$work/rename_loop.c"
 
-now_ns() { date +%s%N; }
-
-# find: best of $runs, after one run to warm the cache.
-find "$list" -maxdepth 1 -printf "%s %T@\n" >/dev/null
-find_best=""
-for _ in $(seq "$runs"); do
-    t0=$(now_ns)
-    find "$list" -maxdepth 1 -printf "%s %T@\n" >/dev/null
-    t1=$(now_ns)
-    ms=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", (b - a) / 1e6 }')
-    if [[ -z "$find_best" ]] || awk -v x="$ms" -v y="$find_best" 'BEGIN { exit !(x < y) }'; then find_best=$ms; fi
-done
-
+find_best=$(best_ms find "$list" -maxdepth 1 -printf "%s %T@\n")
 loop_ms=$("$work/rename_loop" "$move" 10000 $((runs * 2)))
 
 # Ours: the best repetition of each benchmark.

@@ -6,15 +6,13 @@
 # on every clash), and against a floor: plain mv of the same count of files
 # whose names never clash. Prints the times and the ratios.
 set -euo pipefail
+. "$(dirname "$0")/compare_common.sh"
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 build="${RG_RELEASE_BUILD:-$repo/build/release}"
 runs=3
 
-if [[ ! -f "$build/build.ninja" ]]; then
-    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-cmake --build "$build" -j3 --target bench_gather >"$build/bench_gather.log" || { cat "$build/bench_gather.log"; exit 1; }
+build_bench "$repo" "$build" bench_gather
 
 work="$(mktemp -d /tmp/rg-compare-gather-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
@@ -57,14 +55,9 @@ make_tree "$work/tree" same
 mv_best=$(gather_with "$work/tree" --backup=numbered)
 
 "$build/bench/bench_gather" --benchmark_repetitions="$runs" --benchmark_format=json >"$work/bench.json" 2>/dev/null
-ours=$(python3 - "$work/bench.json" <<'PYEOF'
-import json, sys
-runs = [b for b in json.load(open(sys.argv[1]))["benchmarks"] if b.get("run_type") == "iteration"]
-print("%.3f" % min(b["real_time"] for b in runs))
-PYEOF
-)
+ours=$(best_of "$work/bench.json" BM_GatherSameNamedFiles)
 printf "%-52s %10s ms\n" "FileGatherer, 20,000 files, 200 names" "$ours"
 printf "%-52s %10s ms\n" "mv --backup=numbered, same tree (peer)" "$mv_best"
 printf "%-52s %10s ms\n" "mv -n, 20,000 names that never clash (floor)" "$floor_best"
 printf "%-52s %10s\n" "ratio ours / peer" "$(awk -v a="$ours" -v b="$mv_best" 'BEGIN { printf "%.4f", a / b }')"
-printf "%-52s %10s\n" "ratio ours / floor (target <= 1.5)" "$(awk -v a="$ours" -v b="$floor_best" 'BEGIN { printf "%.2f", a / b }')"
+printf "%-52s %10s\n" "ratio ours / floor (target <= 1.5)" "$(ratio "$ours" "$floor_best")"

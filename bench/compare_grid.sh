@@ -6,6 +6,7 @@
 # to a shown grid (bulk, and per row), and each sort key at 100,000 and
 # 1,000,000 rows with its growth (n log n predicts 12x).
 set -euo pipefail
+. "$(dirname "$0")/compare_common.sh"
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 base=${BASE:-d42f528}
@@ -15,10 +16,7 @@ before="$repo/build/grid-before"
 runs=${RUNS:-3}
 
 build() { # source tree, build dir
-    if [[ ! -f "$2/build.ninja" ]]; then
-        cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRG_BUILD_TESTS=OFF >/dev/null
-    fi
-    cmake --build "$2" -j3 --target bench_grid >"$2/bench_grid.log" || { cat "$2/bench_grid.log"; exit 1; }
+    build_bench "$1" "$2" bench_grid
 }
 
 # A plain copy of the old tree (no worktree registered in the repository).

@@ -5,6 +5,7 @@
 # to UTF-16 in the same run. Best of three for iconv; the mean of three
 # openings for the notepad.
 set -euo pipefail
+. "$(dirname "$0")/compare_common.sh"
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${RG_RELEASE_BUILD:-$ROOT/build/release}"
@@ -35,10 +36,7 @@ if [[ ! -f "$GBK" || "$(stat -c %s "$GBK")" -ne $GBK_SIZE ]]; then
     mv -f "$GBK.tmp" "$GBK"
 fi
 
-if [[ ! -f "$BUILD/build.ninja" ]]; then
-    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-cmake --build "$BUILD" -j3 --target bench_notepad_open >/dev/null
+build_bench "$ROOT" "$BUILD" bench_notepad_open
 
 cat "$LOG" "$GBK" > /dev/null # warm the page cache for both sides
 

@@ -9,72 +9,34 @@
 #    same groups (goal: no slower than jdupes).
 # Set RG_SKIP_DUPS=1 to leave out the duplicate part.
 set -euo pipefail
+. "$(dirname "$0")/compare_common.sh"
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 build="${RG_RELEASE_BUILD:-$repo/build/release}"
 runs=5
 
-if [[ ! -f "$build/build.ninja" ]]; then
-    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRG_BUILD_TESTS=OFF >/dev/null
-fi
-cmake --build "$build" -j3 --target bench_reader >"$build/bench_reader.log" || { cat "$build/bench_reader.log"; exit 1; }
+build_bench "$repo" "$build" bench_reader
 
 work="$(mktemp -d /tmp/rg-compare-reader-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 tree="$work/tree"
 dups="$work/dups"
 
-# 200 folders of 1,000 files, sizes 0..199 bytes, varied modification times.
-python3 - "$tree" <<'PYEOF'
-import os, sys
-root = sys.argv[1]
-data = b"x" * 256
-for f in range(200):
-    folder = os.path.join(root, "folder_%d" % f)
-    os.makedirs(folder)
-    for i in range(1000):
-        path = os.path.join(folder, "file_%d.dat" % i)
-        with open(path, "wb") as out:
-            out.write(data[: i % 200])
-        os.utime(path, (1600000000 + i, 1500000000 + f * 1000 + i))
-PYEOF
-
-now_ns() { date +%s%N; }
-best_ms() { # command... ; prints the best wall time of $runs runs in ms
-    local best=""
-    "$@" >/dev/null
-    for _ in $(seq "$runs"); do
-        local t0 t1 ms
-        t0=$(now_ns)
-        "$@" >/dev/null
-        t1=$(now_ns)
-        ms=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f", (b - a) / 1e6 }')
-        if [[ -z "$best" ]] || awk -v x="$ms" -v y="$best" 'BEGIN { exit !(x < y) }'; then best=$ms; fi
-    done
-    echo "$best"
-}
-bench_best() { # json, run name
-    python3 - "$1" "$2" <<'PYEOF'
-import json, sys
-runs = [b for b in json.load(open(sys.argv[1]))["benchmarks"]
-        if b["run_name"] == sys.argv[2] and b.get("run_type") == "iteration"]
-print("%.1f" % min(b["real_time"] for b in runs))
-PYEOF
-}
+make_listing_tree "$tree"
 
 find_ms=$(best_ms find "$tree" -printf "%s %T@ %p\n")
 BENCH_READ_DIR="$tree" "$build/bench/bench_reader" --benchmark_filter=BM_ReadTree \
     --benchmark_repetitions="$runs" --benchmark_format=json >"$work/read.json" 2>/dev/null
-plain_ms=$(bench_best "$work/read.json" "BM_ReadTree/0/iterations:1/real_time")
-keyword_ms=$(bench_best "$work/read.json" "BM_ReadTree/1/iterations:1/real_time")
+plain_ms=$(best_of "$work/read.json" "BM_ReadTree/0/iterations:1/real_time")
+keyword_ms=$(best_of "$work/read.json" "BM_ReadTree/1/iterations:1/real_time")
 
 printf "%-52s %10s ms\n" "find -printf \"%s %T@ %p\" (200,000 files)" "$find_ms"
 printf "%-52s %10s ms\n" "read into the shown list, no filter" "$plain_ms"
 printf "%-52s %10s ms\n" "read with a keyword filter on the names" "$keyword_ms"
 printf "%-52s %10s\n" "ratio read / find (goal <= 1.3)" \
-    "$(awk -v a="$plain_ms" -v b="$find_ms" 'BEGIN { printf "%.2f", a / b }')"
+    "$(ratio "$plain_ms" "$find_ms")"
 printf "%-52s %10s\n" "keyword filter / plain read (goal <= 1.10)" \
-    "$(awk -v a="$keyword_ms" -v b="$plain_ms" 'BEGIN { printf "%.2f", a / b }')"
+    "$(ratio "$keyword_ms" "$plain_ms")"
 
 if [[ "${RG_SKIP_DUPS:-0}" == 1 ]]; then
     exit 0
@@ -112,7 +74,7 @@ jdupes_ms=$(best_ms jdupes -r -q "$dups")
 BENCH_DUP_DIR="$dups" BENCH_ROWS_OUT="$work/rows.txt" "$build/bench/bench_reader" \
     --benchmark_filter=BM_ReadMd5Duplicates --benchmark_repetitions="$runs" --benchmark_format=json \
     >"$work/dups.json" 2>/dev/null
-md5_ms=$(bench_best "$work/dups.json" "BM_ReadMd5Duplicates/iterations:1/real_time")
+md5_ms=$(best_of "$work/dups.json" "BM_ReadMd5Duplicates/iterations:1/real_time")
 jdupes -r -q "$dups" >"$work/jdupes.txt"
 same=$(python3 - "$work/rows.txt" "$work/jdupes.txt" <<'PYEOF'
 import sys
@@ -137,5 +99,5 @@ PYEOF
 printf "%-52s %10s ms\n" "jdupes -r -q (20,000 files)" "$jdupes_ms"
 printf "%-52s %10s ms\n" "read with the MD5 duplicate kind" "$md5_ms"
 printf "%-52s %10s\n" "ratio MD5 read / jdupes (goal <= 1.0)" \
-    "$(awk -v a="$md5_ms" -v b="$jdupes_ms" 'BEGIN { printf "%.2f", a / b }')"
+    "$(ratio "$md5_ms" "$jdupes_ms")"
 printf "%-52s %10s\n" "same groups as jdupes" "$same"

@@ -14,10 +14,7 @@ build="${RG_RELEASE_BUILD:-$repo/build/release}"
 files="${FILES:-100000}"
 runs="${RUNS:-5}"
 
-if [[ ! -f "$build/build.ninja" ]]; then
-    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-cmake --build "$build" -j3 --target bench_rename >"$build/bench_rename.log" || { cat "$build/bench_rename.log"; exit 1; }
+build_bench "$repo" "$build" bench_rename
 
 work="$(mktemp -d /tmp/rg-compare-rename-XXXXXX)"
 trap 'rm -rf "$work"' EXIT

@@ -6,16 +6,13 @@
 # $runs times, alternating, after one warm-up run each; prints the medians,
 # the best runs and the ratio (ours / empty window).
 set -euo pipefail
+. "$(dirname "$0")/compare_common.sh"
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 build="${RG_RELEASE_BUILD:-$repo/build/release}"
 runs=${RUNS:-15}
 
-if [[ ! -f "$build/build.ninja" ]]; then
-    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRG_BUILD_TESTS=OFF >/dev/null
-fi
-cmake --build "$build" -j "${JOBS:-3}" --target bench_startup_probe bench_empty_qt_window \
-    >"$build/bench_startup.log" || { cat "$build/bench_startup.log"; exit 1; }
+build_bench "$repo" "$build" bench_startup_probe bench_empty_qt_window
 
 # The probe keeps its files in a folder of its own (its program folder is the
 # folder of the executable): copy it so no earlier settings file is read.

@@ -15,8 +15,6 @@
 #include "text/DateTimeFields.h"
 #include "text/PathText.h"
 
-#include <string>
-
 using Window = rg_DuoBiaoQianJiShiBenZhuChuangKouLei;
 
 struct NotepadCommands {
@@ -69,9 +67,7 @@ struct NotepadCommands {
     static void CountCharacters(Window& w) {
         rg_QiaolunHuoHuaBianJiKuang1* editor = w.CurrentEditor();
         const int count = editor ? editor->GetText().GetLength() : 0;
-        const std::string digits = std::to_string(count);
-        rg_ui::ShowMessageBox(&w, CWString::Const(u"全文字数：") + CWString::FromUtf8(digits),
-                              CWString::Const(u"信息:"), MB_OK);
+        rg_ui::ShowMessageBox(&w, CWString::Const(u"全文字数：").AppendInt(count), CWString::Const(u"信息:"), MB_OK);
     }
 
     static void NewPage(Window& w) { w.SelectPage(w.OpenPage(CWString(), 0, 0), 1); }

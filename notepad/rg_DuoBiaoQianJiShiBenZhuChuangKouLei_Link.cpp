@@ -14,8 +14,6 @@
 #include "notepad/NotepadLinkFiles.h"
 #include "notepad/NotepadTexts.h"
 
-#include <string>
-
 namespace {
 
 constexpr int kPassPaths = 35;
@@ -42,13 +40,10 @@ CWString NotepadLinkSocketPath() {
 
 void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::WriteInstanceWindowHandle(int handle) {
     CreateFolderWithParents(NotepadLinkFolder());
-    const std::string digits = std::to_string(handle);
-    std::string bytes;
-    for (const char digit : digits) {
-        bytes.push_back(digit);
-        bytes.push_back('\0');
-    }
-    WriteFileAtomically(NotepadHandleFilePath(), bytes); // failures are not reported
+    CWString digits;
+    digits.AppendInt(handle);
+    // Failures are not reported.
+    WriteFileAtomically(NotepadHandleFilePath(), CMemBlock::FromText(digits.View()).View());
 }
 
 void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::StartLinkServer() {
@@ -71,11 +66,7 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::TakePassedText(int code, int window, 
     const CWString path = NotepadPassedTextPath();
     CMemBlock bytes;
     ReadFileBytes(path, bytes); // a missing file gives no text
-    std::u16string units(static_cast<std::size_t>(bytes.GetSize()) / 2, u'\0');
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        units[i] = static_cast<char16_t>(bytes.GetData()[2 * i] | (bytes.GetData()[2 * i + 1] << 8));
-    }
-    text = CWString(units);
+    text = bytes.ToText();
     RemoveFile(path);
     return 1;
 }

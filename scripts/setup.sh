@@ -36,18 +36,21 @@ install_packages() {
 
 jobs=${JOBS:-$(nproc)}
 
+# The program alone, release: the tests and benchmarks are the test command's business.
+build_program() {
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DRG_BUILD_TESTS=OFF -DRG_BUILD_BENCH=OFF
+  cmake --build build/release -j "$jobs" --target yimingfang
+}
+
 case "$mode" in
   run)
     install_packages
-    # Only the program: the tests and benchmarks are the test command's business.
-    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DRG_BUILD_TESTS=OFF -DRG_BUILD_BENCH=OFF
-    cmake --build build/release -j "$jobs" --target yimingfang
+    build_program
     exec build/release/mainwindow/yimingfang "${@:2}"
     ;;
   install)
     install_packages
-    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DRG_BUILD_TESTS=OFF -DRG_BUILD_BENCH=OFF
-    cmake --build build/release -j "$jobs" --target yimingfang
+    build_program
     # The user's applications folder only; the notepad's own entry is written by the notepad.
     scripts/install-desktop-entry.sh build/release/mainwindow/yimingfang
     ;;

@@ -1,8 +1,8 @@
 // The notepad as another process's target: the handle file, message 1991
 // over the per-user link (sent by a test-only sender), the passed-text file,
 // and the ".txt" association of a standalone notepad in a temporary XDG home.
-#include "base/Clock.h"
 #include "base/DesktopEntry.h"
+#include "base/MessagePump.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/InstanceLink.h"
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
@@ -31,15 +31,7 @@ using namespace notepad_test;
 
 // Pumps messages until the condition holds or five seconds passed.
 bool WaitFor(const std::function<bool()>& condition) {
-    const std::uint64_t deadline = TickCount64() + 5000;
-    while (!condition()) {
-        if (TickCount64() > deadline) {
-            return false;
-        }
-        PumpMessages();
-        SleepMs(1);
-    }
-    return true;
+    return WaitWithMessagesUntil(condition, 5000);
 }
 
 std::string Utf16Le(std::u16string_view text) {
@@ -104,10 +96,7 @@ TEST_F(StandaloneNotepad, AnswersMessage1991FromAnotherProcess) {
 
     // The same message again: no file, nothing opens.
     ASSERT_TRUE(SendPaths(u"", 35));
-    const auto settle = [] {
-        std::uint64_t until = TickCount64() + 200;
-        WaitFor([until] { return TickCount64() > until; });
-    };
+    const auto settle = [] { WaitWithMessages(nullptr, 200); };
     settle();
     EXPECT_EQ(window->DocumentCount(), 2);
 

@@ -8,7 +8,6 @@
 #include "controls/UiUtilities.h"
 #include "notepad/NotepadCommandIds.h"
 #include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
-#include "tests/support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +19,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -31,15 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 bool WaitFor(const std::function<bool()>& condition) {
-    const std::uint64_t deadline = TickCount64() + 10000;
-    while (!condition()) {
-        if (TickCount64() > deadline) {
-            return false;
-        }
-        PumpMessages();
-        SleepMs(5);
-    }
-    return true;
+    return WaitWithMessagesUntil(condition, 10000);
 }
 
 struct Ink {
@@ -166,14 +156,3 @@ TEST(NotepadOnScreen, TwoTabsAndTheTabMenuOpen) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    XvfbServer xvfb(1280, 800);
-    if (!xvfb.IsRunning()) {
-        std::fprintf(stderr, "no X server for the screen test: %s\n", xvfb.Error().c_str());
-        return 1;
-    }
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}

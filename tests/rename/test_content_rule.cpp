@@ -18,6 +18,7 @@
 #include "tests/rename/RulePanelTestSupport.h"
 #include "tests/support/PrintRows.h"
 #include "tests/support/PrintTo.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/Unprivileged.h"
 
 #include <gtest/gtest.h>
@@ -36,16 +37,9 @@ using rg_test_print::PrintTo;
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 std::vector<CWString> ReadLines(const fs::path& path) {
     std::vector<CWString> lines;
-    std::istringstream in(ReadFile(path));
+    std::istringstream in(ReadBytes(path));
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
@@ -82,7 +76,7 @@ class ContentGolden : public ContentRuleTest, public testing::WithParamInterface
 TEST_P(ContentGolden, GivesTheExpectedNames) {
     const fs::path& folder = GetParam();
     fs::copy(folder / "files", m_folder / "files", fs::copy_options::recursive);
-    store.Parse(CWString::FromUtf8(ReadFile(folder / "settings.ini")));
+    store.Parse(CWString::FromUtf8(ReadBytes(folder / "settings.ini")));
 
     rg_WenJianGaiMingDiQuNeiRongLei panel;
     panel.ReadWriteSettings(0, 0);

@@ -8,13 +8,12 @@
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "tests/rename/golden_rules.h"
 #include "tests/support/PrintTo.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,17 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 // Lines without their breaks; the break after the last line ends it.
 std::vector<CWString> ReadLines(const fs::path& path) {
     std::vector<CWString> lines;
-    const std::string text = ReadFile(path);
+    const std::string text = ReadBytes(path);
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
@@ -72,7 +64,7 @@ TEST_P(GoldenFolder, GivesTheExpectedNames) {
     // Values kept in files of their own are read from the case's ini/ folder
     // (named as beside the program's settings file).
     store.FilePath = CWString::FromUtf8((folder / "软件配置.ini").string());
-    store.Parse(CWString::FromUtf8(ReadFile(folder / "settings.ini")));
+    store.Parse(CWString::FromUtf8(ReadBytes(folder / "settings.ini")));
     ASSERT_EQ(store.Sections.GetCount(), 1) << "settings.ini holds the section of one rule";
     CWString title;
     store.SectionIndex.ForEach([&](const CWString& name, std::int32_t) { title = name; });

@@ -10,25 +10,17 @@
 #include "rename/rg_WenJianGaiMingZhengZeLei.h"
 #include "tests/rename/RulePanelTestSupport.h"
 #include "tests/support/PrintTo.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 std::string Utf16LeBytes(const CWString& text) {
     std::string bytes;

@@ -1,6 +1,7 @@
 #include "tests/road/RoadDriver.h"
 
 #include "base/MessagePump.h"
+#include "tests/support/TestFiles.h"
 
 #include <QStringList>
 
@@ -9,8 +10,6 @@
 #include <X11/Xutil.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 namespace road {
 
@@ -302,8 +301,7 @@ std::uint32_t ColourAt(const QImage& image, int x, int y) {
 }
 
 std::string ReadSettingsText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const std::string bytes = ReadBytes(path);
     std::u16string units;
     for (size_t i = 0; i + 1 < bytes.size(); i += 2)
         units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |

@@ -32,6 +32,7 @@
 #include "rename/rg_WenJianGaiMingBianHaoLei.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
 #include "tests/road/RoadDriver.h"
+#include "tests/support/TestFiles.h"
 #include "tools/rg_WenJianGuiLeiChuangKouLei.h"
 #include "tools/rg_WenJianTongJiChuangKouLei.h"
 
@@ -43,7 +44,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -105,8 +105,7 @@ std::map<std::string, std::string> FolderFiles(const fs::path& folder) {
     for (const auto& entry : fs::directory_iterator(folder)) {
         if (!entry.is_regular_file())
             continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        files[entry.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+        files[entry.path().filename().string()] = ReadBytes(entry.path());
     }
     return files;
 }
@@ -708,8 +707,7 @@ TEST_F(Road, Step3_DuplicatesByMd5) {
     for (const auto& entry : fs::recursive_directory_iterator(s->tree)) {
         if (!entry.is_regular_file())
             continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        byBytes[std::string(std::istreambuf_iterator<char>(in), {})].push_back(entry.path().string());
+        byBytes[ReadBytes(entry.path())].push_back(entry.path().string());
     }
     std::set<std::string> expected;
     for (const auto& [bytes, paths] : byBytes)
@@ -947,8 +945,7 @@ TEST_F(Road, Step5_FileOperations) {
         if (!fs::exists(trash / "info"))
             return entries;
         for (const auto& record : fs::directory_iterator(trash / "info")) {
-            std::ifstream in(record.path(), std::ios::binary);
-            const std::string info((std::istreambuf_iterator<char>(in)), {});
+            const std::string info = ReadBytes(record.path());
             const size_t at = info.find("\nPath=");
             if (info.rfind("[Trash Info]\n", 0) != 0 || at == std::string::npos ||
                 info.find("\nDeletionDate=") == std::string::npos)
@@ -1084,8 +1081,7 @@ TEST_F(Road, Step5_FileOperations) {
     std::string joined = "\xEF\xBB\xBF"; // UTF-8, marked as such
     for (const std::string& path : rowsNow)
         joined += (&path == &rowsNow.front() ? "" : "\r\n") + path;
-    std::ifstream in(exported, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), joined) << exported;
+    EXPECT_EQ(ReadBytes(exported), joined) << exported;
     // The disk agrees: the folder's files and the moved one.
     std::set<std::string> onDisk{arrived.string()};
     for (const auto& [name, bytes] : FolderFiles(gamma))
@@ -1354,8 +1350,7 @@ TEST_F(Road, Step6_Classification) {
     std::map<std::string, std::string> copied;
     for (const auto& entry : fs::recursive_directory_iterator(target))
         if (entry.is_regular_file()) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            copied[fs::relative(entry.path(), target).string()] = std::string(std::istreambuf_iterator<char>(in), {});
+            copied[fs::relative(entry.path(), target).string()] = ReadBytes(entry.path());
         }
     EXPECT_EQ(copied, expectedTree);
     EXPECT_EQ(FolderFiles(source), sources) << "copying changed a source file";
