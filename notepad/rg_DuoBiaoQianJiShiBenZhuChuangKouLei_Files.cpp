@@ -9,6 +9,7 @@
 #include "base/ui/ScintillaMessages.h"
 #include "controls/UiUtilities.h"
 #include "core/FileHelpers.h"
+#include "core/FreeNameTransfer.h"
 #include "core/TextEncodings.h"
 #include "core/TextFiles.h"
 #include "notepad/NotepadCommandIds.h"
@@ -153,9 +154,15 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
     if (saveAs || !NotepadFileExists(document.Path)) {
         CWString newPath;
         if (saveAs && !folder.IsEmpty()) {
-            newPath = folder + GetFileName(document.Path);
-            if (!GetFileName(document.Path).Contains(u".")) {
-                newPath.Append(u".txt");
+            CWString name = GetFileName(document.Path);
+            if (!name.Contains(u".")) {
+                name.Append(u".txt");
+            }
+            newPath = folder + name;
+            // Never over another file: a name taken in the folder (by a file
+            // of its own or by an earlier page of this run) gets " (k)".
+            for (int k = 1; newPath != document.Path && NotepadFileExists(newPath); ++k) {
+                newPath = folder + AutoRenamedName(name, k);
             }
         } else {
             if (i != Tabs.CurrentIndex) {

@@ -65,7 +65,11 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::TakePassedText(int code, int window, 
     }
     const CWString path = NotepadPassedTextPath();
     CMemBlock bytes;
-    ReadFileBytes(path, bytes); // a missing file gives no text
+    // A missing file gives no text; one that cannot be read is left in place
+    // rather than deleted with the paths it carries.
+    if (!ReadFileBytes(path, bytes).Ok()) {
+        return 1;
+    }
     text = bytes.ToText();
     RemoveFile(path);
     return 1;

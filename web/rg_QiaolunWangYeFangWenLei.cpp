@@ -68,7 +68,7 @@ void rg_QiaolunWangYeFangWenLei::CopyFrom(const rg_QiaolunWangYeFangWenLei& othe
     HttpsOnly = other.HttpsOnly;
     MaxBodyBytes = other.MaxBodyBytes;
     TimeoutMs = other.TimeoutMs;
-    AbortRequested.store(other.AbortRequested.load());
+    // An abort belongs to the transfer it was asked of, not to a copy's first one.
 }
 
 void rg_QiaolunWangYeFangWenLei::SaveToStream(ObjectStream& stream) const {

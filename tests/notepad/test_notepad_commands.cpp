@@ -328,6 +328,19 @@ TEST_F(NotepadCommands, SaveAllAsWritesEveryTabIntoTheChosenFolder) {
     rg_ui::seams::ScriptFileDialogAnswers({{}});
     window->OnMenuCommand(nullptr, 0, kCmdSaveAllAs);
     EXPECT_EQ(window->DocumentAt(1)->Path, PathText(target / "old.txt"));
+    // Into a folder that holds those names already: the folder's files stay,
+    // the pages get the next free names.
+    const fs::path other = dir / "other";
+    fs::create_directories(other);
+    WriteBytes(other / "old.txt", "theirs");
+    WriteBytes(other / "新页1.txt", "theirs too");
+    rg_ui::seams::ScriptFileDialogAnswers({{PathText(other)}});
+    window->OnMenuCommand(nullptr, 0, kCmdSaveAllAs);
+    EXPECT_EQ(ReadBytes(other / "old.txt"), "theirs");
+    EXPECT_EQ(ReadBytes(other / "新页1.txt"), "theirs too");
+    EXPECT_EQ(ReadBytes(other / "新页1 (1).txt"), "new page");
+    EXPECT_EQ(ReadBytes(other / "old (1).txt"), "old");
+    EXPECT_EQ(window->DocumentAt(1)->Path, PathText(other / "old (1).txt"));
 }
 
 TEST_F(NotepadCommands, OpenDialogOpensEveryChosenFile) {
