@@ -411,6 +411,17 @@ FileResult CreateFolderWithParents(const CWString& path) {
     return {};
 }
 
+FileResult CreateNewFolder(const CWString& path) {
+    std::string native = PathToNative(path.View());
+    while (native.size() > 1 && native.back() == '/')
+        native.pop_back();
+    if (native.empty() || native.find('\0') != std::string::npos)
+        return {FileStatus::InvalidName, 0};
+    if (mkdir(native.c_str(), 0777) == 0)
+        return {};
+    return FileResult::FromErrno(errno);
+}
+
 FileResult RemoveFile(const CWString& path) {
     const std::string native = PathToNative(path.View());
     if (native.empty() || native.find('\0') != std::string::npos)

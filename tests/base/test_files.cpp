@@ -441,6 +441,11 @@ TEST_F(FilesTest, QueriesTellFilesFoldersAndLinksApart) {
     EXPECT_TRUE(PathIsFolder(Path(u"x/y/z")));
     EXPECT_TRUE(CreateFolderWithParents(Path(u"x/y/z/")));
     EXPECT_EQ(CreateFolderWithParents(Path(u"f/sub")).status, FileStatus::NotAFolder);
+    // A new folder is only ever one the caller made itself.
+    EXPECT_TRUE(CreateNewFolder(Path(u"x/new/")));
+    EXPECT_EQ(CreateNewFolder(Path(u"x/new")).status, FileStatus::AlreadyExists);
+    EXPECT_EQ(CreateNewFolder(Path(u"dangling")).status, FileStatus::AlreadyExists);
+    EXPECT_EQ(CreateNewFolder(Path(u"x/gone/new")).status, FileStatus::NotFound);
     EXPECT_EQ(RemoveFile(Path(u"d")).status, FileStatus::IsAFolder);
     EXPECT_TRUE(RemoveFile(Path(u"f")));
     EXPECT_FALSE(PathExists(Path(u"f")));
