@@ -276,16 +276,18 @@ void rg_QiaolunMuLuShuKuang1::NewFolder() {
     if (base.IsEmpty() || base[0] != u'/' || !IsFolder(base)) {
         return;
     }
-    int n = 0;
+    // The name is claimed by making the folder, so the label edit that
+    // follows never renames a folder someone else made meanwhile.
     CWString name;
-    CWString candidate = base;
-    while (PathExists(candidate)) {
-        ++n;
+    CWString candidate;
+    FileResult made{FileStatus::AlreadyExists, 0};
+    for (int n = 1; made.status == FileStatus::AlreadyExists; ++n) {
         name = CWString(u"新文件夹");
         name.AppendInt(n);
         candidate = base + name;
+        made = CreateNewFolder(candidate);
     }
-    if (!CreateFolderWithParents(candidate).Ok()) {
+    if (!made.Ok()) {
         rg_ui::ShowMessageBox(this, CWString(u"创建文件夹失败：") + candidate, Caption(), MB_OK);
         return;
     }
