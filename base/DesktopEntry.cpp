@@ -3,6 +3,7 @@
 #include "base/CMemBlock.h"
 #include "base/FileContent.h"
 #include "base/FileNameCodec.h"
+#include "base/FileSystemPrivate.h"
 
 #include <cstdlib>
 #include <optional>
@@ -16,11 +17,7 @@ constexpr std::string_view kDefaultGroup = "[Default Applications]";
 constexpr std::string_view kAddedGroup = "[Added Associations]";
 
 std::string XdgFolder(const char* variable, const char* fallbackUnderHome) {
-    if (const char* value = std::getenv(variable); value && value[0] == '/') {
-        return value;
-    }
-    const char* home = std::getenv("HOME");
-    return std::string(home && home[0] ? home : "/tmp") + fallbackUnderHome;
+    return rg_fs_detail::XdgFolder(variable, fallbackUnderHome, "/tmp");
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {

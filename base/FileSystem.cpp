@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -488,6 +489,13 @@ int RemoveTreeNative(const std::string& path) {
     if (rmdir(path.c_str()) != 0 && !firstError)
         firstError = errno;
     return firstError;
+}
+
+std::string XdgFolder(const char* variable, const char* homeFallback, const char* noHome) {
+    if (const char* value = std::getenv(variable); value && value[0] == '/')
+        return value;
+    const char* home = std::getenv("HOME");
+    return std::string(home && home[0] ? home : noHome) + homeFallback;
 }
 
 } // namespace rg_fs_detail
