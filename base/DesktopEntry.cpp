@@ -3,6 +3,7 @@
 #include "base/CMemBlock.h"
 #include "base/FileContent.h"
 #include "base/FileNameCodec.h"
+#include "base/FileSystemPrivate.h"
 
 #include <cstdlib>
 #include <optional>
@@ -16,11 +17,7 @@ constexpr std::string_view kDefaultGroup = "[Default Applications]";
 constexpr std::string_view kAddedGroup = "[Added Associations]";
 
 std::string XdgFolder(const char* variable, const char* fallbackUnderHome) {
-    if (const char* value = std::getenv(variable); value && value[0] == '/') {
-        return value;
-    }
-    const char* home = std::getenv("HOME");
-    return std::string(home && home[0] ? home : "/tmp") + fallbackUnderHome;
+    return rg_fs_detail::XdgFolder(variable, fallbackUnderHome, "/tmp");
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -50,12 +47,20 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     return text;
 }
 
-std::optional<std::string> ReadWhole(const CWString& path) {
+// The whole file in `text`, none when there is no file. Any other failure
+// is the result, so a file that could not be read is never written over.
+FileResult ReadWhole(const CWString& path, std::optional<std::string>& text) {
+    text.reset();
     CMemBlock bytes;
-    if (!ReadFileBytes(path, bytes).Ok()) {
-        return std::nullopt;
+    const FileResult read = ReadFileBytes(path, bytes);
+    if (read.status == FileStatus::NotFound) {
+        return {};
     }
-    return std::string(reinterpret_cast<const char*>(bytes.GetData()), static_cast<std::size_t>(bytes.GetSize()));
+    if (!read.Ok()) {
+        return read;
+    }
+    text.emplace(reinterpret_cast<const char*>(bytes.GetData()), static_cast<std::size_t>(bytes.GetSize()));
+    return {};
 }
 
 bool IsGroupLine(const std::string& line) {
@@ -243,13 +248,20 @@ FileResult InstallDefaultApplication(const CWString& id, const CWString& name, c
     const std::string idText = id.ToUtf8();
     const std::string typeText = mimeType.ToUtf8();
     const CWString listPath = GetUserMimeAppsListPath();
-    std::vector<std::string> list = SplitLines(ReadWhole(listPath).value_or(std::string()));
+    std::optional<std::string> listText;
+    if (FileResult read = ReadWhole(listPath, listText); !read.Ok()) {
+        return read;
+    }
+    std::vector<std::string> list = SplitLines(listText.value_or(std::string()));
 
     // The default this entry replaces: what the list names now, unless that
     // is this entry already (installed before), whose entry then keeps it.
     std::string previous = GetValue(list, kDefaultGroup, typeText).value_or(std::string());
     if (const std::vector<std::string> ids = SplitIds(previous); !ids.empty() && ids.front() == idText) {
-        const std::optional<std::string> entry = ReadWhole(EntryPath(id));
+        std::optional<std::string> entry;
+        if (FileResult read = ReadWhole(EntryPath(id), entry); !read.Ok()) {
+            return read;
+        }
         previous =
             entry ? UnescapeValue(
                         GetValue(SplitLines(*entry), "[Desktop Entry]", kPreviousDefaultKey).value_or(std::string()))
@@ -285,13 +297,21 @@ FileResult UninstallDefaultApplication(const CWString& id, const CWString& mimeT
     const std::string typeText = mimeType.ToUtf8();
     const CWString entryPath = EntryPath(id);
     std::string previous;
-    if (const std::optional<std::string> entry = ReadWhole(entryPath)) {
+    std::optional<std::string> entry;
+    if (FileResult read = ReadWhole(entryPath, entry); !read.Ok()) {
+        return read;
+    }
+    if (entry) {
         previous =
             UnescapeValue(GetValue(SplitLines(*entry), "[Desktop Entry]", kPreviousDefaultKey).value_or(std::string()));
     }
 
     const CWString listPath = GetUserMimeAppsListPath();
-    if (const std::optional<std::string> text = ReadWhole(listPath)) {
+    std::optional<std::string> text;
+    if (FileResult read = ReadWhole(listPath, text); !read.Ok()) {
+        return read;
+    }
+    if (text) {
         std::vector<std::string> list = SplitLines(*text);
         const std::optional<std::string> current = GetValue(list, kDefaultGroup, typeText);
         if (current) {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -411,6 +412,17 @@ FileResult CreateFolderWithParents(const CWString& path) {
     return {};
 }
 
+FileResult CreateNewFolder(const CWString& path) {
+    std::string native = PathToNative(path.View());
+    while (native.size() > 1 && native.back() == '/')
+        native.pop_back();
+    if (native.empty() || native.find('\0') != std::string::npos)
+        return {FileStatus::InvalidName, 0};
+    if (mkdir(native.c_str(), 0777) == 0)
+        return {};
+    return FileResult::FromErrno(errno);
+}
+
 FileResult RemoveFile(const CWString& path) {
     const std::string native = PathToNative(path.View());
     if (native.empty() || native.find('\0') != std::string::npos)
@@ -477,6 +489,13 @@ int RemoveTreeNative(const std::string& path) {
     if (rmdir(path.c_str()) != 0 && !firstError)
         firstError = errno;
     return firstError;
+}
+
+std::string XdgFolder(const char* variable, const char* homeFallback, const char* noHome) {
+    if (const char* value = std::getenv(variable); value && value[0] == '/')
+        return value;
+    const char* home = std::getenv("HOME");
+    return std::string(home && home[0] ? home : noHome) + homeFallback;
 }
 
 } // namespace rg_fs_detail

@@ -154,6 +154,9 @@ FileResult ListFolderEntries(const CWString& folder, std::u16string_view pattern
 
 // Creates the folder and every missing parent; Ok when it already is a folder.
 FileResult CreateFolderWithParents(const CWString& path);
+// Creates one new folder in an existing one; AlreadyExists when anything
+// stands at `path` already, so the folder is surely the caller's own.
+FileResult CreateNewFolder(const CWString& path);
 // Removes a file or a symbolic link (never its target); a folder is refused.
 FileResult RemoveFile(const CWString& path);
 // Removes a folder with everything in it. Links inside are removed as links,

@@ -33,5 +33,8 @@ std::string UniqueTempName(const std::string& folder, std::string_view kind = {}
 int RenameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to);
 // Removes a native folder tree without following links; the first failure's errno or 0.
 int RemoveTreeNative(const std::string& path);
+// An XDG base folder: the variable when it holds an absolute path, else
+// $HOME + `homeFallback`, else `noHome` + `homeFallback`.
+std::string XdgFolder(const char* variable, const char* homeFallback, const char* noHome);
 
 } // namespace rg_fs_detail

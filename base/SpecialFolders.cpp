@@ -2,6 +2,7 @@
 
 #include "base/FileNameCodec.h"
 #include "base/FileSystem.h"
+#include "base/FileSystemPrivate.h"
 
 #include <QDir>
 #include <QString>
@@ -11,13 +12,8 @@
 
 namespace {
 
-// An XDG base folder: the variable when it holds an absolute path, else
-// $HOME + the fallback.
 std::string XdgFolder(const char* variable, const char* homeFallback) {
-    if (const char* value = std::getenv(variable); value && value[0] == '/')
-        return value;
-    const char* home = std::getenv("HOME");
-    return std::string(home && home[0] ? home : "") + homeFallback;
+    return rg_fs_detail::XdgFolder(variable, homeFallback, "");
 }
 
 CWString ExistingFolder(const std::string& native) {

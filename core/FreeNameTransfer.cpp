@@ -46,15 +46,17 @@ FileResult Transfer(const CWString& source, const CWString& target, bool move, C
         const CWString candidate = k == 0 ? target : InFolder(folder, AutoRenamedName(name, k));
         FileResult result = move ? MoveFileNoReplace(source, candidate) : CopyFileTo(source, candidate, true);
         if (result.status == FileStatus::IsAFolder && !move && IsFolder(source)) {
-            // A folder is copied as a tree, into a folder of its own.
-            if (PathExists(candidate)) {
-                ++k;
-                continue;
+            // A folder is copied as a tree into a folder made for it here, so
+            // it never merges into one that appeared after the name was free.
+            if (PathLiesWithin(candidate, source))
+                return {FileStatus::SameFile, 0}; // into itself by another road
+            result = CreateNewFolder(candidate);
+            if (result.Ok()) {
+                result = CopyOrMovePathWithResult(source, candidate, false);
+                if (result.Ok())
+                    usedTarget = candidate;
+                return result;
             }
-            result = CopyOrMovePathWithResult(source, candidate, false);
-            if (result.Ok())
-                usedTarget = candidate;
-            return result; // SameFile here: into itself by another road
         }
         if (result.Ok() || result.status == FileStatus::SameFile) {
             usedTarget = candidate;

@@ -541,7 +541,7 @@ void rg_QiaolunChaoLieKuang1::ShiftIndicesForDelete(const std::vector<char>& doo
     offsets.resize(kept);
 }
 
-void rg_QiaolunChaoLieKuang1::MoveIndicesWithOrder(std::span<const std::int32_t> order) {
+bool rg_QiaolunChaoLieKuang1::MoveIndicesWithOrder(std::span<const std::int32_t> order) {
     std::vector<std::int32_t> newPosition(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
         newPosition[std::size_t(order[i])] = static_cast<std::int32_t>(i);
@@ -549,8 +549,11 @@ void rg_QiaolunChaoLieKuang1::MoveIndicesWithOrder(std::span<const std::int32_t>
     const auto moved = [&](std::int32_t row) {
         return row >= 0 && std::size_t(row) < order.size() ? newPosition[std::size_t(row)] : row;
     };
+    bool selectionMoved = false;
     for (auto& entry : SelectedRows) {
-        entry = moved(entry);
+        const std::int32_t to = moved(entry);
+        selectionMoved = selectionMoved || to != entry;
+        entry = to;
     }
     CurrentRow = moved(CurrentRow);
     LastClickedCell.Row = moved(LastClickedCell.Row);
@@ -562,6 +565,7 @@ void rg_QiaolunChaoLieKuang1::MoveIndicesWithOrder(std::span<const std::int32_t>
         }
         offsets.Items().swap(sorted);
     }
+    return selectionMoved;
 }
 
 // ---- Cells ----

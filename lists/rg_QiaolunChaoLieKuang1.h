@@ -362,8 +362,9 @@ private:
     void ShiftIndicesForInsert(int index, int oldCount);
     // Rows in `doomed` (a flag per old row) went; later rows moved up.
     void ShiftIndicesForDelete(const std::vector<char>& doomed);
-    // Position i now holds the row that stood at order[i].
-    void MoveIndicesWithOrder(std::span<const std::int32_t> order);
+    // Position i now holds the row that stood at order[i]. True when a
+    // selected row's index changed.
+    bool MoveIndicesWithOrder(std::span<const std::int32_t> order);
     // The sort of the row array, keys and reorder; the order applied, empty
     // when nothing moved.
     std::vector<std::int32_t> SortRowStore(GridRowStore& rows, int first, int column, bool ascending, int kind) const;

@@ -29,9 +29,7 @@ int rg_QiaolunChaoLieKuang1::SortByColumn(int kind, int column) {
         const int fixedRows = GridRowRecord::CellTextView(*first, 0, RecordFormat()) == kParentFolderName ? 1 : 0;
         const std::vector<std::int32_t> order = SortRowStore(Rows, fixedRows, column, SortAscending == 1, kind);
         if (!order.empty()) {
-            const rg_ZhengShuShuZuLei before = SelectedRows;
-            MoveIndicesWithOrder(order);
-            selectionMoved = MultiSelect == 1 && !(before.GetList() == SelectedRows.GetList());
+            selectionMoved = MoveIndicesWithOrder(order) && MultiSelect == 1;
         }
     }
     if (selectionMoved) {
@@ -58,9 +56,7 @@ int rg_QiaolunChaoLieKuang1::SortByKeys(std::span<const std::int64_t> keys) {
         const std::vector<std::int32_t> order = ComputeGridSortOrder(lists, SortAscending == 1);
         if (count > 1 && !order.empty()) {
             Rows.Reorder(order);
-            const rg_ZhengShuShuZuLei before = SelectedRows;
-            MoveIndicesWithOrder(order);
-            selectionMoved = MultiSelect == 1 && !(before.GetList() == SelectedRows.GetList());
+            selectionMoved = MoveIndicesWithOrder(order) && MultiSelect == 1;
         }
     }
     if (selectionMoved) {

@@ -5,6 +5,7 @@
 #include "base/FileSystem.h"
 #include "base/KnownFolders.h"
 #include "base/MountedVolumes.h"
+#include "base/NumberText.h"
 #include "base/SpecialFolders.h"
 #include "base/ui/DisplayScale.h"
 #include "base/ui/WinDefs.h"
@@ -18,7 +19,6 @@
 #include "text/TextServices.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <ctime>
 
@@ -66,33 +66,6 @@ bool ExistingAbsolutePath(const CWString& path) {
 // a prefix at a component boundary.
 bool IsFolderPrefix(const CWString& folder, const CWString& path) {
     return !folder.IsEmpty() && path.StartsWith(folder.View());
-}
-
-bool IsFolderKind(int icon) {
-    return icon == Tree::kNodeFolder || icon == Tree::kNodeFolderCurrent;
-}
-
-int ParseLeadingInt(std::u16string_view text) {
-    std::string digits;
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) {
-        ++i;
-    }
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
-        digits += static_cast<char>(text[i++]);
-    }
-    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') {
-        digits += static_cast<char>(text[i++]);
-    }
-    long long value = 0;
-    std::from_chars(digits.data() + (digits.starts_with('+') ? 1 : 0), digits.data() + digits.size(), value);
-    return static_cast<int>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
-}
-
-CWString IdText(int id) {
-    CWString text;
-    text.AppendInt(id);
-    return text;
 }
 
 } // namespace
@@ -244,7 +217,7 @@ void rg_QiaolunMuLuShuKuang1::FillSpecialFolders() {
     SettingsStore.CurrentSection = section;
     FavouritePaths.Clear();
     if (keys.GetCount() == 0) {
-        const CWString id = IdText(NextFavouriteId());
+        const CWString id = IntToText(NextFavouriteId());
         SettingsStore.SetText(id + u"名称", CWString(u"本软件所在目录"), false);
         SettingsStore.SetText(id + u"路径", AddTrailingBackslash(GetProgramFolder()), false);
         keys.Add(id + u"名称");
@@ -252,9 +225,9 @@ void rg_QiaolunMuLuShuKuang1::FillSpecialFolders() {
     for (int i = 0; i < keys.GetCount(); ++i) {
         const CWString key = keys.GetAt(i);
         const int nameAt = key.Find(u"名称");
-        const int id = ParseLeadingInt(key.Left(nameAt < 0 ? 0 : nameAt).View());
+        const int id = TextToInt(key.Left(nameAt < 0 ? 0 : nameAt).View());
         const CWString name = SettingsStore.GetText(key);
-        const CWString path = SettingsStore.GetText(IdText(id) + u"路径");
+        const CWString path = SettingsStore.GetText(IntToText(id) + u"路径");
         FavouritePaths.Set(id, path);
         TreeBox.AppendNode(name.View(), kNodeSpecial, id, 0, 1);
         AppendPlaceholder(path, 2);
@@ -271,8 +244,8 @@ int rg_QiaolunMuLuShuKuang1::NextFavouriteId() {
     SettingsStore.CurrentSection = FavouritesSection();
     auto id = static_cast<int>(std::time(nullptr));
     const CWString absent(u"\x1F");
-    while (FavouritePaths.Contains(id) || SettingsStore.GetText(IdText(id) + u"名称", absent) != absent ||
-           SettingsStore.GetText(IdText(id) + u"路径", absent) != absent) {
+    while (FavouritePaths.Contains(id) || SettingsStore.GetText(IntToText(id) + u"名称", absent) != absent ||
+           SettingsStore.GetText(IntToText(id) + u"路径", absent) != absent) {
         ++id;
     }
     SettingsStore.CurrentSection = saved;

@@ -43,6 +43,7 @@ public:
     static constexpr int kNodeSystemDrive = 9;
     static constexpr int kNodeDrive = 10;
     static constexpr int kNodeDesktop = 11;
+    static constexpr bool IsFolderKind(int icon) { return icon == kNodeFolder || icon == kNodeFolderCurrent; }
 
     // Menu command ids.
     static constexpr int kCmdRead = 60002;

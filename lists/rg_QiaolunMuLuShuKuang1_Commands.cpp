@@ -6,6 +6,7 @@
 #include "base/FileSystem.h"
 #include "base/InputState.h"
 #include "base/KnownFolders.h"
+#include "base/NumberText.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/Shell.h"
 #include "base/ui/WinDefs.h"
@@ -27,21 +28,10 @@ constexpr int kKeyF5 = 116;
 constexpr int kKeyF7 = 118;
 constexpr int kCtrlFlag = 0x2000;
 constexpr int kShiftFlag = 0x8000;
-constexpr int kVkControl = 17;
 
 const CWString& Caption() {
     static const CWString caption(u"信息:");
     return caption;
-}
-
-CWString IdText(int id) {
-    CWString text;
-    text.AppendInt(id);
-    return text;
-}
-
-bool IsFolderKind(int icon) {
-    return icon == Tree::kNodeFolder || icon == Tree::kNodeFolderCurrent;
 }
 
 } // namespace
@@ -138,10 +128,10 @@ void rg_QiaolunMuLuShuKuang1::OnMenuCommand(int commandId) {
             if (rg_ui::ShowMessageBox(this, text, Caption(), MB_OKCANCEL | MB_ICONWARNING) != IDOK) {
                 break;
             }
-            if (rg_ui::IsKeyDown(kVkControl) != 0) {
+            if (rg_ui::IsKeyDown(VK_CONTROL) != 0) {
                 TrashFolder(GetSelectedPath());
             }
-            const CWString id = IdText(TreeBox.Store.GetNodeUserValue(node));
+            const CWString id = IntToText(TreeBox.Store.GetNodeUserValue(node));
             DeleteSetting(FavouritesSection(), id + u"名称");
             DeleteSetting(FavouritesSection(), id + u"路径");
             DeleteNode(node);
@@ -168,7 +158,7 @@ void rg_QiaolunMuLuShuKuang1::OnMenuCommand(int commandId) {
         if (children.GetCount() == 0) {
             break;
         }
-        const int check = rg_ui::IsKeyDown(kVkControl) != 0 ? 0 : 1;
+        const int check = rg_ui::IsKeyDown(VK_CONTROL) != 0 ? 0 : 1;
         for (int i = 0; i < children.GetCount(); ++i) {
             TreeBox.Store.SetNodeTextAndState(children.GetAt(i), std::nullopt, TreeNodeStore::KeepCode, check,
                                               TreeNodeStore::NoBounds(), 1);
@@ -190,8 +180,8 @@ void rg_QiaolunMuLuShuKuang1::OnMenuCommand(int commandId) {
         const int id = NextFavouriteId();
         const CWString name = TreeBox.GetNodeText(node);
         SettingsStore.CurrentSection = FavouritesSection();
-        SettingsStore.SetText(IdText(id) + u"名称", name, false);
-        SettingsStore.SetText(IdText(id) + u"路径", path, false);
+        SettingsStore.SetText(IntToText(id) + u"名称", name, false);
+        SettingsStore.SetText(IntToText(id) + u"路径", path, false);
         FavouritePaths.Set(id, path);
         const int added = TreeBox.InsertNode(favourites, name.View(), kNodeSpecial, -1, id, 1);
         if (added >= 0 && HasSubfolders(path)) {
@@ -252,8 +242,9 @@ int rg_QiaolunMuLuShuKuang1::RenameNode(int node, const CWString& oldText, const
     if (icon == kNodeSpecial && IsFavourite(node)) {
         // Only the shown name changes; the favourite still points at its folder.
         SettingsStore.CurrentSection = FavouritesSection();
-        return SettingsStore.SetText(IdText(TreeBox.Store.GetNodeUserValue(node)) + u"名称", newText, false) != 0 ? 0
-                                                                                                                  : 1;
+        return SettingsStore.SetText(IntToText(TreeBox.Store.GetNodeUserValue(node)) + u"名称", newText, false) != 0
+                   ? 0
+                   : 1;
     }
     if (IsFolderKind(icon)) {
         // A name with "/" or NUL, "." or ".." would move the folder elsewhere.
@@ -276,16 +267,18 @@ void rg_QiaolunMuLuShuKuang1::NewFolder() {
     if (base.IsEmpty() || base[0] != u'/' || !IsFolder(base)) {
         return;
     }
-    int n = 0;
+    // The name is claimed by making the folder, so the label edit that
+    // follows never renames a folder someone else made meanwhile.
     CWString name;
-    CWString candidate = base;
-    while (PathExists(candidate)) {
-        ++n;
+    CWString candidate;
+    FileResult made{FileStatus::AlreadyExists, 0};
+    for (int n = 1; made.status == FileStatus::AlreadyExists; ++n) {
         name = CWString(u"新文件夹");
         name.AppendInt(n);
         candidate = base + name;
+        made = CreateNewFolder(candidate);
     }
-    if (!CreateFolderWithParents(candidate).Ok()) {
+    if (!made.Ok()) {
         rg_ui::ShowMessageBox(this, CWString(u"创建文件夹失败：") + candidate, Caption(), MB_OK);
         return;
     }

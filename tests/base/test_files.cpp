@@ -1,3 +1,4 @@
+#include "base/DesktopEntry.h"
 #include "base/FileNameCodec.h"
 #include "base/FileSystem.h"
 #include "base/FolderHandle.h"
@@ -441,6 +442,11 @@ TEST_F(FilesTest, QueriesTellFilesFoldersAndLinksApart) {
     EXPECT_TRUE(PathIsFolder(Path(u"x/y/z")));
     EXPECT_TRUE(CreateFolderWithParents(Path(u"x/y/z/")));
     EXPECT_EQ(CreateFolderWithParents(Path(u"f/sub")).status, FileStatus::NotAFolder);
+    // A new folder is only ever one the caller made itself.
+    EXPECT_TRUE(CreateNewFolder(Path(u"x/new/")));
+    EXPECT_EQ(CreateNewFolder(Path(u"x/new")).status, FileStatus::AlreadyExists);
+    EXPECT_EQ(CreateNewFolder(Path(u"dangling")).status, FileStatus::AlreadyExists);
+    EXPECT_EQ(CreateNewFolder(Path(u"x/gone/new")).status, FileStatus::NotFound);
     EXPECT_EQ(RemoveFile(Path(u"d")).status, FileStatus::IsAFolder);
     EXPECT_TRUE(RemoveFile(Path(u"f")));
     EXPECT_FALSE(PathExists(Path(u"f")));
@@ -669,6 +675,35 @@ TEST_F(FilesTest, ATrashThatCannotBeSetUpRefusesAndKeepsTheFile) {
     EXPECT_FALSE(result);
     EXPECT_EQ(Read("keep.txt"), "stay");
     EXPECT_EQ(MoveToTrash(Path(u"missing")).status, FileStatus::NotFound);
+}
+
+TEST_F(FilesTest, DefaultApplicationsNeverWriteOverAListTheyCouldNotRead) {
+    const std::string list = "[Default Applications]\ntext/plain=other.desktop;\n";
+    chmod(m_root.c_str(), 0777);
+    MakeFolder("data");
+    MakeFolder("data/applications");
+    MakeFolder("config");
+    for (const char* folder : {"data", "data/applications", "config"})
+        chmod(Native(folder).c_str(), 0777);
+    Write("config/mimeapps.list", list, 0200); // the folder lets it be replaced, not read
+    Write("data/applications/x.desktop", "[Desktop Entry]\n", 0666);
+    setenv("XDG_DATA_HOME", Native("data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", Native("config").c_str(), 1);
+    FileResult installed;
+    FileResult uninstalled;
+    {
+        Unprivileged user;
+        installed =
+            InstallDefaultApplication(CWString(u"x.desktop"), CWString(u"x"), CWString(u"x"), CWString(u"text/plain"));
+        uninstalled = UninstallDefaultApplication(CWString(u"x.desktop"), CWString(u"text/plain"));
+    }
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(installed.status, FileStatus::AccessDenied);
+    EXPECT_EQ(uninstalled.status, FileStatus::AccessDenied);
+    chmod(Native("config/mimeapps.list").c_str(), 0600);
+    EXPECT_EQ(Read("config/mimeapps.list"), list);
+    EXPECT_EQ(Read("data/applications/x.desktop"), "[Desktop Entry]\n") << "kept while the list is unread";
 }
 
 } // namespace
