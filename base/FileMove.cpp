@@ -13,6 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <dirent.h>
@@ -304,8 +307,17 @@ bool NamesEqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
 
 // Removes what saves killed part way left in `folder`: temporaries of
 // processes that no longer run, or older than ten minutes (a reused process
-// id). A live writer's temporary, ours above all, is never touched.
+// id). A live writer's temporary, ours above all, is never touched. Once per
+// folder and run: the leftovers are of earlier runs, and listing a folder of
+// 100,000 files at every save would cost more than the save.
 void RemoveStaleSaveTemporaries(const std::string& folder) {
+    {
+        static std::mutex sweptMutex;
+        static std::unordered_set<std::string> swept;
+        const std::lock_guard lock(sweptMutex);
+        if (!swept.insert(folder).second)
+            return;
+    }
     const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
         return;
