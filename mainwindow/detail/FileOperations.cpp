@@ -30,12 +30,7 @@ bool Overlaps(const CWString& source, const CWString& target) {
 } // namespace
 
 CWString JoinPath(const CWString& folder, const CWString& name) {
-    CWString path = folder;
-    if (path.Last() != u'/') {
-        path += u'/';
-    }
-    path += name;
-    return path;
+    return AddTrailingBackslash(folder) + name;
 }
 
 CWString FreeNumberedName(const CWString& folder, const CWString& sourceName) {
