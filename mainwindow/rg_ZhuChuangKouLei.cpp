@@ -264,8 +264,7 @@ void rg_ZhuChuangKouLei::BuildFilterSwitchGroups() {
 void rg_ZhuChuangKouLei::GetListFilePaths(rg_QiaolunWenBenShuZuLei& paths) {
     const int rows = FileList.GetRowCount();
     paths.Clear(rows);
-    // The duplicate modes insert a column at index 3.
-    const int folderColumn = FileList.GetColumnCount() == 5 ? 4 : 5;
+    const int folderColumn = FolderColumn();
     for (int row = 0; row < rows; ++row) {
         CWString path = FileList.GetCellText(row, folderColumn);
         path += u"/";

@@ -353,6 +353,8 @@ private:
     // The row's cells: name (column 0) and folder (the last column).
     CWString RowName(int row) const;
     CWString RowFolder(int row) const;
+    // The folder column: a duplicate mode inserts a column, moving it from 4 to 5.
+    int FolderColumn() const;
     // The selected rows for a run of `op`; none tells the user so.
     std::vector<std::int32_t> SelectedRowsFor(const CWString& op);
     // The running gather's state between the walker's lists; null when idle.

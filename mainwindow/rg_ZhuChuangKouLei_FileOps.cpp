@@ -151,8 +151,11 @@ CWString rg_ZhuChuangKouLei::RowName(int row) const {
 }
 
 CWString rg_ZhuChuangKouLei::RowFolder(int row) const {
-    // A duplicate mode inserts a column, moving the folder from 4 to 5.
-    return FileList.GetCellText(row, FileList.GetColumnCount() == 5 ? 4 : 5);
+    return FileList.GetCellText(row, FolderColumn());
+}
+
+int rg_ZhuChuangKouLei::FolderColumn() const {
+    return FileList.GetColumnCount() == 5 ? 4 : 5;
 }
 
 int rg_ZhuChuangKouLei::OpenListItem(CBaseObject* sender, int row) {

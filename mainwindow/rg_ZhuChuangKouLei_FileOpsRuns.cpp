@@ -122,7 +122,7 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
     long long done = 0;
     CWString exceptions;
     const std::uint32_t started = GetTickCount();
-    const int folderColumn = FileList.GetColumnCount() == 5 ? 4 : 5;
+    const int folderColumn = FolderColumn();
     const auto noteException = [&exceptions](const CWString& path) {
         if (!exceptions.IsEmpty()) {
             exceptions += u"\r\n";
