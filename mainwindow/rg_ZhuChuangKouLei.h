@@ -284,6 +284,8 @@ public:
     int OnFolderWalked(CBaseObject* sender, rg_QiaolunWenBenShuZuLei& entries, const CWString& folder);
     // One row as the file list shows it (the MD5 cell when that column is shown).
     void AddReaderRow(const reader_detail::DuplicateRowFacts& row, const CWString& md5);
+    // The name column's title "文件名 (n)" with the list's row count.
+    void ShowRowCount();
     // The rows of duplicate batches whose decisions are in; with `wait`, of
     // every pending batch (the end of a read).
     void AddDuplicateRows(bool wait);

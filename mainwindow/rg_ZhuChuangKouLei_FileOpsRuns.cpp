@@ -85,7 +85,7 @@ void rg_ZhuChuangKouLei::RunDelete(rg_QiaolunAnNiu1& button, bool permanent) {
     }
     // One removal of every deleted row: row by row would be quadratic.
     FileList.DeleteRows(gone, 1);
-    FileList.SetColumnTitle(0, u"文件名 (" + Number(FileList.GetRowCount()) + u")");
+    ShowRowCount();
     FileList.PaintRows(-1, -1, 1, 0, 0, 0);
     SetTitleHint(fileops_detail::FinalHint(n, u"删除", deleted, started));
     rg_ui::Beep(0);

@@ -288,10 +288,7 @@ int rg_ZhuChuangKouLei::OnFilesDroppedOnList(CBaseObject* sender, const std::vec
         FileList.RepaintProgress();
     }
     FileList.SetAutoRepaint(1);
-    CWString title(u"文件名 (");
-    title.AppendInt(FileList.GetRowCount());
-    title += u")";
-    FileList.SetColumnTitle(0, title);
+    ShowRowCount();
     return 0;
 }
 
