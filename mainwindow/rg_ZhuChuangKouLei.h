@@ -293,6 +293,8 @@ public:
     // The selected folder comes without the tree's trailing "/" (the root
     // stays "/"), as the path box and the reader write folders.
     void TreeGoToPath(const CWString& path);
+    // TreeGoToPath, then a quick read when the tree reads on a click.
+    void TreeGoToPathAndRead(const CWString& path);
     CWString TreeSelectedPath();
     int TreeIsClickToReadOn();
     void TreeGetCheckedFolders(rg_WenBenShuZuLei& folders);

@@ -297,10 +297,7 @@ void rg_ZhuChuangKouLei::OnPathsDroppedOnReadButton(const std::vector<CWString>&
         return;
     }
     const CWString& first = paths.front();
-    TreeGoToPath(IsFolder(first) ? first : GetParentPath(first));
-    if (TreeIsClickToReadOn() == 1) {
-        RequestQuickRead(0);
-    }
+    TreeGoToPathAndRead(IsFolder(first) ? first : GetParentPath(first));
 }
 
 int rg_ZhuChuangKouLei::OnButtonFilesDropped(CBaseObject* sender, const std::vector<CWString>& paths) {
