@@ -115,17 +115,7 @@ struct Members : CBaseObject {
     rg_HuChiSuoLei resultLock, featureLock, listLock, cacheLock;
     CEventReceiverHandle receiver{this};
 
-    Members() {
-        pool.TakeNewestFirst = 1;
-        pool.ParamsPerTask = 2;
-        pool.NoIdleSleep = 1;
-        pool.RunTask2.Bind(
-            [](CBaseObject*, CBaseObject*, std::intptr_t, std::intptr_t n1, std::intptr_t n2) {
-                detail::DuplicateComparison::RunTask(n1, n2);
-                return 0;
-            },
-            receiver);
-    }
+    Members() { detail::DuplicateComparison::PreparePool(pool, receiver); }
     ~Members() override { receiver.Detach(); }
 
     std::size_t Run(const rg_WenBenShuZuLei& candidates, const detail::DuplicateOptions& options) {

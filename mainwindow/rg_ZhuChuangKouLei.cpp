@@ -12,6 +12,7 @@
 #include "controls/UiUtilities.h"
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "controls/rg_QiaolunShuRuKuangLei.h"
+#include "mainwindow/detail/DuplicateComparison.h"
 #include "mainwindow/detail/MainWindowLayout.h"
 #include "mainwindow/detail/MainWindowMembers.h"
 #include "mainwindow/detail/MainWindowTexts.h"
@@ -81,9 +82,7 @@ void rg_ZhuChuangKouLei::InitDefaults() {
     PathBox.BlankHotFillColour = 0xFFFFFF;
     PathBox.BorderColour = 0xC0C0C0;
     PathBox.HotBorderColour = 0xFF8800;
-    ComparisonPool.TakeNewestFirst = 1;
-    ComparisonPool.ParamsPerTask = 2;
-    ComparisonPool.NoIdleSleep = 1;
+    detail::DuplicateComparison::ConfigurePool(ComparisonPool);
     for (int slot = 0; slot < static_cast<int>(mainwindow_detail::kToolSlots.size()); ++slot)
         SetToolSlotCaption(slot, false);
     // Check boxes on the nodes; ticking a node moves the others' marks.
@@ -265,8 +264,7 @@ void rg_ZhuChuangKouLei::BuildFilterSwitchGroups() {
 void rg_ZhuChuangKouLei::GetListFilePaths(rg_QiaolunWenBenShuZuLei& paths) {
     const int rows = FileList.GetRowCount();
     paths.Clear(rows);
-    // The duplicate modes insert a column at index 3.
-    const int folderColumn = FileList.GetColumnCount() == 5 ? 4 : 5;
+    const int folderColumn = FolderColumn();
     for (int row = 0; row < rows; ++row) {
         CWString path = FileList.GetCellText(row, folderColumn);
         path += u"/";

@@ -284,6 +284,8 @@ public:
     int OnFolderWalked(CBaseObject* sender, rg_QiaolunWenBenShuZuLei& entries, const CWString& folder);
     // One row as the file list shows it (the MD5 cell when that column is shown).
     void AddReaderRow(const reader_detail::DuplicateRowFacts& row, const CWString& md5);
+    // The name column's title "文件名 (n)" with the list's row count.
+    void ShowRowCount();
     // The rows of duplicate batches whose decisions are in; with `wait`, of
     // every pending batch (the end of a read).
     void AddDuplicateRows(bool wait);
@@ -291,6 +293,8 @@ public:
     // The selected folder comes without the tree's trailing "/" (the root
     // stays "/"), as the path box and the reader write folders.
     void TreeGoToPath(const CWString& path);
+    // TreeGoToPath, then a quick read when the tree reads on a click.
+    void TreeGoToPathAndRead(const CWString& path);
     CWString TreeSelectedPath();
     int TreeIsClickToReadOn();
     void TreeGetCheckedFolders(rg_WenBenShuZuLei& folders);
@@ -353,6 +357,10 @@ private:
     // The row's cells: name (column 0) and folder (the last column).
     CWString RowName(int row) const;
     CWString RowFolder(int row) const;
+    // The folder column: a duplicate mode inserts a column, moving it from 4 to 5.
+    int FolderColumn() const;
+    // The selected rows for a run of `op`; none tells the user so.
+    std::vector<std::int32_t> SelectedRowsFor(const CWString& op);
     // The running gather's state between the walker's lists; null when idle.
     struct GatherRun;
     GatherRun* ActiveGather = nullptr;

@@ -21,6 +21,14 @@ Window& Self(CBaseObject* owner) {
     return *static_cast<Window*>(owner);
 }
 
+// The window's own events (not its children's), ignored while it goes.
+template <int (Window::*Handler)(), typename... Extra>
+int OnOwnEvent(CBaseObject* owner, CBaseObject* sender, std::intptr_t, Extra...) {
+    if (owner->IsBeingDestroyed() || sender != owner)
+        return 0;
+    return (Self(owner).*Handler)();
+}
+
 constexpr COLORREF kSwitchFace = 0xDDFFDD;
 constexpr COLORREF kListButtonBlue = 0xC06000;
 constexpr COLORREF kListButtonPurple = 0x800080;
@@ -323,27 +331,9 @@ void rg_ZhuChuangKouLei::CreateFilterTabs() {
 }
 
 void rg_ZhuChuangKouLei::BindEvents() {
-    SizeChanged.Bind(
-        [](CBaseObject* owner, CBaseObject* sender, std::intptr_t, int, int) {
-            if (owner->IsBeingDestroyed() || sender != owner)
-                return 0;
-            return Self(owner).LayoutPanels();
-        },
-        Receiver);
-    ContainerCreated.Bind(
-        [](CBaseObject* owner, CBaseObject* sender, std::intptr_t) {
-            if (owner->IsBeingDestroyed() || sender != owner)
-                return 0;
-            return Self(owner).OnCreated();
-        },
-        Receiver);
-    Closing.Bind(
-        [](CBaseObject* owner, CBaseObject* sender, std::intptr_t) {
-            if (owner->IsBeingDestroyed() || sender != owner)
-                return 0;
-            return Self(owner).OnClosing();
-        },
-        Receiver);
+    SizeChanged.Bind(OnOwnEvent<&Window::LayoutPanels, int, int>, Receiver);
+    ContainerCreated.Bind(OnOwnEvent<&Window::OnCreated>, Receiver);
+    Closing.Bind(OnOwnEvent<&Window::OnClosing>, Receiver);
     AttachListener();
 
     BindReaderEvents();

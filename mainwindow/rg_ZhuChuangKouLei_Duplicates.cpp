@@ -105,10 +105,7 @@ void rg_ZhuChuangKouLei::RunDuplicateComparison() {
                             row.FeatureText.View(), std::u16string_view(), row.Parent.View());
         FileList.AutoRepaint = autoRepaint;
         FileList.PaintRows(-1, -1, 1, 0, 0, 0);
-        CWString title(u"文件名 (");
-        title.AppendInt(FileList.GetRowCount());
-        title += u")";
-        FileList.SetColumnTitle(0, title);
+        ShowRowCount();
     };
 
     detail::DuplicateState state{ComparisonPool, MatchedCandidates, SampleOffsets,      SampleLengths,

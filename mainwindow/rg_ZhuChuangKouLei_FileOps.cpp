@@ -7,6 +7,8 @@
 #include "core/FileHelpers.h"
 #include "mainwindow/detail/FileOperations.h"
 
+#include <vector>
+
 namespace {
 
 rg_ZhuChuangKouLei* Window(CBaseObject* owner) {
@@ -46,16 +48,12 @@ int OnCellEdited(CBaseObject* owner, CBaseObject* sender, std::intptr_t, int row
 
 void rg_ZhuChuangKouLei::BindFileOperationEvents() {
     // "开始读入", "读入" and the paste button are bound by reading.
-    rg_QiaolunAnNiu1* buttons[] = {&PermanentDeleteButton, &ConflictCloseButton, &DontAskAgainCheck,
-                                   &OverwriteButton,       &AutoRenameButton,    &SkipButton};
-    for (rg_QiaolunAnNiu1* button : buttons) {
-        button->BindClickEvent(OnClicked, Receiver);
-        button->BindRightClickEvent(OnRightClicked, Receiver);
-        button->BindHoverEvent(OnHovered, Receiver);
-        button->BindLeaveEvent(OnLeft, Receiver);
-    }
+    std::vector<rg_QiaolunAnNiu1*> buttons = {&PermanentDeleteButton, &ConflictCloseButton, &DontAskAgainCheck,
+                                              &OverwriteButton,       &AutoRenameButton,    &SkipButton};
     for (int i = 0; i < kListButtonCount; ++i) {
-        rg_QiaolunAnNiu1* button = ListButton(i);
+        buttons.push_back(ListButton(i));
+    }
+    for (rg_QiaolunAnNiu1* button : buttons) {
         button->BindClickEvent(OnClicked, Receiver);
         button->BindRightClickEvent(OnRightClicked, Receiver);
         button->BindHoverEvent(OnHovered, Receiver);
@@ -153,8 +151,11 @@ CWString rg_ZhuChuangKouLei::RowName(int row) const {
 }
 
 CWString rg_ZhuChuangKouLei::RowFolder(int row) const {
-    // A duplicate mode inserts a column, moving the folder from 4 to 5.
-    return FileList.GetCellText(row, FileList.GetColumnCount() == 5 ? 4 : 5);
+    return FileList.GetCellText(row, FolderColumn());
+}
+
+int rg_ZhuChuangKouLei::FolderColumn() const {
+    return FileList.GetColumnCount() == 5 ? 4 : 5;
 }
 
 int rg_ZhuChuangKouLei::OpenListItem(CBaseObject* sender, int row) {

@@ -33,10 +33,9 @@ void rg_ZhuChuangKouLei::RunListAction(rg_QiaolunAnNiu1& button, int action, int
         ListActionStopRequested = 1;
         return;
     }
-    const std::vector<std::int32_t> rows = FileList.SelectedRows.Items();
+    const std::vector<std::int32_t> rows = SelectedRowsFor(op);
     const long long n = static_cast<long long>(rows.size());
     if (n == 0) {
-        rg_ui::ShowMessageBox(this, u"请选择要" + op + u"的文件列表", kInfoCaption, MB_OK);
         return;
     }
     const bool perRow = action == Open || action == Locate || action == Read;

@@ -32,16 +32,23 @@ void rg_ZhuChuangKouLei::SelectAllRows() {
     FileList.RaiseSelectionChanged();
 }
 
+std::vector<std::int32_t> rg_ZhuChuangKouLei::SelectedRowsFor(const CWString& op) {
+    std::vector<std::int32_t> rows = FileList.SelectedRows.Items();
+    if (rows.empty()) {
+        rg_ui::ShowMessageBox(this, u"请选择要" + op + u"的文件列表", kInfoCaption, MB_OK);
+    }
+    return rows;
+}
+
 void rg_ZhuChuangKouLei::RunDelete(rg_QiaolunAnNiu1& button, bool permanent) {
     if (button.GetCaption() != u"删除") {
         button.SetCaption(u"停止中");
         DeleteStopRequested = 1;
         return;
     }
-    std::vector<std::int32_t> rows = FileList.SelectedRows.Items();
+    std::vector<std::int32_t> rows = SelectedRowsFor(u"删除");
     const long long n = static_cast<long long>(rows.size());
     if (n == 0) {
-        rg_ui::ShowMessageBox(this, u"请选择要删除的文件列表", kInfoCaption, MB_OK);
         return;
     }
     const CWString question = CWString(u"你确定要") + (permanent ? u"直接" : u"") + u"删除选择的 " + Number(n) +
@@ -78,7 +85,7 @@ void rg_ZhuChuangKouLei::RunDelete(rg_QiaolunAnNiu1& button, bool permanent) {
     }
     // One removal of every deleted row: row by row would be quadratic.
     FileList.DeleteRows(gone, 1);
-    FileList.SetColumnTitle(0, u"文件名 (" + Number(FileList.GetRowCount()) + u")");
+    ShowRowCount();
     FileList.PaintRows(-1, -1, 1, 0, 0, 0);
     SetTitleHint(fileops_detail::FinalHint(n, u"删除", deleted, started));
     rg_ui::Beep(0);
@@ -93,10 +100,9 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
         TransferStopRequested = 1;
         return;
     }
-    const std::vector<std::int32_t> rows = FileList.SelectedRows.Items();
+    const std::vector<std::int32_t> rows = SelectedRowsFor(op);
     const long long n = static_cast<long long>(rows.size());
     if (n == 0) {
-        rg_ui::ShowMessageBox(this, u"请选择要" + op + u"的文件列表", kInfoCaption, MB_OK);
         return;
     }
     const std::shared_ptr<bool> alive = m_alive;
@@ -116,7 +122,7 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
     long long done = 0;
     CWString exceptions;
     const std::uint32_t started = GetTickCount();
-    const int folderColumn = FileList.GetColumnCount() == 5 ? 4 : 5;
+    const int folderColumn = FolderColumn();
     const auto noteException = [&exceptions](const CWString& path) {
         if (!exceptions.IsEmpty()) {
             exceptions += u"\r\n";

@@ -6,6 +6,7 @@
 
 #include "base/MessagePump.h"
 #include "base/ui/Dialogs.h"
+#include "base/ui/WinDefs.h"
 #include "controls/UiUtilities.h"
 #include "core/FolderListing.h"
 #include "core/rg_QiaolunYunHangShiJianLei.h"
@@ -24,7 +25,6 @@ struct rg_ZhuChuangKouLei::GatherRun {
 
 namespace {
 
-constexpr int kVirtualKeyControl = 0x11;
 constexpr const char16_t* kGatherCaption = u"一键归父";
 
 int OnGatherFilesListed(CBaseObject* owner, CBaseObject*, std::intptr_t, rg_QiaolunWenBenShuZuLei& files,
@@ -98,7 +98,7 @@ void rg_ZhuChuangKouLei::RunGather() {
     GatherState = 1;
     GatheredCount = 0;
     GatherWalker.Stopped = 0;
-    GatherCopies = IsKeyDown(kVirtualKeyControl) != 0 ? 1 : 0;
+    GatherCopies = IsKeyDown(VK_CONTROL) != 0 ? 1 : 0;
     const CWString op = GatherCopies ? u"复制" : u"移动";
     const CWString other = GatherCopies ? u"移动" : u"复制";
     const CWString patterns = PatternCombo.GetDisplayedText();

@@ -134,10 +134,7 @@ int rg_ZhuChuangKouLei::OnPathChanged(CBaseObject* sender) {
     if (sender != &PathBox) {
         return 0;
     }
-    TreeGoToPath(PathBox.GetPath());
-    if (TreeIsClickToReadOn() == 1) {
-        RequestQuickRead(0);
-    }
+    TreeGoToPathAndRead(PathBox.GetPath());
     return 0;
 }
 

@@ -72,14 +72,14 @@ struct FileFacts {
     }
 };
 
-CWString HeaderTitle(int rows) {
-    CWString title(u"文件名 (");
-    title.AppendInt(rows);
-    title += u")";
-    return title;
-}
-
 } // namespace
+
+void rg_ZhuChuangKouLei::ShowRowCount() {
+    CWString title(u"文件名 (");
+    title.AppendInt(FileList.GetRowCount());
+    title += u")";
+    FileList.SetColumnTitle(0, title);
+}
 
 void rg_ZhuChuangKouLei::AddReaderRow(const reader_detail::DuplicateRowFacts& row, const CWString& md5) {
     const CWString& sizeText = row.IsFolder ? md5.Left(0) : ReaderSizeTexts.Get(row.Size);
@@ -95,7 +95,7 @@ void rg_ZhuChuangKouLei::AddReaderRow(const reader_detail::DuplicateRowFacts& ro
     }
     const int rows = FileList.GetRowCount();
     if (rows % 3000 == 0) {
-        FileList.SetColumnTitle(0, HeaderTitle(rows));
+        ShowRowCount();
     }
     FileList.RepaintProgress();
 }
@@ -144,7 +144,7 @@ void rg_ZhuChuangKouLei::AddDuplicateRows(bool wait) {
     // The batches still hashing when the walk ended bring their rows only
     // now, after the last folder set the header.
     if (wait && FileList.GetRowCount() != rowsBefore) {
-        FileList.SetColumnTitle(0, HeaderTitle(FileList.GetRowCount()));
+        ShowRowCount();
     }
 }
 
@@ -300,7 +300,7 @@ int rg_ZhuChuangKouLei::OnFolderWalked(CBaseObject* sender, rg_QiaolunWenBenShuZ
         caption += u")";
         StartReadButton.SetCaption(caption);
     } else if (FileList.GetRowCount() != rowsBefore) {
-        FileList.SetColumnTitle(0, HeaderTitle(FileList.GetRowCount()));
+        ShowRowCount();
         FileList.RepaintProgress();
     }
     return 0;

@@ -5,7 +5,6 @@
 
 #include "base/Clock.h"
 #include "base/FileSystem.h"
-#include "base/InputState.h"
 #include "base/NumberText.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/WinDefs.h"
@@ -253,8 +252,7 @@ int rg_ZhuChuangKouLei::OnFilesDroppedOnList(CBaseObject* sender, const std::vec
     if (DirectoryTree.HasWindow()) {
         TreeGoToPath(GetParentPath(paths.front()));
     }
-    rg_ui::IsKeyDown(VK_CONTROL);
-    const bool append = rg_ui::IsKeyDown(VK_CONTROL) != 0;
+    const bool append = IsKeyDown(VK_CONTROL) != 0;
     if (!append) {
         FileList.ClearRows();
         FileList.SetColumnTitle(0, CWString(u"文件名"));
@@ -290,10 +288,7 @@ int rg_ZhuChuangKouLei::OnFilesDroppedOnList(CBaseObject* sender, const std::vec
         FileList.RepaintProgress();
     }
     FileList.SetAutoRepaint(1);
-    CWString title(u"文件名 (");
-    title.AppendInt(FileList.GetRowCount());
-    title += u")";
-    FileList.SetColumnTitle(0, title);
+    ShowRowCount();
     return 0;
 }
 
@@ -302,10 +297,7 @@ void rg_ZhuChuangKouLei::OnPathsDroppedOnReadButton(const std::vector<CWString>&
         return;
     }
     const CWString& first = paths.front();
-    TreeGoToPath(IsFolder(first) ? first : GetParentPath(first));
-    if (TreeIsClickToReadOn() == 1) {
-        RequestQuickRead(0);
-    }
+    TreeGoToPathAndRead(IsFolder(first) ? first : GetParentPath(first));
 }
 
 int rg_ZhuChuangKouLei::OnButtonFilesDropped(CBaseObject* sender, const std::vector<CWString>& paths) {

@@ -47,10 +47,7 @@ int rg_ZhuChuangKouLei::ShowSubfolderList(CBaseObject* sender, const CWString& p
         return 0;
     }
     if (arrow == 0) {
-        TreeGoToPath(path);
-        if (TreeIsClickToReadOn() == 1) {
-            RequestQuickRead(0);
-        }
+        TreeGoToPathAndRead(path);
         return 0;
     }
     SubfolderBase = path;
@@ -93,10 +90,7 @@ int rg_ZhuChuangKouLei::OnSubfolderChosen(CBaseObject* sender, int node) {
     }
     if (node != -1) {
         const CWString path = AddTrailingBackslash(SubfolderBase) + SubfolderPopup.GetNodeText(node);
-        TreeGoToPath(path);
-        if (TreeIsClickToReadOn() == 1) {
-            RequestQuickRead(0);
-        }
+        TreeGoToPathAndRead(path);
     }
     return CloseSubfolderPopup(&SubfolderPopup);
 }

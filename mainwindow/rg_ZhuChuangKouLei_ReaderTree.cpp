@@ -14,6 +14,13 @@ void rg_ZhuChuangKouLei::TreeGoToPath(const CWString& path) {
     DirectoryTree.GoToPath(path);
 }
 
+void rg_ZhuChuangKouLei::TreeGoToPathAndRead(const CWString& path) {
+    TreeGoToPath(path);
+    if (TreeIsClickToReadOn() == 1) {
+        RequestQuickRead(0);
+    }
+}
+
 CWString rg_ZhuChuangKouLei::TreeSelectedPath() {
     const CWString path = DirectoryTree.GetSelectedPath();
     return path.GetLength() > 1 ? RemoveTrailingBackslash(path) : path;

@@ -206,6 +206,22 @@ void DuplicateComparison::RunTask(std::intptr_t number1, std::intptr_t number2) 
         record->Owner->RunBlock(*record, static_cast<std::int32_t>(number2));
 }
 
+void DuplicateComparison::ConfigurePool(rg_QiaolunXianChengChiLei& pool) {
+    pool.TakeNewestFirst = 1;
+    pool.ParamsPerTask = 2;
+    pool.NoIdleSleep = 1;
+}
+
+void DuplicateComparison::PreparePool(rg_QiaolunXianChengChiLei& pool, const CRefHolder<CEventReceiver>& receiver) {
+    ConfigurePool(pool);
+    pool.RunTask2.Bind(
+        [](CBaseObject*, CBaseObject*, std::intptr_t, std::intptr_t number1, std::intptr_t number2) {
+            RunTask(number1, number2);
+            return 0;
+        },
+        receiver);
+}
+
 void DuplicateComparison::RunBlock(TaskRecord& record, std::int32_t first) {
     {
         std::lock_guard lock(m_threadsMutex);

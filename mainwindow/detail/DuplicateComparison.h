@@ -93,6 +93,11 @@ public:
     // The pool's task handler: number1 is the record's address, number2 the
     // first candidate of the task's block.
     static void RunTask(std::intptr_t number1, std::intptr_t number2);
+    // Sets the pool up the way the comparison posts its tasks: two values,
+    // newest first, no idle sleep.
+    static void ConfigurePool(rg_QiaolunXianChengChiLei& pool);
+    // ConfigurePool, and RunTask bound as the pool's handler.
+    static void PreparePool(rg_QiaolunXianChengChiLei& pool, const CRefHolder<CEventReceiver>& receiver);
 
     // Compares candidate j with the record's reference and records a match.
     void CompareFilePair(rg_DuoXianChengBiJiaoCanShu& record, std::int32_t j);

@@ -30,12 +30,7 @@ bool Overlaps(const CWString& source, const CWString& target) {
 } // namespace
 
 CWString JoinPath(const CWString& folder, const CWString& name) {
-    CWString path = folder;
-    if (path.Last() != u'/') {
-        path += u'/';
-    }
-    path += name;
-    return path;
+    return AddTrailingBackslash(folder) + name;
 }
 
 CWString FreeNumberedName(const CWString& folder, const CWString& sourceName) {
@@ -167,23 +162,11 @@ FileResult ExportWriter::Write(const CWString& folder, const CWString& stamp, CW
     if (const FileResult wrote = WriteFileAtomically(partial, m_bytes); !wrote.Ok()) {
         return wrote;
     }
-    const CWString fileName = stamp + u".txt";
-    for (int k = 0;; ++k) {
-        const CWString target = JoinPath(folder, k == 0 ? fileName : AutoRenamedName(fileName, k));
-        if (PathExists(target)) {
-            continue;
-        }
-        const FileResult moved = MoveFileNoReplace(partial, target);
-        if (moved.status == FileStatus::AlreadyExists) {
-            continue;
-        }
-        if (moved.Ok()) {
-            written = target;
-        } else {
-            RemoveFile(partial);
-        }
-        return moved;
+    const FileResult moved = CopyOrMoveToFreeName(partial, JoinPath(folder, stamp + u".txt"), true, written);
+    if (!moved.Ok()) {
+        RemoveFile(partial);
     }
+    return moved;
 }
 
 } // namespace fileops_detail

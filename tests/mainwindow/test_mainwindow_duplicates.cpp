@@ -119,15 +119,7 @@ protected:
 
     void SetUp() override {
         FileTestFolder::SetUp();
-        pool.TakeNewestFirst = 1;
-        pool.ParamsPerTask = 2;
-        pool.NoIdleSleep = 1;
-        pool.RunTask2.Bind(
-            [](CBaseObject*, CBaseObject*, std::intptr_t, std::intptr_t n1, std::intptr_t n2) {
-                detail::DuplicateComparison::RunTask(n1, n2);
-                return 0;
-            },
-            owner.receiver);
+        detail::DuplicateComparison::PreparePool(pool, owner.receiver);
         options.CacheFilePath = Path("历史缓存.txt");
     }
     void TearDown() override {
