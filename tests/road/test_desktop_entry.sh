@@ -35,4 +35,14 @@ extra=$(find "$HOME" -type f ! -path "$XDG_DATA_HOME/*")
 if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$entry" || fail "desktop-file-validate"
 fi
+# A line break in the program's path is refused: it would inject keys (a
+# second Exec) into the entry.
+evil="$work/a
+Exec=/bin/sh -c touch\\ $work/pwned
+b/yimingfang"
+mkdir -p "$(dirname "$evil")"
+cp /bin/true "$evil"
+rm -f "$entry"
+if "$src/scripts/install-desktop-entry.sh" "$evil" >/dev/null 2>&1; then fail "a path with a line break was installed"; fi
+[[ ! -e "$entry" ]] || fail "an entry was written for a path with a line break"
 echo "desktop entry ok"

@@ -54,6 +54,7 @@ protected:
         SetMessagePumpForTests({});
         SetWebRequestTimeoutForTests(0);
         SetThreadStartRefusedForTests(false);
+        SetHttpOptionRefusedForTests(0);
     }
 };
 
@@ -206,6 +207,39 @@ TEST_F(WebRequestTest, RedirectToAnotherSchemeIsRefused) {
 
     EXPECT_EQ(response.Result, HttpResult::SchemeRefused);
     EXPECT_TRUE(response.Body.IsEmpty());
+}
+
+// A host that redirects forever is followed ten times, not for ever.
+TEST_F(WebRequestTest, EndlessRedirectsStopAfterTen) {
+    LocalHttpServer server([](const ReceivedRequest& r) {
+        return ServerReply{LocalHttpServer::Reply(302, "Found", {"Location: " + r.target + "x"}, "")};
+    });
+    rg_WangLaoFangWenLei request;
+    HttpTransferRequest settings;
+    settings.Url = W(server.Url("/"));
+    settings.TimeoutMs = 10000;
+
+    const rg_WangYeFangWenXiangYingLei response = request.Transfer(settings);
+
+    EXPECT_EQ(response.Result, HttpResult::Failed);
+    EXPECT_EQ(server.RequestCount(), 11);
+}
+
+// An option libcurl does not take fails the request before anything is sent:
+// a libcurl without the scheme list would otherwise follow file:// quietly.
+TEST_F(WebRequestTest, RefusedOptionFailsTheRequestUnsent) {
+    LocalHttpServer server([](const ReceivedRequest&) { return Text("data"); });
+    for (const CURLoption option : {CURLOPT_PROTOCOLS_STR, CURLOPT_REDIR_PROTOCOLS_STR, CURLOPT_MAXREDIRS}) {
+        SetHttpOptionRefusedForTests(static_cast<int>(option));
+        rg_WangLaoFangWenLei request;
+        HttpTransferRequest settings;
+        settings.Url = W(server.Url("/"));
+        settings.TimeoutMs = 5000;
+        const rg_WangYeFangWenXiangYingLei response = request.Transfer(settings);
+        SetHttpOptionRefusedForTests(0);
+        EXPECT_EQ(response.Result, HttpResult::Failed) << option;
+    }
+    EXPECT_EQ(server.RequestCount(), 0);
 }
 
 TEST_F(WebRequestTest, HeadAndOtherMethodsOfTheOwnTransfer) {
