@@ -484,7 +484,7 @@ HttpResult rg_WangLaoFangWenLei::Run(const HttpTransferRequest& request, HttpBod
     char errorBuffer[CURL_ERROR_SIZE] = {};
     // Every option is checked: a libcurl that silently ignored the scheme
     // list or the redirect limit would send what we meant to refuse.
-    OptionSetter options{h};
+    OptionSetter options{h, {}};
     options.Set(CURLOPT_ERRORBUFFER, errorBuffer);
     options.Set(CURLOPT_NOSIGNAL, 1L);
     const char* schemes = request.HttpsOnly ? kSecureSchemes : kAllowedSchemes;
