@@ -7,6 +7,7 @@
 #include "base/FileSystem.h"
 #include "base/KnownFolders.h"
 #include "tests/support/PrintTo.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/Unprivileged.h"
 
 #include <gtest/gtest.h>
@@ -24,32 +25,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Sets or removes an environment variable for the test's life.
-class EnvironmentValue {
-public:
-    EnvironmentValue(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name)) {
-            m_old = old;
-        }
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~EnvironmentValue() {
-        if (m_old) {
-            setenv(m_name, m_old->c_str(), 1);
-        } else {
-            unsetenv(m_name);
-        }
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 std::string Native(const CWString& path) {
     return PathToNative(path.View());
@@ -75,9 +50,9 @@ protected:
     }
 
     std::string m_tmp;
-    EnvironmentValue m_home{"HOME", nullptr};
-    EnvironmentValue m_config{"XDG_CONFIG_HOME", nullptr};
-    EnvironmentValue m_data{"XDG_DATA_HOME", nullptr};
+    ScopedEnv m_home{"HOME", nullptr};
+    ScopedEnv m_config{"XDG_CONFIG_HOME", nullptr};
+    ScopedEnv m_data{"XDG_DATA_HOME", nullptr};
 };
 
 TEST_F(UserFolders, WithoutHomeTheAccountsHomeFromThePasswordDatabase) {
@@ -101,7 +76,7 @@ TEST_F(UserFolders, WithoutAnyHomeAFolderPlantedByAnotherAccountIsNeverUsed) {
     ASSERT_EQ(mkdir(victim.c_str(), 0777), 0);
     ASSERT_EQ(chmod(victim.c_str(), 0777), 0);
     ASSERT_EQ(symlink(victim.c_str(), (planted + "/.config").c_str()), 0);
-    EnvironmentValue tmpdir("TMPDIR", m_tmp.c_str());
+    ScopedEnv tmpdir("TMPDIR", m_tmp.c_str());
 
     std::string userFolder;
     std::string applications;
