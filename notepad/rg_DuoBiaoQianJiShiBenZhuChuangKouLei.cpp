@@ -350,7 +350,9 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::OpenPage(const CWString& path, int ke
             }
             if (document->State == kDocumentModified) {
                 if (Menus.IsChecked(kCmdSaveWhenOpenedAgain)) {
-                    SaveDocument(*document, 0, keepLayout, CWString());
+                    if (SaveDocument(*document, 0, keepLayout, CWString()) != 1) {
+                        return i; // not saved: the changes stay, and so does the "*"
+                    }
                     document->State = kDocumentUnmodified;
                 } else {
                     // Selecting the tab reads the file again.
@@ -456,7 +458,11 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::CloseDocument(int index, int keepSele
             return -1;
         }
         if (answer == IDYES) {
-            SaveDocument(*document, 0, keepLayout, CWString());
+            // A page goes only once its text is safe: a failed save (already
+            // reported) or a cancelled dialog keeps it open, as Cancel does.
+            if (SaveDocument(*document, 0, keepLayout, CWString()) != 1) {
+                return -1;
+            }
         } else {
             result = 0;
         }
