@@ -141,6 +141,16 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::BindEvents() {
             return 0;
         },
         Receiver);
+    // The strip has no page windows, so a click raises no TabChanged: the
+    // head the click highlighted is the document to show.
+    Tabs.HeadSelected.Bind(
+        [](CBaseObject* owner, CBaseObject* sender, std::intptr_t, int) {
+            if (!owner->IsBeingDestroyed() && sender == &Self(owner).Tabs) {
+                Self(owner).OnTabChanged(Self(owner).Tabs.CurrentIndex);
+            }
+            return 0;
+        },
+        Receiver);
     Tabs.HeadDoubleClicked.Bind(
         [](CBaseObject* owner, CBaseObject* sender, std::intptr_t, int index) {
             if (!owner->IsBeingDestroyed() && sender == &Self(owner).Tabs) {
@@ -206,6 +216,10 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::OnCreated() {
     }
     if (Embedded) {
         Menus.SetDisabled(kCmdDefaultForTxt, true);
+    }
+    // Closing hid the window before it went; made again, it opens as a new one does.
+    if (!IsVisible()) {
+        Show();
     }
 }
 

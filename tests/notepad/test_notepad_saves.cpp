@@ -328,6 +328,43 @@ TEST_F(NotepadSaves, SaveAllAsClaimsEachNameAndReportsWhatItCannotWrite) {
                                  u" (1).txt\r\n\r\n" + Reason(ENAMETOOLONG));
 }
 
+// Read a file, close the notepad with its ×, read two more: the notepad
+// appears, and every tab shows, and saves, its own document.
+TEST_F(NotepadSaves, AWindowMadeAgainShowsTheDocumentOfTheTabPicked) {
+    const fs::path first = dir / "first.txt";
+    const fs::path second = dir / "second.txt";
+    const fs::path third = dir / "third.txt";
+    WriteBytes(first, "1");
+    WriteBytes(second, "2");
+    WriteBytes(third, "3");
+    ReadInNotepad(first);
+    ASSERT_TRUE(window->Close());
+
+    ReadInNotepad(second);
+    EXPECT_TRUE(window->IsVisible()) << "the notepad appears";
+    for (int i = 0; i < window->DocumentCount(); ++i) {
+        EXPECT_TRUE(window->DocumentAt(i)->Editor.HasWindow()) << "every tab has its view from the start";
+    }
+    ReadInNotepad(third);
+    ASSERT_EQ(window->DocumentCount(), 2);
+    ASSERT_EQ(window->Tabs.GetHeadCount(), 2);
+
+    for (const int index : {0, 1, 0}) {
+        SCOPED_TRACE(index);
+        ClickHead(index);
+        rg_JiShiBenWenDang* current = window->CurrentDocument();
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(window->Tabs.CurrentIndex, index);
+        EXPECT_EQ(current, window->DocumentAt(index));
+        EXPECT_EQ(ShownDocument(), current) << "the editor shows the highlighted tab";
+        EXPECT_TRUE(window->StatusBar.GetPartText(6).EndsWith(current->Path.View()));
+    }
+    Type("x");
+    PressKey(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(ReadBytes(second), "2x");
+    EXPECT_EQ(ReadBytes(third), "3");
+}
+
 // An encoding choice marks the tab as typing does, and a save clears it and
 // refreshes the counts the status bar shows.
 TEST_F(NotepadSaves, TabAndStatusBarTellTheTruthAfterEncodingChoiceAndSave) {
