@@ -84,6 +84,8 @@ public:
     void ShowMainMenu(int x, int y);
     // Items 60000 and 60101.. of "最近文件" from RecentFiles.
     void RebuildRecentMenu();
+    // Opens the main menu as it stands ("软件主页.." enabled only with an address).
+    void TrackMainMenu(int x, int y);
 
     // The link between processes (_Link.cpp). Message 1991: 35 raises the
     // window lParam and opens the paths of the passed-text file, 1 only

@@ -385,4 +385,42 @@ TEST_F(NotepadSaves, TabAndStatusBarTellTheTruthAfterEncodingChoiceAndSave) {
     EXPECT_EQ(window->StatusBar.GetPartText(1), u"未修改");
 }
 
+// "软件主页.." opens the banner's home page address and is greyed without one.
+TEST_F(NotepadSaves, HomePageFollowsTheBannerSetting) {
+    struct Row {
+        const char* name;
+        const char16_t* setting;
+        bool enabled;
+        const char16_t* opened;
+    };
+    const Row rows[] = {
+        {"none set", u"", false, nullptr},
+        {"set", u" https://example.org/home ", true, u"https://example.org/home"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SettingsStore.SetValue(CWString::Const(u"品牌横幅"), CWString::Const(u"软件主页地址"), CWString(row.setting));
+        bool disabled = false;
+        rg_CaiChanLei::SetTrackHookForTests([&disabled](rg_CaiChanLei& menu, int, int, int) {
+            disabled = menu.IsDisabled(kCmdHomePage);
+            return disabled ? 0 : static_cast<int>(kCmdHomePage);
+        });
+        rg_ui::seams::TakeRecordedOpenerCalls();
+        window->MenuButton.DisplayPainter.SendMessage(WM_LBUTTONDOWN, 0, MakeLParam(4, 4));
+        window->MenuButton.DisplayPainter.SendMessage(WM_LBUTTONUP, 0, MakeLParam(4, 4));
+        PumpMessages();
+        rg_CaiChanLei::SetTrackHookForTests({});
+        EXPECT_EQ(disabled, !row.enabled);
+        const auto opened = rg_ui::seams::TakeRecordedOpenerCalls();
+        if (row.opened) {
+            ASSERT_EQ(opened.size(), 1u);
+            EXPECT_EQ(opened[0].File, row.opened);
+        } else {
+            EXPECT_TRUE(opened.empty());
+        }
+        EXPECT_TRUE(TakeRecordedMessageBoxes().empty()) << "never \"打开失败\"";
+    }
+    SettingsStore.Reset();
+}
+
 } // namespace
