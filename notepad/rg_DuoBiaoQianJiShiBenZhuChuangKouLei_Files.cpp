@@ -17,6 +17,8 @@
 #include "text/PathText.h"
 #include "text/TextServices.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -210,16 +212,18 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
     }
     m_unreadable.erase(&document);
     document.Editor.SendEditor(SCI_SETREADONLY, 0);
-    // Saved whatever made it modified: an encoding choice leaves the editor
-    // at its save point, so no save-point event would report the change.
+    // Saved, whatever made it modified (typing or an encoding choice).
     document.State = kDocumentUnmodified;
     if (i >= 0) {
         Tabs.SetTab(i, GetFileName(document.Path), keepLayout, TabIcon(document.Path), 0.9);
     }
     document.Editor.SetSavePoint();
     if (&document == CurrentDocument()) {
+        // The count follows the file just written, in its encoding and with
+        // its mark, not the editor's UTF-8 copy of the text.
+        const std::int64_t size = GetPathSize(document.Path);
         document.LineCount = document.Editor.GetLineCount();
-        document.ByteCount = document.Editor.GetTextLength();
+        document.ByteCount = static_cast<std::int32_t>(std::clamp<std::int64_t>(size, 0, INT32_MAX));
         UpdateStatusBar(document, 0);
     }
     return 1;
