@@ -16,8 +16,8 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <utility>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>

@@ -196,8 +196,8 @@ FileResult WriteBytesToFileWithResult(const CWString& path, const CMemBlock& byt
     FileResult result;
     // Atomic: a failed attempt leaves the old file whole, so retrying is safe.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        result = newFileOnly ? WriteNewFileAtomically(target, view.data(), view.size())
-                             : WriteFileAtomically(target, view);
+        result =
+            newFileOnly ? WriteNewFileAtomically(target, view.data(), view.size()) : WriteFileAtomically(target, view);
         if (result.Ok() || result.status == FileStatus::AlreadyExists || result.status == FileStatus::InvalidName) {
             break;
         }

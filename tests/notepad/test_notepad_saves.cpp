@@ -375,7 +375,9 @@ TEST_F(NotepadSaves, TabAndStatusBarTellTheTruthAfterEncodingChoiceAndSave) {
     EXPECT_EQ(window->Tabs.GetHead(0)->GetCaption(), u"*e.txt");
     EXPECT_EQ(window->StatusBar.GetPartText(1), u"已修改");
     PressKey(Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(ReadBytes(file), std::string("\xFF\xFE" "a\0b\0", 6));
+    EXPECT_EQ(ReadBytes(file), std::string("\xFF\xFE"
+                                           "a\0b\0",
+                                           6));
     EXPECT_EQ(window->Tabs.GetHead(0)->GetCaption(), u"e.txt");
     EXPECT_EQ(window->StatusBar.GetPartText(1), u"未修改");
     EXPECT_EQ(window->StatusBar.GetPartText(3), u"6字节") << "the bytes the file now holds";
