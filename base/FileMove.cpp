@@ -13,9 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -33,6 +35,7 @@ bool HasNul(const std::string& s) {
 }
 
 std::atomic<int> g_refusal{static_cast<int>(NoReplaceRefusal::None)};
+std::function<void(const CWString&)> g_beforeSaveRename;
 
 } // namespace
 
@@ -45,6 +48,10 @@ int RenameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to) 
 }
 
 } // namespace rg_fs_detail
+
+void SetBeforeSaveRenameHookForTests(std::function<void(const CWString& path)> hook) {
+    g_beforeSaveRename = std::move(hook);
+}
 
 void SetNoReplaceRefusalForTests(NoReplaceRefusal refusal) {
     g_refusal.store(static_cast<int>(refusal), std::memory_order_relaxed);
@@ -478,21 +485,32 @@ FileResult CopyFileTo(const CWString& from, const CWString& to, bool failIfExist
     return {};
 }
 
-FileResult WriteFileAtomically(const CWString& path, const void* data, std::size_t size) {
+namespace {
+
+// The atomic write of both public forms: `replace` false never replaces
+// anything at the name, so the name is claimed by the final rename itself.
+FileResult WriteAtomically(const CWString& path, const void* data, std::size_t size, bool replace) {
     std::string target = PathToNative(path.View());
-    if (target.empty() || HasNul(target) || !IsValidNativeName(NameOf(target)))
+    if (target.empty() || HasNul(target))
         return {FileStatus::InvalidName, 0};
+    if (!IsValidNativeName(NameOf(target)))
+        return {FileStatus::InvalidName, NameOf(target).size() > NAME_MAX ? ENAMETOOLONG : EINVAL};
     struct stat st {};
-    if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (!replace && lstat(target.c_str(), &st) == 0)
+        return {FileStatus::AlreadyExists, EEXIST};
+    if (replace && lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         // Write through a link (a settings file kept elsewhere) instead of replacing it.
         if (char* resolved = realpath(target.c_str(), nullptr)) {
             target = resolved;
             std::free(resolved);
         }
     }
-    const bool existed = stat(target.c_str(), &st) == 0;
+    const bool existed = replace && stat(target.c_str(), &st) == 0;
     if (existed && S_ISDIR(st.st_mode))
         return {FileStatus::IsAFolder, EISDIR};
+    // The rename below would replace a file an ordinary write may not change.
+    if (existed && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        return FileResult::FromErrno(errno);
 
     const std::string folder = ParentOf(target);
     RemoveStaleSaveTemporaries(folder);
@@ -522,8 +540,14 @@ FileResult WriteFileAtomically(const CWString& path, const void* data, std::size
         error = errno;
     if (close(out) != 0 && !error)
         error = errno;
-    if (!error && rename(temp.c_str(), target.c_str()) != 0)
-        error = errno;
+    if (!error && g_beforeSaveRename)
+        g_beforeSaveRename(path);
+    if (!error) {
+        if (!replace)
+            error = RenameWithoutReplacing(temp.c_str(), target.c_str(), false);
+        else if (rename(temp.c_str(), target.c_str()) != 0)
+            error = errno;
+    }
     if (error) {
         unlink(temp.c_str());
         return FileResult::FromErrno(error);
@@ -534,4 +558,14 @@ FileResult WriteFileAtomically(const CWString& path, const void* data, std::size
         close(dirFd);
     }
     return {};
+}
+
+} // namespace
+
+FileResult WriteFileAtomically(const CWString& path, const void* data, std::size_t size) {
+    return WriteAtomically(path, data, size, true);
+}
+
+FileResult WriteNewFileAtomically(const CWString& path, const void* data, std::size_t size) {
+    return WriteAtomically(path, data, size, false);
 }

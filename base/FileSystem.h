@@ -38,6 +38,10 @@ struct FileResult {
     static FileResult FromErrno(int error) noexcept;
 };
 
+// The system's own words for why the operation failed (strerror of its
+// errno); empty for Ok.
+CWString FileResultReason(const FileResult& result);
+
 // Attribute bits; the values follow the Windows ones the program was built on.
 constexpr std::uint32_t kAttrReadOnly = 0x1;            // the owner may not write (mode lacks S_IWUSR)
 constexpr std::uint32_t kAttrHidden = 0x2;              // the name starts with "."
@@ -186,14 +190,22 @@ FileResult CopyFileTo(const CWString& from, const CWString& to, bool failIfExist
 
 // Replaces the file's content all at once: a temporary file in the same
 // folder is written, synced and renamed over the target (a link is written
-// through to its target), keeping the target's mode. On failure the old file
-// is untouched and the temporary file removed.
+// through to its target), keeping the target's mode and, where we may, its
+// owner. A target an ordinary write could not change (a read-only file) is
+// refused as that write would be. On failure the old file is untouched and
+// the temporary file removed.
 FileResult WriteFileAtomically(const CWString& path, const void* data, std::size_t size);
 inline FileResult WriteFileAtomically(const CWString& path, std::string_view bytes) {
     return WriteFileAtomically(path, bytes.data(), bytes.size());
 }
+// The same for a name that must be new: AlreadyExists when anything holds the
+// name, also when it appears while the temporary file is written.
+FileResult WriteNewFileAtomically(const CWString& path, const void* data, std::size_t size);
 
 // Test seam: makes the file system refuse RENAME_NOREPLACE (EINVAL), and with
 // FlagAndLinks hard links too (EPERM), so the fallbacks run anywhere.
 enum class NoReplaceRefusal { None, Flag, FlagAndLinks };
 void SetNoReplaceRefusalForTests(NoReplaceRefusal refusal);
+// Test seam: runs just before an atomic write gives its temporary file the
+// target name (the path as the caller gave it), so a test can take the name.
+void SetBeforeSaveRenameHookForTests(std::function<void(const CWString& path)> hook);

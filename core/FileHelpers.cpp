@@ -9,6 +9,7 @@
 #include "core/UiHooks.h"
 #include "text/PathText.h"
 
+#include <cerrno>
 #include <utility>
 #include <vector>
 
@@ -182,17 +183,26 @@ double GetFileAccessTime(const CWString& path) {
 }
 
 bool WriteBytesToFile(const CWString& path, const CMemBlock& bytes) {
+    return WriteBytesToFileWithResult(path, bytes, false).Ok();
+}
+
+FileResult WriteBytesToFileWithResult(const CWString& path, const CMemBlock& bytes, bool newFileOnly) {
     if (path.IsEmpty()) {
-        return false;
+        return {FileStatus::InvalidName, ENOENT};
     }
     CreateParentOf(path);
+    const CWString target = ApplyLongPathPrefix(path);
+    const std::string_view view = bytes.View();
+    FileResult result;
     // Atomic: a failed attempt leaves the old file whole, so retrying is safe.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (WriteFileAtomically(ApplyLongPathPrefix(path), bytes.View()).Ok()) {
-            return true;
+        result =
+            newFileOnly ? WriteNewFileAtomically(target, view.data(), view.size()) : WriteFileAtomically(target, view);
+        if (result.Ok() || result.status == FileStatus::AlreadyExists || result.status == FileStatus::InvalidName) {
+            break;
         }
     }
-    return false;
+    return result;
 }
 
 FileResult CopyOrMovePathWithResult(const CWString& source, const CWString& target, bool move) {

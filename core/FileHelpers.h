@@ -25,6 +25,9 @@ double GetFileAccessTime(const CWString& path);
 // leaves the old file as it was. An empty path fails; an empty block gives
 // an empty file.
 bool WriteBytesToFile(const CWString& path, const CMemBlock& bytes);
+// The same, saying why it failed. With `newFileOnly` nothing at the name is
+// ever replaced: a name taken before or during the write gives AlreadyExists.
+FileResult WriteBytesToFileWithResult(const CWString& path, const CMemBlock& bytes, bool newFileOnly);
 
 // True when `target` is `folder` or lies anywhere below it, by device and
 // inode: textual tricks (links, "..", a second mount) cannot hide it. A

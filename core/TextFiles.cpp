@@ -8,6 +8,7 @@
 #include "text/LineHelpers.h"
 #include "text/TextServices.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -232,6 +233,11 @@ CWString ReadTextFile(const CWString& path, CWString& encoding, rg_LuoJiXingLei*
 
 bool WriteTextFile(const CWString& text, const CWString& path, CWString& encoding, bool withMark,
                    const CWString& defaultName) {
+    return WriteTextFileWithResult(text, path, encoding, withMark, defaultName, false).Ok();
+}
+
+FileResult WriteTextFileWithResult(const CWString& text, const CWString& path, CWString& encoding, bool withMark,
+                                   const CWString& defaultName, bool newFileOnly) {
     const CWString defaultEncoding = MeansNoDefault(defaultName) ? CWString() : defaultName;
     const CWString systemName = SystemEncodingName();
     if (encoding.IsEmpty()) {
@@ -242,13 +248,13 @@ bool WriteTextFile(const CWString& text, const CWString& path, CWString& encodin
     const std::u16string_view units = text.View(); // zero units included, never cut
     CMemBlock bytes;
     if (!EncodeBytes(units, encoding, systemName, bytes)) {
-        return false; // an unknown charset must not leave an empty file behind
+        return {FileStatus::Failed, EINVAL}; // an unknown charset must not leave an empty file behind
     }
     const CMemBlock mark = ByteOrderMark(encoding, withMark);
     if (!mark.IsEmpty() && !bytes.Insert(0, mark.GetData(), mark.GetSize())) {
-        return false;
+        return {FileStatus::NoSpace, ENOMEM};
     }
-    return WriteBytesToFile(path, bytes);
+    return WriteBytesToFileWithResult(path, bytes, newFileOnly);
 }
 
 int CountTextLines(CWString& text, bool nonBlankOnly, bool stripMarkup) {

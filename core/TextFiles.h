@@ -8,6 +8,7 @@
 #include "base/BoxedValues.h"
 #include "base/CMemBlock.h"
 #include "base/CWString.h"
+#include "base/FileSystem.h"
 
 #include <string_view>
 
@@ -59,6 +60,10 @@ CWString ReadTextFile(const CWString& path, CWString& encoding, rg_LuoJiXingLei*
 // file stays as it was and the result is false.
 bool WriteTextFile(const CWString& text, const CWString& path, CWString& encoding, bool withMark,
                    const CWString& defaultName);
+// The same, saying why it failed (an unknown charset: Failed with EINVAL).
+// With `newFileOnly` nothing at the name is ever replaced (AlreadyExists).
+FileResult WriteTextFileWithResult(const CWString& text, const CWString& path, CWString& encoding, bool withMark,
+                                   const CWString& defaultName, bool newFileOnly);
 
 // Lines of the text by its separator: "\r\n" when it holds one, else "\n",
 // else "\r"; 0 for an empty text, a trailing separator counts a last empty

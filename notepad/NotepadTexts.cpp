@@ -1,14 +1,20 @@
 #include "notepad/NotepadTexts.h"
 
 #include "base/FileSystem.h"
+#include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "core/FileHelpers.h"
 #include "core/rg_QiaolunWenBenShuZuLei.h"
 
 #include <string>
 #include <unordered_set>
 
-// A reserved name until the product has a site: it can never reach anyone else's.
-const char16_t kNotepadHomePageAddress[] = u"https://yimingfang.invalid/";
+CWString NotepadHomePageAddress() {
+    // The banner's setting: the one place the product's home page is kept.
+    CWString address =
+        SettingsStore.GetValue(CWString::Const(u"品牌横幅"), CWString::Const(u"软件主页地址"), CWString());
+    address.Trim();
+    return address;
+}
 
 CWString ImageTagText(const CWString& s) {
     return CWString::Const(u"<img src=\"") + s + CWString::Const(u"\"  alt=\"\"  title=\"\">");

@@ -19,8 +19,9 @@ inline constexpr char16_t kLineBreakTagText[] = u"<br>";
 // "什么是运算数值表达式？" and "疑点说明..".
 CWString CalculationHelpText();
 CWString NotepadIntroductionText();
-// The product's home page ("软件主页..").
-extern const char16_t kNotepadHomePageAddress[];
+// The product's home page ("软件主页.."): the banner's "软件主页地址" in the
+// settings, trimmed; empty while none is set.
+CWString NotepadHomePageAddress();
 
 // The text cut at every `separator`, items trimmed, empty items left out.
 std::vector<CWString> SplitTrimmedItems(const CWString& text, std::u16string_view separator);

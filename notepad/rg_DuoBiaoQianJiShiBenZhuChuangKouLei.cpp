@@ -141,6 +141,16 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::BindEvents() {
             return 0;
         },
         Receiver);
+    // The strip has no page windows, so a click raises no TabChanged: the
+    // head the click highlighted is the document to show.
+    Tabs.HeadSelected.Bind(
+        [](CBaseObject* owner, CBaseObject* sender, std::intptr_t, int) {
+            if (!owner->IsBeingDestroyed() && sender == &Self(owner).Tabs) {
+                Self(owner).OnTabChanged(Self(owner).Tabs.CurrentIndex);
+            }
+            return 0;
+        },
+        Receiver);
     Tabs.HeadDoubleClicked.Bind(
         [](CBaseObject* owner, CBaseObject* sender, std::intptr_t, int index) {
             if (!owner->IsBeingDestroyed() && sender == &Self(owner).Tabs) {
@@ -206,6 +216,10 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::OnCreated() {
     }
     if (Embedded) {
         Menus.SetDisabled(kCmdDefaultForTxt, true);
+    }
+    // Closing hid the window before it went; made again, it opens as a new one does.
+    if (!IsVisible()) {
+        Show();
     }
 }
 
@@ -350,7 +364,9 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::OpenPage(const CWString& path, int ke
             }
             if (document->State == kDocumentModified) {
                 if (Menus.IsChecked(kCmdSaveWhenOpenedAgain)) {
-                    SaveDocument(*document, 0, keepLayout, CWString());
+                    if (SaveDocument(*document, 0, keepLayout, CWString()) != 1) {
+                        return i; // not saved: the changes stay, and so does the "*"
+                    }
                     document->State = kDocumentUnmodified;
                 } else {
                     // Selecting the tab reads the file again.
@@ -456,7 +472,11 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::CloseDocument(int index, int keepSele
             return -1;
         }
         if (answer == IDYES) {
-            SaveDocument(*document, 0, keepLayout, CWString());
+            // A page goes only once its text is safe: a failed save (already
+            // reported) or a cancelled dialog keeps it open, as Cancel does.
+            if (SaveDocument(*document, 0, keepLayout, CWString()) != 1) {
+                return -1;
+            }
         } else {
             result = 0;
         }

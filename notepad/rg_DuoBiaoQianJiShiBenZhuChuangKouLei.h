@@ -57,7 +57,8 @@ public:
     int OpenPage(const CWString& path, int keepLayout, int firstOfBatch);
     // Makes a document current and loads it when needed (-1: CurrentIndex).
     void SelectPage(int index, int selectHead);
-    // -1 cancelled, 0 the user chose not to save, 1 otherwise.
+    // -1 cancelled (or the save the user asked for failed: the tab stays),
+    // 0 the user chose not to save, 1 otherwise.
     int CloseDocument(int index, int keepSelection, int keepLayout, int cancelAll, int relayoutBeforePrompt);
     // 1 when a cancel stopped it (with stopOnCancel), else 0.
     int CloseAllDocuments(int stopOnCancel);
@@ -83,6 +84,8 @@ public:
     void ShowMainMenu(int x, int y);
     // Items 60000 and 60101.. of "最近文件" from RecentFiles.
     void RebuildRecentMenu();
+    // Opens the main menu as it stands ("软件主页.." enabled only with an address).
+    void TrackMainMenu(int x, int y);
 
     // The link between processes (_Link.cpp). Message 1991: 35 raises the
     // window lParam and opens the paths of the passed-text file, 1 only

@@ -164,7 +164,12 @@ struct NotepadCommands {
         w.ApplyDefaultForTxt(on != 0);
     }
 
-    static void HomePage(Window&) { OpenAddress(CWString::Const(kNotepadHomePageAddress)); }
+    static void HomePage(Window&) {
+        const CWString address = NotepadHomePageAddress();
+        if (!address.IsEmpty()) {
+            OpenAddress(address);
+        }
+    }
 
     // 60000 and 60101..60129.
     static void RecentFile(Window& w, int id) {

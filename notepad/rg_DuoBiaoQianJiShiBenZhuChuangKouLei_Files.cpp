@@ -17,11 +17,14 @@
 #include "text/PathText.h"
 #include "text/TextServices.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace {
 
 constexpr int kLargeTextUnits = 0xA00000;
+constexpr int kMaxFreeNameTries = 10000;
 constexpr unsigned SCI_APPENDTEXT = 2282;
 constexpr char16_t kUnicodeNames[] = u"UTF-8|UTF-16|UTF-16LE|UTF-16BE";
 
@@ -151,33 +154,25 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
         return 0;
     }
     const int i = Documents.Find(&document);
-    if (saveAs || !NotepadFileExists(document.Path)) {
-        CWString newPath;
-        if (saveAs && !folder.IsEmpty()) {
-            CWString name = GetFileName(document.Path);
-            if (!name.Contains(u".")) {
-                name.Append(u".txt");
-            }
-            newPath = folder + name;
-            // Never over another file: a name taken in the folder (by a file
-            // of its own or by an earlier page of this run) gets " (k)".
-            for (int k = 1; newPath != document.Path && NotepadFileExists(newPath); ++k) {
-                newPath = folder + AutoRenamedName(name, k);
-            }
-        } else {
-            if (i != Tabs.CurrentIndex) {
-                SelectPage(i, 1);
-            }
-            newPath = document.Path;
-            const CWString title =
-                CWString::Const(saveAs ? u"另存为" : u"保存") + CWString::Const(u"文档：") + GetFileName(document.Path);
-            if (!ShowSaveFileDialog(this, newPath, CWString::Const(u"txt文件|*.txt|html文件|*.html|全部文件|*.*"),
-                                    title)) {
-                return 2;
-            }
+    const bool intoFolder = saveAs && !folder.IsEmpty();
+    const bool newPath = saveAs || !NotepadFileExists(document.Path);
+    CWString target = document.Path;
+    CWString name; // the name tried first in the folder
+    if (intoFolder) {
+        name = GetFileName(document.Path);
+        if (!name.Contains(u".")) {
+            name.Append(u".txt");
         }
-        document.Path = newPath;
-        RecentFiles.Append(newPath);
+        target = folder + name;
+    } else if (newPath) {
+        if (i != Tabs.CurrentIndex) {
+            SelectPage(i, 1);
+        }
+        const CWString title =
+            CWString::Const(saveAs ? u"另存为" : u"保存") + CWString::Const(u"文档：") + GetFileName(document.Path);
+        if (!ShowSaveFileDialog(this, target, CWString::Const(u"txt文件|*.txt|html文件|*.html|全部文件|*.*"), title)) {
+            return 2;
+        }
     } else if (IsUnreadable(document)) {
         rg_ui::ShowMessageBox(this,
                               CWString::Const(u"此页的文件没能读入，不能保存到原文件，请另存为：\r\n") + document.Path,
@@ -187,21 +182,50 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
     if (document.Encoding.IsEmpty()) {
         document.Encoding = CWString::Const(u"ANSI");
     }
+    const CWString text = document.Editor.GetText();
     const std::uint32_t start = GetTickCount();
     CWString encoding = document.Encoding; // the write normalises its copy only
-    if (!WriteTextFile(document.Editor.GetText(), document.Path, encoding, document.HasBom != 0, CWString())) {
+    FileResult written;
+    for (int k = 1;; ++k) {
+        // Into a folder a page never writes over another file: the name is
+        // claimed by the write itself, and a taken one gives way to " (k)".
+        // Its own file it replaces.
+        const bool newFileOnly = intoFolder && target != document.Path;
+        written = WriteTextFileWithResult(text, target, encoding, document.HasBom != 0, CWString(), newFileOnly);
+        if (!newFileOnly || written.status != FileStatus::AlreadyExists || k > kMaxFreeNameTries) {
+            break;
+        }
+        target = folder + AutoRenamedName(name, k);
+    }
+    if (!written.Ok()) {
+        // The page keeps its text, its state and the name it had.
+        rg_ui::ShowMessageBox(this,
+                              CWString::Const(u"保存失败：\r\n") + target + CWString::Const(u"\r\n\r\n") +
+                                  FileResultReason(written),
+                              CWString::Const(u"保存文档"), MB_ICONERROR);
         return 0;
     }
     document.SaveMilliseconds = ElapsedSince(start);
+    if (newPath) {
+        document.Path = target;
+        RecentFiles.Append(target);
+    }
     m_unreadable.erase(&document);
     document.Editor.SendEditor(SCI_SETREADONLY, 0);
-    if (!document.Editor.IsVisible()) {
-        document.State = kDocumentUnmodified;
-    }
+    // Saved, whatever made it modified (typing or an encoding choice).
+    document.State = kDocumentUnmodified;
     if (i >= 0) {
         Tabs.SetTab(i, GetFileName(document.Path), keepLayout, TabIcon(document.Path), 0.9);
     }
     document.Editor.SetSavePoint();
+    if (&document == CurrentDocument()) {
+        // The count follows the file just written, in its encoding and with
+        // its mark, not the editor's UTF-8 copy of the text.
+        const std::int64_t size = GetPathSize(document.Path);
+        document.LineCount = document.Editor.GetLineCount();
+        document.ByteCount = static_cast<std::int32_t>(std::clamp<std::int64_t>(size, 0, INT32_MAX));
+        UpdateStatusBar(document, 0);
+    }
     return 1;
 }
 
@@ -255,6 +279,8 @@ bool rg_DuoBiaoQianJiShiBenZhuChuangKouLei::RunFileCommand(int id) {
                 Menus.SetChecked(other.Id, other.Id == id);
             }
             document->State = kDocumentModified;
+            // The tab tells of the change as it does for typing: the next save writes it.
+            SetTabTitle(document->Path, kDocumentModified);
             UpdateStatusBar(*document, 0);
         }
         return true;

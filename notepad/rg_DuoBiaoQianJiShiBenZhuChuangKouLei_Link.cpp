@@ -79,7 +79,7 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::OnInstanceMessage(unsigned message, s
                                                              std::intptr_t lParam) {
     if (message == kTitleBarRightButtonDown) {
         const rg_ui::CursorPosition cursor = rg_ui::GetCursorPosition();
-        Menus.TrackPopup(1, cursor.x + 3, cursor.y + 3, this);
+        TrackMainMenu(cursor.x + 3, cursor.y + 3);
         return 1;
     }
     if (message != kInstanceLinkMessage) {

@@ -41,6 +41,12 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::RebuildRecentMenu() {
 
 void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::ShowMainMenu(int x, int y) {
     RebuildRecentMenu();
+    TrackMainMenu(x, y);
+}
+
+void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::TrackMainMenu(int x, int y) {
+    // The settings may have changed since the menu was last open.
+    Menus.SetDisabled(kCmdHomePage, NotepadHomePageAddress().IsEmpty());
     Menus.TrackPopup(kMainMenu, x, y, this);
 }
 

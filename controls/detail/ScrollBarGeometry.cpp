@@ -22,6 +22,22 @@ int CeilToInt(double value) {
     return static_cast<int>(up);
 }
 
+// A real length truncated to whole pixels. A bar with no room yet (no window,
+// no rows: a division by zero) gives an infinity or NaN, which no integer
+// conversion may see; any result is clamped to int range.
+long long TruncateToPixels(double value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    if (value <= static_cast<double>(INT_MIN)) {
+        return INT_MIN;
+    }
+    if (value >= static_cast<double>(INT_MAX)) {
+        return INT_MAX;
+    }
+    return static_cast<long long>(value);
+}
+
 int ClampPosition(long long position, int maximum) {
     if (position < 1) {
         position = 1;
@@ -39,11 +55,13 @@ ScrollBarLayout LayoutScrollBar(int length, int thickness, int maximum, int cont
     ScrollBarLayout layout;
     layout.Track = length - 2 * thickness - 2;
     long long thumb = 0;
-    if (contentSize > maximum) {
-        thumb = static_cast<long long>(static_cast<double>(layout.Track) / contentSize *
-                                       (static_cast<double>(contentSize) - maximum));
+    // No content yet (a list without rows, a window not laid out) sizes
+    // nothing: the division below would give an infinity.
+    if (contentSize > maximum && contentSize > 0) {
+        thumb = TruncateToPixels(static_cast<double>(layout.Track) / contentSize *
+                                 (static_cast<double>(contentSize) - maximum));
     } else {
-        const auto step = static_cast<long long>(stepPixels * dpiFactor);
+        const long long step = TruncateToPixels(stepPixels * dpiFactor);
         thumb = layout.Track - static_cast<long long>(maximum) * step;
     }
     thumb = std::max<long long>(thumb, thickness);

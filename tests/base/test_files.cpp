@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -515,6 +517,64 @@ TEST_F(FilesTest, MoveAcrossFileSystemsReportsASourceItCouldNotRemove) {
 
 // File systems that refuse RENAME_NOREPLACE, and hard links too: the
 // fallbacks move files and folders and never replace what holds the name.
+// A save replaces only what an ordinary write could change, and the new file
+// keeps the old one's mode.
+TEST_F(FilesTest, AtomicWriteRefusesAFileAnOrdinaryWriteCouldNotChange) {
+    struct Row {
+        const char* name;
+        mode_t mode;
+        bool written;
+    };
+    const Row rows[] = {
+        {"read-only for all", 0444, false},
+        {"read-only for the owner", 0400, false},
+        {"writable for the owner", 0640, true},
+        {"writable, executable", 0750, true},
+    };
+    ASSERT_EQ(chmod(m_root.c_str(), 0777), 0);
+    Unprivileged user; // root writes any file: the files belong to an ordinary user
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Write("settings.ini", "old");
+        ASSERT_EQ(chmod(Native("settings.ini").c_str(), row.mode), 0);
+        const FileResult result = WriteFileAtomically(Path(u"settings.ini"), std::string_view("new"));
+        EXPECT_EQ(result.Ok(), row.written);
+        if (!row.written) {
+            EXPECT_EQ(result.status, FileStatus::AccessDenied);
+            EXPECT_EQ(result.errorNumber, EACCES);
+            EXPECT_EQ(FileResultReason(result), CWString::FromUtf8(std::strerror(EACCES)));
+        }
+        EXPECT_EQ(Read("settings.ini"), row.written ? "new" : "old");
+        struct stat st {};
+        ASSERT_EQ(stat(Native("settings.ini").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, row.mode);
+        EXPECT_EQ(Names(), std::vector<std::string>{"settings.ini"}) << "no temporary left";
+        ASSERT_EQ(unlink(Native("settings.ini").c_str()), 0);
+    }
+}
+
+// A write under a name that must be new never replaces what holds the name,
+// and a name too long for the file system says so.
+TEST_F(FilesTest, AtomicWriteOfANewFileNeverReplaces) {
+    Write("taken.txt", "taken");
+    MakeLink("nowhere", "dangling");
+    EXPECT_EQ(WriteNewFileAtomically(Path(u"taken.txt"), "new", 3).status, FileStatus::AlreadyExists);
+    EXPECT_EQ(WriteNewFileAtomically(Path(u"dangling"), "new", 3).status, FileStatus::AlreadyExists);
+    // A name taken while the temporary file was written.
+    SetBeforeSaveRenameHookForTests([this](const CWString&) { Write("raced.txt", "first"); });
+    EXPECT_EQ(WriteNewFileAtomically(Path(u"raced.txt"), "new", 3).status, FileStatus::AlreadyExists);
+    SetBeforeSaveRenameHookForTests({});
+    const std::u16string longName = std::u16string(256, u'n');
+    const FileResult tooLong = WriteNewFileAtomically(Path(longName), "new", 3);
+    EXPECT_EQ(tooLong.status, FileStatus::InvalidName);
+    EXPECT_EQ(FileResultReason(tooLong), CWString::FromUtf8(std::strerror(ENAMETOOLONG)));
+    EXPECT_TRUE(WriteNewFileAtomically(Path(u"fresh.txt"), "new", 3));
+    EXPECT_EQ(Read("taken.txt"), "taken");
+    EXPECT_EQ(Read("raced.txt"), "first");
+    EXPECT_EQ(Read("fresh.txt"), "new");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"dangling", "fresh.txt", "raced.txt", "taken.txt"}));
+}
+
 TEST_F(FilesTest, FallbacksForFileSystemsWithoutTheNoReplaceFlagNeverOverwrite) {
     for (const NoReplaceRefusal refusal : {NoReplaceRefusal::Flag, NoReplaceRefusal::FlagAndLinks}) {
         SCOPED_TRACE(static_cast<int>(refusal));

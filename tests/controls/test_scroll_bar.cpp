@@ -19,6 +19,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,6 +51,10 @@ TEST(ScrollBarGeometry, ThumbSizeAndPlaceFollowTheSettings) {
         {"content larger than the maximum sizes the thumb in proportion", 236, 17, 101, 120, 1, 1.0, 200, 31, 18, 1},
         {"content sizing ignores the scale", 236, 17, 101, 120, 1, 1.5, 200, 31, 18, 1},
         {"a single position rests at the track's start", 300, 17, 1, 0, 5, 1.0, 264, 259, 18, 1},
+        // What a headless window gives: no rows, no room, a scale not known yet.
+        {"no content over a negative maximum sizes by steps", 300, 17, -1, 0, 1, 1.0, 264, 269, 18, -1},
+        {"a bar without length and without content", 1, 17, -1, 0, 1, 1.0, -35, 17, 18, -1},
+        {"an unbounded scale", 300, 17, 20, 0, 10, std::numeric_limits<double>::infinity(), 264, 17, 135, 10},
     };
     for (const Row& row : rows) {
         const ScrollBarLayout layout =

@@ -3,6 +3,7 @@
 #include "tests/core/SettingsTestFolder.h"
 #include "tests/support/Fifo.h"
 #include "tests/support/PrintTo.h"
+#include "tests/support/Unprivileged.h"
 
 #include "base/CodePage.h"
 #include "base/Digest.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -287,6 +289,27 @@ TEST_F(SettingsFileTest, UnreadableFileIsNeverSavedOver) {
     settings.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadWithFallback);
     settings.SetValue(u"s", u"fourth", u"4");
     EXPECT_TRUE(settings.Save());
+}
+
+// The settings written at close leave a file the user made read-only alone.
+TEST_F(SettingsFileTest, ReadOnlyFileIsNotReplaced) {
+    const std::string original = "\xFF\xFE" + Utf16le(u"[s]\r\nkept=1\r\n");
+    WriteBytes(kMainFile, original);
+    std::filesystem::permissions(Native(kMainFile), std::filesystem::perms::owner_read |
+                                                        std::filesystem::perms::group_read |
+                                                        std::filesystem::perms::others_read);
+    std::filesystem::permissions(m_root, std::filesystem::perms::all);
+    rg_QiaolunPeiZhiLei settings;
+    settings.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadWithFallback);
+    settings.SetValue(u"s", u"other", u"2");
+    {
+        Unprivileged user; // root writes any file
+        EXPECT_EQ(settings.SaveWithResult().status, FileStatus::AccessDenied);
+    }
+    EXPECT_EQ(ReadBytes(kMainFile), original);
+    EXPECT_EQ(std::filesystem::status(Native(kMainFile)).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                  std::filesystem::perms::others_read);
 }
 
 TEST_F(SettingsFileTest, FolderAtThePathReadsAsUnreadable) {

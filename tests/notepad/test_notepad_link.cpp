@@ -10,6 +10,7 @@
 #include "notepad/NotepadLinkFiles.h"
 #include "tests/notepad/NotepadWindowFixture.h"
 #include "tests/support/PrintTo.h"
+#include "tests/support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,39 @@ TEST_F(NotepadWindowTest, EmbeddedWindowWritesZeroWhenDestroyedAndAnswers1991) {
     ASSERT_TRUE(WaitFor([&] { return window->CurrentDocument()->Path == PathText(a); }));
     ASSERT_TRUE(window->Close());
     EXPECT_EQ(ReadBytes(Native(NotepadHandleFilePath())), std::string("0\0", 2));
+}
+
+// A passed-text file that cannot be read stays where it is, with the paths
+// it carries; a readable one is read, opened and removed.
+TEST_F(NotepadWindowTest, PassedTextFileThatCannotBeReadIsKept) {
+    struct Row {
+        const char* name;
+        fs::perms mode;
+        bool read;
+    };
+    const Row rows[] = {
+        {"unreadable", fs::perms::none, false},
+        {"readable", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, true},
+    };
+    const fs::path a = dir / "a.txt";
+    WriteBytes(a, "a");
+    const fs::path passed = Native(NotepadPassedTextPath());
+    fs::create_directories(passed.parent_path());
+    fs::permissions(dir, fs::perms::all);
+    fs::permissions(passed.parent_path(), fs::perms::all); // the file could be removed
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteBytes(passed, Utf16Le(PathText(a).View()));
+        fs::permissions(passed, row.mode);
+        {
+            Unprivileged user; // root reads any file
+            window->SendMessage(1991, 35, 0);
+            PumpMessages();
+        }
+        EXPECT_EQ(fs::exists(passed), !row.read);
+        EXPECT_EQ(window->CurrentDocument()->Path == PathText(a), row.read);
+        fs::remove(passed);
+    }
 }
 
 // A window that records every 1991 it is posted (wParam * 1000 + lParam) and

@@ -1,0 +1,429 @@
+// Saves that cannot lose or misdirect the user's text: a failed save (a
+// read-only file or folder, a full disk) is reported with the path and the
+// system's reason and keeps the page open; "另存为全部" claims each name and
+// reports what it could not write; a window closed and made again shows the
+// document of the tab the user picked; the tab and status bar tell the truth
+// after an encoding choice and a save; "软件主页.." follows the banner setting.
+#include "base/FileSystem.h"
+#include "base/MessagePump.h"
+#include "base/ui/Dialogs.h"
+#include "base/ui/UiSeams.h"
+#include "base/ui/WinDefs.h"
+#include "base/ui/detail/WindowBridge.h"
+#include "base/ui/rg_CaiChanLei.h"
+#include "controls/rg_QiaolunAnNiu1.h"
+#include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
+#include "notepad/NotepadCommandIds.h"
+#include "tests/notepad/NotepadWindowFixture.h"
+#include "tests/support/PrintTo.h"
+#include "tests/support/Unprivileged.h"
+#include "text/NumberTexts.h"
+#include "text/PathText.h"
+
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QTest>
+#include <QWidget>
+
+namespace {
+
+using namespace notepad_test;
+using rg_ui::detail::ControlAccess;
+using rg_ui::seams::ScriptMessageBoxAnswers;
+using rg_ui::seams::TakeRecordedMessageBoxes;
+
+CWString Reason(int error) {
+    return CWString::FromUtf8(std::strerror(error));
+}
+
+// A small tmpfs over `path` in a mount namespace of this thread's own, so
+// nothing outside the test sees it; filled up to the last byte.
+class FullDisk {
+public:
+    explicit FullDisk(const fs::path& path) : m_path(path) {
+        fs::create_directories(path);
+        static const bool privateNamespace =
+            unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        EXPECT_TRUE(privateNamespace) << std::strerror(errno);
+        m_mounted = privateNamespace && mount("tmpfs", path.c_str(), "tmpfs", 0, "size=64k") == 0;
+        EXPECT_TRUE(m_mounted) << std::strerror(errno);
+    }
+    ~FullDisk() {
+        if (m_mounted) {
+            umount2(m_path.c_str(), MNT_DETACH);
+        }
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+    bool Mounted() const { return m_mounted; }
+    void Fill() const {
+        std::ofstream filler(m_path / "filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+        }
+    }
+
+private:
+    fs::path m_path;
+    bool m_mounted = false;
+};
+
+class NotepadSaves : public NotepadWindowTest {
+protected:
+    QWidget* EditorWidget(rg_JiShiBenWenDang& document) {
+        QWidget* widget = ControlAccess::Widget(document.Editor);
+        EXPECT_NE(widget, nullptr);
+        if (widget) {
+            widget->setFocus();
+        }
+        return widget;
+    }
+    // Keys as the user presses them in the current editor, at the text's end.
+    void Type(const char* latin) {
+        QWidget* widget = EditorWidget(*window->CurrentDocument());
+        QTest::keyClick(widget, Qt::Key_End, Qt::ControlModifier);
+        for (const char* c = latin; *c; ++c) {
+            QTest::keyClick(widget, *c);
+        }
+        PumpMessages();
+    }
+    void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(EditorWidget(*window->CurrentDocument()), key, modifiers);
+        PumpMessages();
+    }
+    void ClickHead(int index) {
+        rg_QiaolunAnNiu1* head = window->Tabs.GetHead(index);
+        ASSERT_NE(head, nullptr);
+        head->DisplayPainter.SendMessage(WM_LBUTTONDOWN, 0, MakeLParam(4, 4));
+        head->DisplayPainter.SendMessage(WM_LBUTTONUP, 0, MakeLParam(4, 4));
+        PumpMessages();
+    }
+    void DoubleClickHead(int index) {
+        rg_QiaolunAnNiu1* head = window->Tabs.GetHead(index);
+        ASSERT_NE(head, nullptr);
+        head->DisplayPainter.SendMessage(WM_LBUTTONDOWN, 0, MakeLParam(4, 4));
+        head->DisplayPainter.SendMessage(WM_LBUTTONUP, 0, MakeLParam(4, 4));
+        head->DisplayPainter.SendMessage(WM_LBUTTONDBLCLK, 0, MakeLParam(4, 4));
+        // A closed tab's head is gone: the release goes to what is there now.
+        if (rg_QiaolunAnNiu1* under = window->Tabs.GetHead(index)) {
+            under->DisplayPainter.SendMessage(WM_LBUTTONUP, 0, MakeLParam(4, 4));
+        }
+        PumpMessages();
+    }
+    // What the main window does for "阅读": make the window when it has
+    // none, show it when hidden, then hand it the file.
+    void ReadInNotepad(const fs::path& file) {
+        if (!window->HasWindow()) {
+            CreateParams params;
+            params.Width = 1100;
+            params.Height = 650;
+            ASSERT_TRUE(window->CreateWnd(params));
+            PumpMessages();
+        } else if (!window->IsVisible()) {
+            window->Show();
+        }
+        window->OpenFiles({PathText(file)});
+        PumpMessages();
+    }
+    // The editor the user sees: the one visible editor window.
+    rg_JiShiBenWenDang* ShownDocument() const {
+        rg_JiShiBenWenDang* shown = nullptr;
+        for (int i = 0; i < window->DocumentCount(); ++i) {
+            QWidget* widget = ControlAccess::Widget(window->DocumentAt(i)->Editor);
+            if (widget && widget->isVisible()) {
+                EXPECT_EQ(shown, nullptr) << "one editor on show";
+                shown = window->DocumentAt(i);
+            }
+        }
+        return shown;
+    }
+};
+
+// Every way a save starts, under every way it can fail: a box names the path
+// and the system's reason, the page stays open with its text and its "*",
+// it keeps the name it had, and the old file on disk is untouched.
+TEST_F(NotepadSaves, AFailedSaveIsReportedAndThePageKeepsItsText) {
+    enum class Place { ReadOnlyFile, ReadOnlyFolder, FullDisk };
+    enum class Act { CtrlS, ClosePage, CloseWindow, SaveAs, SaveAllAs };
+    struct Row {
+        const char* name;
+        Place place;
+        Act act;
+    };
+    const Row rows[] = {
+        {"read-only file, Ctrl+S", Place::ReadOnlyFile, Act::CtrlS},
+        {"read-only file, close page", Place::ReadOnlyFile, Act::ClosePage},
+        {"read-only file, close window", Place::ReadOnlyFile, Act::CloseWindow},
+        {"read-only file, save as onto it", Place::ReadOnlyFile, Act::SaveAs},
+        {"read-only folder, Ctrl+S", Place::ReadOnlyFolder, Act::CtrlS},
+        {"read-only folder, close page", Place::ReadOnlyFolder, Act::ClosePage},
+        {"read-only folder, close window", Place::ReadOnlyFolder, Act::CloseWindow},
+        {"read-only folder, save as", Place::ReadOnlyFolder, Act::SaveAs},
+        {"read-only folder, save all as", Place::ReadOnlyFolder, Act::SaveAllAs},
+        {"full disk, Ctrl+S", Place::FullDisk, Act::CtrlS},
+        {"full disk, close page", Place::FullDisk, Act::ClosePage},
+        {"full disk, close window", Place::FullDisk, Act::CloseWindow},
+        {"full disk, save as", Place::FullDisk, Act::SaveAs},
+        {"full disk, save all as", Place::FullDisk, Act::SaveAllAs},
+    };
+    fs::permissions(dir, fs::perms::all);
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path folder = dir / ("place" + std::to_string(n++));
+        fs::create_directories(folder);
+        fs::permissions(folder, fs::perms::all);
+        std::unique_ptr<FullDisk> disk;
+        if (row.place == Place::FullDisk) {
+            disk = std::make_unique<FullDisk>(folder);
+            ASSERT_TRUE(disk->Mounted());
+        }
+        const fs::path file = folder / "page.txt";
+        WriteBytes(file, "old");
+        if (row.place == Place::ReadOnlyFile) {
+            fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        }
+        rg_JiShiBenWenDang& page = Open(file);
+        Type("x");
+        ASSERT_EQ(page.State, kDocumentModified);
+        if (row.place == Place::ReadOnlyFolder) {
+            fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+        }
+        if (disk) {
+            disk->Fill();
+        }
+        // Save as picks the page's own file or a new name in the same place.
+        const fs::path chosen = row.place == Place::ReadOnlyFile ? file : folder / "chosen.txt";
+        // Into its own folder "另存为全部" writes the page over its own file.
+        const fs::path written = row.act == Act::SaveAs ? chosen : file;
+        const int error = row.place == Place::FullDisk ? ENOSPC : EACCES;
+        TakeRecordedMessageBoxes();
+        {
+            std::optional<Unprivileged> user; // root may write anywhere
+            if (row.place != Place::FullDisk) {
+                user.emplace();
+            }
+            switch (row.act) {
+            case Act::CtrlS:
+                PressKey(Qt::Key_S, Qt::ControlModifier);
+                break;
+            case Act::ClosePage:
+                ScriptMessageBoxAnswers({IDYES});
+                DoubleClickHead(window->CurrentIndex);
+                break;
+            case Act::CloseWindow:
+                ScriptMessageBoxAnswers({IDYES});
+                EXPECT_FALSE(window->Close());
+                break;
+            case Act::SaveAs:
+                rg_ui::seams::ScriptFileDialogAnswers({{PathText(chosen)}});
+                PressKey(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+                break;
+            case Act::SaveAllAs:
+                rg_ui::seams::ScriptFileDialogAnswers({{PathText(folder)}});
+                window->OnMenuCommand(nullptr, 0, kCmdSaveAllAs);
+                break;
+            }
+        }
+        std::vector<rg_ui::seams::RecordedMessageBox> failures;
+        for (const auto& box : TakeRecordedMessageBoxes()) {
+            if (box.Caption == u"保存文档") {
+                failures.push_back(box);
+            }
+        }
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0].Text, u"保存失败：\r\n" + PathText(written) + u"\r\n\r\n" + Reason(error));
+        ASSERT_TRUE(window->HasWindow());
+        ASSERT_EQ(window->CurrentDocument(), &page) << "the page stays open and current";
+        EXPECT_EQ(page.State, kDocumentModified);
+        EXPECT_EQ(page.Path, PathText(file)) << "never a name that was not written";
+        EXPECT_EQ(page.Editor.GetText(), u"oldx");
+        EXPECT_EQ(window->Tabs.GetHead(window->CurrentIndex)->GetCaption(), u"*page.txt");
+        EXPECT_EQ(ReadBytes(file), "old");
+        if (row.place == Place::ReadOnlyFile) {
+            EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+                      fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        }
+        if (written != file) {
+            EXPECT_FALSE(fs::exists(written)) << "no half file under the new name";
+        }
+
+        // Giving up on the text is still the user's choice.
+        fs::permissions(folder, fs::perms::all);
+        ScriptMessageBoxAnswers({IDNO});
+        DoubleClickHead(window->CurrentIndex);
+        EXPECT_EQ(window->Documents.Find(&page), -1);
+        TakeRecordedMessageBoxes();
+    }
+}
+
+// A new page whose save dialog is cancelled at close keeps its text.
+TEST_F(NotepadSaves, ClosingANewPageWhoseSaveDialogIsCancelledKeepsIt) {
+    rg_JiShiBenWenDang& page = *window->CurrentDocument();
+    Type("draft");
+    ScriptMessageBoxAnswers({IDYES});
+    rg_ui::seams::ScriptFileDialogAnswers({{}});
+    DoubleClickHead(0);
+    ASSERT_EQ(window->CurrentDocument(), &page);
+    EXPECT_EQ(page.Editor.GetText(), u"draft");
+    EXPECT_EQ(page.State, kDocumentModified);
+
+    ScriptMessageBoxAnswers({IDYES});
+    rg_ui::seams::ScriptFileDialogAnswers({{}});
+    EXPECT_FALSE(window->Close()) << "the window stays while a page could not be saved";
+    EXPECT_EQ(window->CurrentDocument(), &page);
+}
+
+// "另存为全部" never replaces a file, also one that appears under the chosen
+// " (k)" name while the page is being written, and reports a page it could
+// not write (a " (k)" name over 255 bytes) without pointing the page at it.
+TEST_F(NotepadSaves, SaveAllAsClaimsEachNameAndReportsWhatItCannotWrite) {
+    const fs::path source = dir / "source";
+    const fs::path out = dir / "out";
+    fs::create_directories(source);
+    fs::create_directories(out);
+    const std::string longName = std::string(250, 'n') + ".txt"; // 254 bytes: " (1)" makes it 258
+    WriteBytes(source / "a.txt", "a");
+    WriteBytes(source / longName, "long");
+    WriteBytes(out / "a.txt", "taken");
+    WriteBytes(out / longName, "taken");
+    rg_JiShiBenWenDang& a = Open(source / "a.txt");
+    Type("x");
+    rg_JiShiBenWenDang& lengthy = Open(source / longName);
+
+    const CWString planted = PathText(out / "a (1).txt");
+    SetBeforeSaveRenameHookForTests([&](const CWString& path) {
+        if (path == planted && !fs::exists(out / "a (1).txt")) {
+            WriteBytes(out / "a (1).txt", "planted");
+        }
+    });
+    TakeRecordedMessageBoxes();
+    rg_ui::seams::ScriptFileDialogAnswers({{PathText(out)}});
+    window->OnMenuCommand(nullptr, 0, kCmdSaveAllAs);
+    SetBeforeSaveRenameHookForTests({});
+
+    EXPECT_EQ(ReadBytes(out / "a.txt"), "taken");
+    EXPECT_EQ(ReadBytes(out / "a (1).txt"), "planted");
+    EXPECT_EQ(ReadBytes(out / "a (2).txt"), "ax");
+    EXPECT_EQ(a.Path, PathText(out / "a (2).txt"));
+    EXPECT_EQ(ReadBytes(out / longName), "taken");
+    EXPECT_EQ(lengthy.Path, PathText(source / longName)) << "never a name that was not written";
+    const auto boxes = TakeRecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Caption, u"保存文档");
+    EXPECT_EQ(boxes[0].Text, u"保存失败：\r\n" + PathText(out) + u"/" + CWString::FromUtf8(std::string(250, 'n')) +
+                                 u" (1).txt\r\n\r\n" + Reason(ENAMETOOLONG));
+}
+
+// Read a file, close the notepad with its ×, read two more: the notepad
+// appears, and every tab shows, and saves, its own document.
+TEST_F(NotepadSaves, AWindowMadeAgainShowsTheDocumentOfTheTabPicked) {
+    const fs::path first = dir / "first.txt";
+    const fs::path second = dir / "second.txt";
+    const fs::path third = dir / "third.txt";
+    WriteBytes(first, "1");
+    WriteBytes(second, "2");
+    WriteBytes(third, "3");
+    ReadInNotepad(first);
+    ASSERT_TRUE(window->Close());
+
+    ReadInNotepad(second);
+    EXPECT_TRUE(window->IsVisible()) << "the notepad appears";
+    for (int i = 0; i < window->DocumentCount(); ++i) {
+        EXPECT_TRUE(window->DocumentAt(i)->Editor.HasWindow()) << "every tab has its view from the start";
+    }
+    ReadInNotepad(third);
+    ASSERT_EQ(window->DocumentCount(), 2);
+    ASSERT_EQ(window->Tabs.GetHeadCount(), 2);
+
+    for (const int index : {0, 1, 0}) {
+        SCOPED_TRACE(index);
+        ClickHead(index);
+        rg_JiShiBenWenDang* current = window->CurrentDocument();
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(window->Tabs.CurrentIndex, index);
+        EXPECT_EQ(current, window->DocumentAt(index));
+        EXPECT_EQ(ShownDocument(), current) << "the editor shows the highlighted tab";
+        EXPECT_TRUE(window->StatusBar.GetPartText(6).EndsWith(current->Path.View()));
+    }
+    Type("x");
+    PressKey(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(ReadBytes(second), "2x");
+    EXPECT_EQ(ReadBytes(third), "3");
+}
+
+// An encoding choice marks the tab as typing does, and a save clears it and
+// refreshes the counts the status bar shows.
+TEST_F(NotepadSaves, TabAndStatusBarTellTheTruthAfterEncodingChoiceAndSave) {
+    const fs::path file = dir / "e.txt";
+    WriteBytes(file, "ab");
+    Open(file);
+    window->OnMenuCommand(nullptr, 0, kCmdEncodingUtf16LeBom);
+    EXPECT_EQ(window->Tabs.GetHead(0)->GetCaption(), u"*e.txt");
+    EXPECT_EQ(window->StatusBar.GetPartText(1), u"已修改");
+    PressKey(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(ReadBytes(file), std::string("\xFF\xFE"
+                                           "a\0b\0",
+                                           6));
+    EXPECT_EQ(window->Tabs.GetHead(0)->GetCaption(), u"e.txt");
+    EXPECT_EQ(window->StatusBar.GetPartText(1), u"未修改");
+    EXPECT_EQ(window->StatusBar.GetPartText(3), u"6字节") << "the bytes the file now holds";
+
+    Type("cdef");
+    PressKey(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(window->StatusBar.GetPartText(3), u"14字节");
+    EXPECT_EQ(window->StatusBar.GetPartText(1), u"未修改");
+}
+
+// "软件主页.." opens the banner's home page address and is greyed without one.
+TEST_F(NotepadSaves, HomePageFollowsTheBannerSetting) {
+    struct Row {
+        const char* name;
+        const char16_t* setting;
+        bool enabled;
+        const char16_t* opened;
+    };
+    const Row rows[] = {
+        {"none set", u"", false, nullptr},
+        {"set", u" https://example.org/home ", true, u"https://example.org/home"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SettingsStore.SetValue(CWString::Const(u"品牌横幅"), CWString::Const(u"软件主页地址"), CWString(row.setting));
+        bool disabled = false;
+        rg_CaiChanLei::SetTrackHookForTests([&disabled](rg_CaiChanLei& menu, int, int, int) {
+            disabled = menu.IsDisabled(kCmdHomePage);
+            return disabled ? 0 : static_cast<int>(kCmdHomePage);
+        });
+        rg_ui::seams::TakeRecordedOpenerCalls();
+        window->MenuButton.DisplayPainter.SendMessage(WM_LBUTTONDOWN, 0, MakeLParam(4, 4));
+        window->MenuButton.DisplayPainter.SendMessage(WM_LBUTTONUP, 0, MakeLParam(4, 4));
+        PumpMessages();
+        rg_CaiChanLei::SetTrackHookForTests({});
+        EXPECT_EQ(disabled, !row.enabled);
+        const auto opened = rg_ui::seams::TakeRecordedOpenerCalls();
+        if (row.opened) {
+            ASSERT_EQ(opened.size(), 1u);
+            EXPECT_EQ(opened[0].File, row.opened);
+        } else {
+            EXPECT_TRUE(opened.empty());
+        }
+        EXPECT_TRUE(TakeRecordedMessageBoxes().empty()) << "never \"打开失败\"";
+    }
+    SettingsStore.Reset();
+}
+
+} // namespace
