@@ -6,7 +6,10 @@
 #include "base/FileSystem.h"
 #include "base/MessagePump.h"
 #include "base/ui/CWinForm.h"
+#include "base/ui/Shell.h"
 #include "base/ui/UiSeams.h"
+#include "base/ui/WinDefs.h"
+#include "controls/TextMeasure.h"
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "lists/rg_QiaolunChaoLieKuang1.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
@@ -128,6 +131,49 @@ protected:
         return texts;
     }
     void SetExtensionOption(const CWString& text) { page.ExtensionBox.SelectByText(text); }
+    // Picks a function the way a user does: a click on the box's face opens
+    // its list, a click on the item's row chooses it.
+    void ClickFunctionItem(int index) {
+        rg_QiaolunZuGeKuang1& box = page.FunctionBox;
+        const auto click = [&box](int x, int y) {
+            for (const unsigned message : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}) {
+                box.FacePainter.SendMessage(message, 0, MakeLParam(x, y));
+            }
+        };
+        click(20, box.ClosedHeight / 2);
+        ASSERT_EQ(box.ListOpen, 1);
+        const int rowHeight = box.GetRowHeight();
+        const int listTop = box.DropUp ? 0 : box.ClosedHeight;
+        // The wheel over the open list brings the row into view.
+        for (int turns = 0; turns < 20 && index >= box.TopIndex + box.GetVisibleRows(); ++turns) {
+            box.SendMessage(WM_MOUSEWHEEL, static_cast<std::uintptr_t>(static_cast<std::uint16_t>(-WHEEL_DELTA)) << 16, 0);
+        }
+        for (int turns = 0; turns < 20 && index < box.TopIndex; ++turns) {
+            box.SendMessage(WM_MOUSEWHEEL, static_cast<std::uintptr_t>(WHEEL_DELTA) << 16, 0);
+        }
+        ASSERT_GE(index, box.TopIndex);
+        ASSERT_LT(index, box.TopIndex + box.GetVisibleRows());
+        click(20, listTop + ScaleByDpi(box.Spacing) / 2 + (index - box.TopIndex) * rowHeight + rowHeight / 2);
+        ASSERT_EQ(box.ListOpen, 0);
+    }
+    // Pixels of the page's picture, where the panel lies, that differ from
+    // the panel's own picture: 0 when the panel is what the page shows.
+    int PixelsNotOfPanel(const rg_QiaolunJieMianDouXieLei& panel) {
+        const rg_WeiTuDuiXiangLei pageShot = rg_ui::GrabWindowImage(page);
+        const rg_WeiTuDuiXiangLei panelShot = rg_ui::GrabWindowImage(panel);
+        if (panelShot.GetWidth() == 0 || panelShot.GetHeight() == 0) {
+            return -1;
+        }
+        const int frame = (page.GetWidth() - page.GetClientWidth()) / 2;
+        int differing = 0;
+        for (int y = 0; y < panelShot.GetHeight(); ++y) {
+            for (int x = 0; x < panelShot.GetWidth(); ++x) {
+                differing += pageShot.GetPixelColour(frame + panel.GetLeft() + x, frame + panel.GetTop() + y) !=
+                             panelShot.GetPixelColour(x, y);
+            }
+        }
+        return differing;
+    }
 
     fs::path folder;
     CWString folderText;
@@ -572,6 +618,39 @@ TEST_F(RenamePage, FunctionChoiceAndFallbackToNumbering) {
     EXPECT_EQ(deletePanel->Page, static_cast<RulePanelHost*>(&page));
     EXPECT_EQ(deletePanel->GetWidth(), page.GetClientWidth());
     EXPECT_EQ(page.Panels[RenameInsert]->HasWindow(), false) << "panels never chosen get no window";
+}
+
+TEST_F(RenamePage, AClickedFunctionIsTheOneShownAndRun) {
+    AddRows(2);
+    struct Row {
+        const char* name;
+        int first;
+        int second;
+    } const table[] = {
+        {"插入 over 编号", RenameNumbering, RenameInsert},
+        {"正则 over 替换", RenameReplace, RenameRegex},
+        {"提取 over 清除", RenameClear, RenameExtract},
+        {"back to 替换", RenameRegex, RenameReplace},
+    };
+    const int panelHeight = page.SeparatorLine.GetTop();
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        for (const int index : {row.first, row.second}) {
+            ASSERT_NO_FATAL_FAILURE(ClickFunctionItem(index));
+            rg_QiaolunJieMianDouXieLei& chosen = *page.Panels[index];
+            EXPECT_EQ(page.FunctionBox.GetDisplayedText(), page.FunctionBox.GetItemText(index));
+            EXPECT_EQ(page.Record.FunctionIndex, index);
+            EXPECT_EQ(&page.GetActivePanel(), &chosen);
+            EXPECT_EQ(chosen.GetHeight(), panelHeight);
+            EXPECT_EQ(chosen.GetWidth(), page.GetClientWidth());
+            EXPECT_EQ(PixelsNotOfPanel(chosen), 0) << "the page shows another panel than " << index;
+        }
+    }
+    // The wheel over the closed box reaches a panel first made by a click.
+    page.FunctionBox.Hovered = 1;
+    page.FunctionBox.SendMessage(WM_MOUSEWHEEL, static_cast<std::uintptr_t>(static_cast<std::uint16_t>(-WHEEL_DELTA)) << 16, 0);
+    EXPECT_EQ(page.Record.FunctionIndex, RenameRegex);
+    EXPECT_EQ(PixelsNotOfPanel(*page.Panels[RenameRegex]), 0);
 }
 
 TEST_F(RenamePage, PageSettingsRoundTrip) {
