@@ -753,6 +753,34 @@ TEST_F(RenamePage, AClickedFunctionIsTheOneShownAndRun) {
     EXPECT_EQ(PixelsNotOfPanel(*page.Panels[RenameRegex]), 0);
 }
 
+TEST_F(RenamePage, TheListRuleNamesOnlyTheRowsItHasAndShowsItsBoxesWhole) {
+    AddRows(3);
+    ASSERT_NO_FATAL_FAILURE(ClickFunctionItem(RenameList));
+    auto& list = static_cast<rg_WenJianGaiMingLieBiaoLei&>(*page.Panels[RenameList]);
+    list.ListField.EditBox.SetText(CWString(u"甲\r\n乙"));
+    EXPECT_EQ(grid.PreviewTexts.GetRow(0), CWString(u"甲.txt"));
+    EXPECT_EQ(grid.PreviewTexts.GetRow(1), CWString(u"乙.txt"));
+    EXPECT_FALSE(grid.HasPreviewText(2)) << "beyond the list the row keeps its name";
+
+    const rg_WeiTuDuiXiangLei shot = rg_ui::GrabWindowImage(page);
+#ifdef RG_ARTIFACT_DIR
+    fs::create_directories(RG_ARTIFACT_DIR);
+    const std::vector<std::uint8_t> png = shot.ToPng();
+    std::ofstream(std::string(RG_ARTIFACT_DIR) + "/rename_list_panel.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+#endif
+    EXPECT_EQ(PixelsNotOfPanel(list), 0);
+    for (const rg_QiaolunZuGeKuang1* box : {&list.ListField, &list.TemplateField}) {
+        EXPECT_LE(box->GetTop() + box->GetHeight(), list.GetHeight()) << "the box ends above the button bar";
+    }
+
+    Press(page.RenameButton);
+    EXPECT_EQ(FilesOnDisk(), (std::set<std::string>{"甲.txt", "乙.txt", "f2.txt"}));
+    const auto texts = TakeMessages();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], CWString(u"完成，总改名 3 个，成功 2 个，没有改名 1 个（就是新文件名相同或为空）"));
+}
+
 TEST_F(RenamePage, PageSettingsRoundTrip) {
     page.FunctionBox.SelectIndex(RenameDelete);
     page.SwitchFunction(&page.FunctionBox);
