@@ -114,6 +114,32 @@ int DarkPixels(const QImage& image) {
     return dark;
 }
 
+// Pixels of the warning icon's yellow at the left of a message box; the
+// information icon has none.
+int WarningIconPixels(const QImage& box) {
+    int yellow = 0;
+    for (int y = 0; y < box.height(); ++y)
+        for (int x = 0; x < box.width() / 6; ++x) {
+            const QRgb c = box.pixel(x, y);
+            yellow += qRed(c) > 200 && qGreen(c) > 170 && qBlue(c) < 90;
+        }
+    return yellow;
+}
+
+// A message box's picture once its warning icon is drawn (or the deadline
+// passed), saved to the artifacts.
+QImage WarningBoxShot(const road::TopWindow& box, const std::string& name) {
+    QImage shot;
+    WaitWithMessagesUntil(
+        [&] {
+            shot = road::Grab(box.frame);
+            return WarningIconPixels(shot) > 30;
+        },
+        kWaitMs);
+    road::SaveArtifact(shot, name);
+    return shot;
+}
+
 // The main window's title now (UTF-8).
 std::string TitleOf(qint64 pid, unsigned long id) {
     for (const road::TopWindow& window : road::WindowsOf(pid))
@@ -321,7 +347,8 @@ TEST_F(RoadRules, Step1_ClickedRegexShowsItsPanelAndItsErrors) {
     road::MoveTo(0, 0);
     const road::TopWindow refused = road::WaitForBox(s->program_->Pid(), "信息:", kWaitMs);
     ASSERT_NE(refused.id, 0u) << "no box for the bad pattern";
-    road::SaveArtifact(road::Grab(refused.frame), "rules_02_bad_regex_box.png");
+    EXPECT_GT(WarningIconPixels(WarningBoxShot(refused, "rules_02_bad_regex_box.png")), 30)
+        << "the refusal comes with the warning icon; see rules_02_bad_regex_box.png";
     EXPECT_TRUE(road::AnswerBox(s->program_->Pid(), refused, "Return", kWaitMs));
     EXPECT_EQ(FolderFiles(s->rules), before) << "a rule that cannot be formed renames nothing";
 
@@ -371,15 +398,9 @@ TEST_F(RoadRules, Step3_ARenameInAReadOnlyFolderReportsIt) {
     road::MoveTo(0, 0);
     const road::TopWindow report = road::WaitForBox(s->program_->Pid(), "信息:", kWaitMs);
     ASSERT_NE(report.id, 0u) << "no summary of the failed rename";
-    const QImage box = road::Grab(report.frame);
-    road::SaveArtifact(box, "rules_04_read_only_report.png");
-    int yellow = 0; // the warning icon's; the information icon has none
-    for (int y = 0; y < box.height(); ++y)
-        for (int x = 0; x < box.width() / 8; ++x) {
-            const QRgb c = box.pixel(x, y);
-            yellow += qRed(c) > 200 && qGreen(c) > 170 && qBlue(c) < 90;
-        }
-    EXPECT_GT(yellow, 30) << "the failed rename is reported with the warning icon; see rules_04_read_only_report.png";
+    const QImage box = WarningBoxShot(report, "rules_04_read_only_report.png");
+    EXPECT_GT(WarningIconPixels(box), 30)
+        << "the failed rename is reported with the warning icon; see rules_04_read_only_report.png";
     EXPECT_EQ(FolderFiles(s->locked), before);
     EXPECT_TRUE(road::AnswerBox(s->program_->Pid(), report, "Return", kWaitMs));
     road::RequestClose(s->main.id);
