@@ -492,4 +492,7 @@ void rg_WenJianGaiMingJieMianLei::RunUndo() {
     UndoStop = 0;
     ShowIdle(UndoButton);
     m_undoRunning = false;
+    if (m_livePreviewPending) {
+        LivePreview(); // a setting changed while the undo worked
+    }
 }

@@ -264,9 +264,21 @@ void rg_WenJianGaiMingJieMianLei::SwitchFunction(CBaseObject* sender) {
 }
 
 void rg_WenJianGaiMingJieMianLei::LivePreview() {
-    if (LivePreviewOption.Checked != 0 && PanelReady == 1) {
-        RunRename(1, 100);
+    if (LivePreviewOption.Checked == 0 || PanelReady != 1) {
+        return;
     }
+    if (RunState != 0 || m_undoRunning) {
+        // A run is working (and pumping the messages that brought this
+        // request): the preview follows once it ends, or the last edit
+        // would never be previewed.
+        m_livePreviewPending = true;
+        return;
+    }
+    const std::weak_ptr<int> alive = m_alive;
+    do {
+        m_livePreviewPending = false;
+        RunRename(1, 100);
+    } while (!alive.expired() && m_livePreviewPending && RunState == 0 && !m_undoRunning);
 }
 
 void rg_WenJianGaiMingJieMianLei::ReadWritePageSettings(std::int32_t mode) {
@@ -318,6 +330,9 @@ void rg_WenJianGaiMingJieMianLei::OnRunButton(rg_QiaolunAnNiu1& button, std::int
     }
     if (starting && RunState == 0) {
         ShowIdle(button);
+        if (m_livePreviewPending) {
+            LivePreview(); // a setting changed while the run worked
+        }
     }
 }
 

@@ -130,6 +130,8 @@ private:
     rg_QiaolunJieMianDouXieLei* m_runPanel = nullptr;
     bool m_undoRunning = false;
     bool m_problemHintShown = false;
+    // A live preview was asked for while a run or the undo worked.
+    bool m_livePreviewPending = false;
     bool m_bindingSettings = false;
     // Expires when the page goes: a run that pumped messages looks at it
     // before touching the page again.

@@ -690,6 +690,26 @@ TEST_F(RenamePage, ASecondPressStopsTheRenameAndLivePreviewsWaitTheirTurn) {
     EXPECT_EQ(page.RenameButton.GetCaption(), CWString(u"改名"));
     EXPECT_EQ(page.RenameButton.NormalFill, 0xFF000000u);
     EXPECT_EQ(page.RunState, 0);
+    EXPECT_EQ(grid.PreviewColumn, 0) << "the preview asked for during the run follows it";
+    EXPECT_EQ(grid.PreviewTexts.GetRow(0), CWString(u"f0_s_s.txt"));
+}
+
+TEST_F(RenamePage, AnEditDuringALivePreviewIsPreviewedToo) {
+    AddRows(3);
+    // The extension typed arrives with the messages the live preview
+    // processes after it read the settings, before its rows.
+    bool edited = false;
+    SetMessagePumpForTests([&] {
+        if (!edited) {
+            edited = true;
+            page.ExtensionBox.EditBox.SetText(CWString(u"md"));
+        }
+    });
+    page.LivePreview();
+    SetMessagePumpForTests({});
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(grid.PreviewTexts.GetRow(0), CWString(u"f0.md"));
+    EXPECT_EQ(page.RunState, 0);
 }
 
 TEST_F(RenamePage, FunctionChoiceAndFallbackToNumbering) {
