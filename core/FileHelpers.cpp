@@ -264,3 +264,49 @@ bool ShowSaveFileDialog(const CWinControl* owner, CWString& path, const CWString
     path = std::move(chosen);
     return true;
 }
+
+CWString FileFailureReason(const FileResult& result) {
+    switch (result.errorNumber) {
+    case EROFS:
+        return CWString(u"文件系统只读");
+    case EBUSY:
+    case ETXTBSY:
+        return CWString(u"文件正在使用中");
+    case EXDEV:
+        return CWString(u"不能跨文件系统改名");
+    case ELOOP:
+        return CWString(u"符号链接层数过多");
+    case EIO:
+        return CWString(u"读写设备出错");
+    default:
+        break;
+    }
+    switch (result.status) {
+    case FileStatus::Ok:
+        return {};
+    case FileStatus::NotFound:
+        return CWString(u"原文件不存在");
+    case FileStatus::AlreadyExists:
+        return CWString(u"新文件名已被占用");
+    case FileStatus::InvalidName:
+        return CWString(u"新文件名无效");
+    case FileStatus::SameFile:
+        return CWString(u"新旧文件名是同一个文件");
+    case FileStatus::AccessDenied:
+        return CWString(u"没有权限");
+    case FileStatus::IsAFolder:
+        return CWString(u"这是一个文件夹");
+    case FileStatus::NotAFolder:
+        return CWString(u"路径中的某一级不是文件夹");
+    case FileStatus::NoSpace:
+        return CWString(u"磁盘空间不足");
+    case FileStatus::SourceKept:
+        return CWString(u"已复制到新位置，但原文件无法删除");
+    case FileStatus::Failed:
+        break;
+    }
+    CWString text(u"系统错误（错误号 ");
+    text.AppendInt(result.errorNumber);
+    text += u"）";
+    return text;
+}

@@ -10,6 +10,10 @@
 
 class CWinControl;
 
+// Why a file act failed, in the user's words: the status first, the
+// system's error number where the status alone does not tell.
+CWString FileFailureReason(const FileResult& result);
+
 // The path exists and is a folder (a link to a folder counts).
 bool IsFolder(const CWString& path);
 

@@ -12,6 +12,7 @@
 #include "core/FileHelpers.h"
 #include "mainwindow/detail/ReaderRowTexts.h"
 #include "mainwindow/detail/ReaderSettings.h"
+#include "rename/rg_WenJianGaiMingJieMianLei.h"
 #include "text/NumberTexts.h"
 #include "text/PathText.h"
 
@@ -223,6 +224,11 @@ void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
             QuickReadPosted = 1;
             PostMessage(kQuickReadMessage);
         }
+    }
+    // The rows are new: a live preview of the old ones would name files
+    // that are no longer listed.
+    if (RenamePage && RenamePage->HasWindow() && RenamePage->IsVisible()) {
+        RenamePage->LivePreview();
     }
 }
 

@@ -193,3 +193,15 @@ RegexStatus CRegexReplacer::Replace(const CWString& subject, const CWString& pat
     out = UnmapLoneSurrogates(replaced.View());
     return status;
 }
+
+CWString RegexPatternError(const CWString& pattern, std::int32_t optionWord) {
+    if (pattern.IsEmpty()) {
+        return {};
+    }
+    CRulePattern rule;
+    if (rule.Use(pattern, optionWord, false)) {
+        return {};
+    }
+    const CWString& message = rule.Engine().GetErrorMessage();
+    return message.IsEmpty() ? CWString(u"?") : message;
+}

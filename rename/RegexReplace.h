@@ -56,6 +56,10 @@ private:
     CRulePattern m_rule;
 };
 
+// The engine's complaint about a pattern as a rule would compile it; empty
+// when it compiles, and for an empty pattern (which matches nothing).
+CWString RegexPatternError(const CWString& pattern, std::int32_t optionWord);
+
 namespace rename_detail {
 
 // Lone surrogates as code points of plane 16 (U+10F800 + the unit's offset

@@ -7,12 +7,16 @@
 #include "base/MessagePump.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/Shell.h"
+#include "controls/MainWindowAccess.h"
+#include "core/FileHelpers.h"
 #include "controls/UiUtilities.h"
 #include "lists/rg_QiaolunChaoLieKuang1.h"
 #include "rename/RulePanelFactory.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
 
 #include <algorithm>
+#include <set>
+#include <string_view>
 
 namespace {
 
@@ -21,8 +25,28 @@ constexpr char16_t kInfoCaption[] = u"信息:";
 // The template variables that hash a file or count its characters or lines.
 constexpr std::int32_t kContentReadingVariables = 0x20 | 0xC0 | 0x3F00;
 
+// The failures a rename's summary lists one by one; a box taller than a
+// screen hides its own button.
+constexpr int kListedFailures = 10;
+
 void ShowInformation(const CWString& text) {
     rg_ui::ShowMessageBox(nullptr, text, CWString::Const(kInfoCaption), MB_OK | MB_ICONINFORMATION);
+}
+
+void ShowWarning(const CWString& text) {
+    rg_ui::ShowMessageBox(nullptr, text, CWString::Const(kInfoCaption), MB_OK | MB_ICONWARNING);
+}
+
+// One line of a rename's summary: which row failed and why.
+CWString FailureLine(const CWString& oldName, const CWString& newName, const CWString& reason) {
+    CWString line = oldName;
+    if (!newName.IsEmpty()) {
+        line += u" → ";
+        line += newName;
+    }
+    line += u"：";
+    line += reason;
+    return line;
 }
 
 bool IsKeepExtensionOption(const CWString& option) {
@@ -37,6 +61,29 @@ CWString FolderWithSeparator(const CWString& folder) {
     return path;
 }
 
+// The folders an undo acted in, as the last lines of its report.
+CWString FolderLines(const std::vector<CWString>& folders) {
+    if (folders.empty()) {
+        return {};
+    }
+    CWString text(folders.size() == 1 ? u"\r\n所在文件夹：" : u"\r\n所在文件夹：\r\n");
+    const std::size_t listed = std::min<std::size_t>(folders.size(), kListedFailures);
+    for (std::size_t i = 0; i < listed; ++i) {
+        CWString shown = folders[i];
+        if (shown.GetLength() > 1 && shown.Last() == u'/') {
+            shown = shown.Left(shown.GetLength() - 1);
+        }
+        text += i == 0 ? u"" : u"\r\n";
+        text += shown;
+    }
+    if (folders.size() > listed) {
+        text += u"\r\n……另有 ";
+        text.AppendInt(static_cast<std::int32_t>(folders.size() - listed));
+        text += u" 个文件夹";
+    }
+    return text;
+}
+
 } // namespace
 
 void rg_WenJianGaiMingJieMianLei::PrepareRun() {
@@ -45,6 +92,17 @@ void rg_WenJianGaiMingJieMianLei::PrepareRun() {
     m_runPanel->PrepareRule(0);
     ExtensionOption = ExtensionBox.GetDisplayedText();
     ReplaceExtension = IsKeepExtensionOption(ExtensionOption) ? 0 : 1;
+}
+
+void rg_WenJianGaiMingJieMianLei::ShowProblemHint(const CWString& problem) {
+    // Only a hint this page wrote is taken back; the host's own stay.
+    if (problem.IsEmpty() && !m_problemHintShown) {
+        return;
+    }
+    m_problemHintShown = !problem.IsEmpty();
+    if (MainWindowPointer) {
+        SetTitleHint(problem);
+    }
 }
 
 CWString rg_WenJianGaiMingJieMianLei::RenameLogText() const {
@@ -111,10 +169,26 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
         return;
     } else {
         total = n;
-        if (preview == 0) {
-            RenameLog.clear();
-            RenameLog.reserve(static_cast<std::size_t>(total));
+    }
+    // Settings that form no rule name nothing: a preview says why where its
+    // hints go, a rename refuses in a box and keeps the last run's log.
+    const CWString problem = panel.SettingsProblem();
+    if (!problem.IsEmpty()) {
+        RunState = 0;
+        grid.PreviewColumn = -1;
+        grid.PreviewTexts.ResetRows();
+        grid.PaintRows(-1, -1, 0, 0, 0, 0);
+        if (preview != 0) {
+            ShowProblemHint(problem);
+        } else {
+            ShowWarning(problem + u"\r\n没有改名任何文件。");
         }
+        return;
+    }
+    ShowProblemHint(CWString());
+    if (preview == 0) {
+        RenameLog.clear();
+        RenameLog.reserve(static_cast<std::size_t>(total));
     }
 
     grid.PreviewColumn = -1;
@@ -131,12 +205,22 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
     std::int32_t successes = 0;
     std::int32_t failures = 0;
     std::int32_t unchanged = 0;
+    std::int32_t reached = total; // rows taken before a stop
+    CWString failureLines;
+    const auto noteFailure = [&](const CWString& oldName, const CWString& newName, const CWString& reason) {
+        if (++failures <= kListedFailures) {
+            failureLines += u"\r\n";
+            failureLines += FailureLine(oldName, newName, reason);
+        }
+    };
     FolderHandle folder;
+    FileResult folderOpened;
     CWString folderCell;
     CWString rowFolder = FolderWithSeparator(folderCell);
     for (std::int32_t k = 0; k < total; ++k) {
         if (!live) {
             if (RunState != 1) {
+                reached = k;
                 break;
             }
             if (k % step == 0) {
@@ -145,6 +229,7 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
                     return;
                 }
                 if (RunState != 1) {
+                    reached = k;
                     break; // stopped while the messages ran: this row stays as it is
                 }
                 // The caption change repaints the button, progress included.
@@ -159,7 +244,7 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
         if (r < 0 || r >= grid.GetRowCount() || lastColumn < 0) {
             // The list changed under the run (read again meanwhile).
             if (preview == 0) {
-                ++failures;
+                noteFailure(CWString(), CWString(), CWString(u"列表已改变，这一行已不存在"));
             }
             continue;
         }
@@ -177,18 +262,22 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
         if (ReplaceExtension == 1) {
             Record.Extension = ExtensionOption;
         }
-        if (!Record.Extension.IsEmpty() && (!Record.NameStem.IsEmpty() || preview != 0)) {
+        // An empty stem is no new name: the rename leaves the row, and the
+        // preview shows it as it stays, without a new name beside it.
+        if (!Record.Extension.IsEmpty() && !Record.NameStem.IsEmpty()) {
             Record.NameStem += u'.';
             Record.NameStem += Record.Extension;
         }
         const CWString& newName = Record.NameStem;
 
         if (preview != 0) {
-            grid.PreviewTexts.SetRow(r, named ? newName : CWString());
+            if (named && !newName.IsEmpty()) {
+                grid.PreviewTexts.SetRow(r, newName);
+            }
             continue;
         }
         if (!named) {
-            ++failures;
+            noteFailure(Record.OriginalName, CWString(), CWString(u"无法取得新文件名"));
             continue;
         }
         if (newName.IsEmpty() || newName == Record.OriginalName) {
@@ -198,11 +287,13 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
         // Within the row's folder only, never over an existing name; the
         // folder stays open while its rows follow each other.
         if (!folder.IsOpen() || folder.Path() != Record.FolderPath) {
-            folder.Open(Record.FolderPath);
+            folderOpened = folder.Open(Record.FolderPath);
         }
         FileStamp stamp;
-        if (!folder.Rename(Record.OriginalName.View(), newName.View(), &stamp).Ok()) {
-            ++failures;
+        const FileResult moved =
+            folder.IsOpen() ? folder.Rename(Record.OriginalName.View(), newName.View(), &stamp) : folderOpened;
+        if (!moved.Ok()) {
+            noteFailure(Record.OriginalName, newName, FileFailureReason(moved));
             continue;
         }
         ++successes;
@@ -226,7 +317,7 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
     grid.PaintRows(-1, -1, 0, 0, 0, 0);
     if (preview != 0) {
         PreviewButton.SetCaption(CWString::Const(u"预览"));
-    } else if (successes == total) {
+    } else if (successes == total && reached == total) {
         rg_ui::Beep(0);
         RenameButton.SetCaption(CWString::Const(u"完成"));
         WaitWithMessages(500);
@@ -236,7 +327,7 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
         RenameButton.SetCaption(CWString::Const(u"改名"));
     } else {
         RenameButton.SetCaption(CWString::Const(u"改名"));
-        CWString text(u"完成，总改名 ");
+        CWString text(reached < total ? u"已停止，总改名 " : u"完成，总改名 ");
         text.AppendInt(total);
         text += u" 个";
         if (successes > 0) {
@@ -254,7 +345,23 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
             text.AppendInt(unchanged);
             text += u" 个（就是新文件名相同或为空）";
         }
-        ShowInformation(text);
+        if (reached < total) {
+            text += u"，还有 ";
+            text.AppendInt(total - reached);
+            text += u" 个文件未参与改名（因为你停止了改名）";
+        }
+        if (failures > 0) {
+            text += u"\r\n\r\n失败的文件及原因：";
+            text += failureLines;
+            if (failures > kListedFailures) {
+                text += u"\r\n……另有 ";
+                text.AppendInt(failures - kListedFailures);
+                text += u" 个失败未列出";
+            }
+            ShowWarning(text);
+        } else {
+            ShowInformation(text);
+        }
         if (alive.expired()) {
             return;
         }
@@ -290,6 +397,10 @@ void rg_WenJianGaiMingJieMianLei::RunUndo() {
     grid.AutoRepaint = 0;
     const std::weak_ptr<int> alive = m_alive;
     FolderHandle folder;
+    // The folders the undo acted in, for its report: the list may show
+    // another folder by now.
+    std::vector<CWString> actedFolders;
+    std::set<std::u16string_view> seenFolders;
     // Newest record first: a run that renamed b to c and then a to b is only
     // undone in one pass the other way round.
     for (std::int32_t k = 0; k < records; ++k) {
@@ -311,6 +422,9 @@ void rg_WenJianGaiMingJieMianLei::RunUndo() {
         }
         if (!folder.IsOpen() || folder.Path() != record.Folder) {
             folder.Open(record.Folder);
+        }
+        if (seenFolders.insert(record.Folder.View()).second) {
+            actedFolders.push_back(record.Folder);
         }
         FileStamp now;
         const FileResult found = folder.Stamp(record.NewName.View(), now);
@@ -368,6 +482,7 @@ void rg_WenJianGaiMingJieMianLei::RunUndo() {
             text += u" 个文件未参与撤销（因为你停止了撤销），可继续撤销。";
         }
     }
+    text += FolderLines(actedFolders);
     UpdateUndoButton();
     ShowInformation(text);
     if (alive.expired()) {
@@ -377,4 +492,7 @@ void rg_WenJianGaiMingJieMianLei::RunUndo() {
     UndoStop = 0;
     ShowIdle(UndoButton);
     m_undoRunning = false;
+    if (m_livePreviewPending) {
+        LivePreview(); // a setting changed while the undo worked
+    }
 }

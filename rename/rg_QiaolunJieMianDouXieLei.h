@@ -41,6 +41,11 @@ public:
     // the binding mode; rules bind their controls after it.
     virtual void ReadWriteSettings(std::int32_t mode, std::int32_t unused);
 
+    // Why the settings the last PrepareRule read cannot form a rule (a
+    // pattern that does not compile, a missing template); empty when they
+    // can. A run that finds it names nothing and says why.
+    const CWString& SettingsProblem() const noexcept { return m_settingsProblem; }
+
     // The owning page; nullptr until the page first shows the panel.
     RulePanelHost* Page = nullptr;
     // The panel's settings section.
@@ -66,8 +71,11 @@ protected:
     // while they go reach nobody.
     void BeginPanelDestruction();
     const CRefHolder<CEventReceiver>& Receiver() const noexcept { return m_receiver; }
+    // Set by a rule's PrepareRule, empty when its settings are usable.
+    void SetSettingsProblem(const CWString& problem) { m_settingsProblem = problem; }
 
 private:
+    CWString m_settingsProblem;
     std::vector<const CBaseObject*> m_ownControls;
     CEventReceiverHandle m_receiver{this};
 };

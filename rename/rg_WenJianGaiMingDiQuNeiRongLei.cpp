@@ -419,6 +419,16 @@ std::int32_t rg_WenJianGaiMingDiQuNeiRongLei::PrepareRule(std::int32_t) {
     texts.PatternIgnoreCase = IsTicked(PatternCaseOption);
     texts.PatternMultiLine = IsTicked(MultiLineOption);
     PrepareContentRule(Working, CurrentMode(), texts);
+    CWString problem;
+    if (CurrentMode() == ContentByRegex) {
+        const CWString error = RegexPatternError(Working.ContentPattern, Working.PatternOptions);
+        if (Working.ContentPattern.IsEmpty()) {
+            problem = CWString(u"正则表达式为空，请填写要提取内容的正则表达式");
+        } else if (!error.IsEmpty()) {
+            problem = u"正则表达式有误：" + Working.ContentPattern + u"（" + error + u"）";
+        }
+    }
+    SetSettingsProblem(problem);
     return 0;
 }
 

@@ -240,15 +240,22 @@ void rg_WenJianGaiMingJieMianLei::SwitchFunction(CBaseObject* sender) {
     const int selected = FunctionBox.GetSelectedIndex();
     Record.FunctionIndex = selected >= 0 && selected < FunctionBox.GetItemCount() ? selected : -1;
     rg_QiaolunJieMianDouXieLei& panel = GetActivePanel();
+    // The panel fills the page above the button bar. Measured from the bar's
+    // line, not from the function box: a pick from the box's open list
+    // arrives while the box still has the list's height.
+    const int panelHeight = SeparatorLine.HasWindow() ? SeparatorLine.GetTop() : 0;
     if (!panel.HasWindow() && HasWindow()) {
         panel.Page = this;
         PanelReady = 0;
-        const int boxHeight = FunctionBox.HasWindow() ? FunctionBox.GetHeight() : 0;
-        panel.Create(this, 0, 0, GetClientWidth(), GetClientHeight() - 2 - boxHeight, 65535);
+        panel.Create(this, 0, 0, GetClientWidth(), panelHeight, 65535);
         panel.ReadWriteSettings(0, 0);
         PanelReady = 1;
     }
     if (panel.HasWindow()) {
+        if (panel.GetLeft() != 0 || panel.GetTop() != 0 || panel.GetWidth() != GetClientWidth() ||
+            panel.GetHeight() != panelHeight) {
+            panel.Move(0, 0, GetClientWidth(), panelHeight);
+        }
         panel.Show();
         panel.BringToTop();
         SeparatorLine.BringToTop();
@@ -257,9 +264,21 @@ void rg_WenJianGaiMingJieMianLei::SwitchFunction(CBaseObject* sender) {
 }
 
 void rg_WenJianGaiMingJieMianLei::LivePreview() {
-    if (LivePreviewOption.Checked != 0 && PanelReady == 1) {
-        RunRename(1, 100);
+    if (LivePreviewOption.Checked == 0 || PanelReady != 1) {
+        return;
     }
+    if (RunState != 0 || m_undoRunning) {
+        // A run is working (and pumping the messages that brought this
+        // request): the preview follows once it ends, or the last edit
+        // would never be previewed.
+        m_livePreviewPending = true;
+        return;
+    }
+    const std::weak_ptr<int> alive = m_alive;
+    do {
+        m_livePreviewPending = false;
+        RunRename(1, 100);
+    } while (!alive.expired() && m_livePreviewPending && RunState == 0 && !m_undoRunning);
 }
 
 void rg_WenJianGaiMingJieMianLei::ReadWritePageSettings(std::int32_t mode) {
@@ -311,6 +330,9 @@ void rg_WenJianGaiMingJieMianLei::OnRunButton(rg_QiaolunAnNiu1& button, std::int
     }
     if (starting && RunState == 0) {
         ShowIdle(button);
+        if (m_livePreviewPending) {
+            LivePreview(); // a setting changed while the run worked
+        }
     }
 }
 

@@ -122,10 +122,16 @@ private:
     void ShowIdle(rg_QiaolunAnNiu1& button);
     // Whether an undo can start: the undo button goes disabled without records.
     void UpdateUndoButton();
+    // Shows why the rule's settings name nothing in the title's hint; an
+    // empty text takes such a hint back.
+    void ShowProblemHint(const CWString& problem);
 
     // The panel PrepareRun prepared; the whole run applies it.
     rg_QiaolunJieMianDouXieLei* m_runPanel = nullptr;
     bool m_undoRunning = false;
+    bool m_problemHintShown = false;
+    // A live preview was asked for while a run or the undo worked.
+    bool m_livePreviewPending = false;
     bool m_bindingSettings = false;
     // Expires when the page goes: a run that pumped messages looks at it
     // before touching the page again.

@@ -76,6 +76,7 @@ void rg_WenJianGaiMingLieBiaoLei::BindEvents() {
 
 std::int32_t rg_WenJianGaiMingLieBiaoLei::PrepareRule(std::int32_t) {
     PrepareListRule(Working, ListField.GetDisplayedText(), TemplateField.GetDisplayedText());
+    SetSettingsProblem(Working.NameList.GetCount() == 0 ? CWString(u"文件名列表为空，请每行填写一个新文件名") : CWString());
     return 0;
 }
 

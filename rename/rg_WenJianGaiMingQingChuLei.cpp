@@ -116,7 +116,12 @@ void rg_WenJianGaiMingQingChuLei::BindEvents() {
 }
 
 std::int32_t rg_WenJianGaiMingQingChuLei::PrepareRule(std::int32_t) {
-    ParseNumberRange(RangeField.GetDisplayedText(), Working.RangeMin, Working.RangeMax, CWString(u"-"));
+    const CWString range = RangeField.GetDisplayedText();
+    ParseNumberRange(range, Working.RangeMin, Working.RangeMax, CWString(u"-"));
+    // A typed range that gives no code of 1 or more would clear nothing.
+    CWString typed = range;
+    const bool unreadable = !typed.Trim().IsEmpty() && (Working.RangeMin < 1 || Working.RangeMax < 1);
+    SetSettingsProblem(unreadable ? u"自定义字码范围有误：" + range + u"（应为 最小整数-最大整数）" : CWString());
     return 0;
 }
 

@@ -164,6 +164,7 @@ void rg_WenJianGaiMingShiJianLei::UpdateZeroFillState() {
 std::int32_t rg_WenJianGaiMingShiJianLei::PrepareRule(std::int32_t) {
     TimeTemplate = TimeTemplateCombo.GetDisplayedText();
     HasFileName = TimeTemplate.View().find(kFileNameVariable) != std::u16string_view::npos ? 1 : 0;
+    SetSettingsProblem(TimeTemplate.IsEmpty() ? CWString(u"时间组合为空，请填写或选择时间组合") : CWString());
     return 0;
 }
 

@@ -87,6 +87,9 @@ void rg_WenJianGaiMingTongPeiFuLei::BindEvents() {
 std::int32_t rg_WenJianGaiMingTongPeiFuLei::PrepareRule(std::int32_t) {
     PrepareWildcardRule(Working, WildcardField.GetDisplayedText(), RecomposeField.GetDisplayedText(),
                         CountField.GetDisplayedText());
+    const CWString error = RegexPatternError(Working.MatchPattern, RegexRuleOptionWord(false));
+    SetSettingsProblem(error.IsEmpty() ? CWString()
+                                       : u"通配表达式有误：" + WildcardField.GetDisplayedText() + u"（" + error + u"）");
     return 0;
 }
 

@@ -183,6 +183,9 @@ void rg_WenJianGaiMingZhengZeLei::OnListClosed(CBaseObject* sender) {
 std::int32_t rg_WenJianGaiMingZhengZeLei::PrepareRule(std::int32_t) {
     PrepareRegexRule(Working, MatchField.GetDisplayedText(), ReplacementField.GetDisplayedText(),
                      CountField.GetDisplayedText());
+    // Letter case and line breaks never decide whether a pattern compiles.
+    const CWString error = RegexPatternError(Working.MatchPattern, RegexRuleOptionWord(false));
+    SetSettingsProblem(error.IsEmpty() ? CWString() : u"正则表达式有误：" + Working.MatchPattern + u"（" + error + u"）");
     return 0;
 }
 

@@ -152,6 +152,28 @@ TEST_F(ReaderWindow, StartButtonReadsTheChosenFolderIntoTheList) {
     EXPECT_EQ(window->StartReadButton.GetCaption(), u"开始读入");
 }
 
+TEST_F(ReaderWindow, ANewReadRefreshesTheRenamePreview) {
+    window->RenamePanelShown = 1;
+    window->LayoutPanels();
+    ASSERT_NE(window->RenamePage, nullptr);
+    const auto previewed = [this] {
+        int rows = 0;
+        for (int r = 0; r < window->FileList.GetRowCount(); ++r) {
+            rows += window->FileList.HasPreviewText(r) ? 1 : 0;
+        }
+        return rows;
+    };
+    File("one/a.txt", "a");
+    ReadWithPanel(Data() / "one");
+    EXPECT_EQ(previewed(), 1);
+    File("two/b.txt", "b");
+    File("two/c.txt", "c");
+    ReadWithPanel(Data() / "two");
+    ASSERT_EQ(window->FileList.GetRowCount(), 2);
+    EXPECT_EQ(previewed(), 2) << "the preview follows the rows of the new read";
+    EXPECT_EQ(window->FileList.PreviewColumn, 0);
+}
+
 TEST_F(ReaderWindow, TextFilterModesOnNamesContentsAndBoth) {
     File("外星人.txt", "hello");
     File("外星.txt", "人工智能 is here");

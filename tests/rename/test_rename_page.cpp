@@ -6,12 +6,23 @@
 #include "base/FileSystem.h"
 #include "base/MessagePump.h"
 #include "base/ui/CWinForm.h"
+#include "base/ui/Dialogs.h"
+#include "base/ui/Shell.h"
 #include "base/ui/UiSeams.h"
+#include "base/ui/WinDefs.h"
+#include "controls/MainWindowAccess.h"
+#include "controls/TextMeasure.h"
+#include "controls/UiUtilities.h"
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "lists/rg_QiaolunChaoLieKuang1.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
+#include "rename/rg_WenJianGaiMingLieBiaoLei.h"
+#include "rename/rg_WenJianGaiMingQingChuLei.h"
+#include "rename/rg_WenJianGaiMingShiJianLei.h"
+#include "rename/rg_WenJianGaiMingZhengZeLei.h"
 #include "tests/support/PrintFileResult.h"
 #include "tests/support/PrintTo.h"
+#include "tests/support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +102,7 @@ protected:
         rg_ui::seams::TakeRecordedMessageBoxes();
     }
     void TearDown() override {
+        MainWindowPointer = nullptr;
         SetMessagePumpForTests({});
         rg_ui::seams::StopScriptingMessageBoxes();
         std::error_code ignored;
@@ -119,15 +131,61 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
     void Press(rg_QiaolunAnNiu1& button) { button.Clicked.Fire(&button); }
-    std::vector<CWString> TakeMessages() {
+    std::vector<CWString> TakeMessages(unsigned icon = MB_ICONINFORMATION) {
         std::vector<CWString> texts;
         for (const auto& box : rg_ui::seams::TakeRecordedMessageBoxes()) {
             EXPECT_EQ(box.Caption, CWString(u"信息:"));
+            EXPECT_EQ(box.Type & 0xF0u, icon) << box.Text.ToUtf8();
             texts.push_back(box.Text);
         }
         return texts;
     }
     void SetExtensionOption(const CWString& text) { page.ExtensionBox.SelectByText(text); }
+    // The last line of an undo's report in the fixture's one folder.
+    CWString InFolder() const { return u"\r\n所在文件夹：" + folderText; }
+    // Picks a function the way a user does: a click on the box's face opens
+    // its list, a click on the item's row chooses it.
+    void ClickFunctionItem(int index) {
+        rg_QiaolunZuGeKuang1& box = page.FunctionBox;
+        const auto click = [&box](int x, int y) {
+            for (const unsigned message : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}) {
+                box.FacePainter.SendMessage(message, 0, MakeLParam(x, y));
+            }
+        };
+        click(20, box.ClosedHeight / 2);
+        ASSERT_EQ(box.ListOpen, 1);
+        const int rowHeight = box.GetRowHeight();
+        const int listTop = box.DropUp ? 0 : box.ClosedHeight;
+        // The wheel over the open list brings the row into view.
+        for (int turns = 0; turns < 20 && index >= box.TopIndex + box.GetVisibleRows(); ++turns) {
+            box.SendMessage(WM_MOUSEWHEEL, static_cast<std::uintptr_t>(static_cast<std::uint16_t>(-WHEEL_DELTA)) << 16, 0);
+        }
+        for (int turns = 0; turns < 20 && index < box.TopIndex; ++turns) {
+            box.SendMessage(WM_MOUSEWHEEL, static_cast<std::uintptr_t>(WHEEL_DELTA) << 16, 0);
+        }
+        ASSERT_GE(index, box.TopIndex);
+        ASSERT_LT(index, box.TopIndex + box.GetVisibleRows());
+        click(20, listTop + ScaleByDpi(box.Spacing) / 2 + (index - box.TopIndex) * rowHeight + rowHeight / 2);
+        ASSERT_EQ(box.ListOpen, 0);
+    }
+    // Pixels of the page's picture, where the panel lies, that differ from
+    // the panel's own picture: 0 when the panel is what the page shows.
+    int PixelsNotOfPanel(const rg_QiaolunJieMianDouXieLei& panel) {
+        const rg_WeiTuDuiXiangLei pageShot = rg_ui::GrabWindowImage(page);
+        const rg_WeiTuDuiXiangLei panelShot = rg_ui::GrabWindowImage(panel);
+        if (panelShot.GetWidth() == 0 || panelShot.GetHeight() == 0) {
+            return -1;
+        }
+        const int frame = (page.GetWidth() - page.GetClientWidth()) / 2;
+        int differing = 0;
+        for (int y = 0; y < panelShot.GetHeight(); ++y) {
+            for (int x = 0; x < panelShot.GetWidth(); ++x) {
+                differing += pageShot.GetPixelColour(frame + panel.GetLeft() + x, frame + panel.GetTop() + y) !=
+                             panelShot.GetPixelColour(x, y);
+            }
+        }
+        return differing;
+    }
 
     fs::path folder;
     CWString folderText;
@@ -240,7 +298,7 @@ TEST_F(RenamePage, ExtensionOption) {
         {u"TXT", u"b.", false, u"b.TXT"},
         {u"", u"a.txt", false, u"a"},
         {u".txt", u"a.txt", false, u"a..txt"},
-        {u"不改", u"a.txt", true, u".txt"},
+        {u"不改", u"a.txt", true, u""}, // no new name: the row shows as it stays
     };
     for (const Row& row : table) {
         SCOPED_TRACE(CWString(row.option).ToUtf8() + " " + CWString(row.name).ToUtf8());
@@ -255,6 +313,7 @@ TEST_F(RenamePage, ExtensionOption) {
         };
         Press(page.PreviewButton);
         EXPECT_EQ(grid.PreviewTexts.GetRow(0), CWString(row.preview));
+        EXPECT_EQ(grid.HasPreviewText(0), row.preview[0] != 0);
     }
 }
 
@@ -292,10 +351,12 @@ TEST_F(RenamePage, ATakenNameFailsTheRowAndKeepsBothFiles) {
     EXPECT_EQ(ContentOf("x2"), "x2");
     EXPECT_EQ(ContentOf("y.txt"), "y.txt") << "a new name never leaves the folder";
     EXPECT_FALSE(fs::exists(folder / "sub" / "y.txt"));
-    const auto texts = TakeMessages();
+    const auto texts = TakeMessages(MB_ICONWARNING);
     ASSERT_EQ(texts.size(), 1u);
     // a.txt, x2 and y.txt fail; b.txt and keep.txt keep their names.
-    EXPECT_EQ(texts[0], CWString(u"完成，总改名 6 个，成功 1 个，失败 3 个，没有改名 2 个（就是新文件名相同或为空）"));
+    EXPECT_EQ(texts[0], CWString(u"完成，总改名 6 个，成功 1 个，失败 3 个，没有改名 2 个（就是新文件名相同或为空）\r\n\r\n"
+                                 u"失败的文件及原因：\r\na.txt → b.txt：新文件名已被占用\r\nx2 → same：新文件名已被占用\r\n"
+                                 u"y.txt → sub/y.txt：新文件名无效"));
     EXPECT_EQ(grid.GetCellText(0, 0), CWString(u"a.txt"));
     EXPECT_EQ(grid.GetCellText(2, 0), CWString(u"same"));
     ASSERT_EQ(page.RenameLog.size(), 1u) << "the log records successful moves only";
@@ -311,9 +372,9 @@ TEST_F(RenamePage, ARowTheRuleCannotNameFails) {
     EXPECT_EQ(grid.PreviewTexts.GetRow(0), CWString(u"f0_n.txt"));
     EXPECT_EQ(grid.PreviewTexts.GetRow(1), CWString());
     Press(page.RenameButton);
-    const auto texts = TakeMessages();
+    const auto texts = TakeMessages(MB_ICONWARNING);
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0], CWString(u"完成，总改名 3 个，成功 2 个，失败 1 个"));
+    EXPECT_EQ(texts[0], CWString(u"完成，总改名 3 个，成功 2 个，失败 1 个\r\n\r\n失败的文件及原因：\r\nf1.txt：无法取得新文件名"));
     EXPECT_EQ(FilesOnDisk(), (std::set<std::string>{"f0_n.txt", "f1.txt", "f2_n.txt"}));
 }
 
@@ -342,7 +403,7 @@ TEST_F(RenamePage, UndecodableNamesRenameAndComeBackByteForByte) {
     EXPECT_EQ(ContentOf(odd), odd);
     const auto texts = TakeMessages();
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0], CWString(u"撤销改名全部成功（撤销了 1 个改名）"));
+    EXPECT_EQ(texts[0], CWString(u"撤销改名全部成功（撤销了 1 个改名）") + InFolder());
     EXPECT_TRUE(page.RenameLog.empty());
     EXPECT_EQ(page.UndoButton.State, rg_QiaolunAnNiu1::StateDisabled);
 }
@@ -363,7 +424,7 @@ TEST_F(RenamePage, UndoReplaysTheLogNewestFirst) {
     Press(page.UndoButton);
     const auto texts = TakeMessages();
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0], CWString(u"撤销改名全部成功（撤销了 3 个改名）"));
+    EXPECT_EQ(texts[0], CWString(u"撤销改名全部成功（撤销了 3 个改名）") + InFolder());
     EXPECT_EQ(FilesOnDisk(), (std::set<std::string>{"a.txt", "b.txt", "c.txt"}));
     for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
         EXPECT_EQ(ContentOf(name), name);
@@ -387,7 +448,7 @@ TEST_F(RenamePage, UndoLeavesAFileThatTookTheNewNameSinceAndKeepsItsRecord) {
     Press(page.UndoButton);
     const auto texts = TakeMessages();
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0], CWString(u"总共有 2 个文件要撤销改名，成功了 1 个，失败了 1 个"));
+    EXPECT_EQ(texts[0], CWString(u"总共有 2 个文件要撤销改名，成功了 1 个，失败了 1 个") + InFolder());
     EXPECT_EQ(ContentOf("a_n.txt"), "foreign");
     EXPECT_FALSE(fs::exists(folder / "a.txt"));
     EXPECT_EQ(ContentOf("b.txt"), "b.txt");
@@ -405,7 +466,7 @@ TEST_F(RenamePage, UndoDropsRecordsOfVanishedFiles) {
     const auto texts = TakeMessages();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0],
-              CWString(u"总共有 3 个文件要撤销改名，成功了 2 个，失败了 1 个（其中有 1 个失败是因为原文件不存在）"));
+              CWString(u"总共有 3 个文件要撤销改名，成功了 2 个，失败了 1 个（其中有 1 个失败是因为原文件不存在）") + InFolder());
     EXPECT_TRUE(page.RenameLog.empty());
     EXPECT_EQ(page.UndoButton.State, rg_QiaolunAnNiu1::StateDisabled);
 }
@@ -419,9 +480,94 @@ TEST_F(RenamePage, UndoLeavesARowThatNowShowsAnotherFile) {
     std::ofstream(folder / "other" / "1.txt") << "other";
     grid.ClearRows();
     grid.AddRow(CWString(u"1.txt"), -1, 0, NativeToPath((folder / "other").string()).View());
+    TakeMessages();
     Press(page.UndoButton);
     EXPECT_EQ(ContentOf("a.txt"), "a.txt");
     EXPECT_EQ(grid.GetCellText(0, 0), CWString(u"1.txt"));
+    const auto texts = TakeMessages();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], CWString(u"撤销改名全部成功（撤销了 1 个改名）") + InFolder()) << "where it acted, not the list's folder";
+}
+
+TEST_F(RenamePage, FailuresInAReadOnlyFolderGiveTheirReason) {
+    AddRows(12);
+    rule->apply = [](rg_WenJianGaiMingChuanCanLei& record) { record.NameStem += u"_n"; };
+    const auto before = FilesOnDisk();
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    {
+        Unprivileged nobody;
+        Press(page.RenameButton);
+    }
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+    EXPECT_EQ(FilesOnDisk(), before);
+    const auto texts = TakeMessages(MB_ICONWARNING);
+    ASSERT_EQ(texts.size(), 1u);
+    CWString expected(u"完成，总改名 12 个，失败 12 个\r\n\r\n失败的文件及原因：");
+    for (int i = 0; i < 10; ++i) {
+        expected += u"\r\n" + NativeToPath(NumberedName(i, ".txt")) + u" → " + NativeToPath(NumberedName(i, "_n.txt")) +
+                    u"：没有权限";
+    }
+    expected += u"\r\n……另有 2 个失败未列出";
+    EXPECT_EQ(texts[0], expected);
+    EXPECT_TRUE(page.RenameLog.empty());
+}
+
+TEST_F(RenamePage, SettingsThatFormNoRuleAreShownAndRenameNothing) {
+    rg_FormMainWindowAccess mainWindow(form);
+    MainWindowPointer = &mainWindow;
+    ui_utilities_detail::ForgetSavedTitle();
+    form.SetCaption(CWString(u"易名坊"));
+    AddRows(3);
+    const auto before = FilesOnDisk();
+    struct Row {
+        const char* name;
+        int function;
+        const char16_t* typed;
+        const char16_t* problem; // the engine's own words follow a regex's
+    } const table[] = {
+        {"regex", RenameRegex, u"([a-z", u"正则表达式有误：([a-z（"},
+        {"time template", RenameTime, u"", u"时间组合为空，请填写或选择时间组合"},
+        {"code range", RenameClear, u"abc", u"自定义字码范围有误：abc（应为 最小整数-最大整数）"},
+        {"name list", RenameList, u"", u"文件名列表为空，请每行填写一个新文件名"},
+    };
+    const auto field = [this](int function) -> rg_QiaolunZuGeKuang1& {
+        rg_QiaolunJieMianDouXieLei* panel = page.Panels[function].get();
+        switch (function) {
+        case RenameRegex:
+            return static_cast<rg_WenJianGaiMingZhengZeLei*>(panel)->MatchField;
+        case RenameTime:
+            return static_cast<rg_WenJianGaiMingShiJianLei*>(panel)->TimeTemplateCombo;
+        case RenameClear:
+            return static_cast<rg_WenJianGaiMingQingChuLei*>(panel)->RangeField;
+        default:
+            return static_cast<rg_WenJianGaiMingLieBiaoLei*>(panel)->ListField;
+        }
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NO_FATAL_FAILURE(ClickFunctionItem(row.function));
+        field(row.function).EditBox.SetText(CWString(row.typed));
+        Press(page.PreviewButton);
+        const CWString title = form.GetCaption();
+        EXPECT_EQ(title.Left(static_cast<int>(std::u16string_view(u"易名坊 - ").size())), CWString(u"易名坊 - "));
+        const CWString hint = title.Mid(static_cast<int>(std::u16string_view(u"易名坊 - ").size()));
+        EXPECT_EQ(hint.Left(CWString(row.problem).GetLength()), CWString(row.problem)) << hint.ToUtf8();
+        EXPECT_FALSE(grid.HasPreviewText(0)) << "a preview without a rule shows no names";
+        EXPECT_TRUE(TakeMessages().empty());
+
+        Press(page.RenameButton);
+        const auto texts = TakeMessages(MB_ICONWARNING);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0], hint + u"\r\n没有改名任何文件。");
+        EXPECT_EQ(FilesOnDisk(), before);
+    }
+    // A pattern that compiles takes the hint back and previews again.
+    ASSERT_NO_FATAL_FAILURE(ClickFunctionItem(RenameRegex));
+    field(RenameRegex).EditBox.SetText(CWString(u"f"));
+    Press(page.PreviewButton);
+    EXPECT_EQ(form.GetCaption(), CWString(u"易名坊"));
+    EXPECT_EQ(grid.PreviewTexts.GetRow(0), CWString(u"0.txt"));
 }
 
 TEST_F(RenamePage, AStoppedUndoKeepsTheRestForTheNextUndo) {
@@ -445,7 +591,7 @@ TEST_F(RenamePage, AStoppedUndoKeepsTheRestForTheNextUndo) {
     auto texts = TakeMessages();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0], CWString(u"总共有 250 个文件要撤销改名，成功了 200 个，失败了 0 个，还有 50 个文件未参与撤销"
-                                 u"（因为你停止了撤销），可继续撤销。"));
+                                 u"（因为你停止了撤销），可继续撤销。") + InFolder());
     // Newest first: records 249 to 50 went back, the oldest 50 wait in log order.
     ASSERT_EQ(page.RenameLog.size(), 50u);
     EXPECT_EQ(page.RenameLog[0].OldName, CWString(u"f0.txt"));
@@ -458,7 +604,7 @@ TEST_F(RenamePage, AStoppedUndoKeepsTheRestForTheNextUndo) {
     Press(page.UndoButton);
     texts = TakeMessages();
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0], CWString(u"撤销改名全部成功（撤销了 50 个改名）"));
+    EXPECT_EQ(texts[0], CWString(u"撤销改名全部成功（撤销了 50 个改名）") + InFolder());
     EXPECT_EQ(FilesOnDisk().count("f0.txt"), 1u);
     EXPECT_EQ(FilesOnDisk().size(), 250u);
 }
@@ -509,7 +655,7 @@ TEST_F(RenamePage, ARenamePressDuringAnUndoNeverInterleaves) {
     SetMessagePumpForTests({});
     const auto texts = TakeMessages();
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0], CWString(u"撤销改名全部成功（撤销了 250 个改名）"));
+    EXPECT_EQ(texts[0], CWString(u"撤销改名全部成功（撤销了 250 个改名）") + InFolder());
     const auto names = FilesOnDisk();
     EXPECT_EQ(names.size(), 250u);
     for (int i = 0; i < 250; ++i) {
@@ -538,11 +684,31 @@ TEST_F(RenamePage, ASecondPressStopsTheRenameAndLivePreviewsWaitTheirTurn) {
     EXPECT_EQ(page.RenameLog.size(), 6u);
     const auto texts = TakeMessages();
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0], CWString(u"完成，总改名 30 个，成功 6 个"));
+    EXPECT_EQ(texts[0], CWString(u"已停止，总改名 30 个，成功 6 个，还有 24 个文件未参与改名（因为你停止了改名）"));
     EXPECT_EQ(FilesOnDisk().count("f5_s.txt"), 1u);
     EXPECT_EQ(FilesOnDisk().count("f6.txt"), 1u);
     EXPECT_EQ(page.RenameButton.GetCaption(), CWString(u"改名"));
     EXPECT_EQ(page.RenameButton.NormalFill, 0xFF000000u);
+    EXPECT_EQ(page.RunState, 0);
+    EXPECT_EQ(grid.PreviewColumn, 0) << "the preview asked for during the run follows it";
+    EXPECT_EQ(grid.PreviewTexts.GetRow(0), CWString(u"f0_s_s.txt"));
+}
+
+TEST_F(RenamePage, AnEditDuringALivePreviewIsPreviewedToo) {
+    AddRows(3);
+    // The extension typed arrives with the messages the live preview
+    // processes after it read the settings, before its rows.
+    bool edited = false;
+    SetMessagePumpForTests([&] {
+        if (!edited) {
+            edited = true;
+            page.ExtensionBox.EditBox.SetText(CWString(u"md"));
+        }
+    });
+    page.LivePreview();
+    SetMessagePumpForTests({});
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(grid.PreviewTexts.GetRow(0), CWString(u"f0.md"));
     EXPECT_EQ(page.RunState, 0);
 }
 
@@ -572,6 +738,67 @@ TEST_F(RenamePage, FunctionChoiceAndFallbackToNumbering) {
     EXPECT_EQ(deletePanel->Page, static_cast<RulePanelHost*>(&page));
     EXPECT_EQ(deletePanel->GetWidth(), page.GetClientWidth());
     EXPECT_EQ(page.Panels[RenameInsert]->HasWindow(), false) << "panels never chosen get no window";
+}
+
+TEST_F(RenamePage, AClickedFunctionIsTheOneShownAndRun) {
+    AddRows(2);
+    struct Row {
+        const char* name;
+        int first;
+        int second;
+    } const table[] = {
+        {"插入 over 编号", RenameNumbering, RenameInsert},
+        {"正则 over 替换", RenameReplace, RenameRegex},
+        {"提取 over 清除", RenameClear, RenameExtract},
+        {"back to 替换", RenameRegex, RenameReplace},
+    };
+    const int panelHeight = page.SeparatorLine.GetTop();
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        for (const int index : {row.first, row.second}) {
+            ASSERT_NO_FATAL_FAILURE(ClickFunctionItem(index));
+            rg_QiaolunJieMianDouXieLei& chosen = *page.Panels[index];
+            EXPECT_EQ(page.FunctionBox.GetDisplayedText(), page.FunctionBox.GetItemText(index));
+            EXPECT_EQ(page.Record.FunctionIndex, index);
+            EXPECT_EQ(&page.GetActivePanel(), &chosen);
+            EXPECT_EQ(chosen.GetHeight(), panelHeight);
+            EXPECT_EQ(chosen.GetWidth(), page.GetClientWidth());
+            EXPECT_EQ(PixelsNotOfPanel(chosen), 0) << "the page shows another panel than " << index;
+        }
+    }
+    // The wheel over the closed box reaches a panel first made by a click.
+    page.FunctionBox.Hovered = 1;
+    page.FunctionBox.SendMessage(WM_MOUSEWHEEL, static_cast<std::uintptr_t>(static_cast<std::uint16_t>(-WHEEL_DELTA)) << 16, 0);
+    EXPECT_EQ(page.Record.FunctionIndex, RenameRegex);
+    EXPECT_EQ(PixelsNotOfPanel(*page.Panels[RenameRegex]), 0);
+}
+
+TEST_F(RenamePage, TheListRuleNamesOnlyTheRowsItHasAndShowsItsBoxesWhole) {
+    AddRows(3);
+    ASSERT_NO_FATAL_FAILURE(ClickFunctionItem(RenameList));
+    auto& list = static_cast<rg_WenJianGaiMingLieBiaoLei&>(*page.Panels[RenameList]);
+    list.ListField.EditBox.SetText(CWString(u"甲\r\n乙"));
+    EXPECT_EQ(grid.PreviewTexts.GetRow(0), CWString(u"甲.txt"));
+    EXPECT_EQ(grid.PreviewTexts.GetRow(1), CWString(u"乙.txt"));
+    EXPECT_FALSE(grid.HasPreviewText(2)) << "beyond the list the row keeps its name";
+
+    const rg_WeiTuDuiXiangLei shot = rg_ui::GrabWindowImage(page);
+#ifdef RG_ARTIFACT_DIR
+    fs::create_directories(RG_ARTIFACT_DIR);
+    const std::vector<std::uint8_t> png = shot.ToPng();
+    std::ofstream(std::string(RG_ARTIFACT_DIR) + "/rename_list_panel.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+#endif
+    EXPECT_EQ(PixelsNotOfPanel(list), 0);
+    for (const rg_QiaolunZuGeKuang1* box : {&list.ListField, &list.TemplateField}) {
+        EXPECT_LE(box->GetTop() + box->GetHeight(), list.GetHeight()) << "the box ends above the button bar";
+    }
+
+    Press(page.RenameButton);
+    EXPECT_EQ(FilesOnDisk(), (std::set<std::string>{"甲.txt", "乙.txt", "f2.txt"}));
+    const auto texts = TakeMessages();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], CWString(u"完成，总改名 3 个，成功 2 个，没有改名 1 个（就是新文件名相同或为空）"));
 }
 
 TEST_F(RenamePage, PageSettingsRoundTrip) {

@@ -11,6 +11,9 @@
 
 #include <cstdio>
 
+#include <grp.h>
+#include <unistd.h>
+
 namespace road {
 
 namespace fs = std::filesystem;
@@ -84,6 +87,48 @@ bool Program::Start(const fs::path& executable, const fs::path& folder, const fs
     m_process.setWorkingDirectory(QString::fromStdString(folder.string()));
     m_process.setStandardOutputFile(QString::fromStdString(log.string()), QIODevice::Append);
     m_process.setStandardErrorFile(QString::fromStdString(log.string()), QIODevice::Append);
+    m_process.start();
+    return m_process.waitForStarted(10000);
+}
+
+bool Program::StartUnprivileged(const fs::path& executable, const fs::path& folder, const fs::path& home,
+                                const fs::path& log) {
+    constexpr unsigned kNobody = 65534;
+    const bool root = geteuid() == 0;
+    for (const fs::path& made : {folder, home / ".config", home / ".local/share", home / "runtime"})
+        fs::create_directories(made);
+    fs::permissions(home / "runtime", fs::perms::owner_all);
+    if (root)
+        for (const fs::path& given : {folder, home, home / ".config", home / ".local", home / ".local/share",
+                                      home / "runtime"})
+            if (chown(given.c_str(), kNobody, kNobody) != 0)
+                return false;
+    const fs::path copy = folder / executable.filename();
+    std::error_code error;
+    if (!fs::exists(copy)) {
+        fs::create_hard_link(executable, copy, error);
+        if (error)
+            fs::copy_file(executable, copy, error);
+    }
+    if (error)
+        return false;
+    m_process.setProgram(QString::fromStdString(copy.string()));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("HOME"), QString::fromStdString(home.string()));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((home / ".config").string()));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString((home / ".local/share").string()));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString((home / "runtime").string()));
+    m_process.setProcessEnvironment(environment);
+    m_process.setWorkingDirectory(QString::fromStdString(folder.string()));
+    m_process.setStandardOutputFile(QString::fromStdString(log.string()), QIODevice::Append);
+    m_process.setStandardErrorFile(QString::fromStdString(log.string()), QIODevice::Append);
+    if (root)
+        m_process.setChildProcessModifier([] {
+            // In the child, before the program runs: groups first, the user last.
+            if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+                _exit(126);
+        });
     m_process.start();
     return m_process.waitForStarted(10000);
 }

@@ -35,6 +35,12 @@ public:
     // its program folder, and starts it there.
     bool Start(const std::filesystem::path& executable, const std::filesystem::path& folder,
                const std::filesystem::path& log);
+    // As Start, but as the user "nobody" when the driver runs as root, so
+    // permissions hold for the program as for an ordinary user: `home`
+    // becomes its home and XDG folders, and `folder` and `home` are handed
+    // to it.
+    bool StartUnprivileged(const std::filesystem::path& executable, const std::filesystem::path& folder,
+                           const std::filesystem::path& home, const std::filesystem::path& log);
     bool IsRunning() const;
     qint64 Pid() const;
     // Waits until the process ended; its exit code, or -1 on a timeout or crash.
