@@ -475,7 +475,11 @@ void rg_QiaolunZuGeKuang1::OnFaceFocusGained(CBaseObject* sender) {
         return;
     }
     FaceFocused = 1;
-    FocusGained.Fire(this);
+    const std::weak_ptr<int> alive = m_alive;
+    Redraw(); // the focus mark
+    if (!alive.expired()) {
+        FocusGained.Fire(this);
+    }
 }
 
 void rg_QiaolunZuGeKuang1::OnFaceFocusLost(CBaseObject* sender) {
