@@ -625,6 +625,13 @@ int rg_QiaolunZuGeKuang1::OnEditWheel(int notches, int) {
 
 int rg_QiaolunZuGeKuang1::OnEditKeyDown(int key, int keys) {
     const std::weak_ptr<int> alive = m_alive;
+    // An open list takes its keys before the box.
+    if (ListOpen && HandleListKey(key, keys)) {
+        return 1;
+    }
+    if (alive.expired()) {
+        return 0;
+    }
     KeyDown.Fire(this, key, keys);
     if (alive.expired() || !DateTimeEditing) {
         return 0;
