@@ -107,7 +107,7 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
     }
     const std::shared_ptr<bool> alive = m_alive;
     const CWString chosen =
-        rg_ui::ShowFolderDialog(this, op + u" " + Number(n) + u" 个文件到选择的文件夹：", button.TagText);
+        rg_ui::ShowFolderDialog(this, op + u" " + Number(n) + u" 个文件到选择的文件夹：", BrowseStartFolder(button.TagText));
     if (!*alive || chosen.IsEmpty()) {
         return;
     }

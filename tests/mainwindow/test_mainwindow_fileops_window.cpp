@@ -335,6 +335,38 @@ TEST_F(FileOpsWindow, CancelledFolderBrowserChangesNothing) {
     EXPECT_TRUE(Exists("src/a"));
 }
 
+// The folder browser opens where the user is: the button's last folder,
+// else the folder the path box shows, else the tree's folder.
+TEST_F(FileOpsWindow, FolderBrowserOpensAtTheRememberedElseTheShownFolder) {
+    MakeFile("src/a", "");
+    MakeFolder("shown");
+    MakeFolder("last");
+    AddRow("src", "a");
+    struct Case {
+        const char* name;
+        CWString remembered;
+        CWString shown;
+        CWString opensAt;
+    };
+    const Case cases[] = {
+        {"remembered", Path("last"), Path("shown"), Path("last")},
+        {"path_box", CWString(), Path("shown"), Path("shown")},
+        {"missing_path_box_folder_takes_the_tree", CWString(), Path("gone"), window.TreeSelectedPath()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.MoveToButton.TagText = c.remembered;
+        window.PathBox.SetPath(c.shown);
+        Select({0});
+        rg_ui::seams::TakeRecordedFileDialogs();
+        rg_ui::seams::ScriptFileDialogAnswers({{}});
+        Press(window.MoveToButton);
+        const auto dialogs = rg_ui::seams::TakeRecordedFileDialogs();
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0].Folder, c.opensAt);
+    }
+}
+
 TEST_F(FileOpsWindow, OpeningAHundredRowsNeedsNoConfirmationAndMoreDo) {
     for (int i = 0; i < 101; ++i) {
         AddRow("d", "f" + std::to_string(i));
