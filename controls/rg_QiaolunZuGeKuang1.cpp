@@ -237,7 +237,9 @@ void rg_QiaolunZuGeKuang1::BindEvents() {
 }
 
 void rg_QiaolunZuGeKuang1::OnCreated() {
-    if (!NotTabStop) {
+    // One tab stop per control: with an edit box the box is it (the face's
+    // text part lies under the box, where no focus mark could be seen).
+    if (!NotTabStop && Mode == ModeListOnly) {
         FacePainter.ModifyStyle(0, WS_TABSTOP);
     }
     // The list must reach beyond a child panel: remember the first ancestor
