@@ -83,3 +83,28 @@ void BeginControlDestruction(CBaseObject& control, CEventReceiverHandle& receive
     control.MarkBeingDestroyed();
     receiver.Detach();
 }
+
+FocusMarkRect FocusMarkPlace(int left, int top, int right, int bottom, double scale, int inset) noexcept {
+    const int scaled = static_cast<int>(inset * (scale < 1.0 ? 1.0 : scale) + 0.5);
+    FocusMarkRect r{left + scaled, top + scaled, right - scaled, bottom - scaled};
+    // A control too small for the inset still shows a mark along its edges.
+    if (r.Right - r.Left < 2 || r.Bottom - r.Top < 2) {
+        r = FocusMarkRect{left, top, right, bottom};
+    }
+    return r;
+}
+
+void DrawFocusMark(CDrawSurface& surface, int left, int top, int right, int bottom, COLORREF colour,
+                   double scale, int inset) {
+    const FocusMarkRect r = FocusMarkPlace(left, top, right, bottom, scale, inset);
+    if (r.Right - r.Left < 2 || r.Bottom - r.Top < 2) {
+        return;
+    }
+    surface.SetPen(colour, 1, PenStyle::Dot);
+    surface.MoveTo(r.Left, r.Top);
+    surface.LineTo(r.Right - 1, r.Top);
+    surface.LineTo(r.Right - 1, r.Bottom - 1);
+    surface.LineTo(r.Left, r.Bottom - 1);
+    surface.LineTo(r.Left, r.Top);
+    surface.SetPenStyle(PenStyle::Solid);
+}

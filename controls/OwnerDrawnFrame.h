@@ -69,6 +69,24 @@ bool CanPaintControl(const CWinControl& control, int ready, int drawingEnabled);
 // in that painter, measured through the cache under fontText.
 int ApplyControlFont(rg_painter& drawingPainter, const CWString& fontText);
 
+// ---- Keyboard focus mark ------------------------------------------------------
+
+// Where a control shows that it has the keyboard focus: a dotted rectangle
+// inside its edges, inset 3 pixels at scale 1 (clear of a one-pixel border)
+// unless told otherwise. Right and bottom are exclusive, as Rectangle's.
+struct FocusMarkRect {
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+};
+FocusMarkRect FocusMarkPlace(int left, int top, int right, int bottom, double scale, int inset = 3) noexcept;
+// The mark's colour where a control has no text colour of its own to use.
+inline constexpr COLORREF kFocusMarkColour = 0x404040;
+// Draws the mark around the area in `colour`; the pen is left solid.
+void DrawFocusMark(CDrawSurface& surface, int left, int top, int right, int bottom, COLORREF colour,
+                   double scale, int inset = 3);
+
 // ---- Hover polling ----------------------------------------------------------
 
 // Where the pointer was when polling started: client and screen position.

@@ -356,10 +356,12 @@ void rg_QiaolunAnNiu1::OnHoverTick() {
 
 void rg_QiaolunAnNiu1::OnFocusGained() {
     HasFocus = 1;
+    Redraw(); // the focus mark
 }
 
 void rg_QiaolunAnNiu1::OnFocusLost() {
     HasFocus = 0;
+    Redraw();
 }
 
 void rg_QiaolunAnNiu1::OnKeyDown(int key, int keys) {

@@ -196,6 +196,9 @@ void rg_QiaolunAnNiu1::Redraw() {
         pictureWidth = PictureWidth != 0 ? PictureWidth : picture->GetWidth();
         if (PictureFills == 1) {
             p.DrawPicture(*picture, 0, 0, width, height, mode, TransparentColour);
+            if (HasFocus) {
+                DrawFocusMark(p, 0, 0, width, height, textColour, GetDpiFactor());
+            }
             p.CopyImageTo(DisplayPainter);
             return;
         }
@@ -248,6 +251,9 @@ void rg_QiaolunAnNiu1::Redraw() {
         }
     }
 
+    // A check box or radio button marks its caption, a button its face.
+    FocusMarkRect focusArea{0, 0, width, height};
+    int focusInset = 3;
     if (textWidth != 0) {
         int tx = 0;
         if (s != 0) {
@@ -258,6 +264,10 @@ void rg_QiaolunAnNiu1::Redraw() {
             tx = ScaleByDpi(Margin);
         }
         int ty = (height - textHeight) / 2;
+        if (markMode) {
+            focusArea = FocusMarkRect{tx - 2, ty, std::min(width, tx + textWidth + 2), ty + textHeight};
+            focusInset = 0;
+        }
         if (!MultiLine) {
             p.DrawText(tx, ty, caption);
         } else {
@@ -268,6 +278,10 @@ void rg_QiaolunAnNiu1::Redraw() {
                 ty += lineHeights.GetAt(i) + lineStep;
             }
         }
+    }
+    if (HasFocus) {
+        DrawFocusMark(p, focusArea.Left, focusArea.Top, focusArea.Right, focusArea.Bottom, textColour, GetDpiFactor(),
+                      focusInset);
     }
     p.CopyImageTo(DisplayPainter);
 }

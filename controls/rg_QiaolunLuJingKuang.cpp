@@ -171,6 +171,8 @@ void rg_QiaolunLuJingKuang::BindEvents() {
     AttachListener();
     BindPainter(BufferPainter);
     BindPainter(ViewPainter);
+    BindToMember<&P::OnViewFocusChanged>(ViewPainter.FocusGained, m_receiver);
+    BindToMember<&P::OnViewFocusChanged>(ViewPainter.FocusLost, m_receiver);
     BindToMember<&P::OnTick>(CommitTimer.Tick, m_receiver);
     CommitTimer.AttachListener();
     BindToMember<&P::OnEditorMove>(Editor.MouseMove, m_receiver);
@@ -278,6 +280,9 @@ void rg_QiaolunLuJingKuang::DrawSegments() {
             p.SetBrushColour(rest);
             p.Rectangle(x, 1, w - 1, h - 1);
         }
+    }
+    if (ViewPainter.HasFocus()) {
+        DrawFocusMark(p, 0, 0, w, h, kFocusMarkColour, GetDpiFactor());
     }
     p.CopyImageTo(ViewPainter);
 }
@@ -504,6 +509,10 @@ void rg_QiaolunLuJingKuang::OnEditorKeyDown(int key, int) {
 
 void rg_QiaolunLuJingKuang::OnEditorFocusLost() {
     ConfirmEditing();
+}
+
+void rg_QiaolunLuJingKuang::OnViewFocusChanged() {
+    DrawSegments();
 }
 
 void rg_QiaolunLuJingKuang::OnEditorLeftDown(int, int, int) {

@@ -115,6 +115,8 @@ private:
     void OnEditorMove(int x, int y, int keys);
     void OnEditorKeyDown(int key, int keys);
     void OnEditorFocusLost();
+    // The view's focus mark comes and goes with the keyboard focus.
+    void OnViewFocusChanged();
     void OnEditorLeftDown(int x, int y, int keys);
     void OnEditorLeftUp(int x, int y, int keys);
     void BindPainter(rg_painter& painter);

@@ -213,6 +213,7 @@ public:
     // 1 when editing started.
     int BeginEdit(int row, int column, int how);
     void EndEdit();
+    void OnRowsFocusChanged();
     // Hides the editor without storing its text (Escape).
     void CancelEdit();
     bool IsEditing() const noexcept { return EditedCell.Row >= 0; }

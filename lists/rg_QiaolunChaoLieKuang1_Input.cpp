@@ -82,6 +82,8 @@ void rg_QiaolunChaoLieKuang1::BindEvents() {
             m_receiver);
     }
     BindToMember<&G::EndEdit>(EditBox.FocusLost, m_receiver);
+    BindToMember<&G::OnRowsFocusChanged>(RowsEventSurface.FocusGained, m_receiver);
+    BindToMember<&G::OnRowsFocusChanged>(RowsEventSurface.FocusLost, m_receiver);
     BindToMember<&G::OnEditKey>(EditBox.KeyDown, m_receiver);
     EditBox.AttachListener();
 }
@@ -653,4 +655,8 @@ void rg_QiaolunChaoLieKuang1::OnEditKey(int key, int) {
     } else if (key == VK_ESCAPE) {
         CancelEdit();
     }
+}
+
+void rg_QiaolunChaoLieKuang1::OnRowsFocusChanged() {
+    PaintRows(-1, -1, 0, 0, 0, 0); // the focus mark
 }

@@ -72,6 +72,9 @@ void rg_QiaolunChaoLieKuang1::CreateControls() {
     BindEvents();
     EditBox.SetMultiLine(false);
     EditBox.Create(this, -10000, -10000, 100, 24, 101);
+    // Shown only while a cell is edited: a parked but visible box would be
+    // the list's first stop for Tab.
+    EditBox.Hide();
     VerticalBar.Vertical = 1;
     VerticalBar.Create(this, 0, 0, kBarThickness, 100, 102);
     HorizontalBar.Vertical = 0;
@@ -468,6 +471,17 @@ void rg_QiaolunChaoLieKuang1::PaintRowsNow(int row, int column, int updateScroll
         UpdateScrollBars();
     }
     RowsPainter.CopyImageTo(RowsEventSurface);
+    if (RowsEventSurface.HasFocus()) {
+        // The keyboard focus, on the surface only: partial repaints of the
+        // row image never leave an old mark behind.
+        // The current row when it is shown; without one, the first row shown
+        // (an empty list marks its first row's place).
+        const int current = CurrentRow >= 0 && CurrentRow < Rows.GetCount() ? CurrentRow - FirstVisibleRow : 0;
+        if (current >= 0 && current < VisibleRows) {
+            DrawFocusMark(RowsEventSurface, 1, RowTop(current, pitch) + 1, width - 1, RowTop(current + 1, pitch),
+                          TextColour, 1.0, 1);
+        }
+    }
 }
 
 // ---- Scroll bars ----

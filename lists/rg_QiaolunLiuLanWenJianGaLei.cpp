@@ -54,6 +54,18 @@ void rg_QiaolunLiuLanWenJianGaLei::BindEvents() {
     for (rg_QiaolunAnNiu1* button : {&OkButton, &CancelButton, &NewFolderButton, &PasteButton}) {
         button->BindClickEvent(clicked, m_receiver);
     }
+    // Enter in the path box is "确定".
+    PathEdit.KeyDown.Bind(
+        [](CBaseObject* owner, CBaseObject*, std::intptr_t, int key, int modifiers) {
+            auto* browser = static_cast<Browser*>(owner);
+            if (key != VK_RETURN || modifiers != 0 || browser->IsBeingDestroyed()) {
+                return 0;
+            }
+            browser->OnOk();
+            return 1;
+        },
+        m_receiver);
+    PathEdit.AttachListener();
 }
 
 void rg_QiaolunLiuLanWenJianGaLei::CreateControls() {

@@ -153,9 +153,13 @@ void rg_QiaolunMuLuShuKuang1::OnShown() {
         }
         TreeBox.AutoRepaint = 1;
     }
-    // An owner's GoToPath before the first show has filled the tree already.
+    // An owner's GoToPath before the first show has filled the tree already;
+    // its folder could not be scrolled to while nothing was painted.
     if (IsFilled == 0) {
         FillSpecialFolders();
+    } else if (TreeBox.GetCurrentNode() >= 0) {
+        TreeBox.PaintNodes(-1);
+        TreeBox.Store.RevealNode(TreeBox.GetCurrentNode());
     } else {
         TreeBox.PaintNodes(-1);
     }

@@ -112,9 +112,9 @@ void rg_QiaolunShuXingKuang::CreateControls() {
                                                                    &FillerBeside, &LabelEditBox, &BackBuffer}) {
         hidden->Hide();
     }
-    for (CWinControl* stop : std::initializer_list<CWinControl*>{&VerticalBar, &HorizontalBar, &Canvas}) {
-        stop->ModifyStyle(0, WS_TABSTOP);
-    }
+    // One tab stop for the whole tree: its scroll bars are worked by the
+    // canvas's own keys and would be stops without a mark of their own.
+    Canvas.ModifyStyle(0, WS_TABSTOP);
     StyleControlTooltip(Canvas);
     if (GetClientWidth() > 0 && GetClientHeight() > 0) {
         OnSizeChanged(GetClientWidth(), GetClientHeight());
@@ -133,6 +133,7 @@ void rg_QiaolunShuXingKuang::BindEvents() {
     for (rg_QiaolunGunDongTiao1* bar : {&VerticalBar, &HorizontalBar}) {
         BindToMember<&T::OnKeyDown>(bar->CWinControl::KeyDown, m_receiver);
     }
+    BindToMember<&T::OnCanvasFocusGained>(Canvas.FocusGained, m_receiver);
     for (rg_painter* p : {&FillerBelow, &FillerBeside, &BackBuffer, &Canvas}) {
         BindWithSender<&T::OnCanvasFocusLost>(p->FocusLost, m_receiver);
         BindToMember<&T::OnKeyDown>(p->KeyDown, m_receiver);

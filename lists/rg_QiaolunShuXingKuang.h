@@ -222,6 +222,9 @@ private:
     void NodesRemoved() override;
     void NodeAppended(const CWString& text, int icon, int userValue, int state, int level) override;
     void ScrollNodeIntoView(int index) override;
+    // After the user expanded `index`: scrolls down just enough that its
+    // newly shown rows are in view, never past the node itself.
+    void ScrollChildrenIntoView(int index);
     void StoreCleared() override;
 
     // One pass of PaintNodes; false when it must start over with `start`.
@@ -238,6 +241,7 @@ private:
     void OnShownEvent();
     void OnHiddenEvent();
     void OnTimerTick(CBaseObject* timer);
+    void OnCanvasFocusGained();
     void OnCanvasFocusLost(CBaseObject* sender);
     bool IsValidRow(int row) const noexcept { return row >= 0 && row < PaintedRows.GetCount(); }
     int HitRow(int y) const;

@@ -45,6 +45,7 @@ void rg_QiaolunShuXingKuang::OnMouseDown(int button, int x, int y) {
             if (FireExpandChanging(n) == 0) {
                 Store.SetNodeExpanded(n, 0, 1);
                 ExpandChanged.Fire(this, n);
+                ScrollChildrenIntoView(n);
             }
             return;
         }
@@ -109,7 +110,9 @@ void rg_QiaolunShuXingKuang::OnDoubleClick(int x) {
     if (FireExpandChanging(PaintedRows.GetAt(r)) != 0) {
         return;
     }
-    Store.SetNodeTextAndState(HotNode, std::nullopt, TreeNodeStore::StepCode, TreeNodeStore::KeepCode);
+    const int toggled = HotNode;
+    Store.SetNodeTextAndState(toggled, std::nullopt, TreeNodeStore::StepCode, TreeNodeStore::KeepCode);
+    ScrollChildrenIntoView(toggled);
 }
 
 void rg_QiaolunShuXingKuang::OnMouseMove(int x, int y) {
@@ -159,6 +162,9 @@ void rg_QiaolunShuXingKuang::OnKeyDown(int key, int modifiers) {
                                       TreeNodeStore::NoBounds(), 1);
             if (AutoRepaint != 0) {
                 PaintNodes(-1);
+            }
+            if (expand) {
+                ScrollChildrenIntoView(CurrentNode);
             }
         }
     } else if (key == VK_UP || key == VK_DOWN) {

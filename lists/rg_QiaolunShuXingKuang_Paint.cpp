@@ -5,6 +5,7 @@
 
 #include "base/ui/InputState.h"
 #include "base/ui/WinDefs.h"
+#include "controls/OwnerDrawnFrame.h"
 #include "controls/TextMeasure.h"
 #include "lists/TreeLayout.h"
 
@@ -285,6 +286,11 @@ bool rg_QiaolunShuXingKuang::PaintPass(int& start) {
                 back = selectedBack;
             }
             colour = 0xFFFFFF;
+            if (Canvas.HasFocus()) {
+                // The keyboard focus: a dotted frame just inside the current row's highlight.
+                DrawFocusMark(p, parts.TextLeft - 2, y - RowSpacing / 2, textRight + 2,
+                              y + RowHeight + RowSpacing / 2, 0xFFFFFF, 1.0, 1);
+            }
         } else {
             if (ColourMode == 0) {
                 colour = Store.GetNodeTextColour(n, bounds);
@@ -579,6 +585,42 @@ void rg_QiaolunShuXingKuang::ScrollNodeIntoView(int index) {
     }
 }
 
+void rg_QiaolunShuXingKuang::ScrollChildrenIntoView(int index) {
+    const int state = Store.GetNodeState(index);
+    if (state != 2 && state != 3) {
+        return;
+    }
+    Store.RefreshVisibleRows();
+    const int entry = Store.FindRowEntry(index);
+    if (entry < 0) {
+        return;
+    }
+    NodeBounds bounds;
+    CMemBlock rows;
+    const int shown = std::max(0, Store.CollectRows(index, bounds, rows));
+    const int s = HorizontalBarShown == 0 ? 0 : HorizontalBar.HasWindow() ? HorizontalBar.GetHeight() + 1 : 1;
+    const int pitch = RowSpacing + RowHeight;
+    const int fit = pitch > 0 ? (GetClientHeight() - s) / pitch : 0;
+    if (fit <= 0) {
+        return;
+    }
+    const int row = entry / 6;
+    const int first = ReadPosition(VerticalBar) - 1;
+    const int last = row + shown;
+    if (last <= first + fit - 1) {
+        return;
+    }
+    const int target = std::min(row, last - fit + 1) + 1;
+    if (target <= first + 1) {
+        return;
+    }
+    if (target > VerticalBar.Maximum) {
+        PaintNodes(-1); // brings the scroll range up to the new rows
+    }
+    StorePosition(VerticalBar, target);
+    VerticalBar.Redraw(0, 0, 1);
+}
+
 // ---- Container events ----
 
 void rg_QiaolunShuXingKuang::OnShownEvent() {
@@ -591,8 +633,13 @@ void rg_QiaolunShuXingKuang::OnHiddenEvent() {
     Hidden.Fire(this);
 }
 
+void rg_QiaolunShuXingKuang::OnCanvasFocusGained() {
+    PaintNodes(-1); // the focus mark
+}
+
 void rg_QiaolunShuXingKuang::OnCanvasFocusLost(CBaseObject* sender) {
     if (sender == &Canvas) {
+        PaintNodes(-1);
         FocusLost.Fire(this);
     }
 }

@@ -296,6 +296,9 @@ public:
     // TreeGoToPath, then a quick read when the tree reads on a click.
     void TreeGoToPathAndRead(const CWString& path);
     CWString TreeSelectedPath();
+    // Where a folder browser opens: `remembered` (the caller's last choice)
+    // when there is one, else the folder the path box shows, else the tree's.
+    CWString BrowseStartFolder(const CWString& remembered);
     int TreeIsClickToReadOn();
     void TreeGetCheckedFolders(rg_WenBenShuZuLei& folders);
     // Read state: the text filter with its compiled pattern, the MD5 and size

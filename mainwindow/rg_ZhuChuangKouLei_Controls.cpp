@@ -208,6 +208,7 @@ void rg_ZhuChuangKouLei::CreateConflictPanel() {
     CreateChildAtDesign(ConflictCloseButton, ConflictPanel, 501, 0, 37, 35, 108);
 
     StyleConflictLabel(SourceLabel, u"来源文件夹：", 0xFFFFFF, 0x606060);
+    SourceLabel.SetWordWrap(false); // one line, cut in the middle when long
     SourceLabel.SetTooltip(Text(u"点击跳到来源文件"));
     CreateChildAtDesign(SourceLabel, ConflictPanel, 15, 110, 507, 27, 109);
 
@@ -216,6 +217,7 @@ void rg_ZhuChuangKouLei::CreateConflictPanel() {
     CreateChildAtDesign(DontAskAgainCheck, ConflictPanel, 405, 63, 128, 27, 110);
 
     StyleConflictLabel(TargetLabel, u"目的文件名：", 0xFFFFFF, 0x606060);
+    TargetLabel.SetWordWrap(false);
     TargetLabel.SetTooltip(Text(u"点击定位已存在的文件"));
     CreateChildAtDesign(TargetLabel, ConflictPanel, 15, 138, 507, 27, 111);
 

@@ -7,6 +7,7 @@
 #include "base/MessagePump.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/Shell.h"
+#include "controls/TextMeasure.h"
 #include "controls/UiUtilities.h"
 #include "controls/rg_QiaolunShuRuKuangLei.h"
 #include "lists/GridSelection.h"
@@ -107,7 +108,7 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
     }
     const std::shared_ptr<bool> alive = m_alive;
     const CWString chosen =
-        rg_ui::ShowFolderDialog(this, op + u" " + Number(n) + u" 个文件到选择的文件夹：", button.TagText);
+        rg_ui::ShowFolderDialog(this, op + u" " + Number(n) + u" 个文件到选择的文件夹：", BrowseStartFolder(button.TagText));
     if (!*alive || chosen.IsEmpty()) {
         return;
     }
@@ -200,9 +201,24 @@ bool rg_ZhuChuangKouLei::AskConflict(const CWString& source, const CWString& tar
         DontAskAgainCheck.Checked = 0;
         DontAskAgainCheck.Redraw();
     }
-    TargetLabel.SetText(u"【目的文件名】" + newName);
-    TargetLabel.TagText = fileops_detail::JoinPath(target, newName);
-    SourceLabel.SetText(u"【来源文件夹】" + GetParentPath(source));
+    // Each line: what tells the file apart, cut in the middle when it is too
+    // long, then the file's size and time, so "覆盖" is an informed choice.
+    const auto line = [this](const CWinLabel& label, const CWString& head, const CWString& text, const CWString& file,
+                             bool isPath) {
+        const CWString facts = fileops_detail::FileFactsText(file);
+        const CWString tail = facts.IsEmpty() ? CWString() : u"  " + facts;
+        CWString font = label.GetFontText();
+        const auto width = [&](const CWString& t) { return MeasureTextWidth(OverwriteButton.DrawingPainter, t, font); };
+        const int room = label.GetClientWidth() - width(head) - width(tail) - ScaleByDpi(4);
+        const int fit = std::max(room, 0);
+        return head + (isPath ? fileops_detail::ElidePathMiddle(text, fit, width)
+                              : fileops_detail::ElideMiddle(text, fit, width)) +
+               tail;
+    };
+    const CWString targetPath = fileops_detail::JoinPath(target, newName);
+    TargetLabel.SetText(line(TargetLabel, u"【目的文件名】", newName, targetPath, false));
+    TargetLabel.TagText = targetPath;
+    SourceLabel.SetText(line(SourceLabel, u"【来源文件夹】", GetParentPath(source), source, true));
     SourceLabel.TagText = source;
     ConflictPanel.BringToTop(); // made early, so later siblings would cover it
     ConflictPanel.Show();

@@ -106,7 +106,7 @@ void rg_ZhuChuangKouLei::RunGather() {
                            u"，如需" + other + u"，请" + (GatherCopies ? u"不要" : u"") +
                            u"按下Ctrl键再打开本对话框。同名文件不会覆盖，后来的改名为“名称 (序号)”。";
     const std::shared_ptr<bool> alive = m_alive;
-    const CWString chosen = rg_ui::ShowFolderDialog(this, title, GatherFolder);
+    const CWString chosen = rg_ui::ShowFolderDialog(this, title, BrowseStartFolder(GatherFolder));
     if (!*alive) {
         return;
     }

@@ -60,7 +60,8 @@ void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
     if (items.IsEmpty()) {
         if (FilterPanelShown != 0) {
             folder =
-                rg_ui::ShowFolderDialog(this, CWString(u"选择读入的文件夹（基于筛选设置）："), StartReadButton.TagText);
+                rg_ui::ShowFolderDialog(this, CWString(u"选择读入的文件夹（基于筛选设置）："),
+                                          BrowseStartFolder(StartReadButton.TagText));
         } else {
             folder = TreeSelectedPath();
         }

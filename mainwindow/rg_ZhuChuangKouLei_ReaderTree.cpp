@@ -3,6 +3,7 @@
 // a caller does.
 #include "mainwindow/rg_ZhuChuangKouLei.h"
 
+#include "base/FileSystem.h"
 #include "text/PathText.h"
 
 void rg_ZhuChuangKouLei::TreeGoToPath(const CWString& path) {
@@ -24,6 +25,17 @@ void rg_ZhuChuangKouLei::TreeGoToPathAndRead(const CWString& path) {
 CWString rg_ZhuChuangKouLei::TreeSelectedPath() {
     const CWString path = DirectoryTree.GetSelectedPath();
     return path.GetLength() > 1 ? RemoveTrailingBackslash(path) : path;
+}
+
+CWString rg_ZhuChuangKouLei::BrowseStartFolder(const CWString& remembered) {
+    if (!remembered.IsEmpty()) {
+        return remembered;
+    }
+    const CWString shown = PathBox.GetPath();
+    if (!shown.IsEmpty() && PathIsFolder(shown)) {
+        return shown;
+    }
+    return TreeSelectedPath();
 }
 
 int rg_ZhuChuangKouLei::TreeIsClickToReadOn() {

@@ -20,14 +20,36 @@
 #include "text/PathText.h"
 
 #include <string>
+#include <vector>
 
 const char16_t kNotepadStatusParts[] =
     u"230\n0\n-1\n位置\n\n100\n0\n-1\n状态\n\n150\n0\n-1\n换行类型\n\n160\n0\n-1\n字数\n\n"
     u"160\n0\n-1\n行数\n\n180\n0\n-1\n编码\n\n-1\n0\n-1\n其它\n";
 
+std::vector<int> FitNotepadStatusParts(const std::vector<int>& designed, int width) {
+    int fixed = 0;
+    for (const int w : designed) {
+        fixed += w;
+    }
+    const int last = width - fixed;
+    if (fixed <= 0 || last * 5 >= width * 2) {
+        return designed;
+    }
+    double factor = (width - width * 2.0 / 5.0) / fixed;
+    factor = factor < 0.55 ? 0.55 : factor;
+    std::vector<int> fitted;
+    for (const int w : designed) {
+        fitted.push_back(static_cast<int>(w * factor));
+    }
+    return fitted;
+}
+
 namespace {
 
 using Window = rg_DuoBiaoQianJiShiBenZhuChuangKouLei;
+
+// The designed widths of the six fixed parts of kNotepadStatusParts.
+constexpr int kStatusPartWidths[] = {230, 100, 150, 160, 160, 180};
 
 constexpr char16_t kFontText[] = u"微软雅黑, 11, 0, 0, 0, 0, 0";
 constexpr char16_t kVersionSuffix[] = u" v[版本名称]";
@@ -274,6 +296,15 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::LayoutControls() {
         FindPanel.Move(0, height - StatusBar.GetHeight() - panelHeight, width, panelHeight);
     }
     StatusBar.Move(0, height - StatusBar.GetHeight(), width, StatusBar.GetHeight());
+    if (StatusBar.GetPartCount() == 7) {
+        std::vector<int> designed;
+        for (const int w : kStatusPartWidths) {
+            designed.push_back(w);
+        }
+        std::vector<int> parts = FitNotepadStatusParts(designed, width);
+        parts.push_back(-1);
+        StatusBar.SetParts(parts);
+    }
 }
 
 void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::PlaceEditor(rg_QiaolunHuoHuaBianJiKuang1& editor) {
@@ -678,6 +709,7 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::UpdateStatusBar(rg_JiShiBenWenDang& 
     }
     t.Append(document.Path);
     StatusBar.SetPartText(6, t);
+    StatusBar.SetPartTip(6, t); // whole, where the bar is too narrow for it
     if (timesOnly) {
         return;
     }

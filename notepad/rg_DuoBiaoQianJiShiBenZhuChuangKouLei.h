@@ -184,5 +184,11 @@ private:
 
 // The status-bar parts as the platform status bar takes them.
 extern const char16_t kNotepadStatusParts[];
+// The widths of the six fixed parts for a bar `width` pixels wide (the last
+// part takes the rest): the designed widths (`designed`, at the display
+// scale) where they leave the last part at least two fifths of the bar,
+// else all six narrowed alike, to no less than 55% of their designed width.
+// The last part shows the times and the path, the longest texts of the bar.
+std::vector<int> FitNotepadStatusParts(const std::vector<int>& designed, int width);
 // Window message 1991 between notepad processes.
 inline constexpr unsigned kInstanceLinkMessage = 1991;

@@ -13,6 +13,10 @@ rg_JiShiBenWenDang& Self(CBaseObject* owner) {
     return *static_cast<rg_JiShiBenWenDang*>(owner);
 }
 
+bool IsModifierKey(int key) {
+    return key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU;
+}
+
 } // namespace
 
 CWString DocumentStateText(std::int32_t state) {
@@ -110,7 +114,7 @@ void rg_JiShiBenWenDang::BindEditorEvents() {
         [](CBaseObject* owner, CBaseObject* sender, std::intptr_t) { return Self(owner).OnSavePointLeft(sender); },
         Receiver);
     Editor.KeyDown.Bind([](CBaseObject* owner, CBaseObject* sender, std::intptr_t, int key,
-                           int) { return Self(owner).OnEditorKeyDown(sender, key); },
+                           int modifiers) { return Self(owner).OnEditorKeyDown(sender, key, modifiers); },
                         Receiver);
     Editor.KeyUp.Bind([](CBaseObject* owner, CBaseObject* sender, std::intptr_t, int key,
                          int modifiers) { return Self(owner).OnEditorKeyUp(sender, key, modifiers); },
@@ -269,9 +273,13 @@ int rg_JiShiBenWenDang::OnSavePointLeft(CBaseObject* sender) {
     return 0;
 }
 
-int rg_JiShiBenWenDang::OnEditorKeyDown(CBaseObject* sender, int key) {
+int rg_JiShiBenWenDang::OnEditorKeyDown(CBaseObject* sender, int key, int modifiers) {
     if (sender != &Editor) {
         return 0;
+    }
+    if (!IsModifierKey(key)) {
+        m_chordKey = key;
+        m_chordModifiers = modifiers;
     }
     if (key == VK_RETURN) {
         EnterAtLineStart = Editor.PositionFromLine(Editor.GetCurrentLine()) == Editor.GetCurrentPos() ? 1 : 0;
@@ -288,6 +296,13 @@ int rg_JiShiBenWenDang::OnEditorKeyUp(CBaseObject* sender, int key, int modifier
         ControlCharRemoved = 0;
         // Back to "未修改" through the save point handler.
         Editor.SetSavePoint();
+    }
+    // The key-up event carries the modifiers still held: Ctrl let go a few
+    // milliseconds before the letter must not turn Ctrl+S into a plain S.
+    if (key == m_chordKey) {
+        modifiers |= m_chordModifiers;
+        m_chordKey = 0;
+        m_chordModifiers = 0;
     }
     NotepadDocumentHost* host = GetNotepadDocumentHost();
     return host ? host->DispatchHotKey(key, modifiers) : 0;

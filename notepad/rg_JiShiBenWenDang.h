@@ -79,8 +79,10 @@ public:
     int OnCaretChanged(CBaseObject* sender);
     int OnSavePointReached(CBaseObject* sender);
     int OnSavePointLeft(CBaseObject* sender);
-    int OnEditorKeyDown(CBaseObject* sender, int key);
-    // The hot-key dispatch's result (1 consumes the key).
+    int OnEditorKeyDown(CBaseObject* sender, int key, int modifiers = 0);
+    // The hot-key dispatch's result (1 consumes the key). The modifiers held
+    // when the key went down count too: a quick chord often lets Ctrl go
+    // before its letter.
     int OnEditorKeyUp(CBaseObject* sender, int key, int modifiers);
     // 1 when a single control character was turned into a space.
     int FilterControlInsertion(CBaseObject* sender, int length, const CWString& text);
@@ -111,6 +113,10 @@ public:
 private:
     void Init();
     void BindEditorEvents();
+
+    // The last key that went down in the editor and the modifiers it went down with.
+    int m_chordKey = 0;
+    int m_chordModifiers = 0;
     // Editor events act only while the editor is on show (its tab is current).
     bool IsOwnVisibleEditor(CBaseObject* sender) const;
     // Whether a calculation option is ticked in the notepad's menu.

@@ -245,7 +245,7 @@ void InstallFolderBrowser(FolderBrowserFunction browser) {
 }
 
 CWString ShowFolderDialog(const CWinControl* owner, const CWString& title, const CWString& initialFolder) {
-    if (auto scripted = detail::ScriptedFileDialog(false, title, CWString(), detail::IsScreenless())) {
+    if (auto scripted = detail::ScriptedFileDialog(false, title, CWString(), detail::IsScreenless(), initialFolder)) {
         return scripted->empty() ? CWString() : scripted->front();
     }
     if (g_folderBrowser) {

@@ -151,13 +151,13 @@ std::optional<int> ScriptedMessageBox(const CWString& text, const CWString& capt
 }
 
 std::optional<std::vector<CWString>> ScriptedFileDialog(bool save, const CWString& title, const CWString& filter,
-                                                        bool forceAnswer) {
+                                                        bool forceAnswer, const CWString& folder) {
     State& s = TheState();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (!s.fileDialogs.on && !forceAnswer) {
         return std::nullopt;
     }
-    s.shownFileDialogs.push_back({save, title, filter});
+    s.shownFileDialogs.push_back({save, title, filter, folder});
     return s.fileDialogs.on ? Next(s.fileDialogs, std::vector<CWString>{}) : std::vector<CWString>{};
 }
 

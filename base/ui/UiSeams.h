@@ -28,6 +28,7 @@ struct RecordedFileDialog {
     bool Save = false;
     CWString Title;
     CWString Filter;
+    CWString Folder; // where a folder chooser would have opened
 };
 // Each answer is the list of chosen paths; an empty list cancels.
 void ScriptFileDialogAnswers(std::vector<std::vector<CWString>> answers);

@@ -4,6 +4,8 @@
 #include "base/KnownFolders.h"
 #include "core/FileHelpers.h"
 #include "core/FreeNameTransfer.h"
+#include "text/DateTimeFields.h"
+#include "text/NumberTexts.h"
 #include "text/PathText.h"
 
 namespace fileops_detail {
@@ -167,6 +169,75 @@ FileResult ExportWriter::Write(const CWString& folder, const CWString& stamp, CW
         RemoveFile(partial);
     }
     return moved;
+}
+
+CWString ElideMiddle(const CWString& text, int maxWidth, const std::function<int(const CWString&)>& width) {
+    if (width(text) <= maxWidth) {
+        return text;
+    }
+    const int length = text.GetLength();
+    const auto cut = [&](int kept) {
+        const int head = (kept + 1) / 2;
+        return text.Left(head) + u"…" + text.Right(kept - head);
+    };
+    // The most characters kept whose cut still fits; none leaves "…".
+    int low = 0;
+    int high = length - 1;
+    while (low < high) {
+        const int mid = (low + high + 1) / 2;
+        if (width(cut(mid)) <= maxWidth) {
+            low = mid;
+        } else {
+            high = mid - 1;
+        }
+    }
+    return cut(low);
+}
+
+CWString ElidePathMiddle(const CWString& path, int maxWidth, const std::function<int(const CWString&)>& width) {
+    if (width(path) <= maxWidth) {
+        return path;
+    }
+    std::vector<CWString> parts;
+    int start = 0;
+    for (int i = 0; i <= path.GetLength(); ++i) {
+        if (i == path.GetLength() || path[i] == u'/') {
+            parts.push_back(path.Mid(start, i - start));
+            start = i + 1;
+        }
+    }
+    const int count = static_cast<int>(parts.size());
+    // parts[0] is empty for an absolute path: its first folder is parts[1].
+    const int firstKept = parts[0].IsEmpty() ? 1 : 0;
+    const CWString head = firstKept < count ? path.Left(parts[0].GetLength() + (firstKept ? 1 + parts[1].GetLength() : 0))
+                                            : CWString();
+    // The most last folders that fit, behind the first folder if it fits too.
+    const auto cut = [&](const CWString& front) {
+        CWString best;
+        CWString tail;
+        for (int kept = 1; kept < count - firstKept; ++kept) {
+            tail = u"/" + parts[static_cast<std::size_t>(count - kept)] + tail;
+            const CWString candidate = front + u"…" + tail;
+            if (width(candidate) > maxWidth) {
+                break;
+            }
+            best = candidate;
+        }
+        return best;
+    };
+    CWString best = head.IsEmpty() ? CWString() : cut(head + u"/");
+    if (best.IsEmpty()) {
+        best = cut(CWString());
+    }
+    return best.IsEmpty() ? ElideMiddle(path, maxWidth, width) : best;
+}
+
+CWString FileFactsText(const CWString& path) {
+    const std::int64_t size = GetPathSize(path);
+    if (size < 0) {
+        return CWString();
+    }
+    return FormatByteSize(size) + u"  " + FormatDateTimeText(u"[年]-[月]-[日] [时]:[分]", GetFileWriteTime(path));
 }
 
 } // namespace fileops_detail

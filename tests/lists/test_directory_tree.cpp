@@ -227,6 +227,30 @@ TEST_F(DirectoryTree, GoToPathRebuildsForAFolderCreatedAfterItsParentWasListed) 
     EXPECT_EQ(tree.GetSelectedPath(), world.FolderPath("data/A"));
 }
 
+// A folder chosen before the tree is first shown (the saved folder at start)
+// is in view once it shows, however far down the tree it lies.
+TEST_F(DirectoryTree, AFolderChosenBeforeTheFirstShowIsInViewThen) {
+    for (int i = 0; i < 40; ++i) {
+        world.Folder("data/sibling" + std::to_string(100 + i));
+    }
+    world.Folder("data/zz/deep");
+    host.Hide();
+    tree.TreeBox.NoIndexJobs = 1;
+    ASSERT_TRUE(tree.Create(&host, 0, 0, 400, 240));
+    const int node = tree.GoToPath(world.Path("data/zz/deep"));
+    ASSERT_GE(node, 0);
+    host.Show();
+    ASSERT_TRUE(WaitWithMessagesUntil([&] { return Box().Shown == 1; }, kDeadlineMs));
+    PumpMessages();
+    const int pitch = Box().RowSpacing + Box().RowHeight;
+    const int bar = Box().HorizontalBarShown ? Box().HorizontalBar.GetHeight() + 1 : 0;
+    const int fit = (Box().GetClientHeight() - bar) / pitch;
+    const std::vector<int> painted(Box().PaintedRows.begin(), Box().PaintedRows.end());
+    const auto at = std::find(painted.begin(), painted.end(), node);
+    ASSERT_NE(at, painted.end()) << "the chosen folder is not painted";
+    EXPECT_LT(at - painted.begin(), fit) << "the chosen folder is below the visible rows";
+}
+
 TEST_F(DirectoryTree, ExpandingListsOnceAndAPlaceholderStandsForUnlistedSubfolders) {
     world.Folder("data/A/A1");
     world.Folder("data/B");

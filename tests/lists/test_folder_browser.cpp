@@ -6,11 +6,16 @@
 #include "base/ui/Dialogs.h"
 #include "base/ui/Shell.h"
 #include "base/ui/UiSeams.h"
+#include "base/ui/detail/WindowBridge.h"
 #include "lists/rg_QiaolunLiuLanWenJianGaLei.h"
 #include "tests/lists/DirectoryTreeTestSupport.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
 
 namespace {
 
@@ -109,6 +114,40 @@ TEST_F(FolderBrowser, ModalCallStartsAtTheInitialFolderAndCancelFallsBackOnlyWhe
     EXPECT_EQ(browser.ShowModal(CWString(u"提示"), CWString(), 11), world.FolderPath("data/A/inner"));
     EXPECT_EQ(browser.PromptLabel.GetText(), u"提示");
     EXPECT_FALSE(browser.HasWindow());
+}
+
+// Enter pressed in the path box is "确定": the typed folder comes back; a
+// missing one keeps the window open with its message, as the button does.
+TEST_F(FolderBrowser, EnterInThePathBoxConfirms) {
+    struct Case {
+        const char* name;
+        CWString typed;
+        CWString result;
+        int boxes;
+    };
+    const Case cases[] = {
+        {"folder", world.Path("data/A/inner"), world.Path("data/A/inner"), 0},
+        {"missing_then_cancel", world.Path("data/none"), CWString(), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rg_ui::seams::TakeRecordedMessageBoxes();
+        Browser::SetShownHookForTests([&](Browser& browser) {
+            PostToGuiThread([&browser, &c] {
+                browser.PathEdit.SetText(c.typed);
+                QWidget* box = rg_ui::detail::ControlAccess::Widget(browser.PathEdit);
+                box->setFocus();
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QCoreApplication::sendEvent(box, &enter);
+                if (browser.HasWindow()) {
+                    browser.OnButtonClicked(&browser.CancelButton);
+                }
+            });
+        });
+        Browser browser;
+        EXPECT_EQ(browser.ShowModal(CWString(u"提示"), CWString(), 0), c.result);
+        EXPECT_EQ(rg_ui::seams::TakeRecordedMessageBoxes().size(), static_cast<std::size_t>(c.boxes));
+    }
 }
 
 TEST_F(FolderBrowser, PasteAndDroppedFilesMoveTheTree) {

@@ -11,12 +11,17 @@
 #include "base/ui/InputState.h"
 #include "base/ui/Shell.h"
 #include "base/ui/WinDefs.h"
+#include "base/ui/detail/WindowBridge.h"
 #include "controls/TextMeasure.h"
 #include "lists/GridLayout.h"
 #include "lists/rg_QiaolunChaoLieKuang1.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
 
 #include <algorithm>
 #include <atomic>
@@ -196,6 +201,44 @@ TEST_F(GridView, PaintsHeaderSelectionChecksAndGridLines) {
         }
     }
     EXPECT_EQ(blue, 0);
+}
+
+// Tab, pressed in the window, gives the list the focus: the current row
+// shows a dotted mark, which goes again with the focus.
+TEST_F(GridView, TheFocusedListMarksItsCurrentRow) {
+    Build(20);
+    ClickRow(2);
+    QWidget* window = rg_ui::detail::ControlAccess::Widget(host);
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    window->setFocus();
+    PumpMessages();
+    ASSERT_FALSE(grid.RowsEventSurface.HasFocus());
+    const auto rowPixels = [&] {
+        std::vector<COLORREF> pixels;
+        for (int y = RowY(2) - Pitch() / 2; y < RowY(2) + Pitch() / 2; ++y) {
+            for (int x = 0; x < 400; ++x) {
+                pixels.push_back(RowsPixel(x, y));
+            }
+        }
+        return pixels;
+    };
+    const auto changed = [](const std::vector<COLORREF>& a, const std::vector<COLORREF>& b) {
+        int n = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            n += a[i] != b[i] ? 1 : 0;
+        }
+        return n;
+    };
+    const std::vector<COLORREF> unfocused = rowPixels();
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &tab);
+    PumpMessages();
+    ASSERT_TRUE(grid.RowsEventSurface.HasFocus());
+    EXPECT_GT(changed(rowPixels(), unfocused), 20) << "a dotted frame around the current row";
+    window->setFocus();
+    PumpMessages();
+    EXPECT_EQ(changed(rowPixels(), unfocused), 0) << "gone with the focus";
 }
 
 TEST_F(GridView, PreviewColumnShowsPreviewSeparatorAndCellInTheTip) {

@@ -8,12 +8,17 @@
 #include "base/ui/InputState.h"
 #include "base/ui/Shell.h"
 #include "base/ui/WinDefs.h"
+#include "base/ui/detail/WindowBridge.h"
 #include "lists/TreeLayout.h"
 #include "lists/rg_QiaolunShuXingKuang.h"
 #include "tests/lists/TreeTestSupport.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
 
 #include <algorithm>
 #include <filesystem>
@@ -447,6 +452,88 @@ TEST_F(TreeBox, WideRowsShowTheHorizontalBarAndItsLastPositionAlignsTheRightEnds
     ASSERT_TRUE(WaitWithMessagesUntil([&] { return tree.Canvas.GetLeft() < 0; }, kDeadlineMs));
     EXPECT_EQ(tree.Canvas.GetLeft() + tree.Canvas.GetWidth(),
               tree.GetClientWidth() - (tree.VerticalBar.GetWidth() + 1));
+}
+
+// Tab, pressed in the window, gives the tree the focus: its current row
+// shows a dotted mark, and loses it again with the focus.
+TEST_F(TreeBox, TheFocusedTreeMarksItsCurrentRow) {
+    FillSmallTree();
+    Create();
+    tree.SetCurrentNode(2);
+    const int row = 2;
+    const auto changedInRow = [&](const std::vector<COLORREF>& before) {
+        int changed = 0;
+        std::size_t i = 0;
+        for (int y = RowMiddle(row) - tree.RowHeight / 2; y < RowMiddle(row) + tree.RowHeight / 2; ++y) {
+            for (int x = 0; x < 200; ++x, ++i) {
+                changed += Pixel(x, y) != before[i] ? 1 : 0;
+            }
+        }
+        return changed;
+    };
+    std::vector<COLORREF> unfocused;
+    for (int y = RowMiddle(row) - tree.RowHeight / 2; y < RowMiddle(row) + tree.RowHeight / 2; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            unfocused.push_back(Pixel(x, y));
+        }
+    }
+    QWidget* window = rg_ui::detail::ControlAccess::Widget(host);
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &tab);
+    PumpMessages();
+    ASSERT_TRUE(tree.Canvas.HasFocus());
+    EXPECT_GT(changedInRow(unfocused), 20) << "a dotted frame around the current row";
+    window->setFocus();
+    PumpMessages();
+    EXPECT_EQ(changedInRow(unfocused), 0) << "gone with the focus";
+}
+
+// Expanding a node on the last row shown scrolls its children into view,
+// whichever way the user expands it; the node itself stays in view.
+TEST_F(TreeBox, ExpandingNearTheBottomScrollsTheChildrenIntoView) {
+    struct Way {
+        const char* name;
+        int children;
+    };
+    const Way ways[] = {{"glyph", 3}, {"double_click", 3}, {"right_key", 3}, {"more_children_than_fit", 40}};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        tree.DestroyWnd();
+        tree.Clear();
+        int appended = 0;
+        for (int i = 0; i < 30; ++i) {
+            tree.AppendNode(CWString(u"节点").AppendInt(i), -1, appended++, 0, 0);
+            for (int c = 0; c < way.children; ++c) {
+                tree.AppendNode(CWString(u"子").AppendInt(c), -1, appended++, 0, 1);
+            }
+        }
+        Create(300, 200);
+        const int fit = (tree.GetClientHeight() - (tree.HorizontalBarShown ? tree.HorizontalBar.GetHeight() + 1 : 0)) /
+                        Pitch();
+        ASSERT_GT(fit, 2);
+        const int row = fit - 1;
+        const int node = Painted().at(static_cast<std::size_t>(row));
+        if (std::string(way.name) == "double_click") {
+            tree.Canvas.SendMessage(WM_MOUSEMOVE, 0, MakeLParam(TextX(row), RowMiddle(row)));
+            tree.Canvas.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MakeLParam(TextX(row), RowMiddle(row)));
+        } else if (std::string(way.name) == "right_key") {
+            tree.SetCurrentNode(node);
+            Key(VK_RIGHT);
+        } else {
+            ClickGlyph(row);
+        }
+        const std::vector<int> painted = Painted();
+        const auto shown = [&](int n) {
+            const auto at = std::find(painted.begin(), painted.end(), n);
+            return at != painted.end() && at - painted.begin() < fit;
+        };
+        EXPECT_TRUE(shown(node)) << "the expanded node stays in view";
+        for (int c = 1; c <= std::min(way.children, fit - 1); ++c) {
+            EXPECT_TRUE(shown(node + c)) << "child " << c;
+        }
+    }
 }
 
 TEST_F(TreeBox, Screenshot) {

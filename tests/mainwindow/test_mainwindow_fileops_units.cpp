@@ -31,6 +31,54 @@ TEST(FileOpsNames, NumberedNamesKeepTheExtensionAndNeverEndInAPoint) {
     EXPECT_EQ(JoinPath(u"/x", u"a"), CWString(u"/x/a"));
 }
 
+// A long path keeps its start and its end (where the folder that tells two
+// paths apart usually is); a text that fits stays whole. Widths here are
+// code units, with a CJK character counted twice.
+TEST(FileOpsNames, ElideMiddleKeepsBothEnds) {
+    const auto width = [](const CWString& text) {
+        int w = 0;
+        for (int i = 0; i < text.GetLength(); ++i) {
+            w += text[i] >= 0x2E80 ? 2 : 1;
+        }
+        return w;
+    };
+    struct Row {
+        const char* name;
+        const char16_t* text;
+        int maxWidth;
+        const char16_t* shown;
+    };
+    const Row rows[] = {
+        {"fits", u"/home/a/b", 9, u"/home/a/b"},
+        {"one_too_many", u"/home/a/bc", 9, u"/hom…a/bc"},
+        {"long_path", u"/home/user/photos/2024/trip/day-one", 20, u"/home/user…p/day-one"},
+        {"cjk", u"/数据/照片/旅行/第一天", 14, u"/数据/…/第一天"},
+        {"nothing_fits", u"/home/user", 0, u"…"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CWString shown = fileops_detail::ElideMiddle(CWString(row.text), row.maxWidth, width);
+        EXPECT_EQ(shown, CWString(row.shown));
+        if (row.maxWidth > 0) {
+            EXPECT_LE(width(shown), row.maxWidth);
+        }
+    }
+    // Paths lose whole folders from their middle first.
+    const Row paths[] = {
+        {"fits", u"/home/a/b", 9, u"/home/a/b"},
+        {"middle_folders_go", u"/home/user/photos/2024/trip/day-one", 24, u"/home/…/trip/day-one"},
+        {"first_folder_goes_too", u"/home/user/photos/2024/trip/day-one", 12, u"…/day-one"},
+        {"last_folder_too_long", u"/home/user/photos/2024/trip/day-one", 6, u"/ho…ne"},
+        {"relative", u"data/one/two/three", 14, u"data/…/three"},
+    };
+    for (const Row& row : paths) {
+        SCOPED_TRACE(row.name);
+        const CWString shown = fileops_detail::ElidePathMiddle(CWString(row.text), row.maxWidth, width);
+        EXPECT_EQ(shown, CWString(row.shown));
+        EXPECT_LE(width(shown), row.maxWidth);
+    }
+}
+
 TEST_F(FileOps, FreeNumberedNameSkipsTakenNames) {
     MakeFile("t/a.txt", "");
     MakeFile("t/a (1).txt", "");

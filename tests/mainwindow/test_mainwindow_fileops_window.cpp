@@ -226,12 +226,34 @@ TEST_F(FileOpsWindow, ThreeConflictsSkippedWithDontAskAgainAskOnce) {
     EXPECT_TRUE(Hint().Contains(u"共 3 个文件，移动成功了 0 个。"));
     EXPECT_EQ(window.MoveToButton.GetCaption(), CWString(u"移动到"));
     EXPECT_EQ(window.MoveToButton.TagText, Path("dst"));
-    EXPECT_EQ(window.TargetLabel.GetText(), CWString(u"【目的文件名】a"));
-    EXPECT_EQ(window.SourceLabel.GetText(), u"【来源文件夹】" + Path("src"));
+    EXPECT_TRUE(window.TargetLabel.GetText().View().starts_with(u"【目的文件名】a  3 B  2"))
+        << window.TargetLabel.GetText().ToUtf8();
+    EXPECT_TRUE(window.SourceLabel.GetText().View().starts_with(u"【来源文件夹】/"))
+        << window.SourceLabel.GetText().ToUtf8();
+    EXPECT_TRUE(window.SourceLabel.GetText().Contains(u"/src  3 B  2"))
+        << window.SourceLabel.GetText().ToUtf8();
     // A press on either label shows its file.
     window.TargetLabel.LeftButtonDown.Fire(&window.TargetLabel, 0, 0, 0);
     window.SourceLabel.LeftButtonDown.Fire(&window.SourceLabel, 0, 0, 0);
     EXPECT_EQ(g_shown, (std::vector<std::vector<CWString>>{{Path("dst/a")}, {Path("src/a")}}));
+}
+
+// A long source folder is cut in the middle: the folder that tells it apart
+// stays readable, and both files show their size and time.
+TEST_F(FileOpsWindow, ConflictPanelCutsLongFoldersInTheMiddleAndShowsBothFiles) {
+    const std::string deep = "src/" + std::string(60, 'x') + "/" + std::string(60, 'y') + "/dist";
+    MakeFile(deep + "/a", "twelve bytes");
+    MakeFile("dst/a", "old");
+    AddRow(deep, "a");
+    Select({0});
+    rg_ui::seams::ScriptFileDialogAnswers({{Path("dst")}});
+    AnswerPrompts(window.SkipButton, false);
+    Press(window.MoveToButton);
+    const CWString source = window.SourceLabel.GetText();
+    EXPECT_TRUE(source.View().starts_with(u"【来源文件夹】/")) << source.ToUtf8();
+    EXPECT_TRUE(source.Contains(u"…/dist  12 B  2")) << source.ToUtf8();
+    EXPECT_TRUE(window.TargetLabel.GetText().Contains(u"  3 B  2")) << window.TargetLabel.GetText().ToUtf8();
+    EXPECT_EQ(window.SourceLabel.TagText, Path(deep + "/a")) << "the whole path stays behind the label";
 }
 
 TEST_F(FileOpsWindow, OverwriteTrashesTheOldTargetOrFailsTheRow) {
@@ -333,6 +355,38 @@ TEST_F(FileOpsWindow, CancelledFolderBrowserChangesNothing) {
     Press(window.MoveToButton);
     EXPECT_EQ(window.MoveToButton.GetCaption(), CWString(u"移动到"));
     EXPECT_TRUE(Exists("src/a"));
+}
+
+// The folder browser opens where the user is: the button's last folder,
+// else the folder the path box shows, else the tree's folder.
+TEST_F(FileOpsWindow, FolderBrowserOpensAtTheRememberedElseTheShownFolder) {
+    MakeFile("src/a", "");
+    MakeFolder("shown");
+    MakeFolder("last");
+    AddRow("src", "a");
+    struct Case {
+        const char* name;
+        CWString remembered;
+        CWString shown;
+        CWString opensAt;
+    };
+    const Case cases[] = {
+        {"remembered", Path("last"), Path("shown"), Path("last")},
+        {"path_box", CWString(), Path("shown"), Path("shown")},
+        {"missing_path_box_folder_takes_the_tree", CWString(), Path("gone"), window.TreeSelectedPath()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.MoveToButton.TagText = c.remembered;
+        window.PathBox.SetPath(c.shown);
+        Select({0});
+        rg_ui::seams::TakeRecordedFileDialogs();
+        rg_ui::seams::ScriptFileDialogAnswers({{}});
+        Press(window.MoveToButton);
+        const auto dialogs = rg_ui::seams::TakeRecordedFileDialogs();
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0].Folder, c.opensAt);
+    }
 }
 
 TEST_F(FileOpsWindow, OpeningAHundredRowsNeedsNoConfirmationAndMoreDo) {

@@ -264,6 +264,56 @@ TEST(Document, KeyUpHandsTheKeyToTheHotKeys) {
     EXPECT_EQ(host.hotKeys.back(), std::make_pair((VK_F1 + 2), 0));
 }
 
+// A hot key typed quickly: the hand often lets Ctrl go a few milliseconds
+// before the letter, so the letter's key-up carries no Ctrl of its own.
+TEST(Document, HotKeyKeepsTheModifiersItsKeyWentDownWith) {
+    FakeNotepadHost host;
+    rg_JiShiBenWenDang document;
+    Load(document, u"/tmp/a.txt", u"abc");
+    QWidget* widget = Widget(document);
+    constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
+    constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
+    constexpr Qt::KeyboardModifiers kCtrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    struct Step {
+        bool press;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers; // as the event carries them
+    };
+    struct Row {
+        const char* name;
+        std::vector<Step> steps;
+        int modifiers; // what the hot keys get with the letter
+    };
+    const Row rows[] = {
+        {"ctrl_up_after_the_letter",
+         {{true, Qt::Key_Control, kNone}, {true, Qt::Key_S, kCtrl}, {false, Qt::Key_S, kCtrl},
+          {false, Qt::Key_Control, kCtrl}},
+         kModifierCtrl},
+        {"ctrl_up_before_the_letter",
+         {{true, Qt::Key_Control, kNone}, {true, Qt::Key_S, kCtrl}, {false, Qt::Key_Control, kCtrl},
+          {false, Qt::Key_S, kNone}},
+         kModifierCtrl},
+        {"ctrl_shift_both_up_first",
+         {{true, Qt::Key_Control, kNone}, {true, Qt::Key_Shift, kCtrl}, {true, Qt::Key_S, kCtrlShift},
+          {false, Qt::Key_Shift, kCtrlShift}, {false, Qt::Key_Control, kCtrl}, {false, Qt::Key_S, kNone}},
+         kModifierCtrl | kModifierShift},
+        {"plain_letter_after_a_chord", {{true, Qt::Key_S, kNone}, {false, Qt::Key_S, kNone}}, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        host.hotKeys.clear();
+        for (const Step& step : row.steps) {
+            QKeyEvent event(step.press ? QEvent::KeyPress : QEvent::KeyRelease, step.key, step.modifiers);
+            QCoreApplication::sendEvent(widget, &event);
+        }
+        PumpMessages();
+        const auto letter = std::find_if(host.hotKeys.begin(), host.hotKeys.end(),
+                                         [](const std::pair<int, int>& k) { return k.first == 'S'; });
+        ASSERT_NE(letter, host.hotKeys.end());
+        EXPECT_EQ(letter->second, row.modifiers);
+    }
+}
+
 TEST(Document, ControlCharacterTypedWithAHotKeyLeavesTextAndStateAlone) {
     FakeNotepadHost host;
     rg_JiShiBenWenDang document;

@@ -54,6 +54,42 @@ TEST_F(NotepadWindow, NewWindowStartsWithOneNewPage) {
 
 // Every row: the bytes of a file, what loading finds, and the bytes after
 // "x" was typed at the end and the file was saved.
+// The last part (times and path) keeps at least two fifths of a narrow bar,
+// as in the embedded 1100-pixel window; a wide bar keeps the designed widths.
+TEST(NotepadStatusParts, TheLastPartKeepsRoomForTheTimesAndThePath) {
+    const std::vector<int> designed{230, 100, 150, 160, 160, 180};
+    struct Row {
+        const char* name;
+        int width;
+        std::vector<int> parts;
+    };
+    const Row rows[] = {
+        {"wide", 1800, designed},
+        {"just_wide_enough", 1634, designed},
+        {"embedded_1100", 1100, {154, 67, 101, 107, 107, 121}},
+        {"very_narrow_floor", 600, {126, 55, 82, 88, 88, 99}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(FitNotepadStatusParts(designed, row.width), row.parts);
+    }
+}
+
+TEST_F(NotepadWindow, TheStatusBarFitsItsWindow) {
+    for (const int width : {1100, 1700}) {
+        SCOPED_TRACE(width);
+        window->Move(0, 0, width, 650);
+        PumpMessages();
+        const int bar = window->StatusBar.GetClientWidth();
+        ASSERT_GT(bar, 0);
+        int left = 0;
+        int last = 0;
+        window->StatusBar.GetPartRect(6, left, last);
+        EXPECT_GE(last * 5, bar * 2 - 5) << "the last part's room";
+        EXPECT_EQ(left + last, bar);
+    }
+}
+
 TEST_F(NotepadWindow, OpensInEncodingsAndLineEndsAndSavesThemBack) {
     struct Row {
         const char* name;

@@ -438,3 +438,18 @@ void ClickWithKeys(const std::string& keys, int x, int y) {
 }
 
 } // namespace road
+
+namespace road {
+
+void FocusWindow(unsigned long window) {
+    Xdotool({"windowfocus", "--sync", QString::number(window)});
+}
+
+void QuickChordModifierFirstUp(const std::string& modifier, const std::string& key) {
+    const QString m = QString::fromStdString(modifier);
+    const QString k = QString::fromStdString(key);
+    Xdotool({"keydown", "--delay", "5", m, "keydown", "--delay", "5", k, "keyup", "--delay", "5", m, "keyup", "--delay",
+             "5", k});
+}
+
+} // namespace road

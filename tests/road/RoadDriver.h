@@ -120,3 +120,14 @@ namespace road {
 void ClickWithKeys(const std::string& keys, int x, int y);
 
 } // namespace road
+
+namespace road {
+
+// Gives a top-level window the keyboard focus.
+void FocusWindow(unsigned long window);
+// A quick chord as a fast hand types it: the modifier down, the key down,
+// the modifier let go first, then the key, a few milliseconds apart (each
+// held well under 30 ms).
+void QuickChordModifierFirstUp(const std::string& modifier, const std::string& key);
+
+} // namespace road

@@ -12,8 +12,9 @@ namespace rg_ui::detail {
 
 std::optional<int> ScriptedMessageBox(const CWString& text, const CWString& caption, unsigned type, int fallback,
                                       bool forceAnswer);
+// `folder`: where the dialog would open, kept with the record.
 std::optional<std::vector<CWString>> ScriptedFileDialog(bool save, const CWString& title, const CWString& filter,
-                                                        bool forceAnswer);
+                                                        bool forceAnswer, const CWString& folder = CWString());
 std::optional<CWString> ScriptedFontDialog(bool forceAnswer);
 std::optional<CWString> ScriptedPrintDialog(bool forceAnswer);
 // The opener's scripted result when the call was recorded (and must not open
