@@ -35,8 +35,7 @@ std::vector<std::int32_t> GridRowStore::StorageOrder(int first) const {
     return order;
 }
 
-GridRowStore::Place GridRowStore::Store(GridRowRecord::Bytes record) {
-    const auto size = static_cast<std::size_t>(std::max(record.GetSize(), 0));
+GridRowStore::Place GridRowStore::Append(std::size_t size) {
     if (m_chunks.empty() || m_chunks.back().capacity() - m_chunks.back().size() < size + 1) {
         m_chunks.emplace_back().reserve(std::max(kChunkBytes, size + 1));
     }
@@ -48,10 +47,81 @@ GridRowStore::Place GridRowStore::Store(GridRowRecord::Bytes record) {
     const Place place{static_cast<std::uint32_t>(m_chunks.size() - 1), static_cast<std::uint32_t>(chunk.size()),
                       static_cast<std::uint32_t>(size)};
     m_live += size;
+    chunk.resize(chunk.size() + size); // within the reserved capacity: the chunk never moves
+    return place;
+}
+
+GridRowStore::Place GridRowStore::Store(GridRowRecord::Bytes record) {
+    const auto size = static_cast<std::size_t>(std::max(record.GetSize(), 0));
+    const Place place = Append(size);
     if (size > 0) {
-        chunk.insert(chunk.end(), record.GetData(), record.GetData() + size);
+        std::memcpy(m_chunks[place.chunk].data() + place.offset, record.GetData(), size);
     }
     return place;
+}
+
+bool GridRowStore::Holds(const void* data) const noexcept {
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    for (const std::vector<std::uint8_t>& chunk : m_chunks) {
+        if (std::greater_equal<>()(p, chunk.data()) && std::less<>()(p, chunk.data() + chunk.capacity())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool GridRowStore::ReplaceCellText(int row, int column, std::u16string_view text, const GridRowRecord::Format& format) {
+    if (!IsValid(row) || column < 0) {
+        return false;
+    }
+    const GridRowRecord::Bytes bytes = *GetAt(row);
+    const GridRowRecord::CellSpan cell = GridRowRecord::FindCell(bytes, column, format);
+    if (!cell.Exists() || cell.TextStart() > cell.end || (!text.empty() && Holds(text.data()))) {
+        // A cell the record lacks (or cut short) is padded on a copy; so is a
+        // text read from this very store.
+        return Edit(row, [&](CMemBlock& record) { return GridRowRecord::ReplaceCellText(record, column, text, format); });
+    }
+    Place& place = m_places[std::size_t(row)];
+    const auto textStart = static_cast<std::size_t>(cell.TextStart());
+    const auto oldEnd = static_cast<std::size_t>(cell.end);
+    const std::size_t tail = place.size - oldEnd;
+    const std::size_t newBytes = text.size() * 2;
+    const std::size_t oldBytes = oldEnd - textStart;
+    std::uint8_t* data = m_chunks[place.chunk].data() + place.offset;
+    if (newBytes <= oldBytes) {
+        if (newBytes > 0) {
+            std::memcpy(data + textStart, text.data(), newBytes);
+        }
+        std::memmove(data + textStart + newBytes, data + oldEnd, tail);
+        place.size -= static_cast<std::uint32_t>(oldBytes - newBytes);
+        m_live -= oldBytes - newBytes;
+        m_waste += oldBytes - newBytes;
+        return true;
+    }
+    const std::size_t growth = newBytes - oldBytes;
+    std::vector<std::uint8_t>& chunk = m_chunks[place.chunk];
+    if (place.offset + place.size == chunk.size() && chunk.capacity() - chunk.size() >= growth) {
+        chunk.resize(chunk.size() + growth); // within the capacity: `data` stays
+        std::memmove(data + textStart + newBytes, data + oldEnd, tail);
+        std::memcpy(data + textStart, text.data(), newBytes);
+        place.size += static_cast<std::uint32_t>(growth);
+        m_live += growth;
+        return true;
+    }
+    // Written anew at the end straight from the old bytes and the text; the
+    // old chunk keeps its bytes (a chunk is never reallocated), so `data`
+    // stays readable while the new place is filled.
+    const Place old = place;
+    const Place fresh = Append(old.size + growth);
+    std::uint8_t* to = m_chunks[fresh.chunk].data() + fresh.offset;
+    std::memcpy(to, data, textStart);
+    std::memcpy(to + textStart, text.data(), newBytes);
+    std::memcpy(to + textStart + newBytes, data + oldEnd, tail);
+    m_places[std::size_t(row)] = fresh;
+    m_waste += old.size;
+    m_live -= old.size;
+    Compact();
+    return true;
 }
 
 void GridRowStore::Replace(int row, const CMemBlock& record) {

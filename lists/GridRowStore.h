@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 class GridRowStore {
@@ -58,6 +59,14 @@ public:
         return true;
     }
 
+    // Replaces the text of cell `column` of the row as
+    // GridRowRecord::ReplaceCellText does, on the stored bytes: a text that is
+    // not longer is written in place, and so is a longer one when the record
+    // ends its chunk with room after it; else the record is written once at
+    // the end. False for a row outside the store or a column below 0.
+    bool ReplaceCellText(int row, int column, std::u16string_view text,
+                         const GridRowRecord::Format& format = GridRowRecord::Format());
+
     // Calls visit(row, bytes) for rows first..count-1 in the order the
     // records lie in memory, chunk by chunk: after a sort the rows' order
     // is not the records' order, and a walk in row order would miss the
@@ -96,6 +105,11 @@ private:
     // Rows first..count-1 grouped by chunk, chunks in order.
     std::vector<std::int32_t> StorageOrder(int first) const;
     Place Store(GridRowRecord::Bytes record);
+    // Room for `size` bytes at the end (an even start); the bytes are the
+    // caller's to write.
+    Place Append(std::size_t size);
+    // True when `data` points into one of the chunks.
+    bool Holds(const void* data) const noexcept;
     void Replace(int row, const CMemBlock& record);
     // Rewrites the records in row order into fresh chunks.
     void Compact();

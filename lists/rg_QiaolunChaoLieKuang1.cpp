@@ -597,9 +597,7 @@ int rg_QiaolunChaoLieKuang1::SetCellText(int row, int column, const CWString& te
     {
         std::unique_lock<rg_HuChiSuoLei> lock = LockForChange();
         const GridRowRecord::Format format = RecordFormat();
-        if (column < 0 || column >= Columns.GetCount() || !Rows.Edit(row, [&](CMemBlock& record) {
-                return GridRowRecord::ReplaceCellText(record, column, text.View(), format);
-            })) {
+        if (column < 0 || column >= Columns.GetCount() || !Rows.ReplaceCellText(row, column, text.View(), format)) {
             return 0;
         }
     }
