@@ -10,7 +10,33 @@ namespace {
 // chunk's unused room is little.
 constexpr std::size_t kChunkBytes = 256 * 1024;
 
+// A sort takes at most a handful at once.
+constexpr std::size_t kPooledLists = 6;
+
+std::vector<std::vector<std::int32_t>>& IndexListPool() {
+    thread_local std::vector<std::vector<std::int32_t>> pool;
+    return pool;
+}
+
 } // namespace
+
+std::vector<std::int32_t> TakeRowIndexList() {
+    std::vector<std::vector<std::int32_t>>& pool = IndexListPool();
+    if (pool.empty()) {
+        return {};
+    }
+    std::vector<std::int32_t> list = std::move(pool.back());
+    pool.pop_back();
+    list.clear();
+    return list;
+}
+
+void GiveBackRowIndexList(std::vector<std::int32_t>&& list) {
+    std::vector<std::vector<std::int32_t>>& pool = IndexListPool();
+    if (pool.size() < kPooledLists && list.capacity() > 0) {
+        pool.push_back(std::move(list));
+    }
+}
 
 CMemBlock GridRowStore::CopyOf(int row) const {
     const auto bytes = GetAt(row);
@@ -28,7 +54,8 @@ std::vector<std::int32_t> GridRowStore::StorageOrder(int first) const {
     for (std::size_t c = 1; c < starts.size(); ++c) {
         starts[c] += starts[c - 1];
     }
-    std::vector<std::int32_t> order(m_places.size() - std::size_t(first));
+    std::vector<std::int32_t> order = TakeRowIndexList();
+    order.resize(m_places.size() - std::size_t(first));
     for (std::size_t row = std::size_t(first); row < m_places.size(); ++row) {
         order[starts[m_places[row].chunk]++] = static_cast<std::int32_t>(row);
     }
@@ -218,12 +245,24 @@ void GridRowStore::Reorder(std::span<const std::int32_t> order) {
     if (order.size() != m_places.size()) {
         return;
     }
-    std::vector<Place> sorted;
+    // The places swap with a list kept from the last reorder (see TakeRowIndexList).
+    std::vector<Place>& sorted = SparePlaces();
+    sorted.clear();
     sorted.reserve(m_places.size());
     for (const std::int32_t from : order) {
         sorted.push_back(m_places[std::size_t(from)]);
     }
     m_places.swap(sorted);
+}
+
+std::vector<GridRowStore::Place>& GridRowStore::SparePlaces() {
+    thread_local std::vector<Place> spare;
+    return spare;
+}
+
+void GridRowStore::ReleaseWorkingMemory() {
+    std::vector<Place>().swap(SparePlaces());
+    std::vector<std::vector<std::int32_t>>().swap(IndexListPool());
 }
 
 void GridRowStore::Swap(GridRowStore& other) noexcept {

@@ -13,9 +13,17 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <span>
 #include <string_view>
 #include <vector>
+
+// Index lists the size of the list (sort orders, storage orders) are taken
+// from and given back to a pool of the calling thread: a sort of a million
+// rows needs several, and touching fresh memory for them costs more in page
+// faults than the sort itself. A taken list comes empty, its room kept.
+std::vector<std::int32_t> TakeRowIndexList();
+void GiveBackRowIndexList(std::vector<std::int32_t>&& list);
 
 class GridRowStore {
 public:
@@ -72,9 +80,11 @@ public:
     // is not the records' order, and a walk in row order would miss the
     // cache on nearly every record of a long list.
     template <typename Visit> void ForEachInStorageOrder(int first, Visit&& visit) const {
-        for (const std::int32_t row : StorageOrder(first)) {
+        std::vector<std::int32_t> order = StorageOrder(first);
+        for (const std::int32_t row : order) {
             visit(row, *GetAt(row));
         }
+        GiveBackRowIndexList(std::move(order));
     }
 
     void Reserve(int count);
@@ -93,6 +103,9 @@ public:
     void Reorder(std::span<const std::int32_t> order);
 
     void Swap(GridRowStore& other) noexcept;
+    // Frees the working memory this thread keeps for sorting and reordering
+    // (the pool above included): the list it was sized for went.
+    static void ReleaseWorkingMemory();
     friend bool operator==(const GridRowStore& a, const GridRowStore& b);
 
 private:
@@ -102,6 +115,7 @@ private:
         std::uint32_t size;
     };
 
+    static std::vector<Place>& SparePlaces();
     // Rows first..count-1 grouped by chunk, chunks in order.
     std::vector<std::int32_t> StorageOrder(int first) const;
     Place Store(GridRowRecord::Bytes record);
