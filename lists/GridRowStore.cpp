@@ -62,7 +62,7 @@ std::vector<std::int32_t> GridRowStore::StorageOrder(int first) const {
     return order;
 }
 
-GridRowStore::Place GridRowStore::Append(std::size_t size) {
+std::vector<std::uint8_t>& GridRowStore::ChunkWithRoom(std::size_t size) {
     if (m_chunks.empty() || m_chunks.back().capacity() - m_chunks.back().size() < size + 1) {
         m_chunks.emplace_back().reserve(std::max(kChunkBytes, size + 1));
     }
@@ -71,6 +71,11 @@ GridRowStore::Place GridRowStore::Append(std::size_t size) {
     if (chunk.size() % 2 != 0) {
         chunk.push_back(0);
     }
+    return chunk;
+}
+
+GridRowStore::Place GridRowStore::Append(std::size_t size) {
+    std::vector<std::uint8_t>& chunk = ChunkWithRoom(size);
     const Place place{static_cast<std::uint32_t>(m_chunks.size() - 1), static_cast<std::uint32_t>(chunk.size()),
                       static_cast<std::uint32_t>(size)};
     m_live += size;
@@ -80,9 +85,12 @@ GridRowStore::Place GridRowStore::Append(std::size_t size) {
 
 GridRowStore::Place GridRowStore::Store(GridRowRecord::Bytes record) {
     const auto size = static_cast<std::size_t>(std::max(record.GetSize(), 0));
-    const Place place = Append(size);
+    std::vector<std::uint8_t>& chunk = ChunkWithRoom(size);
+    const Place place{static_cast<std::uint32_t>(m_chunks.size() - 1), static_cast<std::uint32_t>(chunk.size()),
+                      static_cast<std::uint32_t>(size)};
+    m_live += size;
     if (size > 0) {
-        std::memcpy(m_chunks[place.chunk].data() + place.offset, record.GetData(), size);
+        chunk.insert(chunk.end(), record.GetData(), record.GetData() + size);
     }
     return place;
 }

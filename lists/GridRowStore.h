@@ -118,6 +118,8 @@ private:
     static std::vector<Place>& SparePlaces();
     // Rows first..count-1 grouped by chunk, chunks in order.
     std::vector<std::int32_t> StorageOrder(int first) const;
+    // The last chunk, or a new one, with room for `size` bytes at an even start.
+    std::vector<std::uint8_t>& ChunkWithRoom(std::size_t size);
     Place Store(GridRowRecord::Bytes record);
     // Room for `size` bytes at the end (an even start); the bytes are the
     // caller's to write.
