@@ -1,11 +1,14 @@
 // The rename page over real files in one folder, with the numbering rule: a
 // live preview, a full preview, a rename run and its undo. The folder holds
 // BENCH_RENAME_FILES files (10,000 unless set); bench/compare_rename.sh runs
-// it beside a plain renameat2 loop over 100,000.
+// it beside a plain renameat2 loop over 100,000. BM_RenameShown* work in a
+// shown window (grid and page painted, messages pumped for real): a run over
+// 20,000 files stopped after 8,200 renames, and the undo of those.
 
 #include "base/Clock.h"
 #include "base/FileNameCodec.h"
 #include "base/KnownFolders.h"
+#include "base/MessagePump.h"
 #include "base/ui/Application.h"
 #include "base/ui/CWinForm.h"
 #include "base/ui/UiSeams.h"
@@ -17,6 +20,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,7 +38,7 @@ int FileCount() {
 }
 
 struct Fixture {
-    Fixture() : files(FileCount()) {
+    explicit Fixture(int count = FileCount(), bool shown = false) : files(count) {
         folder = fs::temp_directory_path() / ("rg_bench_rename_" + std::to_string(::getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder / "program");
@@ -49,10 +53,18 @@ struct Fixture {
             close(open((folder / "files" / name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
             grid.AddRow(NativeToPath(name), -1, 0, folderText.View());
         }
-        form.Create(nullptr, 0, 0, 1000, 400);
+        form.Create(nullptr, 0, 0, 1000, 400 + (shown ? 500 : 0));
         page.FileList = &grid;
         page.Panels[RenameNumbering] = std::make_unique<rg_WenJianGaiMingBianHaoLei>(); // its defaults
         page.Create(&form, 0, 0, page.DesignedWidth(), page.DesignedHeight(), 65535);
+        if (shown) {
+            grid.Create(&form, 0, 400, 980, 480);
+            form.Show();
+            WaitWithMessagesUntil([&] { return grid.Shown == 1; }, 5000);
+            grid.AutoRepaint = 1;
+            grid.PaintRows(-1, -1, 0, 0, 0, 0);
+            PumpMessages();
+        }
     }
     ~Fixture() {
         SetProgramFolderForTests(CWString());
@@ -131,6 +143,68 @@ void BM_RenameUndo(benchmark::State& state) {
 }
 BENCHMARK(BM_RenameUndo)->Unit(benchmark::kMillisecond);
 
+constexpr int kShownFiles = 20000;
+constexpr std::size_t kShownStopAt = 8200;
+
+std::unique_ptr<Fixture> g_shown;
+
+Fixture& ShownFiles() {
+    if (!g_shown) {
+        g_shown = std::make_unique<Fixture>(kShownFiles, true);
+    }
+    return *g_shown;
+}
+
+// A rename run in the shown window that the user stops (a second press of
+// "改名") once kShownStopAt files are renamed; the messages are pumped for
+// real throughout.
+void RunStopped(Fixture& f) {
+    std::function<void()> pump;
+    pump = [&] {
+        if (f.page.RenameLog.size() >= kShownStopAt && f.page.RunState == 1) {
+            f.page.RenameButton.Clicked.Fire(&f.page.RenameButton);
+        }
+        SetMessagePumpForTests({});
+        PumpMessages();
+        SetMessagePumpForTests(pump);
+    };
+    SetMessagePumpForTests(pump);
+    Press(f.page.RenameButton);
+    SetMessagePumpForTests({});
+}
+
+void BM_RenameShownRunStopped(benchmark::State& state) {
+    Fixture& f = ShownFiles();
+    for (auto _ : state) {
+        RunStopped(f);
+        state.PauseTiming();
+        if (f.page.RenameLog.size() < kShownStopAt || f.page.RenameLog.size() > kShownStopAt + 100) {
+            state.SkipWithError("the run did not stop where it was asked to");
+        }
+        Press(f.page.UndoButton);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(kShownStopAt));
+}
+BENCHMARK(BM_RenameShownRunStopped)->Unit(benchmark::kMillisecond);
+
+void BM_RenameShownUndo(benchmark::State& state) {
+    Fixture& f = ShownFiles();
+    for (auto _ : state) {
+        state.PauseTiming();
+        RunStopped(f);
+        state.ResumeTiming();
+        Press(f.page.UndoButton);
+        state.PauseTiming();
+        if (!f.page.RenameLog.empty()) {
+            state.SkipWithError("not every rename was undone");
+        }
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(kShownStopAt));
+}
+BENCHMARK(BM_RenameShownUndo)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -146,6 +220,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     g_fixture.reset();
+    g_shown.reset();
     ResetClockAndSleeperForTests();
     benchmark::Shutdown();
     return 0;

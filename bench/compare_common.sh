@@ -58,3 +58,74 @@ build_bench() {
     fi
     cmake --build "$build" -j "${JOBS:-3}" --target "$@" >"$build/$1.log" || { cat "$build/$1.log"; exit 1; }
 }
+
+# alternate_rounds ROUNDS OURS REFERENCE LABEL...: runs the commands (shell
+# functions) OURS and REFERENCE in turn for ROUNDS rounds, the order swapped
+# every round so that neither side always meets the machine first. Each call
+# prints one line of figures where lower is better (ms, bytes), one per LABEL.
+# Prints each round's 1-minute load average, the figures and the ratio
+# ours / reference per label; then per label the best of each side and the
+# median, lowest and highest of the per-round ratios. Leaves per label i the
+# best figures in ALT_OURS[i] and ALT_REF[i] and the median ratio in
+# ALT_RATIO[i]. ALT_NAMES="ours reference" renames the two sides in the print.
+alternate_rounds() {
+    local rounds=$1 ours=$2 reference=$3
+    shift 3
+    local labels=("$@") names=(${ALT_NAMES:-ours reference})
+    local table i load a b
+    table="$(mktemp /tmp/rg-rounds-XXXXXX)"
+    for ((i = 1; i <= rounds; ++i)); do
+        load=$(cut -d' ' -f1 /proc/loadavg)
+        if ((i % 2)); then
+            a=$("$ours")
+            b=$("$reference")
+        else
+            b=$("$reference")
+            a=$("$ours")
+        fi
+        echo "$i $load | $a | $b" >>"$table"
+    done
+    python3 - "$table" "${names[0]}" "${names[1]}" "${labels[@]}" <<'PYEOF' >"$table.out"
+import statistics, sys
+path, ours_name, ref_name, labels = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
+rounds = []
+for line in open(path):
+    head, a, b = line.split("|")
+    number, load = head.split()
+    rounds.append((int(number), float(load), [float(x) for x in a.split()], [float(x) for x in b.split()]))
+for number, load, a, b in rounds:
+    if len(a) != len(labels) or len(b) != len(labels):
+        sys.exit("round %d: %d labels, figures %s | %s" % (number, len(labels), a, b))
+width = max(len(l) for l in labels)
+print("per round (%s / %s):" % (ours_name, ref_name))
+for number, load, a, b in rounds:
+    print("  round %2d  load %5.2f  " % (number, load) +
+          "  ".join("%s %.4g/%.4g=%.2f" % (l, x, y, x / y) for l, x, y in zip(labels, a, b)))
+print("%-*s %14s %14s %14s %8s %8s" % (width, "", "best " + ours_name, "best " + ref_name, "median ratio",
+                                       "lowest", "highest"))
+shell = []
+for i, label in enumerate(labels):
+    ratios = [r[2][i] / r[3][i] for r in rounds]
+    best_a, best_b = min(r[2][i] for r in rounds), min(r[3][i] for r in rounds)
+    median = statistics.median(ratios)
+    print("%-*s %14.4g %14.4g %14.2f %8.2f %8.2f" % (width, label, best_a, best_b, median, min(ratios), max(ratios)))
+    shell.append("ALT_OURS[%d]=%g; ALT_REF[%d]=%g; ALT_RATIO[%d]=%.4f" % (i, best_a, i, best_b, i, median))
+loads = [r[1] for r in rounds]
+print("load average (1 min) over the rounds: %.2f to %.2f" % (min(loads), max(loads)))
+print("#SHELL " + "; ".join(shell))
+PYEOF
+    grep -v '^#SHELL ' "$table.out"
+    ALT_OURS=() ALT_REF=() ALT_RATIO=()
+    eval "$(sed -n 's/^#SHELL //p' "$table.out")"
+    rm -f "$table" "$table.out"
+}
+
+# time_ms COMMAND...: the wall time in ms of one run of COMMAND (its output
+# dropped).
+time_ms() {
+    local t0 t1
+    t0=$(date +%s%N)
+    "$@" >/dev/null
+    t1=$(date +%s%N)
+    awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", (b - a) / 1e6 }'
+}

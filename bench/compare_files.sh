@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Compares the folder listing and the no-replace move with standard tools on
 # the same fixtures: find -printf for the listing, a plain C loop of
-# renameat2(RENAME_NOREPLACE) for the moves. Prints the ratios (ours / theirs).
+# renameat2(RENAME_NOREPLACE) for the moves, alternating round by round.
+# Prints each round's ratios (ours / theirs) and load average.
 set -euo pipefail
 . "$(dirname "$0")/compare_common.sh"
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 build="${RG_RELEASE_BUILD:-$repo/build/release}"
-runs=5
+runs=${RUNS:-5}
 
 build_bench "$repo" "$build" bench_files
 
@@ -62,18 +63,17 @@ int main(int argc, char** argv) {
 CEOF
 cc -O2 -o "$work/rename_loop" "$work/rename_loop.c"
 
-find_best=$(best_ms find "$list" -maxdepth 1 -printf "%s %T@\n")
-loop_ms=$("$work/rename_loop" "$move" 10000 $((runs * 2)))
-
-# Ours: the best repetition of each benchmark.
-BENCH_LIST_DIR="$list" BENCH_MOVE_DIR="$move" "$build/bench/bench_files" \
-    --benchmark_repetitions="$runs" --benchmark_format=json >"$work/bench.json" 2>/dev/null
-list_ms=$(best_of "$work/bench.json" BM_ListFolderWithSizeAndTime)
-move_ms=$(best_of "$work/bench.json" BM_MoveNoReplace)
-
-printf "%-42s %10s ms\n" "ListFolderEntries, 100,000 files" "$list_ms"
-printf "%-42s %10s ms\n" "find -maxdepth 1 -printf \"%s %T@\"" "$find_best"
-printf "%-42s %10s\n" "listing ratio (target <= 1.5)" "$(ratio "$list_ms" "$find_best")"
-printf "%-42s %10s ms\n" "MoveFileNoReplace, 10,000 moves" "$move_ms"
-printf "%-42s %10s ms\n" "C loop of renameat2, 10,000 moves" "$loop_ms"
-printf "%-42s %10s\n" "move ratio (target <= 1.5)" "$(ratio "$move_ms" "$loop_ms")"
+# One run of each: listing ms, then ms for 10,000 moves.
+theirs() {
+    # Two passes: there and back, so the files stay where they were.
+    echo "$(time_ms find "$list" -maxdepth 1 -printf "%s %T@\n") $("$work/rename_loop" "$move" 10000 2)"
+}
+ours() {
+    BENCH_LIST_DIR="$list" BENCH_MOVE_DIR="$move" "$build/bench/bench_files" --benchmark_format=json \
+        >"$work/bench.json" 2>/dev/null
+    echo "$(best_of "$work/bench.json" BM_ListFolderWithSizeAndTime) $(best_of "$work/bench.json" BM_MoveNoReplace)"
+}
+find "$list" -maxdepth 1 >/dev/null # warm
+ALT_NAMES="ours theirs" alternate_rounds "$runs" ours theirs \
+    "ListFolderEntries vs find -printf, 100,000 files (target <= 1.5)" \
+    "MoveFileNoReplace vs renameat2 loop, 10,000 moves (target <= 1.5)"

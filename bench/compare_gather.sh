@@ -4,13 +4,14 @@
 # free " (k)" name per clash) against GNU mv with numbered backups, which
 # keeps every file the same way (one run: it searches the folder for backups
 # on every clash), and against a floor: plain mv of the same count of files
-# whose names never clash. Prints the times and the ratios.
+# whose names never clash. Alternates round by round; prints each round's
+# ratios and load average.
 set -euo pipefail
 . "$(dirname "$0")/compare_common.sh"
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 build="${RG_RELEASE_BUILD:-$repo/build/release}"
-runs=3
+runs=${RUNS:-3}
 
 build_bench "$repo" "$build" bench_gather
 
@@ -45,19 +46,22 @@ gather_with() {
     awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", (b - a) / 1e6 }'
 }
 
-floor_best=""
-for _ in $(seq "$runs"); do
+# The floor and the peer, one run each: mv -n of names that never clash, then
+# mv --backup=numbered of the same-named tree.
+theirs() {
     make_tree "$work/tree" distinct
-    ms=$(gather_with "$work/tree" -n)
-    if [[ -z "$floor_best" ]] || awk -v x="$ms" -v y="$floor_best" 'BEGIN { exit !(x < y) }'; then floor_best=$ms; fi
-done
-make_tree "$work/tree" same
-mv_best=$(gather_with "$work/tree" --backup=numbered)
-
-"$build/bench/bench_gather" --benchmark_repetitions="$runs" --benchmark_format=json >"$work/bench.json" 2>/dev/null
-ours=$(best_of "$work/bench.json" BM_GatherSameNamedFiles)
-printf "%-52s %10s ms\n" "FileGatherer, 20,000 files, 200 names" "$ours"
-printf "%-52s %10s ms\n" "mv --backup=numbered, same tree (peer)" "$mv_best"
-printf "%-52s %10s ms\n" "mv -n, 20,000 names that never clash (floor)" "$floor_best"
-printf "%-52s %10s\n" "ratio ours / peer" "$(awk -v a="$ours" -v b="$mv_best" 'BEGIN { printf "%.4f", a / b }')"
-printf "%-52s %10s\n" "ratio ours / floor (target <= 1.5)" "$(ratio "$ours" "$floor_best")"
+    local floor peer
+    floor=$(gather_with "$work/tree" -n)
+    make_tree "$work/tree" same
+    peer=$(gather_with "$work/tree" --backup=numbered)
+    echo "$floor $peer"
+}
+ours() {
+    "$build/bench/bench_gather" --benchmark_format=json >"$work/bench.json" 2>/dev/null
+    local t
+    t=$(best_of "$work/bench.json" BM_GatherSameNamedFiles)
+    echo "$t $t"
+}
+echo "FileGatherer, 20,000 files, 200 names; floor: mv -n, 20,000 names that never clash;" \
+    "peer: mv --backup=numbered, same tree"
+ALT_NAMES="FileGatherer mv" alternate_rounds "$runs" ours theirs "ours / floor (target <= 1.5)" "ours / peer"

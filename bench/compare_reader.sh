@@ -7,13 +7,14 @@
 #  - the "MD5" duplicate kind over 20,000 files (about 1.2 GB, about 4,200
 #    groups of equal files among unique ones) against jdupes -r -q, with the
 #    same groups (goal: no slower than jdupes).
-# Set RG_SKIP_DUPS=1 to leave out the duplicate part.
+# Each pair alternates round by round (per-round ratios and load average
+# printed). Set RG_SKIP_DUPS=1 to leave out the duplicate part.
 set -euo pipefail
 . "$(dirname "$0")/compare_common.sh"
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 build="${RG_RELEASE_BUILD:-$repo/build/release}"
-runs=5
+runs=${RUNS:-5}
 
 build_bench "$repo" "$build" bench_reader
 
@@ -24,19 +25,22 @@ dups="$work/dups"
 
 make_listing_tree "$tree"
 
-find_ms=$(best_ms find "$tree" -printf "%s %T@ %p\n")
-BENCH_READ_DIR="$tree" "$build/bench/bench_reader" --benchmark_filter=BM_ReadTree \
-    --benchmark_repetitions="$runs" --benchmark_format=json >"$work/read.json" 2>/dev/null
-plain_ms=$(best_of "$work/read.json" "BM_ReadTree/0/iterations:1/real_time")
-keyword_ms=$(best_of "$work/read.json" "BM_ReadTree/1/iterations:1/real_time")
-
-printf "%-52s %10s ms\n" "find -printf \"%s %T@ %p\" (200,000 files)" "$find_ms"
-printf "%-52s %10s ms\n" "read into the shown list, no filter" "$plain_ms"
-printf "%-52s %10s ms\n" "read with a keyword filter on the names" "$keyword_ms"
-printf "%-52s %10s\n" "ratio read / find (goal <= 1.3)" \
-    "$(ratio "$plain_ms" "$find_ms")"
-printf "%-52s %10s\n" "keyword filter / plain read (goal <= 1.10)" \
-    "$(ratio "$keyword_ms" "$plain_ms")"
+find_side() {
+    local t
+    t=$(time_ms find "$tree" -printf "%s %T@ %p\n")
+    echo "$t $t"
+}
+read_side() {
+    BENCH_READ_DIR="$tree" "$build/bench/bench_reader" --benchmark_filter=BM_ReadTree \
+        --benchmark_format=json >"$work/read.json" 2>/dev/null
+    echo "$(best_of "$work/read.json" "BM_ReadTree/0/iterations:1/real_time")" \
+        "$(best_of "$work/read.json" "BM_ReadTree/1/iterations:1/real_time")"
+}
+find "$tree" >/dev/null # warm
+echo "reading 200,000 files into the shown list, against find -printf \"%s %T@ %p\""
+ALT_NAMES="read find" alternate_rounds "$runs" read_side find_side "no filter (goal <= 1.3)" "keyword filter on the names"
+printf "%-52s %10s\n" "keyword filter / plain read (best of each; goal <= 1.10)" \
+    "$(ratio "${ALT_OURS[1]}" "${ALT_OURS[0]}")"
 
 if [[ "${RG_SKIP_DUPS:-0}" == 1 ]]; then
     exit 0
@@ -70,11 +74,14 @@ while count < 20000:
 PYEOF
 cat $(find "$dups" -type f) >/dev/null # page cache warm for both sides
 
-jdupes_ms=$(best_ms jdupes -r -q "$dups")
-BENCH_DUP_DIR="$dups" BENCH_ROWS_OUT="$work/rows.txt" "$build/bench/bench_reader" \
-    --benchmark_filter=BM_ReadMd5Duplicates --benchmark_repetitions="$runs" --benchmark_format=json \
-    >"$work/dups.json" 2>/dev/null
-md5_ms=$(best_of "$work/dups.json" "BM_ReadMd5Duplicates/iterations:1/real_time")
+jdupes_side() { time_ms jdupes -r -q "$dups"; }
+md5_side() {
+    BENCH_DUP_DIR="$dups" BENCH_ROWS_OUT="$work/rows.txt" "$build/bench/bench_reader" \
+        --benchmark_filter=BM_ReadMd5Duplicates --benchmark_format=json >"$work/dups.json" 2>/dev/null
+    best_of "$work/dups.json" "BM_ReadMd5Duplicates/iterations:1/real_time"
+}
+echo "the MD5 duplicate kind over 20,000 files, against jdupes -r -q"
+ALT_NAMES="MD5-read jdupes" alternate_rounds "$runs" md5_side jdupes_side "ms (goal <= 1.0)"
 jdupes -r -q "$dups" >"$work/jdupes.txt"
 same=$(python3 - "$work/rows.txt" "$work/jdupes.txt" <<'PYEOF'
 import sys
@@ -96,8 +103,4 @@ b = set(theirs)
 print("yes (%d groups)" % len(a) if a == b else "NO: ours %d, jdupes %d groups" % (len(a), len(b)))
 PYEOF
 )
-printf "%-52s %10s ms\n" "jdupes -r -q (20,000 files)" "$jdupes_ms"
-printf "%-52s %10s ms\n" "read with the MD5 duplicate kind" "$md5_ms"
-printf "%-52s %10s\n" "ratio MD5 read / jdupes (goal <= 1.0)" \
-    "$(ratio "$md5_ms" "$jdupes_ms")"
 printf "%-52s %10s\n" "same groups as jdupes" "$same"

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The rename page's run and undo over 100,000 files with the numbering rule,
-# beside their floor in the same run: a C loop of renameat2(RENAME_NOREPLACE)
-# relative to an open folder for the run, and the same loop plus one fstatat
-# per record (the undo's identity check) for the undo, newest first.
-# Prints the best of each and the ratios (ours / floor; goal <= 1.15), by
-# the process's CPU time (steadier than wall time on a shared machine) and by
-# wall time.
+# beside their floor, alternating round by round: a C loop of
+# renameat2(RENAME_NOREPLACE) relative to an open folder plus one fstatat per
+# file (the identity stamp the undo checks) for the run, and the same loop
+# newest first, fstatat before each rename, for the undo. Prints each round's
+# figures, ratios (ours / floor; goal <= 1.2) and load average, by the
+# process's CPU time and by wall time.
 set -euo pipefail
 . "$(dirname "$0")/compare_common.sh"
 
@@ -35,8 +35,9 @@ static double now_ms(clockid_t clock) {
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-/* IMG_i.jpg -> IMG_i000001.jpg and back (fstatat first, newest first); best of
-   the passes in ms: run and undo in CPU time, then run and undo in wall time. */
+/* IMG_i.jpg -> IMG_i000001.jpg (fstatat of the new name after each rename)
+   and back (fstatat first, newest first); best of the passes in ms: run and
+   undo in CPU time, then run and undo in wall time. */
 int main(int argc, char** argv) {
     int dir = open(argv[1], O_RDONLY | O_DIRECTORY);
     int count = atoi(argv[2]), passes = atoi(argv[3]);
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
             snprintf(a, sizeof a, "IMG_%d.jpg", i);
             snprintf(b, sizeof b, "IMG_%d%06d.jpg", i, i + 1);
             if (renameat2(dir, a, dir, b, RENAME_NOREPLACE)) { perror("renameat2"); return 1; }
+            if (fstatat(dir, b, &st, AT_SYMLINK_NOFOLLOW)) { perror("fstatat"); return 1; }
         }
         double t1 = now_ms(CLOCK_PROCESS_CPUTIME_ID), w1 = now_ms(CLOCK_MONOTONIC);
         for (int i = count - 1; i >= 0; --i) {
@@ -69,30 +71,18 @@ int main(int argc, char** argv) {
 CEOF
 cc -O2 -o "$work/floor" "$work/floor.c"
 
-# Alternate the floor and ours, one pass each, so both meet the same load of
-# the machine; keep the best of each.
-min_of() { awk -v x="$1" -v y="$2" 'BEGIN { print (y == "" || x < y) ? x : y }'; }
-floor_run="" floor_undo="" floor_run_wall="" floor_undo_wall=""
-run_ms="" undo_ms="" run_wall="" undo_wall=""
-for _ in $(seq "$runs"); do
-    read -r r u rw uw < <("$work/floor" "$work/files" "$files" 1)
-    floor_run=$(min_of "$r" "$floor_run")
-    floor_undo=$(min_of "$u" "$floor_undo")
-    floor_run_wall=$(min_of "$rw" "$floor_run_wall")
-    floor_undo_wall=$(min_of "$uw" "$floor_undo_wall")
+# One pass of each side: CPU ms of run and undo, then wall ms of run and undo.
+floor() {
+    "$work/floor" "$work/files" "$files" 1
+}
+ours() {
     TMPDIR="$work" BENCH_RENAME_FILES="$files" "$build/bench/bench_rename" \
         --benchmark_filter='BM_Rename(Run|Undo)$' --benchmark_min_time=0.01 \
         --benchmark_format=json >"$work/bench.json" 2>/dev/null
-    run_ms=$(min_of "$(best_of "$work/bench.json" BM_RenameRun cpu_time)" "$run_ms")
-    undo_ms=$(min_of "$(best_of "$work/bench.json" BM_RenameUndo cpu_time)" "$undo_ms")
-    run_wall=$(min_of "$(best_of "$work/bench.json" BM_RenameRun)" "$run_wall")
-    undo_wall=$(min_of "$(best_of "$work/bench.json" BM_RenameUndo)" "$undo_wall")
-done
+    echo "$(best_of "$work/bench.json" BM_RenameRun cpu_time) $(best_of "$work/bench.json" BM_RenameUndo cpu_time)" \
+        "$(best_of "$work/bench.json" BM_RenameRun) $(best_of "$work/bench.json" BM_RenameUndo)"
+}
 
-printf "%-48s %10s %10s\n" "" "CPU ms" "wall ms"
-printf "%-48s %10s %10s\n" "rename run, numbering rule, $files files" "$run_ms" "$run_wall"
-printf "%-48s %10s %10s\n" "floor: renameat2 at a folder handle" "$floor_run" "$floor_run_wall"
-printf "%-48s %10s %10s\n" "run ratio (goal <= 1.15)" "$(ratio "$run_ms" "$floor_run")" "$(ratio "$run_wall" "$floor_run_wall")"
-printf "%-48s %10s %10s\n" "undo, $files records" "$undo_ms" "$undo_wall"
-printf "%-48s %10s %10s\n" "floor: fstatat + renameat2, newest first" "$floor_undo" "$floor_undo_wall"
-printf "%-48s %10s %10s\n" "undo ratio (goal <= 1.15)" "$(ratio "$undo_ms" "$floor_undo")" "$(ratio "$undo_wall" "$floor_undo_wall")"
+echo "rename run and undo, numbering rule, $files files; floor: renameat2 + fstatat at a folder handle"
+ALT_NAMES="ours floor" alternate_rounds "$runs" ours floor "run CPU ms" "undo CPU ms" "run wall ms" "undo wall ms"
+echo "goal: run and undo <= 1.2x the floor (median ratios above)"

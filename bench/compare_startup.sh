@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Start-up of the main window beside an empty Qt 6 window, on one Xvfb server
 # (xcb), in a release build: the time from starting the process to its first
-# painted window, and the resident memory at that moment (median RSS, split
-# into anonymous memory and mapped files). Each program runs
-# $runs times, alternating, after one warm-up run each; prints the medians,
-# the best runs and the ratio (ours / empty window).
+# painted window and the resident memory at that moment. The two alternate
+# round by round ($runs rounds, after one warm-up run each); prints each
+# round's figures, ratios (ours / empty window) and load average. Then, when
+# installed, Thunar's bulk renamer (thunar --bulk-rename) beside ours the same
+# way, from start to its first window on screen (mapped; it reports no paint).
 set -euo pipefail
 . "$(dirname "$0")/compare_common.sh"
 
@@ -12,43 +13,73 @@ repo="$(cd "$(dirname "$0")/.." && pwd)"
 build="${RG_RELEASE_BUILD:-$repo/build/release}"
 runs=${RUNS:-15}
 
-build_bench "$repo" "$build" bench_startup_probe bench_empty_qt_window
+if [[ -z "${RG_STARTUP_WORK:-}" ]]; then
+    build_bench "$repo" "$build" bench_startup_probe bench_empty_qt_window
+    # The probe keeps its files in a folder of its own (its program folder is
+    # the folder of the executable): copy it so no earlier settings file is read.
+    work="$(mktemp -d /tmp/rg-compare-startup-XXXXXX)"
+    trap 'rm -rf "$work"' EXIT
+    cp "$build/bench/bench_startup_probe" "$build/bench/bench_empty_qt_window" "$work/"
+    RG_STARTUP_WORK="$work" "$repo/tests/support/run-on-xvfb.sh" --screen 1920x1080x24 -- bash "$0"
+    exit
+fi
+work=$RG_STARTUP_WORK
 
-# The probe keeps its files in a folder of its own (its program folder is the
-# folder of the executable): copy it so no earlier settings file is read.
-work="$(mktemp -d /tmp/rg-compare-startup-XXXXXX)"
-trap 'rm -rf "$work"' EXIT
-cp "$build/bench/bench_startup_probe" "$build/bench/bench_empty_qt_window" "$work/"
-
-"$repo/tests/support/run-on-xvfb.sh" --screen 1920x1080x24 -- python3 - "$work" "$runs" <<'PYEOF'
-import os, statistics, subprocess, sys, time
-work, runs = sys.argv[1], int(sys.argv[2])
-programs = {"yimingfang": os.path.join(work, "bench_startup_probe"),
-            "empty Qt 6 window": os.path.join(work, "bench_empty_qt_window")}
-
-def once(path):
-    start = time.monotonic_ns()  # CLOCK_MONOTONIC, as the programs report
-    out = subprocess.run([path], cwd=work, capture_output=True, text=True, timeout=60).stdout
-    line = next(l for l in out.splitlines() if l.startswith("first-paint "))
-    _, painted, rss, anon, mapped = line.split()[:5]
-    return (int(painted) - start) / 1e6, int(rss) / 1024, int(anon) / 1024, int(mapped) / 1024
-
-results = {name: [] for name in programs}
-# The first run in the fresh folder renders every icon (a user's first
-# start); it also warms the file caches. The measured runs find the icon
-# cache it kept.
-first = {name: once(path) for name, path in programs.items()}
-for _ in range(runs):
-    for name, path in programs.items():
-        results[name].append(once(path))
-
-print("%-18s %10s %8s %8s %9s %9s" % ("", "median ms", "best ms", "RSS MB", "anon MB", "file MB"))
-for name, rows in results.items():
-    median = lambda i: statistics.median(r[i] for r in rows)
-    print("%-18s %10.1f %8.1f %8.1f %9.1f %9.1f" % (name, median(0), min(r[0] for r in rows), median(1),
-                                                  median(2), median(3)))
-print("first start, no icon cache: yimingfang %.1f ms, %.1f MB" % first["yimingfang"][:2])
-ours = statistics.median(r[0] for r in results["yimingfang"])
-peer = statistics.median(r[0] for r in results["empty Qt 6 window"])
-print("ratio (yimingfang / empty Qt window): %.2fx  (%d runs each)" % (ours / peer, runs))
+# painted PROGRAM: ms from its start to the "first-paint" line it prints, and
+# its resident MB then.
+painted() {
+    python3 - "$1" "$work" <<'PYEOF'
+import subprocess, sys, time
+start = time.monotonic_ns()  # CLOCK_MONOTONIC, as the programs report
+out = subprocess.run([sys.argv[1]], cwd=sys.argv[2], capture_output=True, text=True, timeout=60).stdout
+line = next(l for l in out.splitlines() if l.startswith("first-paint "))
+_, at, rss = line.split()[:3]
+print("%.3f %.3f" % ((int(at) - start) / 1e6, int(rss) / 1024))
 PYEOF
+}
+ours() { painted "$work/bench_startup_probe"; }
+empty_window() { painted "$work/bench_empty_qt_window"; }
+ours_ms() { ours | cut -d' ' -f1; }
+
+# The first run in the fresh folder renders every icon (a user's first start)
+# and warms the file caches; the measured runs find the icon cache it kept.
+echo "first start, no icon cache: yimingfang $(ours) (ms, MB)"
+empty_window >/dev/null
+ALT_NAMES="yimingfang empty-Qt-window" alternate_rounds "$runs" ours empty_window \
+    "first painted frame, ms (goal <= 2.0x)" "resident MB at that moment (goal < 55 MB)"
+
+# mapped_ms COMMAND...: ms from starting COMMAND to its first window on screen;
+# the program is ended after.
+mapped_ms() {
+    local t0 t1 pid
+    t0=$(date +%s%N)
+    "$@" >/dev/null 2>&1 &
+    pid=$!
+    until xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            echo "$1 ended without a window" >&2
+            return 1
+        fi
+        sleep 0.002
+    done
+    t1=$(date +%s%N)
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", (b - a) / 1e6 }'
+}
+thunar_ms() { mapped_ms thunar --bulk-rename; }
+krename_ms() { mapped_ms krename; }
+
+for peer in thunar krename; do
+    if ! command -v "$peer" >/dev/null; then
+        echo "$peer: not installed, left out"
+        continue
+    fi
+    if ! command -v xdotool >/dev/null; then
+        echo "$peer: xdotool (to see its window) is not installed, left out"
+        continue
+    fi
+    "${peer}_ms" >/dev/null # warm
+    ALT_NAMES="yimingfang $peer" alternate_rounds "$runs" ours_ms "${peer}_ms" \
+        "first window, ms (ours painted, $peer mapped; goal for thunar <= 1.0x)"
+done

@@ -10,7 +10,33 @@ namespace {
 // chunk's unused room is little.
 constexpr std::size_t kChunkBytes = 256 * 1024;
 
+// A sort takes at most a handful at once.
+constexpr std::size_t kPooledLists = 6;
+
+std::vector<std::vector<std::int32_t>>& IndexListPool() {
+    thread_local std::vector<std::vector<std::int32_t>> pool;
+    return pool;
+}
+
 } // namespace
+
+std::vector<std::int32_t> TakeRowIndexList() {
+    std::vector<std::vector<std::int32_t>>& pool = IndexListPool();
+    if (pool.empty()) {
+        return {};
+    }
+    std::vector<std::int32_t> list = std::move(pool.back());
+    pool.pop_back();
+    list.clear();
+    return list;
+}
+
+void GiveBackRowIndexList(std::vector<std::int32_t>&& list) {
+    std::vector<std::vector<std::int32_t>>& pool = IndexListPool();
+    if (pool.size() < kPooledLists && list.capacity() > 0) {
+        pool.push_back(std::move(list));
+    }
+}
 
 CMemBlock GridRowStore::CopyOf(int row) const {
     const auto bytes = GetAt(row);
@@ -28,15 +54,15 @@ std::vector<std::int32_t> GridRowStore::StorageOrder(int first) const {
     for (std::size_t c = 1; c < starts.size(); ++c) {
         starts[c] += starts[c - 1];
     }
-    std::vector<std::int32_t> order(m_places.size() - std::size_t(first));
+    std::vector<std::int32_t> order = TakeRowIndexList();
+    order.resize(m_places.size() - std::size_t(first));
     for (std::size_t row = std::size_t(first); row < m_places.size(); ++row) {
         order[starts[m_places[row].chunk]++] = static_cast<std::int32_t>(row);
     }
     return order;
 }
 
-GridRowStore::Place GridRowStore::Store(GridRowRecord::Bytes record) {
-    const auto size = static_cast<std::size_t>(std::max(record.GetSize(), 0));
+std::vector<std::uint8_t>& GridRowStore::ChunkWithRoom(std::size_t size) {
     if (m_chunks.empty() || m_chunks.back().capacity() - m_chunks.back().size() < size + 1) {
         m_chunks.emplace_back().reserve(std::max(kChunkBytes, size + 1));
     }
@@ -45,6 +71,21 @@ GridRowStore::Place GridRowStore::Store(GridRowRecord::Bytes record) {
     if (chunk.size() % 2 != 0) {
         chunk.push_back(0);
     }
+    return chunk;
+}
+
+GridRowStore::Place GridRowStore::Append(std::size_t size) {
+    std::vector<std::uint8_t>& chunk = ChunkWithRoom(size);
+    const Place place{static_cast<std::uint32_t>(m_chunks.size() - 1), static_cast<std::uint32_t>(chunk.size()),
+                      static_cast<std::uint32_t>(size)};
+    m_live += size;
+    chunk.resize(chunk.size() + size); // within the reserved capacity: the chunk never moves
+    return place;
+}
+
+GridRowStore::Place GridRowStore::Store(GridRowRecord::Bytes record) {
+    const auto size = static_cast<std::size_t>(std::max(record.GetSize(), 0));
+    std::vector<std::uint8_t>& chunk = ChunkWithRoom(size);
     const Place place{static_cast<std::uint32_t>(m_chunks.size() - 1), static_cast<std::uint32_t>(chunk.size()),
                       static_cast<std::uint32_t>(size)};
     m_live += size;
@@ -52,6 +93,70 @@ GridRowStore::Place GridRowStore::Store(GridRowRecord::Bytes record) {
         chunk.insert(chunk.end(), record.GetData(), record.GetData() + size);
     }
     return place;
+}
+
+bool GridRowStore::Holds(const void* data) const noexcept {
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    for (const std::vector<std::uint8_t>& chunk : m_chunks) {
+        if (std::greater_equal<>()(p, chunk.data()) && std::less<>()(p, chunk.data() + chunk.capacity())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool GridRowStore::ReplaceCellText(int row, int column, std::u16string_view text, const GridRowRecord::Format& format) {
+    if (!IsValid(row) || column < 0) {
+        return false;
+    }
+    const GridRowRecord::Bytes bytes = *GetAt(row);
+    const GridRowRecord::CellSpan cell = GridRowRecord::FindCell(bytes, column, format);
+    if (!cell.Exists() || cell.TextStart() > cell.end || (!text.empty() && Holds(text.data()))) {
+        // A cell the record lacks (or cut short) is padded on a copy; so is a
+        // text read from this very store.
+        return Edit(row, [&](CMemBlock& record) { return GridRowRecord::ReplaceCellText(record, column, text, format); });
+    }
+    Place& place = m_places[std::size_t(row)];
+    const auto textStart = static_cast<std::size_t>(cell.TextStart());
+    const auto oldEnd = static_cast<std::size_t>(cell.end);
+    const std::size_t tail = place.size - oldEnd;
+    const std::size_t newBytes = text.size() * 2;
+    const std::size_t oldBytes = oldEnd - textStart;
+    std::uint8_t* data = m_chunks[place.chunk].data() + place.offset;
+    if (newBytes <= oldBytes) {
+        if (newBytes > 0) {
+            std::memcpy(data + textStart, text.data(), newBytes);
+        }
+        std::memmove(data + textStart + newBytes, data + oldEnd, tail);
+        place.size -= static_cast<std::uint32_t>(oldBytes - newBytes);
+        m_live -= oldBytes - newBytes;
+        m_waste += oldBytes - newBytes;
+        return true;
+    }
+    const std::size_t growth = newBytes - oldBytes;
+    std::vector<std::uint8_t>& chunk = m_chunks[place.chunk];
+    if (place.offset + place.size == chunk.size() && chunk.capacity() - chunk.size() >= growth) {
+        chunk.resize(chunk.size() + growth); // within the capacity: `data` stays
+        std::memmove(data + textStart + newBytes, data + oldEnd, tail);
+        std::memcpy(data + textStart, text.data(), newBytes);
+        place.size += static_cast<std::uint32_t>(growth);
+        m_live += growth;
+        return true;
+    }
+    // Written anew at the end straight from the old bytes and the text; the
+    // old chunk keeps its bytes (a chunk is never reallocated), so `data`
+    // stays readable while the new place is filled.
+    const Place old = place;
+    const Place fresh = Append(old.size + growth);
+    std::uint8_t* to = m_chunks[fresh.chunk].data() + fresh.offset;
+    std::memcpy(to, data, textStart);
+    std::memcpy(to + textStart, text.data(), newBytes);
+    std::memcpy(to + textStart + newBytes, data + oldEnd, tail);
+    m_places[std::size_t(row)] = fresh;
+    m_waste += old.size;
+    m_live -= old.size;
+    Compact();
+    return true;
 }
 
 void GridRowStore::Replace(int row, const CMemBlock& record) {
@@ -148,12 +253,24 @@ void GridRowStore::Reorder(std::span<const std::int32_t> order) {
     if (order.size() != m_places.size()) {
         return;
     }
-    std::vector<Place> sorted;
+    // The places swap with a list kept from the last reorder (see TakeRowIndexList).
+    std::vector<Place>& sorted = SparePlaces();
+    sorted.clear();
     sorted.reserve(m_places.size());
     for (const std::int32_t from : order) {
         sorted.push_back(m_places[std::size_t(from)]);
     }
     m_places.swap(sorted);
+}
+
+std::vector<GridRowStore::Place>& GridRowStore::SparePlaces() {
+    thread_local std::vector<Place> spare;
+    return spare;
+}
+
+void GridRowStore::ReleaseWorkingMemory() {
+    std::vector<Place>().swap(SparePlaces());
+    std::vector<std::vector<std::int32_t>>().swap(IndexListPool());
 }
 
 void GridRowStore::Swap(GridRowStore& other) noexcept {

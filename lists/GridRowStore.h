@@ -13,8 +13,17 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <span>
+#include <string_view>
 #include <vector>
+
+// Index lists the size of the list (sort orders, storage orders) are taken
+// from and given back to a pool of the calling thread: a sort of a million
+// rows needs several, and touching fresh memory for them costs more in page
+// faults than the sort itself. A taken list comes empty, its room kept.
+std::vector<std::int32_t> TakeRowIndexList();
+void GiveBackRowIndexList(std::vector<std::int32_t>&& list);
 
 class GridRowStore {
 public:
@@ -58,14 +67,24 @@ public:
         return true;
     }
 
+    // Replaces the text of cell `column` of the row as
+    // GridRowRecord::ReplaceCellText does, on the stored bytes: a text that is
+    // not longer is written in place, and so is a longer one when the record
+    // ends its chunk with room after it; else the record is written once at
+    // the end. False for a row outside the store or a column below 0.
+    bool ReplaceCellText(int row, int column, std::u16string_view text,
+                         const GridRowRecord::Format& format = GridRowRecord::Format());
+
     // Calls visit(row, bytes) for rows first..count-1 in the order the
     // records lie in memory, chunk by chunk: after a sort the rows' order
     // is not the records' order, and a walk in row order would miss the
     // cache on nearly every record of a long list.
     template <typename Visit> void ForEachInStorageOrder(int first, Visit&& visit) const {
-        for (const std::int32_t row : StorageOrder(first)) {
+        std::vector<std::int32_t> order = StorageOrder(first);
+        for (const std::int32_t row : order) {
             visit(row, *GetAt(row));
         }
+        GiveBackRowIndexList(std::move(order));
     }
 
     void Reserve(int count);
@@ -84,6 +103,9 @@ public:
     void Reorder(std::span<const std::int32_t> order);
 
     void Swap(GridRowStore& other) noexcept;
+    // Frees the working memory this thread keeps for sorting and reordering
+    // (the pool above included): the list it was sized for went.
+    static void ReleaseWorkingMemory();
     friend bool operator==(const GridRowStore& a, const GridRowStore& b);
 
 private:
@@ -93,9 +115,17 @@ private:
         std::uint32_t size;
     };
 
+    static std::vector<Place>& SparePlaces();
     // Rows first..count-1 grouped by chunk, chunks in order.
     std::vector<std::int32_t> StorageOrder(int first) const;
+    // The last chunk, or a new one, with room for `size` bytes at an even start.
+    std::vector<std::uint8_t>& ChunkWithRoom(std::size_t size);
     Place Store(GridRowRecord::Bytes record);
+    // Room for `size` bytes at the end (an even start); the bytes are the
+    // caller's to write.
+    Place Append(std::size_t size);
+    // True when `data` points into one of the chunks.
+    bool Holds(const void* data) const noexcept;
     void Replace(int row, const CMemBlock& record);
     // Rewrites the records in row order into fresh chunks.
     void Compact();

@@ -69,8 +69,21 @@ std::uint64_t OrderedBits(double value) noexcept {
     return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t(1) << 63);
 }
 
-template <typename Key> std::vector<KeyedRow> KeyRows(const Key* keys, std::size_t count) {
-    std::vector<KeyedRow> rows(count);
+// The keyed rows and the radix sort's second list live from one sort to the
+// next on their thread (see TakeRowIndexList).
+struct KeyedLists {
+    std::vector<KeyedRow> rows;
+    std::vector<KeyedRow> buffer;
+};
+
+KeyedLists& ThreadKeyedLists() {
+    thread_local KeyedLists lists;
+    return lists;
+}
+
+template <typename Key> std::vector<KeyedRow>& KeyRows(const Key* keys, std::size_t count) {
+    std::vector<KeyedRow>& rows = ThreadKeyedLists().rows;
+    rows.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
         rows[i] = {OrderedBits(keys[i]), static_cast<std::uint32_t>(i)};
     }
@@ -89,7 +102,7 @@ void RadixSortByKey(std::vector<KeyedRow>& rows) {
             ++counts[std::size_t(b)][(r.key >> (8 * b)) & 0xFFu];
         }
     }
-    std::vector<KeyedRow> buffer;
+    std::vector<KeyedRow>& buffer = ThreadKeyedLists().buffer;
     for (int b = 0; b < 8; ++b) {
         std::array<std::uint32_t, 256>& count = counts[std::size_t(b)];
         if (count[(rows[0].key >> (8 * b)) & 0xFFu] == rows.size()) {
@@ -108,7 +121,8 @@ void RadixSortByKey(std::vector<KeyedRow>& rows) {
 }
 
 std::vector<std::int32_t> RowsOf(const std::vector<KeyedRow>& rows) {
-    std::vector<std::int32_t> order(rows.size());
+    std::vector<std::int32_t> order = TakeRowIndexList();
+    order.resize(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         order[i] = static_cast<std::int32_t>(rows[i].row);
     }
@@ -117,12 +131,48 @@ std::vector<std::int32_t> RowsOf(const std::vector<KeyedRow>& rows) {
 
 // Rows in ascending key order; equal keys keep their order.
 template <typename Key> std::vector<std::int32_t> StableOrder(const Key* keys, std::size_t count) {
-    std::vector<KeyedRow> rows = KeyRows(keys, count);
+    std::vector<KeyedRow>& rows = KeyRows(keys, count);
     RadixSortByKey(rows);
     return RowsOf(rows);
 }
 
+template <typename Item> std::vector<Item>& ThreadSpareList() {
+    thread_local std::vector<Item> spare;
+    return spare;
+}
+
 } // namespace
+
+GridSortKeyLists& ThreadSortKeyLists() {
+    thread_local GridSortKeyLists lists;
+    lists.IntKeys.RemoveAll();
+    lists.RealKeys.RemoveAll();
+    lists.Int64Keys.RemoveAll();
+    lists.ExactBytes.clear();
+    lists.ExactEnds.clear();
+    return lists;
+}
+
+template <typename Item> void Free(std::vector<Item>& list) {
+    std::vector<Item>().swap(list);
+}
+
+void ReleaseGridSortMemory() {
+    GridSortKeyLists& lists = ThreadSortKeyLists();
+    Free(lists.IntKeys.Items());
+    Free(lists.RealKeys.Items());
+    Free(lists.Int64Keys.Items());
+    Free(lists.ExactBytes);
+    Free(lists.ExactEnds);
+    Free(ThreadKeyedLists().rows);
+    Free(ThreadKeyedLists().buffer);
+    Free(ThreadSpareList<rg_ZhengShuShuZuLei::Cell>());
+    Free(ThreadSpareList<rg_XiaoShuShuZuLei::Cell>());
+    Free(ThreadSpareList<rg_ChangZhengShuShuZuLei::Cell>());
+    Free(ThreadSpareList<std::uint32_t>());
+    Free(ThreadSpareList<std::uint8_t>());
+    GridRowStore::ReleaseWorkingMemory();
+}
 
 void GridSortKeyLists::Reserve(int rows) {
     IntKeys.Reserve(rows);
@@ -286,7 +336,8 @@ template <typename List> void PermuteToRows(List& list, std::span<const std::int
         return;
     }
     auto& items = list.Items();
-    std::remove_reference_t<decltype(items)> sorted(items.size());
+    auto& sorted = ThreadSpareList<typename std::remove_reference_t<decltype(items)>::value_type>();
+    sorted.resize(items.size());
     for (std::size_t i = 0; i < visited.size(); ++i) {
         sorted[std::size_t(visited[i])] = items[i];
     }
@@ -306,12 +357,14 @@ void PutKeysInRowOrder(GridSortKeyLists& keys, std::span<const std::int32_t> vis
     for (std::size_t i = 0; i < visited.size(); ++i) {
         lengths[std::size_t(visited[i])] = keys.ExactEnds[i] - (i == 0 ? 0u : keys.ExactEnds[i - 1]);
     }
-    std::vector<std::uint32_t> ends(visited.size());
+    std::vector<std::uint32_t>& ends = ThreadSpareList<std::uint32_t>();
+    ends.resize(visited.size());
     std::uint32_t end = 0;
     for (std::size_t row = 0; row < visited.size(); ++row) {
         ends[row] = end += lengths[row];
     }
-    std::vector<std::uint8_t> bytes(keys.ExactBytes.size());
+    std::vector<std::uint8_t>& bytes = ThreadSpareList<std::uint8_t>();
+    bytes.resize(keys.ExactBytes.size());
     for (std::size_t i = 0; i < visited.size(); ++i) {
         const auto row = std::size_t(visited[i]);
         const std::uint32_t from = i == 0 ? 0u : keys.ExactEnds[i - 1];
@@ -332,7 +385,8 @@ std::vector<std::int32_t> ComputeGridSortOrder(const GridSortKeyLists& keys, boo
         const std::uint8_t* bytes = keys.ExactBytes.data();
         const std::uint32_t* ends = keys.ExactEnds.data();
         const auto begin = [ends](std::uint32_t row) { return row == 0 ? 0u : ends[row - 1]; };
-        std::vector<KeyedRow> rows(keys.ExactEnds.size());
+        std::vector<KeyedRow>& rows = ThreadKeyedLists().rows;
+        rows.resize(keys.ExactEnds.size());
         for (std::uint32_t i = 0; i < rows.size(); ++i) {
             std::uint64_t head = 0;
             const std::uint32_t from = begin(i);

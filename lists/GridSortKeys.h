@@ -8,6 +8,7 @@
 #include "base/CMemBlock.h"
 #include "base/CWString.h"
 #include "lists/GridRowRecord.h"
+#include "lists/GridRowStore.h"
 
 #include <cstdint>
 #include <span>
@@ -51,6 +52,12 @@ struct GridSortKeyLists {
     void Reserve(int rows);
     bool IsEmpty() const noexcept { return IntKeys.IsEmpty() && RealKeys.IsEmpty() && Int64Keys.IsEmpty(); }
 };
+
+// This thread's key lists, emptied, their room kept from the last sort (see
+// TakeRowIndexList).
+GridSortKeyLists& ThreadSortKeyLists();
+// Frees what the sorts of this thread keep between sorts.
+void ReleaseGridSortMemory();
 
 // Sum of code(t[i]) / base^i over i = 1..n, base 256 below code 256, else 65536.
 double TextOrderKey(std::u16string_view text);

@@ -1,4 +1,5 @@
 #include "lists/rg_QiaolunChaoLieKuang1.h"
+#include "lists/GridSortKeys.h"
 
 #include "base/ObjectStream.h"
 #include "base/ui/DisplayScale.h"
@@ -460,6 +461,8 @@ void rg_QiaolunChaoLieKuang1::ClearRows() {
     {
         std::unique_lock<rg_HuChiSuoLei> lock = LockForChange();
         Rows.Clear();
+        // What the sorts keep between sorts was sized for these rows.
+        ReleaseGridSortMemory();
         SelectedRows.RemoveAll();
         // No index may outlive its row: a later list would inherit it (a
         // first click on a new row would open its name for editing).
@@ -542,7 +545,8 @@ void rg_QiaolunChaoLieKuang1::ShiftIndicesForDelete(const std::vector<char>& doo
 }
 
 bool rg_QiaolunChaoLieKuang1::MoveIndicesWithOrder(std::span<const std::int32_t> order) {
-    std::vector<std::int32_t> newPosition(order.size());
+    std::vector<std::int32_t> newPosition = TakeRowIndexList();
+    newPosition.resize(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
         newPosition[std::size_t(order[i])] = static_cast<std::int32_t>(i);
     }
@@ -565,6 +569,7 @@ bool rg_QiaolunChaoLieKuang1::MoveIndicesWithOrder(std::span<const std::int32_t>
         }
         offsets.Items().swap(sorted);
     }
+    GiveBackRowIndexList(std::move(newPosition));
     return selectionMoved;
 }
 
@@ -597,9 +602,7 @@ int rg_QiaolunChaoLieKuang1::SetCellText(int row, int column, const CWString& te
     {
         std::unique_lock<rg_HuChiSuoLei> lock = LockForChange();
         const GridRowRecord::Format format = RecordFormat();
-        if (column < 0 || column >= Columns.GetCount() || !Rows.Edit(row, [&](CMemBlock& record) {
-                return GridRowRecord::ReplaceCellText(record, column, text.View(), format);
-            })) {
+        if (column < 0 || column >= Columns.GetCount() || !Rows.ReplaceCellText(row, column, text.View(), format)) {
             return 0;
         }
     }

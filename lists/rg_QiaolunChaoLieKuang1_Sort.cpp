@@ -27,10 +27,11 @@ int rg_QiaolunChaoLieKuang1::SortByColumn(int kind, int column) {
         // A parent-folder row stays on top in both directions.
         const auto first = Rows.GetAt(0);
         const int fixedRows = GridRowRecord::CellTextView(*first, 0, RecordFormat()) == kParentFolderName ? 1 : 0;
-        const std::vector<std::int32_t> order = SortRowStore(Rows, fixedRows, column, SortAscending == 1, kind);
+        std::vector<std::int32_t> order = SortRowStore(Rows, fixedRows, column, SortAscending == 1, kind);
         if (!order.empty()) {
             selectionMoved = MoveIndicesWithOrder(order) && MultiSelect == 1;
         }
+        GiveBackRowIndexList(std::move(order));
     }
     if (selectionMoved) {
         RaiseSelectionChanged();
@@ -53,11 +54,12 @@ int rg_QiaolunChaoLieKuang1::SortByKeys(std::span<const std::int64_t> keys) {
         for (const std::int64_t key : keys) {
             lists.Int64Keys.Add(key);
         }
-        const std::vector<std::int32_t> order = ComputeGridSortOrder(lists, SortAscending == 1);
+        std::vector<std::int32_t> order = ComputeGridSortOrder(lists, SortAscending == 1);
         if (count > 1 && !order.empty()) {
             Rows.Reorder(order);
             selectionMoved = MoveIndicesWithOrder(order) && MultiSelect == 1;
         }
+        GiveBackRowIndexList(std::move(order));
     }
     if (selectionMoved) {
         RaiseSelectionChanged();
@@ -67,7 +69,7 @@ int rg_QiaolunChaoLieKuang1::SortByKeys(std::span<const std::int64_t> keys) {
 }
 
 void rg_QiaolunChaoLieKuang1::SortRows(GridRowStore& rows, int column, int ascending, int kind) const {
-    SortRowStore(rows, 0, column, ascending != 0, kind);
+    GiveBackRowIndexList(SortRowStore(rows, 0, column, ascending != 0, kind));
 }
 
 std::vector<std::int32_t> rg_QiaolunChaoLieKuang1::SortRowStore(GridRowStore& rows, int first, int column,
@@ -77,24 +79,27 @@ std::vector<std::int32_t> rg_QiaolunChaoLieKuang1::SortRowStore(GridRowStore& ro
         return {};
     }
     const GridRowRecord::Format format = RecordFormat();
-    GridSortKeyLists keys;
+    GridSortKeyLists& keys = ThreadSortKeyLists();
     keys.Reserve(count - first);
-    std::vector<std::int32_t> visited;
+    std::vector<std::int32_t> visited = TakeRowIndexList();
     visited.reserve(std::size_t(count - first));
     rows.ForEachInStorageOrder(first, [&](int row, GridRowRecord::Bytes record) {
         visited.push_back(row - first);
         ExtractGridSortKey(record, column, kind, keys, format);
     });
     PutKeysInRowOrder(keys, visited);
-    const std::vector<std::int32_t> sorted = ComputeGridSortOrder(keys, ascending);
+    GiveBackRowIndexList(std::move(visited));
+    std::vector<std::int32_t> sorted = ComputeGridSortOrder(keys, ascending);
     if (sorted.empty()) {
         return {};
     }
-    std::vector<std::int32_t> order(static_cast<std::size_t>(count));
+    std::vector<std::int32_t> order = TakeRowIndexList();
+    order.resize(static_cast<std::size_t>(count));
     std::iota(order.begin(), order.begin() + first, 0);
     for (std::size_t i = 0; i < sorted.size(); ++i) {
         order[std::size_t(first) + i] = sorted[i] + first;
     }
+    GiveBackRowIndexList(std::move(sorted));
     rows.Reorder(order);
     return order;
 }

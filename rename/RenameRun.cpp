@@ -297,8 +297,9 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
             continue;
         }
         ++successes;
-        RenameLog.push_back({r, Record.FolderPath, newName, Record.OriginalName, stamp});
         grid.SetCellText(r, 0, newName);
+        // The record's names are made afresh for the next row: the log takes them.
+        RenameLog.push_back({r, Record.FolderPath, std::move(Record.NameStem), std::move(Record.OriginalName), stamp});
     }
 
     RunState = 0;

@@ -96,6 +96,52 @@ TEST(GridRowStore, RecordsStayExactThroughChangesAndRewrites) {
     EXPECT_TRUE(store.CopyOf(0).IsEmpty());
 }
 
+// A new cell text is written where the record lies when it is not longer,
+// and when the record ends the store with room after it; the record's bytes
+// come out as a rewrite of a copy would make them.
+TEST(GridRowStore, CellTextsAreReplacedWhereTheRecordLies) {
+    struct Case {
+        const char* what;
+        int row; // of rows 0..2; row 2 is the last record written
+        int column;
+        std::u16string text;
+        bool stays;
+    } const cases[] = {
+        {"same length", 0, 0, u"bbb", true},
+        {"shorter", 1, 0, u"c", true},
+        {"shorter, last cell", 1, 1, u"", true},
+        {"empty first cell", 0, 0, u"", true},
+        {"longer, last record", 2, 0, u"a longer name.jpg", true},
+        {"longer, middle record", 1, 0, u"a longer name.jpg", false},
+        {"a cell the record lacks", 0, 3, u"new", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GridRowStore store;
+        std::vector<CMemBlock> expected;
+        for (int n = 0; n < 3; ++n) {
+            expected.push_back(Record(n, 3));
+            store.Insert(-1, expected.back());
+        }
+        const std::uint8_t* before = store.GetAt(c.row)->GetData();
+        ASSERT_TRUE(store.ReplaceCellText(c.row, c.column, c.text));
+        GridRowRecord::ReplaceCellText(expected[std::size_t(c.row)], c.column, c.text);
+        ExpectRows(store, expected);
+        EXPECT_EQ(store.GetAt(c.row)->GetData() == before, c.stays);
+    }
+
+    GridRowStore store;
+    store.Insert(-1, Record(0, 3));
+    store.Insert(-1, Record(1, 5));
+    EXPECT_FALSE(store.ReplaceCellText(2, 0, u"x"));
+    EXPECT_FALSE(store.ReplaceCellText(0, -1, u"x"));
+    // A text read from the store itself, into a longer and a shorter cell.
+    const std::u16string_view longer = GridRowRecord::CellTextView(*store.GetAt(1), 0);
+    ASSERT_TRUE(store.ReplaceCellText(0, 1, longer));
+    ASSERT_TRUE(store.ReplaceCellText(1, 0, GridRowRecord::CellTextView(*store.GetAt(1), 0).substr(1)));
+    ExpectRows(store, {GridRowRecord::Build(0, 0, {u"aaa", u"bbbbb"}), GridRowRecord::Build(1, 1, {u"bbbb", u"x"})});
+}
+
 // The keys sort beside their rows; the order must be the one the plain
 // comparison gives: NaN first, -0 equal to 0, equal keys in row order.
 TEST(GridSortOrder, KeysInPlaceKeepTheComparisonOrder) {

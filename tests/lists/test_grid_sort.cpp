@@ -300,3 +300,54 @@ TEST(GridSort, SelectionAndPreviewMoveWithTheirRows) {
 }
 
 } // namespace
+
+// The sorts keep their working lists from one sort to the next (a fresh
+// list for a million rows costs more than the sort): whatever a larger or
+// another kind of sort left in them, each sort comes out as the same sort
+// with nothing kept; clearing the rows gives the room back.
+TEST(GridSort, KeptWorkingListsNeverLeakIntoTheNextSort) {
+    const auto fill = [](Grid& grid, int rows, int seed) {
+        grid.InsertColumn(-1, CWString(u"文件名"));
+        grid.InsertColumn(-1, CWString(u"时间"));
+        for (int i = 0; i < rows; ++i) {
+            const int n = (i * 7919 + seed) % 1009;
+            CWString name(u"IMG_");
+            name.AppendInt(n % 97);
+            name += n % 3 == 0 ? u".jpg" : u".png";
+            CWString time(u"2023-");
+            time.AppendInt(1 + n % 12);
+            time += u"-15 08:30:00";
+            grid.AddRow(name, -1, n % 13 - 6, time.View());
+        }
+    };
+    struct Case {
+        int kind;
+        int column;
+        int rows;
+    } const cases[] = {{0, 0, 3000}, {4, 1, 200}, {13, 0, 3000}, {2, 1, 50}, {0, 0, 20}, {12, 0, 3000}, {4, 0, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", " << c.rows << " rows");
+        Grid fresh;
+        fill(fresh, c.rows, c.kind);
+        ReleaseGridSortMemory();
+        ASSERT_EQ(fresh.SortByColumn(c.kind, c.column), 1);
+        ASSERT_EQ(fresh.SortByColumn(c.kind, c.column), 1);
+        const std::vector<CWString> expected = Names(fresh);
+
+        Grid kept;
+        fill(kept, c.rows, c.kind);
+        Grid larger;
+        fill(larger, 4000, 1);
+        for (const int kind : {0, 2, 4, 13}) {
+            larger.SortByColumn(kind, kind == 2 ? 1 : 0);
+        }
+        ASSERT_EQ(kept.SortByColumn(c.kind, c.column), 1);
+        ASSERT_EQ(kept.SortByColumn(c.kind, c.column), 1);
+        EXPECT_EQ(Names(kept), expected);
+        std::vector<std::int32_t> room = TakeRowIndexList();
+        EXPECT_GE(room.capacity(), 4000u) << "the room of the larger sort is kept";
+        GiveBackRowIndexList(std::move(room));
+        larger.ClearRows();
+        EXPECT_EQ(TakeRowIndexList().capacity(), 0u) << "clearing the rows gives it back";
+    }
+}
