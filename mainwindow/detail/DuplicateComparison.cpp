@@ -53,6 +53,8 @@ DuplicateComparison::DuplicateComparison(DuplicateState& state, const rg_WenBenS
 void DuplicateComparison::Prepare() {
     // Candidates stay fixed during the comparison: their lengths and names
     // are taken once instead of once per pair.
+    static std::atomic<std::uint64_t> runs{0};
+    m_runNumber = runs.fetch_add(1) + 1;
     m_stop = 0;
     m_pending = 0;
     m_tasksPosted = 0;
@@ -63,9 +65,12 @@ void DuplicateComparison::Prepare() {
     m_count = m_candidates.GetCount();
     m_paths.assign(static_cast<std::size_t>(m_count), CWString());
     m_lengths.assign(static_cast<std::size_t>(m_count), 0);
-    m_names.clear();
-    if (!m_options.ContentKind)
-        m_names.resize(static_cast<std::size_t>(m_count));
+    m_nameUnits.clear();
+    m_nameStarts.clear();
+    if (!m_options.ContentKind) {
+        m_nameStarts.reserve(static_cast<std::size_t>(m_count) + 1);
+        m_nameStarts.push_back(0);
+    }
     m_lastPump = NowMs();
     for (std::int32_t k = 0; k < m_count; ++k) {
         const auto u = static_cast<std::size_t>(k);
@@ -75,8 +80,11 @@ void DuplicateComparison::Prepare() {
         if (m_options.ContentKind) {
             m_lengths[u] = GetPathSize(m_paths[u]);
         } else {
-            m_names[u] = GetMainName(m_paths[u]).ToU16();
-            m_lengths[u] = static_cast<std::int64_t>(m_names[u].size());
+            const CWString name = GetMainName(m_paths[u]);
+            const std::u16string_view units = name.View();
+            m_nameUnits.insert(m_nameUnits.end(), units.begin(), units.end());
+            m_nameStarts.push_back(m_nameUnits.size());
+            m_lengths[u] = static_cast<std::int64_t>(units.size());
         }
     }
     m_matched = std::make_unique<std::atomic<std::uint8_t>[]>(static_cast<std::size_t>(std::max(m_count, 0)));
@@ -127,7 +135,9 @@ void DuplicateComparison::Run() {
     record.Owner = this;
     record.SimilarityThreshold = m_options.SimilarityThreshold;
     record.ContentKind = m_options.ContentKind ? 1 : 0;
-    const std::int32_t block = BlockSize();
+    m_block = BlockSize();
+    // One block is less work than waking a worker and waiting for it.
+    const bool oneBlock = m_block >= m_count;
 
     for (std::int32_t i = 0; i < m_count && !Stopping(); ++i) {
         PumpIfDue();
@@ -137,19 +147,25 @@ void DuplicateComparison::Run() {
             continue;
         if (!TakeReference(record, i))
             continue;
-        for (std::int32_t first = 0; first < m_count && !Stopping(); first += block) {
-            const std::int32_t end = std::min(m_count, first + block);
+        if (oneBlock) {
+            m_pending.fetch_add(1);
+            RunBlock(record, 0);
+            continue;
+        }
+        for (std::int32_t first = 0; first < m_count && !Stopping(); first += m_block) {
+            const std::int32_t end = std::min(m_count, first + m_block);
             bool any = false;
             for (std::int32_t j = first; j < end && !any; ++j)
                 any = j != i && !IsMatched(j);
             if (!any)
                 continue;
             m_pending.fetch_add(1);
-            ++m_tasksPosted;
-            if (runHere)
+            if (runHere) {
                 RunBlock(record, first);
-            else
+            } else {
+                ++m_tasksPosted;
                 m_state.Pool.AddTask(reinterpret_cast<std::intptr_t>(&record), first);
+            }
         }
         WaitForTasks();
     }
@@ -176,10 +192,11 @@ bool DuplicateComparison::TakeReference(TaskRecord& record, std::int32_t i) {
         // An unreadable or empty reference is similar to nothing.
         return !record.ReferenceText.IsEmpty();
     }
-    const std::u16string& name = m_names[static_cast<std::size_t>(i)];
+    const auto u = static_cast<std::size_t>(i);
+    const std::u16string_view name(m_nameUnits.data() + m_nameStarts[u], m_nameStarts[u + 1] - m_nameStarts[u]);
     for (char16_t c : record.ReferenceText.View())
         m_charBits[c >> 6] = 0;
-    record.ReferenceText = std::u16string_view(name);
+    record.ReferenceText = name;
     record.ReferenceLength = static_cast<std::int64_t>(name.size());
     record.ReferenceChars.Clear();
     for (char16_t c : name) {
@@ -193,11 +210,13 @@ std::int32_t DuplicateComparison::BlockSize() const {
     if (m_options.BlockSize > 0)
         return m_options.BlockSize;
     const std::int32_t workers = std::max(1, m_options.Workers);
-    // Names cost nanoseconds a pair: few large blocks keep the hand-over
-    // cheap. Texts cost microseconds: smaller blocks share the load.
+    // Names cost nanoseconds a pair: a task must hold tens of thousands of
+    // them to outweigh waking a worker and waiting for it (microseconds
+    // each). Texts cost microseconds a pair: small blocks share the load.
+    constexpr std::int32_t kNamesPerTask = 32768;
     const std::int32_t share =
         (m_count + workers * (m_options.ContentKind ? 8 : 2) - 1) / (workers * (m_options.ContentKind ? 8 : 2));
-    return std::max(m_options.ContentKind ? 1 : 512, share);
+    return std::max(m_options.ContentKind ? 1 : kNamesPerTask, share);
 }
 
 void DuplicateComparison::RunTask(std::intptr_t number1, std::intptr_t number2) {
@@ -222,12 +241,19 @@ void DuplicateComparison::PreparePool(rg_QiaolunXianChengChiLei& pool, const CRe
         receiver);
 }
 
+void DuplicateComparison::NoteTaskThread() {
+    // Run numbers are never reused, so one value per thread is enough.
+    thread_local std::uint64_t notedRun = 0;
+    if (notedRun == m_runNumber)
+        return;
+    notedRun = m_runNumber;
+    std::lock_guard lock(m_threadsMutex);
+    m_taskThreads.insert(GetCurrentThreadId());
+}
+
 void DuplicateComparison::RunBlock(TaskRecord& record, std::int32_t first) {
-    {
-        std::lock_guard lock(m_threadsMutex);
-        m_taskThreads.insert(GetCurrentThreadId());
-    }
-    const std::int32_t end = std::min(m_count, first + BlockSize());
+    NoteTaskThread();
+    const std::int32_t end = static_cast<std::int32_t>(std::min<std::int64_t>(m_count, std::int64_t(first) + m_block));
     for (std::int32_t j = std::max(0, first); j < end && !Stopping(); ++j) {
         if (j != record.ReferenceIndex && !IsMatched(j))
             CompareFilePair(record, j);
@@ -256,19 +282,27 @@ void DuplicateComparison::CompareFilePair(rg_DuoXianChengBiJiaoCanShu& base, std
 
 bool DuplicateComparison::CountNameHits(const TaskRecord& record, std::int32_t j, std::int32_t& hits,
                                         std::int32_t& count) const {
-    const std::u16string& name = m_names[static_cast<std::size_t>(j)];
-    const std::int32_t n = static_cast<std::int32_t>(name.size());
-    const std::int32_t threshold = record.SimilarityThreshold;
+    const auto u = static_cast<std::size_t>(j);
+    const char16_t* name = m_nameUnits.data() + m_nameStarts[u];
+    const auto n = static_cast<std::int32_t>(m_nameStarts[u + 1] - m_nameStarts[u]);
+    // The least number of hits that reaches the threshold, and the misses
+    // that still leave it in reach: the loop stops as soon as either is decided.
+    const std::int64_t scaled = static_cast<std::int64_t>(record.SimilarityThreshold) * n;
+    const std::int64_t need = scaled <= 0 ? 0 : (scaled + 99) / 100;
+    const std::int64_t allowedMisses = n - need;
     count = n;
     hits = 0;
+    if (need == 0)
+        return n > 0;
+    std::int64_t misses = 0;
     for (std::int32_t s = 0; s < n; ++s) {
-        const char16_t c = name[static_cast<std::size_t>(s)];
-        if ((m_charBits[c >> 6] >> (c & 63)) & 1)
-            ++hits;
-        if (Reaches(hits, n, threshold))
+        const char16_t c = name[s];
+        if ((m_charBits[c >> 6] >> (c & 63)) & 1) {
+            if (++hits >= need)
+                break;
+        } else if (++misses > allowedMisses) {
             break;
-        if (!Reaches(hits + (n - s - 1), n, threshold))
-            break;
+        }
     }
     return n > 0;
 }
