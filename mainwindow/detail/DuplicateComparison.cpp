@@ -26,6 +26,22 @@ namespace {
 
 constexpr std::int64_t kPumpIntervalMs = 20;
 
+// Hits of a name's code units among the reference's (one bit each), counted
+// until `need` hits reach the threshold or too many misses put it out of reach.
+inline std::int32_t CountHits(const std::uint64_t* bits, const char16_t* name, std::int32_t n, std::int32_t need) {
+    if (need == 0)
+        return 0;
+    const std::int32_t allowedMisses = n - need;
+    std::int32_t hits = 0;
+    for (std::int32_t s = 0; s < n; ++s) {
+        const char16_t c = name[s];
+        hits += static_cast<std::int32_t>((bits[c >> 6] >> (c & 63)) & 1);
+        if (hits >= need || s + 1 - hits > allowedMisses)
+            break;
+    }
+    return hits;
+}
+
 std::int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -93,8 +109,20 @@ void DuplicateComparison::Prepare() {
         for (std::int32_t k = 0; k < m_count; ++k)
             m_matched[static_cast<std::size_t>(k)].store(m_state.MatchedCandidates.Contains(k) ? 1 : 0);
     }
-    if (!m_options.ContentKind)
+    if (!m_options.ContentKind) {
         m_charBits.assign(65536 / 64, 0);
+        // Hits a name of each length needs: the least h with h x 100 >= threshold x length.
+        std::size_t longest = 0;
+        for (std::int32_t k = 0; k < m_count; ++k)
+            longest = std::max(longest, m_nameStarts[static_cast<std::size_t>(k) + 1] -
+                                            m_nameStarts[static_cast<std::size_t>(k)]);
+        m_needHits.resize(longest + 1);
+        for (std::size_t n = 0; n <= longest; ++n) {
+            const std::int64_t scaled =
+                static_cast<std::int64_t>(m_options.SimilarityThreshold) * static_cast<std::int64_t>(n);
+            m_needHits[n] = static_cast<std::int32_t>(scaled <= 0 ? 0 : (scaled + 99) / 100);
+        }
+    }
 }
 
 void DuplicateComparison::OpenCache() {
@@ -254,6 +282,14 @@ void DuplicateComparison::NoteTaskThread() {
 void DuplicateComparison::RunBlock(TaskRecord& record, std::int32_t first) {
     NoteTaskThread();
     const std::int32_t end = static_cast<std::int32_t>(std::min<std::int64_t>(m_count, std::int64_t(first) + m_block));
+    if (!record.ContentKind) {
+        RunNameBlock(record, first, end);
+        if (m_pending.fetch_sub(1) == 1) {
+            std::lock_guard lock(m_waitMutex);
+            m_tasksDone.notify_all();
+        }
+        return;
+    }
     for (std::int32_t j = std::max(0, first); j < end && !Stopping(); ++j) {
         if (j != record.ReferenceIndex && !IsMatched(j))
             CompareFilePair(record, j);
@@ -282,29 +318,41 @@ void DuplicateComparison::CompareFilePair(rg_DuoXianChengBiJiaoCanShu& base, std
 
 bool DuplicateComparison::CountNameHits(const TaskRecord& record, std::int32_t j, std::int32_t& hits,
                                         std::int32_t& count) const {
+    (void)record; // the threshold is the run's, in m_needHits
     const auto u = static_cast<std::size_t>(j);
     const char16_t* name = m_nameUnits.data() + m_nameStarts[u];
     const auto n = static_cast<std::int32_t>(m_nameStarts[u + 1] - m_nameStarts[u]);
-    // The least number of hits that reaches the threshold, and the misses
-    // that still leave it in reach: the loop stops as soon as either is decided.
-    const std::int64_t scaled = static_cast<std::int64_t>(record.SimilarityThreshold) * n;
-    const std::int64_t need = scaled <= 0 ? 0 : (scaled + 99) / 100;
-    const std::int64_t allowedMisses = n - need;
     count = n;
-    hits = 0;
-    if (need == 0)
-        return n > 0;
-    std::int64_t misses = 0;
-    for (std::int32_t s = 0; s < n; ++s) {
-        const char16_t c = name[s];
-        if ((m_charBits[c >> 6] >> (c & 63)) & 1) {
-            if (++hits >= need)
-                break;
-        } else if (++misses > allowedMisses) {
-            break;
-        }
-    }
+    hits = CountNameHitsUpTo(name, n);
     return n > 0;
+}
+
+std::int32_t DuplicateComparison::CountNameHitsUpTo(const char16_t* name, std::int32_t n) const {
+    return CountHits(m_charBits.data(), name, n, m_needHits[static_cast<std::size_t>(n)]);
+}
+
+void DuplicateComparison::RunNameBlock(TaskRecord& record, std::int32_t first, std::int32_t end) {
+    // CompareFilePair for names, with the loop's invariants taken out of it.
+    const std::int64_t referenceLength = record.ReferenceLength;
+    const std::int32_t reference = record.ReferenceIndex;
+    const std::size_t* starts = m_nameStarts.data();
+    const char16_t* units = m_nameUnits.data();
+    const std::uint64_t* bits = m_charBits.data();
+    const std::int32_t* needHits = m_needHits.data();
+    for (std::int32_t j = std::max(0, first); j < end; ++j) {
+        if ((j & 255) == 0 && Stopping())
+            break;
+        if (j == reference || IsMatched(j))
+            continue;
+        const auto u = static_cast<std::size_t>(j);
+        const auto n = static_cast<std::int32_t>(starts[u + 1] - starts[u]);
+        const std::int64_t difference = n > referenceLength ? n - referenceLength : referenceLength - n;
+        if (difference > std::min<std::int64_t>(n, referenceLength) || n == 0)
+            continue;
+        const std::int32_t need = needHits[n];
+        if (CountHits(bits, units + starts[u], n, need) >= need)
+            RecordMatch(record, j);
+    }
 }
 
 bool DuplicateComparison::LoadCachedSamples(std::int32_t j, std::u16string_view& samples, CWString& buffer,

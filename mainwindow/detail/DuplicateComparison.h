@@ -124,6 +124,9 @@ private:
 
     // Counting: the number of samples and hits; false when the pair cannot be similar.
     bool CountNameHits(const TaskRecord& record, std::int32_t j, std::int32_t& hits, std::int32_t& count) const;
+    // Hits of a name against the reference's characters, up to the number that decides.
+    std::int32_t CountNameHitsUpTo(const char16_t* name, std::int32_t n) const;
+    void RunNameBlock(TaskRecord& record, std::int32_t first, std::int32_t end);
     bool CountTextHits(const TaskRecord& record, std::int32_t j, std::int32_t& hits, std::int32_t& count);
     // The cached samples of j: in memory a view of the stored text, from the
     // file read into `buffer`. False when j has none (or they cannot be read).
@@ -144,11 +147,12 @@ private:
     std::int32_t m_count = 0;
     std::int32_t m_block = 1; // BlockSize() of the current run
     std::vector<CWString> m_paths;
-    std::vector<std::int64_t> m_lengths;                    // file sizes, or the name lengths
+    std::vector<std::int64_t> m_lengths; // file sizes, or the name lengths
     // "文件名": the names without extension, one after another (names are
     // compared by the million: one buffer keeps them together in the cache).
     std::vector<char16_t> m_nameUnits;
     std::vector<std::size_t> m_nameStarts;                  // m_count + 1 entries
+    std::vector<std::int32_t> m_needHits;                   // by name length: hits that reach the threshold
     std::vector<std::uint64_t> m_charBits;                  // "文件名": the reference's code units, one bit each
     std::unique_ptr<std::atomic<std::uint8_t>[]> m_matched; // written under ResultLock
     bool m_cacheInFile = false;
