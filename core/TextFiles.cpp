@@ -8,7 +8,6 @@
 #include "text/LineHelpers.h"
 #include "text/TextServices.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -108,20 +107,35 @@ bool LooksLikeUtf8(std::string_view bytes) {
     const auto continuation = [](std::uint64_t w) { return w & ~(w << 1) & kHigh; };
     const auto lead2 = [](std::uint64_t w) { return w & (w << 1) & ~(w << 2) & kHigh; };
     const auto lead3 = [](std::uint64_t w) { return w & (w << 1) & (w << 2) & ~(w << 3) & kHigh; };
+    // Per-byte counters (0 or 1 added per word, so 255 words at most), summed
+    // across the bytes when they could overflow: no popcount instruction needed.
+    const auto sumBytes = [](std::uint64_t counters) {
+        return static_cast<size_t>(((counters & 0x00FF00FF00FF00FFULL) + ((counters >> 8) & 0x00FF00FF00FF00FFULL)) *
+                                       0x0001000100010001ULL >>
+                                   48);
+    };
     size_t nonAscii = 0;
     size_t valid2 = 0;
     size_t valid3 = 0;
     size_t i = 0;
     // Whole words whose two following bytes are in the block too.
-    for (; i + 10 <= n; i += 8) {
-        const std::uint64_t w = load(i);
-        if ((w & kHigh) == 0) {
-            continue;
+    while (i + 10 <= n) {
+        std::uint64_t high = 0;
+        std::uint64_t two = 0;
+        std::uint64_t three = 0;
+        for (int words = 0; words < 255 && i + 10 <= n; ++words, i += 8) {
+            const std::uint64_t w = load(i);
+            if ((w & kHigh) == 0) {
+                continue;
+            }
+            const std::uint64_t next1 = continuation(load(i + 1));
+            high += (w & kHigh) >> 7;
+            two += (lead2(w) & next1) >> 7;
+            three += (lead3(w) & next1 & continuation(load(i + 2))) >> 7;
         }
-        const std::uint64_t next1 = continuation(load(i + 1));
-        nonAscii += static_cast<size_t>(std::popcount(w & kHigh));
-        valid2 += static_cast<size_t>(std::popcount(lead2(w) & next1));
-        valid3 += static_cast<size_t>(std::popcount(lead3(w) & next1 & continuation(load(i + 2))));
+        nonAscii += sumBytes(high);
+        valid2 += sumBytes(two);
+        valid3 += sumBytes(three);
     }
     const auto isContinuation = [p, n](size_t at) { return at < n && (p[at] & 0xC0) == 0x80; };
     for (; i < n; ++i) {
