@@ -54,7 +54,7 @@ iconv_ms() { # from-charset file
     awk -v s="$start" -v e="$end" 'BEGIN { printf "%.0f", (e - s) * 1000 }'
 }
 notepad_ms() { # build benchmark -> "read_ms display_ms"
-    RG_BENCH_UTF8_LOG="$LOG" RG_BENCH_GBK="$GBK" "$1/bench/bench_notepad_open" --benchmark_filter="^$2\$" \
+    RG_BENCH_UTF8_LOG="$LOG" RG_BENCH_GBK="$GBK" "$1/bench/bench_notepad_open" --benchmark_filter="^$2/" \
         --benchmark_format=json 2>/dev/null | python3 -c '
 import json, sys
 b = json.load(sys.stdin)["benchmarks"][0]
