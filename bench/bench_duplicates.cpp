@@ -176,7 +176,15 @@ void BM_NamesFloorLoop(benchmark::State& state) {
         state.counters["matched"] = static_cast<double>(std::count(matched.begin(), matched.end(), 1));
     }
 }
-BENCHMARK(BM_NamesFloorLoop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// cpu_time is the whole process's: on a loaded machine the processor time
+// of every thread is the fair figure beside a one-thread loop.
+BENCHMARK(BM_NamesFloorLoop)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(3);
 
 struct Members : CBaseObject {
     rg_QiaolunXianChengChiLei pool;
@@ -224,6 +232,7 @@ BENCHMARK(BM_NamesComparison)
     ->Args({1, 5})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
+    ->MeasureProcessCPUTime()
     ->Iterations(3);
 
 // 2,000 texts of 4-40 KB: Chinese phrases over 2,500 ideographs (the

@@ -30,7 +30,8 @@ work="$(mktemp -d /tmp/rg-compare-dups-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 
 # bench_value BINARY FILTER FIELD [ENV=VALUE...]: FIELD (real_time in ms, or a
-# counter) of the first run of the benchmark FILTER.
+# counter; "times" gives real_time and cpu_time) of the first run of the
+# benchmark FILTER.
 bench_value() {
     local binary=$1 filter=$2 field=$3
     shift 3
@@ -39,30 +40,32 @@ bench_value() {
 import json, sys
 for b in json.load(sys.stdin)["benchmarks"]:
     if b.get("run_type", "iteration") == "iteration":
-        print(b[sys.argv[1]]); break
+        field = sys.argv[1]
+        print(b[field] if field != "times" else "%s %s" % (b["real_time"], b["cpu_time"])); break
 ' "$field"
 }
 load() { cut -d' ' -f1 /proc/loadavg; }
 
-echo "== 文件名: comparison on 5 workers / one-thread loop of the same rule"
-printf '%-6s %6s %-8s %10s %10s %8s' round load names loop_ms ours_ms ratio
-[[ -n "$before" ]] && printf ' %10s %8s' before_ms ratio
+echo "== 文件名: comparison on 5 workers / one-thread loop of the same rule (wall ms; processor ms of the process)"
+printf '%-6s %6s %-7s %8s %8s %7s %8s %8s %7s' round load names loop_ms cpu ours_ms cpu ratio
+[[ -n "$before" ]] && printf ' %9s %8s %7s' before_ms cpu ratio
 echo
 for round in $(seq "$runs"); do
     for shape in 1 0; do
         name=$([[ $shape == 1 ]] && echo users || echo random)
         l=$(load)
-        floor=$(bench_value "$build/bench/bench_duplicates" "^BM_NamesFloorLoop/$shape/" real_time)
-        ours=$(bench_value "$build/bench/bench_duplicates" "^BM_NamesComparison/$shape/5/" real_time)
-        printf '%-6s %6s %-8s %10.1f %10.1f %7sx' "$round" "$l" "$name" "$floor" "$ours" "$(ratio "$ours" "$floor")"
+        read -r floor floorcpu <<<"$(bench_value "$build/bench/bench_duplicates" "^BM_NamesFloorLoop/$shape/" times)"
+        read -r ours ourscpu <<<"$(bench_value "$build/bench/bench_duplicates" "^BM_NamesComparison/$shape/5/" times)"
+        printf '%-6s %6s %-7s %8.0f %8.0f %8.0f %8.0f %6sx' "$round" "$l" "$name" "$floor" "$floorcpu" "$ours" \
+            "$ourscpu" "$(ratio "$ourscpu" "$floorcpu")"
         if [[ -n "$before" ]]; then
-            old=$(bench_value "$before/bench/bench_duplicates" "^BM_NamesComparison/$shape/5/" real_time)
-            printf ' %10.1f %7sx' "$old" "$(ratio "$old" "$floor")"
+            read -r old oldcpu <<<"$(bench_value "$before/bench/bench_duplicates" "^BM_NamesComparison/$shape/5/" times)"
+            printf ' %9.0f %8.0f %6sx' "$old" "$oldcpu" "$(ratio "$oldcpu" "$floorcpu")"
         fi
         echo
     done
 done
-echo "goal: users' names at most 1.0x"
+echo "goal: users' names at most 1.0x the loop (ratios of processor time)"
 
 echo "== 文本内容: 1 worker / 5 workers"
 for round in $(seq "${TEXT_RUNS:-2}"); do
