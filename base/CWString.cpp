@@ -3,8 +3,10 @@
 #include "base/LargeMemory.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace {
@@ -145,8 +147,97 @@ void CWString::MakeOwned(int minCapacity) {
     m_capacity = capacity;
 }
 
+namespace {
+
+// Decodes UTF-8 into `out`, which has room for one unit per byte (no
+// sequence gives more units than it has bytes); the units written. Bad bytes
+// give U+FFFD as Utf8ToUtf16 does. Runs of ASCII go eight bytes at a time.
+size_t DecodeUtf8Into(std::string_view bytes, char16_t* out) {
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    size_t i = 0;
+    size_t o = 0;
+    while (i < n) {
+        if (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, s + i, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                for (int b = 0; b < 8; ++b) {
+                    out[o + static_cast<size_t>(b)] = static_cast<char16_t>(s[i + static_cast<size_t>(b)]);
+                }
+                i += 8;
+                o += 8;
+                continue;
+            }
+        }
+        const unsigned char c = s[i];
+        if (c < 0x80) {
+            out[o++] = c;
+            ++i;
+            continue;
+        }
+        int need = 0;
+        char32_t cp = 0;
+        char32_t min = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            need = 1;
+            cp = c & 0x1F;
+            min = 0x80;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            need = 2;
+            cp = c & 0x0F;
+            min = 0x800;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            need = 3;
+            cp = c & 0x07;
+            min = 0x10000;
+        } else {
+            out[o++] = 0xFFFD;
+            ++i;
+            continue;
+        }
+        size_t k = 1;
+        for (; k <= static_cast<size_t>(need) && i + k < n; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80) {
+                break;
+            }
+            cp = (cp << 6) | (s[i + k] & 0x3F);
+        }
+        if (k != static_cast<size_t>(need) + 1 || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            out[o++] = 0xFFFD;
+            i += k; // the lead byte and the continuation bytes seen
+            continue;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out[o++] = char16_t(0xD800 + (cp >> 10));
+            out[o++] = char16_t(0xDC00 + (cp & 0x3FF));
+        } else {
+            out[o++] = char16_t(cp);
+        }
+        i += static_cast<size_t>(need) + 1;
+    }
+    return o;
+}
+
+} // namespace
+
 CWString CWString::FromUtf8(std::string_view bytes) {
-    return CWString(Utf8ToUtf16(bytes));
+    // Straight into the text's own buffer: a large file's text is not
+    // decoded into a scratch string and copied.
+    // A short text goes through the stack, so its buffer is no larger than it.
+    constexpr size_t kShort = 2048;
+    if (bytes.size() <= kShort) {
+        char16_t units[kShort];
+        return CWString(std::u16string_view(units, DecodeUtf8Into(bytes, units)));
+    }
+    CWString text;
+    if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max() - 1)) {
+        return CWString(Utf8ToUtf16(bytes));
+    }
+    char16_t* out = text.SetLengthForOverwrite(static_cast<int>(bytes.size()));
+    text.Truncate(static_cast<int>(DecodeUtf8Into(bytes, out)));
+    return text;
 }
 
 CWString CWString::FromCodePoint(char32_t cp) {

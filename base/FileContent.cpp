@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,18 +54,21 @@ int ReadAll(int fd, CMemBlock& bytes) {
 
 } // namespace
 
-FileResult ReadFileBytes(const CWString& path, CMemBlock& bytes) {
-    bytes.Clear();
+namespace {
+
+// Opens a regular file for reading: the descriptor (-1 on failure) and its size.
+int OpenRegularFile(const CWString& path, FileResult& result, off_t& size) {
     const std::string native = PathToNative(path.View());
     if (!UsableNativePath(native)) {
-        return {FileStatus::InvalidName, 0};
+        result = {FileStatus::InvalidName, 0};
+        return -1;
     }
     const int fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); // a pipe must not block us
     if (fd < 0) {
-        return FileResult::FromErrno(errno);
+        result = FileResult::FromErrno(errno);
+        return -1;
     }
     struct stat st {};
-    FileResult result;
     if (fstat(fd, &st) != 0) {
         result = FileResult::FromErrno(errno);
     } else if (S_ISDIR(st.st_mode)) {
@@ -73,16 +77,86 @@ FileResult ReadFileBytes(const CWString& path, CMemBlock& bytes) {
         result = {FileStatus::Failed, EINVAL};
     } else if (st.st_size > INT_MAX - 1) {
         result = {FileStatus::NoSpace, EFBIG};
-    } else if (!bytes.ResizeForOverwrite(static_cast<int>(st.st_size))) {
+    } else {
+        result = {};
+        size = st.st_size;
+        return fd;
+    }
+    close(fd);
+    return -1;
+}
+
+FileResult ReadOpenFile(int fd, off_t size, CMemBlock& bytes) {
+    FileResult result;
+    if (!bytes.ResizeForOverwrite(static_cast<int>(size))) {
         result = {FileStatus::NoSpace, ENOMEM};
     } else if (const int error = ReadAll(fd, bytes)) {
         result = FileResult::FromErrno(error);
     }
-    close(fd);
     if (!result.Ok()) {
         bytes.Free();
     }
     return result;
+}
+
+} // namespace
+
+FileResult ReadFileBytes(const CWString& path, CMemBlock& bytes) {
+    bytes.Clear();
+    FileResult result;
+    off_t size = 0;
+    const int fd = OpenRegularFile(path, result, size);
+    if (fd < 0) {
+        return result;
+    }
+    result = ReadOpenFile(fd, size, bytes);
+    close(fd);
+    return result;
+}
+
+MappedFileBytes::~MappedFileBytes() {
+    Close();
+}
+
+void MappedFileBytes::Close() {
+    if (m_map) {
+        munmap(m_map, m_mapSize);
+    }
+    m_map = nullptr;
+    m_mapSize = 0;
+    m_read.Free();
+}
+
+FileResult MappedFileBytes::Open(const CWString& path) {
+    Close();
+    FileResult result;
+    off_t size = 0;
+    const int fd = OpenRegularFile(path, result, size);
+    if (fd < 0) {
+        return result;
+    }
+    // Below a few pages a copy costs less than setting up a mapping. A file
+    // that reports no size (as /proc does) is read to its end.
+    constexpr off_t kMapFrom = 256 * 1024;
+    if (size >= kMapFrom) {
+        void* map = mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (map != MAP_FAILED) {
+            m_map = map;
+            m_mapSize = static_cast<size_t>(size);
+            close(fd);
+            return result;
+        }
+    }
+    result = ReadOpenFile(fd, size, m_read);
+    close(fd);
+    return result;
+}
+
+std::string_view MappedFileBytes::View() const {
+    if (m_map) {
+        return {static_cast<const char*>(m_map), m_mapSize};
+    }
+    return m_read.View();
 }
 
 FileResult CopySymbolicLink(const CWString& from, const CWString& to, bool replace) {

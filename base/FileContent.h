@@ -7,12 +7,37 @@
 #include "base/CWString.h"
 #include "base/FileSystem.h"
 
+#include <cstddef>
+#include <string_view>
+
 // Reads the whole content of a regular file (a link is followed) into
 // `bytes`, replacing what it held. Folders, devices and pipes are refused, so
 // is a file beyond the byte block's 2 GiB limit (NoSpace). On failure `bytes`
 // is empty, so callers can tell an unreadable file from an empty one only by
 // the result.
 FileResult ReadFileBytes(const CWString& path, CMemBlock& bytes);
+
+// A regular file's whole content for reading once: a large file is mapped
+// (no copy, and no buffer the kernel must clear first), a small one, or one
+// that cannot be mapped, is read into memory. The same refusals as
+// ReadFileBytes; View is empty after a failure.
+class MappedFileBytes {
+public:
+    MappedFileBytes() = default;
+    ~MappedFileBytes();
+    MappedFileBytes(const MappedFileBytes&) = delete;
+    MappedFileBytes& operator=(const MappedFileBytes&) = delete;
+
+    FileResult Open(const CWString& path);
+    std::string_view View() const;
+
+private:
+    void Close();
+
+    void* m_map = nullptr;
+    size_t m_mapSize = 0;
+    CMemBlock m_read;
+};
 
 // Makes `to` a symbolic link with the same target text as the link `from`
 // (the target is neither followed nor checked). An existing entry at `to` is

@@ -23,6 +23,8 @@
 #include <memory>
 #include <string>
 
+#include <sys/resource.h>
+
 namespace {
 
 struct ShownWindow {
@@ -84,10 +86,21 @@ void BM_ReadMd5Duplicates(benchmark::State& state) {
     rg_ZhuChuangKouLei& w = *shown.window;
     reader_test::Choose(w.DuplicateSwitchGroup, 1);
     w.DuplicateListingCombo.SelectIndex(1); // 列出所有
+    // Processor time of every thread of the read (walk, hashing workers, window).
+    const auto cpuSeconds = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    };
+    double cpu = 0;
     for (auto _ : state) {
+        const double before = cpuSeconds();
         shown.Read(tree);
+        cpu += cpuSeconds() - before;
     }
     state.counters["rows"] = w.FileList.GetRowCount();
+    state.counters["cpu_s"] = cpu / static_cast<double>(state.iterations());
     const std::string out = EnvOr("BENCH_ROWS_OUT", "");
     if (!out.empty()) {
         std::ofstream rows(out);

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Opening a 100 MB UTF-8 log and a 50 MB GBK file in the notepad (release
 # build, offscreen): read + detect + decode ("读入") and the editor's display
-# ("显示") as the notepad times them, beside iconv decoding the same bytes
-# to UTF-16 in the same run. Best of three for iconv; the mean of three
-# openings for the notepad.
+# ("显示") as the notepad times them (the mean of three openings in one
+# process), beside iconv decoding the same bytes to UTF-16, alternating round
+# by round, with the ratio of each round and the load average at its start.
+# Goal: the log open to its first display at most 6x iconv's decode.
+# RUNS rounds (3); RG_BEFORE_BUILD, when set, names the release build of an
+# earlier tree, measured in the same rounds.
 set -euo pipefail
 . "$(dirname "$0")/compare_common.sh"
 
@@ -40,33 +43,41 @@ build_bench "$ROOT" "$BUILD" bench_notepad_open
 
 cat "$LOG" "$GBK" > /dev/null # warm the page cache for both sides
 
-best_iconv() { # from-charset file
-    local best=""
-    for _ in 1 2 3; do
-        local start end
-        start=$(date +%s.%N)
-        iconv -c -f "$1" -t UTF-16LE "$2" > /dev/null
-        end=$(date +%s.%N)
-        best=$(awk -v s="$start" -v e="$end" -v b="$best" 'BEGIN { t = (e - s) * 1000; print (b == "" || t < b) ? t : b }')
-    done
-    echo "$best"
-}
-iconv_log=$(best_iconv UTF-8 "$LOG")
-iconv_gbk=$(best_iconv GBK "$GBK")
+BEFORE="${RG_BEFORE_BUILD:-}"
+runs=${RUNS:-3}
 
-json=$(RG_BENCH_UTF8_LOG="$LOG" RG_BENCH_GBK="$GBK" "$BUILD/bench/bench_notepad_open" --benchmark_format=json 2>/dev/null)
-field() { # benchmark-name counter
-    echo "$json" | python3 -c '
+iconv_ms() { # from-charset file
+    local start end
+    start=$(date +%s.%N)
+    iconv -c -f "$1" -t UTF-16LE "$2" > /dev/null
+    end=$(date +%s.%N)
+    awk -v s="$start" -v e="$end" 'BEGIN { printf "%.0f", (e - s) * 1000 }'
+}
+notepad_ms() { # build benchmark -> "read_ms display_ms"
+    RG_BENCH_UTF8_LOG="$LOG" RG_BENCH_GBK="$GBK" "$1/bench/bench_notepad_open" --benchmark_filter="^$2/" \
+        --benchmark_format=json 2>/dev/null | python3 -c '
 import json, sys
-for b in json.load(sys.stdin)["benchmarks"]:
-    if b["name"].split("/")[0] == sys.argv[1]:
-        print(b[sys.argv[2]])
-        break
-' "$1" "$2"
+b = json.load(sys.stdin)["benchmarks"][0]
+print("%.0f %.0f" % (b["read_ms"], b["display_ms"]))
+'
 }
 
-printf '%-22s %12s %12s %14s\n' "file" "读入 (ms)" "显示 (ms)" "iconv (ms)"
-printf '%-22s %12.0f %12.0f %14.0f\n' "UTF-8 log, 100 MB" "$(field BM_NotepadOpenUtf8Log read_ms)" \
-    "$(field BM_NotepadOpenUtf8Log display_ms)" "$iconv_log"
-printf '%-22s %12.0f %12.0f %14.0f\n' "GBK text, 50 MB" "$(field BM_NotepadOpenGbk read_ms)" \
-    "$(field BM_NotepadOpenGbk display_ms)" "$iconv_gbk"
+for row in "BM_NotepadOpenUtf8Log UTF-8 $LOG" "BM_NotepadOpenGbk GBK $GBK"; do
+    read -r bench charset file <<< "$row"
+    echo "== $(basename "$file"): notepad open (读入 + 显示) / iconv -f $charset -t UTF-16LE"
+    printf '%-6s %6s %9s %9s %9s %8s' round load iconv_ms 读入_ms 显示_ms ratio
+    [[ -n "$BEFORE" ]] && printf ' %9s %9s %8s' 读入_ms 显示_ms ratio
+    echo
+    for round in $(seq "$runs"); do
+        l=$(cut -d' ' -f1 /proc/loadavg)
+        i=$(iconv_ms "$charset" "$file")
+        read -r r d <<< "$(notepad_ms "$BUILD" "$bench")"
+        printf '%-6s %6s %9s %9s %9s %7sx' "$round" "$l" "$i" "$r" "$d" "$(ratio $((r + d)) "$i")"
+        if [[ -n "$BEFORE" ]]; then
+            read -r br bd <<< "$(notepad_ms "$BEFORE" "$bench")"
+            printf ' %9s %9s %7sx' "$br" "$bd" "$(ratio $((br + bd)) "$i")"
+        fi
+        echo
+    done
+done
+echo "goal: the UTF-8 log at most 6x"

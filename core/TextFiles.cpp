@@ -46,17 +46,24 @@ int MarkLengthFor(const CWString& encoding, std::string_view bytes) {
 }
 
 // What DecodeTextFileBytes and ReadTextFile share: the text, without copying
-// it into a byte block for callers that want the text.
+// it into a byte block for callers that want the text. With a path, `bytes`
+// comes back empty.
 TextFileStatus DecodeToText(CMemBlock& bytes, const CWString& path, CWString& encoding, rg_LuoJiXingLei* hasMark,
                             CMemBlock* rawBytes, const CWString& defaultName, CWString& text) {
     const CWString defaultEncoding = MeansNoDefault(defaultName) ? CWString() : defaultName;
     TextFileStatus status = TextFileStatus::Ok;
+    // A file is decoded straight from its mapping: its bytes are not kept.
+    MappedFileBytes file;
+    std::string_view view = bytes.View();
     if (!path.IsEmpty()) {
-        if (!ReadFileBytes(path, bytes)) {
+        bytes.Free();
+        if (!file.Open(path)) {
             status = TextFileStatus::ReadFailed;
         }
+        view = file.View();
         if (IsGiven(rawBytes)) {
-            *rawBytes = bytes;
+            rawBytes->Free();
+            rawBytes->Append(view);
         }
     }
 
@@ -64,14 +71,14 @@ TextFileStatus DecodeToText(CMemBlock& bytes, const CWString& path, CWString& en
     int markLength = 0;
     if (!encoding.IsEmpty()) {
         NormaliseEncodingName(encoding, defaultEncoding, systemName);
-        markLength = MarkLengthFor(encoding, bytes.View());
+        markLength = MarkLengthFor(encoding, view);
     } else {
-        encoding = DetectEncoding(bytes.View(), false, &markLength, defaultEncoding);
+        encoding = DetectEncoding(view, false, &markLength, defaultEncoding);
     }
     if (IsGiven(hasMark)) {
         hasMark->Value = markLength != 0;
     }
-    if (!DecodeBytes(bytes.View().substr(static_cast<size_t>(markLength)), encoding, systemName, text)) {
+    if (!DecodeBytes(view.substr(static_cast<size_t>(markLength)), encoding, systemName, text)) {
         text.Empty();
         if (status == TextFileStatus::Ok) {
             status = TextFileStatus::UnknownEncoding;
@@ -82,40 +89,71 @@ TextFileStatus DecodeToText(CMemBlock& bytes, const CWString& path, CWString& en
 
 } // namespace
 
+// Scanned left to right, the bytes split into ASCII, valid 2- and 3-byte
+// sequences and stray bytes. A sequence's trailing bytes are continuation
+// bytes, which never start one, so whether a byte starts a valid sequence
+// depends only on the bytes after it: the counts come out of independent
+// per-byte tests, eight bytes at a time, with no branch per byte (dense
+// Chinese text in GBK has almost no ASCII to skip).
 bool LooksLikeUtf8(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const size_t n = bytes.size();
-    size_t ascii = 0;
-    size_t valid = 0;
-    size_t stray = 0;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    const auto load = [p](size_t at) {
+        std::uint64_t word;
+        std::memcpy(&word, p + at, 8);
+        return word;
+    };
+    // Bit 7 of each byte: 10xxxxxx, 110xxxxx, 1110xxxx.
+    const auto continuation = [](std::uint64_t w) { return w & ~(w << 1) & kHigh; };
+    const auto lead2 = [](std::uint64_t w) { return w & (w << 1) & ~(w << 2) & kHigh; };
+    const auto lead3 = [](std::uint64_t w) { return w & (w << 1) & (w << 2) & ~(w << 3) & kHigh; };
+    // Per-byte counters (0 or 1 added per word, so 255 words at most), summed
+    // across the bytes when they could overflow: no popcount instruction needed.
+    const auto sumBytes = [](std::uint64_t counters) {
+        return static_cast<size_t>(((counters & 0x00FF00FF00FF00FFULL) + ((counters >> 8) & 0x00FF00FF00FF00FFULL)) *
+                                       0x0001000100010001ULL >>
+                                   48);
+    };
+    size_t nonAscii = 0;
+    size_t valid2 = 0;
+    size_t valid3 = 0;
     size_t i = 0;
-    while (i < n) {
-        // Runs of ASCII eight bytes at a time: most text is mostly ASCII.
-        if (i + 8 <= n) {
-            std::uint64_t word;
-            std::memcpy(&word, p + i, 8);
-            if ((word & 0x8080808080808080ULL) == 0) {
-                ascii += 8;
-                i += 8;
+    // Whole words whose two following bytes are in the block too.
+    while (i + 10 <= n) {
+        std::uint64_t high = 0;
+        std::uint64_t two = 0;
+        std::uint64_t three = 0;
+        for (int words = 0; words < 255 && i + 10 <= n; ++words, i += 8) {
+            const std::uint64_t w = load(i);
+            if ((w & kHigh) == 0) {
                 continue;
             }
+            const std::uint64_t next1 = continuation(load(i + 1));
+            high += (w & kHigh) >> 7;
+            two += (lead2(w) & next1) >> 7;
+            three += (lead3(w) & next1 & continuation(load(i + 2))) >> 7;
         }
+        nonAscii += sumBytes(high);
+        valid2 += sumBytes(two);
+        valid3 += sumBytes(three);
+    }
+    const auto isContinuation = [p, n](size_t at) { return at < n && (p[at] & 0xC0) == 0x80; };
+    for (; i < n; ++i) {
         const unsigned char c = p[i];
         if (c < 0x80) {
-            ++ascii;
-            i += 1;
-        } else if (i + 1 < n && (c & 0xE0) == 0xC0 && (p[i + 1] & 0xC0) == 0x80) {
-            ++valid;
-            i += 2;
-        } else if (i + 2 < n && (c & 0xF0) == 0xE0 && (p[i + 1] & 0xC0) == 0x80 && (p[i + 2] & 0xC0) == 0x80) {
-            ++valid;
-            i += 3;
-        } else {
-            ++stray;
-            i += 1;
+            continue;
+        }
+        ++nonAscii;
+        if ((c & 0xE0) == 0xC0 && isContinuation(i + 1)) {
+            ++valid2;
+        } else if ((c & 0xF0) == 0xE0 && isContinuation(i + 1) && isContinuation(i + 2)) {
+            ++valid3;
         }
     }
-    return ascii != n && valid > stray;
+    const size_t valid = valid2 + valid3;
+    const size_t stray = nonAscii - 2 * valid2 - 3 * valid3;
+    return nonAscii != 0 && valid > stray;
 }
 
 bool LooksLikeUtf8(const CMemBlock& bytes) {

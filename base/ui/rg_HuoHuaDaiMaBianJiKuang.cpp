@@ -9,6 +9,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 
+#include <cstring>
 #include <vector>
 
 using namespace rg_ui::detail;
@@ -42,23 +43,24 @@ ScintillaWidget* Editor(const CWinControl& control) {
     return static_cast<ScintillaWidget*>(ControlAccess::Widget(control));
 }
 
-// The text a message is about to insert, as far as it can be known.
+// The text a message is about to insert, as far as it can be known: a view
+// of the caller's bytes, which outlive the message (a loaded file's text is
+// not copied for it).
 QByteArray InsertedBy(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
     const char* text = reinterpret_cast<const char*>(lParam);
+    const auto view = [text](qsizetype length) {
+        return text ? QByteArray::fromRawData(text, length < 0 ? qsizetype(std::strlen(text)) : length) : QByteArray();
+    };
     switch (message) {
     case SCI_REPLACESEL:
     case SCI_INSERTTEXT:
     case SCI_SETTEXT:
-        return text ? QByteArray(text) : QByteArray();
+        return view(-1);
     case 2001: // SCI_ADDTEXT
     case 2282: // SCI_APPENDTEXT
-        return text ? QByteArray(text, static_cast<qsizetype>(wParam)) : QByteArray();
+        return view(static_cast<qsizetype>(wParam));
     case SCI_REPLACETARGET:
-        if (!text) {
-            return {};
-        }
-        return static_cast<std::intptr_t>(wParam) < 0 ? QByteArray(text)
-                                                      : QByteArray(text, static_cast<qsizetype>(wParam));
+        return view(static_cast<std::intptr_t>(wParam) < 0 ? -1 : static_cast<qsizetype>(wParam));
     case SCI_PASTE:
         return QGuiApplication::clipboard()->text().toUtf8();
     default:

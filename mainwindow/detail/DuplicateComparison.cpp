@@ -26,6 +26,22 @@ namespace {
 
 constexpr std::int64_t kPumpIntervalMs = 20;
 
+// Hits of a name's code units among the reference's (one bit each), counted
+// until `need` hits reach the threshold or too many misses put it out of reach.
+inline std::int32_t CountHits(const std::uint64_t* bits, const char16_t* name, std::int32_t n, std::int32_t need) {
+    if (need == 0)
+        return 0;
+    const std::int32_t allowedMisses = n - need;
+    std::int32_t hits = 0;
+    for (std::int32_t s = 0; s < n; ++s) {
+        const char16_t c = name[s];
+        hits += static_cast<std::int32_t>((bits[c >> 6] >> (c & 63)) & 1);
+        if (hits >= need || s + 1 - hits > allowedMisses)
+            break;
+    }
+    return hits;
+}
+
 std::int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -53,6 +69,8 @@ DuplicateComparison::DuplicateComparison(DuplicateState& state, const rg_WenBenS
 void DuplicateComparison::Prepare() {
     // Candidates stay fixed during the comparison: their lengths and names
     // are taken once instead of once per pair.
+    static std::atomic<std::uint64_t> runs{0};
+    m_runNumber = runs.fetch_add(1) + 1;
     m_stop = 0;
     m_pending = 0;
     m_tasksPosted = 0;
@@ -63,9 +81,12 @@ void DuplicateComparison::Prepare() {
     m_count = m_candidates.GetCount();
     m_paths.assign(static_cast<std::size_t>(m_count), CWString());
     m_lengths.assign(static_cast<std::size_t>(m_count), 0);
-    m_names.clear();
-    if (!m_options.ContentKind)
-        m_names.resize(static_cast<std::size_t>(m_count));
+    m_nameUnits.clear();
+    m_nameStarts.clear();
+    if (!m_options.ContentKind) {
+        m_nameStarts.reserve(static_cast<std::size_t>(m_count) + 1);
+        m_nameStarts.push_back(0);
+    }
     m_lastPump = NowMs();
     for (std::int32_t k = 0; k < m_count; ++k) {
         const auto u = static_cast<std::size_t>(k);
@@ -75,8 +96,11 @@ void DuplicateComparison::Prepare() {
         if (m_options.ContentKind) {
             m_lengths[u] = GetPathSize(m_paths[u]);
         } else {
-            m_names[u] = GetMainName(m_paths[u]).ToU16();
-            m_lengths[u] = static_cast<std::int64_t>(m_names[u].size());
+            const CWString name = GetMainName(m_paths[u]);
+            const std::u16string_view units = name.View();
+            m_nameUnits.insert(m_nameUnits.end(), units.begin(), units.end());
+            m_nameStarts.push_back(m_nameUnits.size());
+            m_lengths[u] = static_cast<std::int64_t>(units.size());
         }
     }
     m_matched = std::make_unique<std::atomic<std::uint8_t>[]>(static_cast<std::size_t>(std::max(m_count, 0)));
@@ -85,8 +109,20 @@ void DuplicateComparison::Prepare() {
         for (std::int32_t k = 0; k < m_count; ++k)
             m_matched[static_cast<std::size_t>(k)].store(m_state.MatchedCandidates.Contains(k) ? 1 : 0);
     }
-    if (!m_options.ContentKind)
+    if (!m_options.ContentKind) {
         m_charBits.assign(65536 / 64, 0);
+        // Hits a name of each length needs: the least h with h x 100 >= threshold x length.
+        std::size_t longest = 0;
+        for (std::int32_t k = 0; k < m_count; ++k)
+            longest = std::max(longest, m_nameStarts[static_cast<std::size_t>(k) + 1] -
+                                            m_nameStarts[static_cast<std::size_t>(k)]);
+        m_needHits.resize(longest + 1);
+        for (std::size_t n = 0; n <= longest; ++n) {
+            const std::int64_t scaled =
+                static_cast<std::int64_t>(m_options.SimilarityThreshold) * static_cast<std::int64_t>(n);
+            m_needHits[n] = static_cast<std::int32_t>(scaled <= 0 ? 0 : (scaled + 99) / 100);
+        }
+    }
 }
 
 void DuplicateComparison::OpenCache() {
@@ -127,7 +163,9 @@ void DuplicateComparison::Run() {
     record.Owner = this;
     record.SimilarityThreshold = m_options.SimilarityThreshold;
     record.ContentKind = m_options.ContentKind ? 1 : 0;
-    const std::int32_t block = BlockSize();
+    m_block = BlockSize();
+    // One block is less work than waking a worker and waiting for it.
+    const bool oneBlock = m_block >= m_count;
 
     for (std::int32_t i = 0; i < m_count && !Stopping(); ++i) {
         PumpIfDue();
@@ -137,19 +175,25 @@ void DuplicateComparison::Run() {
             continue;
         if (!TakeReference(record, i))
             continue;
-        for (std::int32_t first = 0; first < m_count && !Stopping(); first += block) {
-            const std::int32_t end = std::min(m_count, first + block);
+        if (oneBlock) {
+            m_pending.fetch_add(1);
+            RunBlock(record, 0);
+            continue;
+        }
+        for (std::int32_t first = 0; first < m_count && !Stopping(); first += m_block) {
+            const std::int32_t end = std::min(m_count, first + m_block);
             bool any = false;
             for (std::int32_t j = first; j < end && !any; ++j)
                 any = j != i && !IsMatched(j);
             if (!any)
                 continue;
             m_pending.fetch_add(1);
-            ++m_tasksPosted;
-            if (runHere)
+            if (runHere) {
                 RunBlock(record, first);
-            else
+            } else {
+                ++m_tasksPosted;
                 m_state.Pool.AddTask(reinterpret_cast<std::intptr_t>(&record), first);
+            }
         }
         WaitForTasks();
     }
@@ -176,10 +220,11 @@ bool DuplicateComparison::TakeReference(TaskRecord& record, std::int32_t i) {
         // An unreadable or empty reference is similar to nothing.
         return !record.ReferenceText.IsEmpty();
     }
-    const std::u16string& name = m_names[static_cast<std::size_t>(i)];
+    const auto u = static_cast<std::size_t>(i);
+    const std::u16string_view name(m_nameUnits.data() + m_nameStarts[u], m_nameStarts[u + 1] - m_nameStarts[u]);
     for (char16_t c : record.ReferenceText.View())
         m_charBits[c >> 6] = 0;
-    record.ReferenceText = std::u16string_view(name);
+    record.ReferenceText = name;
     record.ReferenceLength = static_cast<std::int64_t>(name.size());
     record.ReferenceChars.Clear();
     for (char16_t c : name) {
@@ -193,11 +238,13 @@ std::int32_t DuplicateComparison::BlockSize() const {
     if (m_options.BlockSize > 0)
         return m_options.BlockSize;
     const std::int32_t workers = std::max(1, m_options.Workers);
-    // Names cost nanoseconds a pair: few large blocks keep the hand-over
-    // cheap. Texts cost microseconds: smaller blocks share the load.
+    // Names cost nanoseconds a pair: a task must hold tens of thousands of
+    // them to outweigh waking a worker and waiting for it (microseconds
+    // each). Texts cost microseconds a pair: small blocks share the load.
+    constexpr std::int32_t kNamesPerTask = 32768;
     const std::int32_t share =
         (m_count + workers * (m_options.ContentKind ? 8 : 2) - 1) / (workers * (m_options.ContentKind ? 8 : 2));
-    return std::max(m_options.ContentKind ? 1 : 512, share);
+    return std::max(m_options.ContentKind ? 1 : kNamesPerTask, share);
 }
 
 void DuplicateComparison::RunTask(std::intptr_t number1, std::intptr_t number2) {
@@ -222,12 +269,27 @@ void DuplicateComparison::PreparePool(rg_QiaolunXianChengChiLei& pool, const CRe
         receiver);
 }
 
+void DuplicateComparison::NoteTaskThread() {
+    // Run numbers are never reused, so one value per thread is enough.
+    thread_local std::uint64_t notedRun = 0;
+    if (notedRun == m_runNumber)
+        return;
+    notedRun = m_runNumber;
+    std::lock_guard lock(m_threadsMutex);
+    m_taskThreads.insert(GetCurrentThreadId());
+}
+
 void DuplicateComparison::RunBlock(TaskRecord& record, std::int32_t first) {
-    {
-        std::lock_guard lock(m_threadsMutex);
-        m_taskThreads.insert(GetCurrentThreadId());
+    NoteTaskThread();
+    const std::int32_t end = static_cast<std::int32_t>(std::min<std::int64_t>(m_count, std::int64_t(first) + m_block));
+    if (!record.ContentKind) {
+        RunNameBlock(record, first, end);
+        if (m_pending.fetch_sub(1) == 1) {
+            std::lock_guard lock(m_waitMutex);
+            m_tasksDone.notify_all();
+        }
+        return;
     }
-    const std::int32_t end = std::min(m_count, first + BlockSize());
     for (std::int32_t j = std::max(0, first); j < end && !Stopping(); ++j) {
         if (j != record.ReferenceIndex && !IsMatched(j))
             CompareFilePair(record, j);
@@ -256,21 +318,41 @@ void DuplicateComparison::CompareFilePair(rg_DuoXianChengBiJiaoCanShu& base, std
 
 bool DuplicateComparison::CountNameHits(const TaskRecord& record, std::int32_t j, std::int32_t& hits,
                                         std::int32_t& count) const {
-    const std::u16string& name = m_names[static_cast<std::size_t>(j)];
-    const std::int32_t n = static_cast<std::int32_t>(name.size());
-    const std::int32_t threshold = record.SimilarityThreshold;
+    (void)record; // the threshold is the run's, in m_needHits
+    const auto u = static_cast<std::size_t>(j);
+    const char16_t* name = m_nameUnits.data() + m_nameStarts[u];
+    const auto n = static_cast<std::int32_t>(m_nameStarts[u + 1] - m_nameStarts[u]);
     count = n;
-    hits = 0;
-    for (std::int32_t s = 0; s < n; ++s) {
-        const char16_t c = name[static_cast<std::size_t>(s)];
-        if ((m_charBits[c >> 6] >> (c & 63)) & 1)
-            ++hits;
-        if (Reaches(hits, n, threshold))
-            break;
-        if (!Reaches(hits + (n - s - 1), n, threshold))
-            break;
-    }
+    hits = CountNameHitsUpTo(name, n);
     return n > 0;
+}
+
+std::int32_t DuplicateComparison::CountNameHitsUpTo(const char16_t* name, std::int32_t n) const {
+    return CountHits(m_charBits.data(), name, n, m_needHits[static_cast<std::size_t>(n)]);
+}
+
+void DuplicateComparison::RunNameBlock(TaskRecord& record, std::int32_t first, std::int32_t end) {
+    // CompareFilePair for names, with the loop's invariants taken out of it.
+    const std::int64_t referenceLength = record.ReferenceLength;
+    const std::int32_t reference = record.ReferenceIndex;
+    const std::size_t* starts = m_nameStarts.data();
+    const char16_t* units = m_nameUnits.data();
+    const std::uint64_t* bits = m_charBits.data();
+    const std::int32_t* needHits = m_needHits.data();
+    for (std::int32_t j = std::max(0, first); j < end; ++j) {
+        if ((j & 255) == 0 && Stopping())
+            break;
+        if (j == reference || IsMatched(j))
+            continue;
+        const auto u = static_cast<std::size_t>(j);
+        const auto n = static_cast<std::int32_t>(starts[u + 1] - starts[u]);
+        const std::int64_t difference = n > referenceLength ? n - referenceLength : referenceLength - n;
+        if (difference > std::min<std::int64_t>(n, referenceLength) || n == 0)
+            continue;
+        const std::int32_t need = needHits[n];
+        if (CountHits(bits, units + starts[u], n, need) >= need)
+            RecordMatch(record, j);
+    }
 }
 
 bool DuplicateComparison::LoadCachedSamples(std::int32_t j, std::u16string_view& samples, CWString& buffer,

@@ -2,7 +2,9 @@
 // The duplicate comparison of the kinds "文件名" and "文本内容": each
 // candidate not yet found similar becomes the reference in turn and is
 // compared with every other such candidate on the thread pool; the driver
-// waits for one reference's tasks before it takes the next.
+// waits for one reference's tasks before it takes the next. A task holds
+// enough pairs to pay for its hand-over: a reference whose pairs make one
+// block is compared on the driver's thread, without waking a worker.
 //
 // Threads: Run and everything its hooks do happen on the driver's (the GUI)
 // thread; RunTask runs on the pool's workers. Workers never touch a window:
@@ -39,7 +41,7 @@ struct DuplicateOptions {
     bool FolderIcons = false;              // the type choice lists folders: folders get icon 1
     CWString CacheFilePath;                // the sample cache file of mode 0
     std::int32_t Workers = 5;
-    std::int32_t BlockSize = 0; // candidates per task; 0 picks by kind and count
+    std::int32_t BlockSize = 0; // candidates per task; 0 picks by kind and count (names: >= 32,768)
 };
 
 // One row for the file list.
@@ -102,8 +104,9 @@ public:
     // Compares candidate j with the record's reference and records a match.
     void CompareFilePair(rg_DuoXianChengBiJiaoCanShu& record, std::int32_t j);
 
-    // How many threads ran tasks in the last run.
+    // How many threads ran blocks in the last run (the driver's included).
     std::int32_t TaskThreadCount() const;
+    // Blocks handed to the pool's workers in the last run.
     std::int32_t TasksPosted() const { return m_tasksPosted; }
 
 private:
@@ -121,6 +124,9 @@ private:
 
     // Counting: the number of samples and hits; false when the pair cannot be similar.
     bool CountNameHits(const TaskRecord& record, std::int32_t j, std::int32_t& hits, std::int32_t& count) const;
+    // Hits of a name against the reference's characters, up to the number that decides.
+    std::int32_t CountNameHitsUpTo(const char16_t* name, std::int32_t n) const;
+    void RunNameBlock(TaskRecord& record, std::int32_t first, std::int32_t end);
     bool CountTextHits(const TaskRecord& record, std::int32_t j, std::int32_t& hits, std::int32_t& count);
     // The cached samples of j: in memory a view of the stored text, from the
     // file read into `buffer`. False when j has none (or they cannot be read).
@@ -139,9 +145,14 @@ private:
     DuplicateHooks m_hooks;
 
     std::int32_t m_count = 0;
+    std::int32_t m_block = 1; // BlockSize() of the current run
     std::vector<CWString> m_paths;
-    std::vector<std::int64_t> m_lengths;                    // file sizes, or the name lengths
-    std::vector<std::u16string> m_names;                    // "文件名": the names without extension
+    std::vector<std::int64_t> m_lengths; // file sizes, or the name lengths
+    // "文件名": the names without extension, one after another (names are
+    // compared by the million: one buffer keeps them together in the cache).
+    std::vector<char16_t> m_nameUnits;
+    std::vector<std::size_t> m_nameStarts;                  // m_count + 1 entries
+    std::vector<std::int32_t> m_needHits;                   // by name length: hits that reach the threshold
     std::vector<std::uint64_t> m_charBits;                  // "文件名": the reference's code units, one bit each
     std::unique_ptr<std::atomic<std::uint8_t>[]> m_matched; // written under ResultLock
     bool m_cacheInFile = false;
@@ -161,6 +172,9 @@ private:
     std::int64_t m_lastPump = 0;
     std::int32_t m_tasksPosted = 0;
 
+    // Threads that ran blocks: a thread notes itself once per run, not once per block.
+    void NoteTaskThread();
+    std::uint64_t m_runNumber = 0;
     mutable std::mutex m_threadsMutex;
     std::set<std::uint32_t> m_taskThreads; // m_threadsMutex
 };

@@ -7,11 +7,14 @@
 // and missing files are never duplicates.
 //
 // The MD5 kind hashes lazily: a file whose size no other file shares cannot
-// have a duplicate, so the first file of a size is hashed only when a second
-// one of that size appears. Hashes are read by streaming, on a thread pool,
-// while the caller's messages are processed. A file that cannot be read to
-// its end (or changes size meanwhile) is never a duplicate: no row, no
-// table entry.
+// have a duplicate, so the first file of a size is read only when a second
+// one of that size appears. A file of more than one block (4 KiB) is first
+// known by its size and a quick hash of its first block; only files whose
+// first blocks match another's are hashed whole (the first of them once a
+// second one appears), a file of one block is hashed whole at once. Hashes
+// are read on a thread pool while the caller's messages are processed. A
+// file that is not a regular file, cannot be read to its end or changes size
+// meanwhile is never a duplicate: no row, no table entry.
 
 #include "base/CWString.h"
 
@@ -63,6 +66,10 @@ using Md5BatchFunction =
 // messages while it waits; a single file is hashed on the caller's thread.
 std::vector<CWString> HashFilesOnPool(std::span<const DuplicateInput> files, const PumpFunction& pump);
 
+// A quick hash of the first kFirstBlock bytes of a regular file of the given
+// size; false when it is not one or cannot be read.
+bool HashFirstBlock(const DuplicateInput& file, std::uint64_t& hash);
+
 // One batch of digests and the read's workers (DuplicateTables.cpp).
 struct DuplicateBatch;
 class DuplicateHashPool;
@@ -105,6 +112,9 @@ public:
     // Table sizes, for tests and the end of a read.
     std::size_t KeyCount() const { return m_kind == 1 ? m_md5Counts.size() : m_sizeCounts.size(); }
 
+    // Files of more than one block are first hashed by this many leading bytes.
+    static constexpr std::int64_t kFirstBlock = 4096;
+
 private:
     struct SizeFirst {
         CWString Path;
@@ -117,6 +127,13 @@ private:
     // The shared rule for a file with a known key.
     bool Decide(Group& group, const CWString& path, std::int32_t listing, CWString& firstPath);
     std::vector<DuplicateDecision> DecideBatch(DuplicateBatch& batch);
+    // The files of a size group at decision time, and those of a first-block group.
+    bool DecideFile(const DuplicateInput& file, std::int32_t listing, DuplicateDecision* row);
+    // In walk order, once a batch's first blocks are known: which files must be
+    // hashed whole (mirrors DecideFile's use of m_firstOfBlock).
+    void PlanWholeHashes(DuplicateBatch& batch);
+    void RegisterReadyBatches();
+    void PostOrRunWholeHashes(DuplicateBatch& batch);
 
     std::int32_t m_kind;
     Md5BatchFunction m_hasher;
@@ -130,6 +147,21 @@ private:
     std::unordered_map<std::int64_t, SizeFirst> m_submittedFirst;
     // Digests of finished batches, by path (only files that were hashed).
     std::unordered_map<CWString, CWString, CWStringHash> m_digests;
+    // Files of more than one block: size and first-block hash, by path; per
+    // such key the first file, at planning and at decision time.
+    struct BlockKey {
+        std::int64_t Size = 0;
+        std::uint64_t Hash = 0;
+        bool operator==(const BlockKey&) const = default;
+    };
+    struct BlockKeyHash {
+        std::size_t operator()(const BlockKey& k) const noexcept {
+            return static_cast<std::size_t>(k.Hash ^ (static_cast<std::uint64_t>(k.Size) * 0x9E3779B97F4A7C15ULL));
+        }
+    };
+    std::unordered_map<CWString, BlockKey, CWStringHash> m_blockKeys;
+    std::unordered_map<BlockKey, SizeFirst, BlockKeyHash> m_plannedFirstOfBlock;
+    std::unordered_map<BlockKey, SizeFirst, BlockKeyHash> m_firstOfBlock;
     std::deque<std::unique_ptr<DuplicateBatch>> m_batches;
     std::int64_t m_batchCount = 0;
     std::unique_ptr<DuplicateHashPool> m_pool;

@@ -121,3 +121,36 @@ TEST(CWString, Utf8RoundTripAndInvalidBytes) {
     EXPECT_EQ(CWString::FromUtf8("\xC0\x80"), u"\uFFFD\uFFFD");
     EXPECT_EQ(CWString(u"\xD800x").ToUtf8(), "\xEF\xBF\xBDx");
 }
+
+TEST(CWString, Utf8OfAnyLengthDecodesAlike) {
+    // Short texts and long ones (a file's) take different buffers; ASCII runs
+    // are taken eight bytes at a time, so the cases sit at every place of a word.
+    const struct {
+        const char* row;
+        std::string bytes;
+        std::u16string text;
+    } cases[] = {
+        {"ascii", "plain text", u"plain text"},
+        {"chinese", "\xE4\xB8\xAD\xE6\x96\x87", u"中文"},
+        {"four_byte", "\xF0\x9F\x98\x80", u"\U0001F600"},
+        {"stray",
+         "a\xFF"
+         "b",
+         u"a\uFFFDb"},
+        {"cut_short", "\xE4\xB8", u"\uFFFD"},
+        {"overlong", "\xC0\x80", u"\uFFFD\uFFFD"},
+        {"surrogate", "\xED\xA0\x80", u"\uFFFD"},
+        {"zero", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+    };
+    for (const auto& c : cases) {
+        for (const std::size_t ascii : {std::size_t(0), std::size_t(5), std::size_t(3000), std::size_t(3003)}) {
+            for (int tail = 0; tail < 9; ++tail) {
+                const std::string bytes =
+                    std::string(ascii, 'x') + c.bytes + std::string(static_cast<std::size_t>(tail), 'y');
+                const std::u16string text =
+                    std::u16string(ascii, u'x') + c.text + std::u16string(static_cast<std::size_t>(tail), u'y');
+                EXPECT_TRUE(CWString::FromUtf8(bytes).View() == text) << c.row << " after " << ascii << ", " << tail;
+            }
+        }
+    }
+}

@@ -1,12 +1,15 @@
 #include "core/TextFiles.h"
 
 #include "base/CodePage.h"
+#include "base/FileContent.h"
 #include "tests/core/FileTestFolder.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -145,6 +148,92 @@ TEST_F(TextFiles, ReadsWithDetectionOrAGivenName) {
         EXPECT_EQ(encoding, c.detected) << c.row;
         EXPECT_EQ(hasMark.Value, c.hasMark) << c.row;
         EXPECT_EQ(status, TextFileStatus::Ok) << c.row;
+    }
+}
+
+TEST_F(TextFiles, MappedFileBytesHoldTheWholeFileOrRefuseIt) {
+    std::string large;
+    for (int k = 0; large.size() < 300 * 1024; ++k)
+        large += "line " + std::to_string(k) + "\n";
+    MakeFile("small.txt", "small");
+    MakeFile("empty.txt", "");
+    MakeFile("large.txt", large);
+    MakeFolder("folder");
+    ASSERT_EQ(mkfifo(Native("fifo").c_str(), 0600), 0);
+    const struct {
+        const char* row;
+        CWString path;
+        FileStatus status;
+        std::string bytes;
+    } cases[] = {
+        {"small", Path("small.txt"), FileStatus::Ok, "small"},
+        {"empty", Path("empty.txt"), FileStatus::Ok, ""},
+        {"large, mapped", Path("large.txt"), FileStatus::Ok, large},
+        {"missing", Path("missing.txt"), FileStatus::NotFound, ""},
+        {"folder", Path("folder"), FileStatus::IsAFolder, ""},
+        {"pipe", Path("fifo"), FileStatus::Failed, ""},
+    };
+    for (const auto& c : cases) {
+        MappedFileBytes file;
+        EXPECT_EQ(file.Open(c.path).status, c.status) << c.row;
+        EXPECT_TRUE(file.View() == c.bytes) << c.row;
+    }
+    // A file that reports no size is read to its end.
+    MappedFileBytes status;
+    ASSERT_TRUE(status.Open(CWString(u"/proc/self/status")).Ok());
+    EXPECT_NE(status.View().find("Name:"), std::string_view::npos);
+}
+
+TEST_F(TextFiles, EveryKindOfFileIsDetectedAlikeAtAnySizeAndEnd) {
+    // Each body repeated to a few bytes and to beyond 256 KiB (read from a
+    // mapping), then ended by 0 to 9 ASCII bytes, so sequences sit at every
+    // place of a word and the last ones are cut by the end.
+    const struct {
+        const char* row;
+        std::string head;
+        std::string body;
+        std::string tail;
+        const char16_t* detected;
+        bool hasMark;
+    } cases[] = {
+        {"ascii_only", "", "plain text, 42 lines\n", "", u"GBK", false},
+        {"utf8_mark", "\xEF\xBB\xBF", "\xD6\xD0\xCE\xC4 gbk after a mark ", "", u"UTF-8", true},
+        {"utf16le_mark", "\xFF\xFE", std::string("-\0N\0", 4), "", u"UTF-16", true},
+        {"utf16be_mark", "\xFE\xFF", std::string("\0-N\0", 4), "", u"UTF-16BE", true},
+        {"utf16le_without_mark", "", std::string("a\0-N\x2D\x4E", 6), "", u"UTF-16", false},
+        {"utf8_one_invalid_byte_near_its_end", "", "\xE4\xB8\xAD\xE6\x96\x87 text ", "\xFF ok", u"UTF-8", false},
+        {"dense_gbk", "", "\xD6\xD0\xCE\xC4\xB5\xC4\xCE\xC4\xB1\xBE\xA3\xAC", "", u"GBK", false},
+        {"as_many_stray_as_valid", "", "\xE4\xB8\xAD\xFF", "", u"GBK", false},
+        {"one_valid_more", "", "\xE4\xB8\xAD\xE6\x96\x87\xFF", "", u"UTF-8", false},
+        {"leads_cut_short", "", "\xE0\x80\xC0\x80\xC3", "", u"GBK", false},
+        {"two_byte_sequences", "", "\xC3\xA9t\xC2\xB5", "\xC3", u"UTF-8", false},
+        {"four_byte_sequences_are_stray", "", "\xF0\x9F\x98\x80\xC3\xA9", "", u"GBK", false},
+    };
+    for (const auto& c : cases) {
+        for (const std::size_t size : {std::size_t(40), std::size_t(300 * 1024)}) {
+            std::string bytes = c.head;
+            while (bytes.size() < size)
+                bytes += c.body;
+            bytes += c.tail;
+            for (int end = 0; end < 10; ++end) {
+                SCOPED_TRACE(testing::Message() << c.row << ", " << bytes.size() << " bytes");
+                EXPECT_EQ(DetectEncoding(bytes, false, nullptr, CWString()), c.detected);
+                MakeFile("f.txt", bytes);
+                CWString encoding;
+                rg_LuoJiXingLei hasMark(!c.hasMark);
+                TextFileStatus status = TextFileStatus::ReadFailed;
+                const CWString text = ReadTextFile(Path("f.txt"), encoding, &hasMark, CWString(), &status);
+                EXPECT_EQ(status, TextFileStatus::Ok);
+                EXPECT_EQ(encoding, c.detected);
+                EXPECT_EQ(hasMark.Value, c.hasMark);
+                // The same text as from the bytes in memory.
+                CMemBlock inMemory = Bytes(bytes);
+                CWString again;
+                DecodeTextFileBytes(inMemory, CWString(), again, nullptr, nullptr, CWString());
+                EXPECT_TRUE(inMemory.TextView() == text.View());
+                bytes += c.row[end % 3];
+            }
+        }
     }
 }
 

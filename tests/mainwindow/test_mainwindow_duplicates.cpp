@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -145,6 +147,7 @@ protected:
         detail::DuplicateComparison comparison(state, candidates, options, std::move(hooks));
         comparison.Run();
         threads = comparison.TaskThreadCount();
+        posted = comparison.TasksPosted();
         EXPECT_EQ(pool.QueuedTaskCount() + pool.BusyCount.load(), 0);
         return rows;
     }
@@ -168,6 +171,7 @@ protected:
     rg_WenBenShuZuLei candidates;
     DuplicateOptions options;
     std::int32_t threads = 0;
+    std::int32_t posted = 0;
 };
 
 TEST_F(DuplicateComparisonTest, TwoCopiesAreOneGroupWithOneFeatureValue) {
@@ -329,6 +333,121 @@ TEST_F(DuplicateComparisonTest, TasksRunOnSeveralWorkers) {
     options.Workers = 5;
     Run();
     EXPECT_GT(threads, 1);
+}
+
+// Groups of near-identical names, as users have them: a few templates, each
+// copy with one to three characters changed, inserted or dropped.
+std::vector<std::u16string> NearNames(int groups) {
+    const std::u16string templates[] = {u"会议纪要项目_20230812", u"IMG_20190301_101500", u"年度报告final_v2",
+                                        u"DSC_0042_edit",          u"季度总结Q3_2024",      u"合同扫描件_甲方_第3页"};
+    const std::u16string fill = u"0123456789abcxyz_项目报告";
+    std::uint32_t state = 2024;
+    const auto next = [&](std::uint32_t n) {
+        state = state * 214013u + 2531011u;
+        return ((state >> 16) & 0x7FFF) % n;
+    };
+    std::vector<std::u16string> names;
+    for (int g = 0; g < groups; ++g) {
+        std::u16string base = templates[g % std::size(templates)];
+        base[next(static_cast<std::uint32_t>(base.size()))] = fill[next(static_cast<std::uint32_t>(fill.size()))];
+        for (std::uint32_t copies = 1 + next(7), k = 0; k < copies; ++k) {
+            std::u16string name = base;
+            for (std::uint32_t edits = 1 + next(3), e = 0; e < edits; ++e) {
+                const std::uint32_t at = next(static_cast<std::uint32_t>(name.size()));
+                const char16_t c = fill[next(static_cast<std::uint32_t>(fill.size()))];
+                switch (next(3)) {
+                case 0:
+                    name[at] = c;
+                    break;
+                case 1:
+                    name.insert(name.begin() + at, c);
+                    break;
+                default:
+                    name.erase(name.begin() + at);
+                    break;
+                }
+            }
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+TEST_F(DuplicateComparisonTest, RowsDoNotDependOnHowTheWorkIsSplit) {
+    int index = 0;
+    for (const std::u16string& name : NearNames(60))
+        candidates.Add(CWString(u"/d") + CWString().AppendInt(index++ % 4) + u"/" + std::u16string_view(name) + u".jpg");
+    options.ContentKind = 0;
+    struct Split {
+        const char* name;
+        std::int32_t blockSize;
+        std::int32_t workers;
+    };
+    const Split splits[] = {{"one block on the driver", 0, 5}, {"one name a task", 1, 5}, {"three names a task", 3, 5},
+                            {"seven names, one worker", 7, 1}, {"blocks of 50", 50, 5}};
+    // Rows as (特征值, name): the group a row belongs to and the row.
+    using Listed = std::vector<std::pair<std::u16string, std::u16string>>;
+    const auto listed = [](const std::vector<DuplicateRow>& rows) {
+        Listed out;
+        for (const auto& row : rows)
+            out.emplace_back(row.FeatureText.ToU16(), row.Name.ToU16());
+        return out;
+    };
+    const auto sorted = [](Listed rows) {
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    const auto matchedSet = [this] {
+        std::set<std::int32_t> out;
+        for (std::int32_t k = 0; k < candidates.GetCount(); ++k)
+            if (matched.Contains(k))
+                out.insert(k);
+        return out;
+    };
+    for (const std::int32_t threshold : {90, 75}) {
+        for (const std::int32_t listing : {0, 1, 2}) {
+            options.SimilarityThreshold = threshold;
+            options.Listing = listing;
+            Listed first;
+            std::set<std::int32_t> firstMatched;
+            for (const Split& split : splits) {
+                SCOPED_TRACE(testing::Message() << split.name << ", " << threshold << "%, listing " << listing);
+                matched.Clear();
+                options.BlockSize = split.blockSize;
+                options.Workers = split.workers;
+                const Listed rows = listed(Run());
+                if (&split == splits) {
+                    // The fixture's names make groups: the check below compares something.
+                    ASSERT_GT(matched.GetCount(), 20);
+                    first = rows;
+                    firstMatched = matchedSet();
+                    continue;
+                }
+                EXPECT_EQ(matchedSet(), firstMatched);
+                if (listing == 0) {
+                    EXPECT_EQ(rows, first); // one row per group, in reference order
+                } else if (listing == 1) {
+                    EXPECT_EQ(sorted(rows), sorted(first));
+                } else {
+                    EXPECT_EQ(rows.size(), first.size()); // which copy is left out follows the finishing order
+                }
+            }
+        }
+    }
+}
+
+TEST_F(DuplicateComparisonTest, ComparesNamesWithoutWakingWorkersWhenOneTaskHoldsThemAll) {
+    // Name pairs cost nanoseconds: handing a reference's few thousand pairs to
+    // a worker and waiting for it costs more than comparing them here.
+    for (const std::u16string& name : NearNames(300))
+        candidates.Add(CWString(u"/d/") + std::u16string_view(name) + u".txt");
+    options.ContentKind = 0;
+    options.SimilarityThreshold = 90;
+    options.Listing = 1;
+    options.Workers = 5;
+    EXPECT_FALSE(Run().empty());
+    EXPECT_EQ(posted, 0);
+    EXPECT_EQ(threads, 1);
 }
 
 TEST_F(DuplicateComparisonTest, StopEndsWithTheRowsFoundSoFar) {

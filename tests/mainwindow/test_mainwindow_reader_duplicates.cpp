@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace reader_detail;
@@ -104,6 +106,57 @@ TEST_F(ReaderDuplicates, GroupsSpanFoldersAndOnlySharedSizesAreHashed) {
     EXPECT_EQ(Rows(d, second), (std::vector<std::string>{"b", "+a"}));
     // "a" is hashed once "b" shows up, "c" shares the size; "solo" and "x" never.
     EXPECT_EQ(hashed, (std::vector<std::u16string>{u"a", u"b", u"c"}));
+}
+
+TEST_F(ReaderDuplicates, OnlyFilesWhoseFirstBlocksMatchAreHashedWhole) {
+    std::vector<std::u16string> hashed;
+    DuplicateTables tables(1);
+    tables.SetHasher([&](std::span<const DuplicateInput> files, const PumpFunction& pump) {
+        for (const DuplicateInput& f : files) {
+            hashed.push_back(fs::path(f.Path.ToUtf8()).filename().u16string());
+        }
+        return HashFilesOnPool(files, pump);
+    });
+    // Three blocks each; "near" differs from "a" in its last 8 bytes, "other"
+    // in its first block, "late" shares the first block of "other".
+    const std::size_t size = 3 * DuplicateTables::kFirstBlock;
+    std::string a(size, 'a');
+    for (std::size_t i = 0; i < size; ++i) {
+        a[i] = static_cast<char>('a' + (i * 7) % 26);
+    }
+    std::string near = a;
+    near.replace(size - 8, 8, "12345678");
+    std::string other = a;
+    other[0] = '#';
+    std::string late = other;
+    late[size / 2] = '#';
+    const std::vector<DuplicateInput> first = {File("one/a", a), File("one/other", other), File("one/copy", a),
+                                               File("one/near", near)};
+    const std::vector<DuplicateInput> second = {File("two/late", late), File("two/copy2", a)};
+    const std::vector<DuplicateDecision> d1 = tables.Offer(first, 1);
+    EXPECT_EQ(Rows(d1, first), (std::vector<std::string>{"copy", "+a"}));
+    EXPECT_EQ(hashed, (std::vector<std::u16string>{u"a", u"copy", u"near"}));
+    const std::vector<DuplicateDecision> d2 = tables.Offer(second, 1);
+    EXPECT_EQ(Rows(d2, second), (std::vector<std::string>{"copy2"}));
+    EXPECT_EQ(hashed, (std::vector<std::u16string>{u"a", u"copy", u"near", u"other", u"late", u"copy2"}));
+    // The MD5 column shows the whole file's digest.
+    for (const DuplicateDecision& d : {d1[0], d2[0]}) {
+        EXPECT_EQ(d.Md5, Md5Hex(a));
+    }
+}
+
+TEST_F(ReaderDuplicates, WhatIsNotARegularFileIsNeverADuplicate) {
+    // A pipe where the walk saw a file: no reader blocks on it, no row.
+    for (const std::int64_t size : {std::int64_t(10), 2 * DuplicateTables::kFirstBlock}) {
+        const std::string name = "pipe" + std::to_string(size);
+        ASSERT_EQ(mkfifo((m_folder / name).c_str(), 0600), 0);
+        const std::vector<DuplicateInput> files = {File("f" + std::to_string(size), std::string(size_t(size), 'x')),
+                                                   {NativeToPath((m_folder / name).string()), size},
+                                                   File("g" + std::to_string(size), std::string(size_t(size), 'x'))};
+        DuplicateTables tables(1);
+        EXPECT_EQ(Rows(tables.Offer(files, 1), files),
+                  (std::vector<std::string>{"g" + std::to_string(size), "+f" + std::to_string(size)}));
+    }
 }
 
 TEST_F(ReaderDuplicates, AFileThatCannotBeHashedIsNeverADuplicate) {

@@ -478,4 +478,24 @@ TEST_F(NotepadWindow, ClosingTheWindowSavesThePanelTexts) {
     SettingsStore.Reset();
 }
 
+TEST_F(NotepadWindow, AFileOfOneControlCharacterOpensAsItIs) {
+    // Loading is not typing: only a typed control character becomes a space.
+    const struct {
+        const char* name;
+        std::string bytes;
+    } rows[] = {{"tab", "\t"}, {"escape", "\x1B"}, {"start_of_heading", "\x01"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path file = dir / (std::string(row.name) + ".txt");
+        WriteBytes(file, row.bytes);
+        rg_JiShiBenWenDang& document = Open(file);
+        EXPECT_EQ(document.Editor.GetTextUtf8(), row.bytes);
+        EXPECT_EQ(document.State, kDocumentUnmodified);
+        TypeAtEnd(document, "\t");
+        window->OnMenuCommand(nullptr, 0, kCmdSave);
+        PumpMessages();
+        EXPECT_EQ(ReadBytes(file), row.bytes + " ");
+    }
+}
+
 } // namespace
