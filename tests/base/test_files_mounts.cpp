@@ -92,20 +92,30 @@ TEST_F(MountedFiles, TrashNeverCopiesIntoAHomeTrashThatIsAMount) {
     MakeFolder("home/.local/share/Trash");
     ASSERT_TRUE(mounts.Tmpfs(Native("home/.local/share/Trash"), "1m"));
     Write("d/a.txt", "bin me");
+    Write("d/b.txt", "keep me");
     const char* kept = std::getenv("XDG_DATA_HOME");
     const std::string keptValue = kept ? kept : "";
     setenv("XDG_DATA_HOME", Native("home/.local/share").c_str(), 1);
     const FileResult result = MoveToTrash(Path("d/a.txt"));
+    const std::string own = ".Trash-" + std::to_string(getuid());
+    const std::string trashed = Read(own + "/files/a.txt");
+    // The volume's own trash a mount too: nothing on this file system to rename into.
+    MakeFolder(own + "/files");
+    ASSERT_TRUE(mounts.Tmpfs(Native(own + "/files"), "1m"));
+    const FileResult refused = MoveToTrash(Path("d/b.txt"));
     if (kept)
         setenv("XDG_DATA_HOME", keptValue.c_str(), 1);
     else
         unsetenv("XDG_DATA_HOME");
     ASSERT_TRUE(result.Ok()) << testing::PrintToString(result);
-    const std::string own = ".Trash-" + std::to_string(getuid());
-    EXPECT_EQ(Read(own + "/files/a.txt"), "bin me");
+    EXPECT_EQ(trashed, "bin me");
     EXPECT_TRUE(Exists(own + "/info/a.txt.trashinfo"));
     EXPECT_FALSE(Exists("home/.local/share/Trash/files/a.txt"));
     EXPECT_FALSE(Exists("d/a.txt"));
+    EXPECT_FALSE(refused.Ok());
+    EXPECT_EQ(Read("d/b.txt"), "keep me");
+    EXPECT_EQ(Names(own + "/files"), std::vector<std::string>{});
+    EXPECT_FALSE(Exists(own + "/info/b.txt.trashinfo"));
 }
 
 // Partial copies that killed moves left in the target folder are removed by
