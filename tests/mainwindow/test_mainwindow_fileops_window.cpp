@@ -261,6 +261,26 @@ TEST_F(FileOpsWindow, OverwriteTrashesTheOldTargetOrFailsTheRow) {
     EXPECT_TRUE(Hint().Contains(u"复制成功了 0 个"));
 }
 
+// A name of 250 bytes still goes to the trash, under a shorter trash name.
+TEST_F(FileOpsWindow, OverwriteAndDeleteTakeNamesTooLongForATrashInfoName) {
+    const std::string name = std::string(246, 'n') + ".txt";
+    MakeFile("src/" + name, "new");
+    MakeFile("dst/" + name, "old");
+    AddRow("src", name);
+    Select({0});
+    rg_ui::seams::ScriptFileDialogAnswers({{Path("dst")}});
+    AnswerPrompts(window.OverwriteButton, false);
+    Press(window.CopyToButton);
+    EXPECT_EQ(Read("dst/" + name), "new");
+    EXPECT_TRUE(Hint().Contains(u"复制成功了 1 个")) << Hint().ToUtf8();
+    Select({0});
+    rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
+    Press(window.DeleteButton);
+    EXPECT_FALSE(Exists("src/" + name));
+    EXPECT_TRUE(Hint().Contains(u"删除成功了 1 个")) << Hint().ToUtf8();
+    EXPECT_EQ(FileTestFolder::Names(std::string(kTrash) + "/files").size(), 2u);
+}
+
 TEST_F(FileOpsWindow, AutoRenameGivesTheNextFreeNameAndTheRowShowsIt) {
     MakeFile("src/a.txt", "new");
     MakeFile("src/README", "readme");
