@@ -201,7 +201,8 @@ int CopyRegularInto(int in, const struct stat& st, int dirFd, const char* name) 
     return error;
 }
 
-int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName, bool keepGoing, const struct stat* skip);
+int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName, bool keepGoing,
+               const struct stat* skip);
 
 // Copies every entry of the open folder `in` (taken over and closed) into the
 // open, new folder `out`. `keepGoing` goes on past entries that fail (the

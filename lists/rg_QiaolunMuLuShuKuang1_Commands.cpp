@@ -253,7 +253,7 @@ int rg_QiaolunMuLuShuKuang1::RenameNode(int node, const CWString& oldText, const
         }
         // A name with "/" or NUL, "." or ".." would move the folder elsewhere.
         const FileResult renamed = IsValidNewName(newText.View()) ? RenameNoReplace(path, newText.View())
-                                                                   : FileResult{FileStatus::InvalidName, 0};
+                                                                  : FileResult{FileStatus::InvalidName, 0};
         if (renamed.Ok()) {
             return 0;
         }

@@ -183,8 +183,8 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
                                     : fileops_detail::TransferWithoutReplacing(source, destination, move);
         // A name taken after it was found free: automatic renaming goes on to
         // the next free name; otherwise the row fails.
-        for (int again = 0; again < 1000 && result.status == FileStatus::AlreadyExists && ConflictChoice == 1 &&
-                            newName != name;
+        for (int again = 0;
+             again < 1000 && result.status == FileStatus::AlreadyExists && ConflictChoice == 1 && newName != name;
              ++again) {
             newName = fileops_detail::FreeNumberedName(target, name);
             destination = fileops_detail::JoinPath(target, newName);

@@ -609,7 +609,8 @@ TEST_F(FilesTest, CopyNeverMergesIntoOrReplacesANameTakenJustBefore) {
         const char16_t* source;
         bool takeWithFolder;
     };
-    for (const Case c : {Case{u"tree", true}, Case{u"tree", false}, Case{u"file.txt", true}, Case{u"file.txt", false}}) {
+    for (const Case c :
+         {Case{u"tree", true}, Case{u"tree", false}, Case{u"file.txt", true}, Case{u"file.txt", false}}) {
         SCOPED_TRACE(testing::Message() << CWString(c.source).ToUtf8() << (c.takeWithFolder ? " / folder" : " / file"));
         MakeFolder("out");
         FileResult result;
@@ -805,8 +806,8 @@ TEST_F(FilesTest, TrashTakesNamesUpTo255Bytes) {
             std::string escaped;
             for (const unsigned char ch : c.name) {
                 static const char hex[] = "0123456789ABCDEF";
-                escaped += ch < 0x80 ? std::string(1, static_cast<char>(ch))
-                                     : std::string{'%', hex[ch >> 4], hex[ch & 15]};
+                escaped +=
+                    ch < 0x80 ? std::string(1, static_cast<char>(ch)) : std::string{'%', hex[ch >> 4], hex[ch & 15]};
             }
             if (info.find("Path=" + m_root + "/" + escaped + "\n") != std::string::npos)
                 ++infosNamingOriginals;

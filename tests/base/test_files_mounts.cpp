@@ -142,10 +142,9 @@ TEST_F(MountedFiles, MoveAcrossFileSystemsSweepsPartialCopiesOfDeadMoves) {
 
     ASSERT_TRUE(MoveFileNoReplace(Path("a.txt"), Path("other/a.txt")).Ok());
     EXPECT_EQ(TakeRemovedPartialCopies(), 2);
-    std::vector<std::string> kept{".~yimingfang-" + d + "-5-00000000.tmp",
-                                  ".~yimingfang-copy-" + std::to_string(getpid()) + "-3-00000000.tmp",
-                                  ".~yimingfang-copy-1-4-00000000.tmp", ".~yimingfang-save-" + d + "-6-00000000.tmp",
-                                  "a.txt"};
+    std::vector<std::string> kept{
+        ".~yimingfang-" + d + "-5-00000000.tmp", ".~yimingfang-copy-" + std::to_string(getpid()) + "-3-00000000.tmp",
+        ".~yimingfang-copy-1-4-00000000.tmp", ".~yimingfang-save-" + d + "-6-00000000.tmp", "a.txt"};
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(Names("other"), kept);
     EXPECT_EQ(Read("other/a.txt"), "moved");

@@ -542,7 +542,7 @@ TEST_F(FileOpsWindow, InPlaceRenameRefusesARowWithoutAFolder) {
 TEST_F(FileOpsWindow, FolderCopyNeverMergesIntoAFolderMadeMeanwhile) {
     struct Case {
         const char* what;
-        bool conflict; // the first name is taken before the run: "自动改名" is asked
+        bool conflict;     // the first name is taken before the run: "自动改名" is asked
         const char* raced; // the name taken just before the copy's own act
         const char* copiedTo;
         const char16_t* hint;

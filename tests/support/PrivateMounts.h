@@ -17,7 +17,8 @@
 class PrivateMounts {
 public:
     PrivateMounts() {
-        struct stat own {}, parent {};
+        struct stat own {
+        }, parent{};
         // Never mount into the namespace of whoever started us (the machine's own).
         const std::string parentNs = "/proc/" + std::to_string(getppid()) + "/ns/mnt";
         m_private = stat("/proc/self/ns/mnt", &own) == 0 && stat(parentNs.c_str(), &parent) == 0 &&
@@ -46,7 +47,8 @@ private:
                const std::string& options) {
         if (!m_private)
             return false;
-        const bool ok = mount(source.c_str(), path.c_str(), type, flags, options.empty() ? nullptr : options.c_str()) == 0;
+        const bool ok =
+            mount(source.c_str(), path.c_str(), type, flags, options.empty() ? nullptr : options.c_str()) == 0;
         EXPECT_TRUE(ok) << "mount " << source << " at " << path << ": " << std::strerror(errno);
         if (ok)
             m_mounted.push_back(path);
