@@ -4,6 +4,7 @@
 #include "base/FileNameCodec.h"
 #include "base/FileSystem.h"
 #include "base/FileSystemPrivate.h"
+#include "base/FolderHandle.h"
 
 #include <atomic>
 #include <cerrno>
@@ -37,6 +38,14 @@ bool HasNul(const std::string& s) {
 std::atomic<int> g_refusal{static_cast<int>(NoReplaceRefusal::None)};
 std::function<void(const CWString&)> g_beforeSaveRename;
 
+std::atomic<bool> g_hasClaimHook{false};
+std::function<void(const CWString&)>& ClaimHook() {
+    static std::function<void(const CWString&)> hook;
+    return hook;
+}
+
+std::atomic<int> g_removedPartialCopies{0};
+
 } // namespace
 
 namespace rg_fs_detail {
@@ -55,6 +64,26 @@ void SetBeforeSaveRenameHookForTests(std::function<void(const CWString& path)> h
 
 void SetNoReplaceRefusalForTests(NoReplaceRefusal refusal) {
     g_refusal.store(static_cast<int>(refusal), std::memory_order_relaxed);
+}
+
+void SetBeforeClaimForTests(std::function<void(const CWString& path)> hook) {
+    g_hasClaimHook.store(static_cast<bool>(hook));
+    ClaimHook() = std::move(hook);
+}
+
+void rg_fs_detail::BeforeClaim(const std::string& nativePath) {
+    if (!g_hasClaimHook.load(std::memory_order_relaxed))
+        return;
+    // Taken out while it runs: a hook that claims names itself is not called again.
+    std::function<void(const CWString&)> hook = std::move(ClaimHook());
+    ClaimHook() = nullptr;
+    hook(NativeToPath(nativePath));
+    if (!ClaimHook())
+        ClaimHook() = std::move(hook);
+}
+
+int TakeRemovedPartialCopies() {
+    return g_removedPartialCopies.exchange(0);
 }
 
 namespace {
@@ -178,9 +207,44 @@ int CopyRegularInto(int in, const struct stat& st, int dirFd, const char* name) 
     return error;
 }
 
+int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName, bool keepGoing,
+               const struct stat* skip);
+
+// Copies every entry of the open folder `in` (taken over and closed) into the
+// open, new folder `out`. `keepGoing` goes on past entries that fail (the
+// first failure is the result); `skip` is a folder never copied (the copy
+// itself, when it lies inside its source).
+int CopyFolderContents(int in, int out, bool keepGoing, const struct stat* skip) {
+    DIR* dir = fdopendir(in);
+    if (!dir) {
+        const int error = errno;
+        close(in);
+        return error;
+    }
+    int first = 0;
+    errno = 0;
+    while (const dirent* de = readdir(dir)) {
+        const char* n = de->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+            continue;
+        const int error = CopyTreeAt(in, n, out, n, keepGoing, skip);
+        if (error && !first)
+            first = error;
+        if (error && !keepGoing)
+            break;
+        errno = 0;
+    }
+    if (!first && errno)
+        first = errno;
+    closedir(dir);
+    return first;
+}
+
 // Copies srcDir/srcName to dstDir/dstName, which must not exist: folders
-// entry by entry, links as links, never following one.
-int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName) {
+// entry by entry, links as links, never following one; every entry is made
+// exclusively, so nothing there is ever replaced.
+int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName, bool keepGoing,
+               const struct stat* skip) {
     struct stat st {};
     if (fstatat(srcDir, srcName, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
@@ -201,7 +265,9 @@ int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName)
         return error;
     }
     if (!S_ISDIR(st.st_mode))
-        return EOPNOTSUPP; // devices, pipes and sockets are not moved across file systems
+        return EOPNOTSUPP; // devices, pipes and sockets are not copied
+    if (skip && st.st_dev == skip->st_dev && st.st_ino == skip->st_ino)
+        return 0;
 
     const int in = openat(srcDir, srcName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0)
@@ -217,27 +283,8 @@ int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName)
         close(in);
         return error;
     }
-    int error = 0;
-    DIR* dir = fdopendir(in);
-    if (!dir) {
-        error = errno;
-        close(in);
-    } else {
-        errno = 0;
-        while (const dirent* de = readdir(dir)) {
-            const char* n = de->d_name;
-            if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
-                continue;
-            error = CopyTreeAt(in, n, out, n);
-            if (error)
-                break;
-            errno = 0;
-        }
-        if (!error && errno)
-            error = errno;
-        closedir(dir);
-    }
-    if (!error)
+    const int error = CopyFolderContents(in, out, keepGoing, skip);
+    if (!error || keepGoing)
         KeepModeAndTimes(out, st);
     close(out);
     return error;
@@ -258,10 +305,17 @@ FileResult MoveAcrossFileSystems(const std::string& from, const std::string& to,
         if (inside)
             return {FileStatus::Failed, EINVAL};
     }
-    const std::string temp = UniqueTempName(ParentOf(to));
-    int error = CopyTreeAt(AT_FDCWD, from.c_str(), AT_FDCWD, temp.c_str());
-    if (!error)
+    const std::string folder = ParentOf(to);
+    if (const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
+        RemoveStalePartialCopies(dirFd, folder);
+        close(dirFd);
+    }
+    const std::string temp = UniqueTempName(folder, kCopyTempKind);
+    int error = CopyTreeAt(AT_FDCWD, from.c_str(), AT_FDCWD, temp.c_str(), false, nullptr);
+    if (!error) {
+        BeforeClaim(to);
         error = RenameWithoutReplacing(temp.c_str(), to.c_str(), isFolder);
+    }
     if (error) {
         RemoveTreeNative(temp);
         return FileResult::FromErrno(error);
@@ -279,9 +333,10 @@ FileResult MoveAcrossFileSystems(const std::string& from, const std::string& to,
     return {};
 }
 
-FileResult MoveNative(const std::string& from, const std::string& to, bool isFolder) {
+FileResult MoveNative(const std::string& from, const std::string& to, bool isFolder, bool mayCopy) {
+    BeforeClaim(to);
     const int error = RenameWithoutReplacing(from.c_str(), to.c_str(), isFolder);
-    if (error == EXDEV)
+    if (error == EXDEV && mayCopy)
         return MoveAcrossFileSystems(from, to, isFolder);
     return FileResult::FromErrno(error);
 }
@@ -373,7 +428,9 @@ bool FolderListsName(const std::string& folder, std::string_view name) {
 
 } // namespace
 
-FileResult MoveFileNoReplace(const CWString& from, const CWString& to) {
+namespace rg_fs_detail {
+
+FileResult MoveNoReplace(const CWString& from, const CWString& to, bool mayCopy) {
     std::string src = PathToNative(from.View());
     std::string dst = PathToNative(to.View());
     if (src.empty() || HasNul(src) || HasNul(dst) || !IsValidNativeName(NameOf(dst)))
@@ -412,7 +469,13 @@ FileResult MoveFileNoReplace(const CWString& from, const CWString& to) {
             return RenameThroughTemporary(src, dst, isFolder);
         return {FileStatus::AlreadyExists, EEXIST};
     }
-    return MoveNative(src, dst, isFolder);
+    return MoveNative(src, dst, isFolder, mayCopy);
+}
+
+} // namespace rg_fs_detail
+
+FileResult MoveFileNoReplace(const CWString& from, const CWString& to) {
+    return MoveNoReplace(from, to, true);
 }
 
 FileResult RenameNoReplace(const CWString& path, std::u16string_view newName) {
@@ -425,6 +488,163 @@ FileResult RenameNoReplace(const CWString& path, std::u16string_view newName) {
     if (parent != "/")
         parent += '/';
     return MoveFileNoReplace(path, NativeToPath(parent + PathToNative(newName)));
+}
+
+namespace {
+
+// The folder `folder` is the open folder `dirFd` or one of its parents.
+bool FolderHolds(const struct stat& folder, int dirFd) {
+    int current = dup(dirFd);
+    bool holds = false;
+    for (int depth = 0; current >= 0 && depth < 4096; ++depth) {
+        struct stat st {};
+        if (fstat(current, &st) != 0)
+            break;
+        if (st.st_dev == folder.st_dev && st.st_ino == folder.st_ino) {
+            holds = true;
+            break;
+        }
+        const int up = openat(current, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat above {};
+        if (up < 0 || fstat(up, &above) != 0 || (above.st_dev == st.st_dev && above.st_ino == st.st_ino)) {
+            if (up >= 0)
+                close(up);
+            break; // the root
+        }
+        close(current);
+        current = up;
+    }
+    if (current >= 0)
+        close(current);
+    return holds;
+}
+
+} // namespace
+
+namespace rg_fs_detail {
+
+void RemoveStalePartialCopies(int dirFd, const std::string& folder) {
+    {
+        static std::mutex sweptMutex;
+        static std::unordered_set<std::string> swept;
+        const std::lock_guard lock(sweptMutex);
+        if (!swept.insert(folder).second)
+            return;
+    }
+    const int listFd = dup(dirFd);
+    if (listFd < 0)
+        return;
+    DIR* dir = fdopendir(listFd);
+    if (!dir) {
+        close(listFd);
+        return;
+    }
+    const std::string prefix = std::string(kTempPrefix) + std::string(kCopyTempKind);
+    std::vector<std::string> stale;
+    while (const dirent* de = readdir(dir)) {
+        const std::string_view name = de->d_name;
+        if (!name.starts_with(prefix) || !name.ends_with(".tmp"))
+            continue;
+        const char* digits = de->d_name + prefix.size();
+        char* end = nullptr;
+        const long pid = std::strtol(digits, &end, 10);
+        if (end == digits || *end != '-' || pid <= 0 || pid == getpid())
+            continue;
+        // Only a writer that is gone: a live one, of this run or another, is still copying.
+        if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            stale.emplace_back(name);
+    }
+    closedir(dir);
+    for (const std::string& name : stale) {
+        if (RemoveTreeAt(dirFd, name.c_str()) == 0)
+            g_removedPartialCopies.fetch_add(1);
+    }
+}
+
+int CopyNoReplaceAt(const std::string& from, int dstDir, const char* dstName, const std::string& shownTarget) {
+    // The source itself is followed: a listed link copies what it names.
+    const int in = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0)
+        return errno;
+    struct stat st {};
+    if (fstat(in, &st) != 0) {
+        const int error = errno;
+        close(in);
+        return error;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        if (FolderHolds(st, dstDir)) {
+            close(in);
+            return ELOOP; // into itself
+        }
+        // The folder is claimed by making it: one made by anyone else
+        // meanwhile is never merged into.
+        BeforeClaim(shownTarget);
+        if (mkdirat(dstDir, dstName, 0700) != 0) {
+            const int error = errno;
+            close(in);
+            return error;
+        }
+        const int out = openat(dstDir, dstName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (out < 0) {
+            const int error = errno;
+            close(in);
+            return error;
+        }
+        struct stat made {};
+        fstat(out, &made);
+        const int error = CopyFolderContents(in, out, true, &made);
+        KeepModeAndTimes(out, st);
+        close(out);
+        // The name is ours now: a failure inside must not read as a taken name.
+        return error == EEXIST || error == ENOTEMPTY ? EIO : error;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        close(in);
+        return EINVAL;
+    }
+    // A file is written under a temporary name, so a half copy never shows
+    // under the target name, and then given that name without replacing.
+    std::string temp;
+    int out = -1;
+    for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
+        temp = std::string(NameOf(UniqueTempName(".", kCopyTempKind)));
+        out = openat(dstDir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (out < 0 && errno != EEXIST)
+            break;
+    }
+    if (out < 0) {
+        const int error = errno;
+        close(in);
+        return error;
+    }
+    int error = CopyBytes(in, out);
+    close(in);
+    if (!error)
+        KeepModeAndTimes(out, st);
+    if (close(out) != 0 && !error)
+        error = errno;
+    if (!error) {
+        BeforeClaim(shownTarget);
+        error = RenameWithoutReplacing(dstDir, temp.c_str(), dstDir, dstName, false);
+    }
+    if (error)
+        unlinkat(dstDir, temp.c_str(), 0);
+    return error;
+}
+
+} // namespace rg_fs_detail
+
+FileResult TransferNoReplace(const CWString& from, const CWString& to, bool move) {
+    if (move)
+        return MoveFileNoReplace(from, to);
+    const std::string dst = PathToNative(to.View());
+    if (HasNul(dst) || !IsValidNativeName(NameOf(dst)))
+        return {FileStatus::InvalidName, 0};
+    FolderHandle folder;
+    if (const FileResult opened = folder.Open(NativeToPath(ParentOf(dst))); !opened.Ok())
+        return opened;
+    return folder.CopyIn(from, NativeToPath(std::string(NameOf(dst))).View());
 }
 
 FileResult CopyFileTo(const CWString& from, const CWString& to, bool failIfExists) {
@@ -460,7 +680,7 @@ FileResult CopyFileTo(const CWString& from, const CWString& to, bool failIfExist
     }
 
     std::string temp;
-    const int out = CreateTempFileIn(ParentOf(dst), temp, 0600);
+    const int out = CreateTempFileIn(ParentOf(dst), temp, 0600, kCopyTempKind);
     if (out < 0) {
         const int error = errno;
         close(in);

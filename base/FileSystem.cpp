@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace rg_fs_detail;
@@ -423,6 +424,7 @@ FileResult CreateFolderWithParents(const CWString& path) {
         native.pop_back();
     if (native.empty() || native.find('\0') != std::string::npos)
         return {FileStatus::InvalidName, 0};
+    BeforeClaim(native);
     // Walk up to the first folder that exists, then create downwards.
     std::vector<size_t> missing;
     std::string current = native;
@@ -459,6 +461,7 @@ FileResult CreateNewFolder(const CWString& path) {
         native.pop_back();
     if (native.empty() || native.find('\0') != std::string::npos)
         return {FileStatus::InvalidName, 0};
+    BeforeClaim(native);
     if (mkdir(native.c_str(), 0777) == 0)
         return {};
     return FileResult::FromErrno(errno);
@@ -475,12 +478,56 @@ FileResult RemoveFile(const CWString& path) {
 
 namespace {
 
-// Removes everything inside the open folder `dirFd` (taken over and closed).
-void RemoveContents(int dirFd, int& firstError) {
+// Where a tree removal started: what tells a mount met on the way.
+struct TreeRemoval {
+    dev_t device = 0;
+    std::uint64_t mountId = 0;
+    bool knowsMountId = false;
+    int firstError = 0;
+    int mountsLeft = 0;
+
+    void Note(int error) {
+        if (!firstError)
+            firstError = error;
+    }
+};
+
+bool MountOf(int dirFd, const char* name, dev_t& device, std::uint64_t& mountId, bool& knowsMountId,
+             bool& isMountRoot) {
+    struct statx sx {};
+    if (statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (name[0] ? 0 : AT_EMPTY_PATH),
+              STATX_TYPE | STATX_MNT_ID, &sx) != 0)
+        return false;
+    device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    knowsMountId = (sx.stx_mask & STATX_MNT_ID) != 0;
+    mountId = sx.stx_mnt_id;
+    isMountRoot = (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+    return true;
+}
+
+// The folder dirFd/name lies on another mount than the removal's top: another
+// file system, or a bind mount of this one (same device, another mount).
+bool IsOtherMount(int dirFd, const char* name, const TreeRemoval& removal) {
+    dev_t device = 0;
+    std::uint64_t mountId = 0;
+    bool knowsMountId = false;
+    bool isMountRoot = false;
+    if (!MountOf(dirFd, name, device, mountId, knowsMountId, isMountRoot))
+        return false;
+    if (device != removal.device)
+        return true;
+    if (knowsMountId && removal.knowsMountId)
+        return mountId != removal.mountId;
+    return isMountRoot;
+}
+
+// Removes everything inside the open folder `dirFd` (taken over and closed),
+// never crossing into another mount: a mount point met inside is left whole
+// and counted.
+void RemoveContents(int dirFd, TreeRemoval& removal) {
     DIR* dir = fdopendir(dirFd);
     if (!dir) {
-        if (!firstError)
-            firstError = errno;
+        removal.Note(errno);
         close(dirFd);
         return;
     }
@@ -500,13 +547,18 @@ void RemoveContents(int dirFd, int& firstError) {
             type = S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
         }
         if (type == DT_DIR) {
+            if (IsOtherMount(dirFd, name.c_str(), removal)) {
+                ++removal.mountsLeft;
+                removal.Note(EXDEV);
+                continue;
+            }
             const int child = openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (child >= 0)
-                RemoveContents(child, firstError);
-            if (unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0 && !firstError)
-                firstError = errno;
-        } else if (unlinkat(dirFd, name.c_str(), 0) != 0 && !firstError) {
-            firstError = errno;
+                RemoveContents(child, removal);
+            if (unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0)
+                removal.Note(errno);
+        } else if (unlinkat(dirFd, name.c_str(), 0) != 0) {
+            removal.Note(errno);
         }
     }
     closedir(dir);
@@ -516,20 +568,32 @@ void RemoveContents(int dirFd, int& firstError) {
 
 namespace rg_fs_detail {
 
-int RemoveTreeNative(const std::string& path) {
+int RemoveTreeAt(int dirFd, const char* name, int* mountsLeft) {
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0)
+    if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
     if (!S_ISDIR(st.st_mode))
-        return unlink(path.c_str()) == 0 ? 0 : errno;
-    const int dirFd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dirFd < 0)
+        return unlinkat(dirFd, name, 0) == 0 ? 0 : errno;
+    const int folderFd = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folderFd < 0)
         return errno;
-    int firstError = 0;
-    RemoveContents(dirFd, firstError);
-    if (rmdir(path.c_str()) != 0 && !firstError)
-        firstError = errno;
-    return firstError;
+    TreeRemoval removal;
+    bool isMountRoot = false;
+    if (!MountOf(folderFd, "", removal.device, removal.mountId, removal.knowsMountId, isMountRoot)) {
+        const int error = errno;
+        close(folderFd);
+        return error;
+    }
+    RemoveContents(folderFd, removal);
+    if (unlinkat(dirFd, name, AT_REMOVEDIR) != 0)
+        removal.Note(errno);
+    if (mountsLeft)
+        *mountsLeft = removal.mountsLeft;
+    return removal.firstError;
+}
+
+int RemoveTreeNative(const std::string& path, int* mountsLeft) {
+    return RemoveTreeAt(AT_FDCWD, path.c_str(), mountsLeft);
 }
 
 std::string HomeFolder() {
@@ -594,7 +658,9 @@ std::string XdgFolder(const char* variable, const char* homeFallback) {
 
 } // namespace rg_fs_detail
 
-FileResult RemoveFolderTree(const CWString& path) {
+FileResult RemoveFolderTree(const CWString& path, int* mountsLeft) {
+    if (mountsLeft)
+        *mountsLeft = 0;
     std::string native = PathToNative(path.View());
     while (native.size() > 1 && native.back() == '/')
         native.pop_back();
@@ -605,7 +671,7 @@ FileResult RemoveFolderTree(const CWString& path) {
         return FileResult::FromErrno(errno);
     if (!S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))
         return {FileStatus::NotAFolder, ENOTDIR};
-    return FileResult::FromErrno(RemoveTreeNative(native));
+    return FileResult::FromErrno(RemoveTreeNative(native, mountsLeft));
 }
 
 bool IsValidNewName(std::u16string_view name) {

@@ -164,9 +164,11 @@ FileResult CreateNewFolder(const CWString& path);
 // Removes a file or a symbolic link (never its target); a folder is refused.
 FileResult RemoveFile(const CWString& path);
 // Removes a folder with everything in it. Links inside are removed as links,
-// never followed; a path that is itself a link loses only the link. Goes on
-// past entries it cannot remove and reports the first failure.
-FileResult RemoveFolderTree(const CWString& path);
+// never followed; a path that is itself a link loses only the link. Never
+// crosses into another file system or mount: a mount point inside is left
+// with everything in it and counted in `mountsLeft` (the result then fails).
+// Goes on past entries it cannot remove and reports the first failure.
+FileResult RemoveFolderTree(const CWString& path, int* mountsLeft = nullptr);
 
 // A name for a new entry: not empty, not "." or "..", without "/" or NUL,
 // at most 255 bytes on disk.
@@ -180,6 +182,19 @@ bool IsValidNewName(std::u16string_view name);
 FileResult MoveFileNoReplace(const CWString& from, const CWString& to);
 // MoveFileNoReplace within the folder of `path`, to `newName`.
 FileResult RenameNoReplace(const CWString& path, std::u16string_view newName);
+
+// Copies or moves a file or folder to `to`, never replacing or merging: a
+// move is MoveFileNoReplace; a copy (a link at the top followed, links inside
+// copied as links) claims a folder target by making it and gives a file its
+// name with a no-replace rename, and every entry inside is made exclusively.
+// A name taken by anything, also just before the act, gives AlreadyExists;
+// a folder copied into itself gives SameFile.
+FileResult TransferNoReplace(const CWString& from, const CWString& to, bool move);
+
+// How many partial copies of interrupted moves and copies of runs that are
+// gone were removed since the last call (they are swept, once per folder and
+// run, by the moves and copies into that folder).
+int TakeRemovedPartialCopies();
 
 // Copies a file (links followed) keeping its mode and times. The copy is
 // written under a temporary name and only then given the target name, so a
@@ -209,3 +224,6 @@ void SetNoReplaceRefusalForTests(NoReplaceRefusal refusal);
 // Test seam: runs just before an atomic write gives its temporary file the
 // target name (the path as the caller gave it), so a test can take the name.
 void SetBeforeSaveRenameHookForTests(std::function<void(const CWString& path)> hook);
+// Test seam: called with a target path just before a move, a copy or a new
+// folder claims that name, so a test can take the name first. Empty: none.
+void SetBeforeClaimForTests(std::function<void(const CWString& path)> hook);

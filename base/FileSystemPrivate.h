@@ -31,8 +31,6 @@ std::string UniqueTempName(const std::string& folder, std::string_view kind = {}
 // renameat2(RENAME_NOREPLACE): 0 or an errno. Every no-replace rename starts
 // here, so a test can make the file system refuse the flag.
 int RenameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to);
-// Removes a native folder tree without following links; the first failure's errno or 0.
-int RemoveTreeNative(const std::string& path);
 // The user's home: $HOME when it is an absolute path, else the password
 // database's home when that folder exists; "" when there is neither.
 std::string HomeFolder();
@@ -41,6 +39,29 @@ std::string HomeFolder();
 // ours that nobody else may write to; a folder planted there first by
 // another account (or a link) is never used: a fresh mkdtemp folder is.
 std::string PrivateFallbackFolder();
+// Removes a native folder tree without following links and without crossing
+// into another mount (a mount point inside stays, counted in `mountsLeft`);
+// the first failure's errno (EXDEV for a mount left) or 0.
+int RemoveTreeNative(const std::string& path, int* mountsLeft = nullptr);
+// The same for the entry `name` of the open folder `dirFd`.
+int RemoveTreeAt(int dirFd, const char* name, int* mountsLeft = nullptr);
+// The kind of the temporaries a copy writes before it gives them their names.
+inline constexpr std::string_view kCopyTempKind = "copy-";
+// Removes the partial copies (kCopyTempKind) in the open folder `dirFd` whose
+// writer no longer runs, once per `folder` and run; counted for
+// TakeRemovedPartialCopies.
+void RemoveStalePartialCopies(int dirFd, const std::string& folder);
+// MoveFileNoReplace; without `mayCopy` a move across file systems fails
+// (EXDEV) instead of copying.
+FileResult MoveNoReplace(const CWString& from, const CWString& to, bool mayCopy);
+// Calls the test's hook, if any, with the path whose name is about to be claimed.
+void BeforeClaim(const std::string& nativePath);
+// Copies `from` (followed when it is a link) to the free entry dstDir/dstName:
+// a folder is claimed by making it, a file is written under a temporary name
+// and given its name without replacing. `shownTarget` is the target's path for
+// the claim hook. Returns 0 or an errno (EEXIST: the name is taken; ELOOP:
+// a folder into itself).
+int CopyNoReplaceAt(const std::string& from, int dstDir, const char* dstName, const std::string& shownTarget);
 // An XDG base folder: the variable when it holds an absolute path, else
 // HomeFolder() + `homeFallback`, else PrivateFallbackFolder() + `homeFallback`.
 std::string XdgFolder(const char* variable, const char* homeFallback);

@@ -81,6 +81,26 @@ FileResult FolderHandle::Rename(std::u16string_view name, std::u16string_view ne
     return {};
 }
 
+FileResult FolderHandle::CopyIn(const CWString& source, std::u16string_view name) const {
+    std::string from = PathToNative(source.View());
+    while (from.size() > 1 && from.back() == '/')
+        from.pop_back();
+    const std::string to = PathToNative(name);
+    if (from.empty() || from.find('\0') != std::string::npos || !rg_fs_detail::IsValidNativeName(to))
+        return {FileStatus::InvalidName, 0};
+    if (m_fd < 0)
+        return {FileStatus::NotFound, EBADF};
+    std::string folder = PathToNative(m_path.View());
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    rg_fs_detail::RemoveStalePartialCopies(m_fd, folder);
+    const std::string target = (folder == "/" ? std::string() : folder) + "/" + to;
+    const int error = rg_fs_detail::CopyNoReplaceAt(from, m_fd, to.c_str(), target);
+    if (error == ELOOP)
+        return {FileStatus::SameFile, 0}; // a folder into itself
+    return FileResult::FromErrno(error);
+}
+
 FileResult FolderHandle::Stamp(std::u16string_view name, FileStamp& stamp) const {
     if (m_fd < 0)
         return {FileStatus::NotFound, EBADF};

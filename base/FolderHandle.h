@@ -37,6 +37,9 @@ public:
     // on success `stamp`, when given, receives the renamed entry's stamp
     // (left as it was when the entry cannot be looked up).
     FileResult Rename(std::u16string_view name, std::u16string_view newName, FileStamp* stamp = nullptr) const;
+    // Copies `source` (a file or a folder tree) to the new entry `name` of
+    // this folder, never replacing or merging (see TransferNoReplace).
+    FileResult CopyIn(const CWString& source, std::u16string_view name) const;
     // The stamp of the entry `name` (a link itself, not its target);
     // NotFound when no entry has that name.
     FileResult Stamp(std::u16string_view name, FileStamp& stamp) const;

@@ -3,8 +3,10 @@
 // cannot set up the trash folder, and still reports success.
 
 #include "base/FileNameCodec.h"
+#include "base/FileSystemPrivate.h"
 #include "base/KnownFolders.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -71,8 +73,9 @@ std::string TopFolderOf(const std::string& path, dev_t device) {
 std::string TrashFolderFor(const std::string& path, dev_t device) {
     const std::string home = HomeTrash();
     if (!home.empty()) {
-        // The home trash serves its own file system, also before it exists.
-        std::string existing = ParentOf(home);
+        // The home trash serves its own file system, also before it exists;
+        // a trash that is itself a mount (or holds one) serves that mount only.
+        std::string existing = home + "/files";
         struct stat st {};
         while (stat(existing.c_str(), &st) != 0 && existing != "/") {
             existing = ParentOf(existing);
@@ -164,6 +167,27 @@ bool HoldsPath(const std::string& folder, const std::string& path) {
     return holds;
 }
 
+// The k-th name in the trash for `name`: " (k)" from the second on, and cut
+// (keeping a short extension, at a character boundary) so that its
+// ".trashinfo" name fits in 255 bytes. The original name lives in the info file.
+std::string TrashEntryName(const std::string& name, int k) {
+    const std::string number = k == 1 ? std::string() : " (" + std::to_string(k) + ")";
+    constexpr size_t kLongest = 255 - (sizeof ".trashinfo" - 1);
+    if (name.size() + number.size() <= kLongest) {
+        return name + number;
+    }
+    std::string extension;
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0 && name.size() - dot <= 16) {
+        extension = name.substr(dot);
+    }
+    size_t keep = std::min(name.size() - extension.size(), kLongest - number.size() - extension.size());
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) {
+        --keep;
+    }
+    return name.substr(0, keep) + number + extension;
+}
+
 } // namespace
 
 FileResult MoveToTrash(const CWString& path) {
@@ -204,7 +228,7 @@ FileResult MoveToTrash(const CWString& path) {
     const std::string record =
         "[Trash Info]\nPath=" + EscapeForTrashInfo(native) + "\nDeletionDate=" + DeletionDate() + "\n";
     for (int k = 1; k < 100000; ++k) {
-        const std::string entry = k == 1 ? name : name + " (" + std::to_string(k) + ")";
+        const std::string entry = TrashEntryName(name, k);
         // The info file is created first and exclusively: it reserves the name.
         const std::string infoFile = info + "/" + entry + ".trashinfo";
         const int fd = open(infoFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -223,7 +247,8 @@ FileResult MoveToTrash(const CWString& path) {
         }
         FileResult moved = wrote ? FileResult{} : FileResult{FileStatus::NoSpace, ENOSPC};
         if (moved.Ok()) {
-            moved = MoveFileNoReplace(NativeToPath(native), NativeToPath(files + "/" + entry));
+            // A rename only: the trash never copies across file systems.
+            moved = rg_fs_detail::MoveNoReplace(NativeToPath(native), NativeToPath(files + "/" + entry), false);
         }
         if (moved.status == FileStatus::AlreadyExists) {
             unlink(infoFile.c_str());

@@ -42,3 +42,17 @@ function(rg_add_x11_test_variant name target)
     endif()
     set_tests_properties(${name} PROPERTIES LABELS "${labels}" ENVIRONMENT "${env}")
 endfunction()
+
+# rg_add_mount_test(<name> SOURCES ... LIBS ... [LABELS ...])
+# A test that mounts (tests/support/PrivateMounts.h): it runs in a mount
+# namespace of its own with private propagation, so no mount it makes is seen
+# outside it, and all go away with the process. Needs root, as CI has.
+function(rg_add_mount_test name)
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE rg_options ${T_LIBS} GTest::gtest GTest::gtest_main)
+    add_test(NAME ${name} COMMAND unshare --mount --propagation private $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES
+        LABELS "${T_LABELS}"
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=CST-8;LANG=C.UTF-8;LC_ALL=;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+endfunction()

@@ -219,6 +219,27 @@ int CopyOrMovePath(const CWString& source, const CWString& target, bool move) {
     return CopyOrMovePathWithResult(source, target, move).Ok() ? 1 : 0;
 }
 
+CWString FileFailureReason(const FileResult& result) {
+    switch (result.status) {
+    case FileStatus::Ok:
+        return CWString();
+    case FileStatus::NotFound:
+        return CWString::Const(u"文件或文件夹不存在");
+    case FileStatus::AlreadyExists:
+        return CWString::Const(u"同名的文件或文件夹已存在");
+    case FileStatus::InvalidName:
+        return CWString::Const(u"名称无效");
+    case FileStatus::SameFile:
+        return CWString::Const(u"来源和目标是同一个文件");
+    case FileStatus::AccessDenied:
+        return CWString::Const(u"没有权限");
+    case FileStatus::NoSpace:
+        return CWString::Const(u"磁盘空间不足");
+    default:
+        return CWString::Const(u"操作失败");
+    }
+}
+
 int ShowInExplorer(const CWString& path) {
     if (!path.IsEmpty() && PathExists(path) && ShowItemsInFileManager({path})) {
         return 1;

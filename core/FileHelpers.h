@@ -50,6 +50,9 @@ int CopyOrMovePath(const CWString& source, const CWString& target, bool move);
 // The same with the reason of a failure (SameFile: a folder into itself).
 FileResult CopyOrMovePathWithResult(const CWString& source, const CWString& target, bool move);
 
+// Why a file act failed, as the program tells the user ("同名的文件或文件夹已存在", ...).
+CWString FileFailureReason(const FileResult& result);
+
 // Shows the file or folder selected in the desktop's file manager, else opens
 // its folder through OpenAddress (which reports its own failure). 1 when
 // something was shown, 0 otherwise.

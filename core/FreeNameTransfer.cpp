@@ -44,25 +44,16 @@ FileResult Transfer(const CWString& source, const CWString& target, bool move, C
     bool folderMadeAgain = false;
     for (int k = 0; k < kMostCandidates;) {
         const CWString candidate = k == 0 ? target : InFolder(folder, AutoRenamedName(name, k));
-        FileResult result = move ? MoveFileNoReplace(source, candidate) : CopyFileTo(source, candidate, true);
-        if (result.status == FileStatus::IsAFolder && !move && IsFolder(source)) {
-            // A folder is copied as a tree into a folder made for it here, so
-            // it never merges into one that appeared after the name was free.
-            if (PathLiesWithin(candidate, source))
-                return {FileStatus::SameFile, 0}; // into itself by another road
-            result = CreateNewFolder(candidate);
-            if (result.Ok()) {
-                result = CopyOrMovePathWithResult(source, candidate, false);
-                if (result.Ok())
-                    usedTarget = candidate;
-                return result;
-            }
-        }
+        // Copy or move claims the name in the act; a folder is never merged
+        // into one that appeared after the name was free.
+        const FileResult result = TransferNoReplace(source, candidate, move);
+        if (!move && result.status == FileStatus::SameFile)
+            return result; // a folder into itself by another road
         if (result.Ok() || result.status == FileStatus::SameFile) {
             usedTarget = candidate;
             return {};
         }
-        if (result.status == FileStatus::AlreadyExists || result.status == FileStatus::IsAFolder) {
+        if (result.status == FileStatus::AlreadyExists) {
             ++k;
             continue;
         }

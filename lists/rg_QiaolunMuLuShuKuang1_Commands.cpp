@@ -247,15 +247,20 @@ int rg_QiaolunMuLuShuKuang1::RenameNode(int node, const CWString& oldText, const
                    : 1;
     }
     if (IsFolderKind(icon)) {
-        // A name with "/" or NUL, "." or ".." would move the folder elsewhere.
-        if (!IsValidNewName(newText.View())) {
-            return 1;
-        }
         const CWString path = RemoveTrailingBackslash(GetNodePath(node));
         if (path.IsEmpty() || path == u"/") {
             return 1;
         }
-        return RenameNoReplace(path, newText.View()).Ok() ? 0 : 1;
+        // A name with "/" or NUL, "." or ".." would move the folder elsewhere.
+        const FileResult renamed = IsValidNewName(newText.View()) ? RenameNoReplace(path, newText.View())
+                                                                  : FileResult{FileStatus::InvalidName, 0};
+        if (renamed.Ok()) {
+            return 0;
+        }
+        // The label goes back to the old name; the box says why.
+        rg_ui::ShowMessageBox(this, u"改名失败：" + oldText + u" → " + newText + u"\r\n" + FileFailureReason(renamed),
+                              Caption(), MB_OK);
+        return 1;
     }
     return 1;
 }

@@ -64,6 +64,7 @@ void rg_ZhuChuangKouLei::RunDelete(rg_QiaolunAnNiu1& button, bool permanent) {
     const std::uint32_t started = GetTickCount();
     std::sort(rows.begin(), rows.end(), std::greater<>());
     std::vector<std::int32_t> gone;
+    int mountsLeft = 0;
     for (long long k = 1; k <= n; ++k) {
         PumpMessages();
         if (!*alive) {
@@ -74,11 +75,13 @@ void rg_ZhuChuangKouLei::RunDelete(rg_QiaolunAnNiu1& button, bool permanent) {
         SetTitleHint(u"删除文件 (" + Number(n) + u":" + Number(k) + u") " + name);
         // Never the name alone: a row without a folder names nothing here.
         const CWString folder = RowFolder(row);
+        int left = 0;
         if (!folder.IsEmpty() && !name.IsEmpty() &&
-            fileops_detail::DeleteListedPath(fileops_detail::JoinPath(folder, name), permanent).Ok()) {
+            fileops_detail::DeleteListedPath(fileops_detail::JoinPath(folder, name), permanent, &left).Ok()) {
             gone.push_back(row);
             ++deleted;
         }
+        mountsLeft += left;
         fileops_detail::ShowButtonProgress(button, k, n);
         if (DeleteStopRequested) {
             break;
@@ -88,7 +91,12 @@ void rg_ZhuChuangKouLei::RunDelete(rg_QiaolunAnNiu1& button, bool permanent) {
     FileList.DeleteRows(gone, 1);
     ShowRowCount();
     FileList.PaintRows(-1, -1, 1, 0, 0, 0);
-    SetTitleHint(fileops_detail::FinalHint(n, u"删除", deleted, started));
+    CWString hint = fileops_detail::FinalHint(n, u"删除", deleted, started);
+    if (mountsLeft > 0) {
+        // Mounted folders are another file system's files: never deleted from here.
+        hint += u"（" + Number(mountsLeft) + u" 个挂载的文件夹属于其他文件系统，未删除）";
+    }
+    SetTitleHint(hint);
     rg_ui::Beep(0);
     fileops_detail::EndButtonProgress(button, u"删除");
 }
@@ -121,6 +129,7 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
     KeepConflictChoice = 0;
     button.SetCaption(u"停止");
     long long done = 0;
+    TakeRemovedPartialCopies(); // only what this run sweeps is reported
     CWString exceptions;
     const std::uint32_t started = GetTickCount();
     const int folderColumn = FolderColumn();
@@ -170,9 +179,18 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
                 replace = true;
             }
         }
-        const CWString destination = fileops_detail::JoinPath(target, newName);
-        const FileResult result = replace ? fileops_detail::TransferReplacingToTrash(source, destination, move)
-                                          : fileops_detail::TransferWithoutReplacing(source, destination, move);
+        CWString destination = fileops_detail::JoinPath(target, newName);
+        FileResult result = replace ? fileops_detail::TransferReplacingToTrash(source, destination, move)
+                                    : fileops_detail::TransferWithoutReplacing(source, destination, move);
+        // A name taken after it was found free: automatic renaming goes on to
+        // the next free name; otherwise the row fails.
+        for (int again = 0;
+             again < 1000 && result.status == FileStatus::AlreadyExists && ConflictChoice == 1 && newName != name;
+             ++again) {
+            newName = fileops_detail::FreeNumberedName(target, name);
+            destination = fileops_detail::JoinPath(target, newName);
+            result = fileops_detail::TransferWithoutReplacing(source, destination, move);
+        }
         if (result.Ok()) {
             if (move) {
                 // The row names the file where it now is, under the name it got.
@@ -188,7 +206,11 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
             break;
         }
     }
-    SetTitleHint(fileops_detail::FinalHint(n, op, done, started));
+    CWString hint = fileops_detail::FinalHint(n, op, done, started);
+    if (const int swept = TakeRemovedPartialCopies(); swept > 0) {
+        hint += u"（清除了 " + Number(swept) + u" 个中断的移动或复制留下的临时副本）";
+    }
+    SetTitleHint(hint);
     rg_ui::Beep(0);
     fileops_detail::EndButtonProgress(button, idle);
     if (!exceptions.IsEmpty()) {

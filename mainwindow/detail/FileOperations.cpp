@@ -44,7 +44,10 @@ CWString FreeNumberedName(const CWString& folder, const CWString& sourceName) {
     }
 }
 
-FileResult DeleteListedPath(const CWString& path, bool permanent) {
+FileResult DeleteListedPath(const CWString& path, bool permanent, int* mountsLeft) {
+    if (mountsLeft) {
+        *mountsLeft = 0;
+    }
     if (path.IsEmpty()) {
         return {FileStatus::NotFound, 0};
     }
@@ -61,7 +64,7 @@ FileResult DeleteListedPath(const CWString& path, bool permanent) {
         }
         if (IsRealFolder(attributes)) {
             triedFolder = true;
-            result = RemoveFolderTree(path);
+            result = RemoveFolderTree(path, mountsLeft);
         } else {
             result = RemoveFile(path); // a link goes as a link
         }
@@ -79,17 +82,8 @@ FileResult TransferWithoutReplacing(const CWString& source, const CWString& targ
     if (Overlaps(source, target)) {
         return {FileStatus::SameFile, 0};
     }
-    if (PathExists(target)) {
-        return {FileStatus::AlreadyExists, 0};
-    }
-    if (move) {
-        return MoveFileNoReplace(source, target);
-    }
-    if (PathIsFolder(source)) {
-        // The target name is free, so the tree copy fills a folder of its own.
-        return CopyOrMovePathWithResult(source, target, false);
-    }
-    return CopyFileTo(source, target, true);
+    // The act itself claims the name: one taken meanwhile fails, never merges.
+    return TransferNoReplace(source, target, move);
 }
 
 FileResult TransferReplacingToTrash(const CWString& source, const CWString& target, bool move) {
@@ -108,6 +102,9 @@ FileResult TransferReplacingToTrash(const CWString& source, const CWString& targ
 }
 
 FileResult RenameListedFile(const CWString& folder, const CWString& oldName, const CWString& newName) {
+    if (folder.IsEmpty()) {
+        return {FileStatus::NotFound, 0}; // a row without a folder names nothing here, never "/" + name
+    }
     if (!IsValidNewName(newName.View()) || oldName.IsEmpty()) {
         return {FileStatus::InvalidName, 0};
     }
@@ -136,7 +133,7 @@ FileResult FileGatherer::Gather(const CWString& file, CWString& gotName) {
             }
             continue;
         }
-        const FileResult result = m_copy ? CopyFileTo(file, target, true) : MoveFileNoReplace(file, target);
+        const FileResult result = TransferNoReplace(file, target, !m_copy);
         if (result.status == FileStatus::AlreadyExists) {
             continue; // taken in the meantime
         }

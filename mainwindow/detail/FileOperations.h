@@ -27,8 +27,9 @@ CWString FreeNumberedName(const CWString& folder, const CWString& sourceName);
 // links to folders included, loses only its own name; three attempts, and a
 // folder already gone counts as deleted. Otherwise the path goes to the
 // desktop trash, and a trash that refuses fails the row: nothing ever falls
-// back to a permanent delete.
-FileResult DeleteListedPath(const CWString& path, bool permanent);
+// back to a permanent delete. A permanent delete never crosses into another
+// file system or mount: the mount points it left are counted in `mountsLeft`.
+FileResult DeleteListedPath(const CWString& path, bool permanent, int* mountsLeft = nullptr);
 
 // Moves or copies `source` to the free name `target`; an existing target is
 // refused (AlreadyExists), never replaced. A target that is the source
@@ -40,7 +41,8 @@ FileResult TransferWithoutReplacing(const CWString& source, const CWString& targ
 FileResult TransferReplacingToTrash(const CWString& source, const CWString& target, bool move);
 
 // In-place rename of a listed file: the new name must be a valid name
-// (IsValidNewName) and free; nothing is ever replaced.
+// (IsValidNewName) and free; nothing is ever replaced. A row without a
+// folder is refused (NotFound).
 FileResult RenameListedFile(const CWString& folder, const CWString& oldName, const CWString& newName);
 
 // Gathers files into one folder without losing any: a name that is taken

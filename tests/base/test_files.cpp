@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -602,6 +603,110 @@ TEST_F(FilesTest, FallbacksForFileSystemsWithoutTheNoReplaceFlagNeverOverwrite) 
     }
 }
 
+// Takes the name `path` with what `take` makes there, just before the
+// program's own act on that name (once).
+class NameTakenFirst {
+public:
+    NameTakenFirst(const CWString& path, std::function<void()> take) {
+        SetBeforeClaimForTests([path, take = std::move(take), this](const CWString& claimed) {
+            if (claimed == path && !m_taken) {
+                m_taken = true;
+                take();
+            }
+        });
+    }
+    ~NameTakenFirst() { SetBeforeClaimForTests({}); }
+    bool Taken() const { return m_taken; }
+
+private:
+    bool m_taken = false;
+};
+
+// A name taken between the check and the act, where the file system refuses
+// the no-replace flag: the link and the placeholder fallbacks refuse it too.
+TEST_F(FilesTest, NoReplaceFallbacksRefuseANameTakenJustBeforeTheirAct) {
+    struct Case {
+        NoReplaceRefusal refusal;
+        bool folder;
+    };
+    for (const Case c : {Case{NoReplaceRefusal::Flag, false}, Case{NoReplaceRefusal::FlagAndLinks, false},
+                         Case{NoReplaceRefusal::FlagAndLinks, true}}) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.refusal) << (c.folder ? " folder" : " file"));
+        if (c.folder) {
+            MakeFolder("src");
+            Write("src/mine", "mine");
+        } else {
+            Write("src", "mine");
+        }
+        SetNoReplaceRefusalForTests(c.refusal);
+        FileResult result;
+        {
+            NameTakenFirst intruder(Path(u"dst"), [this] { Write("dst", "theirs"); });
+            result = RenameNoReplace(Path(u"src"), u"dst");
+            EXPECT_TRUE(intruder.Taken());
+        }
+        SetNoReplaceRefusalForTests(NoReplaceRefusal::None);
+        EXPECT_EQ(result.status, FileStatus::AlreadyExists);
+        EXPECT_EQ(Read("dst"), "theirs");
+        EXPECT_EQ(Read(c.folder ? "src/mine" : "src"), "mine");
+        EXPECT_EQ(Names(), (std::vector<std::string>{"dst", "src"}));
+        std::filesystem::remove_all(m_root + "/src");
+        std::filesystem::remove(m_root + "/dst");
+    }
+}
+
+// A copy claims its target by making it: a file or folder that appears under
+// the name just before is never merged into or written over, and nothing of
+// the copy is left behind.
+TEST_F(FilesTest, CopyNeverMergesIntoOrReplacesANameTakenJustBefore) {
+    MakeFolder("tree");
+    MakeFolder("tree/sub");
+    Write("tree/same.txt", "mine");
+    Write("tree/sub/deep.txt", "deep");
+    MakeLink("../same.txt", "tree/sub/link");
+    Write("file.txt", "mine");
+    struct Case {
+        const char16_t* source;
+        bool takeWithFolder;
+    };
+    for (const Case c :
+         {Case{u"tree", true}, Case{u"tree", false}, Case{u"file.txt", true}, Case{u"file.txt", false}}) {
+        SCOPED_TRACE(testing::Message() << CWString(c.source).ToUtf8() << (c.takeWithFolder ? " / folder" : " / file"));
+        MakeFolder("out");
+        FileResult result;
+        {
+            NameTakenFirst intruder(Path(u"out/copy"), [this, &c] {
+                if (c.takeWithFolder) {
+                    MakeFolder("out/copy");
+                    Write("out/copy/same.txt", "theirs");
+                } else {
+                    Write("out/copy", "theirs");
+                }
+            });
+            result = TransferNoReplace(Path(c.source), Path(u"out/copy"), false);
+            EXPECT_TRUE(intruder.Taken());
+        }
+        EXPECT_EQ(result.status, FileStatus::AlreadyExists);
+        EXPECT_EQ(Read(c.takeWithFolder ? "out/copy/same.txt" : "out/copy"), "theirs");
+        EXPECT_EQ(Names("out"), std::vector<std::string>{"copy"});
+        if (c.takeWithFolder) {
+            EXPECT_EQ(Names("out/copy"), std::vector<std::string>{"same.txt"});
+        }
+        std::filesystem::remove_all(m_root + "/out");
+    }
+    // With the name free: the whole tree, links as links, and no temporary.
+    MakeFolder("out");
+    ASSERT_TRUE(TransferNoReplace(Path(u"tree"), Path(u"out/copy"), false));
+    ASSERT_TRUE(TransferNoReplace(Path(u"file.txt"), Path(u"out/file.txt"), false));
+    EXPECT_EQ(Names("out"), (std::vector<std::string>{"copy", "file.txt"}));
+    EXPECT_EQ(Read("out/copy/sub/deep.txt"), "deep");
+    char link[64] = {};
+    EXPECT_GT(readlink(Native("out/copy/sub/link").c_str(), link, sizeof link - 1), 0);
+    EXPECT_STREQ(link, "../same.txt");
+    EXPECT_EQ(TransferNoReplace(Path(u"tree"), Path(u"tree/sub/again"), false).status, FileStatus::SameFile);
+    EXPECT_FALSE(Exists("tree/sub/again"));
+}
+
 TEST_F(FilesTest, FolderHandleRenamesAndTellsFilesApart) {
     Write("a.txt", "a");
     Write("b.txt", "b");
@@ -722,6 +827,54 @@ TEST_F(FilesTest, TrashMovesTheFileIntoTheUsersTrash) {
               std::string("[Trash Info]\nPath=" + m_root + "/old.txt\nDeletionDate=2024-01-01T00:00:00\n").size());
     EXPECT_NE(Read("data/Trash/info/caf\xE9.trashinfo").find("Path=" + m_root + "/caf%E9\n"), std::string::npos);
     EXPECT_FALSE(Exists("caf\xE9"));
+}
+
+// The trash name is cut to leave room for ".trashinfo" and kept unique; the
+// info file keeps the whole original path.
+TEST_F(FilesTest, TrashTakesNamesUpTo255Bytes) {
+    struct Case {
+        const char* what;
+        std::string name;
+    };
+    std::string cjk;
+    for (int i = 0; i < 85; ++i)
+        cjk += "\xE6\x96\x87"; // 255 bytes of "文"
+    const Case cases[] = {
+        {"245 bytes", std::string(245, 'a')},
+        {"255 bytes with an extension", std::string(251, 'b') + ".txt"},
+        {"255 bytes of three-byte characters", cjk},
+        {"not UTF-8", std::string(250, 'c') + "\xE9\xE9\xE9\xE9\xE9"},
+    };
+    MakeFolder("data");
+    setenv("XDG_DATA_HOME", Native("data").c_str(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int round = 0; round < 2; ++round) {
+            Write(c.name, "round " + std::to_string(round));
+            EXPECT_TRUE(MoveToTrash(NativeToPath(Native(c.name))));
+            EXPECT_FALSE(Exists(c.name));
+        }
+    }
+    unsetenv("XDG_DATA_HOME");
+    const std::vector<std::string> files = Names("data/Trash/files");
+    ASSERT_EQ(files.size(), 2 * std::size(cases));
+    int infosNamingOriginals = 0;
+    for (const std::string& name : files) {
+        EXPECT_LE(name.size() + std::string(".trashinfo").size(), 255u) << name;
+        const std::string info = Read("data/Trash/info/" + name + ".trashinfo");
+        for (const Case& c : cases) {
+            std::string escaped;
+            for (const unsigned char ch : c.name) {
+                static const char hex[] = "0123456789ABCDEF";
+                escaped +=
+                    ch < 0x80 ? std::string(1, static_cast<char>(ch)) : std::string{'%', hex[ch >> 4], hex[ch & 15]};
+            }
+            if (info.find("Path=" + m_root + "/" + escaped + "\n") != std::string::npos)
+                ++infosNamingOriginals;
+        }
+    }
+    EXPECT_EQ(infosNamingOriginals, 2 * static_cast<int>(std::size(cases)));
+    EXPECT_TRUE(Exists("data/Trash/files/" + std::string(237, 'b') + " (2).txt")) << "short extension kept";
 }
 
 TEST_F(FilesTest, ATrashThatCannotBeSetUpRefusesAndKeepsTheFile) {

@@ -76,6 +76,34 @@ TEST_F(FreeNameTransfer, AFolderAtTheNameIsTakenTooAndAVanishedFolderIsMadeAgain
     EXPECT_EQ(Read("out/b.txt"), "b");
 }
 
+// A name taken just before the copy's own act gives way too: a folder made
+// there meanwhile is never merged into or written over. (A move is one
+// no-replace rename from its start.)
+TEST_F(FreeNameTransfer, ANameTakenJustBeforeTheCopyGivesWay) {
+    for (const char* what : {"folder", "file"}) {
+        SCOPED_TRACE(what);
+        const bool folder = std::string(what) == "folder";
+        MakeFile(folder ? "src/tree/same.txt" : "src/tree", "mine");
+        MakeFolder("out");
+        const CWString raced = Path("out/tree");
+        SetBeforeClaimForTests([this, raced, folder](const CWString& path) {
+            if (path == raced && !Exists("out/tree")) {
+                MakeFile(folder ? "out/tree/same.txt" : "out/tree", "theirs");
+            }
+        });
+        CWString used;
+        const FileResult result = CopyOrMoveToFreeName(Path("src/tree"), raced, false, used);
+        SetBeforeClaimForTests({});
+        EXPECT_TRUE(result.Ok());
+        EXPECT_EQ(used, Path("out/tree (1)"));
+        EXPECT_EQ(Read(folder ? "out/tree/same.txt" : "out/tree"), "theirs");
+        EXPECT_EQ(Read(folder ? "out/tree (1)/same.txt" : "out/tree (1)"), "mine");
+        EXPECT_EQ(Names("out"), (std::vector<std::string>{"tree", "tree (1)"}));
+        std::filesystem::remove_all(Native("src"));
+        std::filesystem::remove_all(Native("out"));
+    }
+}
+
 TEST_F(FreeNameTransfer, TheSourcesOwnPathAndFoldersIntoThemselves) {
     MakeFile("a.txt", "a");
     CWString used;

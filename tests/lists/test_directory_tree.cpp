@@ -419,6 +419,52 @@ TEST_F(DirectoryTree, NewFolderTakesTheNextNumberAndOpensItsNameForEditing) {
     EXPECT_EQ(Box().Editing, 1);
 }
 
+// A rename the file system refuses puts the old label back and says why.
+TEST_F(DirectoryTree, AFailedRenameSaysWhyInABox) {
+    world.Folder("data/A");
+    world.Folder("data/Taken");
+    Create();
+    struct Case {
+        const char16_t* newName;
+        const char16_t* reason;
+    };
+    for (const Case& c : {Case{u"Taken", u"同名的文件或文件夹已存在"}, Case{u"x/y", u"名称无效"}}) {
+        SCOPED_TRACE(CWString(c.newName).ToUtf8());
+        const int a = tree.FindPath(world.Path("data/A"));
+        ASSERT_GE(a, 0);
+        rg_ui::seams::TakeRecordedMessageBoxes();
+        ASSERT_EQ(Box().StartLabelEdit(a, -1), 1);
+        Box().LabelEditBox.SetText(CWString(c.newName));
+        Box().CommitLabelEdit();
+        const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Text, u"改名失败：A → " + CWString(c.newName) + u"\r\n" + c.reason);
+        EXPECT_EQ(boxes[0].Caption, u"信息:");
+        EXPECT_EQ(Box().GetNodeText(a), u"A");
+        EXPECT_TRUE(world.Exists("data/A"));
+    }
+}
+
+// "新建" claims its name by making the folder: one made by someone else just
+// before is left alone and the next number is taken.
+TEST_F(DirectoryTree, NewFolderNeverTakesOverAFolderMadeJustBefore) {
+    world.Folder("data/Q");
+    Create();
+    ASSERT_GE(tree.FindPath(world.Path("data/Q")), 0);
+    const CWString first = world.Path("data/Q/新文件夹1");
+    SetBeforeClaimForTests([&](const CWString& path) {
+        if (path == first && !world.Exists("data/Q/新文件夹1")) {
+            world.File("data/Q/新文件夹1/theirs.txt");
+        }
+    });
+    tree.NewFolder();
+    SetBeforeClaimForTests({});
+    EXPECT_TRUE(world.Exists("data/Q/新文件夹1/theirs.txt"));
+    EXPECT_TRUE(world.Exists("data/Q/新文件夹2"));
+    EXPECT_EQ(tree.GetSelectedPath(), world.FolderPath("data/Q/新文件夹2"));
+    EXPECT_EQ(Box().Editing, 1);
+}
+
 TEST_F(DirectoryTree, CopyKeysClipboardJumpAndTickingSubfolders) {
     world.Folder("data/A/one");
     world.Folder("data/A/two");

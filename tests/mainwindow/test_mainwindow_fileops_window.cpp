@@ -283,6 +283,26 @@ TEST_F(FileOpsWindow, OverwriteTrashesTheOldTargetOrFailsTheRow) {
     EXPECT_TRUE(Hint().Contains(u"复制成功了 0 个"));
 }
 
+// A name of 250 bytes still goes to the trash, under a shorter trash name.
+TEST_F(FileOpsWindow, OverwriteAndDeleteTakeNamesTooLongForATrashInfoName) {
+    const std::string name = std::string(246, 'n') + ".txt";
+    MakeFile("src/" + name, "new");
+    MakeFile("dst/" + name, "old");
+    AddRow("src", name);
+    Select({0});
+    rg_ui::seams::ScriptFileDialogAnswers({{Path("dst")}});
+    AnswerPrompts(window.OverwriteButton, false);
+    Press(window.CopyToButton);
+    EXPECT_EQ(Read("dst/" + name), "new");
+    EXPECT_TRUE(Hint().Contains(u"复制成功了 1 个")) << Hint().ToUtf8();
+    Select({0});
+    rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
+    Press(window.DeleteButton);
+    EXPECT_FALSE(Exists("src/" + name));
+    EXPECT_TRUE(Hint().Contains(u"删除成功了 1 个")) << Hint().ToUtf8();
+    EXPECT_EQ(FileTestFolder::Names(std::string(kTrash) + "/files").size(), 2u);
+}
+
 TEST_F(FileOpsWindow, AutoRenameGivesTheNextFreeNameAndTheRowShowsIt) {
     MakeFile("src/a.txt", "new");
     MakeFile("src/README", "readme");
@@ -558,6 +578,65 @@ TEST_F(FileOpsWindow, InPlaceRenameRenamesOrKeepsTheOldName) {
     // Another sender is not the file list.
     EXPECT_EQ(window.RenameByCellEdit(&window.SkipButton, 0, u"c.txt", u"e.txt"), 0);
     EXPECT_TRUE(Exists("d/c.txt"));
+}
+
+// A row without a folder names no file: the edit never reaches "/" + name.
+TEST_F(FileOpsWindow, InPlaceRenameRefusesARowWithoutAFolder) {
+    MakeFile("d/a.txt", "A");
+    // The name cell read from "/" would be this file.
+    window.FileList.AddRow(NativeToPath(Native("d/a.txt").substr(1)), -1, 0, u"", u"", u"", u"");
+    EXPECT_EQ(window.RenameByCellEdit(&window.FileList, 0, window.FileList.GetCellText(0, 0), u"moved.txt"), 1);
+    EXPECT_EQ(Read("d/a.txt"), "A");
+    EXPECT_FALSE(Exists("d/moved.txt"));
+}
+
+// "复制到" of a folder claims the target folder by making it: a folder made
+// under that name between the check and the copy is never merged into or
+// written over. To a free name the row fails; "自动改名" takes the next name.
+TEST_F(FileOpsWindow, FolderCopyNeverMergesIntoAFolderMadeMeanwhile) {
+    struct Case {
+        const char* what;
+        bool conflict;     // the first name is taken before the run: "自动改名" is asked
+        const char* raced; // the name taken just before the copy's own act
+        const char* copiedTo;
+        const char16_t* hint;
+    };
+    const Case cases[] = {
+        {"free name", false, "dst/tree", nullptr, u"复制成功了 0 个"},
+        {"automatic renaming", true, "dst/tree (1)", "dst/tree (2)", u"复制成功了 1 个"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeFile("src/tree/same.txt", "mine");
+        MakeFile("src/tree/sub/deep.txt", "deep");
+        MakeFolder("dst");
+        if (c.conflict) {
+            MakeFile("dst/tree/old.txt", "old");
+        }
+        window.FileList.ClearRows();
+        AddRow("src", "tree");
+        Select({0});
+        const std::string raced = c.raced;
+        SetBeforeClaimForTests([this, raced](const CWString& path) {
+            if (path == Path(raced) && !Exists(raced)) {
+                MakeFile(raced + "/same.txt", "theirs");
+            }
+        });
+        rg_ui::seams::ScriptFileDialogAnswers({{Path("dst")}});
+        AnswerPrompts(window.AutoRenameButton, false);
+        Press(window.CopyToButton);
+        SetBeforeClaimForTests({});
+        EXPECT_EQ(Read(raced + "/same.txt"), "theirs");
+        EXPECT_EQ(FileTestFolder::Names(raced), std::vector<std::string>{"same.txt"});
+        if (c.copiedTo) {
+            EXPECT_EQ(Read(std::string(c.copiedTo) + "/same.txt"), "mine");
+            EXPECT_EQ(Read(std::string(c.copiedTo) + "/sub/deep.txt"), "deep");
+        }
+        EXPECT_TRUE(Hint().Contains(c.hint)) << Hint().ToUtf8();
+        EXPECT_EQ(Read("src/tree/same.txt"), "mine");
+        std::filesystem::remove_all(Native("dst"));
+        std::filesystem::remove_all(Native("src"));
+    }
 }
 
 TEST_F(FileOpsWindow, RowActionsOpenAndLocateTheRowsFile) {

@@ -1,0 +1,153 @@
+// File acts where mounts matter: a mount inside a folder, a trash that is a
+// mount of its own, a move across file systems. Runs in a mount namespace of
+// its own (PrivateMounts).
+#include "base/FileNameCodec.h"
+#include "base/FileSystem.h"
+#include "base/KnownFolders.h"
+#include "tests/support/PrintFileResult.h"
+#include "tests/support/PrivateMounts.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class MountedFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "rg-mounts-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_root = pattern;
+        // The test's own file system: the trash of its top folder stays inside.
+        ASSERT_TRUE(mounts.Tmpfs(m_root, "16m"));
+    }
+    void TearDown() override {
+        mounts.UnmountAll();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_root, ignored);
+    }
+
+    std::string Native(const std::string& name) const { return m_root + "/" + name; }
+    CWString Path(const std::string& name) const { return NativeToPath(Native(name)); }
+    void Write(const std::string& name, const std::string& bytes) const {
+        std::filesystem::create_directories(std::filesystem::path(Native(name)).parent_path());
+        std::ofstream(Native(name), std::ios::binary) << bytes;
+    }
+    std::string Read(const std::string& name) const {
+        std::ifstream in(Native(name), std::ios::binary);
+        return in ? std::string(std::istreambuf_iterator<char>(in), {}) : "<missing>";
+    }
+    bool Exists(const std::string& name) const {
+        std::error_code ignored;
+        return std::filesystem::exists(std::filesystem::symlink_status(Native(name), ignored));
+    }
+    void MakeFolder(const std::string& name) const { std::filesystem::create_directories(Native(name)); }
+    std::vector<std::string> Names(const std::string& folder) const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Native(folder)))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    PrivateMounts mounts;
+    std::string m_root;
+};
+
+// Like `rm --one-file-system`: a mount inside the folder (another file system,
+// or a bind mount of this one) is left with all its files and counted.
+TEST_F(MountedFiles, RemovingATreeNeverCrossesIntoAMountInside) {
+    Write("outside/keep.txt", "outside");
+    Write("tree/a.txt", "a");
+    Write("tree/sub/b.txt", "b");
+    MakeFolder("tree/bound");
+    MakeFolder("tree/sub/small");
+    ASSERT_TRUE(mounts.Bind(Native("outside"), Native("tree/bound")));
+    ASSERT_TRUE(mounts.Tmpfs(Native("tree/sub/small"), "1m"));
+    Write("tree/sub/small/t.txt", "other file system");
+
+    int left = -1;
+    const FileResult result = RemoveFolderTree(Path("tree"), &left);
+    EXPECT_FALSE(result.Ok());
+    EXPECT_EQ(left, 2);
+    EXPECT_EQ(Read("outside/keep.txt"), "outside");
+    EXPECT_EQ(Read("tree/bound/keep.txt"), "outside");
+    EXPECT_EQ(Read("tree/sub/small/t.txt"), "other file system");
+    EXPECT_FALSE(Exists("tree/a.txt"));
+    EXPECT_FALSE(Exists("tree/sub/b.txt"));
+}
+
+// A home trash that is a mount of its own does not serve the home's file
+// system: the file goes to the trash of its own file system, by a rename.
+TEST_F(MountedFiles, TrashNeverCopiesIntoAHomeTrashThatIsAMount) {
+    MakeFolder("home/.local/share/Trash");
+    ASSERT_TRUE(mounts.Tmpfs(Native("home/.local/share/Trash"), "1m"));
+    Write("d/a.txt", "bin me");
+    Write("d/b.txt", "keep me");
+    const char* kept = std::getenv("XDG_DATA_HOME");
+    const std::string keptValue = kept ? kept : "";
+    setenv("XDG_DATA_HOME", Native("home/.local/share").c_str(), 1);
+    const FileResult result = MoveToTrash(Path("d/a.txt"));
+    const std::string own = ".Trash-" + std::to_string(getuid());
+    const std::string trashed = Read(own + "/files/a.txt");
+    // The volume's own trash a mount too: nothing on this file system to rename into.
+    MakeFolder(own + "/files");
+    ASSERT_TRUE(mounts.Tmpfs(Native(own + "/files"), "1m"));
+    const FileResult refused = MoveToTrash(Path("d/b.txt"));
+    if (kept)
+        setenv("XDG_DATA_HOME", keptValue.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    ASSERT_TRUE(result.Ok()) << testing::PrintToString(result);
+    EXPECT_EQ(trashed, "bin me");
+    EXPECT_TRUE(Exists(own + "/info/a.txt.trashinfo"));
+    EXPECT_FALSE(Exists("home/.local/share/Trash/files/a.txt"));
+    EXPECT_FALSE(Exists("d/a.txt"));
+    EXPECT_FALSE(refused.Ok());
+    EXPECT_EQ(Read("d/b.txt"), "keep me");
+    EXPECT_EQ(Names(own + "/files"), std::vector<std::string>{});
+    EXPECT_FALSE(Exists(own + "/info/b.txt.trashinfo"));
+}
+
+// Partial copies that killed moves left in the target folder are removed by
+// the next move across file systems into it when their writer is gone; a
+// live writer's, a moved file's rename temporary and a save's are kept.
+TEST_F(MountedFiles, MoveAcrossFileSystemsSweepsPartialCopiesOfDeadMoves) {
+    const pid_t dead = fork();
+    if (dead == 0)
+        _exit(0);
+    ASSERT_GT(dead, 0);
+    waitpid(dead, nullptr, 0);
+    const std::string d = std::to_string(dead);
+    MakeFolder("other");
+    ASSERT_TRUE(mounts.Tmpfs(Native("other"), "1m"));
+    const std::string prefix = "other/.~yimingfang-";
+    Write(prefix + "copy-" + d + "-1-00000000.tmp", std::string(4096, 'x'));
+    Write(prefix + "copy-" + d + "-2-00000000.tmp/sub/half", "half");
+    Write(prefix + "copy-" + std::to_string(getpid()) + "-3-00000000.tmp", "this run's");
+    Write(prefix + "copy-1-4-00000000.tmp", "a live writer's");
+    Write(prefix + d + "-5-00000000.tmp", "a file on its way to a new name");
+    Write(prefix + "save-" + d + "-6-00000000.tmp", "the saves' own");
+    Write("a.txt", "moved");
+    TakeRemovedPartialCopies();
+
+    ASSERT_TRUE(MoveFileNoReplace(Path("a.txt"), Path("other/a.txt")).Ok());
+    EXPECT_EQ(TakeRemovedPartialCopies(), 2);
+    std::vector<std::string> kept{
+        ".~yimingfang-" + d + "-5-00000000.tmp", ".~yimingfang-copy-" + std::to_string(getpid()) + "-3-00000000.tmp",
+        ".~yimingfang-copy-1-4-00000000.tmp", ".~yimingfang-save-" + d + "-6-00000000.tmp", "a.txt"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(Names("other"), kept);
+    EXPECT_EQ(Read("other/a.txt"), "moved");
+}
+
+} // namespace

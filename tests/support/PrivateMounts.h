@@ -1,0 +1,60 @@
+#pragma once
+// Mounts made by a test: another file system (a small tmpfs, also a "full
+// disk") or a bind mount inside a folder. Such a test runs in a mount
+// namespace of its own (registered with rg_add_mount_test), so its mounts are
+// seen by nobody else and go away with the process; CI runs as root.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+class PrivateMounts {
+public:
+    PrivateMounts() {
+        struct stat own {
+        }, parent{};
+        // Never mount into the namespace of whoever started us (the machine's own).
+        const std::string parentNs = "/proc/" + std::to_string(getppid()) + "/ns/mnt";
+        m_private = stat("/proc/self/ns/mnt", &own) == 0 && stat(parentNs.c_str(), &parent) == 0 &&
+                    (own.st_ino != parent.st_ino || own.st_dev != parent.st_dev);
+        EXPECT_TRUE(m_private) << "run through ctest: the test needs a mount namespace of its own";
+    }
+    ~PrivateMounts() { UnmountAll(); }
+    // Undoes every mount made here, the last first.
+    void UnmountAll() {
+        for (auto it = m_mounted.rbegin(); it != m_mounted.rend(); ++it)
+            umount2(it->c_str(), MNT_DETACH);
+        m_mounted.clear();
+    }
+    PrivateMounts(const PrivateMounts&) = delete;
+    PrivateMounts& operator=(const PrivateMounts&) = delete;
+
+    // A tmpfs of `size` ("1m", "64k") at the existing folder `path`.
+    bool Tmpfs(const std::string& path, const std::string& size = "4m") {
+        return Mount("tmpfs", path, "tmpfs", 0, "size=" + size + ",mode=0777");
+    }
+    // The folder `from` seen again at the existing folder `to`.
+    bool Bind(const std::string& from, const std::string& to) { return Mount(from, to, nullptr, MS_BIND, {}); }
+
+private:
+    bool Mount(const std::string& source, const std::string& path, const char* type, unsigned long flags,
+               const std::string& options) {
+        if (!m_private)
+            return false;
+        const bool ok =
+            mount(source.c_str(), path.c_str(), type, flags, options.empty() ? nullptr : options.c_str()) == 0;
+        EXPECT_TRUE(ok) << "mount " << source << " at " << path << ": " << std::strerror(errno);
+        if (ok)
+            m_mounted.push_back(path);
+        return ok;
+    }
+
+    bool m_private = false;
+    std::vector<std::string> m_mounted;
+};
