@@ -306,6 +306,7 @@ public:
     reader_detail::RowSizeTexts ReaderSizeTexts;
     std::int32_t PatternLimitHits = 0;
     std::int32_t ReadRunning = 0;
+    CWString ReadingFolder;            // the folder the running read walks now
     std::int32_t ReadsStarted = 0;     // reads that got past their checks
     std::int32_t QuickReadPosted = 0;  // a 1993 is queued and not yet handled
     std::int32_t SubfolderFilling = 0; // the pop-up list is being refilled

@@ -3,6 +3,9 @@
 // row actions of the file list (open, locate, rename in place).
 #include "mainwindow/rg_ZhuChuangKouLei.h"
 
+#include "base/ui/Dialogs.h"
+#include "base/ui/Shell.h"
+#include "base/ui/WinDefs.h"
 #include "controls/UiUtilities.h"
 #include "core/FileHelpers.h"
 #include "mainwindow/detail/FileOperations.h"
@@ -47,9 +50,10 @@ int OnCellEdited(CBaseObject* owner, CBaseObject* sender, std::intptr_t, int row
 } // namespace
 
 void rg_ZhuChuangKouLei::BindFileOperationEvents() {
-    // "开始读入", "读入" and the paste button are bound by reading.
-    std::vector<rg_QiaolunAnNiu1*> buttons = {&PermanentDeleteButton, &ConflictCloseButton, &DontAskAgainCheck,
-                                              &OverwriteButton,       &AutoRenameButton,    &SkipButton};
+    // "开始读入" and "读入" are bound by reading.
+    std::vector<rg_QiaolunAnNiu1*> buttons = {
+        &PermanentDeleteButton, &ConflictCloseButton, &DontAskAgainCheck, &OverwriteButton,
+        &AutoRenameButton,      &SkipButton,          &PasteButton};
     for (int i = 0; i < kListButtonCount; ++i) {
         buttons.push_back(ListButton(i));
     }
@@ -112,6 +116,8 @@ int rg_ZhuChuangKouLei::OnListButton(CBaseObject* sender, int flag) {
         RunDelete(DeleteButton, flag == 1);
     } else if (sender == &SelectAllButton) {
         SelectAllRows();
+    } else if (sender == &PasteButton) {
+        KeywordsCombo.SelectByText(rg_ui::GetClipboardText());
     }
     return 0;
 }
@@ -177,10 +183,17 @@ int rg_ZhuChuangKouLei::RenameByCellEdit(CBaseObject* sender, int row, const CWS
     if (sender != &FileList) {
         return 0;
     }
-    if (fileops_detail::RenameListedFile(RowFolder(row), oldText, newText).Ok()) {
+    const FileResult result = fileops_detail::RenameListedFile(RowFolder(row), oldText, newText);
+    // The hint always tells this rename's outcome, so no older hint stays
+    // behind to be taken for it.
+    const CWString what = oldText + u" → " + newText;
+    if (result.Ok()) {
+        SetTitleHint(u"改名成功：" + what);
         return 0;
     }
-    // The cell keeps the old name; the title says why nothing changed.
-    SetTitleHint(u"改名失败：" + oldText + u" → " + newText);
+    // The cell keeps the old name; a hint alone is easily missed, the box says why.
+    const CWString reason = fileops_detail::RenameFailureReason(result);
+    SetTitleHint(u"改名失败：" + what + u"（" + reason + u"）");
+    rg_ui::ShowMessageBox(this, u"改名失败：" + what + u"\r\n" + reason, CWString(u"信息:"), MB_OK | MB_ICONWARNING);
     return 1;
 }

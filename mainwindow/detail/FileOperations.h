@@ -41,6 +41,8 @@ FileResult TransferReplacingToTrash(const CWString& source, const CWString& targ
 // In-place rename of a listed file: the new name must be a valid name
 // (IsValidNewName) and free; nothing is ever replaced.
 FileResult RenameListedFile(const CWString& folder, const CWString& oldName, const CWString& newName);
+// Why a rename of a listed file failed, in words for the user.
+CWString RenameFailureReason(const FileResult& result);
 
 // Gathers files into one folder without losing any: a name that is taken
 // gets the first free " (k)" name. Remembers the last k per name, so many
