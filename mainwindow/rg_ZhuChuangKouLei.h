@@ -102,6 +102,12 @@ public:
     CWinForm& MainForm() override { return *this; }
     void GetListFilePaths(rg_QiaolunWenBenShuZuLei& paths) override;
     CWinForm* GetNotepadForm() override;
+    // Rows of moved files name them where they are now; the path box follows
+    // a moved folder that holds what it shows.
+    void PathsMoved(const std::vector<MovedPath>& moved) override;
+    // The path box (and the tree) go with a folder that moved from `from` to
+    // `to` when the folder shown is that one or lies inside it.
+    void FollowMovedFolder(const CWString& from, const CWString& to);
 
     // The caption of a banner tool slot: with a tick while its panel shows.
     void SetToolSlotCaption(int slot, bool panelShown);

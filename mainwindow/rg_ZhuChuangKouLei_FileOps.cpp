@@ -9,7 +9,9 @@
 #include "controls/UiUtilities.h"
 #include "core/FileHelpers.h"
 #include "mainwindow/detail/FileOperations.h"
+#include "text/PathText.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -164,6 +166,43 @@ int rg_ZhuChuangKouLei::FolderColumn() const {
     return FileList.GetColumnCount() == 5 ? 4 : 5;
 }
 
+void rg_ZhuChuangKouLei::PathsMoved(const std::vector<MovedPath>& moved) {
+    // One look-up table of the rows' paths: a run may move many thousands.
+    std::unordered_map<std::u16string, std::vector<int>> rowsByPath;
+    const int rows = FileList.GetRowCount();
+    for (int row = 0; row < rows; ++row) {
+        rowsByPath[fileops_detail::JoinPath(RowFolder(row), RowName(row)).ToU16()].push_back(row);
+    }
+    const int folderColumn = FolderColumn();
+    FileList.SetAutoRepaint(0);
+    for (const MovedPath& m : moved) {
+        FollowMovedFolder(m.From, m.To);
+        const auto found = rowsByPath.find(m.From.ToU16());
+        if (found == rowsByPath.end()) {
+            continue;
+        }
+        for (int row : found->second) {
+            FileList.SetCellText(row, folderColumn, GetParentPath(m.To));
+            FileList.SetCellText(row, 0, GetFileName(m.To));
+        }
+    }
+    FileList.SetAutoRepaint(1);
+}
+
+void rg_ZhuChuangKouLei::FollowMovedFolder(const CWString& from, const CWString& to) {
+    const CWString shown = PathBox.GetPath();
+    if (from.IsEmpty() || shown.IsEmpty() || !shown.StartsWith(from.View())) {
+        return;
+    }
+    if (shown.GetLength() != from.GetLength() && shown[from.GetLength()] != u'/') {
+        return;
+    }
+    TreeGoToPath(to + shown.Mid(from.GetLength()));
+    if (!DirectoryTree.HasWindow()) {
+        PathBox.SetPath(to + shown.Mid(from.GetLength()));
+    }
+}
+
 int rg_ZhuChuangKouLei::OpenListItem(CBaseObject* sender, int row) {
     if (sender == &FileList) {
         OpenAddress(fileops_detail::JoinPath(RowFolder(row), RowName(row)));
@@ -189,6 +228,8 @@ int rg_ZhuChuangKouLei::RenameByCellEdit(CBaseObject* sender, int row, const CWS
     const CWString what = oldText + u" → " + newText;
     if (result.Ok()) {
         SetTitleHint(u"改名成功：" + what);
+        const CWString folder = RowFolder(row);
+        FollowMovedFolder(fileops_detail::JoinPath(folder, oldText), fileops_detail::JoinPath(folder, newText));
         return 0;
     }
     // The cell keeps the old name; a hint alone is easily missed, the box says why.

@@ -2,14 +2,16 @@
 // drives it (presses and releases at the controls, keys into their boxes):
 // in-place renames say their outcome, a missing folder typed into the path
 // box changes nothing, a date that does not exist refuses the read, the
-// paste button fills "关键文字", a stopped read says so, and the path box
-// follows a rename of its folder in the tree.
+// paste button fills "关键文字", a stopped read says so, the path box
+// follows a rename of its folder in the tree, and rows follow files that
+// classification and gathering moved.
 
 #include "base/FileNameCodec.h"
 #include "base/MessagePump.h"
 #include "base/ui/Shell.h"
 #include "base/ui/UiSeams.h"
 #include "base/ui/WinDefs.h"
+#include "controls/rg_QiaolunShuRuKuangLei.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/mainwindow/ReaderTestSupport.h"
 #include "tests/support/PrintTo.h"
@@ -338,6 +340,87 @@ TEST_F(ShownOutcomes, ThePathBoxFollowsARenameOfItsFolderInTheTree) {
     // The sub-folder's node went along with the folder above it.
     ASSERT_GE(window->DirectoryTree.GoToPath(PathOf(Data() / "new/inner2")), 0);
     EXPECT_EQ(window->PathBox.GetPath(), PathOf(Data() / "new/inner2"));
+}
+
+TEST_F(ShownOutcomes, ThePathBoxFollowsItsFolderRenamedOrMovedFromTheList) {
+    File("one/inner/a.txt");
+    fs::create_directories(Data() / "elsewhere");
+    ReadInTree(Data() / "one/inner");
+    rg_QiaolunChaoLieKuang1& list = window->FileList;
+    list.ClearRows();
+    list.AddRow(CWString(u"one"), 1, 0, u"", u"", u"", PathOf(Data()).View());
+    // The folder holding the shown one, renamed in place (F2, a name, Enter).
+    list.RowsEventSurface.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(40, list.RowPitch() / 2));
+    list.RowsEventSurface.SendMessage(WM_LBUTTONUP, 0, MakeLParam(40, list.RowPitch() / 2));
+    Key(list.RowsEventSurface, 0x71);
+    ASSERT_TRUE(list.IsEditing());
+    list.EditBox.SetText(CWString(u"uno"));
+    Key(list.EditBox, VK_RETURN);
+    ASSERT_TRUE(fs::is_directory(Data() / "uno/inner"));
+    EXPECT_EQ(window->PathBox.GetPath(), PathOf(Data() / "uno/inner"));
+    EXPECT_EQ(window->TreeSelectedPath(), PathOf(Data() / "uno/inner"));
+    // Then moved with "移动到" (the row is still selected).
+    rg_ui::seams::ScriptFileDialogAnswers({{PathOf(Data() / "elsewhere")}});
+    Click(window->MoveToButton);
+    ASSERT_TRUE(fs::is_directory(Data() / "elsewhere/uno/inner"));
+    EXPECT_EQ(window->PathBox.GetPath(), PathOf(Data() / "elsewhere/uno/inner"));
+}
+
+TEST_F(ShownOutcomes, RowsFollowFilesThatClassificationAndGatheringMoved) {
+    File("d/a.txt");
+    File("d/b.txt");
+    File("e/keep.txt");
+    File("g/sub1/x.txt");
+    File("g/sub2/deeper/y.txt");
+    rg_QiaolunChaoLieKuang1& list = window->FileList;
+    for (const char* path : {"d/a.txt", "d/b.txt", "e/keep.txt", "g/sub1/x.txt", "g/sub2/deeper/y.txt"}) {
+        const fs::path p = Data() / path;
+        list.AddRow(PathOf(p.filename()), 0, 1, u"1 B", u"", u"", PathOf(p.parent_path()).View());
+    }
+    const auto rowPaths = [&] {
+        std::vector<std::string> paths;
+        for (int r = 0; r < list.GetRowCount(); ++r) {
+            paths.push_back(
+                fs::relative(fs::path(list.GetCellText(r, 4).ToUtf8()) / list.GetCellText(r, 0).ToUtf8(), Data())
+                    .string());
+        }
+        return paths;
+    };
+
+    // 文件归类 from the list: a.txt and b.txt are moved into "out" (the
+    // list's other files too; keep.txt is made unmovable by a taken name).
+    File("out/keep.txt", "taken");
+    Click(window->Banner.ToolButtons[1]);
+    rg_WenJianGuiLeiChuangKouLei& classify = window->ClassifyWindow;
+    ASSERT_TRUE(classify.HasWindow());
+    classify.UseFolderCheck.Checked = 0;
+    classify.SimulateCheck.Checked = 0;
+    classify.TemplateCombo.SelectByText(PathOf(Data() / "out") + u"/[文件名]");
+    SetMessagePumpForTests([] {
+        rg_QiaolunShuRuKuangLei& summary = GetProgramInputBox();
+        if (summary.HasWindow()) {
+            summary.DestroyWnd();
+        }
+    });
+    Click(classify.MoveRunButton);
+    SetMessagePumpForTests({});
+    ASSERT_TRUE(fs::exists(Data() / "out/a.txt"));
+    ASSERT_TRUE(fs::exists(Data() / "out/keep (1).txt"));
+    EXPECT_EQ(rowPaths(),
+              (std::vector<std::string>{"out/a.txt", "out/b.txt", "out/keep (1).txt", "out/x.txt", "out/y.txt"}));
+
+    // 一键归父 into "g": what its sub-folders hold comes up to it.
+    File("g/sub1/x.txt");
+    File("g/sub2/deeper/y.txt");
+    list.ClearRows();
+    for (const char* path : {"g/sub1/x.txt", "g/sub2/deeper/y.txt", "out/a.txt"}) {
+        const fs::path p = Data() / path;
+        list.AddRow(PathOf(p.filename()), 0, 1, u"1 B", u"", u"", PathOf(p.parent_path()).View());
+    }
+    rg_ui::seams::ScriptFileDialogAnswers({{PathOf(Data() / "g")}});
+    Click(window->Banner.ToolButtons[2]);
+    ASSERT_TRUE(fs::exists(Data() / "g/y.txt"));
+    EXPECT_EQ(rowPaths(), (std::vector<std::string>{"g/x.txt", "g/y.txt", "out/a.txt"}));
 }
 
 } // namespace
