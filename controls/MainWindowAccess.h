@@ -3,8 +3,18 @@
 // input box) may ask of it. The main window implements this; nothing below
 // mainwindow/ includes the main window itself, and nothing links upward.
 
+#include "base/CWString.h"
+
+#include <vector>
+
 class CWinForm;
 class rg_QiaolunWenBenShuZuLei;
+
+// A file or folder that a tool moved: where it was and where it is now.
+struct MovedPath {
+    CWString From;
+    CWString To;
+};
 
 class rg_MainWindowAccess {
 public:
@@ -17,6 +27,9 @@ public:
     // The notepad window as a form, created on first use (and its window
     // again after the user closed it); null where there is none.
     virtual CWinForm* GetNotepadForm() = 0;
+    // Told after a tool moved files, so the list's rows (and the folder the
+    // path box shows) name them where they are now.
+    virtual void PathsMoved(const std::vector<MovedPath>& moved) { (void)moved; }
 
 protected:
     ~rg_MainWindowAccess() = default;

@@ -83,11 +83,28 @@ int OpenAddress(const CWString& address, const CWString& parameters) {
     }
     // The opener never builds a command line: the address and the parameters
     // reach the opened program as they are, never through a shell.
-    if (rg_ui::ShellOpen(target, web ? CWString() : parameters) > kShellSuccessAbove) {
+    const int result = rg_ui::ShellOpen(target, web ? CWString() : parameters);
+    if (result > kShellSuccessAbove) {
         return 1;
     }
     rg_ui::SetClipboardText(address);
-    CWString notice = CWString(u"打开失败：") + address + u"\r\n\r\n已将该地址复制，请手动到";
+    CWString notice = CWString(u"打开失败：") + address + u"\r\n";
+    switch (result) {
+    case 2:
+        notice += u"文件不存在";
+        break;
+    case 31:
+        notice += u"没有能打开它的程序";
+        break;
+    case rg_ui::kOpenerFailed:
+        notice += u"打开程序报告失败";
+        break;
+    default:
+        notice += u"错误代码 ";
+        notice.AppendInt(result);
+        break;
+    }
+    notice += u"\r\n\r\n已将该地址复制，请手动到";
     notice += web ? u"浏览器" : u"我的电脑";
     notice += u"粘贴打开！";
     ShowInformation(notice);

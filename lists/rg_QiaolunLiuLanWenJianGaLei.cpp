@@ -9,6 +9,8 @@
 #include "controls/OwnerDrawnFrame.h"
 #include "text/PathText.h"
 
+#include <algorithm>
+
 namespace {
 
 using Browser = rg_QiaolunLiuLanWenJianGaLei;
@@ -124,6 +126,15 @@ void rg_QiaolunLiuLanWenJianGaLei::OnShown() {
         font.AppendInt(PromptFontSize);
         font += u", 0, 0, 0, 0, 0";
         PromptLabel.SetFontText(font);
+    }
+    // A prompt longer than its designed lines (the gather run's takes three)
+    // pushes the tree down instead of running under it.
+    const int needed = PromptLabel.GetTextHeight();
+    if (needed > PromptLabel.GetHeight()) {
+        const int grow = std::min(needed - PromptLabel.GetHeight(), DirectoryTree.GetHeight() / 2);
+        PromptLabel.SetSize(PromptLabel.GetWidth(), PromptLabel.GetHeight() + grow);
+        DirectoryTree.Move(DirectoryTree.GetLeft(), DirectoryTree.GetTop() + grow, DirectoryTree.GetWidth(),
+                           DirectoryTree.GetHeight() - grow);
     }
     if (ShownHookForTests()) {
         ShownHookForTests()(*this);

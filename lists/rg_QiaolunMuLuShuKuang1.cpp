@@ -129,11 +129,35 @@ void rg_QiaolunMuLuShuKuang1::BindEvents() {
     TreeBox.LabelEdited.Bind(
         [](CBaseObject* owner, CBaseObject*, std::intptr_t, int node, const CWString& before, const CWString& after) {
             auto* tree = static_cast<Tree*>(owner);
-            return tree->IsBeingDestroyed() ? 1 : tree->RenameNode(node, before, after);
+            if (tree->IsBeingDestroyed()) {
+                return 1;
+            }
+            const int result = tree->RenameNode(node, before, after);
+            if (result == 0) {
+                tree->OnNodeRenamed(node, after);
+            }
+            return result;
         },
         m_receiver);
     BindToMember<&Tree::ShowContextMenu>(TreeBox.RightClicked, m_receiver);
     BindToMember<&Tree::OnTreeKeyDown>(TreeBox.KeyDown, m_receiver);
+}
+
+void rg_QiaolunMuLuShuKuang1::OnNodeRenamed(int node, const CWString& text) {
+    // The selected path changes when the renamed folder is the current node
+    // or holds it: the owner hears of it as of a new selection, so what it
+    // shows of the path (and acts on) follows the folder.
+    TreeNodeStore& store = TreeBox.Store;
+    int n = TreeBox.GetCurrentNode();
+    while (n >= 0 && n != node) {
+        n = store.GetParentNode(n, TreeNodeStore::NoBounds(), TreeNodeStore::NoBounds());
+    }
+    if (n < 0 || !IsFolderKind(store.GetNodeIcon(node))) {
+        return;
+    }
+    store.SetNodeTextAndState(node, text.View(), TreeNodeStore::KeepCode, TreeNodeStore::KeepCode,
+                              TreeNodeStore::NoBounds(), 1);
+    SelectionChanged.Fire(this, 0, 1, IsClickToReadOn());
 }
 
 void rg_QiaolunMuLuShuKuang1::OnSizeChanged(int width, int height) {

@@ -98,6 +98,9 @@ public:
     int OnBeforeLabelEdit(int node);
     // 0: the node takes the new text; 1: it keeps its text.
     int RenameNode(int node, const CWString& oldText, const CWString& newText);
+    // After a folder node took its new name: raises SelectionChanged (cause 0)
+    // when the selected path went with it.
+    void OnNodeRenamed(int node, const CWString& text);
     // Creates "新文件夹" + n below the current node and starts renaming it.
     void NewFolder();
 

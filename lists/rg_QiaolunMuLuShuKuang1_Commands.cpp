@@ -71,7 +71,10 @@ void rg_QiaolunMuLuShuKuang1::ShowContextMenu() {
 }
 
 int rg_QiaolunMuLuShuKuang1::OnTreeKeyDown(int key, int modifiers) {
-    if (TreeBox.GetCurrentNode() == -1) {
+    // A key acts on the node the user sees selected: a current node scrolled
+    // out of sight or folded away (adding a favourite reveals the favourite)
+    // is not what Del should reach.
+    if (!TreeBox.IsNodeDrawn(TreeBox.GetCurrentNode())) {
         return 0;
     }
     UpdateMenuStates();

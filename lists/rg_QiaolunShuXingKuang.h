@@ -89,6 +89,8 @@ public:
     int AddIcon(const CMemBlock& pictureBytes);
     void SetFontFace(const CWString& face) { FontFace = face; }
     int GetCurrentNode();
+    // The node is on a row of the last paint (so a current node is seen selected).
+    bool IsNodeDrawn(int node) const { return node >= 0 && PaintedRows.Find(node) >= 0; }
     int SetCurrentNode(int node);
     int FireSelectionChanged(int node, int cause, int sameNode);
     int FireNodeTextColour(int node, int colour);

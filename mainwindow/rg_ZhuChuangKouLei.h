@@ -102,6 +102,12 @@ public:
     CWinForm& MainForm() override { return *this; }
     void GetListFilePaths(rg_QiaolunWenBenShuZuLei& paths) override;
     CWinForm* GetNotepadForm() override;
+    // Rows of moved files name them where they are now; the path box follows
+    // a moved folder that holds what it shows.
+    void PathsMoved(const std::vector<MovedPath>& moved) override;
+    // The path box (and the tree) go with a folder that moved from `from` to
+    // `to` when the folder shown is that one or lies inside it.
+    void FollowMovedFolder(const CWString& from, const CWString& to);
 
     // The caption of a banner tool slot: with a tick while its panel shows.
     void SetToolSlotCaption(int slot, bool panelShown);
@@ -309,6 +315,7 @@ public:
     reader_detail::RowSizeTexts ReaderSizeTexts;
     std::int32_t PatternLimitHits = 0;
     std::int32_t ReadRunning = 0;
+    CWString ReadingFolder;            // the folder the running read walks now
     std::int32_t ReadsStarted = 0;     // reads that got past their checks
     std::int32_t QuickReadPosted = 0;  // a 1993 is queued and not yet handled
     std::int32_t SubfolderFilling = 0; // the pop-up list is being refilled

@@ -3,10 +3,15 @@
 // row actions of the file list (open, locate, rename in place).
 #include "mainwindow/rg_ZhuChuangKouLei.h"
 
+#include "base/ui/Dialogs.h"
+#include "base/ui/Shell.h"
+#include "base/ui/WinDefs.h"
 #include "controls/UiUtilities.h"
 #include "core/FileHelpers.h"
 #include "mainwindow/detail/FileOperations.h"
+#include "text/PathText.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -47,9 +52,10 @@ int OnCellEdited(CBaseObject* owner, CBaseObject* sender, std::intptr_t, int row
 } // namespace
 
 void rg_ZhuChuangKouLei::BindFileOperationEvents() {
-    // "开始读入", "读入" and the paste button are bound by reading.
-    std::vector<rg_QiaolunAnNiu1*> buttons = {&PermanentDeleteButton, &ConflictCloseButton, &DontAskAgainCheck,
-                                              &OverwriteButton,       &AutoRenameButton,    &SkipButton};
+    // "开始读入" and "读入" are bound by reading.
+    std::vector<rg_QiaolunAnNiu1*> buttons = {
+        &PermanentDeleteButton, &ConflictCloseButton, &DontAskAgainCheck, &OverwriteButton,
+        &AutoRenameButton,      &SkipButton,          &PasteButton};
     for (int i = 0; i < kListButtonCount; ++i) {
         buttons.push_back(ListButton(i));
     }
@@ -112,6 +118,8 @@ int rg_ZhuChuangKouLei::OnListButton(CBaseObject* sender, int flag) {
         RunDelete(DeleteButton, flag == 1);
     } else if (sender == &SelectAllButton) {
         SelectAllRows();
+    } else if (sender == &PasteButton) {
+        KeywordsCombo.SelectByText(rg_ui::GetClipboardText());
     }
     return 0;
 }
@@ -158,6 +166,43 @@ int rg_ZhuChuangKouLei::FolderColumn() const {
     return FileList.GetColumnCount() == 5 ? 4 : 5;
 }
 
+void rg_ZhuChuangKouLei::PathsMoved(const std::vector<MovedPath>& moved) {
+    // One look-up table of the rows' paths: a run may move many thousands.
+    std::unordered_map<std::u16string, std::vector<int>> rowsByPath;
+    const int rows = FileList.GetRowCount();
+    for (int row = 0; row < rows; ++row) {
+        rowsByPath[fileops_detail::JoinPath(RowFolder(row), RowName(row)).ToU16()].push_back(row);
+    }
+    const int folderColumn = FolderColumn();
+    FileList.SetAutoRepaint(0);
+    for (const MovedPath& m : moved) {
+        FollowMovedFolder(m.From, m.To);
+        const auto found = rowsByPath.find(m.From.ToU16());
+        if (found == rowsByPath.end()) {
+            continue;
+        }
+        for (int row : found->second) {
+            FileList.SetCellText(row, folderColumn, GetParentPath(m.To));
+            FileList.SetCellText(row, 0, GetFileName(m.To));
+        }
+    }
+    FileList.SetAutoRepaint(1);
+}
+
+void rg_ZhuChuangKouLei::FollowMovedFolder(const CWString& from, const CWString& to) {
+    const CWString shown = PathBox.GetPath();
+    if (from.IsEmpty() || shown.IsEmpty() || !shown.StartsWith(from.View())) {
+        return;
+    }
+    if (shown.GetLength() != from.GetLength() && shown[from.GetLength()] != u'/') {
+        return;
+    }
+    TreeGoToPath(to + shown.Mid(from.GetLength()));
+    if (!DirectoryTree.HasWindow()) {
+        PathBox.SetPath(to + shown.Mid(from.GetLength()));
+    }
+}
+
 int rg_ZhuChuangKouLei::OpenListItem(CBaseObject* sender, int row) {
     if (sender == &FileList) {
         OpenAddress(fileops_detail::JoinPath(RowFolder(row), RowName(row)));
@@ -177,10 +222,19 @@ int rg_ZhuChuangKouLei::RenameByCellEdit(CBaseObject* sender, int row, const CWS
     if (sender != &FileList) {
         return 0;
     }
-    if (fileops_detail::RenameListedFile(RowFolder(row), oldText, newText).Ok()) {
+    const FileResult result = fileops_detail::RenameListedFile(RowFolder(row), oldText, newText);
+    // The hint always tells this rename's outcome, so no older hint stays
+    // behind to be taken for it.
+    const CWString what = oldText + u" → " + newText;
+    if (result.Ok()) {
+        SetTitleHint(u"改名成功：" + what);
+        const CWString folder = RowFolder(row);
+        FollowMovedFolder(fileops_detail::JoinPath(folder, oldText), fileops_detail::JoinPath(folder, newText));
         return 0;
     }
-    // The cell keeps the old name; the title says why nothing changed.
-    SetTitleHint(u"改名失败：" + oldText + u" → " + newText);
+    // The cell keeps the old name; a hint alone is easily missed, the box says why.
+    const CWString reason = fileops_detail::RenameFailureReason(result);
+    SetTitleHint(u"改名失败：" + what + u"（" + reason + u"）");
+    rg_ui::ShowMessageBox(this, u"改名失败：" + what + u"\r\n" + reason, CWString(u"信息:"), MB_OK | MB_ICONWARNING);
     return 1;
 }

@@ -193,6 +193,7 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
         }
         if (result.Ok()) {
             if (move) {
+                FollowMovedFolder(source, destination);
                 // The row names the file where it now is, under the name it got.
                 FileList.SetCellText(row, folderColumn, target);
                 if (newName != name) {

@@ -21,6 +21,7 @@ struct rg_ZhuChuangKouLei::GatherRun {
     GatherRun(const CWString& folder, bool copy) : Gatherer(folder, copy) {}
     fileops_detail::FileGatherer Gatherer;
     std::int32_t Failed = 0;
+    std::vector<MovedPath> Moved; // told to the list at the end
 };
 
 namespace {
@@ -139,6 +140,7 @@ void rg_ZhuChuangKouLei::RunGather() {
         return;
     }
     ActiveGather = nullptr;
+    PathsMoved(run.Moved);
     const std::int32_t gathered = GatheredCount - run.Failed;
     CWString summary = op + u"了 " + Number(gathered) + u" 个文件！";
     if (run.Failed > 0) {
@@ -178,6 +180,9 @@ int rg_ZhuChuangKouLei::GatherListedFiles(rg_QiaolunWenBenShuZuLei& files) {
         CWString gotName;
         if (!run->Gatherer.Gather(paths[static_cast<size_t>(i)], gotName).Ok()) {
             ++run->Failed;
+        } else if (GatherCopies == 0) {
+            run->Moved.push_back({paths[static_cast<size_t>(i)],
+                                  fileops_detail::JoinPath(RemoveTrailingBackslash(GatherFolder), gotName)});
         }
         ++GatheredCount;
         SetTitleHint(u"(" + Number(total) + u":" + Number(i + 1) + u") 已" + verb +

@@ -5,8 +5,10 @@
 #include "mainwindow/rg_ZhuChuangKouLei.h"
 
 #include "base/FileSystem.h"
+#include "controls/UiUtilities.h"
 #include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
+#include "text/TextServices.h"
 
 #include <algorithm>
 #include <vector>
@@ -142,7 +144,25 @@ int rg_ZhuChuangKouLei::OnPathEditCommitting(CBaseObject* sender, const CWString
     if (sender != &PathBox) {
         return 0;
     }
-    return edited.IsEmpty() || edited == current ? 1 : 0;
+    if (edited.IsEmpty() || edited == current) {
+        return 1;
+    }
+    if (edited == rg_QiaolunLuJingKuang::kPlaceholderToken) {
+        return 0;
+    }
+    // A typed folder that is not there is refused here: the tree could not
+    // follow it, and the box would name a folder the list does not come from.
+    CWString folder = edited;
+    TrimBlanks(folder, TrimBothEnds);
+    while (folder.GetLength() > 1 && folder.Last() == u'/') {
+        folder.Truncate(folder.GetLength() - 1);
+    }
+    if (!folder.IsEmpty() && folder[0] == u'/' && PathIsFolder(folder)) {
+        return 0;
+    }
+    const bool file = !folder.IsEmpty() && folder[0] == u'/' && PathExists(folder);
+    SetTitleHint((file ? CWString(u"请选择文件夹，而不是文件：") : CWString(u"文件夹不存在：")) + edited);
+    return 1;
 }
 
 int rg_ZhuChuangKouLei::OnFolderSelected(int kind, int sameNode) {

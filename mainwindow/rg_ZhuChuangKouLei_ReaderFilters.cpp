@@ -153,6 +153,7 @@ int rg_ZhuChuangKouLei::OnFolderWalked(CBaseObject* sender, rg_QiaolunWenBenShuZ
         return 0;
     }
     const std::weak_ptr<bool> alive = m_alive;
+    ReadingFolder = folder;
     SetTitleHint(CWString(u"正在读文件夹 >> ") + folder);
     FileList.SetAutoRepaint(0);
     const int rowsBefore = FileList.GetRowCount();

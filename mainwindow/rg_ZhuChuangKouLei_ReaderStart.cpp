@@ -107,11 +107,27 @@ void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
         }
         // 8. Time filter.
         if (TimeFilterKind > 0) {
-            TimeFrom.Parse(StartTimeCombo.GetDisplayedText());
-            TimeTo.Parse(EndTimeCombo.GetDisplayedText());
-            const CWString message = reader_detail::CheckTimeRule(TimeFrom, TimeTo, CompareCombo.GetSelectedIndex());
-            if (!message.IsEmpty()) {
-                ShowNotice(message);
+            // A bound that is no real date would silently list nothing: each
+            // such field is named, and the order of the bounds is checked only
+            // when both can be read.
+            const CWString fromText = StartTimeCombo.GetDisplayedText();
+            const CWString toText = EndTimeCombo.GetDisplayedText();
+            bool readable = true;
+            for (const auto& [text, label] : {std::pair{fromText, u"开始"}, std::pair{toText, u"结束"}}) {
+                const CWString message = reader_detail::CheckTimeText(text, CWString(label));
+                if (!message.IsEmpty()) {
+                    ShowNotice(message);
+                    readable = false;
+                }
+            }
+            TimeFrom.Parse(fromText);
+            TimeTo.Parse(toText);
+            const CWString message =
+                readable ? reader_detail::CheckTimeRule(TimeFrom, TimeTo, CompareCombo.GetSelectedIndex()) : CWString();
+            if (!readable || !message.IsEmpty()) {
+                if (!message.IsEmpty()) {
+                    ShowNotice(message);
+                }
                 ReadingWalker.Stopped = 1;
             }
         }
@@ -155,6 +171,7 @@ void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
             ReaderDuplicates.SetKind(DuplicateKind == 2 ? 2 : 1);
             PatternLimitHits = 0;
             ReadingWalker.FoldersNotEntered = 0;
+            ReadingFolder = RemoveTrailingBackslash(folder);
             const std::uint32_t started = GetTickCount();
             // Sizes and times come with the names: no extra call per file.
             ReadingWalker.ListDetails = true;
@@ -178,6 +195,8 @@ void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
                     return;
                 }
             }
+            // A stopped read lists part of the folder: the hint must not pass it off as the whole.
+            const bool stopped = ReadingWalker.Stopped != 0;
             if ((DuplicateKind == 3 || DuplicateKind == 4) && !DuplicateCandidates.IsEmpty() &&
                 RunDuplicateComparisonHook) {
                 ReadingWalker.Stopped = 0;
@@ -187,6 +206,13 @@ void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
                 }
             }
             CWString hint(u"读入结束。耗时 ");
+            if (stopped) {
+                hint = CWString(u"读入已停止：已列出 ");
+                hint.AppendInt(FileList.GetRowCount());
+                hint += u" 个，停在 ";
+                hint += ReadingFolder;
+                hint += u"。耗时 ";
+            }
             hint += FormatDuration(static_cast<double>(static_cast<std::uint32_t>(GetTickCount() - started)));
             if (PatternLimitHits > 0) {
                 hint += u"（";

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class rg_WenJianGuiLeiChuangKouLei : public CWinForm {
@@ -159,6 +160,8 @@ private:
     std::uint64_t m_progressTick = 0;
     rg_QiaolunAnNiu1* m_runButton = nullptr;
     FolderMadeCache m_folderCache;
+    // What the run moved (source and new path), told to the main window at its end.
+    std::vector<std::pair<CWString, CWString>> m_moved;
     // The keyword index, made on first use (a quarter megabyte).
     std::unique_ptr<rg_QiaolunKuaiSuXinZhaoWenBenLei> m_keywordIndex;
     // False once the object is gone; frames that pump hold a copy.

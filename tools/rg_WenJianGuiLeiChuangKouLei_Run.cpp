@@ -87,6 +87,7 @@ void rg_WenJianGuiLeiChuangKouLei::StartOrStopRun(rg_QiaolunAnNiu1& button) {
     m_failuresReported = 0;
     m_progressTick = 0;
     m_folderCache = {};
+    m_moved.clear();
     m_running = true;
     m_runButton = &button;
     rg_QiaolunAnNiu1& other = &button == &MoveRunButton ? CopyRunButton : MoveRunButton;
@@ -273,6 +274,9 @@ void rg_WenJianGuiLeiChuangKouLei::ClassifyOne(const CWString& file) {
             return;
         }
         newPath = std::move(used);
+        if (MoveMode == 1) {
+            m_moved.emplace_back(file, newPath);
+        }
     }
     ++ClassifiedCount;
     const int c = ClassifiedCount;
@@ -353,6 +357,18 @@ void rg_WenJianGuiLeiChuangKouLei::EndRun(rg_QiaolunAnNiu1& button) {
     m_running = false;
     m_runButton = nullptr;
     const std::shared_ptr<bool> alive = m_alive;
+    // The main list's rows of moved files name them where they are now.
+    if (!m_moved.empty() && MainWindowPointer) {
+        std::vector<MovedPath> moved;
+        moved.reserve(m_moved.size());
+        for (auto& [from, to] : m_moved) {
+            moved.push_back({std::move(from), std::move(to)});
+        }
+        m_moved.clear();
+        MainWindowPointer->PathsMoved(moved);
+        if (!*alive)
+            return;
+    }
     if (ReadCount != 0 && HasWindow())
         ShowSummary();
     if (*alive)

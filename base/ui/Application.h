@@ -64,7 +64,4 @@ double QueryDisplayScale();
 // (tests); CApplication does this on its own.
 void InstallMessagePreTranslation();
 
-// Runs a placeholder window until it is closed; returns the exit code.
-int RunPlaceholderWindow(int argc, char** argv);
-
 } // namespace rg_ui

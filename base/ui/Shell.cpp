@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMimeData>
@@ -25,6 +26,9 @@ namespace {
 constexpr int kOpened = 42;
 constexpr int kFileNotFound = 2;
 constexpr int kNoAssociation = 31;
+// How long an open waits for the desktop's opener to say how it went. An
+// opener still running then has started the program and waits for it.
+constexpr int kOpenerAnswerMs = 1500;
 
 // Asks the desktop's file manager to show the item selected; its folder
 // opens instead when no file manager answers.
@@ -37,6 +41,41 @@ int ShowInFileManager(const QString& path) {
         return kOpened;
     }
     return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath())) ? kOpened : kNoAssociation;
+}
+
+// Opens a local path with xdg-open and takes its exit code as the answer:
+// QDesktopServices only reports that it could start the opener, so a file
+// that nothing opened (xdg-open's exit 3 or 4) would count as opened.
+int RunDesktopOpener(const QString& path) {
+    if (!QCoreApplication::instance()) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) ? kOpened : kNoAssociation;
+    }
+    auto* opener = new QProcess(QCoreApplication::instance());
+    opener->setProgram(QStringLiteral("xdg-open"));
+    opener->setArguments({path});
+    opener->setStandardInputFile(QProcess::nullDevice());
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    opener->setStandardErrorFile(QProcess::nullDevice());
+    opener->start();
+    if (!opener->waitForStarted()) {
+        delete opener;
+        return kNoAssociation;
+    }
+    if (!opener->waitForFinished(kOpenerAnswerMs)) {
+        QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
+        return kOpened;
+    }
+    const bool normal = opener->exitStatus() == QProcess::NormalExit;
+    const int code = opener->exitCode();
+    delete opener;
+    if (normal && code == 0) {
+        return kOpened;
+    }
+    // xdg-open: 2 the file does not exist, 3 no tool for it, 4 the action failed.
+    if (normal && code == 2) {
+        return kFileNotFound;
+    }
+    return normal && code == 3 ? kNoAssociation : kOpenerFailed;
 }
 
 } // namespace
@@ -62,7 +101,7 @@ int ShellOpen(const CWString& file, const CWString& parameters) {
         return QProcess::startDetached(info.absoluteFilePath(), {ToQString(parameters.View())}) ? kOpened
                                                                                                 : kNoAssociation;
     }
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath())) ? kOpened : kNoAssociation;
+    return RunDesktopOpener(info.absoluteFilePath());
 }
 
 CWString GetClipboardText() {

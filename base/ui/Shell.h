@@ -16,7 +16,9 @@ namespace rg_ui {
 // with its default application. Parameters go to an executable file as one
 // argument; no shell command line is ever built. Like ShellExecuteW the
 // result is above 32 on success: 42, or 2 (file not found) / 31 (no
-// application) on failure.
+// application) / kOpenerFailed on failure. A local path counts as opened
+// only when the desktop's opener says so.
+inline constexpr int kOpenerFailed = 29; // the opener ran and reported a failure
 int ShellOpen(const CWString& file, const CWString& parameters = {});
 
 // The clipboard's Unicode text (empty when it holds none).

@@ -3,6 +3,7 @@
 #include "base/ui/detail/QtConvert.h"
 #include "base/ui/detail/WindowBridge.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 using namespace rg_ui::detail;
@@ -75,6 +76,21 @@ void rg_label7::SetVerticalCentre(bool centre) {
 void rg_label7::SetWordWrap(bool wrap) {
     m_wordWrap = wrap;
     Redraw();
+}
+
+int rg_label7::GetTextHeight() const {
+    const QWidget* widget = GetNativeWidget();
+    if (!widget) {
+        return 0;
+    }
+    QString text = ToQString(GetCaption().View());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (text.isEmpty()) {
+        return 0;
+    }
+    const int flags = Qt::AlignLeft | Qt::AlignTop | (m_wordWrap ? Qt::TextWordWrap : 0);
+    const QRect room(0, 0, widget->width(), 1 << 20);
+    return QFontMetrics(widget->font()).boundingRect(room, flags, text).height();
 }
 
 void rg_label7::PaintLabel(void* qpainter) const {

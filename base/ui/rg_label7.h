@@ -25,6 +25,8 @@ public:
     void SetAlignment(Alignment alignment);
     void SetVerticalCentre(bool centre);
     void SetWordWrap(bool wrap);
+    // The height its text takes at the label's width, wrapped as painted (0 without a window).
+    int GetTextHeight() const;
 
     // Layer use: paints the label on its window.
     void PaintLabel(void* qpainter) const;

@@ -113,6 +113,29 @@ std::int32_t TimeBoundMode(const rg_QiaolunRiJiShiJianLei& bound) {
     return bound.Hour == -1 ? 1 : 0;
 }
 
+CWString CheckTimeText(const CWString& text, const CWString& label) {
+    if (text.IsEmpty()) {
+        return {};
+    }
+    rg_QiaolunRiJiShiJianLei t;
+    t.Parse(text);
+    const auto inRange = [](std::int32_t value, std::int32_t low, std::int32_t high) {
+        return value == -1 || (value >= low && value <= high);
+    };
+    bool valid = t.Year != -1 || t.Hour != -1;
+    if (t.Year != -1) {
+        static constexpr std::int32_t kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        const bool leap = (t.Year % 4 == 0 && t.Year % 100 != 0) || t.Year % 400 == 0;
+        const std::int32_t days = t.Month >= 1 && t.Month <= 12 ? (t.Month == 2 && !leap ? 28 : kDays[t.Month - 1]) : 0;
+        valid = valid && t.Year >= 1 && t.Month >= 1 && t.Month <= 12 && t.Day >= 1 && t.Day <= days;
+    }
+    valid = valid && inRange(t.Hour, 0, 23) && inRange(t.Minute, 0, 59) && inRange(t.Second, 0, 59);
+    if (valid) {
+        return {};
+    }
+    return CWString(u"时间筛选的“") + label + u"”不是有效的日期或时间：" + text;
+}
+
 CWString CheckTimeRule(const rg_QiaolunRiJiShiJianLei& from, const rg_QiaolunRiJiShiJianLei& to,
                        std::int32_t compareIndex) {
     switch (compareIndex) {

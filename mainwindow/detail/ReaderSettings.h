@@ -34,6 +34,12 @@ LengthBounds ParseLengthRule(const CWString& text, std::int32_t lengthKind, std:
 // unset, else 1 (date) when its hour is unset, else 0.
 std::int32_t TimeBoundMode(const rg_QiaolunRiJiShiJianLei& bound);
 
+// The refusal message of the text of the time field labelled `label`
+// ("开始" or "结束"): a text that reads as no date or time, or names a day or
+// a time of day that does not exist (2012/12/00, 2023/02/29, 24:00:00);
+// empty when it can be used. An empty text means now.
+CWString CheckTimeText(const CWString& text, const CWString& label);
+
 // The refusal message of the time bounds for the selected index of "比较"
 // (0 自动, 1 日期, 2 时间, else none), empty when they can be used.
 CWString CheckTimeRule(const rg_QiaolunRiJiShiJianLei& from, const rg_QiaolunRiJiShiJianLei& to,

@@ -160,19 +160,23 @@ TEST_F(OpenAddressTest, AFailedOpenReportsFailureWithTheNoticeAndTheClipboard) {
     struct Row {
         const char* name;
         const char16_t* address;
+        int result;
+        const char16_t* reason;
         const char16_t* place;
     };
     const Row rows[] = {
-        {"local path", u"/no/such/file.txt", u"我的电脑"},
-        {"web address", u"https://example.invalid/page", u"浏览器"},
+        {"local path", u"/no/such/file.txt", 2, u"文件不存在", u"我的电脑"},
+        {"no program", u"/tmp/a.unknown", 31, u"没有能打开它的程序", u"我的电脑"},
+        {"opener failed", u"/tmp/a.txt", rg_ui::kOpenerFailed, u"打开程序报告失败", u"我的电脑"},
+        {"web address", u"https://example.invalid/page", 0, u"错误代码 0", u"浏览器"},
     };
     for (const Row& row : rows) {
-        rg_ui::seams::SetRecordedOpenerResult(2);
+        rg_ui::seams::SetRecordedOpenerResult(row.result);
         EXPECT_EQ(OpenAddress(row.address, u""), 0) << row.name;
         const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
         ASSERT_EQ(boxes.size(), 1u) << row.name;
-        EXPECT_EQ(boxes[0].Text, CWString(u"打开失败：") + row.address + u"\r\n\r\n已将该地址复制，请手动到" +
-                                     row.place + u"粘贴打开！")
+        EXPECT_EQ(boxes[0].Text, CWString(u"打开失败：") + row.address + u"\r\n" + row.reason +
+                                     u"\r\n\r\n已将该地址复制，请手动到" + row.place + u"粘贴打开！")
             << row.name;
         EXPECT_EQ(boxes[0].Caption, CWString(u"信息:")) << row.name;
         EXPECT_EQ(boxes[0].Type & 0xF0u, MB_ICONINFORMATION) << row.name;

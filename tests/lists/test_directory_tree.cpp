@@ -584,6 +584,37 @@ TEST_F(DirectoryTree, FavouritesGetDistinctIdsAndDeletingOneRemovesItsKeysWithCt
     EXPECT_EQ(Setting(u"目录树_收藏夹", CWString().AppendInt(idG) + u"路径"), u"<none>");
 }
 
+TEST_F(DirectoryTree, KeysActOnlyOnTheNodeDrawnAsSelected) {
+    world.Folder("data/F");
+    for (int i = 0; i < 60; ++i) {
+        world.Folder("data/z" + std::to_string(100 + i));
+    }
+    Create();
+    const int f = tree.FindPath(world.Path("data/F"));
+    ASSERT_GE(f, 0);
+    ASSERT_TRUE(Box().IsNodeDrawn(f));
+    const auto key = [&](int code) { Box().Canvas.SendMessage(WM_KEYDOWN, static_cast<std::uintptr_t>(code), 0); };
+    rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
+    rg_ui::seams::TakeRecordedMessageBoxes();
+    // F7 shows the new favourite far below; F stays current but is out of sight.
+    key(118);
+    ASSERT_GE(Favourite(u"F"), 0);
+    EXPECT_EQ(Box().GetCurrentNode(), f);
+    ASSERT_FALSE(Box().IsNodeDrawn(f));
+    key(46);
+    EXPECT_TRUE(rg_ui::seams::TakeRecordedMessageBoxes().empty()) << "nothing drawn selected, nothing asked";
+    EXPECT_TRUE(world.Exists("data/F"));
+    // Selected where the user sees it, Del asks about that folder.
+    Box().SetCurrentNode(f);
+    ASSERT_TRUE(Box().IsNodeDrawn(f));
+    rg_ui::seams::ScriptMessageBoxAnswers({IDCANCEL});
+    key(46);
+    const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, u"确定要删除到回收站吗？" + world.FolderPath("data/F"));
+    EXPECT_TRUE(world.Exists("data/F"));
+}
+
 TEST_F(DirectoryTree, ClickToReadIsKeptInTheSettingsAndReadRaisesTheEvent) {
     Create();
     EXPECT_EQ(tree.IsClickToReadOn(), 1) << "on when the key is missing";

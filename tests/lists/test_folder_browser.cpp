@@ -148,6 +148,53 @@ TEST_F(FolderBrowser, EnterInThePathBoxConfirms) {
         EXPECT_EQ(browser.ShowModal(CWString(u"提示"), CWString(), 0), c.result);
         EXPECT_EQ(rg_ui::seams::TakeRecordedMessageBoxes().size(), static_cast<std::size_t>(c.boxes));
     }
+    Browser::SetShownHookForTests({});
+}
+
+TEST_F(FolderBrowser, ALongPromptPushesTheTreeDownInsteadOfRunningUnderIt) {
+    // The gather run's prompt: its second line wraps, three lines in all.
+    const CWString gatherPrompt(
+        u"移动所选文件夹下所有子目录中\"*.*\"文件到该文件夹下。\r\n当前是移动，如需复制，请按下Ctrl键"
+        u"再打开本对话框。同名文件不会覆盖，后来的改名为“名称 (序号)”。");
+    struct Row {
+        const char* name;
+        CWString prompt;
+        int fontSize;
+        bool treeMoves;
+    };
+    const Row rows[] = {
+        {"short prompt", CWString(u"选择读入的文件夹（基于筛选设置）："), 11, false},
+        {"gather prompt", gatherPrompt, 0, true},
+        {"gather prompt at size 11", gatherPrompt, 11, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        int labelBottom = 0, textHeight = 0, treeTop = 0, treeBottom = 0;
+        Browser::SetShownHookForTests([&](Browser& browser) {
+            labelBottom = browser.PromptLabel.GetTop() + browser.PromptLabel.GetHeight();
+            textHeight = browser.PromptLabel.GetTextHeight();
+            treeTop = browser.DirectoryTree.GetTop();
+            treeBottom = treeTop + browser.DirectoryTree.GetHeight();
+#ifdef RG_ARTIFACT_DIR
+            if (row.treeMoves && row.fontSize == 0) {
+                const rg_WeiTuDuiXiangLei shot = rg_ui::GrabWindowImage(browser);
+                std::filesystem::create_directories(RG_ARTIFACT_DIR);
+                const std::vector<std::uint8_t> png = shot.ToPng();
+                std::ofstream(std::string(RG_ARTIFACT_DIR) + "/folder_browser_gather_prompt.png", std::ios::binary)
+                    .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+            }
+#endif
+            PostToGuiThread([&browser] { browser.OnButtonClicked(&browser.CancelButton); });
+        });
+        Browser browser;
+        browser.ShowModal(row.prompt, CWString(), row.fontSize);
+        ASSERT_GT(textHeight, 0);
+        EXPECT_GE(labelBottom - 6, textHeight) << "every line of the prompt shows";
+        EXPECT_LE(labelBottom, treeTop) << "nothing of the prompt lies under the tree";
+        EXPECT_EQ(treeTop != 64, row.treeMoves);
+        EXPECT_EQ(treeBottom, 64 + 424) << "the tree keeps its bottom above the path box";
+    }
+    Browser::SetShownHookForTests({});
 }
 
 TEST_F(FolderBrowser, PasteAndDroppedFilesMoveTheTree) {

@@ -373,7 +373,7 @@ TEST_F(ReaderWindow, SecondPressStopsTheReadAndKeepsItsRows) {
     EXPECT_GT(window->FileList.GetRowCount(), 0) << "rows read so far stay";
     EXPECT_LT(window->FileList.GetRowCount(), 80);
     EXPECT_EQ(window->StartReadButton.GetCaption(), u"开始读入");
-    EXPECT_NE(window->GetCaption().Find(u"读入结束。耗时 "), -1) << "the end steps still run";
+    EXPECT_NE(window->GetCaption().Find(u"读入已停止：已列出 "), -1) << "the end steps still run";
 }
 
 TEST_F(ReaderWindow, QuickReadFromThePathButtonAndManyRequestsDuringAReadEndInOneRead) {
@@ -676,7 +676,7 @@ TEST_F(ReaderWindow, PathBoxTipsAndEdits) {
     EXPECT_EQ(window->PathBox.ViewPainter.GetTooltip(), u"单击编辑路径");
     EXPECT_EQ(window->OnPathEditCommitting(&window->PathBox, CWString(u"/a"), CWString()), 1);
     EXPECT_EQ(window->OnPathEditCommitting(&window->PathBox, CWString(u"/a"), CWString(u"/a")), 1);
-    EXPECT_EQ(window->OnPathEditCommitting(&window->PathBox, CWString(u"/a"), CWString(u"/b")), 0);
+    EXPECT_EQ(window->OnPathEditCommitting(&window->PathBox, CWString(u"/a"), PathOf(Data())), 0);
 }
 
 } // namespace

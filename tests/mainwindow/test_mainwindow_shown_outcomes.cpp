@@ -1,0 +1,426 @@
+// What the main window shows matches what happened, driven the way a user
+// drives it (presses and releases at the controls, keys into their boxes):
+// in-place renames say their outcome, a missing folder typed into the path
+// box changes nothing, a date that does not exist refuses the read, the
+// paste button fills "关键文字", a stopped read says so, the path box
+// follows a rename of its folder in the tree, and rows follow files that
+// classification and gathering moved.
+
+#include "base/FileNameCodec.h"
+#include "base/MessagePump.h"
+#include "base/ui/Shell.h"
+#include "base/ui/UiSeams.h"
+#include "base/ui/WinDefs.h"
+#include "controls/rg_QiaolunShuRuKuangLei.h"
+#include "tests/mainwindow/MainWindowTestSupport.h"
+#include "tests/mainwindow/ReaderTestSupport.h"
+#include "tests/support/PrintTo.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Names = std::set<std::string>;
+constexpr int kDeadlineMs = 10000;
+
+std::function<void()> g_pumpAction;
+void PumpWithAction() {
+    SetMessagePumpForTests({});
+    if (g_pumpAction) {
+        g_pumpAction();
+    }
+    PumpMessages();
+    SetMessagePumpForTests(PumpWithAction);
+}
+
+class ShownOutcomes : public mainwindow_test::MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        fs::create_directories(Data());
+        OpenWindow();
+        MainWindowPointer = window.get();
+        reader_test::PrepareForReading(*window);
+        rg_ui::seams::TakeRecordedMessageBoxes();
+    }
+    void TearDown() override {
+        SetMessagePumpForTests({});
+        g_pumpAction = nullptr;
+        MainWindowTest::TearDown();
+    }
+
+    fs::path Data() const { return base / "data"; }
+    CWString PathOf(const fs::path& p) const { return NativeToPath(p.string()); }
+    void File(const std::string& relative, const std::string& bytes = "x") {
+        const fs::path p = Data() / relative;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << bytes;
+    }
+    Names ListedNames() {
+        Names names;
+        for (int r = 0; r < window->FileList.GetRowCount(); ++r) {
+            names.insert(window->FileList.GetCellText(r, 0).ToUtf8());
+        }
+        return names;
+    }
+    std::vector<CWString> Messages() {
+        std::vector<CWString> texts;
+        for (const auto& box : rg_ui::seams::TakeRecordedMessageBoxes()) {
+            texts.push_back(box.Text);
+        }
+        return texts;
+    }
+    CWString Title() { return window->GetCaption(); }
+
+    // A press and release in the middle of a button, as the mouse gives them.
+    static void Click(rg_QiaolunAnNiu1& button) {
+        const std::intptr_t at = MakeLParam(button.GetWidth() / 2, button.GetHeight() / 2);
+        button.DisplayPainter.SendMessage(WM_MOUSEMOVE, 0, at);
+        button.DisplayPainter.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        button.DisplayPainter.SendMessage(WM_LBUTTONUP, 0, at);
+    }
+    static void Key(CWinControl& target, int key) {
+        target.SendMessage(WM_KEYDOWN, static_cast<std::uintptr_t>(key), 0);
+    }
+    // The read button with the filter panel shown; the chooser answers `folder`.
+    void ReadWithPanel(const fs::path& folder) {
+        window->FilterPanelShown = 1;
+        rg_ui::seams::ScriptFileDialogAnswers({{PathOf(folder)}});
+        Click(window->StartReadButton);
+    }
+    // Directory mode: the tree at `folder`, read with "读入".
+    void ReadInTree(const fs::path& folder) {
+        window->FilterPanelShown = 0;
+        ASSERT_TRUE(window->DirectoryTree.HasWindow());
+        ASSERT_TRUE(WaitWithMessagesUntil([&] { return window->DirectoryTree.IsFilled == 1; }, kDeadlineMs));
+        ASSERT_GE(window->DirectoryTree.GoToPath(PathOf(folder)), 0);
+        Click(window->PathReadButton);
+        ASSERT_TRUE(WaitWithMessagesUntil(
+            [&] { return window->ReadsStarted > 0 && window->StartReadButton.GetCaption() == u"开始读入"; },
+            kDeadlineMs));
+    }
+    void SaveShot(const std::string& name) {
+#ifdef RG_ARTIFACT_DIR
+        const rg_WeiTuDuiXiangLei shot = rg_ui::GrabWindowImage(*window);
+        ASSERT_GT(shot.GetWidth(), 0);
+        fs::create_directories(RG_ARTIFACT_DIR);
+        const std::vector<std::uint8_t> png = shot.ToPng();
+        std::ofstream(std::string(RG_ARTIFACT_DIR) + "/" + name + ".png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+#else
+        (void)name;
+#endif
+    }
+};
+
+TEST_F(ShownOutcomes, InPlaceRenameSaysWhyItFailedAndTheNextOutcomeReplacesTheHint) {
+    File("d/a.txt", "A");
+    File("d/b.txt", "B");
+    rg_QiaolunChaoLieKuang1& list = window->FileList;
+    list.AddRow(CWString(u"a.txt"), 0, 1, u"1 B", u"", u"", PathOf(Data() / "d").View());
+    // Select the row's name cell, then F2 and the new name with Enter.
+    const auto renameTo = [&](const CWString& name) {
+        const int y = list.RowPitch() / 2;
+        list.RowsEventSurface.SendMessage(WM_MOUSEMOVE, 0, MakeLParam(40, y));
+        list.RowsEventSurface.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(40, y));
+        list.RowsEventSurface.SendMessage(WM_LBUTTONUP, 0, MakeLParam(40, y));
+        Key(list.RowsEventSurface, 0x71);
+        ASSERT_TRUE(list.IsEditing());
+        list.EditBox.SetText(name);
+        Key(list.EditBox, VK_RETURN);
+    };
+    const CWString longName = CWString(std::u16string(296, u'长')) + u".txt";
+    struct Row {
+        const char* name;
+        CWString typed;
+        const char16_t* reason;
+    };
+    const Row refused[] = {
+        {"taken name", CWString(u"b.txt"), u"该文件夹中已有同名文件"},
+        {"300 characters", longName, u"新文件名无效（不能含有 / ，不能超过 255 字节）"},
+    };
+    for (const Row& row : refused) {
+        SCOPED_TRACE(row.name);
+        renameTo(row.typed);
+        const CWString what = u"a.txt → " + row.typed;
+        EXPECT_EQ(Messages(), (std::vector<CWString>{u"改名失败：" + what + u"\r\n" + row.reason}));
+        EXPECT_NE(Title().Find(u"改名失败：" + what + u"（" + row.reason + u"）"), -1) << Title().ToUtf8();
+        EXPECT_EQ(list.GetCellText(0, 0), u"a.txt");
+        EXPECT_EQ(mainwindow_test::ReadBytes(Data() / "d/a.txt"), "A");
+        EXPECT_EQ(mainwindow_test::ReadBytes(Data() / "d/b.txt"), "B");
+    }
+    // A rename that works replaces the old failure in the title.
+    renameTo(CWString(u"c.txt"));
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(list.GetCellText(0, 0), u"c.txt");
+    EXPECT_EQ(mainwindow_test::ReadBytes(Data() / "d/c.txt"), "A");
+    EXPECT_EQ(Title().Find(u"改名失败"), -1) << Title().ToUtf8();
+    EXPECT_NE(Title().Find(u"改名成功：a.txt → c.txt"), -1) << Title().ToUtf8();
+}
+
+TEST_F(ShownOutcomes, AMissingFolderTypedIntoThePathBoxChangesNothing) {
+    File("one/a.txt");
+    File("one/b.txt");
+    File("two/c.txt");
+    ReadInTree(Data() / "one");
+    ASSERT_EQ(ListedNames(), (Names{"a.txt", "b.txt"}));
+    const CWString shownPath = window->PathBox.GetPath();
+    ASSERT_EQ(shownPath, PathOf(Data() / "one"));
+    const int readsBefore = window->ReadsStarted;
+
+    rg_QiaolunLuJingKuang& box = window->PathBox;
+    const auto typeIntoPathBox = [&](const CWString& text) {
+        // A press past the last segment opens the editor.
+        const int x = box.ViewPainter.GetWidth() - 5;
+        const int y = box.ViewPainter.GetHeight() / 2;
+        box.ViewPainter.SendMessage(WM_MOUSEMOVE, 0, MakeLParam(x, y));
+        box.ViewPainter.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(x, y));
+        box.ViewPainter.SendMessage(WM_LBUTTONUP, 0, MakeLParam(x, y));
+        ASSERT_TRUE(box.IsEditing());
+        box.Editor.SetText(text);
+        Key(box.Editor, VK_RETURN);
+    };
+    struct Row {
+        const char* name;
+        CWString typed;
+        const char16_t* hint;
+    };
+    const Row refused[] = {
+        {"missing folder", PathOf(Data() / "gone"), u"文件夹不存在："},
+        {"a file", PathOf(Data() / "two/c.txt"), u"请选择文件夹，而不是文件："},
+        {"relative path", CWString(u"two"), u"文件夹不存在："},
+    };
+    for (const Row& row : refused) {
+        SCOPED_TRACE(row.name);
+        typeIntoPathBox(row.typed);
+        WaitWithMessagesUntil([] { return false; }, 100);
+        EXPECT_NE(Title().Find(row.hint + row.typed), -1) << Title().ToUtf8();
+        EXPECT_EQ(box.GetPath(), shownPath);
+        EXPECT_EQ(window->TreeSelectedPath(), shownPath);
+        EXPECT_EQ(window->ReadsStarted, readsBefore) << "nothing is read";
+        EXPECT_EQ(ListedNames(), (Names{"a.txt", "b.txt"}));
+    }
+    SaveShot("mainwindow_path_box_missing_folder");
+    // A folder that is there is gone to and read.
+    typeIntoPathBox(PathOf(Data() / "two") + u"/");
+    ASSERT_TRUE(WaitWithMessagesUntil([&] { return ListedNames() == Names{"c.txt"}; }, kDeadlineMs));
+    EXPECT_EQ(box.GetPath(), PathOf(Data() / "two"));
+}
+
+TEST_F(ShownOutcomes, ADateThatDoesNotExistRefusesTheReadNamingItsField) {
+    File("a.txt");
+    File("b.txt");
+    ReadWithPanel(Data());
+    ASSERT_EQ(ListedNames(), (Names{"a.txt", "b.txt"}));
+    File("c.txt");
+    reader_test::Choose(window->TimeSwitchGroup, 2);
+    // Typed over the full date of "开始": Right, Right to the day, then 0 0.
+    rg_QiaolunZuGeKuang1& start = window->StartTimeCombo;
+    start.EditBox.SetText(CWString(u"2012/12/21 15:31:10"));
+    start.EditBox.SetFocus();
+    start.EditBox.SetSelection(0, 0);
+    for (int key : {int(VK_RIGHT), int(VK_RIGHT), int('0'), int('0')}) {
+        Key(start.EditBox, key);
+    }
+    ASSERT_EQ(start.GetDisplayedText(), u"2012/12/00 15:31:10");
+    ReadWithPanel(Data());
+    EXPECT_EQ(Messages(), (std::vector<CWString>{u"时间筛选的“开始”不是有效的日期或时间：2012/12/00 15:31:10"}));
+    EXPECT_EQ(ListedNames(), (Names{"a.txt", "b.txt"})) << "the list stays as it was";
+    EXPECT_EQ(window->StartReadButton.GetCaption(), u"开始读入");
+
+    // Days past the month's end, hours past 23 and texts that read as no
+    // date are refused too, for either field; real dates read.
+    struct Row {
+        const char* name;
+        const char16_t* from;
+        const char16_t* to;
+        const char16_t* message; // empty: the read runs
+    };
+    const Row rows[] = {
+        {"29 February of a common year", u"2023/02/29", u"", u"时间筛选的“开始”不是有效的日期或时间：2023/02/29"},
+        {"hour 24", u"2012/12/21", u"2030/01/01 24:00:00",
+         u"时间筛选的“结束”不是有效的日期或时间：2030/01/01 24:00:00"},
+        {"not a date", u"明天", u"", u"时间筛选的“开始”不是有效的日期或时间：明天"},
+        {"29 February of a leap year", u"2024/02/29", u"", nullptr},
+        {"time of day only", u"00:00:00", u"23:59:59", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        start.EditBox.SetText(CWString(row.from));
+        window->EndTimeCombo.EditBox.SetText(CWString(row.to));
+        ReadWithPanel(Data());
+        if (row.message) {
+            EXPECT_EQ(Messages(), (std::vector<CWString>{CWString(row.message)}));
+            EXPECT_EQ(ListedNames(), (Names{"a.txt", "b.txt"}));
+        } else {
+            EXPECT_TRUE(Messages().empty());
+            EXPECT_EQ(ListedNames(), (Names{"a.txt", "b.txt", "c.txt"}));
+        }
+    }
+}
+
+TEST_F(ShownOutcomes, ThePasteButtonPutsTheClipboardTextIntoTheKeywords) {
+    window->FilterPanelShown = 1;
+    window->LayoutPanels();
+    for (const char16_t* text : {u"外星人", u"第一行\r\n第二行"}) {
+        ASSERT_TRUE(rg_ui::SetClipboardText(CWString(text)));
+        Click(window->PasteButton);
+        EXPECT_EQ(window->KeywordsCombo.GetDisplayedText(), text);
+    }
+}
+
+TEST_F(ShownOutcomes, AStoppedReadSaysItStoppedAndHowFarItGot) {
+    for (int f = 0; f < 4; ++f) {
+        for (int i = 0; i < 20; ++i) {
+            File("f" + std::to_string(f) + "/x" + std::to_string(i));
+        }
+    }
+    window->WalkDepthCombo.SelectIndex(1);
+    bool pressed = false;
+    g_pumpAction = [&] {
+        if (!pressed && window->FileList.GetRowCount() > 0) {
+            pressed = true;
+            Click(window->StartReadButton);
+        }
+    };
+    SetMessagePumpForTests(PumpWithAction);
+    ReadWithPanel(Data());
+    SetMessagePumpForTests({});
+    ASSERT_TRUE(pressed);
+    const int rows = window->FileList.GetRowCount();
+    ASSERT_GT(rows, 0);
+    ASSERT_LT(rows, 80);
+    const CWString folder = window->FileList.GetCellText(rows - 1, 4);
+    CWString expected(u"读入已停止：已列出 ");
+    expected.AppendInt(rows);
+    expected += u" 个，停在 " + folder + u"。耗时 ";
+    EXPECT_NE(Title().Find(expected), -1) << Title().ToUtf8();
+    EXPECT_EQ(Title().Find(u"读入结束"), -1) << Title().ToUtf8();
+
+    // A read that runs to its end still says so.
+    ReadWithPanel(Data());
+    EXPECT_EQ(window->FileList.GetRowCount(), 80);
+    EXPECT_NE(Title().Find(u"读入结束。耗时 "), -1) << Title().ToUtf8();
+}
+
+TEST_F(ShownOutcomes, ThePathBoxFollowsARenameOfItsFolderInTheTree) {
+    File("old/inner/a.txt");
+    ReadInTree(Data() / "old/inner");
+    rg_QiaolunShuXingKuang& box = window->DirectoryTree.TreeBox;
+    struct Row {
+        const char* name;
+        fs::path select;       // the folder selected and renamed with F2
+        const char16_t* typed; // its new name
+        fs::path renamed;
+    };
+    const Row rows[] = {
+        {"a folder without listed sub-folders", Data() / "old/inner", u"inner2", Data() / "old/inner2"},
+        {"a folder with a listed sub-folder", Data() / "old", u"new", Data() / "new"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_GE(window->DirectoryTree.GoToPath(PathOf(row.select)), 0);
+        ASSERT_EQ(window->PathBox.GetPath(), PathOf(row.select));
+        Key(box.Canvas, 0x71);
+        ASSERT_TRUE(box.LabelEditBox.IsVisible());
+        box.LabelEditBox.SetText(CWString(row.typed));
+        Key(box.LabelEditBox, VK_RETURN);
+        EXPECT_TRUE(fs::is_directory(row.renamed));
+        EXPECT_EQ(window->TreeSelectedPath(), PathOf(row.renamed));
+        EXPECT_EQ(window->PathBox.GetPath(), PathOf(row.renamed));
+    }
+    // The sub-folder's node went along with the folder above it.
+    ASSERT_GE(window->DirectoryTree.GoToPath(PathOf(Data() / "new/inner2")), 0);
+    EXPECT_EQ(window->PathBox.GetPath(), PathOf(Data() / "new/inner2"));
+}
+
+TEST_F(ShownOutcomes, ThePathBoxFollowsItsFolderRenamedOrMovedFromTheList) {
+    File("one/inner/a.txt");
+    fs::create_directories(Data() / "elsewhere");
+    ReadInTree(Data() / "one/inner");
+    rg_QiaolunChaoLieKuang1& list = window->FileList;
+    list.ClearRows();
+    list.AddRow(CWString(u"one"), 1, 0, u"", u"", u"", PathOf(Data()).View());
+    // The folder holding the shown one, renamed in place (F2, a name, Enter).
+    list.RowsEventSurface.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(40, list.RowPitch() / 2));
+    list.RowsEventSurface.SendMessage(WM_LBUTTONUP, 0, MakeLParam(40, list.RowPitch() / 2));
+    Key(list.RowsEventSurface, 0x71);
+    ASSERT_TRUE(list.IsEditing());
+    list.EditBox.SetText(CWString(u"uno"));
+    Key(list.EditBox, VK_RETURN);
+    ASSERT_TRUE(fs::is_directory(Data() / "uno/inner"));
+    EXPECT_EQ(window->PathBox.GetPath(), PathOf(Data() / "uno/inner"));
+    EXPECT_EQ(window->TreeSelectedPath(), PathOf(Data() / "uno/inner"));
+    // Then moved with "移动到" (the row is still selected).
+    rg_ui::seams::ScriptFileDialogAnswers({{PathOf(Data() / "elsewhere")}});
+    Click(window->MoveToButton);
+    ASSERT_TRUE(fs::is_directory(Data() / "elsewhere/uno/inner"));
+    EXPECT_EQ(window->PathBox.GetPath(), PathOf(Data() / "elsewhere/uno/inner"));
+}
+
+TEST_F(ShownOutcomes, RowsFollowFilesThatClassificationAndGatheringMoved) {
+    File("d/a.txt");
+    File("d/b.txt");
+    File("e/keep.txt");
+    File("g/sub1/x.txt");
+    File("g/sub2/deeper/y.txt");
+    rg_QiaolunChaoLieKuang1& list = window->FileList;
+    for (const char* path : {"d/a.txt", "d/b.txt", "e/keep.txt", "g/sub1/x.txt", "g/sub2/deeper/y.txt"}) {
+        const fs::path p = Data() / path;
+        list.AddRow(PathOf(p.filename()), 0, 1, u"1 B", u"", u"", PathOf(p.parent_path()).View());
+    }
+    const auto rowPaths = [&] {
+        std::vector<std::string> paths;
+        for (int r = 0; r < list.GetRowCount(); ++r) {
+            paths.push_back(
+                fs::relative(fs::path(list.GetCellText(r, 4).ToUtf8()) / list.GetCellText(r, 0).ToUtf8(), Data())
+                    .string());
+        }
+        return paths;
+    };
+
+    // 文件归类 from the list: a.txt and b.txt are moved into "out" (the
+    // list's other files too; keep.txt is made unmovable by a taken name).
+    File("out/keep.txt", "taken");
+    Click(window->Banner.ToolButtons[1]);
+    rg_WenJianGuiLeiChuangKouLei& classify = window->ClassifyWindow;
+    ASSERT_TRUE(classify.HasWindow());
+    classify.UseFolderCheck.Checked = 0;
+    classify.SimulateCheck.Checked = 0;
+    classify.TemplateCombo.SelectByText(PathOf(Data() / "out") + u"/[文件名]");
+    SetMessagePumpForTests([] {
+        rg_QiaolunShuRuKuangLei& summary = GetProgramInputBox();
+        if (summary.HasWindow()) {
+            summary.DestroyWnd();
+        }
+    });
+    Click(classify.MoveRunButton);
+    SetMessagePumpForTests({});
+    ASSERT_TRUE(fs::exists(Data() / "out/a.txt"));
+    ASSERT_TRUE(fs::exists(Data() / "out/keep (1).txt"));
+    EXPECT_EQ(rowPaths(),
+              (std::vector<std::string>{"out/a.txt", "out/b.txt", "out/keep (1).txt", "out/x.txt", "out/y.txt"}));
+
+    // 一键归父 into "g": what its sub-folders hold comes up to it.
+    File("g/sub1/x.txt");
+    File("g/sub2/deeper/y.txt");
+    list.ClearRows();
+    for (const char* path : {"g/sub1/x.txt", "g/sub2/deeper/y.txt", "out/a.txt"}) {
+        const fs::path p = Data() / path;
+        list.AddRow(PathOf(p.filename()), 0, 1, u"1 B", u"", u"", PathOf(p.parent_path()).View());
+    }
+    rg_ui::seams::ScriptFileDialogAnswers({{PathOf(Data() / "g")}});
+    Click(window->Banner.ToolButtons[2]);
+    ASSERT_TRUE(fs::exists(Data() / "g/y.txt"));
+    EXPECT_EQ(rowPaths(), (std::vector<std::string>{"g/x.txt", "g/y.txt", "out/a.txt"}));
+}
+
+} // namespace
