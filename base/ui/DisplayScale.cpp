@@ -21,8 +21,7 @@ double DrawingScale() noexcept {
     return DisplayScale < 1.0 && !g_lowered ? 1.0 : DisplayScale;
 }
 
-double FittedDisplayScale(double scale, int designedWidth, int designedHeight, int areaWidth,
-                          int areaHeight) noexcept {
+double FittedDisplayScale(double scale, int designedWidth, int designedHeight, int areaWidth, int areaHeight) noexcept {
     if (designedWidth <= 0 || designedHeight <= 0 || areaWidth <= 0 || areaHeight <= 0)
         return scale;
     const double room = std::min(static_cast<double>(areaWidth - kFrameAllowanceWidth) / designedWidth,

@@ -27,8 +27,7 @@ constexpr double kLowestFittedScale = 0.5;
 // The scale at which a window of the designed client size (logical pixels)
 // plus the frame allowance fits a work area: `scale` itself where it fits,
 // else the largest multiple of 0.05 that fits, not below kLowestFittedScale.
-double FittedDisplayScale(double scale, int designedWidth, int designedHeight, int areaWidth,
-                          int areaHeight) noexcept;
+double FittedDisplayScale(double scale, int designedWidth, int designedHeight, int areaWidth, int areaHeight) noexcept;
 
 namespace rg_ui {
 

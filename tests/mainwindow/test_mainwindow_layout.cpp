@@ -195,7 +195,8 @@ bool Inside(const Rect& inner, const Rect& outer) {
 TEST_F(MainWindowTest, ALeastSizeHoldsTheLayoutOfEitherMode) {
     for (double scale : {1.0, 1.5}) {
         for (bool filterMode : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "scale " << scale << (filterMode ? ", filter mode" : ", directory mode"));
+            SCOPED_TRACE(testing::Message()
+                         << "scale " << scale << (filterMode ? ", filter mode" : ", directory mode"));
             DisplayScale = scale;
             window = std::make_unique<rg_ZhuChuangKouLei>();
             window->FilterPanelShown = filterMode ? 1 : 0;
@@ -209,8 +210,8 @@ TEST_F(MainWindowTest, ALeastSizeHoldsTheLayoutOfEitherMode) {
             ASSERT_EQ(window->GetClientHeight(), DesignedPixels(696));
             const Rect client{0, 0, window->GetClientWidth(), window->GetClientHeight()};
 
-            std::vector<CWinControl*> shown{&window->Banner, &window->FileListLabel, &window->FileList,
-                                            &window->TypeCombo, &window->PatternCombo, &window->WalkDepthCombo,
+            std::vector<CWinControl*> shown{&window->Banner,       &window->FileListLabel,   &window->FileList,
+                                            &window->TypeCombo,    &window->PatternCombo,    &window->WalkDepthCombo,
                                             &window->ExportButton, &window->SelectAllButton, window->RenamePage};
             const std::vector<CWinControl*> filterGroups{&window->TextFilterTab, &window->LengthFilterTab,
                                                          &window->TimeFilterTab, &window->DuplicateFilterTab};

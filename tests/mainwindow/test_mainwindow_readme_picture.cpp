@@ -54,7 +54,7 @@ TEST_F(ReadmePicture, TheMainWindowWithTheRenamePanelAndAReadFolder) {
     const fs::path folder = home / "Desktop" / "旅行照片 2024";
     fs::create_directories(folder);
     const char* names[] = {"IMG_0412.jpg", "IMG_0413.jpg", "IMG_0415.jpg", "海边日落.jpg", "行程安排.txt",
-                           "DSC_1024.JPG", "DSC_1025.JPG", "全家福.png",  "车票.pdf",     "视频_01.mp4"};
+                           "DSC_1024.JPG", "DSC_1025.JPG", "全家福.png",   "车票.pdf",     "视频_01.mp4"};
     int size = 1;
     for (const char* name : names)
         std::ofstream(folder / name, std::ios::binary) << std::string(std::size_t(size *= 3), 'x');
@@ -62,7 +62,8 @@ TEST_F(ReadmePicture, TheMainWindowWithTheRenamePanelAndAReadFolder) {
     reader_test::PrepareForReading(*window);
     window->TreeGoToPath(mainwindow_test::PathText(folder));
     Click(window->PathReadButton);
-    ASSERT_TRUE(WaitWithMessagesUntil([&] { return window->FileList.GetRowCount() == static_cast<int>(std::size(names)); }, 20000));
+    ASSERT_TRUE(WaitWithMessagesUntil(
+        [&] { return window->FileList.GetRowCount() == static_cast<int>(std::size(names)); }, 20000));
     // Nothing of this machine's own mounts in the tree.
     rg_QiaolunShuXingKuang& tree = window->DirectoryTree.TreeBox;
     for (int node = 0; node < tree.GetNodeCount(); ++node)

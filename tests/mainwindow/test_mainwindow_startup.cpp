@@ -87,8 +87,8 @@ class ScreenOfSize {
 public:
     ScreenOfSize(const fs::path& folder, int width, int height, const char* qtScale) {
         const fs::path config = folder / "screen.json";
-        std::ofstream(config) << R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": )" << width
-                              << R"(, "height": )" << height << R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+        std::ofstream(config) << R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": )" << width << R"(, "height": )"
+                              << height << R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
         setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config.string()).c_str(), 1);
         if (qtScale)
             setenv("QT_SCALE_FACTOR", qtScale, 1);
@@ -113,9 +113,9 @@ TEST_F(StartUp, TheMainWindowFitsTheWorkAreaOfItsScreen) {
     };
     const Row rows[] = {
         {"1920 x 1080", 1920, 1080, nullptr, 1920, 1080, 1280, 720},
-        {"1920 x 1080 at Qt scale 2", 1920, 1080, "2", 960, 540, 832, 468}, // 0.65
+        {"1920 x 1080 at Qt scale 2", 1920, 1080, "2", 960, 540, 832, 468},      // 0.65
         {"1366 x 768 at Qt scale 1.25", 1366, 768, "1.25", 1093, 614, 960, 540}, // 0.75
-        {"800 x 600", 800, 600, nullptr, 800, 600, 768, 432}, // 0.6
+        {"800 x 600", 800, 600, nullptr, 800, 600, 768, 432},                    // 0.6
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

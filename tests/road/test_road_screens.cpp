@@ -352,8 +352,7 @@ TEST_F(RoadScreens, Step3_ABoxAnsweredByItsChineseButton) {
             }
     ASSERT_GE(bottom, 0) << "an empty box; see screens_04_box.png";
     road::Click(box.client.x + (leftmost + rightmost) / 2, box.client.y + bottom - DesignedPixels(10));
-    EXPECT_TRUE(
-        WaitWithMessagesUntil([&] { return FindManaged(s->program->Pid(), "信息:", false).id == 0; }, kWaitMs))
+    EXPECT_TRUE(WaitWithMessagesUntil([&] { return FindManaged(s->program->Pid(), "信息:", false).id == 0; }, kWaitMs))
         << "the click on the button did not answer the box";
     EXPECT_TRUE(s->program->IsRunning());
     EXPECT_EQ(CloseProgram(s->main), 0);
