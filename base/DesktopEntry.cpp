@@ -17,7 +17,7 @@ constexpr std::string_view kDefaultGroup = "[Default Applications]";
 constexpr std::string_view kAddedGroup = "[Added Associations]";
 
 std::string XdgFolder(const char* variable, const char* fallbackUnderHome) {
-    return rg_fs_detail::XdgFolder(variable, fallbackUnderHome, "/tmp");
+    return rg_fs_detail::XdgFolder(variable, fallbackUnderHome);
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 
@@ -117,10 +118,28 @@ CWString DigestHex(DigestAlgorithm algorithm, std::string_view bytes) {
 DigestFileResult DigestFileHex(DigestAlgorithm algorithm, std::u16string_view path, std::int64_t expectedSize) {
     DigestFileResult result;
     const std::string native = PathToNative(path);
-    FileDescriptor file(open(native.c_str(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: a listed name swapped for a FIFO must not hold a worker for ever.
+    FileDescriptor file(open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.Get() < 0) {
         result.status = DigestFileStatus::OpenFailed;
         result.error = errno;
+        return result;
+    }
+    struct stat st {};
+    if (fstat(file.Get(), &st) != 0) {
+        result.status = DigestFileStatus::OpenFailed;
+        result.error = errno;
+        return result;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        result.status = DigestFileStatus::ReadFailed;
+        result.error = EISDIR;
+        return result;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        // A pipe, socket or device has no content that could be a duplicate.
+        result.status = DigestFileStatus::OpenFailed;
+        result.error = EINVAL;
         return result;
     }
     posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);

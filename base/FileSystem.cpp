@@ -8,10 +8,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <random>
+#include <string>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -491,11 +495,64 @@ int RemoveTreeNative(const std::string& path) {
     return firstError;
 }
 
-std::string XdgFolder(const char* variable, const char* homeFallback, const char* noHome) {
+std::string HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+        return home;
+    // A service or a sudo without HOME: the account's own home, if it is there.
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+        found->pw_dir[0] == '/') {
+        struct stat st {};
+        if (stat(found->pw_dir, &st) == 0 && S_ISDIR(st.st_mode))
+            return found->pw_dir;
+    }
+    return {};
+}
+
+namespace {
+
+// Ours alone: a real folder (not a link), owned by us, closed to others.
+bool IsPrivateFolderOfOurs(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+}
+
+std::string FindPrivateFallbackFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string base = tmp && tmp[0] == '/' ? std::string(tmp) : std::string("/tmp");
+    const std::string fixed = base + "/yimingfang-" + std::to_string(geteuid());
+    if (mkdir(fixed.c_str(), 0700) == 0 || errno == EEXIST) {
+        if (IsPrivateFolderOfOurs(fixed))
+            return fixed;
+    }
+    // Taken by someone else: a fresh folder that only we can have made.
+    std::string fresh = fixed + "-XXXXXX";
+    if (mkdtemp(fresh.data()) && IsPrivateFolderOfOurs(fresh))
+        return fresh;
+    return {};
+}
+
+} // namespace
+
+std::string PrivateFallbackFolder() {
+    static std::mutex lock;
+    static std::string folder;
+    std::lock_guard guard(lock);
+    // Checked again each time: the folder may have been removed meanwhile.
+    if (folder.empty() || !IsPrivateFolderOfOurs(folder))
+        folder = FindPrivateFallbackFolder();
+    return folder;
+}
+
+std::string XdgFolder(const char* variable, const char* homeFallback) {
     if (const char* value = std::getenv(variable); value && value[0] == '/')
         return value;
-    const char* home = std::getenv("HOME");
-    return std::string(home && home[0] ? home : noHome) + homeFallback;
+    std::string home = HomeFolder();
+    if (home.empty())
+        home = PrivateFallbackFolder();
+    return home.empty() ? std::string() : home + homeFallback;
 }
 
 } // namespace rg_fs_detail

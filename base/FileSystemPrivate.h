@@ -33,8 +33,16 @@ std::string UniqueTempName(const std::string& folder, std::string_view kind = {}
 int RenameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to);
 // Removes a native folder tree without following links; the first failure's errno or 0.
 int RemoveTreeNative(const std::string& path);
+// The user's home: $HOME when it is an absolute path, else the password
+// database's home when that folder exists; "" when there is neither.
+std::string HomeFolder();
+// Where per-user files go when there is no home: "yimingfang-<uid>" in
+// $TMPDIR (else /tmp), made 0700 and taken only when lstat shows a folder of
+// ours that nobody else may write to; a folder planted there first by
+// another account (or a link) is never used: a fresh mkdtemp folder is.
+std::string PrivateFallbackFolder();
 // An XDG base folder: the variable when it holds an absolute path, else
-// $HOME + `homeFallback`, else `noHome` + `homeFallback`.
-std::string XdgFolder(const char* variable, const char* homeFallback, const char* noHome);
+// HomeFolder() + `homeFallback`, else PrivateFallbackFolder() + `homeFallback`.
+std::string XdgFolder(const char* variable, const char* homeFallback);
 
 } // namespace rg_fs_detail

@@ -10,8 +10,10 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <limits>
 #include <mutex>
+#include <string>
 #include <type_traits>
 
 namespace {
@@ -85,6 +87,10 @@ namespace {
 
 constexpr char kAllowedSchemes[] = "http,https";
 constexpr char kSecureSchemes[] = "https";
+// What "follow without limit" follows at most.
+constexpr long kMostRedirects = 10;
+
+std::atomic<int> g_refusedOptionForTests{0};
 
 std::mutex g_caFileMutex;
 std::string g_caFileForTests;
@@ -93,6 +99,21 @@ std::string TrustedCaFileForTests() {
     std::lock_guard lock(g_caFileMutex);
     return g_caFileForTests;
 }
+
+// Sets options on one handle and remembers the first one libcurl refused
+// (or a test made it refuse).
+struct OptionSetter {
+    CURL* handle;
+    std::string refused;
+
+    template <typename T> void Set(CURLoption option, T value) {
+        const bool refusedForTests = g_refusedOptionForTests.load() == static_cast<int>(option);
+        const CURLcode code = refusedForTests ? CURLE_UNKNOWN_OPTION : g_curl.easy_setopt(handle, option, value);
+        if (code != CURLE_OK && refused.empty()) {
+            refused = std::to_string(static_cast<int>(option)) + " (" + g_curl.easy_strerror(code) + ")";
+        }
+    }
+};
 
 // libcurl's progress callback: a non-zero result aborts the transfer.
 int CheckAbort(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
@@ -461,31 +482,35 @@ HttpResult rg_WangLaoFangWenLei::Run(const HttpTransferRequest& request, HttpBod
     m_headerList = nullptr;
 
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    g_curl.easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
-    g_curl.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    // Every option is checked: a libcurl that silently ignored the scheme
+    // list or the redirect limit would send what we meant to refuse.
+    OptionSetter options{h, {}};
+    options.Set(CURLOPT_ERRORBUFFER, errorBuffer);
+    options.Set(CURLOPT_NOSIGNAL, 1L);
     const char* schemes = request.HttpsOnly ? kSecureSchemes : kAllowedSchemes;
-    g_curl.easy_setopt(h, CURLOPT_PROTOCOLS_STR, schemes);
-    g_curl.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, schemes);
+    options.Set(CURLOPT_PROTOCOLS_STR, schemes);
+    options.Set(CURLOPT_REDIR_PROTOCOLS_STR, schemes);
     const std::string caFile = TrustedCaFileForTests();
     if (!caFile.empty()) {
-        g_curl.easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
-        g_curl.easy_setopt(h, CURLOPT_CAPATH, static_cast<char*>(nullptr));
+        options.Set(CURLOPT_CAINFO, caFile.c_str());
+        options.Set(CURLOPT_CAPATH, static_cast<char*>(nullptr));
     }
     if (request.MaxBodyBytes > 0) {
         // Refuses a declared length at once; OnBody catches the rest.
-        g_curl.easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.MaxBodyBytes));
+        options.Set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.MaxBodyBytes));
     }
     if (request.Abort) {
-        g_curl.easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &CheckAbort);
-        g_curl.easy_setopt(h, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.Abort));
-        g_curl.easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        options.Set(CURLOPT_XFERINFOFUNCTION, &CheckAbort);
+        options.Set(CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.Abort));
+        options.Set(CURLOPT_NOPROGRESS, 0L);
     }
     if (request.TcpFastOpen) {
+        // Only a hint: a libcurl built without it still sends the request.
         g_curl.easy_setopt(h, CURLOPT_TCP_FASTOPEN, 1L);
     }
 
     const std::string url = http_detail::UrlToTransferBytes(request.Url.View());
-    g_curl.easy_setopt(h, CURLOPT_URL, url.c_str());
+    options.Set(CURLOPT_URL, url.c_str());
 
     for (const CWString& line : request.HeaderLines) {
         if (line.IsEmpty()) {
@@ -497,11 +522,11 @@ HttpResult rg_WangLaoFangWenLei::Run(const HttpTransferRequest& request, HttpBod
         }
     }
     if (m_headerList) {
-        g_curl.easy_setopt(h, CURLOPT_HTTPHEADER, m_headerList);
+        options.Set(CURLOPT_HTTPHEADER, m_headerList);
     }
     const std::string cookies = HeaderBytes(request.Cookies);
     if (!cookies.empty()) {
-        g_curl.easy_setopt(h, CURLOPT_COOKIE, cookies.c_str());
+        options.Set(CURLOPT_COOKIE, cookies.c_str());
     }
 
     // The method: GET, POST and HEAD through their own options, so that a
@@ -528,34 +553,35 @@ HttpResult rg_WangLaoFangWenLei::Run(const HttpTransferRequest& request, HttpBod
                 g_curl.mime_filename(p, part.FileName->c_str());
             }
         }
-        g_curl.easy_setopt(h, CURLOPT_MIMEPOST, mime);
+        options.Set(CURLOPT_MIMEPOST, mime);
     } else if (hasBody) {
-        g_curl.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.PostBytes.GetSize()));
-        g_curl.easy_setopt(h, CURLOPT_COPYPOSTFIELDS,
+        options.Set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.PostBytes.GetSize()));
+        options.Set(CURLOPT_COPYPOSTFIELDS,
                            request.PostBytes.IsEmpty() ? ""
                                                        : reinterpret_cast<const char*>(request.PostBytes.GetData()));
     } else if (method == u"POST") {
-        g_curl.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
-        g_curl.easy_setopt(h, CURLOPT_COPYPOSTFIELDS, "");
+        options.Set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
+        options.Set(CURLOPT_COPYPOSTFIELDS, "");
     } else if (!isHead) {
-        g_curl.easy_setopt(h, CURLOPT_HTTPGET, 1L);
+        options.Set(CURLOPT_HTTPGET, 1L);
     }
     if (isHead) {
-        g_curl.easy_setopt(h, CURLOPT_NOBODY, 1L);
+        options.Set(CURLOPT_NOBODY, 1L);
     }
     if (method != u"GET" && method != u"POST" && method != u"HEAD") {
-        g_curl.easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.ToUtf8().c_str());
+        options.Set(CURLOPT_CUSTOMREQUEST, method.ToUtf8().c_str());
     }
 
     if (request.AcceptEncoding) {
-        g_curl.easy_setopt(h, CURLOPT_ACCEPT_ENCODING, request.AcceptEncoding->ToUtf8().c_str());
+        options.Set(CURLOPT_ACCEPT_ENCODING, request.AcceptEncoding->ToUtf8().c_str());
     }
     if (request.RedirectLimit != 0) {
-        g_curl.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-        g_curl.easy_setopt(h, CURLOPT_MAXREDIRS,
-                           static_cast<long>(request.RedirectLimit < 0 ? -1 : request.RedirectLimit));
+        options.Set(CURLOPT_FOLLOWLOCATION, 1L);
+        // "Without limit" still stops a server that redirects forever.
+        options.Set(CURLOPT_MAXREDIRS,
+                    static_cast<long>(request.RedirectLimit < 0 ? kMostRedirects : request.RedirectLimit));
     } else {
-        g_curl.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+        options.Set(CURLOPT_FOLLOWLOCATION, 0L);
     }
 
     switch (request.ProxyMode) {
@@ -563,33 +589,45 @@ HttpResult rg_WangLaoFangWenLei::Run(const HttpTransferRequest& request, HttpBod
         break; // libcurl reads http_proxy, https_proxy and no_proxy itself
     case HttpProxyMode::Address:
         if (!request.ProxyAddress.IsEmpty()) {
-            g_curl.easy_setopt(h, CURLOPT_PROXY, request.ProxyAddress.ToUtf8().c_str());
+            options.Set(CURLOPT_PROXY, request.ProxyAddress.ToUtf8().c_str());
             // A proxy the caller named serves every host.
-            g_curl.easy_setopt(h, CURLOPT_NOPROXY, "");
+            options.Set(CURLOPT_NOPROXY, "");
             if (!request.ProxyUser.IsEmpty()) {
-                g_curl.easy_setopt(h, CURLOPT_PROXYUSERNAME, request.ProxyUser.ToUtf8().c_str());
+                options.Set(CURLOPT_PROXYUSERNAME, request.ProxyUser.ToUtf8().c_str());
             }
             if (!request.ProxyPassword.IsEmpty()) {
-                g_curl.easy_setopt(h, CURLOPT_PROXYPASSWORD, request.ProxyPassword.ToUtf8().c_str());
+                options.Set(CURLOPT_PROXYPASSWORD, request.ProxyPassword.ToUtf8().c_str());
             }
             break;
         }
         [[fallthrough]];
     case HttpProxyMode::None:
         // The empty string switches off the environment's proxy as well.
-        g_curl.easy_setopt(h, CURLOPT_PROXY, "");
+        options.Set(CURLOPT_PROXY, "");
         break;
     }
 
     if (request.TimeoutMs > 0) {
-        g_curl.easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.TimeoutMs));
+        options.Set(CURLOPT_TIMEOUT_MS, static_cast<long>(request.TimeoutMs));
     }
 
-    g_curl.easy_setopt(h, CURLOPT_WRITEFUNCTION, writer ? writer : &DiscardBody);
-    g_curl.easy_setopt(h, CURLOPT_WRITEDATA, context);
+    options.Set(CURLOPT_WRITEFUNCTION, writer ? writer : &DiscardBody);
+    options.Set(CURLOPT_WRITEDATA, context);
     if (collector) {
-        g_curl.easy_setopt(h, CURLOPT_HEADERFUNCTION, &Collector::OnHeader);
-        g_curl.easy_setopt(h, CURLOPT_HEADERDATA, collector);
+        options.Set(CURLOPT_HEADERFUNCTION, &Collector::OnHeader);
+        options.Set(CURLOPT_HEADERDATA, collector);
+    }
+
+    if (!options.refused.empty()) {
+        if (errorText) {
+            *errorText = CWString::FromUtf8("libcurl refused the option " + options.refused);
+        }
+        g_curl.easy_setopt(h, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
+        if (mime) {
+            g_curl.easy_setopt(h, CURLOPT_MIMEPOST, static_cast<curl_mime*>(nullptr));
+            g_curl.mime_free(mime);
+        }
+        return HttpResult::Failed;
     }
 
     const CURLcode code = g_curl.easy_perform(h);
@@ -615,6 +653,38 @@ HttpResult rg_WangLaoFangWenLei::Run(const HttpTransferRequest& request, HttpBod
         g_curl.mime_free(mime);
     }
     return MapResult(code);
+}
+
+bool IsWebAddress(std::u16string_view address) noexcept {
+    const auto startsNoCase = [&](std::u16string_view prefix) {
+        if (address.size() <= prefix.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < prefix.size(); ++i) {
+            char16_t c = address[i];
+            if (c >= u'A' && c <= u'Z') {
+                c = static_cast<char16_t>(c - u'A' + u'a');
+            }
+            if (c != prefix[i]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (!startsNoCase(u"http://") && !startsNoCase(u"https://")) {
+        return false;
+    }
+    for (const char16_t c : address) {
+        if (c <= u' ' || c == 0x7F) {
+            return false;
+        }
+    }
+    const std::size_t host = address.find(u"://") + 3;
+    return host < address.size() && address[host] != u'/';
+}
+
+void SetHttpOptionRefusedForTests(int option) {
+    g_refusedOptionForTests.store(option);
 }
 
 void SetHttpTrustedCaFileForTests(const CWString& path) {

@@ -103,7 +103,7 @@ struct HttpTransferRequest {
     CWString ProxyUser;
     CWString ProxyPassword;
     std::int32_t TimeoutMs = 0;      // 0 or less: none
-    std::int32_t RedirectLimit = -1; // -1: follow without limit; 0: do not follow
+    std::int32_t RedirectLimit = -1; // -1: follow, at most 10 times; 0: do not follow
     bool NoBody = false;             // ask for the head only
     bool TcpFastOpen = false;
     std::optional<std::vector<HttpFormFilePart>> FormParts; // a multipart body when set
@@ -187,9 +187,18 @@ private:
 // curl_global_init has run; done once, at load time.
 bool HttpLibraryReady();
 
+// An address a setting may have us open in the browser: "http://" or
+// "https://" (any case) and a host, with no blank or control character. A
+// local path or another scheme (file:, a desktop file, a helper's own scheme)
+// is not one.
+bool IsWebAddress(std::u16string_view address) noexcept;
+
 // Test seam: a PEM file of certificate authorities that every transfer trusts
 // instead of the system's (verification stays on); empty restores the system's.
 void SetHttpTrustedCaFileForTests(const CWString& path);
+// Makes every transfer treat the libcurl option number `option` as refused
+// (0: none), as an older libcurl without it would.
+void SetHttpOptionRefusedForTests(int option);
 
 namespace http_detail {
 // The URL as libcurl gets it: UTF-8 with bytes above 0x7F, blanks and control bytes as "%XX".

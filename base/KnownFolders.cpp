@@ -1,6 +1,7 @@
 #include "base/KnownFolders.h"
 
 #include "base/FileNameCodec.h"
+#include "base/FileSystemPrivate.h"
 
 #include <QStandardPaths>
 #include <QString>
@@ -39,14 +40,10 @@ std::string ExecutableFolder() {
 }
 
 std::string PerUserFolder() {
-    std::string base;
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/')
-        base = config;
-    else if (const char* home = std::getenv("HOME"); home && home[0])
-        base = std::string(home) + "/.config";
-    else
-        base = "/tmp";
-    return base + "/yimingfang";
+    // Without a home this lies in a private folder of ours, never in a shared
+    // one another account could have made first.
+    const std::string config = rg_fs_detail::XdgFolder("XDG_CONFIG_HOME", "/.config");
+    return config.empty() ? std::string() : config + "/yimingfang";
 }
 
 CWString FindProgramFolder() {

@@ -13,7 +13,7 @@
 namespace {
 
 std::string XdgFolder(const char* variable, const char* homeFallback) {
-    return rg_fs_detail::XdgFolder(variable, homeFallback, "");
+    return rg_fs_detail::XdgFolder(variable, homeFallback);
 }
 
 CWString ExistingFolder(const std::string& native) {

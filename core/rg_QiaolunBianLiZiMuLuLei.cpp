@@ -137,7 +137,8 @@ bool rg_QiaolunBianLiZiMuLuLei::WalkLevel(WalkContext& context, const CWString& 
         options.details = ListDetails && !context.counting;
         options.progress = [] { PumpMessages(); };
         static const NamePatternList everything(u"*");
-        ListFolderEntries(dir, everything, entries, options);
+        if (!ListFolderEntries(dir, everything, entries, options).Ok())
+            ++FoldersNotEntered; // too deep for a path, no permission, gone meanwhile
         if (!*context.alive)
             return false;
 

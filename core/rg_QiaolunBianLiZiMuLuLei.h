@@ -72,6 +72,10 @@ public:
     std::int32_t EntryKind = 0;
     // Not one of the stored settings: walks read sizes and times with the names.
     bool ListDetails = false;
+    // Folders the walks could not list (a path past the system's length
+    // limit, no permission): counted, never reset by a walk, so a caller
+    // can report what a read left out. Not one of the streamed fields.
+    std::int32_t FoldersNotEntered = 0;
     // Counting mode: file count, sub-folder count, folder.
     EventSlot<int, std::int32_t, std::int32_t, const CWString&> FolderWalked;
     // Listing mode: the folder's entries (valid for the call only) and the folder.

@@ -1,5 +1,6 @@
 #include "mainwindow/rg_QiaolunPinPaiHengFuLei1.h"
 
+#include "base/Http.h"
 #include "base/MessagePump.h"
 #include "base/ui/DisplayScale.h"
 #include "base/ui/Shell.h"
@@ -32,9 +33,17 @@ CWString BannerSetting(const char16_t* key) {
     return value;
 }
 
-// A button or link click opens its address; an empty one opens nothing.
+// An address setting: only a web address is ever opened from the banner, so
+// a settings file cannot make a click open a local file or another scheme.
+CWString BannerAddressSetting(const char16_t* key) {
+    CWString value = BannerSetting(key);
+    return IsWebAddress(value.View()) ? value : CWString();
+}
+
+// A button or link click opens its address; an empty one, or the "-1" of a
+// hidden home link, opens nothing.
 void OpenIfGiven(const CWString& address) {
-    if (!address.IsEmpty()) {
+    if (IsWebAddress(address.View())) {
         OpenAddress(address);
     }
 }
@@ -158,9 +167,9 @@ void rg_QiaolunPinPaiHengFuLei1::StylePictureButton(rg_QiaolunAnNiu1& button, co
 }
 
 void rg_QiaolunPinPaiHengFuLei1::CreateParts() {
-    const CWString messengerAddress = BannerSetting(kMessengerAddressKey);
+    const CWString messengerAddress = BannerAddressSetting(kMessengerAddressKey);
     const bool messengerShown = !messengerAddress.IsEmpty();
-    const CWString newsPage = BannerSetting(kNewsPageAddressKey);
+    const CWString newsPage = BannerAddressSetting(kNewsPageAddressKey);
     const bool newsShown = !newsPage.IsEmpty() || !BannerSetting(kNewsHostKey).IsEmpty();
 
     StyleLink(HomeLink, u"软件主页", kHomeTip, 0x8050FF);
@@ -347,7 +356,7 @@ int rg_QiaolunPinPaiHengFuLei1::OnButtonClick(CBaseObject* sender) {
     } else if (sender == &NewsButton) {
         OpenIfGiven(NewsLink.GetAddress());
     } else if (sender == &LogoButton) {
-        OpenIfGiven(BannerSetting(kMakerHomeAddressKey));
+        OpenIfGiven(BannerAddressSetting(kMakerHomeAddressKey));
     }
     return 0;
 }
@@ -384,7 +393,7 @@ void rg_QiaolunPinPaiHengFuLei1::ShowHelp() {
 }
 
 CWString BannerProductPageAddress() {
-    const CWString address = BannerSetting(kProductPageAddressKey);
+    const CWString address = BannerAddressSetting(kProductPageAddressKey);
     return address.IsEmpty() ? CWString::Const(u"-1") : address;
 }
 

@@ -152,6 +152,7 @@ void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
             PendingDuplicateRows.clear();
             ReaderDuplicates.SetKind(DuplicateKind == 2 ? 2 : 1);
             PatternLimitHits = 0;
+            ReadingWalker.FoldersNotEntered = 0;
             const std::uint32_t started = GetTickCount();
             // Sizes and times come with the names: no extra call per file.
             ReadingWalker.ListDetails = true;
@@ -189,6 +190,13 @@ void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
                 hint += u"（";
                 hint.AppendInt(PatternLimitHits);
                 hint += u" 个文件超出正则匹配上限，未列出）";
+            }
+            if (ReadingWalker.FoldersNotEntered > 0) {
+                // A folder past the path length limit or without permission:
+                // the list is not the whole tree, and the user must know.
+                hint += u"（";
+                hint.AppendInt(ReadingWalker.FoldersNotEntered);
+                hint += u" 个文件夹无法进入，未列出）";
             }
             SetTitleHint(hint);
             Md5Counts.Clear();

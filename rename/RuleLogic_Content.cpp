@@ -2,6 +2,7 @@
 
 #include "base/BoxedValues.h"
 #include "base/NumberText.h"
+#include "base/TextSplit.h"
 #include "core/TextFiles.h"
 #include "rename/RegexReplace.h"
 #include "rename/RuleTexts.h"
@@ -12,6 +13,8 @@
 #include "web/rg_QiaolunWangYeJieXiLei.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -175,6 +178,34 @@ CWString ExtractAtPosition(const CWString& fileText, const ContentRuleSettings& 
 
 } // namespace
 
+ContentTagElements::ContentTagElements(const CWString& text, const CWString& paths, std::int32_t matchMode,
+                                       bool matchAll) {
+    CMStringArray items;
+    SplitText(paths.View(), u"|", items, true, true);
+    for (int i = 0; i < items.GetCount(); ++i) {
+        auto parser = std::make_unique<rg_QiaolunWangYeJieXiLei>();
+        parser->CollectElements(text, items.GetAt(i), matchMode, matchAll);
+        m_paths.push_back(std::move(parser));
+    }
+}
+
+ContentTagElements::~ContentTagElements() = default;
+
+CWString ContentTagElements::At(std::int32_t index) const {
+    CWString joined;
+    for (const auto& parser : m_paths) {
+        // A path without an element here still gives its (empty) line once
+        // something was found, as the parser's extraction by index does.
+        if (!joined.IsEmpty()) {
+            joined += u"\r\n";
+        }
+        if (index >= 0 && index < parser->Elements.GetCount()) {
+            joined += parser->GetElementText(index);
+        }
+    }
+    return joined;
+}
+
 void RemoveRefusedNameUnits(CWString& stem) {
     if (stem.FindOneOf(std::u16string_view(u"/\0", 2)) < 0) {
         return;
@@ -209,6 +240,7 @@ CWString ExtractContent(const CWString& fileText, const ContentRuleSettings& set
 
     rg_ZhengShuLei searchPosition(0);
     std::int32_t elementIndex = 0;
+    std::optional<ContentTagElements> tagElements;
     bool giveUp = false;
     for (;;) {
         switch (mode) {
@@ -218,10 +250,12 @@ CWString ExtractContent(const CWString& fileText, const ContentRuleSettings& set
             giveUp = searchPosition.Value < 0 || settings.HeadMark.IsEmpty() || settings.TailMark.IsEmpty();
             break;
         case ContentByTag: {
-            rg_QiaolunWangYeJieXiLei parser;
-            stem = fileText;
-            parser.ExtractByTagPaths(stem, settings.TagPaths, options.ContainsMatch ? 1 : 0, options.MatchAll, 0, false,
-                                     false, elementIndex, {}, 0, {});
+            // The elements are found once: searching anew for each index
+            // re-parsed the whole file for every element whose text was empty.
+            if (!tagElements) {
+                tagElements.emplace(fileText, settings.TagPaths, options.ContainsMatch ? 1 : 0, options.MatchAll);
+            }
+            stem = tagElements->At(elementIndex);
             if (stem.IsEmpty()) {
                 giveUp = true;
             } else {

@@ -11,7 +11,9 @@
 
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 // Extraction modes: the index of the panel's mode tabs.
 enum ContentMode : std::int32_t {
@@ -45,6 +47,24 @@ enum ContentDirection : std::int32_t {
 inline constexpr std::int32_t kContentWholeMatch = INT32_MIN;
 // The stem is cut so that folder path + stem stays within this many units.
 inline constexpr std::int32_t kContentPathRoom = 250;
+
+class rg_QiaolunWangYeJieXiLei;
+
+// The elements every "|"-separated tag path finds in one text, each path
+// parsed once. At(i) is what the parser's extraction with element index i
+// gives: the i-th element of each path, one per line.
+class ContentTagElements {
+public:
+    ContentTagElements(const CWString& text, const CWString& paths, std::int32_t matchMode, bool matchAll);
+    ~ContentTagElements();
+    ContentTagElements(const ContentTagElements&) = delete;
+    ContentTagElements& operator=(const ContentTagElements&) = delete;
+
+    CWString At(std::int32_t index) const;
+
+private:
+    std::vector<std::unique_ptr<rg_QiaolunWangYeJieXiLei>> m_paths;
+};
 
 // Working fields: what PrepareRule read for the mode current at that time.
 struct ContentRuleSettings {

@@ -9,6 +9,12 @@ if [[ $# -ne 1 || ! -x "$1" ]]; then
     exit 2
 fi
 exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+# A line break (or another control character) in the path would end the Exec
+# line and start a key of its own, such as a second Exec.
+if [[ "$exe" == *[[:cntrl:]]* ]]; then
+    echo "$0: refusing a program path with a line break or control character" >&2
+    exit 2
+fi
 top=$(cd "$(dirname "$0")/.." && pwd)
 data=${XDG_DATA_HOME:-$HOME/.local/share}
 apps="$data/applications"

@@ -1,6 +1,7 @@
 #include "base/ui/Dialogs.h"
 
 #include "base/ui/NativeFont.h"
+#include "base/ui/detail/MessageBoxBuild.h"
 #include "base/ui/detail/NativeWidget.h"
 #include "base/ui/detail/QtConvert.h"
 #include "base/ui/detail/QtFont.h"
@@ -127,31 +128,47 @@ int DefaultMessageBoxAnswer(unsigned type) noexcept {
     return set.ids[index < set.count ? index : 0];
 }
 
-int ShowMessageBox(const CWinControl* owner, const CWString& text, const CWString& caption, unsigned type) {
+namespace detail {
+
+std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* parent, const CWString& text, const CWString& caption,
+                                             unsigned type) {
+    auto box = std::make_unique<QMessageBox>(QtIconOf(type), ToQString(caption.View()), QString(), QMessageBox::NoButton,
+                                             parent);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(ToQString(text.View()));
     const int fallback = DefaultMessageBoxAnswer(type);
-    if (auto scripted = detail::ScriptedMessageBox(text, caption, type, fallback, detail::IsScreenless())) {
-        return *scripted;
-    }
-    QMessageBox box(QtIconOf(type), ToQString(caption.View()), ToQString(text.View()), QMessageBox::NoButton,
-                    OwnerWindow(owner));
     const ButtonSet set = ButtonsOf(type);
     QAbstractButton* cancel = nullptr;
     for (int i = 0; i < set.count; ++i) {
-        QPushButton* button = box.addButton(QtButtonOf(set.ids[i]));
+        QPushButton* button = box->addButton(QtButtonOf(set.ids[i]));
         button->setText(ButtonTextOf(set.ids[i]));
         if (set.ids[i] == fallback) {
-            box.setDefaultButton(button);
+            box->setDefaultButton(button);
         }
         if (set.ids[i] == IDCANCEL || set.count == 1) {
             cancel = button;
         }
     }
     if (cancel) {
-        box.setEscapeButton(cancel);
+        box->setEscapeButton(cancel);
     }
     if (type & MB_TOPMOST) {
-        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        box->setWindowFlag(Qt::WindowStaysOnTopHint);
     }
+    return box;
+}
+
+} // namespace detail
+
+int ShowMessageBox(const CWinControl* owner, const CWString& text, const CWString& caption, unsigned type) {
+    const int fallback = DefaultMessageBoxAnswer(type);
+    if (auto scripted = detail::ScriptedMessageBox(text, caption, type, fallback, detail::IsScreenless())) {
+        return *scripted;
+    }
+    const std::unique_ptr<QMessageBox> owned = detail::BuildMessageBox(OwnerWindow(owner), text, caption, type);
+    QMessageBox& box = *owned;
+    const ButtonSet set = ButtonsOf(type);
+    QAbstractButton* const cancel = box.escapeButton();
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     for (int i = 0; i < set.count; ++i) {

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cstring>
@@ -76,6 +77,63 @@ std::unique_ptr<SvgDocument> SvgDocument::LoadFromData(const void* data, std::si
         return nullptr;
     }
     return std::unique_ptr<SvgDocument>(new SvgDocument(std::move(impl)));
+}
+
+namespace {
+
+bool IsInternalTarget(QStringView target) {
+    target = target.trimmed();
+    return target.startsWith(QLatin1Char('#')) || target.startsWith(QLatin1String("data:"), Qt::CaseInsensitive);
+}
+
+// Every url(...) in a style text or a presentation attribute points inside.
+bool UrlsAreInternal(QStringView text) {
+    for (qsizetype at = text.indexOf(QLatin1String("url("), 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(QLatin1String("url("), at + 4, Qt::CaseInsensitive)) {
+        QStringView target = text.mid(at + 4).trimmed();
+        if (target.startsWith(QLatin1Char('"')) || target.startsWith(QLatin1Char('\''))) {
+            target = target.mid(1);
+        }
+        if (!IsInternalTarget(target)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool SvgDocument::HasOnlyInternalReferences(const void* data, std::size_t size) {
+    QXmlStreamReader reader(QByteArray::fromRawData(static_cast<const char*>(data), static_cast<qsizetype>(size)));
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            // Entities could smuggle a reference past the checks below.
+            if (!reader.entityDeclarations().isEmpty()) {
+                return false;
+            }
+            break;
+        case QXmlStreamReader::StartElement:
+            // <style> text, and @import in it, is checked as characters below.
+            for (const QXmlStreamAttribute& attribute : reader.attributes()) {
+                if (attribute.name() == QLatin1String("href") && !IsInternalTarget(attribute.value())) {
+                    return false;
+                }
+                if (!UrlsAreInternal(attribute.value())) {
+                    return false;
+                }
+            }
+            break;
+        case QXmlStreamReader::Characters:
+            if (!UrlsAreInternal(reader.text()) || reader.text().contains(QLatin1String("@import"), Qt::CaseInsensitive)) {
+                return false;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return !reader.hasError();
 }
 
 double SvgDocument::Width() const {

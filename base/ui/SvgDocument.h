@@ -52,6 +52,11 @@ public:
 
     // Null when the data is not an SVG document that loads.
     static std::unique_ptr<SvgDocument> LoadFromData(const void* data, std::size_t size);
+    // Whether every reference in the data stays inside it ("#id" or "data:"):
+    // the renderer loads any other href at once, so a fetched document naming
+    // a local file could read it, or hang on a FIFO. Data that does not parse
+    // as XML refers to nothing we could check: false.
+    static bool HasOnlyInternalReferences(const void* data, std::size_t size);
 
     // The document's own size in pixels.
     double Width() const;

@@ -1,6 +1,7 @@
 #include "base/ui/rg_CaiChanLei.h"
 
 #include "base/ui/CWinControl.h"
+#include "base/ui/detail/PlainTooltip.h"
 #include "base/ui/detail/QtConvert.h"
 #include "base/ui/detail/WindowBridge.h"
 
@@ -169,7 +170,7 @@ private:
             action->setChecked(r.Checked);
             action->setEnabled(!r.Disabled);
             if (!r.Tip.IsEmpty()) {
-                action->setToolTip(ToQString(r.Tip));
+                action->setToolTip(detail::PlainTooltip(ToQString(r.Tip)));
             }
             if (r.Level == 1) {
                 lastLevel1 = action;

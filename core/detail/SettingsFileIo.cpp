@@ -33,7 +33,9 @@ ReadResult ReadWholeFile(const CWString& path) {
     }
     int fd = -1;
     do {
-        fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+        // O_NONBLOCK: a FIFO planted under a value file's name must not block; it is
+        // refused below as not a regular file.
+        fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         result.status = errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Unreadable;

@@ -1,6 +1,7 @@
 #include "base/Digest.h"
 
 #include "base/FileNameCodec.h"
+#include "tests/support/Fifo.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,17 @@ TEST_F(DigestFile, MissingFileOrFolderFails) {
     EXPECT_EQ(folder.status, DigestFileStatus::ReadFailed);
     EXPECT_EQ(folder.error, EISDIR);
     EXPECT_TRUE(folder.hex.IsEmpty());
+}
+
+// A listed file swapped for a FIFO fails at once: it neither blocks a worker
+// nor gives a digest another row could match.
+TEST_F(DigestFile, FifoFailsWithoutWaitingForAWriter) {
+    const std::string fifo = (m_folder / "pipe.txt").string();
+    ASSERT_TRUE(test_support::MakeFifo(fifo));
+    DigestFileResult r;
+    EXPECT_TRUE(test_support::ReturnsWithoutAWriter(fifo, [&] { r = DigestFileHex(DigestAlgorithm::Md5, NativeToPath(fifo)); }));
+    EXPECT_EQ(r.status, DigestFileStatus::OpenFailed);
+    EXPECT_TRUE(r.hex.IsEmpty());
 }
 
 TEST_F(DigestFile, ByteCountOtherThanTheExpectedSizeGivesNoDigest) {

@@ -8,6 +8,7 @@
 #include "base/ui/NativeFont.h"
 #include "base/ui/Shell.h"
 #include "base/ui/UiSeams.h"
+#include "base/ui/detail/MessageBoxBuild.h"
 #include "base/ui/detail/WindowBridge.h"
 #include "base/ui/rg_ChaoJiBianJiKuang.h"
 #include "base/ui/rg_HuoHuaDaiMaBianJiKuang.h"
@@ -18,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
@@ -112,6 +115,18 @@ TEST(MessageBoxSeam, ScriptedAnswerIsReturnedAndTheBoxRecorded) {
     // Without a script, a screenless platform still answers at once.
     EXPECT_EQ(rg_ui::ShowMessageBox(nullptr, u"无脚本", u"信息:", MB_YESNOCANCEL | MB_DEFBUTTON3), IDCANCEL);
     EXPECT_EQ(rg_ui::seams::TakeRecordedMessageBoxes().size(), 1u);
+}
+
+// A box shows a name as it stands: markup in a folder name is neither drawn
+// nor followed (an <img> naming a FIFO would block the window for good).
+TEST(MessageBox, ShowsNamesAsPlainText) {
+    const CWString text = u"确定要删除到回收站吗？\n/home/u/<img src=&#47;tmp&#47;fifo><b>安全</b>";
+    const auto box = rg_ui::detail::BuildMessageBox(nullptr, text, u"信息:", MB_YESNO | MB_ICONQUESTION);
+    const QLabel* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label->text(), QString::fromUtf16(text.View().data(), static_cast<qsizetype>(text.View().size())));
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
 }
 
 TEST(MessageBoxSeam, DefaultAnswersFollowTheDefaultButton) {

@@ -23,6 +23,11 @@
 #include <string>
 #include <vector>
 
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -405,6 +410,34 @@ TEST(FolderWalker, LinksAreEntriesAndLoopsTerminate) {
     };
     EXPECT_EQ(owner.ByFolder(), expected);
     EXPECT_EQ(owner.events.size(), 2u);
+}
+
+// A chain of folders deeper than a path can name: the walk lists what it can
+// reach and counts the folder it could not enter, so a read can say that its
+// list is not the whole tree.
+TEST(FolderWalker, FoldersPastThePathLengthLimitAreCounted) {
+    TempTree tree;
+    const std::string name(120, 'd');
+    std::vector<int> levels{open(tree.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    ASSERT_GE(levels.back(), 0);
+    for (int i = 0; i < 50; ++i) { // 50 x 121 bytes: past PATH_MAX
+        ASSERT_EQ(mkdirat(levels.back(), name.c_str(), 0700), 0);
+        levels.push_back(openat(levels.back(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_GE(levels.back(), 0);
+    }
+    WalkOwner owner(tree);
+    owner.walker.WalkFolder(tree.WPath(), u"*", true, CWString(), 0, false);
+    const std::size_t reachable = (PATH_MAX - tree.Path().size()) / (name.size() + 1);
+    EXPECT_GE(owner.events.size(), reachable - 1);
+    EXPECT_LT(owner.events.size(), 51u);
+    EXPECT_EQ(owner.walker.FoldersNotEntered, 1);
+
+    // The chain is removed from the bottom, by handles: no path reaches it.
+    for (std::size_t i = levels.size() - 1; i > 0; --i) {
+        close(levels[i]);
+        unlinkat(levels[i - 1], name.c_str(), AT_REMOVEDIR);
+    }
+    close(levels[0]);
 }
 
 TEST(FolderWalker, WalkingTwiceGivesTheSameOrder) {

@@ -1,6 +1,7 @@
 #include "core/SettingsKeys.h"
 #include "core/rg_QiaolunPeiZhiLei.h"
 #include "tests/core/SettingsTestFolder.h"
+#include "tests/support/Fifo.h"
 #include "tests/support/PrintTo.h"
 
 #include "base/CodePage.h"
@@ -243,6 +244,16 @@ TEST_F(SettingsFileTest, RealWriteFailureIsRetried) {
     std::filesystem::remove(Native(kMainFile));
     EXPECT_TRUE(settings.Save(Path(kMainFile)));
     EXPECT_EQ(ReadBytes(kMainFile), "\xFF\xFE" + Utf16le(u"[s]\r\na=1\r\n"));
+}
+
+// A FIFO planted under the settings file's name is refused at once: loading
+// never waits for a writer.
+TEST_F(SettingsFileTest, FifoInPlaceOfTheFileIsUnreadableAtOnce) {
+    const std::string fifo = Native(kMainFile);
+    ASSERT_TRUE(test_support::MakeFifo(fifo));
+    settings_detail::ReadResult result;
+    EXPECT_TRUE(test_support::ReturnsWithoutAWriter(fifo, [&] { result = settings_detail::ReadWholeFile(Path(kMainFile)); }));
+    EXPECT_EQ(result.status, ReadStatus::Unreadable);
 }
 
 TEST_F(SettingsFileTest, UnreadableFileIsNeverSavedOver) {

@@ -1,6 +1,7 @@
 // The brand banner headless: picture rows by scale, tool slot places, the
 // marquee's turning points, the news text and icon rules, the banner's
 // height, the product page link and what clicks and presses raise or open.
+#include "base/Http.h"
 #include "base/ui/CDrawSurface.h"
 #include "base/ui/Shell.h"
 #include "base/ui/UiSeams.h"
@@ -131,6 +132,21 @@ TEST(BannerRules, NewsIconMustCloseItsSvgTagStayUnderTheCapAndLoad) {
         {"empty", "", false},
         {"just under the cap", svg + "<!--" + std::string(256 * 1024 - svg.size() - 13, 'x') + "--></svg>", true},
         {"over the cap", svg + "<!--" + std::string(256 * 1024, 'x') + "--></svg>", false},
+        // The renderer would open these at load: a local file read, or a FIFO that hangs the window.
+        {"image naming a local path", svg + R"(<image href="/nonexistent/icon.png" width="8" height="8"/></svg>)",
+         false},
+        {"image by xlink naming a file address",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="8" height="8">)"
+         R"(<image xlink:href="file:///nonexistent/icon.png" width="8" height="8"/></svg>)",
+         false},
+        {"fill from an outside url", svg + R"svg(<rect width="8" height="8" fill="url(/nonexistent/p.svg#g)"/></svg>)svg",
+         false},
+        {"style importing an outside sheet", svg + "<style>@import \"/nonexistent/a.css\";</style></svg>", false},
+        {"entity declarations", "<!DOCTYPE svg [<!ENTITY e SYSTEM \"/nonexistent/x\">]>" + svg + "</svg>", false},
+        {"references inside the document",
+         svg + R"svg(<defs><linearGradient id="g"/></defs><rect width="8" height="8" fill="url(#g)"/>)svg"
+               R"(<use href="#g"/><image href="data:image/png;base64,AAAA" width="1" height="1"/></svg>)",
+         true},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(banner_detail::IsAcceptableNewsIcon(Bytes(row.reply)), row.taken) << row.name;
@@ -418,6 +434,36 @@ TEST_F(BannerTest, ButtonsOpenTheirLinksAddressesAndEmptyAddressesOpenNothing) {
     EXPECT_EQ(opened[0].File, u"https://maker.example/yimingfang");
     EXPECT_EQ(opened[1].File, u"https://service.example/chat");
     EXPECT_EQ(opened[2].File, u"https://maker.example/");
+}
+
+// A settings file can name anything; the banner opens only web addresses.
+TEST_F(BannerTest, AddressSettingsOtherThanWebAddressesOpenNothing) {
+    for (const char16_t* address : {u"/etc/passwd", u"file:///etc/passwd", u"ftp://maker.example/", u"smb://host/share",
+                                    u"javascript:alert(1)", u"https://", u"https:///etc/passwd",
+                                    u"https://maker.example/a b", u"/usr/share/applications/evil.desktop"}) {
+        for (const char16_t* key : {kMessengerAddressKey, kMakerHomeAddressKey, kNewsPageAddressKey,
+                                    kProductPageAddressKey}) {
+            SetBannerSetting(key, address);
+        }
+        rg_ui::seams::RecordOpenerCalls(true);
+        {
+            Banner banner;
+            banner.SetProductPageLink(BannerProductPageAddress());
+            CreateOnForm(banner);
+            EXPECT_FALSE(banner.MessengerButton.IsVisible()) << CWString(address).ToUtf8();
+            EXPECT_FALSE(banner.HomeButton.IsVisible()) << CWString(address).ToUtf8();
+            for (rg_QiaolunAnNiu1* button : {&banner.HomeButton, &banner.MessengerButton, &banner.LogoButton,
+                                             &banner.NewsButton}) {
+                banner.OnButtonClick(button);
+            }
+        }
+        for (const auto& call : rg_ui::seams::TakeRecordedOpenerCalls()) {
+            ADD_FAILURE() << CWString(address).ToUtf8() << " opened " << call.File.ToUtf8();
+        }
+        rg_ui::seams::RecordOpenerCalls(false);
+    }
+    EXPECT_TRUE(IsWebAddress(u"HTTPS://maker.example/页面?a=1"));
+    EXPECT_TRUE(IsWebAddress(u"http://127.0.0.1:8080"));
 }
 
 TEST_F(BannerTest, MessengerWithoutAnAddressAndHomeWithMinusOneAreHidden) {

@@ -20,6 +20,7 @@
 #include "tests/support/PrintTo.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Unprivileged.h"
+#include "web/rg_QiaolunWangYeJieXiLei.h"
 
 #include <gtest/gtest.h>
 
@@ -262,6 +263,39 @@ TEST_P(ContentExtraction, TakesThePiece) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, ContentExtraction, testing::ValuesIn(kExtractionRows),
                          [](const testing::TestParamInfo<ExtractionRow>& row) { return std::string(row.param.Name); });
+
+// The elements found once give, index by index, exactly what the parser's
+// extraction by element index gives: nested, unclosed, self-closing and
+// missing elements, several paths, attribute conditions and keyword forms.
+TEST(ContentTagElements, EachIndexEqualsTheParsersExtractionByIndex) {
+    struct Row {
+        const char16_t* html;
+        const char16_t* paths;
+        std::int32_t matchMode;
+        bool matchAll;
+    };
+    const Row rows[] = {
+        {u"<p>1</p><div><p>2<p>3</p></p></div><P>4</P><p>", u"p", 0, false},
+        {u"<div><div>a</div><div>b<div>c</div></div></div><div>unclosed", u"div", 0, false},
+        {u"<img src=a/><p>x</p><img src=b /><span>s</span>", u"img|p|span", 0, false},
+        {u"<a class='x y'>1</a><a class=x>2</a><a id=k class=y>3</a>", u"a,class=x|a,id=k,class=y", 1, true},
+        {u"<a class='x y'>1</a><a class=x>2</a><a id=k class=y>3</a>", u"a,class=x|a,id=k,class=y", 0, false},
+        {u"<li data-k=\"v\">1</li><li>2</li><li data-k=v>3</li>", u"<li data-k=\"v\">", 0, false},
+        {u"<h1>T</h1><p></p><p> </p><p>t</p>", u" p | h1 |  ", 0, false},
+        {u"", u"p", 0, false},
+        {u"<p>x</p>", u"", 0, false},
+    };
+    for (const Row& row : rows) {
+        const ContentTagElements elements(row.html, row.paths, row.matchMode, row.matchAll);
+        for (std::int32_t index = 0; index < 8; ++index) {
+            CWString expected = row.html;
+            rg_QiaolunWangYeJieXiLei parser;
+            parser.ExtractByTagPaths(expected, row.paths, row.matchMode, row.matchAll, 0, false, false, index, {}, 0, {});
+            EXPECT_EQ(elements.At(index), expected) << CWString(row.html).ToUtf8() << " / " << CWString(row.paths).ToUtf8()
+                                                    << " / " << index;
+        }
+    }
+}
 
 TEST(ContentPrepare, ReadsOnlyTheCurrentModesFields) {
     ContentRuleSettings settings;

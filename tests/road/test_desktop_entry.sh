@@ -35,4 +35,14 @@ extra=$(find "$HOME" -type f ! -path "$XDG_DATA_HOME/*")
 # The validator is in scripts/packages.txt: a missing one is a failure, not a pass.
 command -v desktop-file-validate >/dev/null || fail "desktop-file-validate missing (apt-get install desktop-file-utils)"
 desktop-file-validate "$entry" || fail "desktop-file-validate rejects $(grep ^Version= "$entry")"
+# A line break in the program's path is refused: it would inject keys (a
+# second Exec) into the entry.
+evil="$work/a
+Exec=/bin/sh -c touch\\ $work/pwned
+b/yimingfang"
+mkdir -p "$(dirname "$evil")"
+cp /bin/true "$evil"
+rm -f "$entry"
+if "$src/scripts/install-desktop-entry.sh" "$evil" >/dev/null 2>&1; then fail "a path with a line break was installed"; fi
+[[ ! -e "$entry" ]] || fail "an entry was written for a path with a line break"
 echo "desktop entry ok"

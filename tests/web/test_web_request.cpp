@@ -44,6 +44,15 @@ bool WaitFor(const std::function<bool()>& condition) {
     return true;
 }
 
+// A GET through the platform transfer, redirects followed as by default.
+rg_WangYeFangWenXiangYingLei PlainTransfer(const std::string& url) {
+    rg_WangLaoFangWenLei request;
+    HttpTransferRequest settings;
+    settings.Url = W(url);
+    settings.TimeoutMs = 10000;
+    return request.Transfer(settings);
+}
+
 ServerReply Text(std::string_view body, std::vector<std::string> headers = {}) {
     return {LocalHttpServer::Reply(200, "OK", headers, body)};
 }
@@ -54,6 +63,7 @@ protected:
         SetMessagePumpForTests({});
         SetWebRequestTimeoutForTests(0);
         SetThreadStartRefusedForTests(false);
+        SetHttpOptionRefusedForTests(0);
     }
 };
 
@@ -197,15 +207,34 @@ TEST_F(WebRequestTest, RedirectToAnotherSchemeIsRefused) {
     LocalHttpServer server([](const ReceivedRequest&) {
         return ServerReply{LocalHttpServer::Reply(302, "Found", {"Location: file:///etc/passwd"}, "")};
     });
-    rg_WangLaoFangWenLei request;
-    HttpTransferRequest settings;
-    settings.Url = W(server.Url("/"));
-    settings.TimeoutMs = 5000;
-
-    const rg_WangYeFangWenXiangYingLei response = request.Transfer(settings);
+    const rg_WangYeFangWenXiangYingLei response = PlainTransfer(server.Url("/"));
 
     EXPECT_EQ(response.Result, HttpResult::SchemeRefused);
     EXPECT_TRUE(response.Body.IsEmpty());
+}
+
+// A host that redirects forever is followed ten times, not for ever.
+TEST_F(WebRequestTest, EndlessRedirectsStopAfterTen) {
+    LocalHttpServer server([](const ReceivedRequest& r) {
+        return ServerReply{LocalHttpServer::Reply(302, "Found", {"Location: " + r.target + "x"}, "")};
+    });
+    const rg_WangYeFangWenXiangYingLei response = PlainTransfer(server.Url("/"));
+
+    EXPECT_EQ(response.Result, HttpResult::Failed);
+    EXPECT_EQ(server.RequestCount(), 11);
+}
+
+// An option libcurl does not take fails the request before anything is sent:
+// a libcurl without the scheme list would otherwise follow file:// quietly.
+TEST_F(WebRequestTest, RefusedOptionFailsTheRequestUnsent) {
+    LocalHttpServer server([](const ReceivedRequest&) { return Text("data"); });
+    for (const CURLoption option : {CURLOPT_PROTOCOLS_STR, CURLOPT_REDIR_PROTOCOLS_STR, CURLOPT_MAXREDIRS}) {
+        SetHttpOptionRefusedForTests(static_cast<int>(option));
+        const rg_WangYeFangWenXiangYingLei response = PlainTransfer(server.Url("/"));
+        SetHttpOptionRefusedForTests(0);
+        EXPECT_EQ(response.Result, HttpResult::Failed) << option;
+    }
+    EXPECT_EQ(server.RequestCount(), 0);
 }
 
 TEST_F(WebRequestTest, HeadAndOtherMethodsOfTheOwnTransfer) {
