@@ -67,7 +67,7 @@ int PrefixWidth(const CDrawSurface& painter, const CWString& text, int length, i
 
 double GetDpiFactor() {
     if (DpiFactor == 0.0) {
-        DpiFactor = DisplayScale < 1.0 ? 1.0 : DisplayScale;
+        DpiFactor = DrawingScale();
     }
     return DpiFactor;
 }

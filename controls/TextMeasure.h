@@ -18,7 +18,8 @@ class CDrawSurface;
 class CWinControl;
 
 // The display scale the owner-drawn controls draw at: 0 until first needed,
-// then DisplayScale raised to at least 1.0, and never changed again (tests
+// then DrawingScale() (DisplayScale, at least 1.0 unless lowered to fit the
+// screen), and never changed again (tests
 // put it back to 0 to pick up a new DisplayScale).
 extern double DpiFactor;
 // DpiFactor, initialising it first when it is still 0.

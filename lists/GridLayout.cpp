@@ -7,7 +7,7 @@
 namespace grid_layout {
 
 double GridScale() noexcept {
-    return DisplayScale < 1.0 ? 1.0 : DisplayScale;
+    return DrawingScale();
 }
 
 int DrawnWidth(int width, double scale) noexcept {

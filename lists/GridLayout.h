@@ -11,7 +11,7 @@
 
 namespace grid_layout {
 
-// The display scale the grid draws at: DisplayScale, never below 1.0.
+// The display scale the grid draws at: DrawingScale().
 double GridScale() noexcept;
 
 // A column's drawn width: width x scale, truncated; 0 for width <= 0.

@@ -14,7 +14,7 @@ constexpr std::u16string_view kDefaultFontFace = u"微软雅黑";
 constexpr std::u16string_view kDefaultPreviewSeparator = u" ← ";
 
 double DpiFactor() noexcept {
-    return DisplayScale < 1.0 ? 1.0 : DisplayScale;
+    return DrawingScale();
 }
 
 int ScaledByDpi(int length) noexcept {

@@ -52,7 +52,11 @@ void OpenIfGiven(const CWString& address) {
 void LoadBannerPicture(rg_QiaolunAnNiu1& button, const banner_detail::BannerPicture& picture) {
     CMemBlock svg = IconResourceBytes(picture.Id);
     CMemBlock png;
-    RenderSvgIcon(png, 0, svg, picture.Width, picture.Height, kIconFormatPng, 1, 0);
+    // The first row is drawn for scale 1; a layout lowered to fit a small
+    // screen gets it smaller, or the logo runs under the tool buttons.
+    const double shrink = DisplayScale < 1.0 ? DisplayScale : 1.0;
+    RenderSvgIcon(png, 0, svg, static_cast<int>(picture.Width * shrink), static_cast<int>(picture.Height * shrink),
+                  kIconFormatPng, 1, 0);
     button.NormalPicture = PictureFromBytes(png);
     button.HotPicture.Reset(); // derived again from the new picture on hover
 }

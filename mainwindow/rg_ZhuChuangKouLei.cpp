@@ -156,11 +156,19 @@ void rg_ZhuChuangKouLei::LoadFromStream(ObjectStream& stream) {
 }
 
 int rg_ZhuChuangKouLei::DesignedWidth() const {
-    return DesignedPixels(1280);
+    return DesignedPixels(mainwindow_layout::kDesignedClientWidth);
 }
 
 int rg_ZhuChuangKouLei::DesignedHeight() const {
-    return DesignedPixels(720);
+    return DesignedPixels(mainwindow_layout::kDesignedClientHeight);
+}
+
+int rg_ZhuChuangKouLei::MinimumClientWidth() const {
+    return DesignedPixels(mainwindow_layout::kMinimumClientWidth);
+}
+
+int rg_ZhuChuangKouLei::MinimumClientHeight() const {
+    return DesignedPixels(mainwindow_layout::kMinimumClientHeight);
 }
 
 int rg_ZhuChuangKouLei::OnCreated() {

@@ -77,6 +77,10 @@ public:
     // 1280 x 720 designed pixels.
     int DesignedWidth() const override;
     int DesignedHeight() const override;
+    // The smallest client area the fixed places of the layout hold in
+    // (mainwindow_layout::kMinimumClientWidth x kMinimumClientHeight).
+    int MinimumClientWidth() const override;
+    int MinimumClientHeight() const override;
     // Binds the events first, then creates and places the child controls.
     void CreateControls() override;
     void BindEvents() override;

@@ -6,11 +6,13 @@
 #include "base/LargeMemory.h"
 #include "base/ui/Application.h"
 #include "base/ui/Dialogs.h"
+#include "base/ui/DisplayScale.h"
 #include "controls/IconResources.h"
 #include "controls/UiUtilities.h"
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "core/ProgramTexts.h"
 #include "lists/rg_QiaolunLiuLanWenJianGaLei.h"
+#include "mainwindow/detail/MainWindowLayout.h"
 
 #include <stdexcept>
 
@@ -72,6 +74,9 @@ std::int32_t rg_startup_class::Start() {
     ProductName = CWString(u"巧纶·易名坊");
     // A missing "软件配置.ini" reads the older ProductName + ".ini".
     SettingsStore.Load(GetProgramFolder() + u"/软件配置.ini", rg_QiaolunPeiZhiLei::LoadWithFallback);
+    // A screen too small for the designed window at its DPI gets a smaller
+    // layout rather than a window whose title bar is out of reach.
+    rg_ui::FitDisplayScaleToWorkArea(mainwindow_layout::kDesignedClientWidth, mainwindow_layout::kDesignedClientHeight);
     MainWindow.CreateForm();
     if (rg_ui::CApplication* app = rg_ui::CApplication::Instance())
         app->SetMainWindow(&MainWindow);

@@ -18,7 +18,7 @@ namespace {
 
 // Taken once, on first use, for the whole run.
 double MarginScale() {
-    static const double scale = std::max(1.0, DisplayScale);
+    static const double scale = DrawingScale();
     return scale;
 }
 

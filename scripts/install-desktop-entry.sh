@@ -38,7 +38,7 @@ quoted=$(printf '%s' "$exe" | sed -e 's/[\\"`$]/\\&/g' -e 's/%/%%/g' -e 's/\\/\\
 put "$apps/yimingfang.desktop" <<ENTRY
 [Desktop Entry]
 Type=Application
-Version=1.5
+Version=1.4
 Name=巧纶·易名坊
 GenericName=批量文件改名
 GenericName[en]=Batch file renamer

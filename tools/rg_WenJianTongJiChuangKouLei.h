@@ -40,6 +40,9 @@ public:
     // 945 x 599 designed pixels.
     int DesignedWidth() const override;
     int DesignedHeight() const override;
+    // The controls keep their designed places: the designed size is also the least.
+    int MinimumClientWidth() const override { return DesignedWidth(); }
+    int MinimumClientHeight() const override { return DesignedHeight(); }
     void CreateControls() override;
     void BindEvents() override;
 

@@ -13,8 +13,12 @@
 #include <QApplication>
 #include <QFont>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QScreen>
+#include <QTranslator>
 
 #include <algorithm>
 
@@ -108,6 +112,20 @@ double QueryDisplayScale() {
     return std::max(1.0, dpi / 96.0);
 }
 
+bool InstallQtTranslations() {
+    // The program speaks Chinese whatever the session's language: Qt's own
+    // buttons and dialogs (print, file, colour) must not switch to English.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        qWarning("qtbase_zh_CN.qm not found (package qt6-translations-l10n): Qt's dialogs stay English");
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
+}
+
 struct CApplication::Impl {
     std::unique_ptr<QApplication> app;
     CWinForm* mainWindow = nullptr;
@@ -119,7 +137,8 @@ CApplication::CApplication(int& argc, char** argv) : m_impl(std::make_unique<Imp
     m_impl->app = std::make_unique<QApplication>(argc, argv);
     // The main window's closing ends the run, not the last window's.
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    DisplayScale = QueryDisplayScale();
+    SetScreenDisplayScale(QueryDisplayScale());
+    InstallQtTranslations();
     // Windows without a font of their own draw Chinese text in the program's
     // face too, rather than whichever CJK face fontconfig offers first (a
     // second face of the same font file costs start-up time and memory).

@@ -59,6 +59,14 @@ private:
 
 // The screen's logical DPI / 96, at least 1.0 (1.0 without a screen).
 double QueryDisplayScale();
+// Sets DisplayScale from the screen (QueryDisplayScale), undoing an earlier
+// run's FitDisplayScaleToWorkArea; CApplication does this on its own.
+void SetScreenDisplayScale(double scale);
+
+// Loads Qt's own Chinese texts (qtbase_zh_CN) and makes Chinese the default
+// locale, so standard buttons and dialogs read 确定/取消/是/否; CApplication
+// does this on its own. False when the translation file is missing.
+bool InstallQtTranslations();
 
 // Installs the pre-translation on an application the caller made itself
 // (tests); CApplication does this on its own.

@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
 using rg_ui::detail::ControlAccess;
 
 CWinForm::CWinForm() = default;
@@ -43,12 +45,21 @@ void CWinForm::ApplyDefaultGeometry(CreateParams& params) {
             screen = QGuiApplication::primaryScreen();
         }
         const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, params.Width, params.Height);
-        // Centred on the work area; the frame the window manager adds is not known yet.
+        // Centred on the work area; the frame the window manager adds is not
+        // known yet. The position is the frame's top-left corner: kept on the
+        // work area, so the title bar can always be reached.
         if (params.Left == kDefaultCoordinate)
-            params.Left = area.x() + (area.width() - params.Width) / 2;
+            params.Left = area.x() + std::max(0, (area.width() - params.Width) / 2);
         if (params.Top == kDefaultCoordinate)
-            params.Top = area.y() + (area.height() - params.Height) / 2;
+            params.Top = area.y() + std::max(0, (area.height() - params.Height) / 2);
     }
+}
+
+int CWinForm::MinimumClientWidth() const {
+    return 0;
+}
+int CWinForm::MinimumClientHeight() const {
+    return 0;
 }
 
 bool CWinForm::OnWindowMessage(const WindowMessage& m, std::intptr_t& result) {
@@ -220,6 +231,8 @@ QWidget* CWinForm::CreateNativeWidget(QWidget* parent, const CreateParams& param
         flags |= Qt::FramelessWindowHint;
     auto* w = new rg_ui::detail::NativeWindow(parent, flags);
     w->SetBackColour(GetBackColour());
+    // Qt passes it on as the window manager's size hint.
+    w->setMinimumSize(std::max(0, MinimumClientWidth()), std::max(0, MinimumClientHeight()));
     if (m_hasPendingPlacement) {
         // The placement asked for before the window existed.
         const int state = m_pendingPlacement.State;

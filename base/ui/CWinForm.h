@@ -30,8 +30,13 @@ public:
     virtual void BindEvents();
 
     // Default size: designed size; default position: centred on the work
-    // area of the screen (of the owner's screen when there is an owner).
+    // area of the screen (of the owner's screen when there is an owner), and
+    // never with the frame's top-left corner (so the title bar) off it.
     void ApplyDefaultGeometry(CreateParams& params) override;
+    // The smallest client size at which the form's layout holds, told to the
+    // window manager as the window's minimum; 0 (the default): no minimum.
+    virtual int MinimumClientWidth() const;
+    virtual int MinimumClientHeight() const;
     bool OnWindowMessage(const WindowMessage& message, std::intptr_t& result) override;
 
     // Creates the form at the default position and size; `owner` (optional)

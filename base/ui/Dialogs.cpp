@@ -84,6 +84,27 @@ QMessageBox::StandardButton QtButtonOf(int id) {
     }
 }
 
+// The texts the program's messages name ("单击 [取消] 按钮"), as Windows
+// shows them, whatever Qt's translations say.
+QString ButtonTextOf(int id) {
+    switch (id) {
+    case IDCANCEL:
+        return QStringLiteral("取消");
+    case IDABORT:
+        return QStringLiteral("中止");
+    case IDRETRY:
+        return QStringLiteral("重试");
+    case IDIGNORE:
+        return QStringLiteral("忽略");
+    case IDYES:
+        return QStringLiteral("是");
+    case IDNO:
+        return QStringLiteral("否");
+    default:
+        return QStringLiteral("确定");
+    }
+}
+
 QMessageBox::Icon QtIconOf(unsigned type) {
     switch (type & 0xF0) {
     case MB_ICONERROR:
@@ -120,6 +141,7 @@ std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* parent, const CWString& te
     QAbstractButton* cancel = nullptr;
     for (int i = 0; i < set.count; ++i) {
         QPushButton* button = box->addButton(QtButtonOf(set.ids[i]));
+        button->setText(ButtonTextOf(set.ids[i]));
         if (set.ids[i] == fallback) {
             box->setDefaultButton(button);
         }

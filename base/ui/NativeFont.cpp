@@ -1,5 +1,6 @@
 #include "base/ui/NativeFont.h"
 
+#include "base/ui/DisplayScale.h"
 #include "base/ui/detail/QtConvert.h"
 #include "base/ui/detail/QtFont.h"
 
@@ -123,7 +124,11 @@ QFont ToQFont(const NativeFontDesc& desc) {
         families << kCjkSans;
     }
     font.setFamilies(families);
-    font.setPointSize(desc.size);
+    if (const double scale = FontScale(); scale != 1.0 && desc.size > 0) {
+        font.setPointSizeF(desc.size * scale); // the layout was made smaller to fit the screen
+    } else {
+        font.setPointSize(desc.size);
+    }
     font.setBold(desc.bold);
     font.setItalic(desc.italic);
     font.setUnderline(desc.underline);

@@ -13,6 +13,19 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// The designed client size.
+constexpr int kDesignedClientWidth = 1280;
+constexpr int kDesignedClientHeight = 720;
+
+// The smallest client size (designed pixels) at which the layout holds: the
+// rename page (741 + 1 wide at 527) and the list's right margin of 11 need
+// 1280; on the left, "开始读入" (top 601) keeps 44, room for its caption, above
+// the 12-pixel gaps around the bottom row (27 high): 601 + 44 + 12 + 27 + 12.
+// Below it the directory tree no longer covers the filter groups (up to 589)
+// and the bottom row slides over them.
+constexpr int kMinimumClientWidth = 1280;
+constexpr int kMinimumClientHeight = 696;
+
 // n x scale truncated toward zero: run-time placement never rounds.
 int Scaled(int n, double scale) noexcept;
 

@@ -759,15 +759,18 @@ TEST_F(FilesTest, AtomicWriteRemovesTemporariesOfDeadWriters) {
 // A FAT image mounted through fusefat: case-insensitive, and each spelling of
 // a name gets its own inode number there.
 TEST_F(FilesTest, CaseOnlyRenameOnAFuseFatMount) {
-    if (access("/dev/fuse", R_OK | W_OK) != 0 ||
-        system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null") != 0)
-        GTEST_SKIP() << "needs /dev/fuse, fusefat and mkfs.fat";
+    // The tools come with scripts/packages.txt; only a machine without FUSE
+    // (a container without the device) cannot run this.
+    ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
+        << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
     const std::string image = Native("fat.img");
     MakeFolder("mnt");
     const std::string mount = Native("mnt");
     ASSERT_EQ(system(("mkfs.fat -C '" + image + "' 2048 >/dev/null").c_str()), 0);
-    if (system(("fusefat -o rw+ '" + image + "' '" + mount + "' >/dev/null 2>&1").c_str()) != 0)
-        GTEST_SKIP() << "fusefat could not mount";
+    ASSERT_EQ(system(("fusefat -o rw+ '" + image + "' '" + mount + "' >/dev/null 2>&1").c_str()), 0)
+        << "fusefat could not mount";
     struct Unmount {
         std::string path;
         ~Unmount() { [[maybe_unused]] const int rc = system(("fusermount -u '" + path + "'").c_str()); }

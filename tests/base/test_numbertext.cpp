@@ -157,7 +157,7 @@ TEST(NumberText, FormsReadingsAndRounding) {
 TEST(NumberText, SameUnderLocaleWithDecimalComma) {
     LocaleScope restore;
     if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
-        GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+        FAIL() << "locale de_DE.UTF-8 is not installed (scripts/setup.sh generates it)";
     }
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     CheckNumberTexts();

@@ -195,8 +195,10 @@ TEST_F(BannerTest, PicturesFollowTheScaleRowChosenAtConstruction) {
         double scale;
         int logoWidth, helpWidth, homeWidth, messengerWidth, messengerHeight;
     };
-    for (const Row& row : {Row{1.0, 209, 52, 69, 43, 51}, Row{1.25, 262, 64, 85, 54, 64},
-                           Row{1.26, 318, 80, 106, 68, 80}, Row{2.0, 422, 112, 148, 96, 112}}) {
+    // 0.65: a layout lowered to fit a small screen shrinks the first row.
+    for (const Row& row :
+         {Row{0.65, 135, 33, 44, 27, 33}, Row{1.0, 209, 52, 69, 43, 51}, Row{1.25, 262, 64, 85, 54, 64},
+          Row{1.26, 318, 80, 106, 68, 80}, Row{2.0, 422, 112, 148, 96, 112}}) {
         DisplayScale = row.scale;
         Banner banner;
         EXPECT_EQ(banner.LogoButton.NormalPicture.GetWidth(), row.logoWidth) << row.scale;

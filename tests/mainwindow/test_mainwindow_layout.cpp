@@ -9,6 +9,7 @@
 #include "tests/mainwindow/MainWindowTestSupport.h"
 
 #include <ostream>
+#include <vector>
 
 namespace mainwindow_layout {
 void PrintTo(const Rect& r, std::ostream* out) {
@@ -179,6 +180,76 @@ TEST_F(MainWindowTest, GrowingTheWindowStretchesOnlyWhatFollowsIt) {
     EXPECT_EQ(PlaceOf(window->ExportButton), exportButton);
     EXPECT_EQ(PlaceOf(window->FileListLabel), label);
     EXPECT_EQ(PlaceOf(window->TextFilterTab), textTab);
+}
+
+bool Inside(const Rect& inner, const Rect& outer) {
+    return inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Left + inner.Width <= outer.Left + outer.Width &&
+           inner.Top + inner.Height <= outer.Top + outer.Height;
+}
+
+// A resize far below the least size stops at it; there, in each mode, every
+// shown control lies inside the client area (the tool links inside the
+// banner, "改名" and "撤销" inside the rename page), and nothing of the other
+// mode shows: the directory tree covers the filter groups, or the filter
+// groups and "开始读入" stay clear of the bottom row.
+TEST_F(MainWindowTest, ALeastSizeHoldsTheLayoutOfEitherMode) {
+    for (double scale : {1.0, 1.5}) {
+        for (bool filterMode : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << "scale " << scale << (filterMode ? ", filter mode" : ", directory mode"));
+            DisplayScale = scale;
+            window = std::make_unique<rg_ZhuChuangKouLei>();
+            window->FilterPanelShown = filterMode ? 1 : 0;
+            window->RenamePanelShown = 1;
+            ASSERT_TRUE(window->CreateForm());
+            window->Show();
+            PumpMessages();
+            window->SetSize(800, 500);
+            PumpMessages();
+            ASSERT_EQ(window->GetClientWidth(), DesignedPixels(1280));
+            ASSERT_EQ(window->GetClientHeight(), DesignedPixels(696));
+            const Rect client{0, 0, window->GetClientWidth(), window->GetClientHeight()};
+
+            std::vector<CWinControl*> shown{&window->Banner,       &window->FileListLabel,   &window->FileList,
+                                            &window->TypeCombo,    &window->PatternCombo,    &window->WalkDepthCombo,
+                                            &window->ExportButton, &window->SelectAllButton, window->RenamePage};
+            const std::vector<CWinControl*> filterGroups{&window->TextFilterTab, &window->LengthFilterTab,
+                                                         &window->TimeFilterTab, &window->DuplicateFilterTab};
+            const std::vector<CWinControl*> pathBar{&window->PathBox, &window->PathReadButton, &window->DirectoryTree};
+            const std::vector<CWinControl*>& modeControls = filterMode ? filterGroups : pathBar;
+            shown.insert(shown.end(), modeControls.begin(), modeControls.end());
+            if (filterMode)
+                shown.push_back(&window->StartReadButton);
+            for (CWinControl* control : shown) {
+                ASSERT_NE(control, nullptr);
+                EXPECT_TRUE(control->IsVisible()) << control->GetCaption().ToUtf8();
+                EXPECT_TRUE(Inside(PlaceOf(*control), client)) << control->GetCaption().ToUtf8();
+            }
+            for (const CWinHyperLink& link : window->Banner.ToolLinks)
+                EXPECT_TRUE(Inside(PlaceOf(link), {0, 0, window->Banner.GetWidth(), window->Banner.GetHeight()}));
+            const Rect page{0, 0, window->RenamePage->GetWidth(), window->RenamePage->GetHeight()};
+            for (const CWinControl* button : {&window->RenamePage->RenameButton, &window->RenamePage->UndoButton})
+                EXPECT_TRUE(Inside(PlaceOf(*button), page)) << button->GetCaption().ToUtf8();
+
+            const int bottomRow = window->TypeCombo.GetTop();
+            if (filterMode) {
+                for (CWinControl* control : pathBar)
+                    EXPECT_FALSE(control->IsVisible());
+                const Rect start = PlaceOf(window->StartReadButton);
+                EXPECT_GE(start.Height, DesignedPixels(40)) << "room for its caption";
+                EXPECT_LT(start.Top + start.Height, bottomRow);
+            } else {
+                EXPECT_FALSE(window->StartReadButton.IsVisible());
+                const Rect tree = PlaceOf(window->DirectoryTree);
+                for (CWinControl* group : filterGroups)
+                    EXPECT_TRUE(Inside(PlaceOf(*group), {tree.Left, PlaceOf(window->PathBox).Top, tree.Width,
+                                                         tree.Top + tree.Height - PlaceOf(window->PathBox).Top}))
+                        << group->GetCaption().ToUtf8() << " shows beside the tree";
+                EXPECT_LT(tree.Top + tree.Height, bottomRow);
+            }
+            window.reset();
+        }
+    }
 }
 
 TEST_F(MainWindowTest, ControlsAtScaleOneAndAHalf) {

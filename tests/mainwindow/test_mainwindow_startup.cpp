@@ -11,6 +11,8 @@
 #include "mainwindow/rg_startup_class.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 
+#include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 namespace {
@@ -79,7 +81,67 @@ TEST_F(StartUp, OtherExceptionsGetTheGeneralBox) {
     EXPECT_EQ(boxes[0].Type, 16u);
 }
 
+// Screens for a run: the offscreen platform with one screen of the given size
+// (configfile), and Qt's own scale factor.
+class ScreenOfSize {
+public:
+    ScreenOfSize(const fs::path& folder, int width, int height, const char* qtScale) {
+        const fs::path config = folder / "screen.json";
+        std::ofstream(config) << R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": )" << width << R"(, "height": )"
+                              << height << R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+        setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config.string()).c_str(), 1);
+        if (qtScale)
+            setenv("QT_SCALE_FACTOR", qtScale, 1);
+    }
+    ~ScreenOfSize() {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        unsetenv("QT_SCALE_FACTOR");
+    }
+};
+
+// The designed 1280 x 720 where it fits; on a smaller work area (Qt's scale 2
+// on 1920 x 1080 leaves 960 x 540) the layout scale steps down by 0.05 until
+// the window and a frame fit, and the window is centred, never above or left
+// of the work area.
+TEST_F(StartUp, TheMainWindowFitsTheWorkAreaOfItsScreen) {
+    struct Row {
+        const char* name;
+        int screenWidth, screenHeight;
+        const char* qtScale;
+        int areaWidth, areaHeight; // logical pixels
+        int clientWidth, clientHeight;
+    };
+    const Row rows[] = {
+        {"1920 x 1080", 1920, 1080, nullptr, 1920, 1080, 1280, 720},
+        {"1920 x 1080 at Qt scale 2", 1920, 1080, "2", 960, 540, 832, 468},      // 0.65
+        {"1366 x 768 at Qt scale 1.25", 1366, 768, "1.25", 1093, 614, 960, 540}, // 0.75
+        {"800 x 600", 800, 600, nullptr, 800, 600, 768, 432},                    // 0.6
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScreenOfSize screen(base, row.screenWidth, row.screenHeight, row.qtScale);
+        int clientWidth = 0, clientHeight = 0, left = 0, top = 0, minWidth = 0;
+        RunWith([&](rg_startup_class& program) {
+            const int result = RunProgramStart(program);
+            rg_ZhuChuangKouLei& window = program.MainWindow;
+            clientWidth = window.GetClientWidth();
+            clientHeight = window.GetClientHeight();
+            left = window.GetLeft();
+            top = window.GetTop();
+            minWidth = window.MinimumClientWidth();
+            window.PostMessage(WM_CLOSE);
+            return result;
+        });
+        EXPECT_EQ(clientWidth, row.clientWidth);
+        EXPECT_EQ(clientHeight, row.clientHeight);
+        EXPECT_LE(minWidth, clientWidth) << "the least size fits too";
+        EXPECT_EQ(left, (row.areaWidth - row.clientWidth) / 2);
+        EXPECT_EQ(top, (row.areaHeight - row.clientHeight) / 2);
+    }
+}
+
 TEST_F(StartUp, AWholeRunStartsCentredAndSavesWhenTheWindowCloses) {
+    ScreenOfSize screen(base, 1920, 1080, nullptr);
     WriteSettingsText(SettingsPath(), u"[主界面]\r\n首列宽度=210\r\n");
     SettingsStore.Reset();
     ProductName = CWString();

@@ -32,9 +32,9 @@ extra=$(find "$HOME" -type f ! -path "$XDG_DATA_HOME/*")
 # Installing again replaces the files in place.
 "$src/scripts/install-desktop-entry.sh" "$program" >/dev/null
 [[ $(grep -c '^Exec=' "$entry") -eq 1 ]] || fail "entry doubled"
-if command -v desktop-file-validate >/dev/null; then
-    desktop-file-validate "$entry" || fail "desktop-file-validate"
-fi
+# The validator is in scripts/packages.txt: a missing one is a failure, not a pass.
+command -v desktop-file-validate >/dev/null || fail "desktop-file-validate missing (apt-get install desktop-file-utils)"
+desktop-file-validate "$entry" || fail "desktop-file-validate rejects $(grep ^Version= "$entry")"
 # A line break in the program's path is refused: it would inject keys (a
 # second Exec) into the entry.
 evil="$work/a

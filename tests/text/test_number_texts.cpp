@@ -87,7 +87,7 @@ TEST(NumberTexts, IgnoreTheProcessLocale) {
     const char* previous = std::setlocale(LC_ALL, nullptr);
     const std::string saved = previous ? previous : "C";
     if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) {
-        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+        FAIL() << "de_DE.UTF-8 is not installed (scripts/setup.sh generates it)";
     }
     EXPECT_EQ(DoubleToText(1.5), CWString(u"1.5"));
     EXPECT_EQ(FormatByteSize(1536), CWString(u"1.5 KB"));

@@ -1,0 +1,361 @@
+// The road on other screens: the real program on its own X server with a
+// window manager (openbox) that frames its windows, keeps the work area and
+// honours size hints. A start at Qt's scale 2 on 1920 x 1080 opens inside the
+// work area with its title bar on screen; the main window resized far below
+// its least size stops there, shows nothing of the other mode, and grows back;
+// a message box is answered by a click on its Chinese button. Each step
+// writes a screenshot of the whole screen.
+#include "base/FileNameCodec.h"
+#include "base/KnownFolders.h"
+#include "base/MessagePump.h"
+#include "base/ui/DisplayScale.h"
+#include "base/ui/UiSeams.h"
+#include "controls/IconResources.h"
+#include "controls/UiUtilities.h"
+#include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
+#include "core/ProgramTexts.h"
+#include "mainwindow/rg_ZhuChuangKouLei.h"
+#include "tests/road/RoadDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using road::Rect;
+
+// The driver's own windows (the unshown probe) stay off the X server.
+const bool g_driverOffscreen = [] {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    return true;
+}();
+
+constexpr int kStartMs = 60000;
+constexpr int kWaitMs = 45000;
+
+Display* X() {
+    static Display* display = XOpenDisplay(nullptr);
+    return display;
+}
+
+std::vector<unsigned long> CardinalsOf(Window window, const char* name, Atom type = XA_CARDINAL) {
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> values;
+    if (XGetWindowProperty(X(), window, XInternAtom(X(), name, False), 0, 1024, False, type, &actual, &format, &count,
+                           &after, &data) == Success &&
+        data && format == 32)
+        values.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
+    if (data)
+        XFree(data);
+    return values;
+}
+
+std::string TitleOf(Window window) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(X(), window, XInternAtom(X(), "_NET_WM_NAME", False), 0, 1024, False,
+                           XInternAtom(X(), "UTF8_STRING", False), &type, &format, &count, &after, &data) == Success &&
+        data && format == 8)
+        title.assign(reinterpret_cast<char*>(data), count);
+    if (data)
+        XFree(data);
+    return title;
+}
+
+// A window the window manager manages: its client area on the screen and the
+// frame around it (_NET_FRAME_EXTENTS: left, right, top, bottom).
+struct Managed {
+    Window id = 0;
+    Rect client;
+    Rect frame;
+};
+
+// The managed window of `pid` titled exactly `title` (or starting with it),
+// once it is mapped and framed.
+Managed FindManaged(qint64 pid, const std::string& title, bool prefix) {
+    Managed found;
+    const Window root = DefaultRootWindow(X());
+    for (unsigned long id : CardinalsOf(root, "_NET_CLIENT_LIST", XA_WINDOW)) {
+        const auto pids = CardinalsOf(id, "_NET_WM_PID");
+        const std::string name = TitleOf(id);
+        if (pids.size() != 1 || static_cast<qint64>(pids[0]) != pid ||
+            (prefix ? name.rfind(title, 0) != 0 : name != title))
+            continue;
+        XWindowAttributes attributes;
+        const auto extents = CardinalsOf(id, "_NET_FRAME_EXTENTS");
+        if (!XGetWindowAttributes(X(), id, &attributes) || attributes.map_state != IsViewable || extents.size() != 4)
+            continue;
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(X(), id, root, 0, 0, &x, &y, &child);
+        found.id = id;
+        found.client = {x, y, attributes.width, attributes.height};
+        const int left = static_cast<int>(extents[0]), right = static_cast<int>(extents[1]);
+        const int top = static_cast<int>(extents[2]), bottom = static_cast<int>(extents[3]);
+        found.frame = {x - left, y - top, attributes.width + left + right, attributes.height + top + bottom};
+    }
+    return found;
+}
+
+Managed WaitForManaged(qint64 pid, const std::string& title, bool prefix, int timeoutMs) {
+    Managed found;
+    WaitWithMessagesUntil(
+        [&] {
+            found = FindManaged(pid, title, prefix);
+            return found.id != 0;
+        },
+        timeoutMs);
+    return found;
+}
+
+Rect WorkArea() {
+    const auto area = CardinalsOf(DefaultRootWindow(X()), "_NET_WORKAREA");
+    if (area.size() < 4)
+        return road::ScreenRect();
+    return {static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]), static_cast<int>(area[3])};
+}
+
+bool Inside(const Rect& inner, const Rect& outer) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+std::string Text(const Rect& r) {
+    return std::to_string(r.w) + "x" + std::to_string(r.h) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y);
+}
+
+class RoadScreens : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        char pattern[] = "/tmp/rg_road_screens_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        s = new Shared;
+        s->base = pattern;
+        ASSERT_NE(X(), nullptr) << "run through run-on-xvfb.sh";
+        // The window manager: frames, the work area, size hints.
+        s->wm.setProgram(QStringLiteral("openbox"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        s->wm.setProcessEnvironment(environment);
+        s->wm.setStandardOutputFile(QString::fromStdString((s->base / "openbox.log").string()));
+        s->wm.setStandardErrorFile(QString::fromStdString((s->base / "openbox.log").string()));
+        s->wm.start();
+        ASSERT_TRUE(s->wm.waitForStarted(10000)) << "openbox missing (scripts/packages.txt)";
+        ASSERT_TRUE(WaitWithMessagesUntil(
+            [] { return !CardinalsOf(DefaultRootWindow(X()), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty(); },
+            kWaitMs))
+            << "openbox did not start";
+        // The unshown probe that tells where the controls are at scale 1.
+        SetProgramFolderForTests(NativeToPath((s->base / "probe").string()));
+        fs::create_directories(s->base / "probe");
+        RegisterIconResources();
+        InstallCoreUiHooks();
+        rg_ui::seams::ScriptMessageBoxAnswers({});
+        rg_ui::seams::RecordOpenerCalls(true);
+        DisplayScale = 1.0;
+    }
+    static void TearDownTestSuite() {
+        if (s->program)
+            s->program->Kill();
+        s->wm.kill();
+        s->wm.waitForFinished(10000);
+        rg_ui::seams::StopScriptingMessageBoxes();
+        rg_ui::seams::RecordOpenerCalls(false);
+        MainWindowPointer = nullptr;
+        ui_utilities_detail::ForgetSavedTitle();
+        SettingsStore.Reset();
+        SetProgramFolderForTests(CWString());
+        std::error_code ignored;
+        fs::remove_all(s->base, ignored);
+        delete s;
+        s = nullptr;
+    }
+
+    static fs::path Artifacts() { return fs::path(RG_ARTIFACT_DIR) / "road"; }
+
+    // Starts the program from a fresh program folder and waits for its main window.
+    static Managed StartProgram(const char* folder) {
+        s->program = std::make_unique<road::Program>();
+        fs::create_directories(Artifacts());
+        EXPECT_TRUE(s->program->Start(RG_PROGRAM_EXECUTABLE, s->base / folder, Artifacts() / "screens_program.log"));
+        return WaitForManaged(s->program->Pid(), "巧纶·易名坊", true, kStartMs);
+    }
+
+    static int CloseProgram(const Managed& main) {
+        road::RequestClose(main.id);
+        const int code = s->program->WaitForExit(kStartMs);
+        s->program.reset();
+        return code;
+    }
+
+    static QImage Screen() { return road::Grab(road::ScreenRect()); }
+
+    // Waits until the client area has the size asked for.
+    static Managed WaitForClientSize(const Managed& window, int width, int height) {
+        Managed now = window;
+        WaitWithMessagesUntil(
+            [&] {
+                now = FindManaged(s->program->Pid(), TitleOf(window.id), false);
+                return now.id != 0 && now.client.w == width && now.client.h == height;
+            },
+            kWaitMs);
+        return now;
+    }
+
+    static void Resize(const Managed& window, int width, int height) {
+        QProcess tool;
+        tool.start(QStringLiteral("xdotool"),
+                   {"windowsize", QString::number(window.id), QString::number(width), QString::number(height)});
+        tool.waitForFinished(10000);
+    }
+
+    struct Shared {
+        fs::path base;
+        QProcess wm;
+        std::unique_ptr<road::Program> program;
+        Managed main; // the program's main window between the steps
+    };
+    static Shared* s;
+};
+
+RoadScreens::Shared* RoadScreens::s = nullptr;
+
+// Qt's scale 2 leaves a 960 x 540 screen: the layout scale steps down until
+// the window fits, and it opens centred inside the work area, title bar and
+// all, its banner drawn.
+TEST_F(RoadScreens, Step1_AStartAtScaleTwoFitsTheWorkArea) {
+    setenv("QT_SCALE_FACTOR", "2", 1);
+    const Managed main = StartProgram("scale2");
+    unsetenv("QT_SCALE_FACTOR");
+    ASSERT_NE(main.id, 0u) << "no main window; see " << (Artifacts() / "screens_program.log");
+    const Rect area = WorkArea();
+    EXPECT_TRUE(Inside(main.frame, area)) << "frame " << Text(main.frame) << " area " << Text(area);
+    EXPECT_GT(main.client.y, main.frame.y) << "a title bar above the client area";
+    EXPECT_GE(main.frame.y, area.y) << "the title bar is on the screen";
+    QImage shot;
+    WaitWithMessagesUntil(
+        [&] {
+            shot = Screen();
+            // The banner's white field near the client area's top-left corner.
+            return road::ColourAt(shot, main.client.x + main.client.w / 3, main.client.y + 6) == 0xFFFFFFu;
+        },
+        kWaitMs);
+    road::SaveArtifact(shot, "screens_01_scale2.png");
+    EXPECT_EQ(road::ColourAt(shot, main.client.x + main.client.w / 3, main.client.y + 6), 0xFFFFFFu)
+        << "see artifacts/road/screens_01_scale2.png";
+    EXPECT_EQ(CloseProgram(main), 0);
+}
+
+// The least size is the window manager's: a resize to 800 x 500 stops at it,
+// the size hint says so, the directory tree still covers the filter groups
+// (no green switch strip anywhere), and the window grows back.
+TEST_F(RoadScreens, Step2_AResizeStopsAtTheLeastSizeAndGrowsBack) {
+    const Managed main = StartProgram("least");
+    ASSERT_NE(main.id, 0u);
+    ASSERT_EQ(main.client.w, 1280);
+    ASSERT_EQ(main.client.h, 720);
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(X(), main.id, &hints, &supplied));
+    EXPECT_TRUE(hints.flags & PMinSize);
+    EXPECT_EQ(hints.min_width, DesignedPixels(1280));
+    EXPECT_EQ(hints.min_height, DesignedPixels(696));
+
+    Resize(main, 800, 500);
+    const Managed least = WaitForClientSize(main, hints.min_width, hints.min_height);
+    EXPECT_EQ(least.client.w, hints.min_width) << Text(least.client);
+    EXPECT_EQ(least.client.h, hints.min_height) << Text(least.client);
+    auto probe = std::make_unique<rg_ZhuChuangKouLei>();
+    ASSERT_TRUE(probe->CreateForm());
+    // Drawn again at the new size: the banner's white, and the file list's
+    // bottom-right corner (it follows the size) no longer the server's black.
+    const Rect list = {least.client.x + probe->FileList.GetLeft(), least.client.y + probe->FileList.GetTop(),
+                       least.client.w - probe->FileList.GetLeft(), least.client.h - probe->FileList.GetTop()};
+    QImage shot;
+    const bool drawn = WaitWithMessagesUntil(
+        [&] {
+            shot = Screen();
+            return road::ColourAt(shot, least.client.x + least.client.w / 3, least.client.y + 6) == 0xFFFFFFu &&
+                   road::ColourAt(shot, list.x + list.w - 20, list.y + list.h - 20) != 0 &&
+                   road::ColourAt(shot, least.client.x + 20, least.client.y + least.client.h - 20) != 0;
+        },
+        kWaitMs);
+    road::SaveArtifact(shot, "screens_02_least_size.png");
+    ASSERT_TRUE(drawn) << "not drawn at the least size; see screens_02_least_size.png";
+    int green = 0;
+    const Rect column{least.client.x, least.client.y + probe->TextFilterTab.GetTop(),
+                      probe->TextFilterTab.GetLeft() + probe->TextFilterTab.GetWidth(),
+                      least.client.h - probe->TextFilterTab.GetTop()};
+    for (int y = column.y; y < column.y + column.h; ++y)
+        for (int x = column.x; x < column.x + column.w; ++x)
+            green += road::ColourAt(shot, x, y) == 0xDDFFDDu;
+    EXPECT_EQ(green, 0) << "a filter group shows beside the directory tree; see screens_02_least_size.png";
+
+    Resize(least, 1280, 720);
+    const Managed back = WaitForClientSize(least, 1280, 720);
+    EXPECT_EQ(back.client.w, 1280);
+    EXPECT_EQ(back.client.h, 720);
+    QImage grown;
+    WaitWithMessagesUntil(
+        [&] {
+            grown = Screen();
+            return road::ColourAt(grown, back.client.x + back.client.w - 30, back.client.y + back.client.h - 30) != 0;
+        },
+        kWaitMs);
+    road::SaveArtifact(grown, "screens_03_back_to_design.png");
+    s->main = back;
+}
+
+// A box answered by a click on its Chinese button: "删除" with an empty list
+// asks for a selection; its one button reads "确定" and ends the box.
+TEST_F(RoadScreens, Step3_ABoxAnsweredByItsChineseButton) {
+    ASSERT_TRUE(s->program && s->main.id) << "an earlier step failed";
+    auto probe = std::make_unique<rg_ZhuChuangKouLei>();
+    ASSERT_TRUE(probe->CreateForm());
+    const CWinControl& del = probe->DeleteButton;
+    road::Click(s->main.client.x + del.GetLeft() + del.GetWidth() / 2,
+                s->main.client.y + del.GetTop() + del.GetHeight() / 2);
+    const Managed box = WaitForManaged(s->program->Pid(), "信息:", false, kWaitMs);
+    ASSERT_NE(box.id, 0u) << "no box";
+    WaitWithMessagesUntil([] { return false; }, 300); // its first paint
+    const QImage shot = road::Grab(box.client);
+    road::SaveArtifact(Screen(), "screens_04_box.png");
+    // The button is the lowest thing drawn on the box's face.
+    const std::uint32_t face = road::ColourAt(shot, 1, shot.height() - 2);
+    int bottom = -1, leftmost = shot.width(), rightmost = -1;
+    for (int y = shot.height() - 1; y >= 0 && bottom < 0; --y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (road::ColourAt(shot, x, y) != face) {
+                bottom = y;
+                leftmost = std::min(leftmost, x);
+                rightmost = std::max(rightmost, x);
+            }
+    ASSERT_GE(bottom, 0) << "an empty box; see screens_04_box.png";
+    road::Click(box.client.x + (leftmost + rightmost) / 2, box.client.y + bottom - DesignedPixels(10));
+    EXPECT_TRUE(WaitWithMessagesUntil([&] { return FindManaged(s->program->Pid(), "信息:", false).id == 0; }, kWaitMs))
+        << "the click on the button did not answer the box";
+    EXPECT_TRUE(s->program->IsRunning());
+    EXPECT_EQ(CloseProgram(s->main), 0);
+}
+
+} // namespace
