@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QFont>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
