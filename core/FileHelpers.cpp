@@ -219,27 +219,6 @@ int CopyOrMovePath(const CWString& source, const CWString& target, bool move) {
     return CopyOrMovePathWithResult(source, target, move).Ok() ? 1 : 0;
 }
 
-CWString FileFailureReason(const FileResult& result) {
-    switch (result.status) {
-    case FileStatus::Ok:
-        return CWString();
-    case FileStatus::NotFound:
-        return CWString::Const(u"文件或文件夹不存在");
-    case FileStatus::AlreadyExists:
-        return CWString::Const(u"同名的文件或文件夹已存在");
-    case FileStatus::InvalidName:
-        return CWString::Const(u"名称无效");
-    case FileStatus::SameFile:
-        return CWString::Const(u"来源和目标是同一个文件");
-    case FileStatus::AccessDenied:
-        return CWString::Const(u"没有权限");
-    case FileStatus::NoSpace:
-        return CWString::Const(u"磁盘空间不足");
-    default:
-        return CWString::Const(u"操作失败");
-    }
-}
-
 int ShowInExplorer(const CWString& path) {
     if (!path.IsEmpty() && PathExists(path) && ShowItemsInFileManager({path})) {
         return 1;
@@ -294,7 +273,7 @@ CWString FileFailureReason(const FileResult& result) {
     case ETXTBSY:
         return CWString(u"文件正在使用中");
     case EXDEV:
-        return CWString(u"不能跨文件系统改名");
+        return CWString(u"不能跨文件系统操作");
     case ELOOP:
         return CWString(u"符号链接层数过多");
     case EIO:
@@ -306,13 +285,13 @@ CWString FileFailureReason(const FileResult& result) {
     case FileStatus::Ok:
         return {};
     case FileStatus::NotFound:
-        return CWString(u"原文件不存在");
+        return CWString(u"文件或文件夹不存在");
     case FileStatus::AlreadyExists:
-        return CWString(u"新文件名已被占用");
+        return CWString(u"同名的文件或文件夹已存在");
     case FileStatus::InvalidName:
-        return CWString(u"新文件名无效");
+        return CWString(u"名称无效");
     case FileStatus::SameFile:
-        return CWString(u"新旧文件名是同一个文件");
+        return CWString(u"来源和目标是同一个文件");
     case FileStatus::AccessDenied:
         return CWString(u"没有权限");
     case FileStatus::IsAFolder:

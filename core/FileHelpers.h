@@ -10,9 +10,6 @@
 
 class CWinControl;
 
-// Why a file act failed, in the user's words: the status first, the
-// system's error number where the status alone does not tell.
-CWString FileFailureReason(const FileResult& result);
 
 // The path exists and is a folder (a link to a folder counts).
 bool IsFolder(const CWString& path);
@@ -50,7 +47,8 @@ int CopyOrMovePath(const CWString& source, const CWString& target, bool move);
 // The same with the reason of a failure (SameFile: a folder into itself).
 FileResult CopyOrMovePathWithResult(const CWString& source, const CWString& target, bool move);
 
-// Why a file act failed, as the program tells the user ("同名的文件或文件夹已存在", ...).
+// Why a file act failed, in the user's words ("同名的文件或文件夹已存在", ...): the
+// system's error number first where it says more than the status.
 CWString FileFailureReason(const FileResult& result);
 
 // Shows the file or folder selected in the desktop's file manager, else opens

@@ -233,7 +233,7 @@ int rg_ZhuChuangKouLei::RenameByCellEdit(CBaseObject* sender, int row, const CWS
         return 0;
     }
     // The cell keeps the old name; a hint alone is easily missed, the box says why.
-    const CWString reason = fileops_detail::RenameFailureReason(result);
+    const CWString reason = FileFailureReason(result);
     SetTitleHint(u"改名失败：" + what + u"（" + reason + u"）");
     rg_ui::ShowMessageBox(this, u"改名失败：" + what + u"\r\n" + reason, CWString(u"信息:"), MB_OK | MB_ICONWARNING);
     return 1;

@@ -112,23 +112,6 @@ FileResult RenameListedFile(const CWString& folder, const CWString& oldName, con
     return RenameNoReplace(JoinPath(folder, oldName), newName.View());
 }
 
-CWString RenameFailureReason(const FileResult& result) {
-    switch (result.status) {
-    case FileStatus::AlreadyExists:
-        return CWString(u"该文件夹中已有同名文件");
-    case FileStatus::InvalidName:
-        return CWString(u"新文件名无效（不能含有 / ，不能超过 255 字节）");
-    case FileStatus::NotFound:
-        return CWString(u"原文件已不存在");
-    case FileStatus::AccessDenied:
-        return CWString(u"没有权限");
-    case FileStatus::NoSpace:
-        return CWString(u"磁盘空间不足");
-    default:
-        return CWString(u"系统拒绝改名（错误号 ") + IntToText(result.errorNumber) + u"）";
-    }
-}
-
 FileGatherer::FileGatherer(const CWString& folder, bool copy)
     : m_folder(RemoveTrailingBackslash(folder)), m_copy(copy) {
     if (m_folder.IsEmpty()) {

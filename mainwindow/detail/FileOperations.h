@@ -44,8 +44,6 @@ FileResult TransferReplacingToTrash(const CWString& source, const CWString& targ
 // (IsValidNewName) and free; nothing is ever replaced. A row without a
 // folder is refused (NotFound).
 FileResult RenameListedFile(const CWString& folder, const CWString& oldName, const CWString& newName);
-// Why a rename of a listed file failed, in words for the user.
-CWString RenameFailureReason(const FileResult& result);
 
 // Gathers files into one folder without losing any: a name that is taken
 // gets the first free " (k)" name. Remembers the last k per name, so many

@@ -144,8 +144,8 @@ TEST_F(ShownOutcomes, InPlaceRenameSaysWhyItFailedAndTheNextOutcomeReplacesTheHi
         const char16_t* reason;
     };
     const Row refused[] = {
-        {"taken name", CWString(u"b.txt"), u"该文件夹中已有同名文件"},
-        {"300 characters", longName, u"新文件名无效（不能含有 / ，不能超过 255 字节）"},
+        {"taken name", CWString(u"b.txt"), u"同名的文件或文件夹已存在"},
+        {"300 characters", longName, u"名称无效"},
     };
     for (const Row& row : refused) {
         SCOPED_TRACE(row.name);
