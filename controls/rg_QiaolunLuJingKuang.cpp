@@ -282,7 +282,8 @@ void rg_QiaolunLuJingKuang::DrawSegments() {
         }
     }
     if (ViewPainter.HasFocus()) {
-        DrawFocusMark(p, 0, 0, w, h, kFocusMarkColour, GetDpiFactor());
+        // In the one-pixel margin around the cells, clear of their fills and text.
+        DrawFocusMark(p, 0, 0, w, h, kFocusMarkColour, GetDpiFactor(), 1);
     }
     p.CopyImageTo(ViewPainter);
 }

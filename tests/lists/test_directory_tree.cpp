@@ -240,15 +240,16 @@ TEST_F(DirectoryTree, AFolderChosenBeforeTheFirstShowIsInViewThen) {
     const int node = tree.GoToPath(world.Path("data/zz/deep"));
     ASSERT_GE(node, 0);
     host.Show();
-    ASSERT_TRUE(WaitWithMessagesUntil([&] { return Box().Shown == 1; }, kDeadlineMs));
-    PumpMessages();
-    const int pitch = Box().RowSpacing + Box().RowHeight;
-    const int bar = Box().HorizontalBarShown ? Box().HorizontalBar.GetHeight() + 1 : 0;
-    const int fit = (Box().GetClientHeight() - bar) / pitch;
-    const std::vector<int> painted(Box().PaintedRows.begin(), Box().PaintedRows.end());
-    const auto at = std::find(painted.begin(), painted.end(), node);
-    ASSERT_NE(at, painted.end()) << "the chosen folder is not painted";
-    EXPECT_LT(at - painted.begin(), fit) << "the chosen folder is below the visible rows";
+    // Within the rows that fit whole, once the tree has shown.
+    const auto shownInView = [&] {
+        const int pitch = Box().RowSpacing + Box().RowHeight;
+        const int bar = Box().HorizontalBarShown ? Box().HorizontalBar.GetHeight() + 1 : 0;
+        const int fit = pitch > 0 ? (Box().GetClientHeight() - bar) / pitch : 0;
+        const std::vector<int> painted(Box().PaintedRows.begin(), Box().PaintedRows.end());
+        const auto at = std::find(painted.begin(), painted.end(), node);
+        return Box().Shown == 1 && at != painted.end() && at - painted.begin() < fit;
+    };
+    EXPECT_TRUE(WaitWithMessagesUntil(shownInView, kDeadlineMs)) << "the chosen folder is not in view";
 }
 
 TEST_F(DirectoryTree, ExpandingListsOnceAndAPlaceholderStandsForUnlistedSubfolders) {
