@@ -36,7 +36,6 @@ bool HasNul(const std::string& s) {
 }
 
 std::atomic<int> g_refusal{static_cast<int>(NoReplaceRefusal::None)};
-std::function<void(const CWString&)> g_beforeSaveRename;
 
 std::atomic<bool> g_hasClaimHook{false};
 std::function<void(const CWString&)>& ClaimHook() {
@@ -57,10 +56,6 @@ int RenameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to) 
 }
 
 } // namespace rg_fs_detail
-
-void SetBeforeSaveRenameHookForTests(std::function<void(const CWString& path)> hook) {
-    g_beforeSaveRename = std::move(hook);
-}
 
 void SetNoReplaceRefusalForTests(NoReplaceRefusal refusal) {
     g_refusal.store(static_cast<int>(refusal), std::memory_order_relaxed);
@@ -760,8 +755,8 @@ FileResult WriteAtomically(const CWString& path, const void* data, std::size_t s
         error = errno;
     if (close(out) != 0 && !error)
         error = errno;
-    if (!error && g_beforeSaveRename)
-        g_beforeSaveRename(path);
+    if (!error && !replace)
+        BeforeClaim(target);
     if (!error) {
         if (!replace)
             error = RenameWithoutReplacing(temp.c_str(), target.c_str(), false);

@@ -174,43 +174,6 @@ FileResult FileResult::FromErrno(int error) noexcept {
     return {status, error};
 }
 
-CWString FileResultReason(const FileResult& result) {
-    if (result.Ok()) {
-        return {};
-    }
-    int error = result.errorNumber;
-    if (error == 0) {
-        // Our own checks: say it the way the system would have.
-        switch (result.status) {
-        case FileStatus::NotFound:
-            error = ENOENT;
-            break;
-        case FileStatus::AlreadyExists:
-            error = EEXIST;
-            break;
-        case FileStatus::AccessDenied:
-            error = EACCES;
-            break;
-        case FileStatus::IsAFolder:
-            error = EISDIR;
-            break;
-        case FileStatus::NotAFolder:
-            error = ENOTDIR;
-            break;
-        case FileStatus::NoSpace:
-            error = ENOSPC;
-            break;
-        default:
-            error = EINVAL;
-            break;
-        }
-    }
-    char buffer[256];
-    // GNU strerror_r: the text may be a static string rather than the buffer.
-    const char* text = strerror_r(error, buffer, sizeof buffer);
-    return CWString::FromUtf8(text ? text : "");
-}
-
 double FileTimeStamp::ToOleDate() const {
     return UnixTimeToLocalOleDate(seconds, nanoseconds);
 }

@@ -38,9 +38,6 @@ struct FileResult {
     static FileResult FromErrno(int error) noexcept;
 };
 
-// The system's own words for why the operation failed (strerror of its
-// errno); empty for Ok.
-CWString FileResultReason(const FileResult& result);
 
 // Attribute bits; the values follow the Windows ones the program was built on.
 constexpr std::uint32_t kAttrReadOnly = 0x1;            // the owner may not write (mode lacks S_IWUSR)
@@ -221,9 +218,7 @@ FileResult WriteNewFileAtomically(const CWString& path, const void* data, std::s
 // FlagAndLinks hard links too (EPERM), so the fallbacks run anywhere.
 enum class NoReplaceRefusal { None, Flag, FlagAndLinks };
 void SetNoReplaceRefusalForTests(NoReplaceRefusal refusal);
-// Test seam: runs just before an atomic write gives its temporary file the
-// target name (the path as the caller gave it), so a test can take the name.
-void SetBeforeSaveRenameHookForTests(std::function<void(const CWString& path)> hook);
-// Test seam: called with a target path just before a move, a copy or a new
-// folder claims that name, so a test can take the name first. Empty: none.
+// Test seam: called with a target path just before a move, a copy, a new
+// folder or a new file's atomic write claims that name, so a test can take
+// the name first. Empty: none.
 void SetBeforeClaimForTests(std::function<void(const CWString& path)> hook);

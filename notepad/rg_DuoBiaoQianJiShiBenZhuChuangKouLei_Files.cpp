@@ -211,7 +211,7 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
         // The page keeps its text, its state and the name it had.
         rg_ui::ShowMessageBox(this,
                               CWString::Const(u"保存失败：\r\n") + target + CWString::Const(u"\r\n\r\n") +
-                                  FileResultReason(written),
+                                  FileFailureReason(written),
                               CWString::Const(u"保存文档"), MB_ICONERROR);
         return 0;
     }

@@ -10,6 +10,7 @@
 #include "base/ui/Dialogs.h"
 #include "controls/MainWindowAccess.h"
 #include "controls/rg_QiaolunShuRuKuangLei.h"
+#include "core/FileHelpers.h"
 #include "core/TextFiles.h"
 #include "text/FastTextSearch.h"
 #include "text/PathText.h"
@@ -43,24 +44,16 @@ void ReadListLines(const CWString& text, rg_WenBenShuZuLei& lines) {
     SplitText(text.View(), u"\r\n", lines.GetList(), true, true);
 }
 
+// The classification's own words where its template explains the failure;
+// the program's common reason otherwise.
 CWString FailureText(const FileResult& result) {
     switch (result.status) {
     case FileStatus::NotFound:
         return Text(u"原文件不存在，或新路径的文件夹无法建立");
     case FileStatus::SameFile:
         return Text(u"不能把文件夹归类到它自己里面");
-    case FileStatus::AccessDenied:
-        return Text(u"没有权限");
-    case FileStatus::InvalidName:
-        return Text(u"新文件名无效");
-    case FileStatus::NoSpace:
-        return Text(u"磁盘空间不足");
-    case FileStatus::SourceKept:
-        return Text(u"已复制到新路径，但原文件无法删除");
-    case FileStatus::NotAFolder:
-        return Text(u"新路径中的某一级不是文件夹");
     default:
-        return CWString(u"无法复制或移动（错误号 ") + IntToText(result.errorNumber) + u"）";
+        return FileFailureReason(result);
     }
 }
 

@@ -543,7 +543,6 @@ TEST_F(FilesTest, AtomicWriteRefusesAFileAnOrdinaryWriteCouldNotChange) {
         if (!row.written) {
             EXPECT_EQ(result.status, FileStatus::AccessDenied);
             EXPECT_EQ(result.errorNumber, EACCES);
-            EXPECT_EQ(FileResultReason(result), CWString::FromUtf8(std::strerror(EACCES)));
         }
         EXPECT_EQ(Read("settings.ini"), row.written ? "new" : "old");
         struct stat st {};
@@ -562,13 +561,13 @@ TEST_F(FilesTest, AtomicWriteOfANewFileNeverReplaces) {
     EXPECT_EQ(WriteNewFileAtomically(Path(u"taken.txt"), "new", 3).status, FileStatus::AlreadyExists);
     EXPECT_EQ(WriteNewFileAtomically(Path(u"dangling"), "new", 3).status, FileStatus::AlreadyExists);
     // A name taken while the temporary file was written.
-    SetBeforeSaveRenameHookForTests([this](const CWString&) { Write("raced.txt", "first"); });
+    SetBeforeClaimForTests([this](const CWString&) { Write("raced.txt", "first"); });
     EXPECT_EQ(WriteNewFileAtomically(Path(u"raced.txt"), "new", 3).status, FileStatus::AlreadyExists);
-    SetBeforeSaveRenameHookForTests({});
+    SetBeforeClaimForTests({});
     const std::u16string longName = std::u16string(256, u'n');
     const FileResult tooLong = WriteNewFileAtomically(Path(longName), "new", 3);
     EXPECT_EQ(tooLong.status, FileStatus::InvalidName);
-    EXPECT_EQ(FileResultReason(tooLong), CWString::FromUtf8(std::strerror(ENAMETOOLONG)));
+    EXPECT_EQ(tooLong.errorNumber, ENAMETOOLONG);
     EXPECT_TRUE(WriteNewFileAtomically(Path(u"fresh.txt"), "new", 3));
     EXPECT_EQ(Read("taken.txt"), "taken");
     EXPECT_EQ(Read("raced.txt"), "first");

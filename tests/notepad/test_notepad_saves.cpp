@@ -4,6 +4,7 @@
 // reports what it could not write; a window closed and made again shows the
 // document of the tab the user picked; the tab and status bar tell the truth
 // after an encoding choice and a save; "软件主页.." follows the banner setting.
+#include "core/FileHelpers.h"
 #include "base/FileSystem.h"
 #include "base/MessagePump.h"
 #include "base/ui/Dialogs.h"
@@ -44,7 +45,7 @@ using rg_ui::seams::ScriptMessageBoxAnswers;
 using rg_ui::seams::TakeRecordedMessageBoxes;
 
 CWString Reason(int error) {
-    return CWString::FromUtf8(std::strerror(error));
+    return FileFailureReason(FileResult::FromErrno(error));
 }
 
 // A small tmpfs over `path` in a mount namespace of this thread's own, so
@@ -305,7 +306,7 @@ TEST_F(NotepadSaves, SaveAllAsClaimsEachNameAndReportsWhatItCannotWrite) {
     rg_JiShiBenWenDang& lengthy = Open(source / longName);
 
     const CWString planted = PathText(out / "a (1).txt");
-    SetBeforeSaveRenameHookForTests([&](const CWString& path) {
+    SetBeforeClaimForTests([&](const CWString& path) {
         if (path == planted && !fs::exists(out / "a (1).txt")) {
             WriteBytes(out / "a (1).txt", "planted");
         }
@@ -313,7 +314,7 @@ TEST_F(NotepadSaves, SaveAllAsClaimsEachNameAndReportsWhatItCannotWrite) {
     TakeRecordedMessageBoxes();
     rg_ui::seams::ScriptFileDialogAnswers({{PathText(out)}});
     window->OnMenuCommand(nullptr, 0, kCmdSaveAllAs);
-    SetBeforeSaveRenameHookForTests({});
+    SetBeforeClaimForTests({});
 
     EXPECT_EQ(ReadBytes(out / "a.txt"), "taken");
     EXPECT_EQ(ReadBytes(out / "a (1).txt"), "planted");

@@ -356,7 +356,7 @@ TEST_F(RenamePage, ATakenNameFailsTheRowAndKeepsBothFiles) {
     // a.txt, x2 and y.txt fail; b.txt and keep.txt keep their names.
     EXPECT_EQ(texts[0], CWString(u"完成，总改名 6 个，成功 1 个，失败 3 个，没有改名 2 个（就是新文件名相同或为空）\r\n\r\n"
                                  u"失败的文件及原因：\r\na.txt → b.txt：同名的文件或文件夹已存在\r\nx2 → same：同名的文件或文件夹已存在\r\n"
-                                 u"y.txt → sub/y.txt：新文件名无效"));
+                                 u"y.txt → sub/y.txt：名称无效"));
     EXPECT_EQ(grid.GetCellText(0, 0), CWString(u"a.txt"));
     EXPECT_EQ(grid.GetCellText(2, 0), CWString(u"same"));
     ASSERT_EQ(page.RenameLog.size(), 1u) << "the log records successful moves only";
