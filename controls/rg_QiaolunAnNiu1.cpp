@@ -8,6 +8,7 @@
 #include "controls/OwnerDrawnFrame.h"
 #include "controls/SvgIcons.h"
 #include "controls/TextMeasure.h"
+#include "controls/UiUtilities.h"
 #include "controls/detail/FieldStream.h"
 #include "controls/rg_QiaolunXuanZhongKuangChanXuanLei1.h"
 
@@ -356,12 +357,18 @@ void rg_QiaolunAnNiu1::OnHoverTick() {
 
 void rg_QiaolunAnNiu1::OnFocusGained() {
     HasFocus = 1;
-    Redraw(); // the focus mark
+    m_focusByKey = IsKeyDown(VK_TAB) != 0;
+    if (m_focusByKey) {
+        Redraw(); // the focus mark
+    }
 }
 
 void rg_QiaolunAnNiu1::OnFocusLost() {
     HasFocus = 0;
-    Redraw();
+    if (m_focusByKey) {
+        m_focusByKey = false;
+        Redraw();
+    }
 }
 
 void rg_QiaolunAnNiu1::OnKeyDown(int key, int keys) {

@@ -156,6 +156,9 @@ public:
     EventSlot<int, int, int> KeyPressed; // key code, key flags
 
 private:
+    // The focus came by Tab or Shift+Tab: only then is the focus mark drawn
+    // (a click shows where the focus is already).
+    bool m_focusByKey = false;
     void OnCreated();
     void OnShown();
     void OnSized(int width, int height);

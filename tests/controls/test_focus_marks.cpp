@@ -7,6 +7,7 @@
 #include "base/ui/CWinForm.h"
 #include "base/ui/InputState.h"
 #include "base/ui/Shell.h"
+#include "base/ui/WinDefs.h"
 #include "base/ui/WindowGeometrySource.h"
 #include "base/ui/detail/WindowBridge.h"
 #include "controls/IconResources.h"
@@ -59,7 +60,8 @@ protected:
         RegisterIconResources();
         rg_ui::InstallWindowGeometrySource();
         rg_ui::SetCursorPositionForTests([] { return rg_ui::CursorPosition{-100, -100}; });
-        rg_ui::SetKeyStateForTests([](int) { return 0; });
+        // Tab is down while its press moves the focus.
+        rg_ui::SetKeyStateForTests([this](int key) { return key == VK_TAB ? tabDown : 0; });
         ASSERT_TRUE(panel.CreateForm());
         panel.Show();
     }
@@ -82,6 +84,7 @@ protected:
 
     std::string folder;
     Panel panel;
+    int tabDown = 0;
 };
 
 TEST_F(FocusMarkTest, TabMovesTheMarkFromControlToControl) {
@@ -128,8 +131,9 @@ TEST_F(FocusMarkTest, TabMovesTheMarkFromControlToControl) {
     QWidget* window = rg_ui::detail::ControlAccess::Widget(panel);
     ASSERT_NE(window, nullptr);
     window->activateWindow();
-    first.DisplayPainter.SetFocus();
+    last.DisplayPainter.SetFocus();
     PumpMessages();
+    EXPECT_EQ(marked(), std::vector<std::string>{}) << "a button focused by a click or the program shows no mark";
 
     struct Step {
         const char* name;
@@ -137,18 +141,20 @@ TEST_F(FocusMarkTest, TabMovesTheMarkFromControlToControl) {
         const char* marked;
     };
     const Step steps[] = {
-        {"start", Qt::NoModifier, "first"},   {"tab_1", Qt::NoModifier, "check"},
+        {"tab_0", Qt::NoModifier, "first"},   {"tab_1", Qt::NoModifier, "check"},
         {"tab_2", Qt::NoModifier, "combo"},   {"tab_3", Qt::NoModifier, "path"},
         {"tab_4", Qt::NoModifier, "last"},    {"shift_tab_1", Qt::ShiftModifier, "path"},
         {"shift_tab_2", Qt::ShiftModifier, "combo"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
-        if (std::string(step.name) != "start") {
+        {
             QWidget* focus = QApplication::focusWidget();
             ASSERT_NE(focus, nullptr);
+            tabDown = 1;
             QTest::keyClick(focus, step.modifiers & Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab,
                             step.modifiers);
+            tabDown = 0;
         }
         PumpMessages();
         EXPECT_EQ(marked(), std::vector<std::string>{step.marked});
