@@ -122,10 +122,18 @@ const DoubleByteDecoder* DoubleByteDecoder::For(std::string_view iconvName) {
 }
 
 std::size_t DoubleByteDecoder::Decode(std::string_view bytes, char16_t* out) const noexcept {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const unsigned char* const end = p + bytes.size();
+    std::size_t at = 0;
+    return DecodePart(bytes, at, bytes.size(), out);
+}
+
+std::size_t DoubleByteDecoder::DecodePart(std::string_view bytes, std::size_t& at, std::size_t stop,
+                                          char16_t* out) const noexcept {
+    const auto* const first = reinterpret_cast<const unsigned char*>(bytes.data());
+    const unsigned char* p = first + at;
+    const unsigned char* const last = first + std::min(stop, bytes.size());
+    const unsigned char* const end = first + bytes.size();
     char16_t* o = out;
-    while (p != end) {
+    while (p < last) {
         const unsigned c = *p;
         if (m_kind[c] == kLead) {
             if (end - p >= 2) {
@@ -143,5 +151,6 @@ std::size_t DoubleByteDecoder::Decode(std::string_view bytes, char16_t* out) con
         *o++ = m_single[c]; // U+FFFD for a refused byte
         ++p;
     }
+    at = static_cast<std::size_t>(p - first);
     return static_cast<std::size_t>(o - out);
 }

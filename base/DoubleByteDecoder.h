@@ -27,6 +27,10 @@ public:
     // Decodes `bytes` into `out`, which has room for bytes.size() units (no
     // byte gives more than one); returns the number of units written.
     std::size_t Decode(std::string_view bytes, char16_t* out) const noexcept;
+    // The same for a stretch: decodes from `at` while it is below `stop` and
+    // moves it on (a pair that starts before `stop` is taken whole, so `at`
+    // may end one past it). Stretch after stretch gives what Decode gives.
+    std::size_t DecodePart(std::string_view bytes, std::size_t& at, std::size_t stop, char16_t* out) const noexcept;
 
 private:
     DoubleByteDecoder() = default;
