@@ -1,5 +1,7 @@
 #include "base/CodePage.h"
 
+#include "base/DoubleByteDecoder.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -271,6 +273,15 @@ bool DecodeInto(iconv_t cd, std::string_view bytes, CWString& text, size_t capac
 }
 
 DecodeResult DecodeWithIconv(std::string_view bytes, const std::string& charset) {
+    if (const DoubleByteDecoder* tables = DoubleByteDecoder::For(charset)) {
+        // No byte gives more than one unit: the text is written in place.
+        DecodeResult result{CWString(), true};
+        if (!bytes.empty()) {
+            char16_t* out = result.text.SetLengthForOverwrite(static_cast<int>(bytes.size()));
+            result.text.Truncate(static_cast<int>(tables->Decode(bytes, out)));
+        }
+        return result;
+    }
     iconv_t cd = ThreadIconvCache().Get(kHostUtf16, charset);
     if (cd == kNoIconv) {
         return {};

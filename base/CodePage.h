@@ -1,6 +1,7 @@
 #pragma once
 // Code pages and charsets: bytes <-> UTF-16 text. UTF-8 and both UTF-16 byte
-// orders are converted here directly; every other charset goes through iconv.
+// orders are converted here directly; every other charset goes through iconv
+// (GBK is decoded by tables of iconv's answers, DoubleByteDecoder.h).
 // Charset names and Windows code page numbers resolve through one alias table;
 // names are compared after ASCII upper-casing. Invalid input never fails a
 // whole conversion: bad bytes decode to U+FFFD and characters that the target

@@ -1,6 +1,7 @@
 # Code pages over iconv, the regex engine over PCRE2 (16-bit), digests over libcrypto.
 target_sources(base PRIVATE
     CodePage.cpp
+    DoubleByteDecoder.cpp
     RegexEngine.cpp
     Digest.cpp
 )

@@ -3,6 +3,7 @@
 #include "base/FileNameCodec.h"
 #include "base/FileSystemPrivate.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -200,4 +201,45 @@ FileResult CopySymbolicLink(const CWString& from, const CWString& to, bool repla
         return FileResult::FromErrno(error);
     }
     return {};
+}
+
+FileStretches::~FileStretches() {
+    if (m_fd >= 0) {
+        close(m_fd);
+    }
+}
+
+FileResult FileStretches::Open(const CWString& path) {
+    if (m_fd >= 0) {
+        close(m_fd);
+    }
+    FileResult result;
+    off_t size = 0;
+    m_fd = OpenRegularFile(path, result, size);
+    m_size = m_fd >= 0 ? static_cast<std::size_t>(size) : 0;
+    m_done = 0;
+    return result;
+}
+
+std::ptrdiff_t FileStretches::Read(char* into, std::size_t room) {
+    if (m_fd < 0) {
+        return -1;
+    }
+    room = std::min(room, m_size - m_done);
+    std::size_t got = 0;
+    while (got < room) {
+        const ssize_t n = read(m_fd, into + got, room - got);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return -1;
+        }
+        if (n == 0) {
+            break; // shrunk since it was opened
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    m_done += got;
+    return static_cast<std::ptrdiff_t>(got);
 }

@@ -44,3 +44,26 @@ private:
 // AlreadyExists unless `replace` is set; then anything but a folder is
 // replaced at once, never leaving the name missing.
 FileResult CopySymbolicLink(const CWString& from, const CWString& to, bool replace);
+
+// A regular file read stretch by stretch into the caller's buffer, which
+// stays in the processor's cache while it is worked on: no mapping to walk
+// page by page and no file-sized buffer the kernel must clear first. The same
+// refusals as ReadFileBytes.
+class FileStretches {
+public:
+    FileStretches() = default;
+    ~FileStretches();
+    FileStretches(const FileStretches&) = delete;
+    FileStretches& operator=(const FileStretches&) = delete;
+
+    FileResult Open(const CWString& path);
+    // The size when opened; reads never go past it.
+    std::size_t Size() const { return m_size; }
+    // Fills `into` with up to `room` bytes; fewer only at the end. -1 on a read error.
+    std::ptrdiff_t Read(char* into, std::size_t room);
+
+private:
+    int m_fd = -1;
+    std::size_t m_size = 0;
+    std::size_t m_done = 0;
+};

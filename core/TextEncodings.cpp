@@ -2,6 +2,7 @@
 
 #include "base/BoxedValues.h"
 #include "base/CodePage.h"
+#include "base/DoubleByteDecoder.h"
 #include "text/TextServices.h"
 
 #include <algorithm>
@@ -198,6 +199,22 @@ bool DecodeBytes(std::string_view bytes, const CWString& from, const CWString& s
 
 bool EncodeBytes(std::u16string_view text, const CWString& to, const CWString& systemName, CMemBlock& bytes) {
     return EncodeKind(text, Classify(to.ToUpper(), systemName), to, bytes);
+}
+
+const DoubleByteDecoder* TableDecoderFor(const CWString& from, const CWString& systemName) {
+    // The way DecodeKind reaches DecodeText.
+    TextEncoding encoding;
+    switch (Classify(from.ToUpper(), systemName)) {
+    case Kind::System:
+        encoding = TextEncoding::System();
+        break;
+    case Kind::Other:
+        encoding = TextEncoding::FromName(from.View());
+        break;
+    default:
+        return nullptr;
+    }
+    return encoding.GetKind() == TextEncoding::Kind::Iconv ? DoubleByteDecoder::For(encoding.GetIconvName()) : nullptr;
 }
 
 } // namespace text_encoding_detail

@@ -57,6 +57,8 @@ void SwapBytePairs(CMemBlock& bytes);
 // when that is empty. The text ends at the first decoded zero.
 void UrlDecode(CWString& text, int mode, const CWString& encoding);
 
+class DoubleByteDecoder;
+
 namespace text_encoding_detail {
 // `name` rewritten as ConvertEncoding rewrites its arguments.
 void NormaliseEncodingName(CWString& name, const CWString& defaultName, const CWString& systemName);
@@ -66,4 +68,6 @@ bool DecodeBytes(std::string_view bytes, const CWString& from, const CWString& s
 // Text to bytes in a normalised encoding, as ConvertEncoding from "UTF-16"
 // would give them. False only for an unknown charset.
 bool EncodeBytes(std::u16string_view text, const CWString& to, const CWString& systemName, CMemBlock& bytes);
+// The tables DecodeBytes decodes `from` with (GBK); nullptr when it decodes it otherwise.
+const DoubleByteDecoder* TableDecoderFor(const CWString& from, const CWString& systemName);
 } // namespace text_encoding_detail

@@ -1,6 +1,7 @@
 #include "core/TextFiles.h"
 
 #include "base/CodePage.h"
+#include "base/DoubleByteDecoder.h"
 #include "base/FileContent.h"
 #include "core/FileHelpers.h"
 #include "core/TextEncodings.h"
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 using text_encoding_detail::DecodeBytes;
 using text_encoding_detail::EncodeBytes;
@@ -45,6 +47,9 @@ int MarkLengthFor(const CWString& encoding, std::string_view bytes) {
     return 0;
 }
 
+bool DetectWhileDecoding(const CWString& path, const CWString& defaultEncoding, const CWString& systemName,
+                         CWString& encoding, CWString& text);
+
 // What DecodeTextFileBytes and ReadTextFile share: the text, without copying
 // it into a byte block for callers that want the text. With a path, `bytes`
 // comes back empty.
@@ -52,7 +57,16 @@ TextFileStatus DecodeToText(CMemBlock& bytes, const CWString& path, CWString& en
                             CMemBlock* rawBytes, const CWString& defaultName, CWString& text) {
     const CWString defaultEncoding = MeansNoDefault(defaultName) ? CWString() : defaultName;
     TextFileStatus status = TextFileStatus::Ok;
-    // A file is decoded straight from its mapping: its bytes are not kept.
+    const CWString systemName = SystemEncodingName();
+    if (!path.IsEmpty() && encoding.IsEmpty() && !IsGiven(rawBytes) &&
+        DetectWhileDecoding(path, defaultEncoding, systemName, encoding, text)) {
+        bytes.Free();
+        if (IsGiven(hasMark)) {
+            hasMark->Value = false;
+        }
+        return status;
+    }
+    // Otherwise a file is decoded straight from its mapping: its bytes are not kept.
     MappedFileBytes file;
     std::string_view view = bytes.View();
     if (!path.IsEmpty()) {
@@ -67,7 +81,6 @@ TextFileStatus DecodeToText(CMemBlock& bytes, const CWString& path, CWString& en
         }
     }
 
-    const CWString systemName = SystemEncodingName();
     int markLength = 0;
     if (!encoding.IsEmpty()) {
         NormaliseEncodingName(encoding, defaultEncoding, systemName);
@@ -89,71 +102,156 @@ TextFileStatus DecodeToText(CMemBlock& bytes, const CWString& path, CWString& en
 
 } // namespace
 
+namespace {
+
 // Scanned left to right, the bytes split into ASCII, valid 2- and 3-byte
 // sequences and stray bytes. A sequence's trailing bytes are continuation
 // bytes, which never start one, so whether a byte starts a valid sequence
 // depends only on the bytes after it: the counts come out of independent
 // per-byte tests, eight bytes at a time, with no branch per byte (dense
-// Chinese text in GBK has almost no ASCII to skip).
-bool LooksLikeUtf8(std::string_view bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const size_t n = bytes.size();
-    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-    const auto load = [p](size_t at) {
-        std::uint64_t word;
-        std::memcpy(&word, p + at, 8);
-        return word;
-    };
-    // Bit 7 of each byte: 10xxxxxx, 110xxxxx, 1110xxxx.
-    const auto continuation = [](std::uint64_t w) { return w & ~(w << 1) & kHigh; };
-    const auto lead2 = [](std::uint64_t w) { return w & (w << 1) & ~(w << 2) & kHigh; };
-    const auto lead3 = [](std::uint64_t w) { return w & (w << 1) & (w << 2) & ~(w << 3) & kHigh; };
-    // Per-byte counters (0 or 1 added per word, so 255 words at most), summed
-    // across the bytes when they could overflow: no popcount instruction needed.
-    const auto sumBytes = [](std::uint64_t counters) {
-        return static_cast<size_t>(((counters & 0x00FF00FF00FF00FFULL) + ((counters >> 8) & 0x00FF00FF00FF00FFULL)) *
-                                       0x0001000100010001ULL >>
-                                   48);
-    };
+// Chinese text in GBK has almost no ASCII to skip). Being per byte, they
+// also add up stretch by stretch.
+struct Utf8Tally {
     size_t nonAscii = 0;
     size_t valid2 = 0;
     size_t valid3 = 0;
-    size_t i = 0;
-    // Whole words whose two following bytes are in the block too.
-    while (i + 10 <= n) {
-        std::uint64_t high = 0;
-        std::uint64_t two = 0;
-        std::uint64_t three = 0;
-        for (int words = 0; words < 255 && i + 10 <= n; ++words, i += 8) {
-            const std::uint64_t w = load(i);
-            if ((w & kHigh) == 0) {
+
+    // The bytes from `from` up to `to`; the tests look past `to` into the rest of `bytes`.
+    void Add(std::string_view bytes, size_t from, size_t to) {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+        const size_t n = bytes.size();
+        constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+        const auto load = [p](size_t at) {
+            std::uint64_t word;
+            std::memcpy(&word, p + at, 8);
+            return word;
+        };
+        // Bit 7 of each byte: 10xxxxxx, 110xxxxx, 1110xxxx.
+        const auto continuation = [](std::uint64_t w) { return w & ~(w << 1) & kHigh; };
+        const auto lead2 = [](std::uint64_t w) { return w & (w << 1) & ~(w << 2) & kHigh; };
+        const auto lead3 = [](std::uint64_t w) { return w & (w << 1) & (w << 2) & ~(w << 3) & kHigh; };
+        // Per-byte counters (0 or 1 added per word, so 255 words at most), summed
+        // across the bytes when they could overflow: no popcount instruction needed.
+        const auto sumBytes = [](std::uint64_t counters) {
+            return static_cast<size_t>(((counters & 0x00FF00FF00FF00FFULL) +
+                                        ((counters >> 8) & 0x00FF00FF00FF00FFULL)) *
+                                           0x0001000100010001ULL >>
+                                       48);
+        };
+        size_t i = from;
+        // Whole words whose two following bytes are in the block too.
+        while (i + 8 <= to && i + 10 <= n) {
+            std::uint64_t high = 0;
+            std::uint64_t two = 0;
+            std::uint64_t three = 0;
+            for (int words = 0; words < 255 && i + 8 <= to && i + 10 <= n; ++words, i += 8) {
+                const std::uint64_t w = load(i);
+                if ((w & kHigh) == 0) {
+                    continue;
+                }
+                const std::uint64_t next1 = continuation(load(i + 1));
+                high += (w & kHigh) >> 7;
+                two += (lead2(w) & next1) >> 7;
+                three += (lead3(w) & next1 & continuation(load(i + 2))) >> 7;
+            }
+            nonAscii += sumBytes(high);
+            valid2 += sumBytes(two);
+            valid3 += sumBytes(three);
+        }
+        const auto isContinuation = [p, n](size_t at) { return at < n && (p[at] & 0xC0) == 0x80; };
+        for (; i < to; ++i) {
+            const unsigned char c = p[i];
+            if (c < 0x80) {
                 continue;
             }
-            const std::uint64_t next1 = continuation(load(i + 1));
-            high += (w & kHigh) >> 7;
-            two += (lead2(w) & next1) >> 7;
-            three += (lead3(w) & next1 & continuation(load(i + 2))) >> 7;
-        }
-        nonAscii += sumBytes(high);
-        valid2 += sumBytes(two);
-        valid3 += sumBytes(three);
-    }
-    const auto isContinuation = [p, n](size_t at) { return at < n && (p[at] & 0xC0) == 0x80; };
-    for (; i < n; ++i) {
-        const unsigned char c = p[i];
-        if (c < 0x80) {
-            continue;
-        }
-        ++nonAscii;
-        if ((c & 0xE0) == 0xC0 && isContinuation(i + 1)) {
-            ++valid2;
-        } else if ((c & 0xF0) == 0xE0 && isContinuation(i + 1) && isContinuation(i + 2)) {
-            ++valid3;
+            ++nonAscii;
+            if ((c & 0xE0) == 0xC0 && isContinuation(i + 1)) {
+                ++valid2;
+            } else if ((c & 0xF0) == 0xE0 && isContinuation(i + 1) && isContinuation(i + 2)) {
+                ++valid3;
+            }
         }
     }
-    const size_t valid = valid2 + valid3;
-    const size_t stray = nonAscii - 2 * valid2 - 3 * valid3;
-    return nonAscii != 0 && valid > stray;
+
+    bool LooksLikeUtf8() const {
+        const size_t valid = valid2 + valid3;
+        const size_t stray = nonAscii - 2 * valid2 - 3 * valid3;
+        return nonAscii != 0 && valid > stray;
+    }
+};
+
+// DetectEncoding and DecodeBytes in one pass over a large file, read stretch
+// by stretch into a buffer that stays in the cache, where only the UTF-8
+// check is left to choose between UTF-8 and a fallback decoded by tables
+// (GBK): the fallback is decoded as the check goes. False, with nothing set,
+// for every other file, and as soon as the bytes so far look like UTF-8: the
+// two passes over the whole file then decide.
+bool DetectWhileDecoding(const CWString& path, const CWString& defaultEncoding, const CWString& systemName,
+                         CWString& encoding, CWString& text) {
+    constexpr size_t kFrom = 1 << 20;
+    constexpr size_t kStretch = 128 * 1024;
+    FileStretches file;
+    if (!file.Open(path).Ok() || file.Size() < kFrom) {
+        return false;
+    }
+    CWString fallback = defaultEncoding;
+    if (fallback.IsEmpty()) {
+        fallback = systemName.IsEmpty() ? CWString::Const(u"GBK") : systemName;
+    }
+    const DoubleByteDecoder* tables = text_encoding_detail::TableDecoderFor(fallback, systemName);
+    if (!tables) {
+        return false;
+    }
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kStretch);
+    size_t held = 0; // bytes in the buffer
+    size_t skip = 0; // of them, already decoded (the second byte of a pair)
+    Utf8Tally tally;
+    CWString decoded;
+    char16_t* out = nullptr;
+    size_t used = 0;
+    for (bool first = true;; first = false) {
+        const std::ptrdiff_t got = file.Read(buffer.get() + held, kStretch - held);
+        if (got < 0) {
+            return false;
+        }
+        held += static_cast<size_t>(got);
+        const std::string_view bytes(buffer.get(), held);
+        const bool atEnd = held < kStretch;
+        // A byte-order mark or a zero byte decides before the check.
+        if (first && (held < 2 || bytes[0] == '\xEF' || bytes[0] == '\xFF' || bytes[0] == '\xFE' || bytes[0] == 0 ||
+                      bytes[1] == 0)) {
+            return false;
+        }
+        // The tests of a byte look two bytes on: the last two wait for the next stretch.
+        const size_t stop = atEnd ? held : held - 2;
+        tally.Add(bytes, 0, stop);
+        if (tally.LooksLikeUtf8()) {
+            return false;
+        }
+        if (!out) {
+            out = decoded.SetLengthForOverwrite(static_cast<int>(file.Size()));
+        }
+        size_t at = skip;
+        used += tables->DecodePart(bytes, at, stop, out + used);
+        if (atEnd) {
+            break;
+        }
+        std::memmove(buffer.get(), buffer.get() + stop, held - stop);
+        held -= stop;
+        skip = at - stop;
+    }
+    decoded.Truncate(static_cast<int>(used));
+    encoding = fallback;
+    text = std::move(decoded);
+    return true;
+}
+
+} // namespace
+
+bool LooksLikeUtf8(std::string_view bytes) {
+    Utf8Tally tally;
+    tally.Add(bytes, 0, bytes.size());
+    return tally.LooksLikeUtf8();
 }
 
 bool LooksLikeUtf8(const CMemBlock& bytes) {

@@ -42,6 +42,29 @@ inline std::int32_t CountHits(const std::uint64_t* bits, const char16_t* name, s
     return hits;
 }
 
+// One of 64 bits for a code unit: a name's mark is the union of its units'
+// bits. A unit whose bit is not in the reference's mark is not among the
+// reference's units, so the bits of a name's mark missing from the
+// reference's count distinct units that miss: a lower bound of its misses.
+inline std::uint64_t UnitBit(char16_t c) {
+    return std::uint64_t(1) << ((c ^ (c >> 6)) & 63);
+}
+
+std::uint64_t NameMark(std::u16string_view name) {
+    std::uint64_t mark = 0;
+    for (char16_t c : name)
+        mark |= UnitBit(c);
+    return mark;
+}
+
+// Bits set, without a branch (the build targets processors without a popcount instruction).
+inline std::int32_t BitCount(std::uint64_t bits) {
+    bits -= (bits >> 1) & 0x5555555555555555ULL;
+    bits = (bits & 0x3333333333333333ULL) + ((bits >> 2) & 0x3333333333333333ULL);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<std::int32_t>((bits * 0x0101010101010101ULL) >> 56);
+}
+
 std::int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -122,7 +145,29 @@ void DuplicateComparison::Prepare() {
                 static_cast<std::int64_t>(m_options.SimilarityThreshold) * static_cast<std::int64_t>(n);
             m_needHits[n] = static_cast<std::int32_t>(scaled <= 0 ? 0 : (scaled + 99) / 100);
         }
+        m_names.clear();
+        m_names.reserve(static_cast<std::size_t>(m_count));
+        for (std::int32_t k = 0; k < m_count; ++k) {
+            if (IsMatched(k))
+                continue;
+            const auto u = static_cast<std::size_t>(k);
+            const std::u16string_view name(m_nameUnits.data() + m_nameStarts[u], m_nameStarts[u + 1] - m_nameStarts[u]);
+            const auto length = static_cast<std::int32_t>(name.size());
+            m_names.push_back({NameMark(name), k, length, length - m_needHits[name.size()]});
+        }
+        m_namesDropped = 0;
     }
+}
+
+void DuplicateComparison::DropMatchedNames() {
+    // Dropping costs a pass over the list: worth it once a few percent of it are matched.
+    {
+        std::lock_guard lock(m_state.ResultLock);
+        if (m_namesDropped * 32 < m_names.size())
+            return;
+        m_namesDropped = 0;
+    }
+    std::erase_if(m_names, [this](const NameEntry& entry) { return IsMatched(entry.Index); });
 }
 
 void DuplicateComparison::OpenCache() {
@@ -178,6 +223,8 @@ void DuplicateComparison::Run() {
         if (oneBlock) {
             m_pending.fetch_add(1);
             RunBlock(record, 0);
+            if (!record.ContentKind)
+                DropMatchedNames();
             continue;
         }
         for (std::int32_t first = 0; first < m_count && !Stopping(); first += m_block) {
@@ -196,6 +243,8 @@ void DuplicateComparison::Run() {
             }
         }
         WaitForTasks();
+        if (!record.ContentKind)
+            DropMatchedNames();
     }
 
     // The last task wakes the driver just before it leaves the pool's hands.
@@ -231,6 +280,7 @@ bool DuplicateComparison::TakeReference(TaskRecord& record, std::int32_t i) {
         record.ReferenceChars.Add(c);
         m_charBits[c >> 6] |= std::uint64_t(1) << (c & 63);
     }
+    m_referenceMark = NameMark(name);
     return true;
 }
 
@@ -332,26 +382,43 @@ std::int32_t DuplicateComparison::CountNameHitsUpTo(const char16_t* name, std::i
 }
 
 void DuplicateComparison::RunNameBlock(TaskRecord& record, std::int32_t first, std::int32_t end) {
-    // CompareFilePair for names, with the loop's invariants taken out of it.
+    // CompareFilePair for names, with the loop's invariants taken out of it,
+    // over the candidates not yet matched. A name whose units miss the
+    // reference's more often than its length allows, by their marks alone,
+    // is out of reach without looking at its units.
     const std::int64_t referenceLength = record.ReferenceLength;
     const std::int32_t reference = record.ReferenceIndex;
+    const std::uint64_t outside = ~m_referenceMark;
     const std::size_t* starts = m_nameStarts.data();
     const char16_t* units = m_nameUnits.data();
     const std::uint64_t* bits = m_charBits.data();
     const std::int32_t* needHits = m_needHits.data();
-    for (std::int32_t j = std::max(0, first); j < end; ++j) {
-        if ((j & 255) == 0 && Stopping())
+    const auto byIndex = [](const NameEntry& entry, std::int32_t index) { return entry.Index < index; };
+    const NameEntry* const all = m_names.data();
+    const NameEntry* entry = std::lower_bound(all, all + m_names.size(), first, byIndex);
+    const NameEntry* const last = std::lower_bound(all, all + m_names.size(), end, byIndex);
+    while (entry != last) {
+        if (Stopping())
             break;
-        if (j == reference || IsMatched(j))
-            continue;
-        const auto u = static_cast<std::size_t>(j);
-        const auto n = static_cast<std::int32_t>(starts[u + 1] - starts[u]);
-        const std::int64_t difference = n > referenceLength ? n - referenceLength : referenceLength - n;
-        if (difference > std::min<std::int64_t>(n, referenceLength) || n == 0)
-            continue;
-        const std::int32_t need = needHits[n];
-        if (CountHits(bits, units + starts[u], n, need) >= need)
-            RecordMatch(record, j);
+        // Rounds of at most 256 names between looks at the stop flag. Nearly
+        // every name fails the gates: they are tested together, so that the
+        // branch is taken the same way almost always.
+        for (const NameEntry* const stop = entry + std::min<std::ptrdiff_t>(last - entry, 256); entry != stop;
+             ++entry) {
+            const std::int64_t n = entry->Length;
+            // Length gate: one more than twice the other is never similar.
+            const bool out = (n > 2 * referenceLength) | (referenceLength > 2 * n) |
+                             (BitCount(entry->Mark & outside) > entry->AllowedMisses);
+            if (out)
+                continue;
+            const std::int32_t j = entry->Index;
+            if (n == 0 || j == reference || IsMatched(j))
+                continue;
+            const std::int32_t need = needHits[n];
+            if (CountHits(bits, units + starts[static_cast<std::size_t>(j)], static_cast<std::int32_t>(n), need) >=
+                need)
+                RecordMatch(record, j);
+        }
     }
 }
 
@@ -458,6 +525,7 @@ void DuplicateComparison::RecordMatch(TaskRecord& record, std::int32_t j) {
         m_matched[static_cast<std::size_t>(i)].store(1, std::memory_order_relaxed);
         m_state.MatchedCandidates.Add(j);
         m_state.MatchedCandidates.Add(i);
+        ++m_namesDropped;
         switch (m_options.Listing) {
         case 0:
             break;

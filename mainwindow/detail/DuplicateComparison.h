@@ -154,6 +154,19 @@ private:
     std::vector<std::size_t> m_nameStarts;                  // m_count + 1 entries
     std::vector<std::int32_t> m_needHits;                   // by name length: hits that reach the threshold
     std::vector<std::uint64_t> m_charBits;                  // "文件名": the reference's code units, one bit each
+    // "文件名": the candidates not yet matched, in index order, each with its
+    // name's length and the mark of its code units (NameMark). The driver
+    // drops matched ones between references; tasks only read the list.
+    struct NameEntry {
+        std::uint64_t Mark;
+        std::int32_t Index;
+        std::int32_t Length;
+        std::int32_t AllowedMisses; // the length less the hits it needs
+    };
+    std::vector<NameEntry> m_names;
+    std::size_t m_namesDropped = 0;    // matched since the list was last made
+    std::uint64_t m_referenceMark = 0; // NameMark of the reference's name
+    void DropMatchedNames();
     std::unique_ptr<std::atomic<std::uint8_t>[]> m_matched; // written under ResultLock
     bool m_cacheInFile = false;
     // The memory cache: samples texts in blocks that never move, so tasks

@@ -1,4 +1,5 @@
 #include "base/CodePage.h"
+#include "base/DoubleByteDecoder.h"
 
 #include "tests/support/PrintRows.h"
 #include "tests/support/PrintTo.h"
@@ -6,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cerrno>
+#include <cstdint>
+#include <iconv.h>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -301,3 +307,97 @@ TEST(CodePage, EncodingLongerThanTwoBytesPerUnitGrows) {
 }
 
 } // namespace
+
+namespace {
+
+// GBK as iconv decodes it, step by step: a byte iconv refuses, alone or as
+// the lead of a pair, gives U+FFFD and the next byte starts afresh; a lead
+// byte cut off by the end gives U+FFFD.
+std::u16string GbkByIconv(std::string_view bytes) {
+    const char* utf16 = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+    const iconv_t cd = iconv_open(utf16, "CP936");
+    EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    std::u16string text(bytes.size() + 1, u'\0');
+    auto* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    auto* out = reinterpret_cast<char*>(text.data());
+    std::size_t outLeft = text.size() * 2;
+    while (inLeft > 0 && iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1)) {
+        const int error = errno;
+        *reinterpret_cast<char16_t*>(out) = 0xFFFD;
+        out += 2;
+        outLeft -= 2;
+        if (error == EINVAL)
+            break;
+        ++in;
+        --inLeft;
+    }
+    iconv_close(cd);
+    text.resize(text.size() - outLeft / 2);
+    return text;
+}
+
+std::u16string GbkByTables(std::string_view bytes) {
+    const DoubleByteDecoder* decoder = DoubleByteDecoder::For("CP936");
+    EXPECT_NE(decoder, nullptr);
+    std::u16string text(bytes.size(), u'\0');
+    text.resize(decoder ? decoder->Decode(bytes, text.data()) : 0);
+    return text;
+}
+
+} // namespace
+
+TEST(CodePage, GbkTablesDecodeAsIconvDoes) {
+    std::uint32_t state = 7;
+    const auto next = [&] {
+        state = state * 1103515245u + 12345u;
+        return static_cast<unsigned char>(state >> 16);
+    };
+    std::string everyPair; // each byte, then each byte before each byte, between ASCII
+    for (int first = 0; first < 256; ++first) {
+        for (int second = 0; second < 256; ++second) {
+            everyPair += static_cast<char>(first);
+            everyPair += static_cast<char>(second);
+            everyPair += 'a';
+        }
+    }
+    std::string soup; // high bytes mostly: leads next to refused trails and lone bytes
+    for (int k = 0; k < 200000; ++k) {
+        const unsigned char b = next();
+        soup += static_cast<char>(b % 5 == 0 ? b & 0x7F : b | 0x80);
+    }
+    const std::string dense = "\xD6\xD0\xCE\xC4\xB2\xE2\xCA\xD4\xA1\xA3\xB5\xC4\xD2\xBB";
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"every pair", everyPair},
+        {"byte soup", soup},
+        {"dense text", dense + dense + dense},
+        {"a lead byte at the end", dense + "\xD6"},
+        {"a lead byte before a refused trail", "\x81\x30\x81\x7F\x81\xFF"},
+        {"the euro sign and a refused byte", "\x80\xFF"},
+        {"zero bytes", std::string("a\0\xD6\0", 4)},
+        {"empty", ""},
+    };
+    // Texts of up to 200,000 units: a difference is told by where it starts.
+    const auto firstDifference = [](const std::u16string& a, const std::u16string& b) {
+        return std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin();
+    };
+    for (const Case& c : cases) {
+        const std::u16string expected = GbkByIconv(c.bytes);
+        const std::u16string tables = GbkByTables(c.bytes);
+        const std::u16string decoded = DecodeText(c.bytes, CodePages::kGbk).text.ToU16();
+        EXPECT_TRUE(tables == expected) << c.name << ": from unit " << firstDifference(tables, expected);
+        EXPECT_TRUE(decoded == expected) << c.name << ": from unit " << firstDifference(decoded, expected);
+    }
+}
+
+TEST(CodePage, TablesTakeOverOnlyCharsetsOfSingleBytesAndPairs) {
+    EXPECT_NE(DoubleByteDecoder::For("CP936"), nullptr);
+    EXPECT_EQ(DoubleByteDecoder::For("UTF-8"), nullptr);
+    // GB18030's four-byte sequences do not fit pairs.
+    EXPECT_EQ(DoubleByteDecoder::Build("GB18030"), nullptr);
+    EXPECT_EQ(DoubleByteDecoder::Build("NO-SUCH-CHARSET"), nullptr);
+}

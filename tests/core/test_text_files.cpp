@@ -237,6 +237,61 @@ TEST_F(TextFiles, EveryKindOfFileIsDetectedAlikeAtAnySizeAndEnd) {
     }
 }
 
+TEST_F(TextFiles, LargeFilesReadAsTheirBytesDecodeInMemory) {
+    // Files past 1 MiB are read a stretch at a time, checked and decoded as
+    // they come: the same name and text as the bytes decoded whole, with
+    // pairs and sequences cut by the stretches at every place.
+    const auto repeat = [](const std::string& piece, std::size_t size) {
+        std::string out;
+        while (out.size() < size)
+            out += piece;
+        return out;
+    };
+    const std::string gbk = "\xD6\xD0\xCE\xC4\xB5\xC4\xCE\xC4\xB1\xBE\xA3\xAC";
+    const std::string utf8 = "\xE4\xB8\xAD\xE6\x96\x87 text ";
+    const std::size_t mib = 1 << 20;
+    const struct {
+        const char* row;
+        std::string bytes;
+        const char16_t* defaultName;
+        const char16_t* detected;
+    } cases[] = {
+        {"dense_gbk", repeat(gbk, mib + 100), u"", u"GBK"},
+        {"gbk_pairs_across_every_stretch", "a" + repeat(gbk, mib + 7), u"", u"GBK"},
+        {"gbk_cut_lead_at_the_end", repeat(gbk, mib) + "\xD6", u"", u"GBK"},
+        {"exactly_one_mib", repeat(gbk, mib).substr(0, mib), u"", u"GBK"},
+        {"refused_bytes", repeat(gbk + "\x80\xFF\x81\x30 ", mib + 3), u"", u"GBK"},
+        {"ascii_only", repeat("plain text\r\n", mib + 5), u"", u"GBK"},
+        {"utf8", repeat(utf8, mib + 9), u"", u"UTF-8"},
+        {"ascii_then_utf8", repeat("plain ", mib) + utf8, u"", u"UTF-8"},
+        {"gbk_then_more_utf8", repeat(gbk, mib / 2) + repeat(utf8, 2 * mib), u"", u"UTF-8"},
+        {"utf8_then_more_gbk", repeat(utf8, 200 * 1024) + repeat(gbk, 2 * mib), u"", u"GBK"},
+        {"default_without_tables", repeat("\xC1\x63", mib), u"Big5", u"Big5"},
+        {"default_gbk", repeat(gbk, mib), u"GBK", u"GBK"},
+        {"utf8_mark", "\xEF\xBB\xBF" + repeat(gbk, mib), u"", u"UTF-8"},
+        {"utf16_without_mark", repeat(std::string("a\0-N", 4), mib), u"", u"UTF-16"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        MakeFile("f.txt", c.bytes);
+        CWString encoding;
+        rg_LuoJiXingLei hasMark(true);
+        TextFileStatus status = TextFileStatus::ReadFailed;
+        const CWString text = ReadTextFile(Path("f.txt"), encoding, &hasMark, c.defaultName, &status);
+        EXPECT_EQ(status, TextFileStatus::Ok);
+        EXPECT_EQ(encoding, c.detected);
+        EXPECT_EQ(encoding, DetectEncoding(c.bytes, false, nullptr, c.defaultName));
+        EXPECT_EQ(hasMark.Value, c.bytes.starts_with("\xEF\xBB\xBF"));
+        CMemBlock inMemory = Bytes(c.bytes);
+        CWString again;
+        DecodeTextFileBytes(inMemory, CWString(), again, nullptr, nullptr, c.defaultName);
+        EXPECT_EQ(again, encoding);
+        const std::u16string_view whole = inMemory.TextView();
+        EXPECT_EQ(text.GetLength(), static_cast<int>(whole.size()));
+        EXPECT_TRUE(whole == text.View());
+    }
+}
+
 TEST_F(TextFiles, MarkOfAnotherEncodingIsDecodedAsText) {
     const std::string bytes = "\xEF\xBB\xBF"
                               "abc";

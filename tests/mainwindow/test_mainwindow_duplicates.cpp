@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <iterator>
 #include <set>
 #include <string>
@@ -431,6 +433,79 @@ TEST_F(DuplicateComparisonTest, RowsDoNotDependOnHowTheWorkIsSplit) {
                 } else {
                     EXPECT_EQ(rows.size(), first.size()); // which copy is left out follows the finishing order
                 }
+            }
+        }
+    }
+}
+
+// The rule for names as it reads, pair by pair: every reference not yet
+// matched in order, every other candidate not yet matched in order, the
+// length gate, and the share of the candidate's units found among the
+// reference's. The rows of "列出所有" on one thread.
+std::vector<std::u16string> NameRowsByTheRule(const std::vector<std::u16string>& names, std::int32_t threshold) {
+    std::vector<std::u16string> rows;
+    std::vector<bool> matched(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (matched[i])
+            continue;
+        const std::set<char16_t> units(names[i].begin(), names[i].end());
+        const auto referenceLength = static_cast<std::int64_t>(names[i].size());
+        bool listed = false;
+        for (std::size_t j = 0; j < names.size(); ++j) {
+            if (j == i || matched[j])
+                continue;
+            const auto length = static_cast<std::int64_t>(names[j].size());
+            if (std::abs(length - referenceLength) > std::min(length, referenceLength) || length == 0)
+                continue;
+            const auto hits =
+                std::count_if(names[j].begin(), names[j].end(), [&](char16_t c) { return units.count(c); });
+            if (hits * 100 < std::int64_t(threshold) * length)
+                continue;
+            matched[i] = matched[j] = true;
+            if (!listed)
+                rows.push_back(names[i] + u".txt");
+            listed = true;
+            rows.push_back(names[j] + u".txt");
+        }
+    }
+    return rows;
+}
+
+TEST_F(DuplicateComparisonTest, NamesGiveTheRowsOfTheRuleAtEveryThreshold) {
+    // Short names over a few units, Latin and ideographs, so that many pairs
+    // sit right at a threshold: one miss more or less decides them.
+    const std::u16string alphabet = u"ab 8_一会议0z";
+    std::uint32_t state = 99;
+    const auto next = [&](std::uint32_t n) {
+        state = state * 214013u + 2531011u;
+        return ((state >> 16) & 0x7FFF) % n;
+    };
+    std::vector<std::u16string> names;
+    for (int k = 0; k < 400; ++k) {
+        std::u16string name;
+        for (std::uint32_t c = 0, n = 1 + next(14); c < n; ++c)
+            name += alphabet[next(static_cast<std::uint32_t>(alphabet.size()))];
+        names.push_back(name);
+        candidates.Add(CWString(u"/d/") + std::u16string_view(name) + u".txt");
+    }
+    options.ContentKind = 0;
+    options.Listing = 1;
+    for (const std::int32_t threshold : {0, 1, 34, 50, 67, 75, 80, 90, 99, 100, 101}) {
+        SCOPED_TRACE(threshold);
+        const std::vector<std::u16string> expected = NameRowsByTheRule(names, threshold);
+        options.SimilarityThreshold = threshold;
+        for (const std::int32_t blockSize : {0, 1, 37}) {
+            SCOPED_TRACE(blockSize);
+            matched.Clear();
+            options.BlockSize = blockSize;
+            std::vector<std::u16string> rows = Names(Run());
+            if (blockSize == 0) {
+                EXPECT_EQ(rows, expected); // one block on the driver: in the rule's order
+            } else {
+                std::vector<std::u16string> sorted = expected;
+                std::sort(sorted.begin(), sorted.end());
+                std::sort(rows.begin(), rows.end());
+                EXPECT_EQ(rows, sorted);
             }
         }
     }
