@@ -33,6 +33,12 @@ public:
     void SetText(const CWString& text);
     std::string GetTextUtf8();
     void SetTextUtf8(const std::string& text);
+    // A file's text in place of the whole text: a new document built by the
+    // component's loader, with the line-end mode, read-only state and undo
+    // collection of the one it replaces, unmodified, nothing to undo, shown
+    // from its top. No modification notice is raised for it; the update UI
+    // event reports the change of content.
+    void LoadText(const CWString& text);
     CWString GetLine(int line);
     void ReplaceSelection(const CWString& text);
     CWString GetSelectionText();
