@@ -32,15 +32,6 @@ std::int64_t ElapsedSince(std::uint32_t start) {
     return static_cast<std::int64_t>(static_cast<std::int32_t>(GetTickCount() - start));
 }
 
-// The file's text is not an insertion of the user's: the editor takes it as
-// a new document, so the insert check never sees it (a file of one control
-// character stays as it is), nothing of it can be undone, and it is put in
-// whole (SCI_SETTEXT would stop at a zero unit and a later save would cut the
-// file there).
-void PutText(rg_QiaolunHuoHuaBianJiKuang1& editor, const CWString& text) {
-    editor.LoadText(text);
-}
-
 bool IsUtf16(const CWString& encoding) {
     return encoding == u"UTF-16LE" || encoding == u"UTF-16";
 }
@@ -106,9 +97,17 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::LoadDocument(rg_JiShiBenWenDang& docu
                 Menus.SetChecked(kCmdWrap, false);
             }
             editor.SendEditor(SCI_SETREADONLY, 0);
-            PutText(editor, text);
+            // The file's text is not an insertion of the user's: the editor
+            // takes it as a new document, so the insert check never sees it (a
+            // file of one control character stays as it is), nothing of it can
+            // be undone, and it is put in whole (SCI_SETTEXT would stop at a
+            // zero unit and a later save would cut the file there).
+            const bool shown = editor.LoadText(text);
+            if (!shown) {
+                editor.SendEditor(SCI_CLEARALL); // out of memory: nothing of the old page stays
+            }
             document.DisplayMilliseconds = ElapsedSince(displayStart);
-            if (status == TextFileStatus::Ok) {
+            if (status == TextFileStatus::Ok && shown) {
                 m_unreadable.erase(&document);
             } else {
                 // An empty page in place of a file that is there must never

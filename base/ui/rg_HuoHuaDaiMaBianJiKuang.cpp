@@ -177,10 +177,18 @@ void rg_HuoHuaDaiMaBianJiKuang::SetTextUtf8(const std::string& text) {
     SendEditor(SCI_SETTEXT, 0, text.c_str());
 }
 
-void rg_HuoHuaDaiMaBianJiKuang::LoadText(const CWString& text) {
+namespace {
+bool g_failLoads = false;
+} // namespace
+
+void rg_HuoHuaDaiMaBianJiKuang::FailLoadsForTests(bool fail) {
+    g_failLoads = fail;
+}
+
+bool rg_HuoHuaDaiMaBianJiKuang::LoadText(const CWString& text) {
     ScintillaWidget* editor = Editor(*this);
-    if (!editor) {
-        return;
+    if (!editor || g_failLoads) {
+        return false;
     }
     const std::u16string_view units = text.View();
     const size_t bytes = Utf8Length(units);
@@ -192,8 +200,7 @@ void rg_HuoHuaDaiMaBianJiKuang::LoadText(const CWString& text) {
         editor->SendScintilla(QsciScintillaBase::SCI_CREATELOADER, static_cast<unsigned long>(bytes + 1),
                               QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE));
     if (!loader) {
-        SetText(text);
-        return;
+        return false;
     }
     // The text goes in as UTF-8 through one reused buffer, a pair of
     // surrogates never split between two pieces.
@@ -211,8 +218,7 @@ void rg_HuoHuaDaiMaBianJiKuang::LoadText(const CWString& text) {
     }
     if (!filled) {
         loader->Release();
-        SetText(text);
-        return;
+        return false;
     }
     const long eolMode = editor->SendScintilla(SCI_GETEOLMODE);
     const long readOnly = editor->SendScintilla(SCI_GETREADONLY);
@@ -228,6 +234,7 @@ void rg_HuoHuaDaiMaBianJiKuang::LoadText(const CWString& text) {
     editor->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, 0UL);
     // The component raises no update of its own for a document put in place.
     FireIfListening(UpdateUI, SC_UPDATE_CONTENT);
+    return true;
 }
 
 CWString rg_HuoHuaDaiMaBianJiKuang::GetText() {

@@ -37,8 +37,11 @@ public:
     // component's loader, with the line-end mode, read-only state and undo
     // collection of the one it replaces, unmodified, nothing to undo, shown
     // from its top. No modification notice is raised for it; the update UI
-    // event reports the change of content.
-    void LoadText(const CWString& text);
+    // event reports the change of content. False when the component could
+    // not take the text (out of memory) and the old document stays.
+    bool LoadText(const CWString& text);
+    // Tests: every LoadText fails while set.
+    static void FailLoadsForTests(bool fail);
     CWString GetLine(int line);
     void ReplaceSelection(const CWString& text);
     CWString GetSelectionText();
