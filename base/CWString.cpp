@@ -689,7 +689,7 @@ size_t EncodeOne(std::u16string_view text, size_t& i, char* out) noexcept {
 
 } // namespace
 
-size_t Utf8Length(std::u16string_view text) noexcept {
+size_t CountUtf8Bytes(std::u16string_view text) noexcept {
     // One byte per unit, one more from U+0080 and one more from U+0800; the
     // two units of a pair make four bytes, not six.
     size_t above7f = 0;
@@ -746,7 +746,7 @@ size_t EncodeUtf8Into(std::u16string_view text, char* out) noexcept {
 }
 
 std::string Utf16ToUtf8(std::u16string_view text) {
-    std::string out(Utf8Length(text), '\0');
+    std::string out(CountUtf8Bytes(text), '\0');
     EncodeUtf8Into(text, out.data());
     return out;
 }

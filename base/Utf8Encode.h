@@ -6,8 +6,8 @@
 #include <string_view>
 
 // The bytes of the text in UTF-8 (a lone surrogate counts as U+FFFD).
-size_t Utf8Length(std::u16string_view text) noexcept;
-// Writes the text's UTF-8 at out, which holds at least Utf8Length(text)
+size_t CountUtf8Bytes(std::u16string_view text) noexcept;
+// Writes the text's UTF-8 at out, which holds at least CountUtf8Bytes(text)
 // bytes; answers the bytes written. A piece that ends between the two units
 // of a pair writes its high surrogate as U+FFFD.
 size_t EncodeUtf8Into(std::u16string_view text, char* out) noexcept;

@@ -191,7 +191,7 @@ bool rg_HuoHuaDaiMaBianJiKuang::LoadText(const CWString& text) {
         return false;
     }
     const std::u16string_view units = text.View();
-    const size_t bytes = Utf8Length(units);
+    const size_t bytes = CountUtf8Bytes(units);
     // A plain text page keeps no styles: the loader's document has no style
     // bytes, which halves its memory and the work of filling it. Its buffer
     // is sized once, one byte over: the component grows a buffer (a copy of

@@ -185,7 +185,7 @@ TEST(CWString, Utf8EncodingOfAnyLengthAndInPieces) {
                 std::string out(text.size() * 3, '#');
                 const std::size_t written = EncodeUtf8Into(text, out.data());
                 EXPECT_EQ(out.substr(0, written), bytes) << c.row << " after " << ascii << ", " << tail;
-                EXPECT_EQ(Utf8Length(text), bytes.size()) << c.row << " after " << ascii << ", " << tail;
+                EXPECT_EQ(CountUtf8Bytes(text), bytes.size()) << c.row << " after " << ascii << ", " << tail;
                 EXPECT_EQ(Utf16ToUtf8(text), bytes) << c.row << " after " << ascii << ", " << tail;
             }
         }
