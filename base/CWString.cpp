@@ -727,10 +727,10 @@ size_t EncodeUtf8Into(std::u16string_view text, char* out) noexcept {
             if (((a | b) & 0xFF80FF80FF80FF80ULL) != 0) {
                 break;
             }
-            const std::uint64_t low = (a & 0xFF) | ((a >> 8) & 0xFF00) | ((a >> 16) & 0xFF0000) |
-                                      ((a >> 24) & 0xFF000000);
-            const std::uint64_t high = (b & 0xFF) | ((b >> 8) & 0xFF00) | ((b >> 16) & 0xFF0000) |
-                                       ((b >> 24) & 0xFF000000);
+            const std::uint64_t low =
+                (a & 0xFF) | ((a >> 8) & 0xFF00) | ((a >> 16) & 0xFF0000) | ((a >> 24) & 0xFF000000);
+            const std::uint64_t high =
+                (b & 0xFF) | ((b >> 8) & 0xFF00) | ((b >> 16) & 0xFF0000) | ((b >> 24) & 0xFF000000);
             const std::uint64_t packed = low | (high << 32);
             std::memcpy(out, &packed, 8);
             out += 8;

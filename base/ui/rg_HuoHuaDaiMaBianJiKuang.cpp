@@ -196,9 +196,9 @@ bool rg_HuoHuaDaiMaBianJiKuang::LoadText(const CWString& text) {
     // bytes, which halves its memory and the work of filling it. Its buffer
     // is sized once, one byte over: the component grows a buffer (a copy of
     // all of it) when the gap is not larger than the piece it takes.
-    auto* loader = reinterpret_cast<ILoader*>(
-        editor->SendScintilla(QsciScintillaBase::SCI_CREATELOADER, static_cast<unsigned long>(bytes + 1),
-                              QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE));
+    auto* loader = reinterpret_cast<ILoader*>(editor->SendScintilla(QsciScintillaBase::SCI_CREATELOADER,
+                                                                    static_cast<unsigned long>(bytes + 1),
+                                                                    QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE));
     if (!loader) {
         return false;
     }

@@ -172,11 +172,16 @@ TEST(CWString, Utf8EncodingOfAnyLengthAndInPieces) {
         {"lone_high", u"\xD800", "\xEF\xBF\xBD"},
         {"lone_low", u"\xDC00", "\xEF\xBF\xBD"},
         {"pair_reversed", u"\xDC00\xD800", "\xEF\xBF\xBD\xEF\xBF\xBD"},
-        {"high_then_ascii", u"\xD83D" u"a", "\xEF\xBF\xBD" "a"},
+        {"high_then_ascii",
+         u"\xD83D"
+         u"a",
+         "\xEF\xBF\xBD"
+         "a"},
         {"zero_and_del", std::u16string(u"\0\x7F\x80", 3), std::string("\0\x7F\xC2\x80", 4)},
     };
     for (const auto& c : cases) {
-        for (const std::size_t ascii : {std::size_t(0), std::size_t(1), std::size_t(7), std::size_t(8), std::size_t(13)}) {
+        for (const std::size_t ascii :
+             {std::size_t(0), std::size_t(1), std::size_t(7), std::size_t(8), std::size_t(13)}) {
             for (int tail = 0; tail < 10; ++tail) {
                 const std::u16string text =
                     std::u16string(ascii, u'x') + c.text + std::u16string(static_cast<std::size_t>(tail), u'y');

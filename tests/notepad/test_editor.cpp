@@ -332,7 +332,10 @@ TEST_F(EditorTest, LoadedTextIsANewUnmodifiedDocumentWithNothingToUndo) {
         {"empty", u"", u"", 1},
         {"one control character", u"\x01", u"\x01", 1},
         {"zero units and Chinese", std::u16string(u"中\0文\r\n", 5), std::u16string(u"中\0文\r\n", 5), 2},
-        {"lone surrogates", u"a\xD800" u"b\xDC00", u"a\uFFFDb\uFFFD", 1},
+        {"lone surrogates",
+         u"a\xD800"
+         u"b\xDC00",
+         u"a\uFFFDb\uFFFD", 1},
         {"many lines", longLines, longLines, 12001},
         {"pair across pieces", pairAcross, pairAcross, 2},
     };

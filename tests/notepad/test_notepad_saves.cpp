@@ -4,7 +4,6 @@
 // reports what it could not write; a window closed and made again shows the
 // document of the tab the user picked; the tab and status bar tell the truth
 // after an encoding choice and a save; "软件主页.." follows the banner setting.
-#include "core/FileHelpers.h"
 #include "base/FileSystem.h"
 #include "base/MessagePump.h"
 #include "base/ui/Dialogs.h"
@@ -14,6 +13,7 @@
 #include "base/ui/rg_CaiChanLei.h"
 #include "controls/rg_QiaolunAnNiu1.h"
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
+#include "core/FileHelpers.h"
 #include "notepad/NotepadCommandIds.h"
 #include "tests/notepad/NotepadWindowFixture.h"
 #include "tests/support/PrintTo.h"
@@ -426,7 +426,6 @@ TEST_F(NotepadSaves, HomePageFollowsTheBannerSetting) {
     }
     SettingsStore.Reset();
 }
-
 
 // A file's text in the three forms the table below writes it in, made
 // together from known pieces.
