@@ -1,8 +1,10 @@
 #include "base/CWString.h"
 
 #include "base/LargeMemory.h"
+#include "base/Utf8Encode.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -651,33 +653,100 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
     return out;
 }
 
-std::string Utf16ToUtf8(std::u16string_view text) {
-    std::string out;
-    out.reserve(text.size() * 3 / 2 + 1);
-    const size_t n = text.size();
-    for (size_t i = 0; i < n; ++i) {
-        char32_t cp = text[i];
-        if (IsHighSurrogate(text[i]) && i + 1 < n && IsLowSurrogate(text[i + 1])) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = 0xFFFD;
-        }
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+namespace {
+
+// One code point from the text at i (a pair, or a lone surrogate as U+FFFD),
+// written at out; i is left on its last unit. Answers the bytes written.
+size_t EncodeOne(std::u16string_view text, size_t& i, char* out) noexcept {
+    char32_t cp = text[i];
+    if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+        ++i;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+        cp = 0xFFFD;
+    }
+    if (cp < 0x80) {
+        out[0] = static_cast<char>(cp);
+        return 1;
+    }
+    if (cp < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (cp >> 6));
+        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    if (cp < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (cp >> 12));
+        out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (cp >> 18));
+    out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 4;
+}
+
+} // namespace
+
+size_t CountUtf8Bytes(std::u16string_view text) noexcept {
+    // One byte per unit, one more from U+0080 and one more from U+0800; the
+    // two units of a pair make four bytes, not six.
+    size_t above7f = 0;
+    size_t above7ff = 0;
+    size_t surrogates = 0;
+    for (const char16_t unit : text) {
+        above7f += unit >= 0x80 ? 1 : 0;
+        above7ff += unit >= 0x800 ? 1 : 0;
+        surrogates += (unit & 0xF800) == 0xD800 ? 1 : 0;
+    }
+    size_t length = text.size() + above7f + above7ff;
+    if (surrogates > 0) {
+        for (size_t i = 0; i + 1 < text.size(); ++i) {
+            if (IsHighSurrogate(text[i]) && IsLowSurrogate(text[i + 1])) {
+                length -= 2;
+                ++i;
+            }
         }
     }
+    return length;
+}
+
+size_t EncodeUtf8Into(std::u16string_view text, char* out) noexcept {
+    const size_t n = text.size();
+    const char16_t* units = text.data();
+    char* const begin = out;
+    size_t i = 0;
+    while (i < n) {
+        // Runs of ASCII, the bulk of most texts, eight units at a time.
+        while (std::endian::native == std::endian::little && i + 8 <= n) {
+            std::uint64_t a;
+            std::uint64_t b;
+            std::memcpy(&a, units + i, 8);
+            std::memcpy(&b, units + i + 4, 8);
+            if (((a | b) & 0xFF80FF80FF80FF80ULL) != 0) {
+                break;
+            }
+            const std::uint64_t low =
+                (a & 0xFF) | ((a >> 8) & 0xFF00) | ((a >> 16) & 0xFF0000) | ((a >> 24) & 0xFF000000);
+            const std::uint64_t high =
+                (b & 0xFF) | ((b >> 8) & 0xFF00) | ((b >> 16) & 0xFF0000) | ((b >> 24) & 0xFF000000);
+            const std::uint64_t packed = low | (high << 32);
+            std::memcpy(out, &packed, 8);
+            out += 8;
+            i += 8;
+        }
+        if (i >= n) {
+            break;
+        }
+        out += EncodeOne(text, i, out);
+        ++i;
+    }
+    return static_cast<size_t>(out - begin);
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+    std::string out(CountUtf8Bytes(text), '\0');
+    EncodeUtf8Into(text, out.data());
     return out;
 }

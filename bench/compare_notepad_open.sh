@@ -62,8 +62,14 @@ print("%.0f %.0f" % (b["read_ms"], b["display_ms"]))
 '
 }
 
+median() { # numbers... -> their median
+    printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
 for row in "BM_NotepadOpenUtf8Log UTF-8 $LOG" "BM_NotepadOpenGbk GBK $GBK"; do
     read -r bench charset file <<< "$row"
+    ours_ratios=()
+    before_ratios=()
     echo "== $(basename "$file"): notepad open (读入 + 显示) / iconv -f $charset -t UTF-16LE"
     printf '%-6s %6s %9s %9s %9s %8s' round load iconv_ms 读入_ms 显示_ms ratio
     [[ -n "$BEFORE" ]] && printf ' %9s %9s %8s' 读入_ms 显示_ms ratio
@@ -72,12 +78,17 @@ for row in "BM_NotepadOpenUtf8Log UTF-8 $LOG" "BM_NotepadOpenGbk GBK $GBK"; do
         l=$(cut -d' ' -f1 /proc/loadavg)
         i=$(iconv_ms "$charset" "$file")
         read -r r d <<< "$(notepad_ms "$BUILD" "$bench")"
-        printf '%-6s %6s %9s %9s %9s %7sx' "$round" "$l" "$i" "$r" "$d" "$(ratio $((r + d)) "$i")"
+        ours_ratios+=("$(ratio $((r + d)) "$i")")
+        printf '%-6s %6s %9s %9s %9s %7sx' "$round" "$l" "$i" "$r" "$d" "${ours_ratios[-1]}"
         if [[ -n "$BEFORE" ]]; then
             read -r br bd <<< "$(notepad_ms "$BEFORE" "$bench")"
-            printf ' %9s %9s %7sx' "$br" "$bd" "$(ratio $((br + bd)) "$i")"
+            before_ratios+=("$(ratio $((br + bd)) "$i")")
+            printf ' %9s %9s %7sx' "$br" "$bd" "${before_ratios[-1]}"
         fi
         echo
     done
+    printf 'median ratio: %sx' "$(median "${ours_ratios[@]}")"
+    [[ -n "$BEFORE" ]] && printf ' (before: %sx)' "$(median "${before_ratios[@]}")"
+    echo
 done
 echo "goal: the UTF-8 log at most 6x"

@@ -25,32 +25,11 @@ namespace {
 
 constexpr int kLargeTextUnits = 0xA00000;
 constexpr int kMaxFreeNameTries = 10000;
-constexpr unsigned SCI_APPENDTEXT = 2282;
-constexpr unsigned SCI_SETMODEVENTMASK = 2359;
-constexpr unsigned SCI_GETMODEVENTMASK = 2378;
 constexpr char16_t kUnicodeNames[] = u"UTF-8|UTF-16|UTF-16LE|UTF-16BE";
 
 std::int64_t ElapsedSince(std::uint32_t start) {
     // The tick counter wraps; a wrapped reading is negative and not shown.
     return static_cast<std::int64_t>(static_cast<std::int32_t>(GetTickCount() - start));
-}
-
-// Puts the text into the editor whole: SCI_SETTEXT would stop at a zero unit
-// and a later save would cut the file there.
-//
-// The file's text is not an insertion of the user's: with the component's
-// modification notices off, the insert check never sees it (a file of one
-// control character stays as it is) and no notice copies or converts the
-// whole text.
-void PutText(rg_QiaolunHuoHuaBianJiKuang1& editor, const CWString& text) {
-    const std::string utf8 = text.ToUtf8();
-    const std::intptr_t notices = editor.SendEditor(SCI_GETMODEVENTMASK);
-    editor.SendEditor(SCI_SETMODEVENTMASK, 0);
-    editor.SendEditor(SCI_CLEARALL);
-    if (!utf8.empty()) {
-        editor.SendEditor(SCI_APPENDTEXT, utf8.size(), utf8.data());
-    }
-    editor.SendEditor(SCI_SETMODEVENTMASK, static_cast<std::uintptr_t>(notices));
 }
 
 bool IsUtf16(const CWString& encoding) {
@@ -118,9 +97,17 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::LoadDocument(rg_JiShiBenWenDang& docu
                 Menus.SetChecked(kCmdWrap, false);
             }
             editor.SendEditor(SCI_SETREADONLY, 0);
-            PutText(editor, text);
+            // The file's text is not an insertion of the user's: the editor
+            // takes it as a new document, so the insert check never sees it (a
+            // file of one control character stays as it is), nothing of it can
+            // be undone, and it is put in whole (SCI_SETTEXT would stop at a
+            // zero unit and a later save would cut the file there).
+            const bool shown = editor.LoadText(text);
+            if (!shown) {
+                editor.SendEditor(SCI_CLEARALL); // out of memory: nothing of the old page stays
+            }
             document.DisplayMilliseconds = ElapsedSince(displayStart);
-            if (status == TextFileStatus::Ok) {
+            if (status == TextFileStatus::Ok && shown) {
                 m_unreadable.erase(&document);
             } else {
                 // An empty page in place of a file that is there must never

@@ -1,5 +1,6 @@
 #include "base/ui/rg_HuoHuaDaiMaBianJiKuang.h"
 
+#include "base/Utf8Encode.h"
 #include "base/ui/detail/WindowBridge.h"
 
 #include <Qsci/qsciscintillabase.h>
@@ -9,10 +10,27 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
 using namespace rg_ui::detail;
+
+// The component's loader interface, under its own name (a run-time type
+// check matches it by name): a document filled apart from any view, with no
+// undo history, no notices and its buffer sized once. Not in an unnamed
+// namespace: with no class of ours deriving from it, the compiler would take
+// its calls for calls of pure virtual functions.
+class ILoader {
+public:
+    virtual int Release() = 0;
+    virtual int AddData(const char* data, std::ptrdiff_t length) = 0;
+    virtual void* ConvertToDocument() = 0;
+
+protected:
+    ~ILoader() = default;
+};
 
 namespace {
 
@@ -157,6 +175,66 @@ std::string rg_HuoHuaDaiMaBianJiKuang::GetTextUtf8() {
 
 void rg_HuoHuaDaiMaBianJiKuang::SetTextUtf8(const std::string& text) {
     SendEditor(SCI_SETTEXT, 0, text.c_str());
+}
+
+namespace {
+bool g_failLoads = false;
+} // namespace
+
+void rg_HuoHuaDaiMaBianJiKuang::FailLoadsForTests(bool fail) {
+    g_failLoads = fail;
+}
+
+bool rg_HuoHuaDaiMaBianJiKuang::LoadText(const CWString& text) {
+    ScintillaWidget* editor = Editor(*this);
+    if (!editor || g_failLoads) {
+        return false;
+    }
+    const std::u16string_view units = text.View();
+    const size_t bytes = CountUtf8Bytes(units);
+    // A plain text page keeps no styles: the loader's document has no style
+    // bytes, which halves its memory and the work of filling it. Its buffer
+    // is sized once, one byte over: the component grows a buffer (a copy of
+    // all of it) when the gap is not larger than the piece it takes.
+    auto* loader = reinterpret_cast<ILoader*>(editor->SendScintilla(QsciScintillaBase::SCI_CREATELOADER,
+                                                                    static_cast<unsigned long>(bytes + 1),
+                                                                    QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE));
+    if (!loader) {
+        return false;
+    }
+    // The text goes in as UTF-8 through one reused buffer, a pair of
+    // surrogates never split between two pieces.
+    constexpr size_t kPieceUnits = 1 << 16;
+    std::vector<char> piece(kPieceUnits * 3);
+    bool filled = true;
+    for (size_t start = 0; start < units.size() && filled;) {
+        size_t count = std::min(kPieceUnits, units.size() - start);
+        if (start + count < units.size() && IsHighSurrogate(units[start + count - 1])) {
+            --count;
+        }
+        const size_t written = EncodeUtf8Into(units.substr(start, count), piece.data());
+        filled = loader->AddData(piece.data(), static_cast<std::ptrdiff_t>(written)) == QsciScintillaBase::SC_STATUS_OK;
+        start += count;
+    }
+    if (!filled) {
+        loader->Release();
+        return false;
+    }
+    const long eolMode = editor->SendScintilla(SCI_GETEOLMODE);
+    const long readOnly = editor->SendScintilla(SCI_GETREADONLY);
+    const long undo = editor->SendScintilla(QsciScintillaBase::SCI_GETUNDOCOLLECTION);
+    void* document = loader->ConvertToDocument();
+    // The view takes its own reference; ours goes with the old document.
+    editor->SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0UL, document);
+    editor->SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL, document);
+    editor->SendScintilla(SCI_SETCODEPAGE, static_cast<unsigned long>(SC_CP_UTF8));
+    editor->SendScintilla(SCI_SETEOLMODE, static_cast<unsigned long>(eolMode));
+    editor->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, static_cast<unsigned long>(undo));
+    editor->SendScintilla(SCI_SETREADONLY, static_cast<unsigned long>(readOnly));
+    editor->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, 0UL);
+    // The component raises no update of its own for a document put in place.
+    FireIfListening(UpdateUI, SC_UPDATE_CONTENT);
+    return true;
 }
 
 CWString rg_HuoHuaDaiMaBianJiKuang::GetText() {

@@ -33,6 +33,15 @@ public:
     void SetText(const CWString& text);
     std::string GetTextUtf8();
     void SetTextUtf8(const std::string& text);
+    // A file's text in place of the whole text: a new document built by the
+    // component's loader, with the line-end mode, read-only state and undo
+    // collection of the one it replaces, unmodified, nothing to undo, shown
+    // from its top. No modification notice is raised for it; the update UI
+    // event reports the change of content. False when the component could
+    // not take the text (out of memory) and the old document stays.
+    bool LoadText(const CWString& text);
+    // Tests: every LoadText fails while set.
+    static void FailLoadsForTests(bool fail);
     CWString GetLine(int line);
     void ReplaceSelection(const CWString& text);
     CWString GetSelectionText();

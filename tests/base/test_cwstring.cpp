@@ -1,4 +1,5 @@
 #include "base/CWString.h"
+#include "base/Utf8Encode.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +151,47 @@ TEST(CWString, Utf8OfAnyLengthDecodesAlike) {
                 const std::u16string text =
                     std::u16string(ascii, u'x') + c.text + std::u16string(static_cast<std::size_t>(tail), u'y');
                 EXPECT_TRUE(CWString::FromUtf8(bytes).View() == text) << c.row << " after " << ascii << ", " << tail;
+            }
+        }
+    }
+}
+
+TEST(CWString, Utf8EncodingOfAnyLengthAndInPieces) {
+    // Texts are encoded eight ASCII units at a time and a file's text in
+    // pieces, so every case sits at every place of a word; the length counted
+    // beforehand is the length written.
+    const struct {
+        const char* row;
+        std::u16string text;
+        std::string bytes;
+    } cases[] = {
+        {"ascii", u"plain text", "plain text"},
+        {"two_byte", u"\u00E9\u07FF", "\xC3\xA9\xDF\xBF"},
+        {"three_byte", u"中\u0800\uFFFF", "\xE4\xB8\xAD\xE0\xA0\x80\xEF\xBF\xBF"},
+        {"pair", u"\U0001F600\U0010FFFF", "\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF"},
+        {"lone_high", u"\xD800", "\xEF\xBF\xBD"},
+        {"lone_low", u"\xDC00", "\xEF\xBF\xBD"},
+        {"pair_reversed", u"\xDC00\xD800", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"high_then_ascii",
+         u"\xD83D"
+         u"a",
+         "\xEF\xBF\xBD"
+         "a"},
+        {"zero_and_del", std::u16string(u"\0\x7F\x80", 3), std::string("\0\x7F\xC2\x80", 4)},
+    };
+    for (const auto& c : cases) {
+        for (const std::size_t ascii :
+             {std::size_t(0), std::size_t(1), std::size_t(7), std::size_t(8), std::size_t(13)}) {
+            for (int tail = 0; tail < 10; ++tail) {
+                const std::u16string text =
+                    std::u16string(ascii, u'x') + c.text + std::u16string(static_cast<std::size_t>(tail), u'y');
+                const std::string bytes =
+                    std::string(ascii, 'x') + c.bytes + std::string(static_cast<std::size_t>(tail), 'y');
+                std::string out(text.size() * 3, '#');
+                const std::size_t written = EncodeUtf8Into(text, out.data());
+                EXPECT_EQ(out.substr(0, written), bytes) << c.row << " after " << ascii << ", " << tail;
+                EXPECT_EQ(CountUtf8Bytes(text), bytes.size()) << c.row << " after " << ascii << ", " << tail;
+                EXPECT_EQ(Utf16ToUtf8(text), bytes) << c.row << " after " << ascii << ", " << tail;
             }
         }
     }

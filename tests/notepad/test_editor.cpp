@@ -5,6 +5,7 @@
 #include "base/InputState.h"
 #include "base/MessagePump.h"
 #include "base/ObjectStream.h"
+#include "base/ui/DisplayScale.h"
 #include "base/ui/ScintillaMessages.h"
 #include "base/ui/Shell.h"
 #include "base/ui/WinDefs.h"
@@ -37,6 +38,10 @@ constexpr unsigned SCI_GETCARETLINEBACK = 2097;
 constexpr unsigned SCI_GETCARETLINEVISIBLEALWAYS = 2654;
 constexpr unsigned SCI_GETSCROLLWIDTHTRACKING = 2517;
 constexpr unsigned SCI_DOCUMENTEND = 2318;
+constexpr unsigned SCI_GETUNDOCOLLECTION = 2019;
+constexpr unsigned SCI_GETFIRSTVISIBLELINE = 2152;
+constexpr unsigned SCI_GETDOCUMENTOPTIONS = 2379;
+constexpr int SC_DOCUMENTOPTION_STYLES_NONE = 0x1;
 
 const std::vector<int> kItemIds = {kEditorMenuCopy, kEditorMenuPaste,     kEditorMenuCut,     kEditorMenuDelete,
                                    kEditorMenuUndo, kEditorMenuSelectAll, kEditorMenuCopyAll, kEditorMenuPasteAll};
@@ -61,6 +66,7 @@ class Listener : public CBaseObject {
 public:
     int content = 0;
     int caret = 0;
+    int insertChecks = 0;
     CBaseObject* lastSender = nullptr;
     CEventReceiverHandle receiver{this};
 
@@ -78,6 +84,12 @@ public:
                 auto* self = static_cast<Listener*>(owner);
                 ++self->caret;
                 self->lastSender = sender;
+                return 0;
+            },
+            receiver);
+        editor.InsertCheck.Bind(
+            [](CBaseObject* owner, CBaseObject*, std::intptr_t, int, int, const CWString&) {
+                ++static_cast<Listener*>(owner)->insertChecks;
                 return 0;
             },
             receiver);
@@ -295,6 +307,87 @@ TEST_F(EditorTest, TextOperations) {
     EXPECT_EQ(editor.GetSelectionEnd(), 9);
     EXPECT_EQ(editor.GetSelectedText(), u"第一行");
     EXPECT_EQ(editor.GetCurrentLine(), 0);
+}
+
+TEST_F(EditorTest, LoadedTextIsANewUnmodifiedDocumentWithNothingToUndo) {
+    Listener listener;
+    listener.Listen(editor);
+
+    // Texts longer than the pieces the loader takes, with a pair of
+    // surrogates across the first boundary between two pieces.
+    const std::u16string longLines = [] {
+        std::u16string text;
+        for (int i = 0; i < 12000; ++i) {
+            text += u"第" + std::u16string(1, char16_t(u'0' + i % 10)) + u"行 line\r\n";
+        }
+        return text;
+    }();
+    const std::u16string pairAcross = std::u16string(65535, u'x') + u"\U0001F600\n\U0001F600";
+    const struct Row {
+        const char* name;
+        std::u16string text;
+        std::u16string shown; // the text back from the editor
+        int lines;
+    } rows[] = {
+        {"empty", u"", u"", 1},
+        {"one control character", u"\x01", u"\x01", 1},
+        {"zero units and Chinese", std::u16string(u"中\0文\r\n", 5), std::u16string(u"中\0文\r\n", 5), 2},
+        {"lone surrogates",
+         u"a\xD800"
+         u"b\xDC00",
+         u"a\uFFFDb\uFFFD", 1},
+        {"many lines", longLines, longLines, 12001},
+        {"pair across pieces", pairAcross, pairAcross, 2},
+    };
+    for (const int eolMode : {SC_EOL_CRLF, SC_EOL_LF, SC_EOL_CR}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + ", line-end mode " + std::to_string(eolMode));
+            // The page before: typed text to undo, scrolled, caret inside.
+            editor.SendEditor(SCI_SETEOLMODE, static_cast<std::uintptr_t>(eolMode));
+            editor.SetText(longLines);
+            editor.SendEditor(SCI_DOCUMENTEND);
+            editor.ReplaceSelection(u"typed");
+            ASSERT_EQ(editor.SendEditor(SCI_CANUNDO), 1);
+            listener.insertChecks = 0;
+            listener.content = 0;
+
+            editor.LoadText(CWString(row.text));
+            EXPECT_EQ(editor.GetText(), CWString(row.shown));
+            EXPECT_EQ(editor.GetTextLength(), static_cast<int>(CWString(row.shown).ToUtf8().size()));
+            EXPECT_EQ(editor.GetLineCount(), row.lines);
+            EXPECT_EQ(editor.SendEditor(SCI_GETMODIFY), 0);
+            EXPECT_EQ(editor.SendEditor(SCI_CANUNDO), 0);
+            EXPECT_EQ(listener.insertChecks, 0) << "loading is not typing";
+            EXPECT_EQ(editor.GetEolMode(), eolMode);
+            EXPECT_EQ(editor.SendEditor(SCI_GETCODEPAGE), SC_CP_UTF8);
+            EXPECT_EQ(editor.SendEditor(SCI_GETUNDOCOLLECTION), 1);
+            EXPECT_EQ(editor.GetCurrentPos(), 0);
+            EXPECT_EQ(editor.SendEditor(SCI_GETFIRSTVISIBLELINE), 0);
+            // A plain text keeps no style bytes beside its text.
+            EXPECT_EQ(editor.SendEditor(SCI_GETDOCUMENTOPTIONS) & SC_DOCUMENTOPTION_STYLES_NONE,
+                      SC_DOCUMENTOPTION_STYLES_NONE);
+            // The margin and the content event follow the new text at once.
+            EXPECT_EQ(editor.SendEditor(SCI_GETMARGINWIDTHN, 1),
+                      notepad_detail::LineNumberMarginWidth(row.lines, DrawingScale()));
+            EXPECT_GE(listener.content, 1);
+
+            // Typing is undone back to the loaded text, never to the page before.
+            editor.SendEditor(SCI_DOCUMENTEND);
+            editor.ReplaceSelection(u"x");
+            EXPECT_EQ(editor.SendEditor(SCI_GETMODIFY), 1);
+            editor.SendEditor(SCI_UNDO);
+            editor.SendEditor(SCI_UNDO);
+            EXPECT_EQ(editor.GetText(), CWString(row.shown));
+            EXPECT_EQ(editor.SendEditor(SCI_GETMODIFY), 0);
+        }
+    }
+
+    // A read-only page stays read-only.
+    editor.SendEditor(SCI_SETREADONLY, 1);
+    editor.LoadText(u"只读");
+    EXPECT_EQ(editor.GetText(), u"只读");
+    EXPECT_EQ(editor.SendEditor(SCI_GETREADONLY), 1);
+    editor.SendEditor(SCI_SETREADONLY, 0);
 }
 
 TEST_F(EditorTest, MenuItemStatesFollowTheEditor) {

@@ -4,7 +4,6 @@
 // reports what it could not write; a window closed and made again shows the
 // document of the tab the user picked; the tab and status bar tell the truth
 // after an encoding choice and a save; "软件主页.." follows the banner setting.
-#include "core/FileHelpers.h"
 #include "base/FileSystem.h"
 #include "base/MessagePump.h"
 #include "base/ui/Dialogs.h"
@@ -14,6 +13,7 @@
 #include "base/ui/rg_CaiChanLei.h"
 #include "controls/rg_QiaolunAnNiu1.h"
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
+#include "core/FileHelpers.h"
 #include "notepad/NotepadCommandIds.h"
 #include "tests/notepad/NotepadWindowFixture.h"
 #include "tests/support/PrintTo.h"
@@ -425,6 +425,109 @@ TEST_F(NotepadSaves, HomePageFollowsTheBannerSetting) {
         EXPECT_TRUE(TakeRecordedMessageBoxes().empty()) << "never \"打开失败\"";
     }
     SettingsStore.Reset();
+}
+
+// A file's text in the three forms the table below writes it in, made
+// together from known pieces.
+struct FileText {
+    std::u16string text;
+    std::string utf8;
+    std::string gbk;
+    void Add(std::u16string_view units, std::string_view utf8Bytes, std::string_view gbkBytes) {
+        text += units;
+        utf8 += utf8Bytes;
+        gbk += gbkBytes;
+    }
+    void AddAscii(const std::string& ascii) { Add(std::u16string(ascii.begin(), ascii.end()), ascii, ascii); }
+};
+
+std::string Utf16Bytes(const std::u16string& text, bool bigEndian) {
+    std::string bytes;
+    for (const char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+TEST_F(NotepadSaves, LargeFilesOfEachEncodingAndLineEndOpenWithNothingToUndoAndSaveBackTheirBytes) {
+    enum class Form { Utf8, Utf8Bom, Utf16LeBom, Utf16BeBom, Gbk };
+    const struct Row {
+        const char* name;
+        Form form;
+        std::string lineEnd;
+        int lineBreak;
+    } rows[] = {
+        {"utf8_lf", Form::Utf8, "\n", kLineBreakUnix},
+        {"utf8_bom_crlf", Form::Utf8Bom, "\r\n", kLineBreakWindows},
+        {"utf16le_bom_cr", Form::Utf16LeBom, "\r", kLineBreakMac},
+        {"utf16be_bom_crlf", Form::Utf16BeBom, "\r\n", kLineBreakWindows},
+        {"gbk_crlf", Form::Gbk, "\r\n", kLineBreakWindows},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Longer than the pieces the editor takes a text in; outside GBK a
+        // pair of surrogates lies across the first boundary between two.
+        FileText file;
+        file.Add(u"中文", "\xE4\xB8\xAD\xE6\x96\x87", "\xD6\xD0\xCE\xC4");
+        file.AddAscii(std::string(65533, 'x'));
+        if (row.form != Form::Gbk) {
+            file.Add(u"\U0001F600", "\xF0\x9F\x98\x80", "");
+        }
+        for (int i = 0; i < 3000; ++i) {
+            file.AddAscii(row.lineEnd + std::to_string(i) + " ");
+            file.Add(u"文", "\xE6\x96\x87", "\xCE\xC4");
+        }
+        // Typed at the end: a letter and a line end in the file's own kind.
+        std::string bytes;
+        std::string typed = "x" + row.lineEnd;
+        switch (row.form) {
+        case Form::Utf8:
+            bytes = file.utf8;
+            break;
+        case Form::Utf8Bom:
+            bytes = "\xEF\xBB\xBF" + file.utf8;
+            break;
+        case Form::Utf16LeBom:
+            bytes = "\xFF\xFE" + Utf16Bytes(file.text, false);
+            typed = Utf16Bytes(u"x" + std::u16string(row.lineEnd.begin(), row.lineEnd.end()), false);
+            break;
+        case Form::Utf16BeBom:
+            bytes = "\xFE\xFF" + Utf16Bytes(file.text, true);
+            typed = Utf16Bytes(u"x" + std::u16string(row.lineEnd.begin(), row.lineEnd.end()), true);
+            break;
+        case Form::Gbk:
+            bytes = file.gbk;
+            break;
+        }
+        const fs::path path = dir / (std::string(row.name) + ".txt");
+        WriteBytes(path, bytes);
+        rg_JiShiBenWenDang& document = Open(path);
+        const auto shows = [&document](const std::u16string& text) { return document.Editor.GetText().View() == text; };
+        EXPECT_TRUE(shows(file.text));
+        EXPECT_EQ(document.LineBreak, row.lineBreak);
+        EXPECT_EQ(document.State, kDocumentUnmodified);
+        EXPECT_EQ(document.LineCount, 3001);
+
+        // Undo right after opening has nothing to take back: never an empty page.
+        PressKey(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(shows(file.text));
+        EXPECT_EQ(document.State, kDocumentUnmodified);
+
+        Type("x");
+        PressKey(Qt::Key_Return, Qt::NoModifier);
+        EXPECT_EQ(document.State, kDocumentModified);
+        PressKey(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(ReadBytes(path) == bytes + typed) << "the bytes written back";
+        EXPECT_EQ(document.State, kDocumentUnmodified);
+
+        // Undo goes back to the file's text and stops there.
+        for (int i = 0; i < 3; ++i) {
+            PressKey(Qt::Key_Z, Qt::ControlModifier);
+        }
+        EXPECT_TRUE(shows(file.text));
+    }
 }
 
 } // namespace

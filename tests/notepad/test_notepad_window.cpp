@@ -224,6 +224,36 @@ TEST_F(NotepadWindow, UnreadableFileIsNeverSavedOverIt) {
     EXPECT_EQ(ReadBytes(file), "secret");
 }
 
+TEST_F(NotepadWindow, AFileTheEditorCannotTakeIsNeverSavedOverIt) {
+    // The editor may fail to take a file's text (out of memory): the page
+    // then shows nothing of it, and must never be saved over the file.
+    for (const bool reload : {false, true}) {
+        SCOPED_TRACE(reload ? "reload of a changed page" : "open");
+        const fs::path file = dir / (reload ? "reloaded.txt" : "opened.txt");
+        WriteBytes(file, "secret");
+        if (reload) {
+            TypeAtEnd(Open(file), "typed");
+        }
+        rg_ui::seams::TakeRecordedMessageBoxes();
+        rg_HuoHuaDaiMaBianJiKuang::FailLoadsForTests(true);
+        if (reload) {
+            window->OnMenuCommand(nullptr, 0, kCmdReload);
+        } else {
+            Open(file);
+        }
+        rg_HuoHuaDaiMaBianJiKuang::FailLoadsForTests(false);
+        rg_JiShiBenWenDang& document = *window->CurrentDocument();
+        EXPECT_TRUE(window->IsUnreadable(document));
+        EXPECT_EQ(document.Editor.GetTextLength(), 0);
+        EXPECT_EQ(document.Editor.SendEditor(SCI_GETREADONLY), 1);
+        EXPECT_EQ(rg_ui::seams::TakeRecordedMessageBoxes().size(), 1u);
+        window->OnMenuCommand(nullptr, 0, kCmdEncodingUtf8Bom); // modified now
+        EXPECT_EQ(window->SaveDocument(document, 0, 0, CWString()), 0);
+        rg_ui::seams::TakeRecordedMessageBoxes();
+        EXPECT_EQ(ReadBytes(file), "secret");
+    }
+}
+
 TEST_F(NotepadWindow, RecentFilesAreStoredOnceAndOnlyWhileTheyExist) {
     const fs::path a = dir / "a.txt";
     const fs::path b = dir / "b.txt";
