@@ -441,6 +441,27 @@ TEST(Bitmap, CopiesShareUntilOneWrites) {
     EXPECT_EQ(a.GetPixel(5, 5), 0u);
 }
 
+// The same icon bytes decoded for many controls are decoded once and shared;
+// a control that draws on its copy keeps that to itself.
+TEST(Bitmap, SameBytesDecodeToOneSharedPicture) {
+    auto document = rg_ui::SvgDocument::LoadFromData(kSvg, sizeof kSvg - 1);
+    ASSERT_TRUE(document);
+    rg_ui::SvgBitmap rendered = document->RenderToBitmap(16, 16, 0);
+    rendered.ConvertToRgba(true);
+    const std::vector<std::uint8_t> png = rg_ui::EncodePng(rendered);
+    rg_WeiTuDuiXiangLei first = rg_WeiTuDuiXiangLei::FromBytes(png);
+    const rg_WeiTuDuiXiangLei second = rg_WeiTuDuiXiangLei::FromBytes(png);
+    ASSERT_EQ(first.GetWidth(), 16);
+    EXPECT_TRUE(first.SharesStoreWith(second));
+    const ArgbPixel before = second.GetPixel(2, 2);
+    first.SetPixel(2, 2, before ^ 0x00FFFFFFu);
+    EXPECT_EQ(second.GetPixel(2, 2), before);
+    EXPECT_EQ(rg_WeiTuDuiXiangLei::FromBytes(png).GetPixel(2, 2), before) << "a later decoding";
+    // Other bytes are other pictures.
+    std::vector<std::uint8_t> other = rg_ui::EncodePng(document->RenderToBitmap(8, 8, 0));
+    EXPECT_EQ(rg_WeiTuDuiXiangLei::FromBytes(other).GetWidth(), 8);
+}
+
 TEST(Bitmap, FromResourceDecodesRegisteredBytes) {
     const std::vector<std::uint8_t> png = rg_WeiTuDuiXiangLei::Create(5, 7, 0xFF00FF00).ToPng();
     rg_ui::RegisterResource(rg_ui::ResourceKind::RcData, 90001, png);
