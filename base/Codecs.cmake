@@ -7,4 +7,6 @@ target_sources(base PRIVATE
 )
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-16)
 find_package(OpenSSL REQUIRED)
-target_link_libraries(base PRIVATE PkgConfig::PCRE2 OpenSSL::Crypto)
+# Only the header: libcrypto is opened at the first digest that needs it (see Digest.cpp).
+target_include_directories(base PRIVATE ${OPENSSL_INCLUDE_DIR})
+target_link_libraries(base PRIVATE PkgConfig::PCRE2 ${CMAKE_DL_LIBS})

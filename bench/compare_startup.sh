@@ -6,6 +6,9 @@
 # round's figures, ratios (ours / empty window) and load average. Then, when
 # installed, Thunar's bulk renamer (thunar --bulk-rename) beside ours the same
 # way, from start to its first window on screen (mapped; it reports no paint).
+# With RG_BEFORE_BUILD (a release build of an earlier version, benchmarks on),
+# that version's probe runs in the same way too: its figures beside the empty
+# window's, and ours over its.
 set -euo pipefail
 . "$(dirname "$0")/compare_common.sh"
 
@@ -20,6 +23,11 @@ if [[ -z "${RG_STARTUP_WORK:-}" ]]; then
     work="$(mktemp -d /tmp/rg-compare-startup-XXXXXX)"
     trap 'rm -rf "$work"' EXIT
     cp "$build/bench/bench_startup_probe" "$build/bench/bench_empty_qt_window" "$work/"
+    if [[ -n "${RG_BEFORE_BUILD:-}" ]]; then
+        # A folder of its own: each probe's program folder holds its icon cache.
+        mkdir "$work/before"
+        cp "$RG_BEFORE_BUILD/bench/bench_startup_probe" "$work/before/"
+    fi
     RG_STARTUP_WORK="$work" "$repo/tests/support/run-on-xvfb.sh" --screen 1920x1080x24 -- bash "$0"
     exit
 fi
@@ -40,6 +48,7 @@ PYEOF
 ours() { painted "$work/bench_startup_probe"; }
 empty_window() { painted "$work/bench_empty_qt_window"; }
 ours_ms() { ours | cut -d' ' -f1; }
+before() { painted "$work/before/bench_startup_probe"; }
 
 # The first run in the fresh folder renders every icon (a user's first start)
 # and warms the file caches; the measured runs find the icon cache it kept.
@@ -47,6 +56,16 @@ echo "first start, no icon cache: yimingfang $(ours) (ms, MB)"
 empty_window >/dev/null
 ALT_NAMES="yimingfang empty-Qt-window" alternate_rounds "$runs" ours empty_window \
     "first painted frame, ms (goal <= 2.0x)" "resident MB at that moment (goal < 55 MB)"
+
+if [[ -d "$work/before" ]]; then
+    echo "first start of the earlier version, no icon cache: $(before) (ms, MB)"
+    echo "the earlier version ($RG_BEFORE_BUILD) beside the empty window:"
+    ALT_NAMES="earlier-yimingfang empty-Qt-window" alternate_rounds "$runs" before empty_window \
+        "first painted frame, ms" "resident MB at that moment"
+    echo "ours over the earlier version:"
+    ALT_NAMES="yimingfang earlier-yimingfang" alternate_rounds "$runs" ours before \
+        "first painted frame, ms" "resident MB at that moment"
+fi
 
 # mapped_ms COMMAND...: ms from starting COMMAND to its first window on screen;
 # the program is ended after.

@@ -36,6 +36,20 @@ struct CDrawSurface::Impl {
     bool brushOn = true;
     CWString fontText = CWString::Const(rg_ui::kDefaultFontText);
     QFont font;
+    // Every pixel holds the background colour. A blank buffer that changes
+    // size or scale is dropped and made again at the next drawing call (a
+    // null image then stands for it), so the sizes a window passes through
+    // while it is laid out cost no allocation.
+    bool blank = true;
+    // The size was set but the image is made later: measuring text then
+    // asks an image, as it would with the buffer made.
+    bool deferred = false;
+    // A surface that a whole buffer was copied to shows that buffer's pixels
+    // instead of holding a copy (a shown window's surface and its back
+    // buffer): it takes a copy only when it is drawn on itself. While it is
+    // linked, `image` is spare room kept for that copy, possibly none.
+    Impl* shownFrom = nullptr;
+    std::vector<Impl*> shownOn;
     int angle = 0;
     DrawPoint position;
     // Kept open between drawing calls; ended before the image is read or resized.
@@ -47,33 +61,129 @@ struct CDrawSurface::Impl {
         angle = desc.angle;
     }
 
+    ~Impl() {
+        Unlink();
+        // Surfaces showing this buffer keep what they show.
+        const std::vector<Impl*> shown = shownOn;
+        for (Impl* other : shown) {
+            other->Materialize();
+        }
+    }
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
     void End() { painter.reset(); }
+
+    int DeviceWidth() const { return std::max(1, static_cast<int>(std::ceil(std::max(width, 1) * ratio))); }
+    int DeviceHeight() const { return std::max(1, static_cast<int>(std::ceil(std::max(height, 1) * ratio))); }
+    bool ImageFits() const {
+        return !image.isNull() && image.width() == DeviceWidth() && image.height() == DeviceHeight() &&
+               image.devicePixelRatio() == ratio;
+    }
+
+    // Whether `from` can be shown in place of this surface's own pixels: the
+    // same scale and at least this surface's size (a copy would cut it).
+    bool Covers(const Impl& from) const { return from.ratio == ratio && from.width >= width && from.height >= height; }
+
+    void LinkTo(Impl* from) {
+        if (shownFrom == from) {
+            return;
+        }
+        Unlink();
+        shownFrom = from;
+        from->shownOn.push_back(this);
+    }
+
+    void Unlink() {
+        if (!shownFrom) {
+            return;
+        }
+        auto& list = shownFrom->shownOn;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        shownFrom = nullptr;
+        if (!ImageFits()) {
+            image = QImage();
+            deferred = true;
+        }
+        blank = image.isNull();
+    }
+
+    // A linked surface about to be drawn on takes its own copy of what it
+    // shows, as the copy that linked it would have left it.
+    void Materialize() {
+        if (!shownFrom) {
+            return;
+        }
+        Impl* from = shownFrom;
+        from->End();
+        const QImage pixels = from->EnsureImage();
+        Unlink();
+        if (!ImageFits() || !image.isDetached()) {
+            QImage fresh(DeviceWidth(), DeviceHeight(), QImage::Format_ARGB32_Premultiplied);
+            fresh.setDevicePixelRatio(ratio);
+            fresh.fill(ToQColor(back));
+            image = std::move(fresh);
+        }
+        QPainter copy(&image);
+        copy.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        copy.drawImage(QRect(0, 0, from->width, from->height), pixels);
+        blank = false;
+        deferred = false;
+    }
+
+    // The pixels this surface shows: a linked one's come from its buffer
+    // (larger by at most what lies outside this surface).
+    const QImage& Pixels() {
+        if (shownFrom) {
+            if (Covers(*shownFrom)) {
+                shownFrom->End();
+                return shownFrom->EnsureImage();
+            }
+            Materialize();
+        }
+        return EnsureImage();
+    }
 
     QPainter& Painter() {
         surface->PrepareSurface();
         if (!painter) {
-            if (image.isNull()) {
-                Allocate();
-            }
+            Materialize();
+            EnsureImage();
             painter.emplace(&image);
             painter->setRenderHint(QPainter::Antialiasing, false);
             painter->setRenderHint(QPainter::TextAntialiasing, true);
         }
+        blank = false;
         return *painter;
+    }
+
+    const QImage& EnsureImage() {
+        if (image.isNull()) {
+            Allocate();
+        }
+        return image;
     }
 
     void Allocate() {
         // A zero-sized window still gets one pixel so painting never fails.
-        const int w = std::max(1, static_cast<int>(std::ceil(std::max(width, 1) * ratio)));
-        const int h = std::max(1, static_cast<int>(std::ceil(std::max(height, 1) * ratio)));
-        QImage fresh(w, h, QImage::Format_ARGB32_Premultiplied);
+        QImage fresh(DeviceWidth(), DeviceHeight(), QImage::Format_ARGB32_Premultiplied);
         fresh.setDevicePixelRatio(ratio);
         fresh.fill(ToQColor(back));
-        if (!image.isNull()) {
+        if (!image.isNull() && !blank) {
             QPainter copy(&fresh);
             copy.drawImage(QPoint(0, 0), image);
+        } else {
+            blank = true;
         }
         image = std::move(fresh);
+        deferred = false;
+    }
+
+    // Drops a blank image: the next drawing call makes one of the new size.
+    void Defer() {
+        image = QImage();
+        blank = true;
+        deferred = true;
     }
 
     QPen Pen() const {
@@ -194,7 +304,13 @@ struct CDrawSurface::Impl {
         return keyed;
     }
 
-    QFontMetrics Metrics() const { return QFontMetrics(font, image.isNull() ? nullptr : &image); }
+    QFontMetrics Metrics() const {
+        if (image.isNull() && (deferred || shownFrom)) {
+            static const QImage kProbe(1, 1, QImage::Format_ARGB32_Premultiplied);
+            return QFontMetrics(font, &kProbe);
+        }
+        return QFontMetrics(font, image.isNull() ? nullptr : &image);
+    }
 };
 
 CDrawSurface::CDrawSurface() : m_impl(std::make_unique<Impl>(this)) {}
@@ -203,13 +319,24 @@ CDrawSurface::~CDrawSurface() = default;
 void CDrawSurface::SetSurfaceSize(int width, int height) {
     width = std::max(0, width);
     height = std::max(0, height);
-    if (width == m_impl->width && height == m_impl->height && !m_impl->image.isNull()) {
+    if (width == m_impl->width && height == m_impl->height &&
+        (!m_impl->image.isNull() || m_impl->deferred || m_impl->shownFrom)) {
         return;
     }
     m_impl->End();
+    const Impl* from = m_impl->shownFrom;
+    if (from && !(from->ratio == m_impl->ratio && from->width >= width && from->height >= height)) {
+        m_impl->Materialize(); // at the old size, so the content is kept where it fits
+    }
     m_impl->width = width;
     m_impl->height = height;
-    m_impl->Allocate();
+    if (m_impl->shownFrom) {
+        // Still shows its buffer: the next copy brings the new size's pixels.
+    } else if (m_impl->blank) {
+        m_impl->Defer();
+    } else {
+        m_impl->Allocate();
+    }
     OnSurfaceChanged();
 }
 
@@ -218,9 +345,9 @@ void CDrawSurface::SetDevicePixelRatio(double ratio) {
         return;
     }
     m_impl->End();
+    m_impl->Unlink();
     m_impl->ratio = ratio;
-    m_impl->image = QImage(); // content at another scale is of no use
-    m_impl->Allocate();
+    m_impl->Defer(); // content at another scale is of no use
     OnSurfaceChanged();
 }
 
@@ -256,11 +383,11 @@ COLORREF CDrawSurface::GetBackColour() const noexcept {
 void CDrawSurface::Clear() {
     PrepareSurface();
     m_impl->End();
-    if (m_impl->image.isNull()) {
-        m_impl->Allocate();
-    } else {
+    m_impl->Unlink(); // what it showed is of no use
+    if (!m_impl->image.isNull()) {
         m_impl->image.fill(ToQColor(m_impl->back));
     }
+    m_impl->blank = true;
     OnSurfaceChanged();
 }
 
@@ -495,8 +622,17 @@ void CDrawSurface::CopyTo(CDrawSurface& target, int x, int y) const {
     }
     const_cast<CDrawSurface*>(this)->PrepareSurface();
     m_impl->End();
-    if (m_impl->image.isNull()) {
-        m_impl->Allocate();
+    m_impl->Materialize();
+    m_impl->EnsureImage();
+    target.PrepareSurface();
+    Impl& to = *target.m_impl;
+    if (x == 0 && y == 0 && to.Covers(*m_impl) && to.shownOn.empty()) {
+        // The whole buffer: the target shows these pixels from now on
+        // instead of a copy of them (see Impl::shownFrom).
+        to.End();
+        to.LinkTo(m_impl.get());
+        target.OnSurfaceChanged();
+        return;
     }
     QPainter& p = target.m_impl->Painter();
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -511,23 +647,22 @@ void CDrawSurface::CopyPartFrom(const CDrawSurface& source, int x, int y, int wi
     }
     const_cast<CDrawSurface&>(source).PrepareSurface();
     source.m_impl->End();
-    if (source.m_impl->image.isNull()) {
-        return;
-    }
+    const QImage pixels = source.m_impl->Pixels();
     const double r = source.m_impl->ratio;
     const QRectF from(sourceX * r, sourceY * r, width * r, height * r);
     QPainter& p = m_impl->Painter();
-    p.drawImage(QRectF(x, y, width, height), source.m_impl->image, from);
+    p.drawImage(QRectF(x, y, width, height), pixels, from);
     OnSurfaceChanged();
 }
 
 COLORREF CDrawSurface::GetPixel(int x, int y) const {
     const_cast<CDrawSurface*>(this)->PrepareSurface();
     m_impl->End();
-    const QImage& image = m_impl->image;
+    const QImage& image = m_impl->Pixels();
     const int dx = static_cast<int>(x * m_impl->ratio);
     const int dy = static_cast<int>(y * m_impl->ratio);
-    if (image.isNull() || x < 0 || y < 0 || !image.valid(dx, dy)) {
+    if (image.isNull() || x < 0 || y < 0 || dx >= m_impl->DeviceWidth() || dy >= m_impl->DeviceHeight() ||
+        !image.valid(dx, dy)) {
         return 0xFFFFFFFF; // CLR_INVALID
     }
     return ColourFromArgb(image.pixel(dx, dy));
@@ -536,10 +671,7 @@ COLORREF CDrawSurface::GetPixel(int x, int y) const {
 rg_WeiTuDuiXiangLei CDrawSurface::GetImage() const {
     const_cast<CDrawSurface*>(this)->PrepareSurface();
     m_impl->End();
-    if (m_impl->image.isNull()) {
-        m_impl->Allocate();
-    }
-    QImage copy = m_impl->image.copy();
+    QImage copy = m_impl->Pixels().copy(0, 0, m_impl->DeviceWidth(), m_impl->DeviceHeight());
     copy.setDevicePixelRatio(1.0);
     return BitmapAccess::FromImage(std::move(copy));
 }
@@ -549,10 +681,7 @@ namespace rg_ui::detail {
 const QImage& SurfaceAccess::Image(const CDrawSurface& surface) {
     const_cast<CDrawSurface&>(surface).PrepareSurface();
     surface.m_impl->End();
-    if (surface.m_impl->image.isNull()) {
-        surface.m_impl->Allocate();
-    }
-    return surface.m_impl->image;
+    return surface.m_impl->Pixels();
 }
 
 } // namespace rg_ui::detail

@@ -149,17 +149,6 @@ void SetControlCursor(CWinControl& control, CursorShape shape) {
     widget->setCursor(kShapes[static_cast<int>(shape)]);
 }
 
-void SetTooltipStyle(CWinControl& control, COLORREF textColour, int margin) {
-    QWidget* widget = detail::NativeWidgetOf(&control);
-    if (!widget) {
-        return;
-    }
-    // A tooltip takes its look from the style sheet of the widget it belongs to.
-    widget->setStyleSheet(
-        widget->styleSheet() +
-        QStringLiteral("QToolTip { color: %1; padding: %2px; }").arg(detail::ToQColor(textColour).name()).arg(margin));
-}
-
 rg_WeiTuDuiXiangLei GrabWindowImage(const CWinControl& control) {
     QWidget* widget = detail::NativeWidgetOf(&control);
     if (!widget) {

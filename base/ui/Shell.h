@@ -34,10 +34,6 @@ enum class CursorShape { Arrow, Hand, IBeam, Wait, Cross, SizeWE, SizeNS, SizeAl
 // The cursor shown over the control's window (applied when the window exists).
 void SetControlCursor(CWinControl& control, CursorShape shape);
 
-// The look of the control's tooltip: text colour and the four margins in pixels
-// (TTM_SETTIPTEXTCOLOR, TTM_SETMARGIN).
-void SetTooltipStyle(CWinControl& control, COLORREF textColour, int margin);
-
 // What the control's window shows now, children included (device pixels);
 // empty without a window.
 rg_WeiTuDuiXiangLei GrabWindowImage(const CWinControl& control);

@@ -6,6 +6,11 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
+
 namespace rg_ui::detail {
 
 const QImage& BitmapAccess::Image(const rg_WeiTuDuiXiangLei& bitmap) {
@@ -52,13 +57,46 @@ void rg_WeiTuDuiXiangLei::Reset() noexcept {
     m_store.Reset();
 }
 
+namespace {
+
+// The same small icon is decoded for many controls (every check box shows the
+// same marks): the latest decodings are kept and handed out shared, so each
+// is decoded once and its pixels are held once.
+struct DecodedPicture {
+    std::string bytes;
+    rg_WeiTuDuiXiangLei picture;
+};
+constexpr std::size_t kDecodedKept = 64;
+constexpr std::size_t kDecodedLargest = 16 * 1024;
+std::mutex g_decodedMutex;
+std::deque<DecodedPicture> g_decoded; // the latest first
+
+} // namespace
+
 rg_WeiTuDuiXiangLei rg_WeiTuDuiXiangLei::FromBytes(const void* data, std::size_t size) {
     if (!data || size == 0) {
         return {};
     }
+    const bool keep = size <= kDecodedLargest;
+    if (keep) {
+        std::lock_guard lock(g_decodedMutex);
+        for (const DecodedPicture& decoded : g_decoded) {
+            if (decoded.bytes.size() == size && std::memcmp(decoded.bytes.data(), data, size) == 0) {
+                return decoded.picture;
+            }
+        }
+    }
     QImage image;
     image.loadFromData(static_cast<const uchar*>(data), static_cast<int>(size));
-    return BitmapAccess::FromImage(std::move(image));
+    rg_WeiTuDuiXiangLei picture = BitmapAccess::FromImage(std::move(image));
+    if (keep && !picture.IsEmpty()) {
+        std::lock_guard lock(g_decodedMutex);
+        g_decoded.push_front({std::string(static_cast<const char*>(data), size), picture});
+        if (g_decoded.size() > kDecodedKept) {
+            g_decoded.pop_back();
+        }
+    }
+    return picture;
 }
 
 rg_WeiTuDuiXiangLei rg_WeiTuDuiXiangLei::FromResource(int id) {

@@ -27,6 +27,8 @@ const VectorCase kVectors[] = {
     {DigestAlgorithm::Sha1, "abc", u"a9993e364706816aba3e25717850c26c9cd0d89d"},
     {DigestAlgorithm::Sha256, "", u"e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
     {DigestAlgorithm::Sha256, "abc", u"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+    {DigestAlgorithm::Sha1, "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+     u"84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
 };
 
 TEST(Digest, KnownVectors) {
@@ -48,6 +50,22 @@ std::string SampleBytes(size_t size) {
         b = static_cast<char>(x >> 16);
     }
     return bytes;
+}
+
+// SHA-1 of a text below 1 MiB is made without libcrypto (the start hashes its
+// settings text); it must equal libcrypto's, read through the streaming digest,
+// at every length around the 64-byte blocks and the 56-byte length field.
+TEST(Digest, OwnSha1EqualsLibcryptoAtEveryBlockBoundary) {
+    const std::string bytes = SampleBytes(1024 * 1024 + 1);
+    for (const size_t length : {size_t{0}, size_t{1}, size_t{55}, size_t{56}, size_t{57}, size_t{63}, size_t{64},
+                                size_t{65}, size_t{119}, size_t{120}, size_t{127}, size_t{128}, size_t{129},
+                                size_t{4096}, size_t{1024 * 1024 - 1}, size_t{1024 * 1024}, size_t{1024 * 1024 + 1}}) {
+        const std::string_view input(bytes.data(), length);
+        CDigest streaming(DigestAlgorithm::Sha1);
+        ASSERT_TRUE(streaming.Update(input));
+        EXPECT_EQ(Sha1Hex(input), streaming.Final()) << length << " bytes";
+    }
+    EXPECT_EQ(Sha1Hex(std::string(1000000, 'a')), u"34aa973cd4c4daa4f61eeb2bdbad27316534016f");
 }
 
 TEST(Digest, StreamingInPiecesEqualsOneShot) {

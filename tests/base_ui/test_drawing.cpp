@@ -234,32 +234,92 @@ TEST(DrawSurface, PicturesCopyBlendAndKey) {
     ExpectPixels(target, {{5, 5, kRed}, {4, 4, kBlue}, {8, 8, kGreen}}, "copied surface");
 }
 
-// A whole back buffer copied to a surface of its size is shared, not copied:
-// drawing on either side afterwards must never show on the other.
-TEST(DrawSurface, WholeCopyStaysApartFromLaterDrawing) {
+// A whole back buffer copied to a surface that it covers is shown there, not
+// copied: the surface shows the buffer until it is drawn on itself, and
+// drawing on it never reaches the buffer.
+TEST(DrawSurface, WholeCopyShowsTheBufferUntilTheSurfaceIsDrawnOn) {
     CDrawSurface back, shown;
     FreshSurface(back);
     FreshSurface(shown);
     back.FillRect(0, 0, 40, 30, kRed);
     back.CopyTo(shown, 0, 0);
     ExpectPixels(shown, {{0, 0, kRed}, {39, 29, kRed}}, "shown after the copy");
+    // The buffer's next frame, drawn before it is copied again.
     back.FillRect(0, 0, 20, 30, kGreen);
-    back.SetPixel(30, 5, kBlue);
-    ExpectPixels(shown, {{0, 0, kRed}, {30, 5, kRed}}, "the back buffer drawn on");
-    ExpectPixels(back, {{0, 0, kGreen}, {30, 5, kBlue}, {39, 29, kRed}}, "the back buffer itself");
+    ExpectPixels(shown, {{0, 0, kGreen}, {39, 29, kRed}}, "the buffer drawn on");
     back.CopyTo(shown, 0, 0);
     shown.FillRect(0, 0, 40, 10, kBlue);
     ExpectPixels(back, {{0, 0, kGreen}, {39, 29, kRed}, {39, 0, kRed}}, "the shown surface drawn on");
-    ExpectPixels(shown, {{0, 0, kBlue}, {39, 0, kBlue}, {0, 29, kGreen}}, "the shown surface itself");
-    // Clearing one side leaves the other's pixels.
+    ExpectPixels(shown, {{0, 0, kBlue}, {39, 0, kBlue}, {0, 29, kGreen}, {39, 29, kRed}}, "the shown surface itself");
+    // Drawn on itself, it keeps its own pixels until the next whole copy.
+    back.FillRect(0, 0, 40, 30, kWhite);
+    ExpectPixels(shown, {{0, 29, kGreen}, {39, 29, kRed}}, "the buffer drawn on after the surface was");
     back.CopyTo(shown, 0, 0);
-    back.Clear();
-    ExpectPixels(back, {{0, 0, kWhite}, {39, 29, kWhite}}, "the back buffer cleared");
-    ExpectPixels(shown, {{0, 0, kGreen}, {39, 29, kRed}}, "the shown surface after the clear");
-    // Resizing one side leaves the other's pixels.
-    back.SetSurfaceSize(50, 40);
-    back.FillRect(0, 0, 50, 40, kWhite);
-    ExpectPixels(shown, {{0, 29, kGreen}, {39, 29, kRed}}, "after the back buffer grew");
+    ExpectPixels(shown, {{0, 0, kWhite}, {39, 29, kWhite}}, "copied again");
+    // Clearing the shown surface leaves the buffer's pixels.
+    back.SetPixel(5, 5, kRed);
+    shown.Clear();
+    ExpectPixels(shown, {{5, 5, kWhite}}, "the shown surface cleared");
+    ExpectPixels(back, {{5, 5, kRed}}, "the buffer after the shown surface was cleared");
+}
+
+TEST(DrawSurface, ShownSurfaceKeepsItsPixelsWhenTheBufferGoes) {
+    CDrawSurface shown;
+    FreshSurface(shown);
+    {
+        CDrawSurface back;
+        FreshSurface(back);
+        back.FillRect(0, 0, 40, 30, kGreen);
+        back.SetPixel(7, 3, kRed);
+        back.CopyTo(shown, 0, 0);
+    }
+    ExpectPixels(shown, {{0, 0, kGreen}, {7, 3, kRed}, {39, 29, kGreen}}, "after the buffer was destroyed");
+    shown.SetPixel(0, 0, kBlue);
+    ExpectPixels(shown, {{0, 0, kBlue}, {7, 3, kRed}}, "drawn on afterwards");
+}
+
+// A buffer larger than the surface (a tree drawn wider than its window) is
+// shown from its top-left corner; the surface still answers for its own size.
+TEST(DrawSurface, LargerBufferIsShownCutToTheSurface) {
+    struct Row {
+        const char* name;
+        int width, height; // the shown surface's new size after the copy
+        std::vector<PixelProbe> probes;
+    };
+    const Row rows[] = {
+        {"same size", 40, 30, {{39, 29, kRed}, {40, 0, 0xFFFFFFFF}, {0, 30, 0xFFFFFFFF}}},
+        {"shrunk", 20, 10, {{19, 9, kRed}, {20, 0, 0xFFFFFFFF}, {0, 10, 0xFFFFFFFF}}},
+        // What it showed is kept where it fits, as a copy would have left it.
+        {"grown past the buffer", 70, 30, {{39, 29, kRed}, {40, 0, kWhite}, {69, 29, kWhite}, {70, 0, 0xFFFFFFFF}}},
+    };
+    for (const Row& row : rows) {
+        CDrawSurface back, shown;
+        FreshSurface(back, 60, 40);
+        FreshSurface(shown);
+        back.FillRect(0, 0, 60, 40, kRed);
+        back.CopyTo(shown, 0, 0);
+        shown.SetSurfaceSize(row.width, row.height);
+        EXPECT_EQ(shown.GetSurfaceWidth(), row.width) << row.name;
+        ExpectPixels(shown, row.probes, row.name);
+        const rg_WeiTuDuiXiangLei image = shown.GetImage();
+        EXPECT_EQ(image.GetWidth(), row.width) << row.name;
+        EXPECT_EQ(image.GetHeight(), row.height) << row.name;
+    }
+}
+
+// Resizing a surface that was never drawn on makes no image until it is used,
+// and then one of the background colour at the last size.
+TEST(DrawSurface, BlankSurfaceResizedTakesItsLastSize) {
+    CDrawSurface s;
+    s.SetBackColour(kBlue);
+    for (const int width : {100, 3, 50}) {
+        s.SetSurfaceSize(width, 20);
+    }
+    ExpectPixels(s, {{0, 0, kBlue}, {49, 19, kBlue}, {50, 0, 0xFFFFFFFF}}, "blank");
+    EXPECT_EQ(s.GetImage().GetWidth(), 50);
+    s.SetPixel(1, 1, kRed);
+    s.SetSurfaceSize(60, 20);
+    ExpectPixels(s, {{1, 1, kRed}, {59, 19, kBlue}}, "drawn on, then grown");
 }
 
 TEST(NativeFont, FlagsAreSetOnlyByExactlyOne) {
@@ -379,6 +439,27 @@ TEST(Bitmap, CopiesShareUntilOneWrites) {
     EXPECT_EQ(b.GetPixel(1, 1), 0xFF000000u);
     EXPECT_EQ(a.GetPixelColour(0, 0), RGB(0x12, 0x34, 0x56));
     EXPECT_EQ(a.GetPixel(5, 5), 0u);
+}
+
+// The same icon bytes decoded for many controls are decoded once and shared;
+// a control that draws on its copy keeps that to itself.
+TEST(Bitmap, SameBytesDecodeToOneSharedPicture) {
+    auto document = rg_ui::SvgDocument::LoadFromData(kSvg, sizeof kSvg - 1);
+    ASSERT_TRUE(document);
+    rg_ui::SvgBitmap rendered = document->RenderToBitmap(16, 16, 0);
+    rendered.ConvertToRgba(true);
+    const std::vector<std::uint8_t> png = rg_ui::EncodePng(rendered);
+    rg_WeiTuDuiXiangLei first = rg_WeiTuDuiXiangLei::FromBytes(png);
+    const rg_WeiTuDuiXiangLei second = rg_WeiTuDuiXiangLei::FromBytes(png);
+    ASSERT_EQ(first.GetWidth(), 16);
+    EXPECT_TRUE(first.SharesStoreWith(second));
+    const ArgbPixel before = second.GetPixel(2, 2);
+    first.SetPixel(2, 2, before ^ 0x00FFFFFFu);
+    EXPECT_EQ(second.GetPixel(2, 2), before);
+    EXPECT_EQ(rg_WeiTuDuiXiangLei::FromBytes(png).GetPixel(2, 2), before) << "a later decoding";
+    // Other bytes are other pictures.
+    std::vector<std::uint8_t> other = rg_ui::EncodePng(document->RenderToBitmap(8, 8, 0));
+    EXPECT_EQ(rg_WeiTuDuiXiangLei::FromBytes(other).GetWidth(), 8);
 }
 
 TEST(Bitmap, FromResourceDecodesRegisteredBytes) {

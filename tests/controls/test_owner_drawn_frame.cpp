@@ -1,4 +1,5 @@
 #include "base/ui/DisplayScale.h"
+#include "base/ui/detail/WindowBridge.h"
 #include "base/ui/InputState.h"
 #include "base/ui/NativeFont.h"
 #include "base/ui/rg_ZuJianBuJuQi.h"
@@ -10,6 +11,11 @@
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QToolTip>
 
 #include <vector>
 
@@ -133,6 +139,65 @@ TEST_F(Frame, ChildrenAtDesignerCoordinatesAndTheDrawingPainter) {
     rg_ZuJianBuJuQi windowless;
     EXPECT_FALSE(CanPaintControl(windowless, 1, 1));
     host.DestroyWnd();
+}
+
+// The tip of a control, and of the children inside it, shows the control's
+// look (green text, margins of 3 x DisplayScale); the tips of other windows
+// keep Qt's own. No window gets a style sheet for it: one would turn every
+// widget of the program over to Qt's style-sheet style.
+TEST_F(Frame, TooltipsTakeTheControlsLookWithoutAStyleSheet) {
+    using rg_ui::detail::ControlAccess;
+    DisplayScale = 1.5;
+    rg_ZuJianBuJuQi host, other;
+    ASSERT_TRUE(host.Create(nullptr, 0, 0, 300, 200));
+    ASSERT_TRUE(other.Create(nullptr, 400, 0, 100, 100));
+    rg_painter inside;
+    ASSERT_TRUE(inside.Create(&host, 10, 10, 100, 50));
+    StyleControlTooltip(host);
+    host.SetTooltip(CWString(u"外框"));
+    inside.SetTooltip(CWString(u"里面"));
+    other.SetTooltip(CWString(u"别处"));
+    host.Show(true);
+    other.Show(true);
+
+    struct Row {
+        const char* name;
+        CWinControl* control;
+        const char16_t* text;
+        bool styled;
+    };
+    const Row rows[] = {
+        {"the styled control", &host, u"外框", true},
+        {"a child of it", &inside, u"里面", true},
+        {"another window", &other, u"别处", false},
+        {"the styled control again", &host, u"外框", true},
+    };
+    const QColor plainText = QToolTip::palette().color(QPalette::ToolTipText);
+    for (const Row& row : rows) {
+        QWidget* widget = ControlAccess::Widget(*row.control);
+        ASSERT_NE(widget, nullptr) << row.name;
+        // What Qt sends when the pointer rests over a window.
+        QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), widget->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(widget, &hover);
+        QLabel* tip = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == QLatin1String("qtooltip_label") && top->isVisible()) {
+                tip = qobject_cast<QLabel*>(top);
+            }
+        }
+        ASSERT_NE(tip, nullptr) << row.name;
+        EXPECT_EQ(tip->text(), QString::fromUtf16(row.text)) << row.name;
+        const QColor shown = tip->palette().color(QPalette::ToolTipText);
+        EXPECT_EQ(shown, row.styled ? QColor(0, 0x80, 0) : plainText) << row.name;
+        EXPECT_EQ(tip->contentsMargins().left(), row.styled ? 5 : 0) << row.name;
+        EXPECT_EQ(tip->contentsMargins().bottom(), row.styled ? 5 : 0) << row.name;
+        EXPECT_TRUE(widget->styleSheet().isEmpty()) << row.name;
+    }
+    EXPECT_TRUE(qApp->styleSheet().isEmpty());
+    EXPECT_TRUE(ControlAccess::Widget(host)->styleSheet().isEmpty());
+    QToolTip::hideText();
+    host.DestroyWnd();
+    other.DestroyWnd();
 }
 
 TEST_F(Frame, ApplyControlFontMeasuresTheLineHeightSample) {
