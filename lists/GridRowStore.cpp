@@ -39,8 +39,11 @@ void GiveBackRowIndexList(std::vector<std::int32_t>&& list) {
 }
 
 CMemBlock GridRowStore::CopyOf(int row) const {
-    const auto bytes = GetAt(row);
-    return bytes ? CMemBlock(bytes->GetData(), bytes->GetSize()) : CMemBlock();
+    CMemBlock copy;
+    if (const auto bytes = GetAt(row)) {
+        GridRowRecord::AppendFull(*bytes, copy);
+    }
+    return copy;
 }
 
 std::vector<std::int32_t> GridRowStore::StorageOrder(int first) const {
@@ -74,25 +77,38 @@ std::vector<std::uint8_t>& GridRowStore::ChunkWithRoom(std::size_t size) {
     return chunk;
 }
 
-GridRowStore::Place GridRowStore::Append(std::size_t size) {
+GridRowStore::Place GridRowStore::Append(std::size_t size, bool bare) {
     std::vector<std::uint8_t>& chunk = ChunkWithRoom(size);
     const Place place{static_cast<std::uint32_t>(m_chunks.size() - 1), static_cast<std::uint32_t>(chunk.size()),
-                      static_cast<std::uint32_t>(size)};
+                      static_cast<std::uint32_t>(size), bare ? 1u : 0u};
     m_live += size;
     chunk.resize(chunk.size() + size); // within the reserved capacity: the chunk never moves
     return place;
 }
 
 GridRowStore::Place GridRowStore::Store(GridRowRecord::Bytes record) {
+    const int bareSize = GridRowRecord::BareSize(record);
+    if (bareSize >= 0 && !record.IsBare()) {
+        const Place place = Append(static_cast<std::size_t>(bareSize), true);
+        GridRowRecord::WriteBare(record, m_chunks[place.chunk].data() + place.offset);
+        return place;
+    }
     const auto size = static_cast<std::size_t>(std::max(record.GetSize(), 0));
-    std::vector<std::uint8_t>& chunk = ChunkWithRoom(size);
-    const Place place{static_cast<std::uint32_t>(m_chunks.size() - 1), static_cast<std::uint32_t>(chunk.size()),
-                      static_cast<std::uint32_t>(size)};
-    m_live += size;
+    const Place place = Append(size, record.IsBare());
     if (size > 0) {
-        chunk.insert(chunk.end(), record.GetData(), record.GetData() + size);
+        std::memcpy(m_chunks[place.chunk].data() + place.offset, record.GetData(), size);
     }
     return place;
+}
+
+bool GridRowStore::HoldsMarker(std::u16string_view text) noexcept {
+    // 01 02 03 04 read as two UTF-16LE code units.
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        if (text[i - 1] == u'\u0201' && text[i] == u'\u0403') {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool GridRowStore::Holds(const void* data) const noexcept {
@@ -111,9 +127,12 @@ bool GridRowStore::ReplaceCellText(int row, int column, std::u16string_view text
     }
     const GridRowRecord::Bytes bytes = *GetAt(row);
     const GridRowRecord::CellSpan cell = GridRowRecord::FindCell(bytes, column, format);
-    if (!cell.Exists() || cell.TextStart() > cell.end || (!text.empty() && Holds(text.data()))) {
+    if (!cell.Exists() || cell.TextStart() > cell.end || (!text.empty() && Holds(text.data())) ||
+        (bytes.IsBare() && (!GridRowRecord::IsDefaultFormat(format) || HoldsMarker(text)))) {
         // A cell the record lacks (or cut short) is padded on a copy; so is a
-        // text read from this very store.
+        // text read from this very store, and a bare record read under
+        // another layout or given a marker (which splits the cell there, the
+        // new cell taking the text's next bytes as its colours).
         return Edit(row, [&](CMemBlock& record) { return GridRowRecord::ReplaceCellText(record, column, text, format); });
     }
     Place& place = m_places[std::size_t(row)];
@@ -147,7 +166,7 @@ bool GridRowStore::ReplaceCellText(int row, int column, std::u16string_view text
     // old chunk keeps its bytes (a chunk is never reallocated), so `data`
     // stays readable while the new place is filled.
     const Place old = place;
-    const Place fresh = Append(old.size + growth);
+    const Place fresh = Append(old.size + growth, old.bare != 0);
     std::uint8_t* to = m_chunks[fresh.chunk].data() + fresh.offset;
     std::memcpy(to, data, textStart);
     std::memcpy(to + textStart, text.data(), newBytes);
@@ -161,9 +180,15 @@ bool GridRowStore::ReplaceCellText(int row, int column, std::u16string_view text
 
 void GridRowStore::Replace(int row, const CMemBlock& record) {
     Place& place = m_places[std::size_t(row)];
-    if (static_cast<std::uint32_t>(record.GetSize()) == place.size) {
+    const int bareSize = GridRowRecord::BareSize(record);
+    std::uint8_t* data = m_chunks[place.chunk].data() + place.offset;
+    if (bareSize >= 0 && place.bare != 0 && static_cast<std::uint32_t>(bareSize) == place.size) {
+        GridRowRecord::WriteBare(record, data);
+        return;
+    }
+    if (bareSize < 0 && place.bare == 0 && static_cast<std::uint32_t>(record.GetSize()) == place.size) {
         if (place.size > 0) {
-            std::memcpy(m_chunks[place.chunk].data() + place.offset, record.GetData(), place.size);
+            std::memcpy(data, record.GetData(), place.size);
         }
         return;
     }

@@ -2,11 +2,12 @@
 // The grid's rows: the GridRowRecords end to end in large chunks, and per row
 // where its record lies (12 bytes). A row costs its record and nothing more
 // (a block per row cost 40 bytes of object and 16 of allocation besides);
-// sorting moves the 12-byte places, never the records. A record that changes
-// size is written anew at the end; the old bytes count as waste, and the
-// chunks are rewritten in row order once the waste outgrows the records.
-// Row indices are positions (0-based, no gaps). Not locked: the grid locks
-// around it.
+// sorting moves the 12-byte places, never the records. A record whose cells
+// all have colours -1 is kept bare (GridRowRecord.h): 8 bytes a cell less.
+// A record that changes size is written anew at the end; the old bytes count
+// as waste, and the chunks are rewritten in row order once the waste outgrows
+// the records. Row indices are positions (0-based, no gaps). Not locked: the
+// grid locks around it.
 
 #include "base/CMemBlock.h"
 #include "lists/GridRowRecord.h"
@@ -32,24 +33,26 @@ public:
     bool IsEmpty() const noexcept { return m_places.empty(); }
     bool IsValid(int row) const noexcept { return row >= 0 && row < GetCount(); }
 
-    // The row's record bytes, valid until the store next changes; nothing
-    // for a row outside the store.
+    // The row's record bytes as kept (bare or in full), valid until the store
+    // next changes; nothing for a row outside the store.
     std::optional<GridRowRecord::Bytes> GetAt(int row) const noexcept {
         if (!IsValid(row)) {
             return std::nullopt;
         }
         const Place& place = m_places[std::size_t(row)];
-        return GridRowRecord::Bytes(m_chunks[place.chunk].data() + place.offset, static_cast<int>(place.size));
+        return GridRowRecord::Bytes(m_chunks[place.chunk].data() + place.offset, static_cast<int>(place.size),
+                                    place.bare != 0);
     }
-    // The row's bytes for writing fixed-size fields in place.
+    // The row's bytes for writing the row header's fields in place.
     std::optional<GridRowRecord::MutableBytes> GetMutable(int row) noexcept {
         if (!IsValid(row)) {
             return std::nullopt;
         }
         const Place& place = m_places[std::size_t(row)];
-        return GridRowRecord::MutableBytes(m_chunks[place.chunk].data() + place.offset, static_cast<int>(place.size));
+        return GridRowRecord::MutableBytes(m_chunks[place.chunk].data() + place.offset, static_cast<int>(place.size),
+                                           place.bare != 0);
     }
-    // A copy of the row's record; empty for a row outside the store.
+    // A copy of the row's record in full; empty for a row outside the store.
     CMemBlock CopyOf(int row) const;
     // Changes the row's record through `edit` (a bool(CMemBlock&)) on a copy
     // and stores the result when it returns true. False for a row outside
@@ -59,8 +62,8 @@ public:
             return false;
         }
         thread_local CMemBlock scratch;
-        const GridRowRecord::Bytes bytes = *GetAt(row);
-        if (!scratch.Assign(bytes.GetData(), bytes.GetSize()) || !edit(scratch)) {
+        scratch.Clear();
+        if (!GridRowRecord::AppendFull(*GetAt(row), scratch) || !edit(scratch)) {
             return false;
         }
         Replace(row, scratch);
@@ -112,7 +115,8 @@ private:
     struct Place {
         std::uint32_t chunk;
         std::uint32_t offset;
-        std::uint32_t size;
+        std::uint32_t size : 31;
+        std::uint32_t bare : 1;
     };
 
     static std::vector<Place>& SparePlaces();
@@ -120,10 +124,13 @@ private:
     std::vector<std::int32_t> StorageOrder(int first) const;
     // The last chunk, or a new one, with room for `size` bytes at an even start.
     std::vector<std::uint8_t>& ChunkWithRoom(std::size_t size);
+    // Keeps the record bare when it can be.
     Place Store(GridRowRecord::Bytes record);
     // Room for `size` bytes at the end (an even start); the bytes are the
     // caller's to write.
-    Place Append(std::size_t size);
+    Place Append(std::size_t size, bool bare);
+    // True when the text holds the default marker.
+    static bool HoldsMarker(std::u16string_view text) noexcept;
     // True when `data` points into one of the chunks.
     bool Holds(const void* data) const noexcept;
     void Replace(int row, const CMemBlock& record);

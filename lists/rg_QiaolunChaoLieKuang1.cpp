@@ -238,8 +238,10 @@ void rg_QiaolunChaoLieKuang1::SaveToStream(ObjectStream& stream) const {
 
 void rg_QiaolunChaoLieKuang1::StreamRows(ObjectStream& stream) const {
     stream.WriteInt32(Rows.GetCount());
+    CMemBlock record;
     for (int row = 0; row < Rows.GetCount(); ++row) {
-        const GridRowRecord::Bytes record = *Rows.GetAt(row);
+        record.Clear();
+        GridRowRecord::AppendFull(*Rows.GetAt(row), record);
         stream.WriteBytes(record.GetData(), record.GetSize());
     }
 }
@@ -579,8 +581,10 @@ CWString rg_QiaolunChaoLieKuang1::GetCellText(int row, int column, CMemBlock* by
     std::unique_lock<rg_HuChiSuoLei> lock = LockForChange();
     const auto record = Rows.GetAt(row);
     std::u16string_view text;
+    CMemBlock spare;
     if (record && column >= 0 && column < Columns.GetCount()) {
-        text = GridRowRecord::CellTextView(*record, column, RecordFormat());
+        const GridRowRecord::Format format = RecordFormat();
+        text = GridRowRecord::CellTextView(GridRowRecord::Resolve(*record, format, spare), column, format);
     }
     if (bytes) {
         bytes->Assign(text.data(), static_cast<int>(text.size() * 2));
@@ -595,7 +599,9 @@ bool rg_QiaolunChaoLieKuang1::CellTextEquals(int row, int column, std::u16string
     if (!record || column < 0 || column >= Columns.GetCount()) {
         return false;
     }
-    return GridRowRecord::CellTextView(*record, column, RecordFormat()) == text;
+    const GridRowRecord::Format format = RecordFormat();
+    CMemBlock spare;
+    return GridRowRecord::CellTextView(GridRowRecord::Resolve(*record, format, spare), column, format) == text;
 }
 
 int rg_QiaolunChaoLieKuang1::SetCellText(int row, int column, const CWString& text) {
@@ -616,7 +622,9 @@ std::int32_t rg_QiaolunChaoLieKuang1::GetCellTextColour(int row, int column) con
     if (!record || column < 0 || column >= Columns.GetCount()) {
         return -1;
     }
-    return GridRowRecord::CellTextColour(*record, column, RecordFormat());
+    const GridRowRecord::Format format = RecordFormat();
+    CMemBlock spare;
+    return GridRowRecord::CellTextColour(GridRowRecord::Resolve(*record, format, spare), column, format);
 }
 
 std::int32_t rg_QiaolunChaoLieKuang1::GetCellBackColour(int row, int column) const {
@@ -625,7 +633,9 @@ std::int32_t rg_QiaolunChaoLieKuang1::GetCellBackColour(int row, int column) con
     if (!record || column < 0 || column >= Columns.GetCount()) {
         return -1;
     }
-    return GridRowRecord::CellBackColour(*record, column, RecordFormat());
+    const GridRowRecord::Format format = RecordFormat();
+    CMemBlock spare;
+    return GridRowRecord::CellBackColour(GridRowRecord::Resolve(*record, format, spare), column, format);
 }
 
 int rg_QiaolunChaoLieKuang1::SetCellColours(int row, int column, std::int32_t textColour, std::int32_t backColour) {

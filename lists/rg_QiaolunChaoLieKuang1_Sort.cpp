@@ -25,8 +25,10 @@ int rg_QiaolunChaoLieKuang1::SortByColumn(int kind, int column) {
         }
         SortAscending = SortAscending != 1 ? 1 : 0;
         // A parent-folder row stays on top in both directions.
-        const auto first = Rows.GetAt(0);
-        const int fixedRows = GridRowRecord::CellTextView(*first, 0, RecordFormat()) == kParentFolderName ? 1 : 0;
+        const GridRowRecord::Format format = RecordFormat();
+        CMemBlock spare;
+        const GridRowRecord::Bytes first = GridRowRecord::Resolve(*Rows.GetAt(0), format, spare);
+        const int fixedRows = GridRowRecord::CellTextView(first, 0, format) == kParentFolderName ? 1 : 0;
         std::vector<std::int32_t> order = SortRowStore(Rows, fixedRows, column, SortAscending == 1, kind);
         if (!order.empty()) {
             selectionMoved = MoveIndicesWithOrder(order) && MultiSelect == 1;
@@ -83,9 +85,10 @@ std::vector<std::int32_t> rg_QiaolunChaoLieKuang1::SortRowStore(GridRowStore& ro
     keys.Reserve(count - first);
     std::vector<std::int32_t> visited = TakeRowIndexList();
     visited.reserve(std::size_t(count - first));
+    CMemBlock spare;
     rows.ForEachInStorageOrder(first, [&](int row, GridRowRecord::Bytes record) {
         visited.push_back(row - first);
-        ExtractGridSortKey(record, column, kind, keys, format);
+        ExtractGridSortKey(GridRowRecord::Resolve(record, format, spare), column, kind, keys, format);
     });
     PutKeysInRowOrder(keys, visited);
     GiveBackRowIndexList(std::move(visited));
