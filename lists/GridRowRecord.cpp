@@ -142,9 +142,19 @@ int FindMarker(Bytes record, int from, const Format& format) noexcept {
     const std::uint8_t* data = record.GetData();
     const std::uint8_t first = format.marker[0];
     const int last = record.GetSize() - length;
-    for (int p = from; p <= last; p += 2) {
-        if (data[p] == first && std::memcmp(data + p, format.marker.data(), static_cast<std::size_t>(length)) == 0) {
-            return p;
+    // memchr skips the text to the next byte that can start the marker.
+    for (int p = from; p <= last;) {
+        const void* hit = std::memchr(data + p, first, static_cast<std::size_t>(last - p + 1));
+        if (hit == nullptr) {
+            return -1;
+        }
+        const auto q = static_cast<int>(static_cast<const std::uint8_t*>(hit) - data);
+        if ((q - from) % 2 != 0) {
+            p = q + 1;
+        } else if (std::memcmp(data + q, format.marker.data(), static_cast<std::size_t>(length)) == 0) {
+            return q;
+        } else {
+            p = q + 2;
         }
     }
     return -1;

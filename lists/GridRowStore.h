@@ -39,9 +39,7 @@ public:
         if (!IsValid(row)) {
             return std::nullopt;
         }
-        const Place& place = m_places[std::size_t(row)];
-        return GridRowRecord::Bytes(m_chunks[place.chunk].data() + place.offset, static_cast<int>(place.size),
-                                    place.bare != 0);
+        return BytesAt(m_places[std::size_t(row)]);
     }
     // The row's bytes for writing the row header's fields in place.
     std::optional<GridRowRecord::MutableBytes> GetMutable(int row) noexcept {
@@ -83,11 +81,10 @@ public:
     // is not the records' order, and a walk in row order would miss the
     // cache on nearly every record of a long list.
     template <typename Visit> void ForEachInStorageOrder(int first, Visit&& visit) const {
-        std::vector<std::int32_t> order = StorageOrder(first);
-        for (const std::int32_t row : order) {
-            visit(row, *GetAt(row));
+        const std::vector<PlacedRow>& order = StorageOrder(first);
+        for (const PlacedRow& placed : order) {
+            visit(placed.row, BytesAt(placed.place));
         }
-        GiveBackRowIndexList(std::move(order));
     }
 
     void Reserve(int count);
@@ -119,11 +116,35 @@ private:
         std::uint32_t bare : 1;
     };
 
+    // Bytes that growing the chunk leaves as they are: every record's bytes
+    // are written once, by the copy that stores it.
+    template <typename T> struct UninitializedAllocator : std::allocator<T> {
+        template <typename U> struct rebind {
+            using other = UninitializedAllocator<U>;
+        };
+        template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+        template <typename U, typename... Args> void construct(U* p, Args&&... args) {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+    using Chunk = std::vector<std::uint8_t, UninitializedAllocator<std::uint8_t>>;
+
+    struct PlacedRow {
+        std::int32_t row;
+        Place place;
+    };
+
     static std::vector<Place>& SparePlaces();
-    // Rows first..count-1 grouped by chunk, chunks in order.
-    std::vector<std::int32_t> StorageOrder(int first) const;
+    GridRowRecord::Bytes BytesAt(const Place& place) const noexcept {
+        return GridRowRecord::Bytes(m_chunks[place.chunk].data() + place.offset, static_cast<int>(place.size),
+                                    place.bare != 0);
+    }
+    // Rows first..count-1 with their places, in the order of the places
+    // (chunks in order, and within a chunk by offset); a list of this
+    // thread's, kept for the next call.
+    const std::vector<PlacedRow>& StorageOrder(int first) const;
     // The last chunk, or a new one, with room for `size` bytes at an even start.
-    std::vector<std::uint8_t>& ChunkWithRoom(std::size_t size);
+    Chunk& ChunkWithRoom(std::size_t size);
     // Keeps the record bare when it can be.
     Place Store(GridRowRecord::Bytes record);
     // Room for `size` bytes at the end (an even start); the bytes are the
@@ -138,7 +159,7 @@ private:
     void Compact();
 
     std::vector<Place> m_places;
-    std::vector<std::vector<std::uint8_t>> m_chunks;
+    std::vector<Chunk> m_chunks;
     // Bytes of records no row holds any more.
     std::uint64_t m_waste = 0;
     // Bytes of the records the rows hold.

@@ -547,13 +547,43 @@ void rg_QiaolunChaoLieKuang1::ShiftIndicesForDelete(const std::vector<char>& doo
 }
 
 bool rg_QiaolunChaoLieKuang1::MoveIndicesWithOrder(std::span<const std::int32_t> order) {
-    std::vector<std::int32_t> newPosition = TakeRowIndexList();
-    newPosition.resize(order.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        newPosition[std::size_t(order[i])] = static_cast<std::int32_t>(i);
+    const auto inRange = [&](std::int32_t row) { return row >= 0 && std::size_t(row) < order.size(); };
+    // A few indices are found by one pass over the order; many through the
+    // list of new positions (its memory is the larger cost of a first sort).
+    constexpr std::size_t kFew = 8;
+    std::int32_t few[kFew];
+    std::int32_t fewTo[kFew];
+    std::size_t fewCount = 0;
+    std::vector<std::int32_t> newPosition;
+    if (SelectedRows.Items().size() + 2 <= kFew) {
+        for (const std::int32_t row : SelectedRows) {
+            few[fewCount++] = row;
+        }
+        few[fewCount++] = CurrentRow;
+        few[fewCount++] = LastClickedCell.Row;
+        std::fill(fewTo, fewTo + fewCount, -1);
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            for (std::size_t k = 0; k < fewCount; ++k) {
+                if (order[i] == few[k]) {
+                    fewTo[k] = static_cast<std::int32_t>(i);
+                }
+            }
+        }
+    } else {
+        newPosition = TakeRowIndexList();
+        newPosition.resize(order.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            newPosition[std::size_t(order[i])] = static_cast<std::int32_t>(i);
+        }
     }
     const auto moved = [&](std::int32_t row) {
-        return row >= 0 && std::size_t(row) < order.size() ? newPosition[std::size_t(row)] : row;
+        if (!inRange(row)) {
+            return row;
+        }
+        if (newPosition.empty()) {
+            return fewTo[std::find(few, few + fewCount, row) - few];
+        }
+        return newPosition[std::size_t(row)];
     };
     bool selectionMoved = false;
     for (auto& entry : SelectedRows) {

@@ -82,7 +82,14 @@ std::vector<std::int32_t> rg_QiaolunChaoLieKuang1::SortRowStore(GridRowStore& ro
     }
     const GridRowRecord::Format format = RecordFormat();
     GridSortKeyLists& keys = ThreadSortKeyLists();
+    keys.ExactOnly = true;
     keys.Reserve(count - first);
+    if (kind == GridKeyTextOrder || kind == GridKeyExtensionOrder) {
+        // Room reserved is not touched: growing by copies would touch the
+        // keys' memory three times over.
+        keys.ExactBytes.reserve(std::size_t(count - first) * 48);
+        keys.ExactEnds.reserve(std::size_t(count - first));
+    }
     std::vector<std::int32_t> visited = TakeRowIndexList();
     visited.reserve(std::size_t(count - first));
     CMemBlock spare;
@@ -90,21 +97,20 @@ std::vector<std::int32_t> rg_QiaolunChaoLieKuang1::SortRowStore(GridRowStore& ro
         visited.push_back(row - first);
         ExtractGridSortKey(GridRowRecord::Resolve(record, format, spare), column, kind, keys, format);
     });
-    PutKeysInRowOrder(keys, visited);
+    std::vector<std::int32_t> sorted = ComputeGridSortOrder(keys, ascending, visited);
     GiveBackRowIndexList(std::move(visited));
-    std::vector<std::int32_t> sorted = ComputeGridSortOrder(keys, ascending);
     if (sorted.empty()) {
         return {};
     }
-    std::vector<std::int32_t> order = TakeRowIndexList();
-    order.resize(static_cast<std::size_t>(count));
-    std::iota(order.begin(), order.begin() + first, 0);
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
-        order[std::size_t(first) + i] = sorted[i] + first;
+    if (first > 0) {
+        // The fixed rows first, the sorted ones after them.
+        sorted.insert(sorted.begin(), std::size_t(first), 0);
+        for (std::size_t i = 0; i < sorted.size(); ++i) {
+            sorted[i] = i < std::size_t(first) ? static_cast<std::int32_t>(i) : sorted[i] + first;
+        }
     }
-    GiveBackRowIndexList(std::move(sorted));
-    rows.Reorder(order);
-    return order;
+    rows.Reorder(sorted);
+    return sorted;
 }
 
 void rg_QiaolunChaoLieKuang1::ExtractSortKey(const CMemBlock& record, int column, int kind,
