@@ -87,6 +87,10 @@ public:
         }
     }
 
+    // Bytes the rows' records take where they are kept (bare records less
+    // their colour fields).
+    std::uint64_t GetRecordBytes() const noexcept { return m_live; }
+
     void Reserve(int count);
     // An index outside 0..count appends; returns the row's index.
     int Insert(int index, const CMemBlock& record);
