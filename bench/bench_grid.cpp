@@ -10,9 +10,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -118,14 +121,28 @@ void BM_GridSetCell(benchmark::State& state) {
 }
 BENCHMARK(BM_GridSetCell)->Unit(benchmark::kMillisecond);
 
-// One sort per iteration; the direction alternates as with header clicks.
-// Run at 100,000 and 1,000,000 rows: n log n predicts 12x between them.
+// One sort per iteration, each from the same shuffled order (as a click on a
+// column the list is not sorted by): a list already sorted by the column, or
+// in reverse, sorts faster, and a bench that mixed the two would compare a
+// first sort at one size with later ones at the other. Run at 100,000 and
+// 1,000,000 rows: n log n predicts 12x between them.
 void BM_GridSort(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(2));
     auto grid = MakeGrid(rows);
     const int kind = static_cast<int>(state.range(0));
     const int column = static_cast<int>(state.range(1));
+    std::vector<std::int64_t> shuffle(static_cast<std::size_t>(rows));
+    for (int i = 0; i < rows; ++i) {
+        shuffle[std::size_t(i)] = static_cast<std::int64_t>((static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15u) >> 20);
+    }
+    // Sorts after the first on this thread (the first: BM_GridSortFirst).
+    grid->SortByKeys(shuffle);
+    grid->SortByColumn(kind, column);
     for (auto _ : state) {
+        state.PauseTiming();
+        // Every timed sort runs in the same direction: two flips an iteration.
+        grid->SortByKeys(shuffle);
+        state.ResumeTiming();
         benchmark::DoNotOptimize(grid->SortByColumn(kind, column));
     }
     state.SetItemsProcessed(state.iterations() * rows);
@@ -137,6 +154,33 @@ BENCHMARK(BM_GridSort)
     ->ArgsProduct({{2}, {2}, {kRows, 10 * kRows}})  // time
     ->ArgsProduct({{1}, {3}, {kRows, 10 * kRows}})  // character count
     ->ArgsProduct({{13}, {0}, {kRows, 10 * kRows}}) // extension
+    ->Unit(benchmark::kMillisecond);
+
+// The first sort on a thread, as the first click on a column title after
+// the program starts: whatever the sorts keep between sorts is not there yet
+// and its memory is fresh (each iteration sorts on a new thread).
+void BM_GridSortFirst(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(2));
+    auto grid = MakeGrid(rows);
+    const int kind = static_cast<int>(state.range(0));
+    const int column = static_cast<int>(state.range(1));
+    std::vector<std::int64_t> shuffle(static_cast<std::size_t>(rows));
+    for (int i = 0; i < rows; ++i) {
+        shuffle[std::size_t(i)] = static_cast<std::int64_t>((static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15u) >> 20);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        grid->SortByKeys(shuffle);
+        state.ResumeTiming();
+        std::thread first([&] { benchmark::DoNotOptimize(grid->SortByColumn(kind, column)); });
+        first.join();
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(BM_GridSortFirst)
+    ->ArgNames({"kind", "column", "rows"})
+    ->ArgsProduct({{0}, {0}, {kRows, 10 * kRows}}) // name
+    ->ArgsProduct({{4}, {1}, {kRows, 10 * kRows}}) // size (user value)
     ->Unit(benchmark::kMillisecond);
 
 void BM_GridDeleteHalf(benchmark::State& state) {

@@ -5,7 +5,9 @@
 # rounds (per-round ratios and load average printed). Prints resident memory
 # per row beyond the texts for 1,000,000 rows, adding 100,000 rows hidden and
 # to a shown grid (bulk, and per row), and each sort key at 100,000 and
-# 1,000,000 rows with its growth (n log n predicts 12x).
+# 1,000,000 rows with its growth (n log n predicts 12x, the goal is at most
+# 18x), each sort from the same shuffled order; then the first sort on a
+# thread by name and by size (its working memory fresh).
 set -euo pipefail
 . "$(dirname "$0")/compare_common.sh"
 
@@ -49,6 +51,10 @@ for kind, column in ((0, 0), (4, 1), (2, 2), (1, 3), (13, 0)):
     name = "BM_GridSort/kind:%d/column:%d/rows:%%d" % (kind, column)
     small, large = best(name % 100000), best(name % 1000000)
     out += [small, large, large / small]
+for kind, column in ((0, 0), (4, 1)):
+    name = "BM_GridSortFirst/kind:%d/column:%d/rows:%%d" % (kind, column)
+    small, large = best(name % 100000), best(name % 1000000)
+    out += [small, large, large / small]
 print(" ".join("%.4f" % x for x in out))
 PYEOF
 }
@@ -59,6 +65,10 @@ labels=("1M rows: B/row beyond texts (goal <= 64)" "add 100,000 rows, hidden (ms
         "add rows, shown, repaint per row (us/row)")
 for sort in "name" "size (user value)" "time" "character count" "extension"; do
     labels+=("sort by $sort, 100k (ms)" "sort by $sort, 1M (ms)" "sort by $sort, growth 100k->1M (n log n: 12x)")
+done
+for sort in "name" "size (user value)"; do
+    labels+=("first sort on a thread by $sort, 100k (ms)" "first sort on a thread by $sort, 1M (ms)"
+             "first sort on a thread by $sort, growth 100k->1M")
 done
 echo "grid: this tree (after) beside $base (before), alternating"
 ALT_NAMES="after before" alternate_rounds "$runs" after_figures before_figures "${labels[@]}"

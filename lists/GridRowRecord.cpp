@@ -74,6 +74,19 @@ bool PadCells(CMemBlock& record, int count, const Format& format) {
 
 } // namespace
 
+int Bytes::ColoursSize() const noexcept {
+    return m_bare ? 0 : CellColoursSize;
+}
+
+bool operator==(Bytes a, Bytes b) {
+    if (a.m_bare == b.m_bare) {
+        return a.m_size == b.m_size && (a.m_size == 0 || std::memcmp(a.m_data, b.m_data, std::size_t(a.m_size)) == 0);
+    }
+    CMemBlock fullA;
+    CMemBlock fullB;
+    return AppendFull(a, fullA) && AppendFull(b, fullB) && Bytes(fullA) == Bytes(fullB);
+}
+
 CMemBlock Build(std::int32_t icon, std::int32_t userValue, std::span<const std::u16string_view> cells,
                 const Format& format) {
     return BuildFrom(icon, userValue, cells, format);
@@ -129,9 +142,19 @@ int FindMarker(Bytes record, int from, const Format& format) noexcept {
     const std::uint8_t* data = record.GetData();
     const std::uint8_t first = format.marker[0];
     const int last = record.GetSize() - length;
-    for (int p = from; p <= last; p += 2) {
-        if (data[p] == first && std::memcmp(data + p, format.marker.data(), static_cast<std::size_t>(length)) == 0) {
-            return p;
+    // memchr skips the text to the next byte that can start the marker.
+    for (int p = from; p <= last;) {
+        const void* hit = std::memchr(data + p, first, static_cast<std::size_t>(last - p + 1));
+        if (hit == nullptr) {
+            return -1;
+        }
+        const auto q = static_cast<int>(static_cast<const std::uint8_t*>(hit) - data);
+        if ((q - from) % 2 != 0) {
+            p = q + 1;
+        } else if (std::memcmp(data + q, format.marker.data(), static_cast<std::size_t>(length)) == 0) {
+            return q;
+        } else {
+            p = q + 2;
         }
     }
     return -1;
@@ -142,6 +165,7 @@ CellSpan FindCell(Bytes record, int column, const Format& format) noexcept {
         return {};
     }
     const int markerLength = static_cast<int>(format.marker.size());
+    const int colours = record.ColoursSize();
     int start = format.headerSize;
     int found = format.headerSize - markerLength;
     for (int i = 0; i <= column; ++i) {
@@ -153,10 +177,10 @@ CellSpan FindCell(Bytes record, int column, const Format& format) noexcept {
             if (i < column) {
                 return {};
             }
-            return {start, std::max(start, record.GetSize())};
+            return {start, std::max(start, record.GetSize()), colours};
         }
         if (i == column) {
-            return {start, next};
+            return {start, next, colours};
         }
         found = next;
     }
@@ -189,12 +213,12 @@ CWString CellText(Bytes record, int column, const Format& format) {
 
 std::int32_t CellTextColour(Bytes record, int column, const Format& format) noexcept {
     const CellSpan cell = FindCell(record, column, format);
-    return cell.Exists() && cell.start + 4 <= cell.end ? ReadInt32(record, cell.start) : -1;
+    return cell.Exists() && cell.colours > 0 && cell.start + 4 <= cell.end ? ReadInt32(record, cell.start) : -1;
 }
 
 std::int32_t CellBackColour(Bytes record, int column, const Format& format) noexcept {
     const CellSpan cell = FindCell(record, column, format);
-    return cell.Exists() && cell.start + 8 <= cell.end ? ReadInt32(record, cell.start + 4) : -1;
+    return cell.Exists() && cell.colours > 0 && cell.start + 8 <= cell.end ? ReadInt32(record, cell.start + 4) : -1;
 }
 
 bool ReplaceCellText(CMemBlock& record, int column, std::u16string_view text, const Format& format) {
@@ -224,6 +248,88 @@ bool SetCellColours(CMemBlock& record, int column, std::int32_t textColour, std:
     const CellSpan cell = FindCell(record, column, format);
     return cell.Exists() && cell.start + CellColoursSize <= cell.end && WriteInt32(record, cell.start, textColour) &&
            WriteInt32(record, cell.start + 4, backColour);
+}
+
+bool IsDefaultFormat(const Format& format) noexcept {
+    return format.headerSize == DefaultHeaderSize && format.marker.size() == sizeof DefaultMarker &&
+           std::memcmp(format.marker.data(), DefaultMarker, sizeof DefaultMarker) == 0;
+}
+
+// With the default marker the colour fields (FF bytes) can hold no marker,
+// nor can one start in them, so a search from a cell's start finds the same
+// marker as one from its text: both forms have the same markers.
+int BareSize(Bytes record) noexcept {
+    if (record.IsBare()) {
+        return record.GetSize();
+    }
+    const Format format;
+    const int size = record.GetSize();
+    int bare = size;
+    int start = DefaultHeaderSize;
+    while (true) {
+        if (start + CellColoursSize > size ||
+            std::memcmp(record.GetData() + start, kNoColour, CellColoursSize) != 0) {
+            return -1;
+        }
+        bare -= CellColoursSize;
+        const int next = FindMarker(record, start, format);
+        if (next < 0) {
+            return bare;
+        }
+        start = next + static_cast<int>(sizeof DefaultMarker);
+    }
+}
+
+void WriteBare(Bytes record, std::uint8_t* out) noexcept {
+    const Format format;
+    const std::uint8_t* data = record.GetData();
+    std::memcpy(out, data, DefaultHeaderSize);
+    std::size_t written = DefaultHeaderSize;
+    int start = DefaultHeaderSize;
+    while (true) {
+        const int next = FindMarker(record, start, format);
+        const int end = next < 0 ? record.GetSize() : next + static_cast<int>(sizeof DefaultMarker);
+        const int from = start + CellColoursSize;
+        std::memcpy(out + written, data + from, static_cast<std::size_t>(end - from));
+        written += static_cast<std::size_t>(end - from);
+        if (next < 0) {
+            return;
+        }
+        start = end;
+    }
+}
+
+bool AppendFull(Bytes record, CMemBlock& out) {
+    if (!record.IsBare()) {
+        return out.Append(record.GetData(), record.GetSize());
+    }
+    const Format format;
+    const std::uint8_t* data = record.GetData();
+    if (!out.Reserve(out.GetSize() + record.GetSize() + 4 * CellColoursSize) ||
+        !out.Append(data, std::min(record.GetSize(), DefaultHeaderSize))) {
+        return false;
+    }
+    int start = DefaultHeaderSize;
+    while (true) {
+        const int next = FindMarker(record, start, format);
+        const int end = next < 0 ? record.GetSize() : next + static_cast<int>(sizeof DefaultMarker);
+        if (!out.Append(kNoColour, CellColoursSize) || !out.Append(data + start, std::max(0, end - start))) {
+            return false;
+        }
+        if (next < 0) {
+            return true;
+        }
+        start = end;
+    }
+}
+
+Bytes Resolve(Bytes record, const Format& format, CMemBlock& spare) {
+    if (!record.IsBare() || IsDefaultFormat(format)) {
+        return record;
+    }
+    spare.Clear();
+    AppendFull(record, spare);
+    return Bytes(spare);
 }
 
 } // namespace GridRowRecord

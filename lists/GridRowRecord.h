@@ -13,6 +13,12 @@
 // even size, so a real marker always starts at an even offset; the search
 // looks only there, which keeps a marker-like byte pair that straddles two
 // code units of a text from splitting a cell.
+//
+// Kept bare: a record whose every cell has both colours -1 (nearly every row)
+// is kept without the colour fields, 8 bytes a cell. With the default marker
+// a bare record has the same markers at the same places less the colours, so
+// every reader below takes either form (Bytes says which); under another
+// layout a bare record is first written out in full (Resolve).
 
 #include "base/CMemBlock.h"
 #include "base/CWString.h"
@@ -46,45 +52,52 @@ struct Format {
 class Bytes {
 public:
     Bytes() noexcept = default;
-    Bytes(const std::uint8_t* data, int size) noexcept : m_data(data), m_size(size) {}
+    Bytes(const std::uint8_t* data, int size, bool bare = false) noexcept : m_data(data), m_size(size), m_bare(bare) {}
     Bytes(const CMemBlock& block) noexcept : m_data(block.GetData()), m_size(block.GetSize()) {}
     const std::uint8_t* GetData() const noexcept { return m_data; }
     int GetSize() const noexcept { return m_size; }
+    // Kept without the cells' colour fields (all -1).
+    bool IsBare() const noexcept { return m_bare; }
+    // Bytes of the colour fields that open each cell: 8, or 0 when bare.
+    int ColoursSize() const noexcept;
     // The bytes read as UTF-16LE code units; an odd last byte is left out.
     std::u16string_view TextView() const noexcept {
         return m_size < 2 ? std::u16string_view()
                           : std::u16string_view(reinterpret_cast<const char16_t*>(m_data), std::size_t(m_size / 2));
     }
-    friend bool operator==(Bytes a, Bytes b) noexcept {
-        return a.m_size == b.m_size && (a.m_size == 0 || std::memcmp(a.m_data, b.m_data, std::size_t(a.m_size)) == 0);
-    }
+    // The same record, in either form.
+    friend bool operator==(Bytes a, Bytes b);
 
 private:
     const std::uint8_t* m_data = nullptr;
     int m_size = 0;
+    bool m_bare = false;
 };
 
 // A record's bytes for writing fields of a fixed size in place.
 class MutableBytes {
 public:
-    MutableBytes(std::uint8_t* data, int size) noexcept : m_data(data), m_size(size) {}
+    MutableBytes(std::uint8_t* data, int size, bool bare = false) noexcept
+        : m_data(data), m_size(size), m_bare(bare) {}
     MutableBytes(CMemBlock& block) noexcept : m_data(block.GetData()), m_size(block.GetSize()) {}
     std::uint8_t* GetData() const noexcept { return m_data; }
     int GetSize() const noexcept { return m_size; }
-    operator Bytes() const noexcept { return {m_data, m_size}; }
+    operator Bytes() const noexcept { return {m_data, m_size, m_bare}; }
 
 private:
     std::uint8_t* m_data;
     int m_size;
+    bool m_bare;
 };
 
 // Where a cell lies in a record: [start, end) from its text colour field
-// to its end; the text begins CellColoursSize bytes after start.
+// to its end; the text begins `colours` bytes after start (none when bare).
 struct CellSpan {
     int start = -1;
     int end = -1;
+    int colours = CellColoursSize;
     bool Exists() const noexcept { return start >= 0; }
-    int TextStart() const noexcept { return start + CellColoursSize; }
+    int TextStart() const noexcept { return start + colours; }
 };
 
 // A fresh record: icon, -1, user value, bold 0, check 0, then the cells, each
@@ -123,5 +136,20 @@ bool ReplaceCellText(CMemBlock& record, int column, std::u16string_view text, co
 // Sets the cell's two colours, appending empty cells as needed first.
 bool SetCellColours(CMemBlock& record, int column, std::int32_t textColour, std::int32_t backColour,
                     const Format& format = Format());
+
+// True for the marker 01 02 03 04 and the header of 14 bytes.
+bool IsDefaultFormat(const Format& format) noexcept;
+// The size of the record kept bare, or -1 when it cannot be: a cell without
+// its two colour fields or with a colour other than -1 (markers found as the
+// default layout finds them).
+int BareSize(Bytes record) noexcept;
+// Writes the bare form (BareSize bytes) of a record that has one to `out`.
+void WriteBare(Bytes record, std::uint8_t* out) noexcept;
+// The record in full, colours included, appended to `out`; false when it
+// cannot grow.
+bool AppendFull(Bytes record, CMemBlock& out);
+// The record as readers under `format` take it: itself, or for a bare record
+// under another layout its full form written to `spare`.
+Bytes Resolve(Bytes record, const Format& format, CMemBlock& spare);
 
 } // namespace GridRowRecord

@@ -1,6 +1,7 @@
 #include "lists/GridRowStore.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -39,34 +40,75 @@ void GiveBackRowIndexList(std::vector<std::int32_t>&& list) {
 }
 
 CMemBlock GridRowStore::CopyOf(int row) const {
-    const auto bytes = GetAt(row);
-    return bytes ? CMemBlock(bytes->GetData(), bytes->GetSize()) : CMemBlock();
+    CMemBlock copy;
+    if (const auto bytes = GetAt(row)) {
+        GridRowRecord::AppendFull(*bytes, copy);
+    }
+    return copy;
 }
 
-std::vector<std::int32_t> GridRowStore::StorageOrder(int first) const {
+namespace {
+
+// The storage order's working lists, kept per thread from one sort to the
+// next (see TakeRowIndexList); Tag tells apart two lists of one type.
+template <typename Item, int Tag = 0> std::vector<Item>& StorageOrderList() {
+    thread_local std::vector<Item> list;
+    return list;
+}
+
+} // namespace
+
+const std::vector<GridRowStore::PlacedRow>& GridRowStore::StorageOrder(int first) const {
     first = std::clamp(first, 0, GetCount());
-    // A counting sort by chunk: linear, and within a chunk the records are
-    // close enough to stay in the cache.
-    std::vector<std::uint32_t> starts(m_chunks.size() + 1, 0);
+    // A counting sort by chunk, then within each chunk by offset to the KiB:
+    // the records are then read nearly in the order they lie, and their
+    // places come from the list, not from a lookup per row in m_places (a
+    // miss on nearly every row of a long sorted list).
+    std::vector<std::uint32_t>& starts = StorageOrderList<std::uint32_t>();
+    starts.assign(m_chunks.size() + 1, 0);
     for (std::size_t row = std::size_t(first); row < m_places.size(); ++row) {
         ++starts[m_places[row].chunk + 1];
     }
     for (std::size_t c = 1; c < starts.size(); ++c) {
         starts[c] += starts[c - 1];
     }
-    std::vector<std::int32_t> order = TakeRowIndexList();
-    order.resize(m_places.size() - std::size_t(first));
+    std::vector<PlacedRow>& order = StorageOrderList<PlacedRow>();
+    order.resize(m_places.size() - std::size_t(first)); // kept from the last call: no clearing
     for (std::size_t row = std::size_t(first); row < m_places.size(); ++row) {
-        order[starts[m_places[row].chunk]++] = static_cast<std::int32_t>(row);
+        const Place& place = m_places[row];
+        order[starts[place.chunk]++] = PlacedRow{static_cast<std::int32_t>(row), place};
+    }
+    // starts[c] now ends chunk c's rows.
+    std::vector<PlacedRow>& spare = StorageOrderList<PlacedRow, 1>();
+    std::array<std::uint32_t, 257> counts{};
+    const auto slot = [](const PlacedRow& placed) { return std::min<std::uint32_t>(placed.place.offset >> 10, 255); };
+    std::uint32_t begin = 0;
+    for (std::size_t c = 0; c < m_chunks.size(); ++c) {
+        const std::uint32_t end = starts[c];
+        if (end - begin > 1) {
+            counts.fill(0);
+            for (std::uint32_t i = begin; i < end; ++i) {
+                ++counts[slot(order[i]) + 1];
+            }
+            for (std::size_t k = 1; k < counts.size(); ++k) {
+                counts[k] += counts[k - 1];
+            }
+            spare.resize(std::max<std::size_t>(spare.size(), end - begin));
+            for (std::uint32_t i = begin; i < end; ++i) {
+                spare[counts[slot(order[i])]++] = order[i];
+            }
+            std::copy(spare.begin(), spare.begin() + (end - begin), order.begin() + begin);
+        }
+        begin = end;
     }
     return order;
 }
 
-std::vector<std::uint8_t>& GridRowStore::ChunkWithRoom(std::size_t size) {
+GridRowStore::Chunk& GridRowStore::ChunkWithRoom(std::size_t size) {
     if (m_chunks.empty() || m_chunks.back().capacity() - m_chunks.back().size() < size + 1) {
         m_chunks.emplace_back().reserve(std::max(kChunkBytes, size + 1));
     }
-    std::vector<std::uint8_t>& chunk = m_chunks.back();
+    Chunk& chunk = m_chunks.back();
     // Even starts: cell texts are read in place as UTF-16 code units.
     if (chunk.size() % 2 != 0) {
         chunk.push_back(0);
@@ -74,30 +116,43 @@ std::vector<std::uint8_t>& GridRowStore::ChunkWithRoom(std::size_t size) {
     return chunk;
 }
 
-GridRowStore::Place GridRowStore::Append(std::size_t size) {
-    std::vector<std::uint8_t>& chunk = ChunkWithRoom(size);
+GridRowStore::Place GridRowStore::Append(std::size_t size, bool bare) {
+    Chunk& chunk = ChunkWithRoom(size);
     const Place place{static_cast<std::uint32_t>(m_chunks.size() - 1), static_cast<std::uint32_t>(chunk.size()),
-                      static_cast<std::uint32_t>(size)};
+                      static_cast<std::uint32_t>(size), bare ? 1u : 0u};
     m_live += size;
     chunk.resize(chunk.size() + size); // within the reserved capacity: the chunk never moves
     return place;
 }
 
 GridRowStore::Place GridRowStore::Store(GridRowRecord::Bytes record) {
+    const int bareSize = GridRowRecord::BareSize(record);
+    if (bareSize >= 0 && !record.IsBare()) {
+        const Place place = Append(static_cast<std::size_t>(bareSize), true);
+        GridRowRecord::WriteBare(record, m_chunks[place.chunk].data() + place.offset);
+        return place;
+    }
     const auto size = static_cast<std::size_t>(std::max(record.GetSize(), 0));
-    std::vector<std::uint8_t>& chunk = ChunkWithRoom(size);
-    const Place place{static_cast<std::uint32_t>(m_chunks.size() - 1), static_cast<std::uint32_t>(chunk.size()),
-                      static_cast<std::uint32_t>(size)};
-    m_live += size;
+    const Place place = Append(size, record.IsBare());
     if (size > 0) {
-        chunk.insert(chunk.end(), record.GetData(), record.GetData() + size);
+        std::memcpy(m_chunks[place.chunk].data() + place.offset, record.GetData(), size);
     }
     return place;
 }
 
+bool GridRowStore::HoldsMarker(std::u16string_view text) noexcept {
+    // 01 02 03 04 read as two UTF-16LE code units.
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        if (text[i - 1] == u'\u0201' && text[i] == u'\u0403') {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool GridRowStore::Holds(const void* data) const noexcept {
     const auto* p = static_cast<const std::uint8_t*>(data);
-    for (const std::vector<std::uint8_t>& chunk : m_chunks) {
+    for (const Chunk& chunk : m_chunks) {
         if (std::greater_equal<>()(p, chunk.data()) && std::less<>()(p, chunk.data() + chunk.capacity())) {
             return true;
         }
@@ -111,9 +166,12 @@ bool GridRowStore::ReplaceCellText(int row, int column, std::u16string_view text
     }
     const GridRowRecord::Bytes bytes = *GetAt(row);
     const GridRowRecord::CellSpan cell = GridRowRecord::FindCell(bytes, column, format);
-    if (!cell.Exists() || cell.TextStart() > cell.end || (!text.empty() && Holds(text.data()))) {
+    if (!cell.Exists() || cell.TextStart() > cell.end || (!text.empty() && Holds(text.data())) ||
+        (bytes.IsBare() && (!GridRowRecord::IsDefaultFormat(format) || HoldsMarker(text)))) {
         // A cell the record lacks (or cut short) is padded on a copy; so is a
-        // text read from this very store.
+        // text read from this very store, and a bare record read under
+        // another layout or given a marker (which splits the cell there, the
+        // new cell taking the text's next bytes as its colours).
         return Edit(row, [&](CMemBlock& record) { return GridRowRecord::ReplaceCellText(record, column, text, format); });
     }
     Place& place = m_places[std::size_t(row)];
@@ -134,7 +192,7 @@ bool GridRowStore::ReplaceCellText(int row, int column, std::u16string_view text
         return true;
     }
     const std::size_t growth = newBytes - oldBytes;
-    std::vector<std::uint8_t>& chunk = m_chunks[place.chunk];
+    Chunk& chunk = m_chunks[place.chunk];
     if (place.offset + place.size == chunk.size() && chunk.capacity() - chunk.size() >= growth) {
         chunk.resize(chunk.size() + growth); // within the capacity: `data` stays
         std::memmove(data + textStart + newBytes, data + oldEnd, tail);
@@ -147,7 +205,7 @@ bool GridRowStore::ReplaceCellText(int row, int column, std::u16string_view text
     // old chunk keeps its bytes (a chunk is never reallocated), so `data`
     // stays readable while the new place is filled.
     const Place old = place;
-    const Place fresh = Append(old.size + growth);
+    const Place fresh = Append(old.size + growth, old.bare != 0);
     std::uint8_t* to = m_chunks[fresh.chunk].data() + fresh.offset;
     std::memcpy(to, data, textStart);
     std::memcpy(to + textStart, text.data(), newBytes);
@@ -161,9 +219,15 @@ bool GridRowStore::ReplaceCellText(int row, int column, std::u16string_view text
 
 void GridRowStore::Replace(int row, const CMemBlock& record) {
     Place& place = m_places[std::size_t(row)];
-    if (static_cast<std::uint32_t>(record.GetSize()) == place.size) {
+    const int bareSize = GridRowRecord::BareSize(record);
+    std::uint8_t* data = m_chunks[place.chunk].data() + place.offset;
+    if (bareSize >= 0 && place.bare != 0 && static_cast<std::uint32_t>(bareSize) == place.size) {
+        GridRowRecord::WriteBare(record, data);
+        return;
+    }
+    if (bareSize < 0 && place.bare == 0 && static_cast<std::uint32_t>(record.GetSize()) == place.size) {
         if (place.size > 0) {
-            std::memcpy(m_chunks[place.chunk].data() + place.offset, record.GetData(), place.size);
+            std::memcpy(data, record.GetData(), place.size);
         }
         return;
     }
@@ -253,12 +317,13 @@ void GridRowStore::Reorder(std::span<const std::int32_t> order) {
     if (order.size() != m_places.size()) {
         return;
     }
-    // The places swap with a list kept from the last reorder (see TakeRowIndexList).
+    // The places swap with a list kept from the last reorder (see
+    // TakeRowIndexList). Not in place: following the cycles chains a miss
+    // on each place to the one before, where a gather overlaps them.
     std::vector<Place>& sorted = SparePlaces();
-    sorted.clear();
-    sorted.reserve(m_places.size());
-    for (const std::int32_t from : order) {
-        sorted.push_back(m_places[std::size_t(from)]);
+    sorted.resize(m_places.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        sorted[i] = m_places[std::size_t(order[i])];
     }
     m_places.swap(sorted);
 }
@@ -270,6 +335,9 @@ std::vector<GridRowStore::Place>& GridRowStore::SparePlaces() {
 
 void GridRowStore::ReleaseWorkingMemory() {
     std::vector<Place>().swap(SparePlaces());
+    std::vector<std::uint32_t>().swap(StorageOrderList<std::uint32_t>());
+    std::vector<PlacedRow>().swap(StorageOrderList<PlacedRow>());
+    std::vector<PlacedRow>().swap(StorageOrderList<PlacedRow, 1>());
     std::vector<std::vector<std::int32_t>>().swap(IndexListPool());
 }
 

@@ -51,6 +51,16 @@ struct KeyedRow {
     std::uint32_t row;
 };
 
+// A row by its exact text-order key: eight digits in `key`, the next eight
+// in `next` and the key's length, so the first two levels of the sort read
+// no key through its row (a miss per row once the keys outgrow the cache).
+struct TextKeyedRow {
+    std::uint64_t key;
+    std::uint64_t next;
+    std::uint32_t row;
+    std::uint32_t length;
+};
+
 std::uint64_t OrderedBits(std::int32_t value) noexcept {
     return std::uint64_t(std::uint32_t(value) ^ 0x80000000u);
 }
@@ -74,6 +84,10 @@ std::uint64_t OrderedBits(double value) noexcept {
 struct KeyedLists {
     std::vector<KeyedRow> rows;
     std::vector<KeyedRow> buffer;
+    std::vector<TextKeyedRow> textRows;
+    std::vector<TextKeyedRow> textBuffer;
+    std::vector<KeyedRow>& Buffer(const std::vector<KeyedRow>&) { return buffer; }
+    std::vector<TextKeyedRow>& Buffer(const std::vector<TextKeyedRow>&) { return textBuffer; }
 };
 
 KeyedLists& ThreadKeyedLists() {
@@ -81,43 +95,64 @@ KeyedLists& ThreadKeyedLists() {
     return lists;
 }
 
-template <typename Key> std::vector<KeyedRow>& KeyRows(const Key* keys, std::size_t count) {
+// Key i belongs to row visited[i] (row i when `visited` is empty); the keyed
+// rows are laid out in row order, which the stable sort then keeps for equal
+// keys.
+template <typename Key>
+std::vector<KeyedRow>& KeyRows(const Key* keys, std::size_t count, std::span<const std::int32_t> visited) {
     std::vector<KeyedRow>& rows = ThreadKeyedLists().rows;
     rows.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
-        rows[i] = {OrderedBits(keys[i]), static_cast<std::uint32_t>(i)};
+        const auto row = visited.empty() ? static_cast<std::uint32_t>(i) : static_cast<std::uint32_t>(visited[i]);
+        rows[row] = {OrderedBits(keys[i]), row};
     }
     return rows;
 }
 
 // Stable LSD radix sort by key, a byte a pass; a byte every key shares
 // costs no pass (an int key needs at most four, a few distinct keys fewer).
-void RadixSortByKey(std::vector<KeyedRow>& rows) {
-    if (rows.size() < 2) {
+template <typename Row> void RadixSortByKey(std::vector<Row>& rows, std::size_t first, std::size_t last) {
+    const std::size_t n = last - first;
+    if (n < 2) {
         return;
     }
     std::array<std::array<std::uint32_t, 256>, 8> counts{};
-    for (const KeyedRow& r : rows) {
+    for (std::size_t i = first; i < last; ++i) {
         for (int b = 0; b < 8; ++b) {
-            ++counts[std::size_t(b)][(r.key >> (8 * b)) & 0xFFu];
+            ++counts[std::size_t(b)][(rows[i].key >> (8 * b)) & 0xFFu];
         }
     }
-    std::vector<KeyedRow>& buffer = ThreadKeyedLists().buffer;
+    std::vector<Row>& buffer = ThreadKeyedLists().Buffer(rows);
+    // A whole list swaps with the buffer at the end instead of a copy back.
+    const bool whole = first == 0 && last == rows.size();
+    buffer.resize(whole ? n : std::max(buffer.size(), n));
+    Row* from = rows.data() + first;
+    Row* to = buffer.data();
     for (int b = 0; b < 8; ++b) {
         std::array<std::uint32_t, 256>& count = counts[std::size_t(b)];
-        if (count[(rows[0].key >> (8 * b)) & 0xFFu] == rows.size()) {
+        if (count[(from[0].key >> (8 * b)) & 0xFFu] == n) {
             continue;
         }
         std::uint32_t start = 0;
         for (std::uint32_t& c : count) {
             start += std::exchange(c, start);
         }
-        buffer.resize(rows.size());
-        for (const KeyedRow& r : rows) {
-            buffer[count[(r.key >> (8 * b)) & 0xFFu]++] = r;
+        for (std::size_t i = 0; i < n; ++i) {
+            to[count[(from[i].key >> (8 * b)) & 0xFFu]++] = from[i];
         }
-        rows.swap(buffer);
+        std::swap(from, to);
     }
+    if (from != rows.data() + first) {
+        if (whole) {
+            rows.swap(buffer);
+        } else {
+            std::copy(from, from + n, rows.data() + first);
+        }
+    }
+}
+
+template <typename Row> void RadixSortByKey(std::vector<Row>& rows) {
+    RadixSortByKey(rows, 0, rows.size());
 }
 
 std::vector<std::int32_t> RowsOf(const std::vector<KeyedRow>& rows) {
@@ -130,13 +165,15 @@ std::vector<std::int32_t> RowsOf(const std::vector<KeyedRow>& rows) {
 }
 
 // Rows in ascending key order; equal keys keep their order.
-template <typename Key> std::vector<std::int32_t> StableOrder(const Key* keys, std::size_t count) {
-    std::vector<KeyedRow>& rows = KeyRows(keys, count);
+template <typename Key>
+std::vector<std::int32_t> StableOrder(const Key* keys, std::size_t count, std::span<const std::int32_t> visited) {
+    std::vector<KeyedRow>& rows = KeyRows(keys, count, visited);
     RadixSortByKey(rows);
     return RowsOf(rows);
 }
 
-template <typename Item> std::vector<Item>& ThreadSpareList() {
+// Tag tells apart two lists of one type.
+template <typename Item, int Tag = 0> std::vector<Item>& ThreadSpareList() {
     thread_local std::vector<Item> spare;
     return spare;
 }
@@ -150,6 +187,7 @@ GridSortKeyLists& ThreadSortKeyLists() {
     lists.Int64Keys.RemoveAll();
     lists.ExactBytes.clear();
     lists.ExactEnds.clear();
+    lists.ExactOnly = false;
     return lists;
 }
 
@@ -166,10 +204,13 @@ void ReleaseGridSortMemory() {
     Free(lists.ExactEnds);
     Free(ThreadKeyedLists().rows);
     Free(ThreadKeyedLists().buffer);
+    Free(ThreadKeyedLists().textRows);
+    Free(ThreadKeyedLists().textBuffer);
     Free(ThreadSpareList<rg_ZhengShuShuZuLei::Cell>());
     Free(ThreadSpareList<rg_XiaoShuShuZuLei::Cell>());
     Free(ThreadSpareList<rg_ChangZhengShuShuZuLei::Cell>());
     Free(ThreadSpareList<std::uint32_t>());
+    Free(ThreadSpareList<std::uint32_t, 1>());
     Free(ThreadSpareList<std::uint8_t>());
     GridRowStore::ReleaseWorkingMemory();
 }
@@ -187,8 +228,22 @@ double TextOrderKey(std::u16string_view text) {
 void AppendExactTextOrderKey(std::u16string_view text, std::vector<std::uint8_t>& out) {
     // Code c at 1-based position k adds c x 256^-k (c < 256) or c x 65536^-k,
     // that is its two bytes at base-256 digits 2k-1 and 2k. Sum per digit, carry.
-    thread_local std::vector<std::uint32_t> digits;
     const std::size_t n = text.size();
+    if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 256; })) {
+        // No carries: digit 0 is 0 and digit k the k-th code.
+        std::size_t used = n;
+        while (used > 0 && text[used - 1] == 0) {
+            --used;
+        }
+        if (used > 0) {
+            out.push_back(0);
+            for (std::size_t k = 0; k < used; ++k) {
+                out.push_back(static_cast<std::uint8_t>(text[k]));
+            }
+        }
+        return;
+    }
+    thread_local std::vector<std::uint32_t> digits;
     digits.assign(2 * n + 1, 0);
     for (std::size_t k = 1; k <= n; ++k) {
         const char16_t c = text[k - 1];
@@ -283,7 +338,9 @@ void ExtractGridSortKey(GridRowRecord::Bytes record, std::int32_t column, std::i
         const std::u16string_view cell = CellTextView(record, column, format);
         const CWString extension = kind == GridKeyExtensionOrder ? GetExtension(CWString(cell)) : CWString();
         const std::u16string_view text = kind == GridKeyExtensionOrder ? extension.View() : cell;
-        keys.RealKeys.Add(TextOrderKey(text));
+        if (!keys.ExactOnly) {
+            keys.RealKeys.Add(TextOrderKey(text));
+        }
         AppendExactTextOrderKey(text, keys.ExactBytes);
         keys.ExactEnds.push_back(static_cast<std::uint32_t>(keys.ExactBytes.size()));
         break;
@@ -353,7 +410,8 @@ void PutKeysInRowOrder(GridSortKeyLists& keys, std::span<const std::int32_t> vis
     if (keys.ExactEnds.size() != visited.size()) {
         return;
     }
-    std::vector<std::uint32_t> lengths(visited.size());
+    std::vector<std::uint32_t>& lengths = ThreadSpareList<std::uint32_t, 1>();
+    lengths.resize(visited.size());
     for (std::size_t i = 0; i < visited.size(); ++i) {
         lengths[std::size_t(visited[i])] = keys.ExactEnds[i] - (i == 0 ? 0u : keys.ExactEnds[i - 1]);
     }
@@ -375,52 +433,92 @@ void PutKeysInRowOrder(GridSortKeyLists& keys, std::span<const std::int32_t> vis
     keys.ExactEnds.swap(ends);
 }
 
+namespace {
+
+// Eight digits of row's exact key from digit `depth` on, as one number
+// (missing digits 0: a key has no trailing zeros, so a longer key is never
+// below a shorter one it begins with).
+std::uint64_t ExactDigits(const GridSortKeyLists& keys, std::uint32_t row, std::size_t depth) noexcept {
+    const std::uint32_t begin = row == 0 ? 0u : keys.ExactEnds[row - 1];
+    const std::uint32_t end = keys.ExactEnds[row];
+    std::uint64_t digits = 0;
+    for (std::size_t d = depth; d < depth + 8; ++d) {
+        digits = (digits << 8) | (begin + d < end ? keys.ExactBytes[begin + d] : 0u);
+    }
+    return digits;
+}
+
+// Puts rows[first, last), in row order, in the order of their exact keys,
+// stable: by the eight digits in `key` (from digit `depth`), then each run
+// of equal digits by the next eight, and so on, so that a level reads each
+// row's digits once and nothing is compared through an index.
+void SortByExactKeys(const GridSortKeyLists& keys, std::vector<TextKeyedRow>& rows, std::size_t first,
+                     std::size_t last, std::size_t depth) {
+    if (last - first <= 32) {
+        // Stable insertion sort: a short run costs no radix passes.
+        for (std::size_t i = first + 1; i < last; ++i) {
+            const TextKeyedRow item = rows[i];
+            std::size_t j = i;
+            for (; j > first && rows[j - 1].key > item.key; --j) {
+                rows[j] = rows[j - 1];
+            }
+            rows[j] = item;
+        }
+    } else {
+        RadixSortByKey(rows, first, last);
+    }
+    for (std::size_t run = first; run < last;) {
+        std::size_t end = run + 1;
+        bool longer = rows[run].length > depth + 8;
+        while (end < last && rows[end].key == rows[run].key) {
+            longer = longer || rows[end].length > depth + 8;
+            ++end;
+        }
+        if (longer && end - run > 1) {
+            for (std::size_t i = run; i < end; ++i) {
+                TextKeyedRow& r = rows[i];
+                r.key = r.next;
+                r.next = r.length > depth + 16 ? ExactDigits(keys, r.row, depth + 16) : 0;
+            }
+            SortByExactKeys(keys, rows, run, end, depth + 8);
+        }
+        run = end;
+    }
+}
+
+} // namespace
+
 std::vector<std::int32_t> ComputeGridSortOrder(const GridSortKeyLists& keys, bool ascending) {
+    return ComputeGridSortOrder(keys, ascending, {});
+}
+
+std::vector<std::int32_t> ComputeGridSortOrder(const GridSortKeyLists& keys, bool ascending,
+                                               std::span<const std::int32_t> visited) {
     std::vector<std::int32_t> order;
-    if (!keys.IntKeys.IsEmpty()) {
-        order = StableOrder(keys.IntKeys.GetData(), std::size_t(keys.IntKeys.GetCount()));
-    } else if (!keys.RealKeys.IsEmpty() && keys.ExactEnds.size() == std::size_t(keys.RealKeys.GetCount())) {
-        // The first eight digits of the exact key decide most comparisons
-        // in place; the digits after them only between equal beginnings.
-        const std::uint8_t* bytes = keys.ExactBytes.data();
-        const std::uint32_t* ends = keys.ExactEnds.data();
-        const auto begin = [ends](std::uint32_t row) { return row == 0 ? 0u : ends[row - 1]; };
-        std::vector<KeyedRow>& rows = ThreadKeyedLists().rows;
+    const auto count = [&](std::size_t keyCount) { return visited.empty() || visited.size() == keyCount; };
+    if (!keys.IntKeys.IsEmpty() && count(std::size_t(keys.IntKeys.GetCount()))) {
+        order = StableOrder(keys.IntKeys.GetData(), std::size_t(keys.IntKeys.GetCount()), visited);
+    } else if (!keys.ExactEnds.empty() && count(keys.ExactEnds.size()) &&
+               (keys.RealKeys.IsEmpty() || keys.ExactEnds.size() == std::size_t(keys.RealKeys.GetCount()))) {
+        // The keyed rows in row order; `row` names the key (i), the row
+        // comes back through `visited` at the end.
+        std::vector<TextKeyedRow>& rows = ThreadKeyedLists().textRows;
         rows.resize(keys.ExactEnds.size());
         for (std::uint32_t i = 0; i < rows.size(); ++i) {
-            std::uint64_t head = 0;
-            const std::uint32_t from = begin(i);
-            for (std::uint32_t d = 0; d < 8; ++d) {
-                head = (head << 8) | (from + d < ends[i] ? bytes[from + d] : 0u);
-            }
-            rows[i] = {head, i};
+            const std::uint32_t length = keys.ExactEnds[i] - (i == 0 ? 0u : keys.ExactEnds[i - 1]);
+            const std::size_t row = visited.empty() ? i : std::size_t(visited[i]);
+            rows[row] = {ExactDigits(keys, i, 0), length > 8 ? ExactDigits(keys, i, 8) : 0, i, length};
         }
-        RadixSortByKey(rows);
-        // Runs of equal beginnings, still in row order, by the whole key.
-        const auto less = [bytes, ends, &begin](const KeyedRow& a, const KeyedRow& b) {
-            const std::uint32_t lengthA = ends[a.row] - begin(a.row);
-            const std::uint32_t lengthB = ends[b.row] - begin(b.row);
-            const std::uint32_t common = std::min(lengthA, lengthB);
-            const int bytesOrder = common == 0 ? 0 : std::memcmp(bytes + begin(a.row), bytes + begin(b.row), common);
-            return bytesOrder != 0 ? bytesOrder < 0 : lengthA < lengthB;
-        };
-        for (std::size_t first = 0; first < rows.size();) {
-            std::size_t last = first + 1;
-            bool longer = ends[rows[first].row] - begin(rows[first].row) > 8;
-            while (last < rows.size() && rows[last].key == rows[first].key) {
-                longer = longer || ends[rows[last].row] - begin(rows[last].row) > 8;
-                ++last;
-            }
-            if (longer) {
-                std::stable_sort(rows.begin() + std::ptrdiff_t(first), rows.begin() + std::ptrdiff_t(last), less);
-            }
-            first = last;
+        SortByExactKeys(keys, rows, 0, rows.size(), 0);
+        order = TakeRowIndexList();
+        order.resize(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            order[i] = visited.empty() ? static_cast<std::int32_t>(rows[i].row) : visited[rows[i].row];
         }
-        order = RowsOf(rows);
-    } else if (!keys.RealKeys.IsEmpty()) {
-        order = StableOrder(keys.RealKeys.GetData(), std::size_t(keys.RealKeys.GetCount()));
-    } else if (!keys.Int64Keys.IsEmpty()) {
-        order = StableOrder(keys.Int64Keys.GetData(), std::size_t(keys.Int64Keys.GetCount()));
+    } else if (!keys.RealKeys.IsEmpty() && count(std::size_t(keys.RealKeys.GetCount()))) {
+        order = StableOrder(keys.RealKeys.GetData(), std::size_t(keys.RealKeys.GetCount()), visited);
+    } else if (!keys.Int64Keys.IsEmpty() && count(std::size_t(keys.Int64Keys.GetCount()))) {
+        order = StableOrder(keys.Int64Keys.GetData(), std::size_t(keys.Int64Keys.GetCount()), visited);
     }
     if (!ascending) {
         std::reverse(order.begin(), order.end());

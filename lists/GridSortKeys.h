@@ -48,9 +48,14 @@ struct GridSortKeyLists {
     rg_ChangZhengShuShuZuLei Int64Keys;
     std::vector<std::uint8_t> ExactBytes;
     std::vector<std::uint32_t> ExactEnds; // end of row i's exact key in ExactBytes
+    // Text-order kinds keep the exact keys alone (a sort orders by them;
+    // the real sum would go unused).
+    bool ExactOnly = false;
 
     void Reserve(int rows);
-    bool IsEmpty() const noexcept { return IntKeys.IsEmpty() && RealKeys.IsEmpty() && Int64Keys.IsEmpty(); }
+    bool IsEmpty() const noexcept {
+        return IntKeys.IsEmpty() && RealKeys.IsEmpty() && Int64Keys.IsEmpty() && ExactEnds.empty();
+    }
 };
 
 // This thread's key lists, emptied, their room kept from the last sort (see
@@ -87,3 +92,8 @@ void PutKeysInRowOrder(GridSortKeyLists& keys, std::span<const std::int32_t> vis
 // Descending is the reverse of ascending, so rows with equal keys swap too.
 // An empty result when no keys were extracted.
 std::vector<std::int32_t> ComputeGridSortOrder(const GridSortKeyLists& keys, bool ascending);
+// The same for keys extracted in another order: key i belongs to row
+// visited[i] (a permutation of 0..count-1), as PutKeysInRowOrder would put
+// them, without moving the keys.
+std::vector<std::int32_t> ComputeGridSortOrder(const GridSortKeyLists& keys, bool ascending,
+                                               std::span<const std::int32_t> visited);

@@ -238,8 +238,10 @@ void rg_QiaolunChaoLieKuang1::SaveToStream(ObjectStream& stream) const {
 
 void rg_QiaolunChaoLieKuang1::StreamRows(ObjectStream& stream) const {
     stream.WriteInt32(Rows.GetCount());
+    CMemBlock record;
     for (int row = 0; row < Rows.GetCount(); ++row) {
-        const GridRowRecord::Bytes record = *Rows.GetAt(row);
+        record.Clear();
+        GridRowRecord::AppendFull(*Rows.GetAt(row), record);
         stream.WriteBytes(record.GetData(), record.GetSize());
     }
 }
@@ -545,13 +547,43 @@ void rg_QiaolunChaoLieKuang1::ShiftIndicesForDelete(const std::vector<char>& doo
 }
 
 bool rg_QiaolunChaoLieKuang1::MoveIndicesWithOrder(std::span<const std::int32_t> order) {
-    std::vector<std::int32_t> newPosition = TakeRowIndexList();
-    newPosition.resize(order.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        newPosition[std::size_t(order[i])] = static_cast<std::int32_t>(i);
+    const auto inRange = [&](std::int32_t row) { return row >= 0 && std::size_t(row) < order.size(); };
+    // A few indices are found by one pass over the order; many through the
+    // list of new positions (its memory is the larger cost of a first sort).
+    constexpr std::size_t kFew = 8;
+    std::int32_t few[kFew];
+    std::int32_t fewTo[kFew];
+    std::size_t fewCount = 0;
+    std::vector<std::int32_t> newPosition;
+    if (SelectedRows.Items().size() + 2 <= kFew) {
+        for (const std::int32_t row : SelectedRows) {
+            few[fewCount++] = row;
+        }
+        few[fewCount++] = CurrentRow;
+        few[fewCount++] = LastClickedCell.Row;
+        std::fill(fewTo, fewTo + fewCount, -1);
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            for (std::size_t k = 0; k < fewCount; ++k) {
+                if (order[i] == few[k]) {
+                    fewTo[k] = static_cast<std::int32_t>(i);
+                }
+            }
+        }
+    } else {
+        newPosition = TakeRowIndexList();
+        newPosition.resize(order.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            newPosition[std::size_t(order[i])] = static_cast<std::int32_t>(i);
+        }
     }
     const auto moved = [&](std::int32_t row) {
-        return row >= 0 && std::size_t(row) < order.size() ? newPosition[std::size_t(row)] : row;
+        if (!inRange(row)) {
+            return row;
+        }
+        if (newPosition.empty()) {
+            return fewTo[std::find(few, few + fewCount, row) - few];
+        }
+        return newPosition[std::size_t(row)];
     };
     bool selectionMoved = false;
     for (auto& entry : SelectedRows) {
@@ -579,8 +611,10 @@ CWString rg_QiaolunChaoLieKuang1::GetCellText(int row, int column, CMemBlock* by
     std::unique_lock<rg_HuChiSuoLei> lock = LockForChange();
     const auto record = Rows.GetAt(row);
     std::u16string_view text;
+    CMemBlock spare;
     if (record && column >= 0 && column < Columns.GetCount()) {
-        text = GridRowRecord::CellTextView(*record, column, RecordFormat());
+        const GridRowRecord::Format format = RecordFormat();
+        text = GridRowRecord::CellTextView(GridRowRecord::Resolve(*record, format, spare), column, format);
     }
     if (bytes) {
         bytes->Assign(text.data(), static_cast<int>(text.size() * 2));
@@ -595,7 +629,9 @@ bool rg_QiaolunChaoLieKuang1::CellTextEquals(int row, int column, std::u16string
     if (!record || column < 0 || column >= Columns.GetCount()) {
         return false;
     }
-    return GridRowRecord::CellTextView(*record, column, RecordFormat()) == text;
+    const GridRowRecord::Format format = RecordFormat();
+    CMemBlock spare;
+    return GridRowRecord::CellTextView(GridRowRecord::Resolve(*record, format, spare), column, format) == text;
 }
 
 int rg_QiaolunChaoLieKuang1::SetCellText(int row, int column, const CWString& text) {
@@ -616,7 +652,9 @@ std::int32_t rg_QiaolunChaoLieKuang1::GetCellTextColour(int row, int column) con
     if (!record || column < 0 || column >= Columns.GetCount()) {
         return -1;
     }
-    return GridRowRecord::CellTextColour(*record, column, RecordFormat());
+    const GridRowRecord::Format format = RecordFormat();
+    CMemBlock spare;
+    return GridRowRecord::CellTextColour(GridRowRecord::Resolve(*record, format, spare), column, format);
 }
 
 std::int32_t rg_QiaolunChaoLieKuang1::GetCellBackColour(int row, int column) const {
@@ -625,7 +663,9 @@ std::int32_t rg_QiaolunChaoLieKuang1::GetCellBackColour(int row, int column) con
     if (!record || column < 0 || column >= Columns.GetCount()) {
         return -1;
     }
-    return GridRowRecord::CellBackColour(*record, column, RecordFormat());
+    const GridRowRecord::Format format = RecordFormat();
+    CMemBlock spare;
+    return GridRowRecord::CellBackColour(GridRowRecord::Resolve(*record, format, spare), column, format);
 }
 
 int rg_QiaolunChaoLieKuang1::SetCellColours(int row, int column, std::int32_t textColour, std::int32_t backColour) {

@@ -364,6 +364,7 @@ void rg_QiaolunChaoLieKuang1::PaintRowsNow(int row, int column, int updateScroll
     bool boldSelected = false;
     p.SetFontText(rowFont);
     const int rowCount = Rows.GetCount();
+    CMemBlock spare;
     for (int i = 0; i < VisibleRows && FirstVisibleRow + i < rowCount; ++i) {
         const int r = FirstVisibleRow + i;
         const bool isSelected = selected[std::size_t(i)] != 0;
@@ -374,7 +375,7 @@ void rg_QiaolunChaoLieKuang1::PaintRowsNow(int row, int column, int updateScroll
             (LastPaintedSelection[std::size_t(i)] != 0) == isSelected) {
             continue;
         }
-        const GridRowRecord::Bytes record = *Rows.GetAt(r);
+        const GridRowRecord::Bytes record = GridRowRecord::Resolve(*Rows.GetAt(r), format, spare);
         const int top = RowTop(i, pitch);
         for (std::size_t k = 0; k < DrawnColumns.size(); ++k) {
             const int c = DrawnColumns[k];

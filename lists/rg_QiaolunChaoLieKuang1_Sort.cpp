@@ -25,8 +25,10 @@ int rg_QiaolunChaoLieKuang1::SortByColumn(int kind, int column) {
         }
         SortAscending = SortAscending != 1 ? 1 : 0;
         // A parent-folder row stays on top in both directions.
-        const auto first = Rows.GetAt(0);
-        const int fixedRows = GridRowRecord::CellTextView(*first, 0, RecordFormat()) == kParentFolderName ? 1 : 0;
+        const GridRowRecord::Format format = RecordFormat();
+        CMemBlock spare;
+        const GridRowRecord::Bytes first = GridRowRecord::Resolve(*Rows.GetAt(0), format, spare);
+        const int fixedRows = GridRowRecord::CellTextView(first, 0, format) == kParentFolderName ? 1 : 0;
         std::vector<std::int32_t> order = SortRowStore(Rows, fixedRows, column, SortAscending == 1, kind);
         if (!order.empty()) {
             selectionMoved = MoveIndicesWithOrder(order) && MultiSelect == 1;
@@ -80,28 +82,35 @@ std::vector<std::int32_t> rg_QiaolunChaoLieKuang1::SortRowStore(GridRowStore& ro
     }
     const GridRowRecord::Format format = RecordFormat();
     GridSortKeyLists& keys = ThreadSortKeyLists();
+    keys.ExactOnly = true;
     keys.Reserve(count - first);
+    if (kind == GridKeyTextOrder || kind == GridKeyExtensionOrder) {
+        // Room reserved is not touched: growing by copies would touch the
+        // keys' memory three times over.
+        keys.ExactBytes.reserve(std::size_t(count - first) * 48);
+        keys.ExactEnds.reserve(std::size_t(count - first));
+    }
     std::vector<std::int32_t> visited = TakeRowIndexList();
     visited.reserve(std::size_t(count - first));
+    CMemBlock spare;
     rows.ForEachInStorageOrder(first, [&](int row, GridRowRecord::Bytes record) {
         visited.push_back(row - first);
-        ExtractGridSortKey(record, column, kind, keys, format);
+        ExtractGridSortKey(GridRowRecord::Resolve(record, format, spare), column, kind, keys, format);
     });
-    PutKeysInRowOrder(keys, visited);
+    std::vector<std::int32_t> sorted = ComputeGridSortOrder(keys, ascending, visited);
     GiveBackRowIndexList(std::move(visited));
-    std::vector<std::int32_t> sorted = ComputeGridSortOrder(keys, ascending);
     if (sorted.empty()) {
         return {};
     }
-    std::vector<std::int32_t> order = TakeRowIndexList();
-    order.resize(static_cast<std::size_t>(count));
-    std::iota(order.begin(), order.begin() + first, 0);
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
-        order[std::size_t(first) + i] = sorted[i] + first;
+    if (first > 0) {
+        // The fixed rows first, the sorted ones after them.
+        sorted.insert(sorted.begin(), std::size_t(first), 0);
+        for (std::size_t i = 0; i < sorted.size(); ++i) {
+            sorted[i] = i < std::size_t(first) ? static_cast<std::int32_t>(i) : sorted[i] + first;
+        }
     }
-    GiveBackRowIndexList(std::move(sorted));
-    rows.Reorder(order);
-    return order;
+    rows.Reorder(sorted);
+    return sorted;
 }
 
 void rg_QiaolunChaoLieKuang1::ExtractSortKey(const CMemBlock& record, int column, int kind,

@@ -114,6 +114,9 @@ TEST(GridRowStore, CellTextsAreReplacedWhereTheRecordLies) {
         {"longer, last record", 2, 0, u"a longer name.jpg", true},
         {"longer, middle record", 1, 0, u"a longer name.jpg", false},
         {"a cell the record lacks", 0, 3, u"new", false},
+        // The marker splits the cell; the new cell takes the next text bytes
+        // as its colours, which a record kept without colours lacks.
+        {"a text holding the marker", 0, 0, u"a\u0201\u0403bbbbcccc", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -140,6 +143,119 @@ TEST(GridRowStore, CellTextsAreReplacedWhereTheRecordLies) {
     ASSERT_TRUE(store.ReplaceCellText(0, 1, longer));
     ASSERT_TRUE(store.ReplaceCellText(1, 0, GridRowRecord::CellTextView(*store.GetAt(1), 0).substr(1)));
     ExpectRows(store, {GridRowRecord::Build(0, 0, {u"aaa", u"bbbbb"}), GridRowRecord::Build(1, 1, {u"bbbb", u"x"})});
+}
+
+CMemBlock WithByte(CMemBlock record, std::uint8_t byte) {
+    record.AppendByte(byte);
+    return record;
+}
+
+CMemBlock WithColours(CMemBlock record, int column, std::int32_t text, std::int32_t back) {
+    GridRowRecord::SetCellColours(record, column, text, back);
+    return record;
+}
+
+// Records whose cells all have colours -1 are kept without the colour fields
+// (8 bytes a cell less); every record, kept either way, reads as it was
+// given and comes back whole.
+TEST(GridRowStore, RecordsWithoutColoursAreKeptBare) {
+    const std::u16string_view fiveCells[] = {u"IMG_0001.jpg", u"12 KB", u"2023-05-01 08:30:00", u"7", u"/home/图片"};
+    const CMemBlock plain = GridRowRecord::Build(3, 4096, fiveCells);
+    const CMemBlock twoCells = GridRowRecord::Build(0, 0, {u"a", u""});
+    struct Case {
+        const char* what;
+        CMemBlock record;
+        bool bare;
+    } const cases[] = {
+        {"five cells, no colours", plain, true},
+        {"one cell", GridRowRecord::Build(-1, 0, {u"x"}), true},
+        {"empty cells", GridRowRecord::Build(-1, 0, {u"", u"", u""}), true},
+        {"an odd last byte", WithByte(plain, 0x41), true},
+        {"a text colour", WithColours(plain, 4, 0x0000FF, -1), false},
+        {"a background", WithColours(plain, 0, -1, 0), false},
+        {"no room for cell 0's colours", CMemBlock(plain.GetData(), 20), false},
+        {"the header alone", CMemBlock(plain.GetData(), 14), false},
+        {"shorter than the header", CMemBlock(plain.GetData(), 9), false},
+        {"empty", CMemBlock(), false},
+        {"the last cell's colours cut short", CMemBlock(twoCells.GetData(), twoCells.GetSize() - 3), false},
+        {"an odd byte after empty colours", WithByte(twoCells, 0), true},
+        {"a marker in a text, then other bytes", GridRowRecord::Build(0, 0, {u"a\u0201\u0403bbbbcccc", u"z"}), false},
+        {"a marker in a text, then FF bytes", GridRowRecord::Build(0, 0, {u"a\u0201\u0403\uFFFF\uFFFF\uFFFF\uFFFFc"}),
+         true},
+        {"the marker's first half ending a text", GridRowRecord::Build(0, 0, {u"a\u0201", u"\u0403b"}), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GridRowStore store;
+        store.Insert(-1, Record(1, 3));
+        store.Insert(-1, c.record);
+        const GridRowRecord::Bytes kept = *store.GetAt(1);
+        EXPECT_EQ(kept.IsBare(), c.bare);
+        EXPECT_EQ(store.CopyOf(1), c.record);
+        EXPECT_TRUE(kept == GridRowRecord::Bytes(c.record));
+        EXPECT_EQ(GridRowRecord::CountCells(kept), GridRowRecord::CountCells(c.record));
+        for (int column = 0; column < 7; ++column) {
+            EXPECT_EQ(GridRowRecord::CellTextView(kept, column), GridRowRecord::CellTextView(c.record, column))
+                << column;
+            EXPECT_EQ(GridRowRecord::CellTextColour(kept, column), GridRowRecord::CellTextColour(c.record, column))
+                << column;
+            EXPECT_EQ(GridRowRecord::CellBackColour(kept, column), GridRowRecord::CellBackColour(c.record, column))
+                << column;
+        }
+        for (const int offset : {GridRowRecord::IconOffset, GridRowRecord::UserValueOffset}) {
+            EXPECT_EQ(GridRowRecord::ReadInt32(kept, offset), GridRowRecord::ReadInt32(c.record, offset));
+        }
+    }
+
+    // What the rows take: a bare record is its full size less 8 bytes a
+    // cell; a colour set keeps the row whole, and set back to -1 bare again.
+    GridRowStore store;
+    for (int n = 0; n < 1000; ++n) {
+        store.Insert(-1, plain);
+    }
+    const auto bare = std::uint64_t(plain.GetSize() - 5 * GridRowRecord::CellColoursSize);
+    EXPECT_EQ(store.GetRecordBytes(), 1000 * bare);
+    const auto setColours = [&](int row, std::int32_t colour) {
+        return store.Edit(row, [&](CMemBlock& r) { return GridRowRecord::SetCellColours(r, 2, colour, -1); });
+    };
+    ASSERT_TRUE(setColours(7, 0x00FF00));
+    EXPECT_EQ(store.GetRecordBytes(), 999 * bare + std::uint64_t(plain.GetSize()));
+    EXPECT_EQ(GridRowRecord::CellTextColour(*store.GetAt(7), 2), 0x00FF00);
+    ASSERT_TRUE(setColours(7, -1));
+    EXPECT_EQ(store.GetRecordBytes(), 1000 * bare);
+    EXPECT_EQ(store.CopyOf(7), plain);
+}
+
+// Under another record layout a bare record is read as its full form is.
+TEST(GridRowStore, BareRecordsReadUnderAnotherLayoutAsInFull) {
+    const CMemBlock full = GridRowRecord::Build(1, 2, {u"ab", u"c\uFFFFd", u"", u"e"});
+    GridRowStore store;
+    store.Insert(-1, full);
+    ASSERT_TRUE(store.GetAt(0)->IsBare());
+    const std::uint8_t ffMarker[] = {0xFF, 0xFF, 0xFF, 0xFF};
+    const std::uint8_t twoBytes[] = {0x63, 0x00};
+    const GridRowRecord::Format formats[] = {
+        {std::span<const std::uint8_t>(ffMarker), 14},
+        {std::span<const std::uint8_t>(twoBytes), 14},
+        {std::span<const std::uint8_t>(GridRowRecord::DefaultMarker, 4), 10},
+    };
+    for (const GridRowRecord::Format& format : formats) {
+        CMemBlock spare;
+        const GridRowRecord::Bytes read = GridRowRecord::Resolve(*store.GetAt(0), format, spare);
+        EXPECT_EQ(GridRowRecord::CountCells(read, format), GridRowRecord::CountCells(full, format));
+        for (int column = 0; column < 6; ++column) {
+            EXPECT_EQ(GridRowRecord::CellTextView(read, column, format),
+                      GridRowRecord::CellTextView(full, column, format));
+            EXPECT_EQ(GridRowRecord::CellTextColour(read, column, format),
+                      GridRowRecord::CellTextColour(full, column, format));
+        }
+        // A text replaced under that layout: as on the full record.
+        GridRowStore edited = store;
+        CMemBlock expected = full;
+        ASSERT_TRUE(edited.ReplaceCellText(0, 1, u"longer text", format));
+        GridRowRecord::ReplaceCellText(expected, 1, u"longer text", format);
+        EXPECT_EQ(edited.CopyOf(0), expected);
+    }
 }
 
 // The keys sort beside their rows; the order must be the one the plain

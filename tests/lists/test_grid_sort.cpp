@@ -137,6 +137,22 @@ TEST(GridSortKeys, ExactTextKeysOrderLikeTheSum) {
     AppendExactTextOrderKey(u"\u4E2D", wide);
     AppendExactTextOrderKey(u"N-", narrow);
     EXPECT_EQ(wide, narrow);
+
+    // Narrow units alone carry nothing: digit 0 is 0, then the units, no
+    // trailing zeros.
+    const std::pair<std::u16string_view, std::vector<std::uint8_t>> narrowKeys[] = {
+        {u"", {}},
+        {std::u16string_view(u"\0\0", 2), {}},
+        {std::u16string_view(u"ab\0", 3), {0, 'a', 'b'}},
+        {std::u16string_view(u"\0a", 2), {0, 0, 'a'}},
+        {u"\u00FFz", {0, 0xFF, 'z'}},
+    };
+    for (const auto& [text, expected] : narrowKeys) {
+        std::vector<std::uint8_t> key{7};
+        AppendExactTextOrderKey(text, key);
+        key.erase(key.begin());
+        EXPECT_EQ(key, expected) << CWString(text).ToUtf8();
+    }
 }
 
 void Fill(Grid& grid, std::initializer_list<const char16_t*> names, int columns = 2) {
@@ -262,6 +278,58 @@ TEST(GridSort, NamesWithLongCommonPrefixesComeOutInOrder) {
     EXPECT_EQ(Names(grid), names);
 }
 
+// Names by text order against the exact keys compared whole, stable: the
+// families share beginnings of every length around the eight and sixteen
+// digits a sort level takes, narrow and wide units, runs short and long;
+// the rows' memory order is shuffled first.
+TEST(GridSort, NamesComeOutInExactKeyOrderWhateverTheirCommonBeginning) {
+    const std::u16string_view stems[] = {u"", u"a", u"IMG_", u"IMG_2023", u"IMG_20230105_", u"IMG_20230105_1234_",
+                                         u"照片_2023_", u"照片照片照片照片照片_", std::u16string_view(u"x\0y", 3)};
+    std::vector<CWString> names;
+    rg_srand(11);
+    for (const std::u16string_view stem : stems) {
+        for (int i = 0; i < 700; ++i) {
+            CWString name(stem);
+            name.AppendInt(rg_rand() % (i < 20 ? 5 : 400)); // equal names among them
+            if (i % 3 == 0) {
+                name += u".jpg";
+            }
+            names.push_back(name);
+        }
+    }
+    Grid grid;
+    Fill(grid, {});
+    std::vector<std::int64_t> shuffle;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        grid.AddRow(names[i], -1, static_cast<int>(i), u"cell");
+        shuffle.push_back(rg_rand());
+    }
+    ASSERT_EQ(grid.SortByKeys(shuffle), 1);
+    std::vector<std::pair<std::vector<std::uint8_t>, std::int32_t>> expected; // (key, user value) in row order
+    for (int row = 0; row < grid.GetRowCount(); ++row) {
+        std::vector<std::uint8_t> key;
+        AppendExactTextOrderKey(grid.GetCellText(row, 0).View(), key);
+        expected.emplace_back(std::move(key), grid.GetRowUserValue(row));
+    }
+    std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto sorted = [&] {
+        std::vector<std::int32_t> values;
+        for (int row = 0; row < grid.GetRowCount(); ++row) {
+            values.push_back(grid.GetRowUserValue(row));
+        }
+        return values;
+    };
+    std::vector<std::int32_t> ascending;
+    for (const auto& entry : expected) {
+        ascending.push_back(entry.second);
+    }
+    grid.SortAscending = 0;
+    ASSERT_EQ(grid.SortByColumn(0, 0), 1);
+    EXPECT_EQ(sorted(), ascending);
+    ASSERT_EQ(grid.SortByColumn(0, 0), 1);
+    EXPECT_EQ(sorted(), std::vector<std::int32_t>(ascending.rbegin(), ascending.rend()));
+}
+
 TEST(GridSort, DatesAndNumbers) {
     Grid grid;
     Fill(grid, {});
@@ -350,4 +418,95 @@ TEST(GridSort, KeptWorkingListsNeverLeakIntoTheNextSort) {
         larger.ClearRows();
         EXPECT_EQ(TakeRowIndexList().capacity(), 0u) << "clearing the rows gives it back";
     }
+}
+
+// A long list of five cells a row as the file list keeps them (the bench
+// takes a million); colours set on a few cells and texts that grow stay
+// with their rows through sorts by each kind the list uses, deletes and
+// inserts.
+TEST(GridSort, ColoursAndTextsStayWithTheirRowsInALongList) {
+    constexpr int kRows = 200000;
+    struct Row {
+        CWString name;
+        std::int32_t text = -1; // colours of cell (value % 5)
+        std::int32_t back = -1;
+    };
+    std::vector<Row> model; // by user value
+    Grid grid;
+    for (const char16_t* title : {u"文件名", u"大小", u"修改时间", u"字数", u"所在文件夹"}) {
+        grid.InsertColumn(-1, CWString(title));
+    }
+    grid.AutoRepaint = 0;
+    const auto add = [&](int index) {
+        const auto value = static_cast<int>(model.size());
+        const int n = static_cast<int>((static_cast<unsigned>(value) * 2654435761u) % 1000003u);
+        CWString name(u"IMG_");
+        name.AppendInt(n);
+        name += u".jpg";
+        CWString size;
+        size.AppendInt(n % 9000);
+        CWString count;
+        count.AppendInt(n % 500);
+        int row = index;
+        if (index < 0) {
+            row = grid.AddRow(name, -1, value, size.View(), u"2023-05-01 08:30:00", count.View(), u"/home/图片");
+        } else {
+            CMStringArray cells;
+            for (const CWString& cell : {size, CWString(u"2023-05-01 08:30:00"), count, CWString(u"/home/图片")}) {
+                cells.Add(cell);
+            }
+            row = grid.InsertRow(index, name, -1, value, cells, 1);
+        }
+        model.push_back({name});
+        return row;
+    };
+    const auto colour = [&](int row, int value, bool withBack) {
+        Row& r = model[std::size_t(value)];
+        r.text = 0x010101 * (value % 200);
+        r.back = withBack ? 0xF0F0F0 : -1;
+        ASSERT_EQ(grid.SetCellColours(row, value % 5, r.text, r.back), 1);
+    };
+    for (int i = 0; i < kRows; ++i) {
+        add(-1);
+        if (i % 997 == 0) {
+            colour(i, i, i % 2 == 0);
+        }
+        if (i % 1231 == 0) {
+            model[std::size_t(i)].name += u" (a copy with a much longer name)";
+            ASSERT_EQ(grid.SetCellText(i, 0, model[std::size_t(i)].name), 1);
+        }
+    }
+    // Every tenth row goes; new rows, some coloured, go in at places.
+    std::vector<std::int32_t> doomed;
+    for (int row = 3; row < kRows; row += 10) {
+        doomed.push_back(row);
+    }
+    ASSERT_EQ(grid.DeleteRows(doomed), static_cast<int>(doomed.size()));
+    for (int i = 0; i < 1000; ++i) {
+        const int value = static_cast<int>(model.size());
+        const int row = add((i * 7919) % grid.GetRowCount());
+        if (i % 3 == 0) {
+            colour(row, value, true);
+        }
+    }
+    // Sorts by name, size, time, character count and extension, with a
+    // delete of the first rows between two of them.
+    for (const auto& [kind, column] : {std::pair{0, 0}, {4, 1}, {2, 2}, {1, 3}, {13, 0}}) {
+        ASSERT_EQ(grid.SortByColumn(kind, column), 1);
+        if (kind == 4) {
+            ASSERT_EQ(grid.DeleteRows(std::vector<std::int32_t>{0, 1, 2, 4, 5, 6, 7, 8, 9, 10}), 10);
+        }
+    }
+    int coloured = 0;
+    for (int row = 0; row < grid.GetRowCount(); ++row) {
+        const int value = grid.GetRowUserValue(row);
+        const Row& r = model[std::size_t(value)];
+        ASSERT_TRUE(grid.CellTextEquals(row, 0, r.name.View())) << "row " << row;
+        const int column = value % 5;
+        ASSERT_EQ(grid.GetCellTextColour(row, column), r.text) << "row " << row;
+        ASSERT_EQ(grid.GetCellBackColour(row, column), r.back) << "row " << row;
+        coloured += r.text != -1 ? 1 : 0;
+    }
+    EXPECT_GT(coloured, 400);
+    EXPECT_EQ(grid.GetRowCount(), kRows - static_cast<int>(doomed.size()) + 1000 - 10);
 }
