@@ -3,19 +3,13 @@
 #include "base/Digest.h"
 #include "base/Event.h"
 #include "core/rg_QiaolunXianChengChiLei.h"
-
-#include "base/FileNameCodec.h"
+#include "mainwindow/detail/DuplicateFiles.h"
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <cstring>
 #include <mutex>
 #include <thread>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace reader_detail {
 
@@ -26,137 +20,95 @@ CWString HashOne(const DuplicateInput& file) {
     return r.Ok() ? r.hex : CWString();
 }
 
-bool IsOneBlock(const DuplicateInput& file) {
-    return file.Size <= DuplicateTables::kFirstBlock;
-}
-
 } // namespace
 
-namespace {
+// One folder's survivors and the work they wait for. First pass: a
+// fingerprint of every file whose size another shares; second pass, planned
+// in walk order once the first is done, for the files whose fingerprints
+// match another's: the digest of the first of them, and for each later one a
+// comparison with that first file (its own digest only when they differ).
+struct WholeJob {
+    DuplicateInput File;
+    CWString Rep; // empty: the file's digest; else the file it is compared with
+};
 
-// The first min(size, kFirstBlock) bytes of a regular file of the given size
-// into `block`; false when it is not one or cannot be read.
-bool ReadFirstBlock(const DuplicateInput& file, char* block, std::size_t& got) {
-    got = 0;
-    if (file.Size <= 0) {
-        return false;
-    }
-    const std::string native = PathToNative(file.Path.View());
-    // Not blocking on a pipe or device that took a file's place.
-    const int fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat st {};
-    const std::size_t want = static_cast<std::size_t>(std::min(file.Size, DuplicateTables::kFirstBlock));
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == file.Size;
-    while (ok && got < want) {
-        const ssize_t n = pread(fd, block + got, want - got, static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        ok = n > 0;
-        got += ok ? static_cast<std::size_t>(n) : 0;
-    }
-    close(fd);
-    return ok;
-}
-
-// A one-block file's digest from one read of it.
-CWString HashOneBlock(const DuplicateInput& file) {
-    char block[DuplicateTables::kFirstBlock];
-    std::size_t got = 0;
-    return ReadFirstBlock(file, block, got) ? Md5Hex(std::string_view(block, got)) : CWString();
-}
-
-} // namespace
-
-bool HashFirstBlock(const DuplicateInput& file, std::uint64_t& hash) {
-    char block[DuplicateTables::kFirstBlock];
-    std::size_t got = 0;
-    if (!ReadFirstBlock(file, block, got)) {
-        return false;
-    }
-    // Any quick mix will do: equal hashes only lead to whole digests.
-    std::uint64_t h = 0x243F6A8885A308D3ULL ^ static_cast<std::uint64_t>(file.Size);
-    std::size_t i = 0;
-    for (; i + 8 <= got; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, block + i, 8);
-        h = (h ^ word) * 0x9E3779B97F4A7C15ULL;
-        h ^= h >> 32;
-    }
-    for (; i < got; ++i) {
-        h = (h ^ static_cast<unsigned char>(block[i])) * 0x100000001B3ULL;
-    }
-    hash = h;
-    return true;
-}
-
-// One folder's survivors and the digests they wait for. First pass: files
-// of one block hashed whole, larger ones by their first block; second pass,
-// planned in walk order once the first is done: whole digests of the larger
-// files whose first blocks match another's.
 struct DuplicateBatch {
     std::int64_t Number = 0;
     std::int32_t Listing = 2;
     std::vector<DuplicateInput> Files;
     std::vector<DuplicateInput> Jobs;
-    std::vector<CWString> Hexes;             // one-block files, written by the workers
-    std::vector<std::uint64_t> BlockHashes;  // larger files, written by the workers
-    std::vector<std::uint8_t> BlockRead;     // 1 when BlockHashes holds the file's hash
-    std::int32_t Remaining = 0;              // first-pass jobs not done yet (the pool's mutex)
-    bool Planned = false;                    // WholeJobs chosen (the driver's)
-    std::vector<DuplicateInput> WholeJobs;
-    std::vector<CWString> WholeHexes;        // written by the workers, one per whole job
-    std::int32_t WholeRemaining = 0;         // whole jobs not done yet (the pool's mutex)
-    std::vector<DuplicateDecision> Ready;    // the size kind decides at once
+    std::vector<std::uint64_t> Fingerprints; // written by the workers
+    std::vector<std::uint8_t> Fingerprinted;  // 1 when Fingerprints holds the file's
+    std::atomic<std::size_t> NextJob{0};      // the next first-pass job to take
+    std::atomic<std::size_t> NextWhole{0};    // the next whole job to take
+    std::int32_t Remaining = 0;               // first-pass runners not done yet (the pool's mutex)
+    bool Planned = false;                     // WholeJobs chosen (the driver's)
+    std::vector<WholeJob> WholeJobs;
+    std::vector<CWString> WholeHexes;         // written by the workers, one per whole job
+    std::vector<std::uint8_t> WholeSame;      // 1: the same bytes as its Rep
+    std::int32_t WholeRemaining = 0;          // whole-job runners not done yet (the pool's mutex)
+    std::vector<DuplicateDecision> Ready;     // the size kind decides at once
 };
 
-// The read's workers: tasks carry the batch and the job index (a whole job
-// as -1 - its index); the batch stays alive until every job of it is done
-// (Clear waits for the workers).
+namespace {
+
+// A second-pass job on the caller's thread of the pool's worker.
+void RunWholeJob(const WholeJob& job, CWString& hex, std::uint8_t& same) {
+    if (!job.Rep.IsEmpty()) {
+        const SameBytes r = CompareFileBytes(job.File.Path.View(), job.Rep.View(), job.File.Size);
+        if (r == SameBytes::Equal) {
+            same = 1;
+            return;
+        }
+        if (r == SameBytes::Unreadable) {
+            return;
+        }
+    }
+    hex = HashOne(job.File);
+}
+
+} // namespace
+
+// The read's workers: a task is a runner of one pass of a batch (Number2 0
+// the fingerprints, -1 the whole jobs) that takes the pass's jobs one after
+// another until none is left; a batch gets as many runners as there are
+// workers, not one task per file. Each job's result is written by the runner
+// that took it and published under the mutex when the runner counts its jobs
+// done. The batch stays alive until every job of it is done (Clear waits for
+// the workers).
 class DuplicateHashPool : public CBaseObject {
 public:
-    DuplicateHashPool() {
+    explicit DuplicateHashPool(const FingerprintFunction* fingerprint) : Fingerprint(fingerprint) {
         Pool.ParamsPerTask = 2;
         Pool.NoIdleSleep = 1;
         Pool.StopFlag = &Stop;
         Pool.RunTask2.Bind(
-            [](CBaseObject* owner, CBaseObject*, std::intptr_t, std::intptr_t batch, std::intptr_t job) {
+            [](CBaseObject* owner, CBaseObject*, std::intptr_t, std::intptr_t batch, std::intptr_t pass) {
                 auto* self = static_cast<DuplicateHashPool*>(owner);
                 auto* b = reinterpret_cast<DuplicateBatch*>(batch);
-                if (job < 0) {
-                    const auto w = static_cast<std::size_t>(-1 - job);
-                    CWString hex = HashOne(b->WholeJobs[w]);
+                if (pass < 0) {
+                    for (std::size_t w; self->Stop.load() == 0 && (w = b->NextWhole++) < b->WholeJobs.size();) {
+                        RunWholeJob(b->WholeJobs[w], b->WholeHexes[w], b->WholeSame[w]);
+                    }
                     std::lock_guard<std::mutex> lock(self->Mutex);
-                    b->WholeHexes[w] = std::move(hex);
                     --b->WholeRemaining;
-                    self->Finished.notify_all();
-                    return 0;
-                }
-                const auto j = static_cast<std::size_t>(job);
-                const DuplicateInput& file = b->Jobs[j];
-                CWString hex;
-                std::uint64_t hash = 0;
-                bool read = false;
-                if (IsOneBlock(file)) {
-                    hex = HashOneBlock(file);
                 } else {
-                    read = HashFirstBlock(file, hash);
+                    for (std::size_t j; self->Stop.load() == 0 && (j = b->NextJob++) < b->Jobs.size();) {
+                        std::uint64_t hash = 0;
+                        b->Fingerprinted[j] = (*self->Fingerprint)(b->Jobs[j], hash) ? 1 : 0;
+                        b->Fingerprints[j] = hash;
+                    }
+                    std::lock_guard<std::mutex> lock(self->Mutex);
+                    --b->Remaining;
                 }
-                std::lock_guard<std::mutex> lock(self->Mutex);
-                b->Hexes[j] = std::move(hex);
-                b->BlockHashes[j] = hash;
-                b->BlockRead[j] = read ? 1 : 0;
-                --b->Remaining;
                 self->Finished.notify_all();
                 return 0;
             },
             Receiver);
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
         // One core stays for the window; hashing is all processor work.
-        Pool.Start(static_cast<std::int32_t>(std::min(6u, std::max(1u, cores - 1))));
+        Workers = static_cast<std::int32_t>(std::min(6u, std::max(1u, cores - 1)));
+        Pool.Start(Workers);
     }
     ~DuplicateHashPool() override {
         // Queued jobs are dropped; the ones in hand finish before the batches go.
@@ -168,16 +120,22 @@ public:
         }
         Receiver.Detach();
     }
-    void Post(DuplicateBatch& batch) {
-        for (std::size_t j = 0; j < batch.Jobs.size(); ++j) {
-            Pool.AddTask(reinterpret_cast<std::intptr_t>(&batch), static_cast<std::intptr_t>(j));
+    void Post(DuplicateBatch& batch) { PostRunners(batch, batch.Jobs.size(), 0, batch.Remaining); }
+    void PostWhole(DuplicateBatch& batch) { PostRunners(batch, batch.WholeJobs.size(), -1, batch.WholeRemaining); }
+    // The pass counts its runners, not its jobs: a runner that starts late
+    // finds no job left but still looks at the batch, which must outlive it.
+    void PostRunners(DuplicateBatch& batch, std::size_t jobs, std::intptr_t pass, std::int32_t& remaining) {
+        const auto runners = static_cast<std::int32_t>(std::min(jobs, static_cast<std::size_t>(Workers)));
+        {
+            std::lock_guard<std::mutex> lock(Mutex);
+            remaining = runners;
+        }
+        for (std::int32_t r = 0; r < runners; ++r) {
+            Pool.AddTask(reinterpret_cast<std::intptr_t>(&batch), pass);
         }
     }
-    void PostWhole(DuplicateBatch& batch) {
-        for (std::size_t w = 0; w < batch.WholeJobs.size(); ++w) {
-            Pool.AddTask(reinterpret_cast<std::intptr_t>(&batch), -1 - static_cast<std::intptr_t>(w));
-        }
-    }
+    const FingerprintFunction* Fingerprint;
+    std::int32_t Workers = 1;
     std::atomic<std::int32_t> Stop{0};
     std::mutex Mutex;
     std::condition_variable Finished;
@@ -188,8 +146,11 @@ public:
 std::vector<CWString> HashFilesOnPool(std::span<const DuplicateInput> files, const PumpFunction& pump) {
     // Whole digests of every file: the second pass of a batch.
     DuplicateBatch batch;
-    batch.WholeJobs.assign(files.begin(), files.end());
+    for (const DuplicateInput& f : files) {
+        batch.WholeJobs.push_back({f, CWString()});
+    }
     batch.WholeHexes.resize(files.size());
+    batch.WholeSame.resize(files.size());
     if (files.size() < 2) {
         for (std::size_t j = 0; j < files.size(); ++j) {
             batch.WholeHexes[j] = HashOne(files[j]);
@@ -197,7 +158,8 @@ std::vector<CWString> HashFilesOnPool(std::span<const DuplicateInput> files, con
         return std::move(batch.WholeHexes);
     }
     batch.WholeRemaining = static_cast<std::int32_t>(files.size());
-    auto pool = std::make_unique<DuplicateHashPool>();
+    static const FingerprintFunction unused = DefaultFingerprint;
+    auto pool = std::make_unique<DuplicateHashPool>(&unused);
     pool->PostWhole(batch);
     for (;;) {
         {
@@ -215,11 +177,20 @@ std::vector<CWString> HashFilesOnPool(std::span<const DuplicateInput> files, con
     return std::move(batch.WholeHexes);
 }
 
+bool DefaultFingerprint(const DuplicateInput& file, std::uint64_t& hash) {
+    return FileFingerprint(file.Path.View(), file.Size, hash);
+}
+
 DuplicateTables::DuplicateTables(std::int32_t kind) : m_kind(kind) {}
 
 DuplicateTables::~DuplicateTables() {
     // The workers go before the batches they write into.
     m_pool.reset();
+}
+
+void DuplicateTables::SetFingerprinter(FingerprintFunction fingerprint) {
+    m_pool.reset();
+    m_fingerprint = fingerprint ? std::move(fingerprint) : FingerprintFunction(DefaultFingerprint);
 }
 
 void DuplicateTables::Clear() {
@@ -231,9 +202,10 @@ void DuplicateTables::Clear() {
     m_firstOfSize.clear();
     m_submittedFirst.clear();
     m_digests.clear();
-    m_blockKeys.clear();
-    m_plannedFirstOfBlock.clear();
-    m_firstOfBlock.clear();
+    m_sameAs.clear();
+    m_keys.clear();
+    m_plannedFirstOfKey.clear();
+    m_firstOfKey.clear();
 }
 
 bool DuplicateTables::Decide(Group& group, const CWString& path, std::int32_t listing, CWString& firstPath) {
@@ -293,30 +265,17 @@ std::int64_t DuplicateTables::Submit(std::span<const DuplicateInput> files, std:
         batch->Jobs.push_back(f);
     }
     const std::size_t jobs = batch->Jobs.size();
-    batch->Hexes.resize(jobs);
-    batch->BlockHashes.resize(jobs);
-    batch->BlockRead.resize(jobs);
+    batch->Fingerprints.resize(jobs);
+    batch->Fingerprinted.resize(jobs);
     batch->Remaining = static_cast<std::int32_t>(jobs);
     if (m_hasher) {
-        std::vector<DuplicateInput> whole;
         for (std::size_t j = 0; j < jobs; ++j) {
-            if (IsOneBlock(batch->Jobs[j])) {
-                whole.push_back(batch->Jobs[j]);
-            } else {
-                batch->BlockRead[j] = HashFirstBlock(batch->Jobs[j], batch->BlockHashes[j]) ? 1 : 0;
-            }
-        }
-        std::vector<CWString> hexes = m_hasher(whole, {});
-        hexes.resize(whole.size());
-        for (std::size_t j = 0, w = 0; j < jobs; ++j) {
-            if (IsOneBlock(batch->Jobs[j])) {
-                batch->Hexes[j] = std::move(hexes[w++]);
-            }
+            batch->Fingerprinted[j] = m_fingerprint(batch->Jobs[j], batch->Fingerprints[j]) ? 1 : 0;
         }
         batch->Remaining = 0;
     } else if (batch->Remaining > 0) {
         if (!m_pool) {
-            m_pool = std::make_unique<DuplicateHashPool>();
+            m_pool = std::make_unique<DuplicateHashPool>(&m_fingerprint);
         }
         m_pool->Post(*batch);
     }
@@ -351,22 +310,23 @@ void DuplicateTables::PlanWholeHashes(DuplicateBatch& batch) {
     }
     for (std::size_t j = 0; j < batch.Jobs.size(); ++j) {
         const DuplicateInput& job = batch.Jobs[j];
-        if (IsOneBlock(job) || !batch.BlockRead[j]) {
+        if (!batch.Fingerprinted[j]) {
             continue;
         }
-        const BlockKey key{job.Size, batch.BlockHashes[j]};
-        m_blockKeys[job.Path] = key;
-        const auto [first, isNew] = m_plannedFirstOfBlock.try_emplace(key, SizeFirst{job.Path, false});
+        const FingerprintKey key{job.Size, batch.Fingerprints[j]};
+        m_keys[job.Path] = key;
+        const auto [first, isNew] = m_plannedFirstOfKey.try_emplace(key, SizeFirst{job.Path, false});
         if (isNew) {
             continue;
         }
         if (!first->second.Hashed) {
             first->second.Hashed = true;
-            batch.WholeJobs.push_back({first->second.Path, job.Size});
+            batch.WholeJobs.push_back({{first->second.Path, job.Size}, CWString()});
         }
-        batch.WholeJobs.push_back(job);
+        batch.WholeJobs.push_back({job, first->second.Path});
     }
     batch.WholeHexes.resize(batch.WholeJobs.size());
+    batch.WholeSame.resize(batch.WholeJobs.size());
     batch.WholeRemaining = static_cast<std::int32_t>(batch.WholeJobs.size());
 }
 
@@ -375,13 +335,31 @@ void DuplicateTables::PostOrRunWholeHashes(DuplicateBatch& batch) {
         return;
     }
     if (m_hasher) {
-        batch.WholeHexes = m_hasher(batch.WholeJobs, {});
-        batch.WholeHexes.resize(batch.WholeJobs.size());
+        // Comparisons here, digests through the hasher in job order.
+        std::vector<DuplicateInput> digests;
+        std::vector<std::size_t> digestJobs;
+        for (std::size_t w = 0; w < batch.WholeJobs.size(); ++w) {
+            const WholeJob& job = batch.WholeJobs[w];
+            SameBytes r = SameBytes::Different;
+            if (!job.Rep.IsEmpty()) {
+                r = CompareFileBytes(job.File.Path.View(), job.Rep.View(), job.File.Size);
+            }
+            batch.WholeSame[w] = r == SameBytes::Equal ? 1 : 0;
+            if (r == SameBytes::Different) {
+                digests.push_back(job.File);
+                digestJobs.push_back(w);
+            }
+        }
+        std::vector<CWString> hexes = m_hasher(digests, {});
+        hexes.resize(digests.size());
+        for (std::size_t d = 0; d < digestJobs.size(); ++d) {
+            batch.WholeHexes[digestJobs[d]] = std::move(hexes[d]);
+        }
         batch.WholeRemaining = 0;
         return;
     }
     if (!m_pool) {
-        m_pool = std::make_unique<DuplicateHashPool>();
+        m_pool = std::make_unique<DuplicateHashPool>(&m_fingerprint);
     }
     m_pool->PostWhole(batch);
 }
@@ -390,13 +368,13 @@ std::vector<DuplicateDecision> DuplicateTables::DecideBatch(DuplicateBatch& batc
     if (m_kind == 2) {
         return std::move(batch.Ready);
     }
-    for (std::size_t j = 0; j < batch.Jobs.size(); ++j) {
-        if (IsOneBlock(batch.Jobs[j])) {
-            m_digests[batch.Jobs[j].Path] = std::move(batch.Hexes[j]);
-        }
-    }
     for (std::size_t w = 0; w < batch.WholeJobs.size(); ++w) {
-        m_digests[batch.WholeJobs[w].Path] = std::move(batch.WholeHexes[w]);
+        const WholeJob& job = batch.WholeJobs[w];
+        if (batch.WholeSame[w]) {
+            m_sameAs[job.File.Path] = job.Rep;
+        } else {
+            m_digests[job.File.Path] = std::move(batch.WholeHexes[w]);
+        }
     }
     std::vector<DuplicateDecision> decisions;
     for (std::size_t i = 0; i < batch.Files.size(); ++i) {
@@ -422,36 +400,60 @@ std::vector<DuplicateDecision> DuplicateTables::DecideBatch(DuplicateBatch& batc
     return decisions;
 }
 
+const CWString& DuplicateTables::DigestOf(const DuplicateInput& file) {
+    static const CWString none;
+    const auto own = m_digests.find(file.Path);
+    if (own != m_digests.end()) {
+        return own->second;
+    }
+    const auto same = m_sameAs.find(file.Path);
+    if (same == m_sameAs.end()) {
+        return none;
+    }
+    const auto rep = m_digests.find(same->second);
+    if (rep != m_digests.end() && !rep->second.IsEmpty()) {
+        return rep->second;
+    }
+    // The file it equals could not be hashed after all (gone or changed
+    // since): this one's own digest decides.
+    CWString hex;
+    if (m_hasher) {
+        const DuplicateInput one[] = {file};
+        std::vector<CWString> hexes = m_hasher(one, {});
+        hex = hexes.empty() ? CWString() : std::move(hexes[0]);
+    } else {
+        hex = HashOne(file);
+    }
+    return m_digests[file.Path] = std::move(hex);
+}
+
 bool DuplicateTables::DecideFile(const DuplicateInput& file, std::int32_t listing, DuplicateDecision* row) {
     // By the whole digest; a file without one (unreadable to its end) is never a duplicate.
-    const auto decide = [&](const CWString& path, DuplicateDecision* into) {
-        const auto it = m_digests.find(path);
-        if (it == m_digests.end() || it->second.IsEmpty()) {
+    const auto decide = [&](const DuplicateInput& f, DuplicateDecision* into) {
+        const CWString& hex = DigestOf(f);
+        if (hex.IsEmpty()) {
             return false;
         }
         CWString unused;
-        if (!Decide(m_md5Counts[it->second], path, listing, into ? into->FirstPath : unused) || !into) {
+        if (!Decide(m_md5Counts[hex], f.Path, listing, into ? into->FirstPath : unused) || !into) {
             return false;
         }
-        into->Md5 = it->second;
+        into->Md5 = hex;
         return true;
     };
-    if (IsOneBlock(file)) {
-        return decide(file.Path, row);
+    const auto key = m_keys.find(file.Path);
+    if (key == m_keys.end()) {
+        return false; // it could not be read
     }
-    const auto key = m_blockKeys.find(file.Path);
-    if (key == m_blockKeys.end()) {
-        return false; // its first block could not be read
-    }
-    const auto [first, isNew] = m_firstOfBlock.try_emplace(key->second, SizeFirst{file.Path, false});
+    const auto [first, isNew] = m_firstOfKey.try_emplace(key->second, SizeFirst{file.Path, false});
     if (isNew) {
-        return false; // no other file starts like it (yet)
+        return false; // no other file has its fingerprint (yet)
     }
     if (!first->second.Hashed) {
         first->second.Hashed = true;
-        decide(first->second.Path, nullptr);
+        decide({first->second.Path, file.Size}, nullptr);
     }
-    return decide(file.Path, row);
+    return decide(file, row);
 }
 
 std::vector<DuplicateTables::BatchDecisions> DuplicateTables::Collect(bool wait, const PumpFunction& pump) {

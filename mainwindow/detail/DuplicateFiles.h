@@ -1,0 +1,38 @@
+#pragma once
+// File reads of the "MD5" duplicate kind that come before any digest: a quick
+// 64-bit fingerprint of a file's bytes, and a byte-by-byte comparison of two
+// files. A digest is costly; these sort out the files that cannot share one
+// (singletons, near-copies) and the copies of a file whose digest is known.
+//
+// Every read refuses what is not a regular file of the expected size (a pipe
+// or device that took a listed file's place never blocks a reader), reads into
+// a buffer reused by the thread and never changes a file's access time where
+// the system lets the owner say so.
+
+#include "base/CWString.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace reader_detail {
+
+// A fast non-cryptographic hash of a byte block (equal bytes, equal hash).
+std::uint64_t QuickHash64(const void* data, std::size_t size, std::uint64_t seed = 0) noexcept;
+
+// Files up to this size are fingerprinted by all their bytes, larger ones by
+// their first kFingerprintBlock bytes only (one small read, however big).
+inline constexpr std::int64_t kWholeFingerprintLimit = 1024 * 1024;
+inline constexpr std::int64_t kFingerprintBlock = 4096;
+
+// The quick hash of a regular file of `size` bytes (see above); false when the
+// path is no such file or cannot be read.
+bool FileFingerprint(std::u16string_view path, std::int64_t size, std::uint64_t& hash);
+
+enum class SameBytes { Equal, Different, Unreadable };
+
+// Whether the regular files `a` and `b`, both of `size` bytes, hold the same
+// bytes; Unreadable when either is no such file or a read fails.
+SameBytes CompareFileBytes(std::u16string_view a, std::u16string_view b, std::int64_t size);
+
+} // namespace reader_detail
