@@ -1,5 +1,6 @@
 #include "mainwindow/detail/DuplicateFiles.h"
 
+#include "base/Digest.h"
 #include "base/FileNameCodec.h"
 
 #include <algorithm>
@@ -89,12 +90,13 @@ private:
     int m_fd;
 };
 
-// Exactly `size` bytes from the file's current position; false on a read
-// error or an end that comes early.
-bool ReadFully(int fd, char* into, std::size_t size) {
+// Exactly `size` bytes from the file's current position, or from `at`;
+// false on a read error or an end that comes early.
+bool ReadFully(int fd, char* into, std::size_t size, std::int64_t at = -1) {
     std::size_t got = 0;
     while (got < size) {
-        const ssize_t n = read(fd, into + got, size - got);
+        const ssize_t n = at < 0 ? read(fd, into + got, size - got)
+                                 : pread(fd, into + got, size - got, static_cast<off_t>(at + std::int64_t(got)));
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -125,13 +127,14 @@ bool ReadToEnd(int fd, char* into, std::size_t size) {
     }
 }
 
-// A buffer of the thread, grown to the largest size asked for so far.
+// A buffer of the thread, grown to the largest size asked for so far: 0 and
+// 1 for fingerprints and comparisons, 2 + lane for the lanes' files.
 char* ThreadBuffer(int which, std::size_t size) {
     struct Buffer {
         std::unique_ptr<char[]> data;
         std::size_t size = 0;
     };
-    thread_local Buffer buffers[2];
+    thread_local Buffer buffers[2 + CMd5Lanes::kLanes];
     Buffer& b = buffers[which];
     if (b.size < size) {
         b.size = std::max<std::size_t>(std::bit_ceil(size), 128 * 1024);
@@ -193,14 +196,22 @@ bool FileFingerprint(std::u16string_view path, std::int64_t size, std::uint64_t&
     if (file.Get() < 0) {
         return false;
     }
-    const std::size_t want = static_cast<std::size_t>(std::min(size, size <= kWholeFingerprintLimit
-                                                                         ? kWholeFingerprintLimit
-                                                                         : kFingerprintBlock));
-    char* buffer = ThreadBuffer(0, want);
-    if (!ReadFully(file.Get(), buffer, want)) {
+    const auto bytes = static_cast<std::size_t>(size);
+    if (size <= kWholeFingerprintLimit) {
+        char* buffer = ThreadBuffer(0, bytes + 1);
+        if (!ReadToEnd(file.Get(), buffer, bytes)) {
+            return false;
+        }
+        hash = QuickHash64(buffer, bytes, static_cast<std::uint64_t>(size));
+        return true;
+    }
+    constexpr auto kBlock = static_cast<std::size_t>(kFingerprintBlock);
+    char* buffer = ThreadBuffer(0, 2 * kBlock);
+    if (!ReadFully(file.Get(), buffer, kBlock) ||
+        !ReadFully(file.Get(), buffer + kBlock, kBlock, size - kFingerprintBlock)) {
         return false;
     }
-    hash = QuickHash64(buffer, want, static_cast<std::uint64_t>(size));
+    hash = QuickHash64(buffer, 2 * kBlock, static_cast<std::uint64_t>(size));
     return true;
 }
 
@@ -234,6 +245,51 @@ SameBytes CompareFileBytes(std::u16string_view a, std::u16string_view b, std::in
         }
     }
     return SameBytes::Equal;
+}
+
+void LaneDigester::Add(std::u16string_view path, std::int64_t size, CWString* hex) {
+    *hex = CWString();
+    if (size < 0) {
+        return;
+    }
+    if (size > kLaneLimit) {
+        DigestFileResult r = DigestFileHex(DigestAlgorithm::Md5, path, size);
+        if (r.Ok()) {
+            *hex = std::move(r.hex);
+        }
+        return;
+    }
+    if (m_lanes.FreeLane() < 0) {
+        RunLanes();
+    }
+    const int lane = m_lanes.FreeLane();
+    const auto bytes = static_cast<std::size_t>(size);
+    char* buffer = ThreadBuffer(2 + lane, bytes + 1);
+    const Descriptor file(OpenRegular(path, size));
+    if (file.Get() < 0 || !ReadToEnd(file.Get(), buffer, bytes)) {
+        return;
+    }
+    m_targets[lane] = hex;
+    m_lanes.Start(lane, buffer, bytes);
+}
+
+void LaneDigester::Finish() {
+    while (m_lanes.Busy() > 0) {
+        RunLanes();
+    }
+}
+
+void LaneDigester::RunLanes() {
+    m_lanes.Run([this](int lane, const CMd5Lanes::Digest& digest) {
+        static constexpr char16_t kDigits[] = u"0123456789abcdef";
+        CWString& hex = *m_targets[lane];
+        char16_t* out = hex.SetLength(32);
+        for (std::size_t i = 0; i < digest.size(); ++i) {
+            out[2 * i] = kDigits[digest[i] >> 4];
+            out[2 * i + 1] = kDigits[digest[i] & 15];
+        }
+        m_targets[lane] = nullptr;
+    });
 }
 
 } // namespace reader_detail

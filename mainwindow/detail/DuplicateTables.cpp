@@ -52,8 +52,9 @@ struct DuplicateBatch {
 
 namespace {
 
-// A second-pass job on the caller's thread of the pool's worker.
-void RunWholeJob(const WholeJob& job, CWString& hex, std::uint8_t& same) {
+// A second-pass job on a pool's worker; the digests it asks for are written
+// by the worker's digester at the latest when the digester finishes.
+void RunWholeJob(const WholeJob& job, CWString& hex, std::uint8_t& same, LaneDigester& digester) {
     if (!job.Rep.IsEmpty()) {
         const SameBytes r = CompareFileBytes(job.File.Path.View(), job.Rep.View(), job.File.Size);
         if (r == SameBytes::Equal) {
@@ -64,7 +65,7 @@ void RunWholeJob(const WholeJob& job, CWString& hex, std::uint8_t& same) {
             return;
         }
     }
-    hex = HashOne(job.File);
+    digester.Add(job.File.Path.View(), job.File.Size, &hex);
 }
 
 } // namespace
@@ -87,9 +88,11 @@ public:
                 auto* self = static_cast<DuplicateHashPool*>(owner);
                 auto* b = reinterpret_cast<DuplicateBatch*>(batch);
                 if (pass < 0) {
+                    LaneDigester digester;
                     for (std::size_t w; self->Stop.load() == 0 && (w = b->NextWhole++) < b->WholeJobs.size();) {
-                        RunWholeJob(b->WholeJobs[w], b->WholeHexes[w], b->WholeSame[w]);
+                        RunWholeJob(b->WholeJobs[w], b->WholeHexes[w], b->WholeSame[w], digester);
                     }
+                    digester.Finish();
                     std::lock_guard<std::mutex> lock(self->Mutex);
                     --b->WholeRemaining;
                 } else {

@@ -257,8 +257,8 @@ TEST_F(ReaderDuplicates, FingerprintAndByteComparisonOfFiles) {
         EXPECT_EQ(CompareFileBytes(c.x.View(), c.y.View(), c.size), c.expected) << c.x.ToUtf8() << " " << c.y.ToUtf8();
     }
 
-    // Fingerprints: equal bytes alike, the last byte counts up to the limit;
-    // beyond it only the first block does.
+    // Fingerprints: equal bytes alike; up to the limit every byte counts,
+    // beyond it the first and the last block.
     const auto print = [](const DuplicateInput& f) {
         std::uint64_t h = 0;
         EXPECT_TRUE(FileFingerprint(f.Path.View(), f.Size, h)) << f.Path.ToUtf8();
@@ -267,14 +267,53 @@ TEST_F(ReaderDuplicates, FingerprintAndByteComparisonOfFiles) {
     EXPECT_EQ(print(a), print(copy));
     EXPECT_NE(print(a), print(last));
     EXPECT_NE(print(a), print(first));
-    const std::string huge(std::size_t(kWholeFingerprintLimit) + 1, 'h');
-    std::string hugeEnd = huge;
-    hugeEnd.back() = 'i';
-    EXPECT_EQ(print(File("huge", huge)), print(File("hugeend", hugeEnd)));
+    std::string middle = base;
+    middle[base.size() / 2] = 'r';
+    EXPECT_EQ(print(a), print(File("middle", middle)));
+    for (const std::size_t n : {std::size_t(100), std::size_t(kWholeFingerprintLimit)}) {
+        std::string small(n, 's'), smallMiddle = small;
+        smallMiddle[n / 2] = 't';
+        EXPECT_NE(print(File("small" + std::to_string(n), small)), print(File("sm" + std::to_string(n), smallMiddle)));
+    }
     std::uint64_t h = 0;
     EXPECT_FALSE(FileFingerprint(pipe.View(), 10, h));
     EXPECT_FALSE(FileFingerprint(a.Path.View(), size + 1, h)) << "not of the listed size";
     EXPECT_FALSE(FileFingerprint(missing.View(), 10, h));
+}
+
+TEST_F(ReaderDuplicates, LaneDigesterGivesEveryFileTheLibraryDigestOrNone) {
+    // More files than lanes, of sizes from one byte past the lane limit (the
+    // library digests those), among them what cannot be digested.
+    ASSERT_TRUE(test_support::MakeFifo((m_folder / "pipe").string()));
+    struct Case {
+        DuplicateInput file;
+        bool digested;
+    };
+    std::vector<Case> cases;
+    for (int i = 0; i < 20; ++i) {
+        const std::size_t size = i == 7 ? std::size_t(LaneDigester::kLaneLimit) + 1 : std::size_t(1 + i * 4099);
+        cases.push_back({File("f" + std::to_string(i), std::string(size, char('a' + i))), true});
+        if (i % 6 == 0) {
+            cases.push_back({{NativeToPath((m_folder / "pipe").string()), 10}, false});
+            DuplicateInput grown = File("grown" + std::to_string(i), "12345");
+            grown.Size = 4;
+            cases.push_back({grown, false});
+            cases.push_back({{NativeToPath((m_folder / "missing").string()), 10}, false});
+        }
+    }
+    cases.push_back({File("empty", ""), true});
+    std::vector<CWString> hexes(cases.size(), CWString(u"unset"));
+    {
+        LaneDigester digester;
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            digester.Add(cases[i].file.Path.View(), cases[i].file.Size, &hexes[i]);
+        }
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const CWString expected =
+            cases[i].digested ? DigestFileHex(DigestAlgorithm::Md5, cases[i].file.Path.View()).hex : CWString();
+        EXPECT_EQ(hexes[i], expected) << cases[i].file.Path.ToUtf8();
+    }
 }
 
 TEST_F(ReaderDuplicates, QuickHashTellsApartEveryLengthAndEveryBit) {
