@@ -27,16 +27,25 @@ CWString HashOne(const DuplicateInput& file) {
 // in walk order once the first is done, for the files whose fingerprints
 // match another's: the digest of the first of them, and for each later one a
 // comparison with that first file (its own digest only when they differ).
+// Files are known by their number in the tables' path store; a job carries
+// the address of its path there (the store never moves a path it holds).
+struct FileJob {
+    const CWString* Path = nullptr;
+    std::int64_t Size = -1;
+    std::int32_t Id = -1;
+};
+
 struct WholeJob {
-    DuplicateInput File;
-    CWString Rep; // empty: the file's digest; else the file it is compared with
+    FileJob File;
+    const CWString* Rep = nullptr; // null: the file's digest; else the file it is compared with
+    std::int32_t RepId = -1;
 };
 
 struct DuplicateBatch {
     std::int64_t Number = 0;
     std::int32_t Listing = 2;
-    std::vector<DuplicateInput> Files;
-    std::vector<DuplicateInput> Jobs;
+    std::vector<FileJob> Files;
+    std::vector<FileJob> Jobs;
     std::vector<std::uint64_t> Fingerprints; // written by the workers
     std::vector<std::uint8_t> Fingerprinted;  // 1 when Fingerprints holds the file's
     std::atomic<std::size_t> NextJob{0};      // the next first-pass job to take
@@ -55,8 +64,8 @@ namespace {
 // A second-pass job on a pool's worker; the digests it asks for are written
 // by the worker's digester at the latest when the digester finishes.
 void RunWholeJob(const WholeJob& job, CWString& hex, std::uint8_t& same, LaneDigester& digester) {
-    if (!job.Rep.IsEmpty()) {
-        const SameBytes r = CompareFileBytes(job.File.Path.View(), job.Rep.View(), job.File.Size);
+    if (job.Rep) {
+        const SameBytes r = CompareFileBytes(job.File.Path->View(), job.Rep->View(), job.File.Size);
         if (r == SameBytes::Equal) {
             same = 1;
             return;
@@ -65,7 +74,7 @@ void RunWholeJob(const WholeJob& job, CWString& hex, std::uint8_t& same, LaneDig
             return;
         }
     }
-    digester.Add(job.File.Path.View(), job.File.Size, &hex);
+    digester.Add(job.File.Path->View(), job.File.Size, &hex);
 }
 
 } // namespace
@@ -74,9 +83,8 @@ void RunWholeJob(const WholeJob& job, CWString& hex, std::uint8_t& same, LaneDig
 // the fingerprints, -1 the whole jobs) that takes the pass's jobs one after
 // another until none is left; a batch gets as many runners as there are
 // workers, not one task per file. Each job's result is written by the runner
-// that took it and published under the mutex when the runner counts its jobs
-// done. The batch stays alive until every job of it is done (Clear waits for
-// the workers).
+// that took it and published under the mutex when the runner ends. The batch
+// stays alive until every runner of it is done (Clear waits for the workers).
 class DuplicateHashPool : public CBaseObject {
 public:
     explicit DuplicateHashPool(const FingerprintFunction* fingerprint) : Fingerprint(fingerprint) {
@@ -98,7 +106,8 @@ public:
                 } else {
                     for (std::size_t j; self->Stop.load() == 0 && (j = b->NextJob++) < b->Jobs.size();) {
                         std::uint64_t hash = 0;
-                        b->Fingerprinted[j] = (*self->Fingerprint)(b->Jobs[j], hash) ? 1 : 0;
+                        const FileJob& job = b->Jobs[j];
+                        b->Fingerprinted[j] = (*self->Fingerprint)(job.Path->View(), job.Size, hash) ? 1 : 0;
                         b->Fingerprints[j] = hash;
                     }
                     std::lock_guard<std::mutex> lock(self->Mutex);
@@ -150,7 +159,7 @@ std::vector<CWString> HashFilesOnPool(std::span<const DuplicateInput> files, con
     // Whole digests of every file: the second pass of a batch.
     DuplicateBatch batch;
     for (const DuplicateInput& f : files) {
-        batch.WholeJobs.push_back({f, CWString()});
+        batch.WholeJobs.push_back({{&f.Path, f.Size, -1}, nullptr, -1});
     }
     batch.WholeHexes.resize(files.size());
     batch.WholeSame.resize(files.size());
@@ -160,7 +169,6 @@ std::vector<CWString> HashFilesOnPool(std::span<const DuplicateInput> files, con
         }
         return std::move(batch.WholeHexes);
     }
-    batch.WholeRemaining = static_cast<std::int32_t>(files.size());
     static const FingerprintFunction unused = DefaultFingerprint;
     auto pool = std::make_unique<DuplicateHashPool>(&unused);
     pool->PostWhole(batch);
@@ -180,8 +188,8 @@ std::vector<CWString> HashFilesOnPool(std::span<const DuplicateInput> files, con
     return std::move(batch.WholeHexes);
 }
 
-bool DefaultFingerprint(const DuplicateInput& file, std::uint64_t& hash) {
-    return FileFingerprint(file.Path.View(), file.Size, hash);
+bool DefaultFingerprint(std::u16string_view path, std::int64_t size, std::uint64_t& hash) {
+    return FileFingerprint(path, size, hash);
 }
 
 DuplicateTables::DuplicateTables(std::int32_t kind) : m_kind(kind) {}
@@ -204,14 +212,13 @@ void DuplicateTables::Clear() {
     m_sizeCounts.clear();
     m_firstOfSize.clear();
     m_submittedFirst.clear();
-    m_digests.clear();
-    m_sameAs.clear();
-    m_keys.clear();
+    m_paths.clear();
+    m_files.clear();
     m_plannedFirstOfKey.clear();
     m_firstOfKey.clear();
 }
 
-bool DuplicateTables::Decide(Group& group, const CWString& path, std::int32_t listing, CWString& firstPath) {
+bool DuplicateTables::Decide(Group& group, std::int32_t id, std::int32_t listing, CWString& firstPath) {
     bool keep = false;
     if (group.Count > 0) {
         if (listing == 0) {
@@ -219,30 +226,42 @@ bool DuplicateTables::Decide(Group& group, const CWString& path, std::int32_t li
         } else if (listing == 1) {
             keep = true;
             if (group.Count == 1) {
-                firstPath = group.FirstPath;
+                firstPath = m_paths[static_cast<std::size_t>(group.FirstId)];
             }
         } else {
             keep = true;
         }
     } else if (listing == 1) {
-        group.FirstPath = path;
+        group.FirstId = id;
     }
     ++group.Count;
     return keep;
 }
 
 std::int64_t DuplicateTables::Submit(std::span<const DuplicateInput> files, std::int32_t listing) {
+    std::vector<DuplicateInput> copy(files.begin(), files.end());
+    return Submit(std::move(copy), listing);
+}
+
+std::int64_t DuplicateTables::Submit(std::vector<DuplicateInput>&& files, std::int32_t listing) {
     auto batch = std::make_unique<DuplicateBatch>();
     batch->Number = ++m_batchCount;
     batch->Listing = listing;
-    batch->Files.assign(files.begin(), files.end());
+    batch->Files.reserve(files.size());
+    for (DuplicateInput& f : files) {
+        const auto id = static_cast<std::int32_t>(m_paths.size());
+        m_paths.push_back(std::move(f.Path));
+        batch->Files.push_back({&m_paths.back(), f.Size, id});
+    }
+    m_files.resize(m_paths.size());
     if (m_kind == 2) {
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            if (files[i].Size <= 0) {
+        for (std::size_t i = 0; i < batch->Files.size(); ++i) {
+            const FileJob& f = batch->Files[i];
+            if (f.Size <= 0) {
                 continue;
             }
             DuplicateDecision d;
-            if (Decide(m_sizeCounts[files[i].Size], files[i].Path, listing, d.FirstPath)) {
+            if (Decide(m_sizeCounts[f.Size], f.Id, listing, d.FirstPath)) {
                 d.Input = static_cast<std::int32_t>(i);
                 batch->Ready.push_back(std::move(d));
             }
@@ -251,32 +270,32 @@ std::int64_t DuplicateTables::Submit(std::span<const DuplicateInput> files, std:
         m_batches.push_back(std::move(batch));
         return m_batchCount;
     }
-    // Which files need a digest: every file of a size met before, and the
-    // first file of that size the first time a second one comes.
-    for (const DuplicateInput& f : files) {
+    // Which files need a fingerprint: every file of a size met before, and
+    // the first file of that size the first time a second one comes.
+    for (const FileJob& f : batch->Files) {
         if (f.Size <= 0) {
             continue;
         }
-        const auto [first, isNew] = m_submittedFirst.try_emplace(f.Size, SizeFirst{f.Path, false});
+        const auto [first, isNew] = m_submittedFirst.try_emplace(f.Size, First{f.Id, false});
         if (isNew) {
             continue;
         }
         if (!first->second.Hashed) {
             first->second.Hashed = true;
-            batch->Jobs.push_back({first->second.Path, f.Size});
+            const auto id = first->second.Id;
+            batch->Jobs.push_back({&m_paths[static_cast<std::size_t>(id)], f.Size, id});
         }
         batch->Jobs.push_back(f);
     }
     const std::size_t jobs = batch->Jobs.size();
     batch->Fingerprints.resize(jobs);
     batch->Fingerprinted.resize(jobs);
-    batch->Remaining = static_cast<std::int32_t>(jobs);
     if (m_hasher) {
         for (std::size_t j = 0; j < jobs; ++j) {
-            batch->Fingerprinted[j] = m_fingerprint(batch->Jobs[j], batch->Fingerprints[j]) ? 1 : 0;
+            const FileJob& job = batch->Jobs[j];
+            batch->Fingerprinted[j] = m_fingerprint(job.Path->View(), job.Size, batch->Fingerprints[j]) ? 1 : 0;
         }
-        batch->Remaining = 0;
-    } else if (batch->Remaining > 0) {
+    } else if (jobs > 0) {
         if (!m_pool) {
             m_pool = std::make_unique<DuplicateHashPool>(&m_fingerprint);
         }
@@ -312,25 +331,28 @@ void DuplicateTables::PlanWholeHashes(DuplicateBatch& batch) {
         return;
     }
     for (std::size_t j = 0; j < batch.Jobs.size(); ++j) {
-        const DuplicateInput& job = batch.Jobs[j];
+        const FileJob& job = batch.Jobs[j];
         if (!batch.Fingerprinted[j]) {
             continue;
         }
         const FingerprintKey key{job.Size, batch.Fingerprints[j]};
-        m_keys[job.Path] = key;
-        const auto [first, isNew] = m_plannedFirstOfKey.try_emplace(key, SizeFirst{job.Path, false});
+        FileState& state = m_files[static_cast<std::size_t>(job.Id)];
+        state.Key = key;
+        state.HasKey = true;
+        const auto [first, isNew] = m_plannedFirstOfKey.try_emplace(key, First{job.Id, false});
         if (isNew) {
             continue;
         }
+        const auto repId = first->second.Id;
+        const CWString* rep = &m_paths[static_cast<std::size_t>(repId)];
         if (!first->second.Hashed) {
             first->second.Hashed = true;
-            batch.WholeJobs.push_back({{first->second.Path, job.Size}, CWString()});
+            batch.WholeJobs.push_back({{rep, job.Size, repId}, nullptr, -1});
         }
-        batch.WholeJobs.push_back({job, first->second.Path});
+        batch.WholeJobs.push_back({job, rep, repId});
     }
     batch.WholeHexes.resize(batch.WholeJobs.size());
     batch.WholeSame.resize(batch.WholeJobs.size());
-    batch.WholeRemaining = static_cast<std::int32_t>(batch.WholeJobs.size());
 }
 
 void DuplicateTables::PostOrRunWholeHashes(DuplicateBatch& batch) {
@@ -344,12 +366,12 @@ void DuplicateTables::PostOrRunWholeHashes(DuplicateBatch& batch) {
         for (std::size_t w = 0; w < batch.WholeJobs.size(); ++w) {
             const WholeJob& job = batch.WholeJobs[w];
             SameBytes r = SameBytes::Different;
-            if (!job.Rep.IsEmpty()) {
-                r = CompareFileBytes(job.File.Path.View(), job.Rep.View(), job.File.Size);
+            if (job.Rep) {
+                r = CompareFileBytes(job.File.Path->View(), job.Rep->View(), job.File.Size);
             }
             batch.WholeSame[w] = r == SameBytes::Equal ? 1 : 0;
             if (r == SameBytes::Different) {
-                digests.push_back(job.File);
+                digests.push_back({*job.File.Path, job.File.Size});
                 digestJobs.push_back(w);
             }
         }
@@ -358,7 +380,6 @@ void DuplicateTables::PostOrRunWholeHashes(DuplicateBatch& batch) {
         for (std::size_t d = 0; d < digestJobs.size(); ++d) {
             batch.WholeHexes[digestJobs[d]] = std::move(hexes[d]);
         }
-        batch.WholeRemaining = 0;
         return;
     }
     if (!m_pool) {
@@ -373,29 +394,31 @@ std::vector<DuplicateDecision> DuplicateTables::DecideBatch(DuplicateBatch& batc
     }
     for (std::size_t w = 0; w < batch.WholeJobs.size(); ++w) {
         const WholeJob& job = batch.WholeJobs[w];
+        FileState& state = m_files[static_cast<std::size_t>(job.File.Id)];
         if (batch.WholeSame[w]) {
-            m_sameAs[job.File.Path] = job.Rep;
+            state.SameAs = job.RepId;
         } else {
-            m_digests[job.File.Path] = std::move(batch.WholeHexes[w]);
+            state.Digest = std::move(batch.WholeHexes[w]);
+            state.Digested = true;
         }
     }
     std::vector<DuplicateDecision> decisions;
     for (std::size_t i = 0; i < batch.Files.size(); ++i) {
-        const DuplicateInput& f = batch.Files[i];
+        const FileJob& f = batch.Files[i];
         if (f.Size <= 0) {
             continue;
         }
         auto first = m_firstOfSize.find(f.Size);
         if (first == m_firstOfSize.end()) {
-            m_firstOfSize.emplace(f.Size, SizeFirst{f.Path, false});
+            m_firstOfSize.emplace(f.Size, First{f.Id, false});
             continue;
         }
         if (!first->second.Hashed) {
             first->second.Hashed = true;
-            DecideFile({first->second.Path, f.Size}, batch.Listing, nullptr);
+            DecideFile(first->second.Id, f.Size, batch.Listing, nullptr);
         }
         DuplicateDecision d;
-        if (DecideFile(f, batch.Listing, &d)) {
+        if (DecideFile(f.Id, f.Size, batch.Listing, &d)) {
             d.Input = static_cast<std::int32_t>(i);
             decisions.push_back(std::move(d));
         }
@@ -403,60 +426,55 @@ std::vector<DuplicateDecision> DuplicateTables::DecideBatch(DuplicateBatch& batc
     return decisions;
 }
 
-const CWString& DuplicateTables::DigestOf(const DuplicateInput& file) {
-    static const CWString none;
-    const auto own = m_digests.find(file.Path);
-    if (own != m_digests.end()) {
-        return own->second;
+const CWString& DuplicateTables::DigestOf(std::int32_t id, std::int64_t size) {
+    FileState& state = m_files[static_cast<std::size_t>(id)];
+    if (state.Digested || state.SameAs < 0) {
+        return state.Digest;
     }
-    const auto same = m_sameAs.find(file.Path);
-    if (same == m_sameAs.end()) {
-        return none;
+    const FileState& rep = m_files[static_cast<std::size_t>(state.SameAs)];
+    if (!rep.Digest.IsEmpty()) {
+        return rep.Digest;
     }
-    const auto rep = m_digests.find(same->second);
-    if (rep != m_digests.end() && !rep->second.IsEmpty()) {
-        return rep->second;
-    }
-    // The file it equals could not be hashed after all (gone or changed
+    // The file it equals could not be digested after all (gone or changed
     // since): this one's own digest decides.
-    CWString hex;
+    const DuplicateInput one[] = {{m_paths[static_cast<std::size_t>(id)], size}};
     if (m_hasher) {
-        const DuplicateInput one[] = {file};
         std::vector<CWString> hexes = m_hasher(one, {});
-        hex = hexes.empty() ? CWString() : std::move(hexes[0]);
+        state.Digest = hexes.empty() ? CWString() : std::move(hexes[0]);
     } else {
-        hex = HashOne(file);
+        state.Digest = HashOne(one[0]);
     }
-    return m_digests[file.Path] = std::move(hex);
+    state.Digested = true;
+    return state.Digest;
 }
 
-bool DuplicateTables::DecideFile(const DuplicateInput& file, std::int32_t listing, DuplicateDecision* row) {
+bool DuplicateTables::DecideFile(std::int32_t id, std::int64_t size, std::int32_t listing, DuplicateDecision* row) {
     // By the whole digest; a file without one (unreadable to its end) is never a duplicate.
-    const auto decide = [&](const DuplicateInput& f, DuplicateDecision* into) {
-        const CWString& hex = DigestOf(f);
+    const auto decide = [&](std::int32_t file, DuplicateDecision* into) {
+        const CWString& hex = DigestOf(file, size);
         if (hex.IsEmpty()) {
             return false;
         }
         CWString unused;
-        if (!Decide(m_md5Counts[hex], f.Path, listing, into ? into->FirstPath : unused) || !into) {
+        if (!Decide(m_md5Counts[hex], file, listing, into ? into->FirstPath : unused) || !into) {
             return false;
         }
         into->Md5 = hex;
         return true;
     };
-    const auto key = m_keys.find(file.Path);
-    if (key == m_keys.end()) {
+    const FileState& state = m_files[static_cast<std::size_t>(id)];
+    if (!state.HasKey) {
         return false; // it could not be read
     }
-    const auto [first, isNew] = m_firstOfKey.try_emplace(key->second, SizeFirst{file.Path, false});
+    const auto [first, isNew] = m_firstOfKey.try_emplace(state.Key, First{id, false});
     if (isNew) {
         return false; // no other file has its fingerprint (yet)
     }
     if (!first->second.Hashed) {
         first->second.Hashed = true;
-        decide({first->second.Path, file.Size}, nullptr);
+        decide(first->second.Id, nullptr);
     }
-    return decide(file, row);
+    return decide(id, row);
 }
 
 std::vector<DuplicateTables::BatchDecisions> DuplicateTables::Collect(bool wait, const PumpFunction& pump) {

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -69,8 +70,8 @@ std::vector<CWString> HashFilesOnPool(std::span<const DuplicateInput> files, con
 
 // The first-pass fingerprint of a file of the given size; false when it is
 // not a regular file of that size or cannot be read. Replaceable for tests.
-using FingerprintFunction = std::function<bool(const DuplicateInput& file, std::uint64_t& hash)>;
-bool DefaultFingerprint(const DuplicateInput& file, std::uint64_t& hash);
+using FingerprintFunction = std::function<bool(std::u16string_view path, std::int64_t size, std::uint64_t& hash)>;
+bool DefaultFingerprint(std::u16string_view path, std::int64_t size, std::uint64_t& hash);
 
 // One batch of digests and the read's workers (DuplicateTables.cpp).
 struct DuplicateBatch;
@@ -103,6 +104,7 @@ public:
     };
     // The batch's number (1, 2, ... since the last Clear).
     std::int64_t Submit(std::span<const DuplicateInput> files, std::int32_t listing);
+    std::int64_t Submit(std::vector<DuplicateInput>&& files, std::int32_t listing);
     // The decisions of the leading batches whose digests are all done; with
     // `wait`, of every pending batch, pumping while it waits. When the pump
     // asks to stop, every pending batch is dropped and nothing is returned.
@@ -119,22 +121,42 @@ public:
     std::size_t KeyCount() const { return m_kind == 1 ? m_md5Counts.size() : m_sizeCounts.size(); }
 
 private:
-    struct SizeFirst {
-        CWString Path;
+    // Files are known by their number in m_paths, in submission order.
+    struct First {
+        std::int32_t Id = -1;
         bool Hashed = false;
     };
     struct Group {
         std::int32_t Count = 0;
-        CWString FirstPath;
+        std::int32_t FirstId = -1;
+    };
+    struct FingerprintKey {
+        std::int64_t Size = 0;
+        std::uint64_t Hash = 0;
+        bool operator==(const FingerprintKey&) const = default;
+    };
+    struct FingerprintKeyHash {
+        std::size_t operator()(const FingerprintKey& k) const noexcept {
+            return static_cast<std::size_t>(k.Hash ^ (static_cast<std::uint64_t>(k.Size) * 0x9E3779B97F4A7C15ULL));
+        }
+    };
+    // What the MD5 kind learnt of a file: its fingerprint, and its digest or
+    // the file of the same bytes whose digest it shares.
+    struct FileState {
+        FingerprintKey Key;
+        bool HasKey = false;
+        bool Digested = false;
+        std::int32_t SameAs = -1;
+        CWString Digest;
     };
     // The shared rule for a file with a known key.
-    bool Decide(Group& group, const CWString& path, std::int32_t listing, CWString& firstPath);
+    bool Decide(Group& group, std::int32_t id, std::int32_t listing, CWString& firstPath);
     std::vector<DuplicateDecision> DecideBatch(DuplicateBatch& batch);
-    // The files of a size group at decision time, and those of a first-block group.
-    bool DecideFile(const DuplicateInput& file, std::int32_t listing, DuplicateDecision* row);
+    // The files of a size group at decision time, and those of a fingerprint group.
+    bool DecideFile(std::int32_t id, std::int64_t size, std::int32_t listing, DuplicateDecision* row);
     // The digest of a file of the second pass: its own or that of the file it
     // equals (empty: none).
-    const CWString& DigestOf(const DuplicateInput& file);
+    const CWString& DigestOf(std::int32_t id, std::int64_t size);
     // In walk order, once a batch's fingerprints are known: which files must be
     // digested or compared (mirrors DecideFile's use of m_firstOfKey).
     void PlanWholeHashes(DuplicateBatch& batch);
@@ -146,31 +168,19 @@ private:
     FingerprintFunction m_fingerprint = DefaultFingerprint;
     std::unordered_map<CWString, Group, CWStringHash> m_md5Counts;
     std::unordered_map<std::int64_t, Group> m_sizeCounts;
-    // MD5 kind, at decision time: per size the first file seen, hashed only
+    // Every submitted path, once; a deque keeps each where it is, so the
+    // workers read their jobs' paths while more are added.
+    std::deque<CWString> m_paths;
+    std::vector<FileState> m_files; // by number (the driver's)
+    // MD5 kind, at decision time: per size the first file seen, decided only
     // once a second one comes.
-    std::unordered_map<std::int64_t, SizeFirst> m_firstOfSize;
-    // MD5 kind, at submission time: per size the first file and whether its
-    // digest was asked for.
-    std::unordered_map<std::int64_t, SizeFirst> m_submittedFirst;
-    // Digests of finished batches, by path (only files that were digested),
-    // and the files found equal to the first file of their fingerprint.
-    std::unordered_map<CWString, CWString, CWStringHash> m_digests;
-    std::unordered_map<CWString, CWString, CWStringHash> m_sameAs;
-    // Fingerprinted files: size and fingerprint, by path; per such key the
-    // first file, at planning and at decision time.
-    struct FingerprintKey {
-        std::int64_t Size = 0;
-        std::uint64_t Hash = 0;
-        bool operator==(const FingerprintKey&) const = default;
-    };
-    struct FingerprintKeyHash {
-        std::size_t operator()(const FingerprintKey& k) const noexcept {
-            return static_cast<std::size_t>(k.Hash ^ (static_cast<std::uint64_t>(k.Size) * 0x9E3779B97F4A7C15ULL));
-        }
-    };
-    std::unordered_map<CWString, FingerprintKey, CWStringHash> m_keys;
-    std::unordered_map<FingerprintKey, SizeFirst, FingerprintKeyHash> m_plannedFirstOfKey;
-    std::unordered_map<FingerprintKey, SizeFirst, FingerprintKeyHash> m_firstOfKey;
+    std::unordered_map<std::int64_t, First> m_firstOfSize;
+    // MD5 kind, at submission time: per size the first file and whether it
+    // was fingerprinted.
+    std::unordered_map<std::int64_t, First> m_submittedFirst;
+    // Per fingerprint the first file, at planning and at decision time.
+    std::unordered_map<FingerprintKey, First, FingerprintKeyHash> m_plannedFirstOfKey;
+    std::unordered_map<FingerprintKey, First, FingerprintKeyHash> m_firstOfKey;
     std::deque<std::unique_ptr<DuplicateBatch>> m_batches;
     std::int64_t m_batchCount = 0;
     std::unique_ptr<DuplicateHashPool> m_pool;

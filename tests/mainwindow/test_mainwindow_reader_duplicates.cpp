@@ -190,10 +190,10 @@ TEST_F(ReaderDuplicates, CopiesNearCopiesAndSingletonsListAsEveryDigestWouldInEv
                     });
                 }
                 if (fingerprintsAlike) {
-                    tables.SetFingerprinter([](const DuplicateInput& f, std::uint64_t& hash) {
+                    tables.SetFingerprinter([](std::u16string_view path, std::int64_t size, std::uint64_t& hash) {
                         std::uint64_t unused = 0;
                         hash = 42;
-                        return DefaultFingerprint(f, unused);
+                        return DefaultFingerprint(path, size, unused);
                     });
                 }
                 std::vector<std::string> rows;
