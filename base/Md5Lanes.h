@@ -31,10 +31,16 @@ public:
     // none is busy); `done` gets each finished lane, which is free again.
     void Run(const DoneFunction& done);
 
+    // Runs every busy lane to its end one message after another, without the
+    // vector: for the last one or two messages, when no more will come.
+    void RunEachAlone(const DoneFunction& done);
+
     // The digest of one message the same way (for tests and single messages).
     static Digest Of(const void* data, std::size_t size);
 
 private:
+    Digest LaneDigest(int lane) const noexcept;
+
     struct Lane {
         const unsigned char* data = nullptr;
         std::size_t fullBlocks = 0;

@@ -46,7 +46,8 @@ std::uint64_t MergeLane(std::uint64_t h, std::uint64_t lane) noexcept {
     return (h ^ Round(0, lane)) * kPrime1 + kPrime4;
 }
 
-// A file opened for reading when it is a regular file of `size` bytes, else -1.
+// A file opened for reading, -1 when it cannot be; with `size` 0 or more,
+// only a regular file of that many bytes.
 int OpenRegular(std::u16string_view path, std::int64_t size) {
     const std::string native = PathToNative(path);
     // Not blocking on a pipe or device that took a file's place; the access
@@ -63,8 +64,8 @@ int OpenRegular(std::u16string_view path, std::int64_t size) {
     if (fd < 0) {
         fd = open(native.c_str(), kFlags);
     }
-    if (fd < 0) {
-        return -1;
+    if (fd < 0 || size < 0) {
+        return fd;
     }
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != size) {
@@ -192,7 +193,10 @@ bool FileFingerprint(std::u16string_view path, std::int64_t size, std::uint64_t&
     if (size <= 0) {
         return false;
     }
-    const Descriptor file(OpenRegular(path, size));
+    // Not asked whether it is a regular file of that size: the reads below
+    // fail on what is not (a pipe has no writer, a device more bytes), and
+    // whatever still passes is refused by the comparison or the digest.
+    const Descriptor file(OpenRegular(path, -1));
     if (file.Get() < 0) {
         return false;
     }
@@ -274,22 +278,25 @@ void LaneDigester::Add(std::u16string_view path, std::int64_t size, CWString* he
 }
 
 void LaneDigester::Finish() {
-    while (m_lanes.Busy() > 0) {
+    // The last one or two messages run faster alone than in a vector of idle lanes.
+    while (m_lanes.Busy() > 2) {
         RunLanes();
     }
+    m_lanes.RunEachAlone([this](int lane, const CMd5Lanes::Digest& digest) { Write(lane, digest); });
 }
 
 void LaneDigester::RunLanes() {
-    m_lanes.Run([this](int lane, const CMd5Lanes::Digest& digest) {
-        static constexpr char16_t kDigits[] = u"0123456789abcdef";
-        CWString& hex = *m_targets[lane];
-        char16_t* out = hex.SetLength(32);
-        for (std::size_t i = 0; i < digest.size(); ++i) {
-            out[2 * i] = kDigits[digest[i] >> 4];
-            out[2 * i + 1] = kDigits[digest[i] & 15];
-        }
-        m_targets[lane] = nullptr;
-    });
+    m_lanes.Run([this](int lane, const CMd5Lanes::Digest& digest) { Write(lane, digest); });
+}
+
+void LaneDigester::Write(int lane, const CMd5Lanes::Digest& digest) {
+    static constexpr char16_t kDigits[] = u"0123456789abcdef";
+    char16_t* out = m_targets[lane]->SetLength(32);
+    for (std::size_t i = 0; i < digest.size(); ++i) {
+        out[2 * i] = kDigits[digest[i] >> 4];
+        out[2 * i + 1] = kDigits[digest[i] & 15];
+    }
+    m_targets[lane] = nullptr;
 }
 
 } // namespace reader_detail

@@ -59,6 +59,7 @@ public:
 
 private:
     void RunLanes();
+    void Write(int lane, const CMd5Lanes::Digest& digest);
 
     CMd5Lanes m_lanes;
     CWString* m_targets[CMd5Lanes::kLanes] = {};

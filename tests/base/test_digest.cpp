@@ -194,13 +194,17 @@ TEST(Md5Lanes, MessagesOfMixedLengthsShareTheLanesAndRefillThem) {
             laneMessage[lane] = static_cast<int>(next);
         }
     };
+    const auto take = [&](int lane, const CMd5Lanes::Digest& d) {
+        got[static_cast<std::size_t>(laneMessage[lane])] = LanesHex(d);
+    };
     fill();
-    while (lanes.Busy() > 0) {
-        lanes.Run([&](int lane, const CMd5Lanes::Digest& d) {
-            got[static_cast<std::size_t>(laneMessage[lane])] = LanesHex(d);
-        });
+    while (lanes.Busy() > 3) {
+        lanes.Run(take);
         fill();
     }
+    // The last ones alone, from wherever their lanes are.
+    lanes.RunEachAlone(take);
+    EXPECT_EQ(lanes.Busy(), 0);
     for (std::size_t i = 0; i < messages.size(); ++i) {
         EXPECT_EQ(got[i], Md5Hex(messages[i]).ToU16()) << "message " << i << " of " << messages[i].size() << " bytes";
     }
