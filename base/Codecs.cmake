@@ -4,6 +4,7 @@ target_sources(base PRIVATE
     DoubleByteDecoder.cpp
     RegexEngine.cpp
     Digest.cpp
+    Md5Lanes.cpp
 )
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-16)
 find_package(OpenSSL REQUIRED)

@@ -270,7 +270,10 @@ DigestFileResult DigestFileHex(DigestAlgorithm algorithm, std::u16string_view pa
         result.error = EINVAL;
         return result;
     }
-    posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (st.st_size > static_cast<off_t>(kFileChunk)) {
+        // Worth a call only where the read-ahead has more than one chunk to fetch.
+        posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
 
     // One chunk buffer per thread: digesting many small files must not map a fresh MiB each time.
     thread_local std::unique_ptr<char[]> buffer;
@@ -300,6 +303,10 @@ DigestFileResult DigestFileHex(DigestAlgorithm algorithm, std::u16string_view pa
         if (expectedSize >= 0 && total > expectedSize) {
             result.status = DigestFileStatus::SizeChanged;
             return result;
+        }
+        // A regular file reads short only at its end: no further call to hear it.
+        if (static_cast<size_t>(n) < kFileChunk && total == expectedSize) {
+            break;
         }
     }
     if (expectedSize >= 0 && total != expectedSize) {

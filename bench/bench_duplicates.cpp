@@ -4,8 +4,10 @@
 // side by side and prints the ratios. Names come in two shapes (the first
 // argument): 0 random names with one in twenty a shuffled copy, 1 names as
 // users have them, groups of near-identical names.
+#include "base/Digest.h"
 #include "base/Event.h"
 #include "base/FileNameCodec.h"
+#include "base/Md5Lanes.h"
 #include "base/Mutex.h"
 #include "base/RandomAccessFile.h"
 #include "core/rg_QiaolunXianChengChiLei.h"
@@ -307,6 +309,44 @@ void BM_TextsComparison(benchmark::State& state) {
         state.counters["rows"] = static_cast<double>(members.Run(candidates, options));
 }
 BENCHMARK(BM_TextsComparison)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The MD5 of the "MD5" duplicate kind: 64 messages of 1-119 KiB in memory,
+// digested one by one by the library (0) or eight at a time in the vector
+// lanes (1). Bytes per second as the counter.
+void BM_Md5Messages(benchmark::State& state) {
+    Lcg rnd{7};
+    std::string bytes(119 * 1024 + 64, '\0');
+    for (char& c : bytes) {
+        c = static_cast<char>(rnd.Next());
+    }
+    std::vector<std::string_view> messages;
+    std::size_t total = 0;
+    for (int i = 0; i < 64; ++i) {
+        const std::size_t size = 1024 + rnd.Below(118 * 1024) + rnd.Below(1024);
+        messages.push_back(std::string_view(bytes).substr(rnd.Below(64), size));
+        total += size;
+    }
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            for (std::string_view m : messages) {
+                benchmark::DoNotOptimize(Md5Hex(m));
+            }
+            continue;
+        }
+        CMd5Lanes lanes;
+        std::size_t next = 0;
+        const auto fill = [&] {
+            for (int lane; next < messages.size() && (lane = lanes.FreeLane()) >= 0; ++next) {
+                lanes.Start(lane, messages[next].data(), messages[next].size());
+            }
+        };
+        for (fill(); lanes.Busy() > 0; fill()) {
+            lanes.Run([](int, const CMd5Lanes::Digest& d) { benchmark::DoNotOptimize(d); });
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * total));
+}
+BENCHMARK(BM_Md5Messages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

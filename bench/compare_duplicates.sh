@@ -127,6 +127,7 @@ for b in json.load(open(sys.argv[1]))["benchmarks"]:
 printf '%-6s %6s %10s %10s %10s %10s %8s' round load jdupes_cpu jdupes_ms ours_cpu ours_ms cpu_ratio
 [[ -n "$before" ]] && printf ' %10s %10s %8s' before_cpu before_ms cpu_ratio
 echo
+md5_ratios=()
 for round in $(seq "$runs"); do
     l=$(load)
     read -r je ju js <<<"$( { /usr/bin/time -f '%e %U %S' jdupes -r -q "$tree" >"$work/jdupes.txt"; } 2>&1 | tail -1)"
@@ -134,6 +135,7 @@ for round in $(seq "$runs"); do
     jms=$(awk -v e="$je" 'BEGIN { print e * 1000 }')
     read -r ocpu oms <<<"$(BENCH_DUP_DIR="$tree" BENCH_ROWS_OUT="$work/rows.txt" ours_cpu "$build")"
     printf '%-6s %6s %10.2f %10.0f %10.2f %10.0f %7sx' "$round" "$l" "$jcpu" "$jms" "$ocpu" "$oms" "$(ratio "$ocpu" "$jcpu")"
+    md5_ratios+=("$(ratio "$ocpu" "$jcpu")")
     if [[ -n "$before" ]]; then
         read -r bcpu bms <<<"$(BENCH_DUP_DIR="$tree" ours_cpu "$before")"
         printf ' %10.2f %10.0f %7sx' "$bcpu" "$bms" "$(ratio "$bcpu" "$jcpu")"
@@ -158,5 +160,17 @@ if group:
 a = {frozenset(g) for g in ours.values()}
 b = set(theirs)
 print("same groups as jdupes: " + ("yes (%d groups)" % len(a) if a == b else "NO: ours %d, jdupes %d" % (len(a), len(b))))
+PYEOF
+printf 'median processor time ratio to jdupes: %sx\n' \
+    "$(printf '%s\n' "${md5_ratios[@]}" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')"
+# The digest itself: 64 messages of 1-119 KiB in memory, the library's MD5
+# one by one beside the vector lanes' eight at a time.
+"$build/bench/bench_duplicates" --benchmark_filter='^BM_Md5Messages/' --benchmark_format=json \
+    >"$work/md5lanes.json" 2>/dev/null
+python3 - "$work/md5lanes.json" <<'PYEOF'
+import json, sys
+speed = {b["name"]: b["bytes_per_second"] for b in json.load(open(sys.argv[1]))["benchmarks"]}
+library, lanes = speed["BM_Md5Messages/0"], speed["BM_Md5Messages/1"]
+print("MD5 of the files' bytes: library %.0f MB/s, lanes %.0f MB/s (%.2fx)" % (library / 1e6, lanes / 1e6, lanes / library))
 PYEOF
 echo "goal: processor time at most jdupes'"

@@ -282,7 +282,7 @@ int rg_ZhuChuangKouLei::OnFolderWalked(CBaseObject* sender, rg_QiaolunWenBenShuZ
         // The digests run on the pool while the walk goes on; the rows come
         // in walk order as their batches are decided.
         const int listing = DuplicateListingCombo.GetSelectedIndex();
-        ReaderDuplicates.Submit(duplicateInputs, listing < 0 ? 2 : listing);
+        ReaderDuplicates.Submit(std::move(duplicateInputs), listing < 0 ? 2 : listing);
         PendingDuplicateRows.push_back(std::move(duplicateRows));
     }
     if (collectDuplicates) {

@@ -3,19 +3,13 @@
 #include "base/Digest.h"
 #include "base/Event.h"
 #include "core/rg_QiaolunXianChengChiLei.h"
-
-#include "base/FileNameCodec.h"
+#include "mainwindow/detail/DuplicateFiles.h"
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <cstring>
 #include <mutex>
 #include <thread>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace reader_detail {
 
@@ -26,137 +20,107 @@ CWString HashOne(const DuplicateInput& file) {
     return r.Ok() ? r.hex : CWString();
 }
 
-bool IsOneBlock(const DuplicateInput& file) {
-    return file.Size <= DuplicateTables::kFirstBlock;
-}
-
 } // namespace
 
-namespace {
+// One folder's survivors and the work they wait for. First pass: a
+// fingerprint of every file whose size another shares; second pass, planned
+// in walk order once the first is done, for the files whose fingerprints
+// match another's: the digest of the first of them, and for each later one a
+// comparison with that first file (its own digest only when they differ).
+// Files are known by their number in the tables' path store; a job carries
+// the address of its path there (the store never moves a path it holds).
+struct FileJob {
+    const CWString* Path = nullptr;
+    std::int64_t Size = -1;
+    std::int32_t Id = -1;
+};
 
-// The first min(size, kFirstBlock) bytes of a regular file of the given size
-// into `block`; false when it is not one or cannot be read.
-bool ReadFirstBlock(const DuplicateInput& file, char* block, std::size_t& got) {
-    got = 0;
-    if (file.Size <= 0) {
-        return false;
-    }
-    const std::string native = PathToNative(file.Path.View());
-    // Not blocking on a pipe or device that took a file's place.
-    const int fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat st {};
-    const std::size_t want = static_cast<std::size_t>(std::min(file.Size, DuplicateTables::kFirstBlock));
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == file.Size;
-    while (ok && got < want) {
-        const ssize_t n = pread(fd, block + got, want - got, static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        ok = n > 0;
-        got += ok ? static_cast<std::size_t>(n) : 0;
-    }
-    close(fd);
-    return ok;
-}
+struct WholeJob {
+    FileJob File;
+    const CWString* Rep = nullptr; // null: the file's digest; else the file it is compared with
+    std::int32_t RepId = -1;
+};
 
-// A one-block file's digest from one read of it.
-CWString HashOneBlock(const DuplicateInput& file) {
-    char block[DuplicateTables::kFirstBlock];
-    std::size_t got = 0;
-    return ReadFirstBlock(file, block, got) ? Md5Hex(std::string_view(block, got)) : CWString();
-}
-
-} // namespace
-
-bool HashFirstBlock(const DuplicateInput& file, std::uint64_t& hash) {
-    char block[DuplicateTables::kFirstBlock];
-    std::size_t got = 0;
-    if (!ReadFirstBlock(file, block, got)) {
-        return false;
-    }
-    // Any quick mix will do: equal hashes only lead to whole digests.
-    std::uint64_t h = 0x243F6A8885A308D3ULL ^ static_cast<std::uint64_t>(file.Size);
-    std::size_t i = 0;
-    for (; i + 8 <= got; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, block + i, 8);
-        h = (h ^ word) * 0x9E3779B97F4A7C15ULL;
-        h ^= h >> 32;
-    }
-    for (; i < got; ++i) {
-        h = (h ^ static_cast<unsigned char>(block[i])) * 0x100000001B3ULL;
-    }
-    hash = h;
-    return true;
-}
-
-// One folder's survivors and the digests they wait for. First pass: files
-// of one block hashed whole, larger ones by their first block; second pass,
-// planned in walk order once the first is done: whole digests of the larger
-// files whose first blocks match another's.
 struct DuplicateBatch {
     std::int64_t Number = 0;
     std::int32_t Listing = 2;
-    std::vector<DuplicateInput> Files;
-    std::vector<DuplicateInput> Jobs;
-    std::vector<CWString> Hexes;             // one-block files, written by the workers
-    std::vector<std::uint64_t> BlockHashes;  // larger files, written by the workers
-    std::vector<std::uint8_t> BlockRead;     // 1 when BlockHashes holds the file's hash
-    std::int32_t Remaining = 0;              // first-pass jobs not done yet (the pool's mutex)
-    bool Planned = false;                    // WholeJobs chosen (the driver's)
-    std::vector<DuplicateInput> WholeJobs;
-    std::vector<CWString> WholeHexes;        // written by the workers, one per whole job
-    std::int32_t WholeRemaining = 0;         // whole jobs not done yet (the pool's mutex)
-    std::vector<DuplicateDecision> Ready;    // the size kind decides at once
+    std::vector<FileJob> Files;
+    std::vector<FileJob> Jobs;
+    std::vector<std::uint64_t> Fingerprints; // written by the workers
+    std::vector<std::uint8_t> Fingerprinted;  // 1 when Fingerprints holds the file's
+    std::atomic<std::size_t> NextJob{0};      // the next first-pass job to take
+    std::atomic<std::size_t> NextWhole{0};    // the next whole job to take
+    std::int32_t Remaining = 0;               // first-pass runners not done yet (the pool's mutex)
+    bool Planned = false;                     // WholeJobs chosen (the driver's)
+    std::vector<WholeJob> WholeJobs;
+    std::vector<CWString> WholeHexes;         // written by the workers, one per whole job
+    std::vector<std::uint8_t> WholeSame;      // 1: the same bytes as its Rep
+    std::int32_t WholeRemaining = 0;          // whole-job runners not done yet (the pool's mutex)
+    std::vector<DuplicateDecision> Ready;     // the size kind decides at once
 };
 
-// The read's workers: tasks carry the batch and the job index (a whole job
-// as -1 - its index); the batch stays alive until every job of it is done
-// (Clear waits for the workers).
+namespace {
+
+// A second-pass job on a pool's worker; the digests it asks for are written
+// by the worker's digester at the latest when the digester finishes.
+void RunWholeJob(const WholeJob& job, CWString& hex, std::uint8_t& same, LaneDigester& digester) {
+    if (job.Rep) {
+        const SameBytes r = CompareFileBytes(job.File.Path->View(), job.Rep->View(), job.File.Size);
+        if (r == SameBytes::Equal) {
+            same = 1;
+            return;
+        }
+        if (r == SameBytes::Unreadable) {
+            return;
+        }
+    }
+    digester.Add(job.File.Path->View(), job.File.Size, &hex);
+}
+
+} // namespace
+
+// The read's workers: a task is a runner of one pass of a batch (Number2 0
+// the fingerprints, -1 the whole jobs) that takes the pass's jobs one after
+// another until none is left; a batch gets as many runners as there are
+// workers, not one task per file. Each job's result is written by the runner
+// that took it and published under the mutex when the runner ends. The batch
+// stays alive until every runner of it is done (Clear waits for the workers).
 class DuplicateHashPool : public CBaseObject {
 public:
-    DuplicateHashPool() {
+    explicit DuplicateHashPool(const FingerprintFunction* fingerprint) : Fingerprint(fingerprint) {
         Pool.ParamsPerTask = 2;
         Pool.NoIdleSleep = 1;
         Pool.StopFlag = &Stop;
         Pool.RunTask2.Bind(
-            [](CBaseObject* owner, CBaseObject*, std::intptr_t, std::intptr_t batch, std::intptr_t job) {
+            [](CBaseObject* owner, CBaseObject*, std::intptr_t, std::intptr_t batch, std::intptr_t pass) {
                 auto* self = static_cast<DuplicateHashPool*>(owner);
                 auto* b = reinterpret_cast<DuplicateBatch*>(batch);
-                if (job < 0) {
-                    const auto w = static_cast<std::size_t>(-1 - job);
-                    CWString hex = HashOne(b->WholeJobs[w]);
+                if (pass < 0) {
+                    LaneDigester digester;
+                    for (std::size_t w; self->Stop.load() == 0 && (w = b->NextWhole++) < b->WholeJobs.size();) {
+                        RunWholeJob(b->WholeJobs[w], b->WholeHexes[w], b->WholeSame[w], digester);
+                    }
+                    digester.Finish();
                     std::lock_guard<std::mutex> lock(self->Mutex);
-                    b->WholeHexes[w] = std::move(hex);
                     --b->WholeRemaining;
-                    self->Finished.notify_all();
-                    return 0;
-                }
-                const auto j = static_cast<std::size_t>(job);
-                const DuplicateInput& file = b->Jobs[j];
-                CWString hex;
-                std::uint64_t hash = 0;
-                bool read = false;
-                if (IsOneBlock(file)) {
-                    hex = HashOneBlock(file);
                 } else {
-                    read = HashFirstBlock(file, hash);
+                    for (std::size_t j; self->Stop.load() == 0 && (j = b->NextJob++) < b->Jobs.size();) {
+                        std::uint64_t hash = 0;
+                        const FileJob& job = b->Jobs[j];
+                        b->Fingerprinted[j] = (*self->Fingerprint)(job.Path->View(), job.Size, hash) ? 1 : 0;
+                        b->Fingerprints[j] = hash;
+                    }
+                    std::lock_guard<std::mutex> lock(self->Mutex);
+                    --b->Remaining;
                 }
-                std::lock_guard<std::mutex> lock(self->Mutex);
-                b->Hexes[j] = std::move(hex);
-                b->BlockHashes[j] = hash;
-                b->BlockRead[j] = read ? 1 : 0;
-                --b->Remaining;
                 self->Finished.notify_all();
                 return 0;
             },
             Receiver);
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
         // One core stays for the window; hashing is all processor work.
-        Pool.Start(static_cast<std::int32_t>(std::min(6u, std::max(1u, cores - 1))));
+        Workers = static_cast<std::int32_t>(std::min(6u, std::max(1u, cores - 1)));
+        Pool.Start(Workers);
     }
     ~DuplicateHashPool() override {
         // Queued jobs are dropped; the ones in hand finish before the batches go.
@@ -168,16 +132,22 @@ public:
         }
         Receiver.Detach();
     }
-    void Post(DuplicateBatch& batch) {
-        for (std::size_t j = 0; j < batch.Jobs.size(); ++j) {
-            Pool.AddTask(reinterpret_cast<std::intptr_t>(&batch), static_cast<std::intptr_t>(j));
+    void Post(DuplicateBatch& batch) { PostRunners(batch, batch.Jobs.size(), 0, batch.Remaining); }
+    void PostWhole(DuplicateBatch& batch) { PostRunners(batch, batch.WholeJobs.size(), -1, batch.WholeRemaining); }
+    // The pass counts its runners, not its jobs: a runner that starts late
+    // finds no job left but still looks at the batch, which must outlive it.
+    void PostRunners(DuplicateBatch& batch, std::size_t jobs, std::intptr_t pass, std::int32_t& remaining) {
+        const auto runners = static_cast<std::int32_t>(std::min(jobs, static_cast<std::size_t>(Workers)));
+        {
+            std::lock_guard<std::mutex> lock(Mutex);
+            remaining = runners;
+        }
+        for (std::int32_t r = 0; r < runners; ++r) {
+            Pool.AddTask(reinterpret_cast<std::intptr_t>(&batch), pass);
         }
     }
-    void PostWhole(DuplicateBatch& batch) {
-        for (std::size_t w = 0; w < batch.WholeJobs.size(); ++w) {
-            Pool.AddTask(reinterpret_cast<std::intptr_t>(&batch), -1 - static_cast<std::intptr_t>(w));
-        }
-    }
+    const FingerprintFunction* Fingerprint;
+    std::int32_t Workers = 1;
     std::atomic<std::int32_t> Stop{0};
     std::mutex Mutex;
     std::condition_variable Finished;
@@ -188,16 +158,19 @@ public:
 std::vector<CWString> HashFilesOnPool(std::span<const DuplicateInput> files, const PumpFunction& pump) {
     // Whole digests of every file: the second pass of a batch.
     DuplicateBatch batch;
-    batch.WholeJobs.assign(files.begin(), files.end());
+    for (const DuplicateInput& f : files) {
+        batch.WholeJobs.push_back({{&f.Path, f.Size, -1}, nullptr, -1});
+    }
     batch.WholeHexes.resize(files.size());
+    batch.WholeSame.resize(files.size());
     if (files.size() < 2) {
         for (std::size_t j = 0; j < files.size(); ++j) {
             batch.WholeHexes[j] = HashOne(files[j]);
         }
         return std::move(batch.WholeHexes);
     }
-    batch.WholeRemaining = static_cast<std::int32_t>(files.size());
-    auto pool = std::make_unique<DuplicateHashPool>();
+    static const FingerprintFunction unused = DefaultFingerprint;
+    auto pool = std::make_unique<DuplicateHashPool>(&unused);
     pool->PostWhole(batch);
     for (;;) {
         {
@@ -215,11 +188,20 @@ std::vector<CWString> HashFilesOnPool(std::span<const DuplicateInput> files, con
     return std::move(batch.WholeHexes);
 }
 
+bool DefaultFingerprint(std::u16string_view path, std::int64_t size, std::uint64_t& hash) {
+    return FileFingerprint(path, size, hash);
+}
+
 DuplicateTables::DuplicateTables(std::int32_t kind) : m_kind(kind) {}
 
 DuplicateTables::~DuplicateTables() {
     // The workers go before the batches they write into.
     m_pool.reset();
+}
+
+void DuplicateTables::SetFingerprinter(FingerprintFunction fingerprint) {
+    m_pool.reset();
+    m_fingerprint = fingerprint ? std::move(fingerprint) : FingerprintFunction(DefaultFingerprint);
 }
 
 void DuplicateTables::Clear() {
@@ -230,13 +212,13 @@ void DuplicateTables::Clear() {
     m_sizeCounts.clear();
     m_firstOfSize.clear();
     m_submittedFirst.clear();
-    m_digests.clear();
-    m_blockKeys.clear();
-    m_plannedFirstOfBlock.clear();
-    m_firstOfBlock.clear();
+    m_paths.clear();
+    m_files.clear();
+    m_plannedFirstOfKey.clear();
+    m_firstOfKey.clear();
 }
 
-bool DuplicateTables::Decide(Group& group, const CWString& path, std::int32_t listing, CWString& firstPath) {
+bool DuplicateTables::Decide(Group& group, std::int32_t id, std::int32_t listing, CWString& firstPath) {
     bool keep = false;
     if (group.Count > 0) {
         if (listing == 0) {
@@ -244,30 +226,42 @@ bool DuplicateTables::Decide(Group& group, const CWString& path, std::int32_t li
         } else if (listing == 1) {
             keep = true;
             if (group.Count == 1) {
-                firstPath = group.FirstPath;
+                firstPath = m_paths[static_cast<std::size_t>(group.FirstId)];
             }
         } else {
             keep = true;
         }
     } else if (listing == 1) {
-        group.FirstPath = path;
+        group.FirstId = id;
     }
     ++group.Count;
     return keep;
 }
 
 std::int64_t DuplicateTables::Submit(std::span<const DuplicateInput> files, std::int32_t listing) {
+    std::vector<DuplicateInput> copy(files.begin(), files.end());
+    return Submit(std::move(copy), listing);
+}
+
+std::int64_t DuplicateTables::Submit(std::vector<DuplicateInput>&& files, std::int32_t listing) {
     auto batch = std::make_unique<DuplicateBatch>();
     batch->Number = ++m_batchCount;
     batch->Listing = listing;
-    batch->Files.assign(files.begin(), files.end());
+    batch->Files.reserve(files.size());
+    for (DuplicateInput& f : files) {
+        const auto id = static_cast<std::int32_t>(m_paths.size());
+        m_paths.push_back(std::move(f.Path));
+        batch->Files.push_back({&m_paths.back(), f.Size, id});
+    }
+    m_files.resize(m_paths.size());
     if (m_kind == 2) {
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            if (files[i].Size <= 0) {
+        for (std::size_t i = 0; i < batch->Files.size(); ++i) {
+            const FileJob& f = batch->Files[i];
+            if (f.Size <= 0) {
                 continue;
             }
             DuplicateDecision d;
-            if (Decide(m_sizeCounts[files[i].Size], files[i].Path, listing, d.FirstPath)) {
+            if (Decide(m_sizeCounts[f.Size], f.Id, listing, d.FirstPath)) {
                 d.Input = static_cast<std::int32_t>(i);
                 batch->Ready.push_back(std::move(d));
             }
@@ -276,47 +270,34 @@ std::int64_t DuplicateTables::Submit(std::span<const DuplicateInput> files, std:
         m_batches.push_back(std::move(batch));
         return m_batchCount;
     }
-    // Which files need a digest: every file of a size met before, and the
-    // first file of that size the first time a second one comes.
-    for (const DuplicateInput& f : files) {
+    // Which files need a fingerprint: every file of a size met before, and
+    // the first file of that size the first time a second one comes.
+    for (const FileJob& f : batch->Files) {
         if (f.Size <= 0) {
             continue;
         }
-        const auto [first, isNew] = m_submittedFirst.try_emplace(f.Size, SizeFirst{f.Path, false});
+        const auto [first, isNew] = m_submittedFirst.try_emplace(f.Size, First{f.Id, false});
         if (isNew) {
             continue;
         }
         if (!first->second.Hashed) {
             first->second.Hashed = true;
-            batch->Jobs.push_back({first->second.Path, f.Size});
+            const auto id = first->second.Id;
+            batch->Jobs.push_back({&m_paths[static_cast<std::size_t>(id)], f.Size, id});
         }
         batch->Jobs.push_back(f);
     }
     const std::size_t jobs = batch->Jobs.size();
-    batch->Hexes.resize(jobs);
-    batch->BlockHashes.resize(jobs);
-    batch->BlockRead.resize(jobs);
-    batch->Remaining = static_cast<std::int32_t>(jobs);
+    batch->Fingerprints.resize(jobs);
+    batch->Fingerprinted.resize(jobs);
     if (m_hasher) {
-        std::vector<DuplicateInput> whole;
         for (std::size_t j = 0; j < jobs; ++j) {
-            if (IsOneBlock(batch->Jobs[j])) {
-                whole.push_back(batch->Jobs[j]);
-            } else {
-                batch->BlockRead[j] = HashFirstBlock(batch->Jobs[j], batch->BlockHashes[j]) ? 1 : 0;
-            }
+            const FileJob& job = batch->Jobs[j];
+            batch->Fingerprinted[j] = m_fingerprint(job.Path->View(), job.Size, batch->Fingerprints[j]) ? 1 : 0;
         }
-        std::vector<CWString> hexes = m_hasher(whole, {});
-        hexes.resize(whole.size());
-        for (std::size_t j = 0, w = 0; j < jobs; ++j) {
-            if (IsOneBlock(batch->Jobs[j])) {
-                batch->Hexes[j] = std::move(hexes[w++]);
-            }
-        }
-        batch->Remaining = 0;
-    } else if (batch->Remaining > 0) {
+    } else if (jobs > 0) {
         if (!m_pool) {
-            m_pool = std::make_unique<DuplicateHashPool>();
+            m_pool = std::make_unique<DuplicateHashPool>(&m_fingerprint);
         }
         m_pool->Post(*batch);
     }
@@ -350,24 +331,28 @@ void DuplicateTables::PlanWholeHashes(DuplicateBatch& batch) {
         return;
     }
     for (std::size_t j = 0; j < batch.Jobs.size(); ++j) {
-        const DuplicateInput& job = batch.Jobs[j];
-        if (IsOneBlock(job) || !batch.BlockRead[j]) {
+        const FileJob& job = batch.Jobs[j];
+        if (!batch.Fingerprinted[j]) {
             continue;
         }
-        const BlockKey key{job.Size, batch.BlockHashes[j]};
-        m_blockKeys[job.Path] = key;
-        const auto [first, isNew] = m_plannedFirstOfBlock.try_emplace(key, SizeFirst{job.Path, false});
+        const FingerprintKey key{job.Size, batch.Fingerprints[j]};
+        FileState& state = m_files[static_cast<std::size_t>(job.Id)];
+        state.Key = key;
+        state.HasKey = true;
+        const auto [first, isNew] = m_plannedFirstOfKey.try_emplace(key, First{job.Id, false});
         if (isNew) {
             continue;
         }
+        const auto repId = first->second.Id;
+        const CWString* rep = &m_paths[static_cast<std::size_t>(repId)];
         if (!first->second.Hashed) {
             first->second.Hashed = true;
-            batch.WholeJobs.push_back({first->second.Path, job.Size});
+            batch.WholeJobs.push_back({{rep, job.Size, repId}, nullptr, -1});
         }
-        batch.WholeJobs.push_back(job);
+        batch.WholeJobs.push_back({job, rep, repId});
     }
     batch.WholeHexes.resize(batch.WholeJobs.size());
-    batch.WholeRemaining = static_cast<std::int32_t>(batch.WholeJobs.size());
+    batch.WholeSame.resize(batch.WholeJobs.size());
 }
 
 void DuplicateTables::PostOrRunWholeHashes(DuplicateBatch& batch) {
@@ -375,13 +360,30 @@ void DuplicateTables::PostOrRunWholeHashes(DuplicateBatch& batch) {
         return;
     }
     if (m_hasher) {
-        batch.WholeHexes = m_hasher(batch.WholeJobs, {});
-        batch.WholeHexes.resize(batch.WholeJobs.size());
-        batch.WholeRemaining = 0;
+        // Comparisons here, digests through the hasher in job order.
+        std::vector<DuplicateInput> digests;
+        std::vector<std::size_t> digestJobs;
+        for (std::size_t w = 0; w < batch.WholeJobs.size(); ++w) {
+            const WholeJob& job = batch.WholeJobs[w];
+            SameBytes r = SameBytes::Different;
+            if (job.Rep) {
+                r = CompareFileBytes(job.File.Path->View(), job.Rep->View(), job.File.Size);
+            }
+            batch.WholeSame[w] = r == SameBytes::Equal ? 1 : 0;
+            if (r == SameBytes::Different) {
+                digests.push_back({*job.File.Path, job.File.Size});
+                digestJobs.push_back(w);
+            }
+        }
+        std::vector<CWString> hexes = m_hasher(digests, {});
+        hexes.resize(digests.size());
+        for (std::size_t d = 0; d < digestJobs.size(); ++d) {
+            batch.WholeHexes[digestJobs[d]] = std::move(hexes[d]);
+        }
         return;
     }
     if (!m_pool) {
-        m_pool = std::make_unique<DuplicateHashPool>();
+        m_pool = std::make_unique<DuplicateHashPool>(&m_fingerprint);
     }
     m_pool->PostWhole(batch);
 }
@@ -390,31 +392,33 @@ std::vector<DuplicateDecision> DuplicateTables::DecideBatch(DuplicateBatch& batc
     if (m_kind == 2) {
         return std::move(batch.Ready);
     }
-    for (std::size_t j = 0; j < batch.Jobs.size(); ++j) {
-        if (IsOneBlock(batch.Jobs[j])) {
-            m_digests[batch.Jobs[j].Path] = std::move(batch.Hexes[j]);
-        }
-    }
     for (std::size_t w = 0; w < batch.WholeJobs.size(); ++w) {
-        m_digests[batch.WholeJobs[w].Path] = std::move(batch.WholeHexes[w]);
+        const WholeJob& job = batch.WholeJobs[w];
+        FileState& state = m_files[static_cast<std::size_t>(job.File.Id)];
+        if (batch.WholeSame[w]) {
+            state.SameAs = job.RepId;
+        } else {
+            state.Digest = std::move(batch.WholeHexes[w]);
+            state.Digested = true;
+        }
     }
     std::vector<DuplicateDecision> decisions;
     for (std::size_t i = 0; i < batch.Files.size(); ++i) {
-        const DuplicateInput& f = batch.Files[i];
+        const FileJob& f = batch.Files[i];
         if (f.Size <= 0) {
             continue;
         }
         auto first = m_firstOfSize.find(f.Size);
         if (first == m_firstOfSize.end()) {
-            m_firstOfSize.emplace(f.Size, SizeFirst{f.Path, false});
+            m_firstOfSize.emplace(f.Size, First{f.Id, false});
             continue;
         }
         if (!first->second.Hashed) {
             first->second.Hashed = true;
-            DecideFile({first->second.Path, f.Size}, batch.Listing, nullptr);
+            DecideFile(first->second.Id, f.Size, batch.Listing, nullptr);
         }
         DuplicateDecision d;
-        if (DecideFile(f, batch.Listing, &d)) {
+        if (DecideFile(f.Id, f.Size, batch.Listing, &d)) {
             d.Input = static_cast<std::int32_t>(i);
             decisions.push_back(std::move(d));
         }
@@ -422,36 +426,55 @@ std::vector<DuplicateDecision> DuplicateTables::DecideBatch(DuplicateBatch& batc
     return decisions;
 }
 
-bool DuplicateTables::DecideFile(const DuplicateInput& file, std::int32_t listing, DuplicateDecision* row) {
+const CWString& DuplicateTables::DigestOf(std::int32_t id, std::int64_t size) {
+    FileState& state = m_files[static_cast<std::size_t>(id)];
+    if (state.Digested || state.SameAs < 0) {
+        return state.Digest;
+    }
+    const FileState& rep = m_files[static_cast<std::size_t>(state.SameAs)];
+    if (!rep.Digest.IsEmpty()) {
+        return rep.Digest;
+    }
+    // The file it equals could not be digested after all (gone or changed
+    // since): this one's own digest decides.
+    const DuplicateInput one[] = {{m_paths[static_cast<std::size_t>(id)], size}};
+    if (m_hasher) {
+        std::vector<CWString> hexes = m_hasher(one, {});
+        state.Digest = hexes.empty() ? CWString() : std::move(hexes[0]);
+    } else {
+        state.Digest = HashOne(one[0]);
+    }
+    state.Digested = true;
+    return state.Digest;
+}
+
+bool DuplicateTables::DecideFile(std::int32_t id, std::int64_t size, std::int32_t listing, DuplicateDecision* row) {
     // By the whole digest; a file without one (unreadable to its end) is never a duplicate.
-    const auto decide = [&](const CWString& path, DuplicateDecision* into) {
-        const auto it = m_digests.find(path);
-        if (it == m_digests.end() || it->second.IsEmpty()) {
+    const auto decide = [&](std::int32_t file, DuplicateDecision* into) {
+        const CWString& hex = DigestOf(file, size);
+        if (hex.IsEmpty()) {
             return false;
         }
         CWString unused;
-        if (!Decide(m_md5Counts[it->second], path, listing, into ? into->FirstPath : unused) || !into) {
+        if (!Decide(m_md5Counts[hex], file, listing, into ? into->FirstPath : unused) || !into) {
             return false;
         }
-        into->Md5 = it->second;
+        into->Md5 = hex;
         return true;
     };
-    if (IsOneBlock(file)) {
-        return decide(file.Path, row);
+    const FileState& state = m_files[static_cast<std::size_t>(id)];
+    if (!state.HasKey) {
+        return false; // it could not be read
     }
-    const auto key = m_blockKeys.find(file.Path);
-    if (key == m_blockKeys.end()) {
-        return false; // its first block could not be read
-    }
-    const auto [first, isNew] = m_firstOfBlock.try_emplace(key->second, SizeFirst{file.Path, false});
+    const auto [first, isNew] = m_firstOfKey.try_emplace(state.Key, First{id, false});
     if (isNew) {
-        return false; // no other file starts like it (yet)
+        return false; // no other file has its fingerprint (yet)
     }
     if (!first->second.Hashed) {
         first->second.Hashed = true;
-        decide(first->second.Path, nullptr);
+        decide(first->second.Id, nullptr);
     }
-    return decide(file.Path, row);
+    return decide(id, row);
 }
 
 std::vector<DuplicateTables::BatchDecisions> DuplicateTables::Collect(bool wait, const PumpFunction& pump) {

@@ -6,15 +6,16 @@
 // of them (the first right after the second), 2 all but the first. Empty
 // and missing files are never duplicates.
 //
-// The MD5 kind hashes lazily: a file whose size no other file shares cannot
+// The MD5 kind digests lazily: a file whose size no other file shares cannot
 // have a duplicate, so the first file of a size is read only when a second
-// one of that size appears. A file of more than one block (4 KiB) is first
-// known by its size and a quick hash of its first block; only files whose
-// first blocks match another's are hashed whole (the first of them once a
-// second one appears), a file of one block is hashed whole at once. Hashes
-// are read on a thread pool while the caller's messages are processed. A
-// file that is not a regular file, cannot be read to its end or changes size
-// meanwhile is never a duplicate: no row, no table entry.
+// one of that size appears. Such files are first known by a quick
+// fingerprint (DuplicateFiles.h); only files whose fingerprints match
+// another's are read again. Of those, the first one is digested (once a
+// second one appears) and each later one compared byte by byte with it: the
+// same bytes have the same digest, so only a file that differs is digested
+// itself. Files are read on a thread pool while the caller's messages are
+// processed. A file that is not a regular file, cannot be read to its end or
+// changes size meanwhile is never a duplicate: no row, no table entry.
 
 #include "base/CWString.h"
 
@@ -23,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -66,9 +68,10 @@ using Md5BatchFunction =
 // messages while it waits; a single file is hashed on the caller's thread.
 std::vector<CWString> HashFilesOnPool(std::span<const DuplicateInput> files, const PumpFunction& pump);
 
-// A quick hash of the first kFirstBlock bytes of a regular file of the given
-// size; false when it is not one or cannot be read.
-bool HashFirstBlock(const DuplicateInput& file, std::uint64_t& hash);
+// The first-pass fingerprint of a file of the given size; false when it is
+// not a regular file of that size or cannot be read. Replaceable for tests.
+using FingerprintFunction = std::function<bool(std::u16string_view path, std::int64_t size, std::uint64_t& hash)>;
+bool DefaultFingerprint(std::u16string_view path, std::int64_t size, std::uint64_t& hash);
 
 // One batch of digests and the read's workers (DuplicateTables.cpp).
 struct DuplicateBatch;
@@ -83,8 +86,12 @@ public:
     DuplicateTables& operator=(const DuplicateTables&) = delete;
 
     void SetKind(std::int32_t kind) { m_kind = kind; }
-    // A synchronous hasher in place of the pool (tests).
+    // A synchronous hasher in place of the pool (tests): the first pass, the
+    // comparisons and the digests then run on the caller's thread, the
+    // digests through `hasher`.
     void SetHasher(Md5BatchFunction hasher) { m_hasher = std::move(hasher); }
+    // Another fingerprint (tests; called on the pool's workers unless a hasher is set).
+    void SetFingerprinter(FingerprintFunction fingerprint);
     // Empties the tables, drops pending batches and lets the pool's workers end.
     void Clear();
 
@@ -97,6 +104,7 @@ public:
     };
     // The batch's number (1, 2, ... since the last Clear).
     std::int64_t Submit(std::span<const DuplicateInput> files, std::int32_t listing);
+    std::int64_t Submit(std::vector<DuplicateInput>&& files, std::int32_t listing);
     // The decisions of the leading batches whose digests are all done; with
     // `wait`, of every pending batch, pumping while it waits. When the pump
     // asks to stop, every pending batch is dropped and nothing is returned.
@@ -112,56 +120,67 @@ public:
     // Table sizes, for tests and the end of a read.
     std::size_t KeyCount() const { return m_kind == 1 ? m_md5Counts.size() : m_sizeCounts.size(); }
 
-    // Files of more than one block are first hashed by this many leading bytes.
-    static constexpr std::int64_t kFirstBlock = 4096;
-
 private:
-    struct SizeFirst {
-        CWString Path;
+    // Files are known by their number in m_paths, in submission order.
+    struct First {
+        std::int32_t Id = -1;
         bool Hashed = false;
     };
     struct Group {
         std::int32_t Count = 0;
-        CWString FirstPath;
+        std::int32_t FirstId = -1;
+    };
+    struct FingerprintKey {
+        std::int64_t Size = 0;
+        std::uint64_t Hash = 0;
+        bool operator==(const FingerprintKey&) const = default;
+    };
+    struct FingerprintKeyHash {
+        std::size_t operator()(const FingerprintKey& k) const noexcept {
+            return static_cast<std::size_t>(k.Hash ^ (static_cast<std::uint64_t>(k.Size) * 0x9E3779B97F4A7C15ULL));
+        }
+    };
+    // What the MD5 kind learnt of a file: its fingerprint, and its digest or
+    // the file of the same bytes whose digest it shares.
+    struct FileState {
+        FingerprintKey Key;
+        bool HasKey = false;
+        bool Digested = false;
+        std::int32_t SameAs = -1;
+        CWString Digest;
     };
     // The shared rule for a file with a known key.
-    bool Decide(Group& group, const CWString& path, std::int32_t listing, CWString& firstPath);
+    bool Decide(Group& group, std::int32_t id, std::int32_t listing, CWString& firstPath);
     std::vector<DuplicateDecision> DecideBatch(DuplicateBatch& batch);
-    // The files of a size group at decision time, and those of a first-block group.
-    bool DecideFile(const DuplicateInput& file, std::int32_t listing, DuplicateDecision* row);
-    // In walk order, once a batch's first blocks are known: which files must be
-    // hashed whole (mirrors DecideFile's use of m_firstOfBlock).
+    // The files of a size group at decision time, and those of a fingerprint group.
+    bool DecideFile(std::int32_t id, std::int64_t size, std::int32_t listing, DuplicateDecision* row);
+    // The digest of a file of the second pass: its own or that of the file it
+    // equals (empty: none).
+    const CWString& DigestOf(std::int32_t id, std::int64_t size);
+    // In walk order, once a batch's fingerprints are known: which files must be
+    // digested or compared (mirrors DecideFile's use of m_firstOfKey).
     void PlanWholeHashes(DuplicateBatch& batch);
     void RegisterReadyBatches();
     void PostOrRunWholeHashes(DuplicateBatch& batch);
 
     std::int32_t m_kind;
     Md5BatchFunction m_hasher;
+    FingerprintFunction m_fingerprint = DefaultFingerprint;
     std::unordered_map<CWString, Group, CWStringHash> m_md5Counts;
     std::unordered_map<std::int64_t, Group> m_sizeCounts;
-    // MD5 kind, at decision time: per size the first file seen, hashed only
+    // Every submitted path, once; a deque keeps each where it is, so the
+    // workers read their jobs' paths while more are added.
+    std::deque<CWString> m_paths;
+    std::vector<FileState> m_files; // by number (the driver's)
+    // MD5 kind, at decision time: per size the first file seen, decided only
     // once a second one comes.
-    std::unordered_map<std::int64_t, SizeFirst> m_firstOfSize;
-    // MD5 kind, at submission time: per size the first file and whether its
-    // digest was asked for.
-    std::unordered_map<std::int64_t, SizeFirst> m_submittedFirst;
-    // Digests of finished batches, by path (only files that were hashed).
-    std::unordered_map<CWString, CWString, CWStringHash> m_digests;
-    // Files of more than one block: size and first-block hash, by path; per
-    // such key the first file, at planning and at decision time.
-    struct BlockKey {
-        std::int64_t Size = 0;
-        std::uint64_t Hash = 0;
-        bool operator==(const BlockKey&) const = default;
-    };
-    struct BlockKeyHash {
-        std::size_t operator()(const BlockKey& k) const noexcept {
-            return static_cast<std::size_t>(k.Hash ^ (static_cast<std::uint64_t>(k.Size) * 0x9E3779B97F4A7C15ULL));
-        }
-    };
-    std::unordered_map<CWString, BlockKey, CWStringHash> m_blockKeys;
-    std::unordered_map<BlockKey, SizeFirst, BlockKeyHash> m_plannedFirstOfBlock;
-    std::unordered_map<BlockKey, SizeFirst, BlockKeyHash> m_firstOfBlock;
+    std::unordered_map<std::int64_t, First> m_firstOfSize;
+    // MD5 kind, at submission time: per size the first file and whether it
+    // was fingerprinted.
+    std::unordered_map<std::int64_t, First> m_submittedFirst;
+    // Per fingerprint the first file, at planning and at decision time.
+    std::unordered_map<FingerprintKey, First, FingerprintKeyHash> m_plannedFirstOfKey;
+    std::unordered_map<FingerprintKey, First, FingerprintKeyHash> m_firstOfKey;
     std::deque<std::unique_ptr<DuplicateBatch>> m_batches;
     std::int64_t m_batchCount = 0;
     std::unique_ptr<DuplicateHashPool> m_pool;

@@ -1,6 +1,7 @@
 #include "base/Digest.h"
 
 #include "base/FileNameCodec.h"
+#include "base/Md5Lanes.h"
 #include "tests/support/Fifo.h"
 #include "tests/support/PrintTo.h"
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -155,6 +157,74 @@ TEST_F(DigestFile, ByteCountOtherThanTheExpectedSizeGivesNoDigest) {
         const DigestFileResult r = DigestFileHex(DigestAlgorithm::Md5, path, expected);
         EXPECT_EQ(r.status, DigestFileStatus::SizeChanged) << expected;
         EXPECT_TRUE(r.hex.IsEmpty());
+    }
+}
+
+} // namespace
+
+namespace {
+
+std::u16string LanesHex(const CMd5Lanes::Digest& d) {
+    static constexpr char16_t kDigits[] = u"0123456789abcdef";
+    std::u16string hex;
+    for (unsigned char b : d) {
+        hex += kDigits[b >> 4];
+        hex += kDigits[b & 15];
+    }
+    return hex;
+}
+
+TEST(Md5Lanes, EveryLengthAroundTheBlocksAndPaddingAsTheLibraryDigests) {
+    // RFC 1321's own vectors, then every length from 0 to 300 bytes (one and
+    // two padding blocks, every tail length) against the library's MD5.
+    const std::pair<std::string_view, std::u16string_view> rfc[] = {
+        {"", u"d41d8cd98f00b204e9800998ecf8427e"},
+        {"a", u"0cc175b9c0f1b6a831c399e269772661"},
+        {"message digest", u"f96b697d7cb7938d525a2f31aaf161d0"},
+        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+         u"57edf4a22be3c955ac49da2e2107b67a"},
+    };
+    for (const auto& [input, hex] : rfc) {
+        EXPECT_EQ(LanesHex(CMd5Lanes::Of(input.data(), input.size())), hex) << input;
+    }
+    const std::string bytes = SampleBytes(300);
+    for (std::size_t n = 0; n <= bytes.size(); ++n) {
+        EXPECT_EQ(LanesHex(CMd5Lanes::Of(bytes.data(), n)), Md5Hex(std::string_view(bytes.data(), n)).ToU16()) << n;
+    }
+}
+
+TEST(Md5Lanes, MessagesOfMixedLengthsShareTheLanesAndRefillThem) {
+    // More messages than lanes, of lengths that end in every order; each
+    // finished lane takes the next message at once.
+    const std::string bytes = SampleBytes(70000);
+    std::vector<std::string_view> messages;
+    for (std::size_t i = 0; i < 41; ++i) {
+        const std::size_t length = (i * 7919) % 70000;
+        messages.push_back(std::string_view(bytes).substr(i % 13, length - std::min(length, i % 13)));
+    }
+    std::vector<std::u16string> got(messages.size());
+    CMd5Lanes lanes;
+    int laneMessage[CMd5Lanes::kLanes];
+    std::size_t next = 0;
+    const auto fill = [&] {
+        for (int lane; next < messages.size() && (lane = lanes.FreeLane()) >= 0; ++next) {
+            lanes.Start(lane, messages[next].data(), messages[next].size());
+            laneMessage[lane] = static_cast<int>(next);
+        }
+    };
+    const auto take = [&](int lane, const CMd5Lanes::Digest& d) {
+        got[static_cast<std::size_t>(laneMessage[lane])] = LanesHex(d);
+    };
+    fill();
+    while (lanes.Busy() > 3) {
+        lanes.Run(take);
+        fill();
+    }
+    // The last ones alone, from wherever their lanes are.
+    lanes.RunEachAlone(take);
+    EXPECT_EQ(lanes.Busy(), 0);
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        EXPECT_EQ(got[i], Md5Hex(messages[i]).ToU16()) << "message " << i << " of " << messages[i].size() << " bytes";
     }
 }
 

@@ -22,8 +22,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -350,6 +352,50 @@ TEST_F(ReaderWindow, Md5AndSizeKindsListByTheListingChoice) {
     EXPECT_EQ(window->FileList.GetColumnCount(), 5) << "the MD5 column goes";
     EXPECT_EQ(ListedNames(), (Names{"a.txt", "b.txt", "c.txt", "d.txt"}));
     EXPECT_EQ(window->FileList.GetCellText(0, 4).Find(PathOf(Data())), 0);
+}
+
+TEST_F(ReaderWindow, Md5KindTellsNearCopiesFromCopiesInEveryListingChoice) {
+    // Three copies of one content, two alike near copies of it (the last 8
+    // bytes changed: same size, same first and middle bytes), another
+    // content of the same size and a file of its own size.
+    std::string original(40 * 1024, '\0');
+    std::uint32_t x = 88172645u;
+    for (char& c : original) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        c = static_cast<char>(x);
+    }
+    std::string nearCopy = original, other = original;
+    for (std::size_t i = nearCopy.size() - 8; i < nearCopy.size(); ++i) {
+        nearCopy[i] = static_cast<char>(nearCopy[i] ^ 0x5A);
+    }
+    other[0] = static_cast<char>(other[0] ^ 1);
+    const std::map<std::string, std::string> files = {
+        {"d1/a.bin", original}, {"d1/b.bin", nearCopy}, {"d2/c.bin", original}, {"d2/d.bin", nearCopy},
+        {"d2/e.bin", other},    {"d1/f.bin", "alone"},  {"d3/g.bin", original},
+    };
+    for (const auto& [name, bytes] : files) {
+        File(name, bytes);
+    }
+    const std::set<std::string> copies = {"a.bin", "c.bin", "g.bin"}, nears = {"b.bin", "d.bin"};
+    window->WalkDepthCombo.SelectIndex(1);
+    Choose(window->DuplicateSwitchGroup, 1);
+    // Rows per group: "仅列出一个" one, "列出所有" all, "列出所有留一个" all but one.
+    for (const auto& [listing, perCopies, perNears] :
+         std::vector<std::tuple<int, std::size_t, std::size_t>>{{0, 1, 1}, {1, 3, 2}, {2, 2, 1}}) {
+        window->DuplicateListingCombo.SelectIndex(listing);
+        ReadWithPanel(Data());
+        std::map<std::string, std::size_t> rowsOf;
+        for (int r = 0; r < window->FileList.GetRowCount(); ++r) {
+            const std::string name = window->FileList.GetCellText(r, 0).ToUtf8();
+            const std::string& bytes = files.at(
+                fs::relative(fs::path(window->FileList.GetCellText(r, 5).ToUtf8()) / name, Data()).string());
+            EXPECT_EQ(window->FileList.GetCellText(r, 3), Md5Hex(bytes)) << name;
+            ++rowsOf[copies.count(name) ? "copies" : nears.count(name) ? "nears" : name];
+        }
+        EXPECT_EQ(rowsOf, (std::map<std::string, std::size_t>{{"copies", perCopies}, {"nears", perNears}}))
+            << "listing " << listing;
+        EXPECT_EQ(ListedNames().size(), perCopies + perNears) << "no file twice, listing " << listing;
+    }
 }
 
 TEST_F(ReaderWindow, SecondPressStopsTheReadAndKeepsItsRows) {
