@@ -237,7 +237,9 @@ void rg_QiaolunZuGeKuang1::BindEvents() {
 }
 
 void rg_QiaolunZuGeKuang1::OnCreated() {
-    if (!NotTabStop) {
+    // One tab stop per control: with an edit box the box is it (the face's
+    // text part lies under the box, where no focus mark could be seen).
+    if (!NotTabStop && Mode == ModeListOnly) {
         FacePainter.ModifyStyle(0, WS_TABSTOP);
     }
     // The list must reach beyond a child panel: remember the first ancestor
@@ -625,6 +627,13 @@ int rg_QiaolunZuGeKuang1::OnEditWheel(int notches, int) {
 
 int rg_QiaolunZuGeKuang1::OnEditKeyDown(int key, int keys) {
     const std::weak_ptr<int> alive = m_alive;
+    // An open list takes its keys before the box.
+    if (ListOpen && HandleListKey(key, keys)) {
+        return 1;
+    }
+    if (alive.expired()) {
+        return 0;
+    }
     KeyDown.Fire(this, key, keys);
     if (alive.expired() || !DateTimeEditing) {
         return 0;

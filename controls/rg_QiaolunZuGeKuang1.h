@@ -266,6 +266,13 @@ private:
     void OnFaceMouseMove(CBaseObject* sender, int x, int y, int keys);
     void OnFaceFocusGained(CBaseObject* sender);
     void OnFaceFocusLost(CBaseObject* sender);
+    void OnFaceKeyDown(CBaseObject* sender, int key, int keys);
+    // The keyboard's share of the list: F4 or Alt+Down opens it; while it is
+    // open Up/Down/Home/End move the marked row, Enter chooses it and Esc
+    // closes without a choice. True when the key was used.
+    bool HandleListKey(int key, int keys);
+    // The row under y while the list is open (-1 elsewhere).
+    int ListRowAt(int y) const;
     void OnTimerTick();
     void OnPointerLeft();
     int OnAnyMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);

@@ -43,6 +43,7 @@ void rg_QiaolunZuGeKuang1::BindPainterEvents(rg_painter& painter) {
     BindWithSender<&C::OnFaceMouseMove>(painter.MouseMove, m_receiver);
     BindWithSender<&C::OnFaceFocusGained>(painter.FocusGained, m_receiver);
     BindWithSender<&C::OnFaceFocusLost>(painter.FocusLost, m_receiver);
+    BindWithSender<&C::OnFaceKeyDown>(painter.KeyDown, m_receiver);
     painter.AttachListener();
 }
 
@@ -226,8 +227,10 @@ void rg_QiaolunZuGeKuang1::ToggleList() {
 }
 
 void rg_QiaolunZuGeKuang1::ReturnFocusIfClosed() {
+    // Back to the face, the control's own focus surface: the container takes
+    // no keys and shows no focus mark.
     if (!ListOpen && FacePainter.HasFocus()) {
-        SetFocus();
+        FacePainter.SetFocus();
     }
 }
 
@@ -346,7 +349,7 @@ void rg_QiaolunZuGeKuang1::OnFaceLeftDown(CBaseObject* sender, int x, int y, int
     Pressed = 1;
 }
 
-void rg_QiaolunZuGeKuang1::OnFaceLeftUp(CBaseObject* sender, int x, int, int) {
+void rg_QiaolunZuGeKuang1::OnFaceLeftUp(CBaseObject* sender, int x, int y, int) {
     if (sender != &FacePainter || Disabled) {
         return;
     }
@@ -355,6 +358,11 @@ void rg_QiaolunZuGeKuang1::OnFaceLeftUp(CBaseObject* sender, int x, int, int) {
         return;
     }
     Pressed = 0;
+    if (ListOpen) {
+        // A pen, a touch screen or an accessibility tool clicks without
+        // moving the pointer first: the row is where the release is.
+        HoverRow = ListRowAt(y);
+    }
     const int textEnd = GetFaceLayout().TextPartRight - ScaleByDpi(Spacing);
     if (!ListOpen && x < textEnd) {
         const std::weak_ptr<int> alive = m_alive;
@@ -372,12 +380,13 @@ void rg_QiaolunZuGeKuang1::OnFaceLeftUp(CBaseObject* sender, int x, int, int) {
     ToggleList();
 }
 
-void rg_QiaolunZuGeKuang1::OnFaceDoubleClick(CBaseObject* sender, int, int, int) {
+void rg_QiaolunZuGeKuang1::OnFaceDoubleClick(CBaseObject* sender, int, int y, int) {
     if (sender != &FacePainter || Disabled) {
         return;
     }
     const std::weak_ptr<int> alive = m_alive;
     if (ListOpen) {
+        HoverRow = ListRowAt(y);
         ToggleList();
         if (alive.expired()) {
             return;
@@ -433,10 +442,7 @@ void rg_QiaolunZuGeKuang1::OnFaceMouseMove(CBaseObject* sender, int x, int y, in
     const bool entered = MouseInside == 0;
     MouseInside = 1;
     bool redraw = false;
-    // Rows count only while the list shows; a closed face has none.
-    HoverRow = ListOpen ? combo_layout::RowAt(y, ScaleByDpi(Spacing), GetRowHeight(), ClosedHeight, DropUp != 0,
-                                              ListHeight, TopIndex)
-                        : -1;
+    HoverRow = ListRowAt(y);
     if (HoverRow != LastHoverRow) {
         LastHoverRow = HoverRow;
         redraw = true;
@@ -475,7 +481,11 @@ void rg_QiaolunZuGeKuang1::OnFaceFocusGained(CBaseObject* sender) {
         return;
     }
     FaceFocused = 1;
-    FocusGained.Fire(this);
+    const std::weak_ptr<int> alive = m_alive;
+    Redraw(); // the focus mark
+    if (!alive.expired()) {
+        FocusGained.Fire(this);
+    }
 }
 
 void rg_QiaolunZuGeKuang1::OnFaceFocusLost(CBaseObject* sender) {
@@ -490,6 +500,92 @@ void rg_QiaolunZuGeKuang1::OnFaceFocusLost(CBaseObject* sender) {
     if (!alive.expired()) {
         FocusLost.Fire(this);
     }
+}
+
+int rg_QiaolunZuGeKuang1::ListRowAt(int y) const {
+    // Rows count only while the list shows; a closed face has none.
+    return ListOpen ? combo_layout::RowAt(y, ScaleByDpi(Spacing), GetRowHeight(), ClosedHeight, DropUp != 0, ListHeight,
+                                          TopIndex)
+                    : -1;
+}
+
+void rg_QiaolunZuGeKuang1::OnFaceKeyDown(CBaseObject* sender, int key, int keys) {
+    if (sender != &FacePainter || Disabled) {
+        return;
+    }
+    HandleListKey(key, keys);
+}
+
+bool rg_QiaolunZuGeKuang1::HandleListKey(int key, int keys) {
+    const std::weak_ptr<int> alive = m_alive;
+    if (!ListOpen) {
+        const bool opens = (key == VK_F1 + 3 && keys == 0) || (key == VK_DOWN && keys == kModifierAlt);
+        if (!opens || (GetItemCount() == 0 && !OpenWhenEmpty)) {
+            return false;
+        }
+        ToggleList();
+        if (!alive.expired() && ListOpen) {
+            HoverRow = LastHoverRow = GetSelectedIndex();
+            Redraw();
+        }
+        return true;
+    }
+    const int count = GetItemCount();
+    const auto choosable = [&](int row) {
+        const rg_QiaolunXiangMu* item = GetItem(row);
+        return item && !item->IsSeparator() && !item->IsHeading();
+    };
+    // The next choosable row from `from` in steps of `step`; `from` itself when none.
+    const auto next = [&](int from, int step) {
+        for (int row = from + step; row >= 0 && row < count; row += step) {
+            if (choosable(row)) {
+                return row;
+            }
+        }
+        return from;
+    };
+    const int current = HoverRow >= 0 && HoverRow < count ? HoverRow : GetSelectedIndex();
+    int row = current;
+    switch (key) {
+    case VK_DOWN:
+        row = current < 0 ? next(-1, 1) : next(current, 1);
+        break;
+    case VK_UP:
+        row = current < 0 ? next(count, -1) : next(current, -1);
+        break;
+    case VK_HOME:
+        row = next(-1, 1);
+        break;
+    case VK_END:
+        row = next(count, -1);
+        break;
+    case VK_RETURN:
+        HoverRow = current;
+        ToggleList();
+        return true;
+    case VK_ESCAPE:
+    case VK_F1 + 3:
+        ListOpen = 0;
+        Redraw();
+        if (!alive.expired()) {
+            ReturnFocusIfClosed();
+        }
+        return true;
+    default:
+        return false;
+    }
+    if (row < 0 || row >= count) {
+        return true;
+    }
+    HoverRow = LastHoverRow = row;
+    const int visible = GetVisibleRows();
+    if (row < TopIndex) {
+        ScrollTo(row + 1);
+    } else if (visible > 0 && row > TopIndex + visible - 1) {
+        ScrollTo(row - visible + 2);
+    }
+    Redraw();
+    return true;
 }
 
 void rg_QiaolunZuGeKuang1::OnPointerLeft() {
@@ -519,7 +615,7 @@ void rg_QiaolunZuGeKuang1::OnTimerTick() {
         if (ListOpen) {
             ListOpen = 0;
             if (FaceFocused) {
-                SetFocus();
+                FacePainter.SetFocus();
             }
             Redraw();
         }

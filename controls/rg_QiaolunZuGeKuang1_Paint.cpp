@@ -217,6 +217,9 @@ void rg_QiaolunZuGeKuang1::PaintFace(const combo_layout::FaceLayout& face) {
             p.Rectangle(face.ArrowLeft, top, face.ArrowLeft + face.ArrowSide, top + face.ArrowSide);
         }
     }
+    if (FaceFocused) {
+        DrawFocusMark(p, 0, face.Top, face.TextPartRight, face.Top + face.Height, kFocusMarkColour, GetDpiFactor());
+    }
 }
 
 void rg_QiaolunZuGeKuang1::DrawItem(const ItemDrawing& d) {

@@ -213,6 +213,84 @@ TEST_F(ComboTest, OpensBelowWithEveryRowAndChoosesTheClickedRow) {
     EXPECT_EQ(combo.GetHeight(), 24) << "closed again";
 }
 
+// A press and release on a row with no pointer motion before them (a pen,
+// a touch screen, an accessibility tool) choose that row.
+TEST_F(ComboTest, ClickWithoutMotionChoosesTheRow) {
+    Owner owner;
+    rg_QiaolunZuGeKuang1 combo;
+    BindAll(combo, owner);
+    combo.SetItemsText(NumberedItems(5));
+    Place(combo, 10, 10, 200, 24);
+    for (const int row : {3, 1}) {
+        SCOPED_TRACE(row);
+        Send(combo, WM_LBUTTONDOWN, 20, 12);
+        Send(combo, WM_LBUTTONUP, 20, 12);
+        ASSERT_EQ(combo.ListOpen, 1);
+        owner.log.clear();
+        Send(combo, WM_LBUTTONDOWN, 30, RowY(combo, row));
+        Send(combo, WM_LBUTTONUP, 30, RowY(combo, row));
+        EXPECT_EQ(combo.ListOpen, 0);
+        EXPECT_EQ(combo.GetSelectedIndex(), row);
+        EXPECT_NE(std::find(owner.log.begin(), owner.log.end(), "ItemChosen"), owner.log.end());
+    }
+}
+
+// The open list answers the keyboard, pressed on the focused face: F4 or
+// Alt+Down opens it at the current item, Up/Down/Home/End move the marked
+// row past headings and separators, Enter chooses, Esc closes unchosen.
+TEST_F(ComboTest, KeysWorkTheOpenList) {
+    Owner owner;
+    rg_QiaolunZuGeKuang1 combo;
+    BindAll(combo, owner);
+    combo.SetItemsText(u"甲\r\n乙\r\n标题|0|0||1\r\n[-]\r\n丙\r\n丁");
+    Place(combo, 10, 10, 200, 24);
+    combo.SelectIndex(1);
+    QWidget* face = rg_ui::detail::ControlAccess::Widget(combo.FacePainter);
+    ASSERT_NE(face, nullptr);
+    rg_ui::detail::ControlAccess::Widget(panel)->activateWindow();
+    combo.FacePainter.SetFocus();
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent down(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(face, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, modifiers);
+        QCoreApplication::sendEvent(face, &up);
+    };
+    struct Step {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int open;
+        int marked;   // HoverRow while open
+        int selected; // the control's selection
+    };
+    const Step steps[] = {
+        {"down_alone_leaves_it_closed", Qt::Key_Down, Qt::NoModifier, 0, -1, 1},
+        {"f4_opens_at_the_current_item", Qt::Key_F4, Qt::NoModifier, 1, 1, 1},
+        {"down_skips_heading_and_separator", Qt::Key_Down, Qt::NoModifier, 1, 4, 1},
+        {"down", Qt::Key_Down, Qt::NoModifier, 1, 5, 1},
+        {"down_at_the_end_stays", Qt::Key_Down, Qt::NoModifier, 1, 5, 1},
+        {"home", Qt::Key_Home, Qt::NoModifier, 1, 0, 1},
+        {"up_at_the_top_stays", Qt::Key_Up, Qt::NoModifier, 1, 0, 1},
+        {"end", Qt::Key_End, Qt::NoModifier, 1, 5, 1},
+        {"up_skips_back", Qt::Key_Up, Qt::NoModifier, 1, 4, 1},
+        {"esc_closes_unchosen", Qt::Key_Escape, Qt::NoModifier, 0, -1, 1},
+        {"alt_down_opens", Qt::Key_Down, Qt::AltModifier, 1, 1, 1},
+        {"up", Qt::Key_Up, Qt::NoModifier, 1, 0, 1},
+        {"enter_chooses", Qt::Key_Return, Qt::NoModifier, 0, -1, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        press(step.key, step.modifiers);
+        EXPECT_EQ(combo.ListOpen, step.open);
+        if (step.open) {
+            EXPECT_EQ(combo.HoverRow, step.marked);
+        }
+        EXPECT_EQ(combo.GetSelectedIndex(), step.selected);
+    }
+    EXPECT_NE(std::find(owner.log.begin(), owner.log.end(), "ItemChosen"), owner.log.end());
+    EXPECT_TRUE(combo.FacePainter.HasFocus()) << "the focus stays on the face";
+}
+
 TEST_F(ComboTest, AskingEventsAndRowsThatCannotBeChosen) {
     struct Case {
         const char* Name;

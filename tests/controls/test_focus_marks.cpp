@@ -14,6 +14,7 @@
 #include "controls/rg_QiaolunAnNiu1.h"
 #include "controls/rg_QiaolunLuJingKuang.h"
 #include "controls/rg_QiaolunXuanZhongKuang1.h"
+#include "controls/rg_QiaolunZuGeKuang1.h"
 
 #include <gtest/gtest.h>
 
@@ -89,17 +90,20 @@ protected:
 TEST_F(FocusMarkTest, TabMovesTheMarkFromControlToControl) {
     rg_QiaolunAnNiu1 first;
     rg_QiaolunXuanZhongKuang1 check;
+    rg_QiaolunZuGeKuang1 combo;
     rg_QiaolunLuJingKuang path;
     rg_QiaolunAnNiu1 last;
     first.SetCaption(u"第一个");
     check.SetCaption(u"勾选");
     last.SetCaption(u"最后");
+    combo.SetItemsText(u"甲\r\n乙\r\n丙");
     ASSERT_TRUE(first.Create(&panel, 10, 10, 120, 34));
     ASSERT_TRUE(check.Create(&panel, 10, 54, 150, 26));
+    ASSERT_TRUE(combo.Create(&panel, 10, 94, 200, 30));
     ASSERT_TRUE(path.Create(&panel, 10, 140, 380, 30));
     ASSERT_TRUE(last.Create(&panel, 10, 190, 120, 34));
     path.SetPath(u"/home/用户/文档");
-    ASSERT_TRUE(WaitWithMessagesUntil([&] { return first.Ready && check.Ready && last.Ready; },
+    ASSERT_TRUE(WaitWithMessagesUntil([&] { return first.Ready && check.Ready && last.Ready && combo.Shown; },
                                       kDeadlineMs));
 
     struct Mark {
@@ -109,7 +113,7 @@ TEST_F(FocusMarkTest, TabMovesTheMarkFromControlToControl) {
     };
     std::vector<Mark> marks;
     for (const auto& [name, control] : std::vector<std::pair<const char*, const CWinControl*>>{
-             {"first", &first}, {"check", &check}, {"path", &path}, {"last", &last}}) {
+             {"first", &first}, {"check", &check}, {"combo", &combo}, {"path", &path}, {"last", &last}}) {
         marks.push_back({name, control, rg_ui::GrabWindowImage(*control)});
     }
     // A dotted frame changes a few dozen pixels at least; nothing else here
@@ -138,8 +142,9 @@ TEST_F(FocusMarkTest, TabMovesTheMarkFromControlToControl) {
     };
     const Step steps[] = {
         {"tab_0", Qt::NoModifier, "first"},   {"tab_1", Qt::NoModifier, "check"},
-        {"tab_2", Qt::NoModifier, "path"},    {"tab_3", Qt::NoModifier, "last"},
-        {"shift_tab_1", Qt::ShiftModifier, "path"}, {"shift_tab_2", Qt::ShiftModifier, "check"},
+        {"tab_2", Qt::NoModifier, "combo"},   {"tab_3", Qt::NoModifier, "path"},
+        {"tab_4", Qt::NoModifier, "last"},    {"shift_tab_1", Qt::ShiftModifier, "path"},
+        {"shift_tab_2", Qt::ShiftModifier, "combo"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
