@@ -232,6 +232,7 @@ void rg_QiaolunZuGeKuang1::BindEvents() {
 
     BindPainterEvents(SurfacePainter);
     BindPainterEvents(FacePainter);
+    BindReturning<&C::OnFaceKeyDown>(FacePainter.KeyDown, m_receiver);
     BindToMember<&C::OnTimerTick>(Timer.Tick, m_receiver);
     Timer.AttachListener();
 }
@@ -627,8 +628,8 @@ int rg_QiaolunZuGeKuang1::OnEditWheel(int notches, int) {
 
 int rg_QiaolunZuGeKuang1::OnEditKeyDown(int key, int keys) {
     const std::weak_ptr<int> alive = m_alive;
-    // An open list takes its keys before the box.
-    if (ListOpen && HandleListKey(key, keys)) {
+    // The list's keys come before the box's (F4 and Alt+Down open it).
+    if (HandleListKey(key, keys, false)) {
         return 1;
     }
     if (alive.expired()) {

@@ -43,7 +43,6 @@ void rg_QiaolunZuGeKuang1::BindPainterEvents(rg_painter& painter) {
     BindWithSender<&C::OnFaceMouseMove>(painter.MouseMove, m_receiver);
     BindWithSender<&C::OnFaceFocusGained>(painter.FocusGained, m_receiver);
     BindWithSender<&C::OnFaceFocusLost>(painter.FocusLost, m_receiver);
-    BindWithSender<&C::OnFaceKeyDown>(painter.KeyDown, m_receiver);
     painter.AttachListener();
 }
 
@@ -97,6 +96,21 @@ void rg_QiaolunZuGeKuang1::ApplyOpenState() {
         }
         return;
     }
+    if (m_movingForList) {
+        return;
+    }
+    // The move hands the focus back to the face, whose handlers may redraw:
+    // that redraw must neither move the control again nor paint half-moved.
+    m_movingForList = true;
+    const bool backFromTop = MoveForList();
+    m_movingForList = false;
+    AppliedOpen = ListOpen;
+    if (backFromTop) {
+        ListClosed.Fire(this);
+    }
+}
+
+bool rg_QiaolunZuGeKuang1::MoveForList() {
     CWinControl* top = CWinControl::FromHandle(TopWindow);
     CWinControl* parent = CWinControl::FromHandle(ParentWindow);
     const bool viaTop = top && parent;
@@ -117,6 +131,7 @@ void rg_QiaolunZuGeKuang1::ApplyOpenState() {
             parent->ClientToScreen(ox, oy);
             top->ScreenToClient(ox, oy);
             const bool faceHadFocus = FacePainter.HasFocus();
+            const bool boxHadFocus = EditBox.HasFocus();
             m_reparenting = true;
             SetParentControl(*top);
             m_reparenting = false;
@@ -125,6 +140,8 @@ void rg_QiaolunZuGeKuang1::ApplyOpenState() {
             BringToTop();
             if (faceHadFocus) {
                 FacePainter.SetFocus();
+            } else if (boxHadFocus) {
+                EditBox.SetFocus(); // typing goes on while the list is open
             }
         }
     } else {
@@ -134,19 +151,20 @@ void rg_QiaolunZuGeKuang1::ApplyOpenState() {
             }
         } else {
             const bool faceHadFocus = FacePainter.HasFocus();
+            const bool boxHadFocus = EditBox.HasFocus();
             m_reparenting = true;
             SetParentControl(*parent);
             m_reparenting = false;
             MoveSelf(SavedRect.Left, SavedRect.Top, GetWidth(), ClosedHeight);
             if (faceHadFocus) {
                 FacePainter.SetFocus();
+            } else if (boxHadFocus) {
+                EditBox.SetFocus();
             }
-            AppliedOpen = ListOpen;
-            ListClosed.Fire(this);
-            return;
+            return true;
         }
     }
-    AppliedOpen = ListOpen;
+    return false;
 }
 
 // ---- The scroll bar ---------------------------------------------------------
@@ -248,6 +266,7 @@ void rg_QiaolunZuGeKuang1::OpenList() {
     // The pointer is on the face: no row is under it yet.
     HoverRow = -1;
     LastHoverRow = -1;
+    m_rowMarkedByKey = false;
     const bool ctrl = ColourMode && rg_ui::IsKeyDown(VK_CONTROL) != 0;
     const bool showCurrent = ColourMode ? ctrl : ScrollOnOpen == 1;
     const bool startAtTop = ColourMode ? !ctrl : ScrollOnOpen == 2;
@@ -445,6 +464,7 @@ void rg_QiaolunZuGeKuang1::OnFaceMouseMove(CBaseObject* sender, int x, int y, in
     HoverRow = ListRowAt(y);
     if (HoverRow != LastHoverRow) {
         LastHoverRow = HoverRow;
+        m_rowMarkedByKey = false; // the pointer marks the row now
         redraw = true;
     }
     if (Tracker.TrackMouseMove(&FacePainter, x, y) == 1) {
@@ -480,12 +500,19 @@ void rg_QiaolunZuGeKuang1::OnFaceFocusGained(CBaseObject* sender) {
     if (sender != &FacePainter) {
         return;
     }
-    FaceFocused = 1;
-    const std::weak_ptr<int> alive = m_alive;
-    Redraw(); // the focus mark
-    if (!alive.expired()) {
-        FocusGained.Fire(this);
+    // The move for the list hands the focus back: it came the way it came before.
+    if (!m_movingForList) {
+        FaceFocused = 1;
+        m_focusByKey = IsKeyDown(VK_TAB) != 0;
+        if (m_focusByKey) {
+            const std::weak_ptr<int> alive = m_alive;
+            Redraw(); // the focus mark
+            if (alive.expired()) {
+                return;
+            }
+        }
     }
+    FocusGained.Fire(this);
 }
 
 void rg_QiaolunZuGeKuang1::OnFaceFocusLost(CBaseObject* sender) {
@@ -495,6 +522,7 @@ void rg_QiaolunZuGeKuang1::OnFaceFocusLost(CBaseObject* sender) {
     }
     const std::weak_ptr<int> alive = m_alive;
     FaceFocused = 0;
+    m_focusByKey = false;
     ListOpen = 0;
     Redraw();
     if (!alive.expired()) {
@@ -509,23 +537,26 @@ int rg_QiaolunZuGeKuang1::ListRowAt(int y) const {
                     : -1;
 }
 
-void rg_QiaolunZuGeKuang1::OnFaceKeyDown(CBaseObject* sender, int key, int keys) {
-    if (sender != &FacePainter || Disabled) {
-        return;
+int rg_QiaolunZuGeKuang1::OnFaceKeyDown(int key, int keys) {
+    if (Disabled) {
+        return 0;
     }
-    HandleListKey(key, keys);
+    // A used key goes no further: Esc must not close the dialog as well.
+    return HandleListKey(key, keys, true) ? 1 : 0;
 }
 
-bool rg_QiaolunZuGeKuang1::HandleListKey(int key, int keys) {
+bool rg_QiaolunZuGeKuang1::HandleListKey(int key, int keys, bool fromFace) {
+    constexpr int kF4 = VK_F1 + 3;
     const std::weak_ptr<int> alive = m_alive;
     if (!ListOpen) {
-        const bool opens = (key == VK_F1 + 3 && keys == 0) || (key == VK_DOWN && keys == kModifierAlt);
+        const bool opens = (key == kF4 && keys == 0) || (key == VK_DOWN && keys == kModifierAlt);
         if (!opens || (GetItemCount() == 0 && !OpenWhenEmpty)) {
             return false;
         }
         ToggleList();
         if (!alive.expired() && ListOpen) {
             HoverRow = LastHoverRow = GetSelectedIndex();
+            m_rowMarkedByKey = true;
             Redraw();
         }
         return true;
@@ -560,11 +591,16 @@ bool rg_QiaolunZuGeKuang1::HandleListKey(int key, int keys) {
         row = next(count, -1);
         break;
     case VK_RETURN:
+        // In the edit box Enter stays the box's own (a typed text confirmed)
+        // unless the user went into the list with the keys.
+        if (!fromFace && !m_rowMarkedByKey) {
+            return false;
+        }
         HoverRow = current;
         ToggleList();
         return true;
     case VK_ESCAPE:
-    case VK_F1 + 3:
+    case kF4:
         ListOpen = 0;
         Redraw();
         if (!alive.expired()) {
@@ -578,6 +614,7 @@ bool rg_QiaolunZuGeKuang1::HandleListKey(int key, int keys) {
         return true;
     }
     HoverRow = LastHoverRow = row;
+    m_rowMarkedByKey = true;
     const int visible = GetVisibleRows();
     if (row < TopIndex) {
         ScrollTo(row + 1);
@@ -594,6 +631,7 @@ void rg_QiaolunZuGeKuang1::OnPointerLeft() {
     ArrowHot = 0;
     HoverRow = -1;
     LastHoverRow = -1;
+    m_rowMarkedByKey = false;
     const std::weak_ptr<int> alive = m_alive;
     Redraw();
     if (alive.expired()) {

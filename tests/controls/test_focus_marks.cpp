@@ -103,8 +103,8 @@ TEST_F(FocusMarkTest, TabMovesTheMarkFromControlToControl) {
     ASSERT_TRUE(path.Create(&panel, 10, 140, 380, 30));
     ASSERT_TRUE(last.Create(&panel, 10, 190, 120, 34));
     path.SetPath(u"/home/用户/文档");
-    ASSERT_TRUE(WaitWithMessagesUntil([&] { return first.Ready && check.Ready && last.Ready && combo.Shown; },
-                                      kDeadlineMs));
+    ASSERT_TRUE(
+        WaitWithMessagesUntil([&] { return first.Ready && check.Ready && last.Ready && combo.Shown; }, kDeadlineMs));
 
     struct Mark {
         const char* name;
@@ -131,9 +131,13 @@ TEST_F(FocusMarkTest, TabMovesTheMarkFromControlToControl) {
     QWidget* window = rg_ui::detail::ControlAccess::Widget(panel);
     ASSERT_NE(window, nullptr);
     window->activateWindow();
-    last.DisplayPainter.SetFocus();
-    PumpMessages();
-    EXPECT_EQ(marked(), std::vector<std::string>{}) << "a button focused by a click or the program shows no mark";
+    // Focus that a click or the program gives shows no mark.
+    for (rg_painter* surface : {&combo.FacePainter, &last.DisplayPainter}) {
+        surface->SetFocus();
+        PumpMessages();
+        ASSERT_TRUE(surface->HasFocus());
+        EXPECT_EQ(marked(), std::vector<std::string>{});
+    }
 
     struct Step {
         const char* name;
@@ -141,9 +145,9 @@ TEST_F(FocusMarkTest, TabMovesTheMarkFromControlToControl) {
         const char* marked;
     };
     const Step steps[] = {
-        {"tab_0", Qt::NoModifier, "first"},   {"tab_1", Qt::NoModifier, "check"},
-        {"tab_2", Qt::NoModifier, "combo"},   {"tab_3", Qt::NoModifier, "path"},
-        {"tab_4", Qt::NoModifier, "last"},    {"shift_tab_1", Qt::ShiftModifier, "path"},
+        {"tab_0", Qt::NoModifier, "first"},          {"tab_1", Qt::NoModifier, "check"},
+        {"tab_2", Qt::NoModifier, "combo"},          {"tab_3", Qt::NoModifier, "path"},
+        {"tab_4", Qt::NoModifier, "last"},           {"shift_tab_1", Qt::ShiftModifier, "path"},
         {"shift_tab_2", Qt::ShiftModifier, "combo"},
     };
     for (const Step& step : steps) {
@@ -152,8 +156,7 @@ TEST_F(FocusMarkTest, TabMovesTheMarkFromControlToControl) {
             QWidget* focus = QApplication::focusWidget();
             ASSERT_NE(focus, nullptr);
             tabDown = 1;
-            QTest::keyClick(focus, step.modifiers & Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab,
-                            step.modifiers);
+            QTest::keyClick(focus, step.modifiers & Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab, step.modifiers);
             tabDown = 0;
         }
         PumpMessages();
