@@ -175,6 +175,14 @@ protected:
         control.SetFocus();
         ASSERT_TRUE(WaitWithMessagesUntil([&] { return control.HasFocus(); }, kDeadlineMs));
     }
+    void SavePanelShot(const std::string& name) {
+        const rg_WeiTuDuiXiangLei image = rg_ui::GrabWindowImage(panel);
+        const std::filesystem::path dir = RG_ARTIFACT_DIR;
+        std::filesystem::create_directories(dir);
+        const std::vector<std::uint8_t> png = image.ToPng();
+        std::ofstream(dir / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
     static void Send(rg_QiaolunZuGeKuang1& combo, unsigned message, int x, int y) {
         combo.FacePainter.SendMessage(message, 0, MakeLParam(x, y));
     }
@@ -308,6 +316,18 @@ TEST_F(ComboTest, KeysWorkTheOpenList) {
             EXPECT_EQ(combo.HoverRow, step.marked);
         }
         EXPECT_EQ(combo.GetSelectedIndex(), step.selected);
+        if (std::string(step.name) == "down_skips_heading_and_separator") {
+            // The marked row's text is drawn red, as under the pointer.
+            const int rowTop = RowY(combo, 4) - combo.GetRowHeight() / 2;
+            int red = 0;
+            for (int y = rowTop; y < rowTop + combo.GetRowHeight(); ++y) {
+                for (int x = 0; x < 100; ++x) {
+                    red += combo.SurfacePainter.GetPixel(x, y) == 0x0000FFu ? 1 : 0;
+                }
+            }
+            EXPECT_GT(red, 10) << "the marked row is drawn as marked";
+            SavePanelShot("combo_list_key_marked.png");
+        }
     }
     EXPECT_NE(std::find(owner.log.begin(), owner.log.end(), "ItemChosen"), owner.log.end());
     EXPECT_TRUE(combo.FacePainter.HasFocus()) << "the focus stays on the face";
