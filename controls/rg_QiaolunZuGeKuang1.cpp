@@ -232,12 +232,15 @@ void rg_QiaolunZuGeKuang1::BindEvents() {
 
     BindPainterEvents(SurfacePainter);
     BindPainterEvents(FacePainter);
+    BindReturning<&C::OnFaceKeyDown>(FacePainter.KeyDown, m_receiver);
     BindToMember<&C::OnTimerTick>(Timer.Tick, m_receiver);
     Timer.AttachListener();
 }
 
 void rg_QiaolunZuGeKuang1::OnCreated() {
-    if (!NotTabStop) {
+    // One tab stop per control: with an edit box the box is it (the face's
+    // text part lies under the box, where no focus mark could be seen).
+    if (!NotTabStop && Mode == ModeListOnly) {
         FacePainter.ModifyStyle(0, WS_TABSTOP);
     }
     // The list must reach beyond a child panel: remember the first ancestor
@@ -625,6 +628,13 @@ int rg_QiaolunZuGeKuang1::OnEditWheel(int notches, int) {
 
 int rg_QiaolunZuGeKuang1::OnEditKeyDown(int key, int keys) {
     const std::weak_ptr<int> alive = m_alive;
+    // The list's keys come before the box's (F4 and Alt+Down open it).
+    if (HandleListKey(key, keys, false)) {
+        return 1;
+    }
+    if (alive.expired()) {
+        return 0;
+    }
     KeyDown.Fire(this, key, keys);
     if (alive.expired() || !DateTimeEditing) {
         return 0;

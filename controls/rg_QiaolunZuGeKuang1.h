@@ -266,6 +266,14 @@ private:
     void OnFaceMouseMove(CBaseObject* sender, int x, int y, int keys);
     void OnFaceFocusGained(CBaseObject* sender);
     void OnFaceFocusLost(CBaseObject* sender);
+    int OnFaceKeyDown(int key, int keys);
+    // The keyboard's share of the list: F4 or Alt+Down opens it; while it is
+    // open Up/Down/Home/End move the marked row, Enter chooses it and Esc
+    // closes without a choice. From the edit box Enter chooses only a row
+    // the keys marked. True when the key was used.
+    bool HandleListKey(int key, int keys, bool fromFace);
+    // The row under y while the list is open (-1 elsewhere).
+    int ListRowAt(int y) const;
     void OnTimerTick();
     void OnPointerLeft();
     int OnAnyMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
@@ -283,6 +291,9 @@ private:
     // Sets the scroll position through the bar (which may clamp it) and reads
     // TopIndex back from it.
     void ScrollTo(int position);
+    // The moves of ApplyOpenState; true when the control went back from the
+    // top-level window to its parent.
+    bool MoveForList();
     void SetHeightSelf(int height);
     void MoveSelf(int left, int top, int width, int height);
 
@@ -308,6 +319,14 @@ private:
     bool m_rowTooltipShown = false;
     bool m_rowTooltipThisPaint = false;
     bool m_reparenting = false;
+    // ApplyOpenState is moving the control (and handing the focus back).
+    bool m_movingForList = false;
+    // The face's focus came by Tab or Shift+Tab: only then is the focus mark
+    // drawn (a click shows where the focus is already).
+    bool m_focusByKey = false;
+    // The marked row of the open list was put there by a key, so Enter in
+    // the edit box chooses it; typing and Enter alone stay the box's own.
+    bool m_rowMarkedByKey = false;
     // Expires when the control goes: handlers it fires may destroy it.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     CEventReceiverHandle m_receiver{this};

@@ -96,6 +96,21 @@ void rg_QiaolunZuGeKuang1::ApplyOpenState() {
         }
         return;
     }
+    if (m_movingForList) {
+        return;
+    }
+    // The move hands the focus back to the face, whose handlers may redraw:
+    // that redraw must neither move the control again nor paint half-moved.
+    m_movingForList = true;
+    const bool backFromTop = MoveForList();
+    m_movingForList = false;
+    AppliedOpen = ListOpen;
+    if (backFromTop) {
+        ListClosed.Fire(this);
+    }
+}
+
+bool rg_QiaolunZuGeKuang1::MoveForList() {
     CWinControl* top = CWinControl::FromHandle(TopWindow);
     CWinControl* parent = CWinControl::FromHandle(ParentWindow);
     const bool viaTop = top && parent;
@@ -116,6 +131,7 @@ void rg_QiaolunZuGeKuang1::ApplyOpenState() {
             parent->ClientToScreen(ox, oy);
             top->ScreenToClient(ox, oy);
             const bool faceHadFocus = FacePainter.HasFocus();
+            const bool boxHadFocus = EditBox.HasFocus();
             m_reparenting = true;
             SetParentControl(*top);
             m_reparenting = false;
@@ -124,6 +140,8 @@ void rg_QiaolunZuGeKuang1::ApplyOpenState() {
             BringToTop();
             if (faceHadFocus) {
                 FacePainter.SetFocus();
+            } else if (boxHadFocus) {
+                EditBox.SetFocus(); // typing goes on while the list is open
             }
         }
     } else {
@@ -133,19 +151,20 @@ void rg_QiaolunZuGeKuang1::ApplyOpenState() {
             }
         } else {
             const bool faceHadFocus = FacePainter.HasFocus();
+            const bool boxHadFocus = EditBox.HasFocus();
             m_reparenting = true;
             SetParentControl(*parent);
             m_reparenting = false;
             MoveSelf(SavedRect.Left, SavedRect.Top, GetWidth(), ClosedHeight);
             if (faceHadFocus) {
                 FacePainter.SetFocus();
+            } else if (boxHadFocus) {
+                EditBox.SetFocus();
             }
-            AppliedOpen = ListOpen;
-            ListClosed.Fire(this);
-            return;
+            return true;
         }
     }
-    AppliedOpen = ListOpen;
+    return false;
 }
 
 // ---- The scroll bar ---------------------------------------------------------
@@ -226,8 +245,10 @@ void rg_QiaolunZuGeKuang1::ToggleList() {
 }
 
 void rg_QiaolunZuGeKuang1::ReturnFocusIfClosed() {
+    // Back to the face, the control's own focus surface: the container takes
+    // no keys and shows no focus mark.
     if (!ListOpen && FacePainter.HasFocus()) {
-        SetFocus();
+        FacePainter.SetFocus();
     }
 }
 
@@ -245,6 +266,7 @@ void rg_QiaolunZuGeKuang1::OpenList() {
     // The pointer is on the face: no row is under it yet.
     HoverRow = -1;
     LastHoverRow = -1;
+    m_rowMarkedByKey = false;
     const bool ctrl = ColourMode && rg_ui::IsKeyDown(VK_CONTROL) != 0;
     const bool showCurrent = ColourMode ? ctrl : ScrollOnOpen == 1;
     const bool startAtTop = ColourMode ? !ctrl : ScrollOnOpen == 2;
@@ -346,7 +368,7 @@ void rg_QiaolunZuGeKuang1::OnFaceLeftDown(CBaseObject* sender, int x, int y, int
     Pressed = 1;
 }
 
-void rg_QiaolunZuGeKuang1::OnFaceLeftUp(CBaseObject* sender, int x, int, int) {
+void rg_QiaolunZuGeKuang1::OnFaceLeftUp(CBaseObject* sender, int x, int y, int) {
     if (sender != &FacePainter || Disabled) {
         return;
     }
@@ -355,6 +377,11 @@ void rg_QiaolunZuGeKuang1::OnFaceLeftUp(CBaseObject* sender, int x, int, int) {
         return;
     }
     Pressed = 0;
+    if (ListOpen) {
+        // A pen, a touch screen or an accessibility tool clicks without
+        // moving the pointer first: the row is where the release is.
+        HoverRow = ListRowAt(y);
+    }
     const int textEnd = GetFaceLayout().TextPartRight - ScaleByDpi(Spacing);
     if (!ListOpen && x < textEnd) {
         const std::weak_ptr<int> alive = m_alive;
@@ -372,12 +399,13 @@ void rg_QiaolunZuGeKuang1::OnFaceLeftUp(CBaseObject* sender, int x, int, int) {
     ToggleList();
 }
 
-void rg_QiaolunZuGeKuang1::OnFaceDoubleClick(CBaseObject* sender, int, int, int) {
+void rg_QiaolunZuGeKuang1::OnFaceDoubleClick(CBaseObject* sender, int, int y, int) {
     if (sender != &FacePainter || Disabled) {
         return;
     }
     const std::weak_ptr<int> alive = m_alive;
     if (ListOpen) {
+        HoverRow = ListRowAt(y);
         ToggleList();
         if (alive.expired()) {
             return;
@@ -433,12 +461,10 @@ void rg_QiaolunZuGeKuang1::OnFaceMouseMove(CBaseObject* sender, int x, int y, in
     const bool entered = MouseInside == 0;
     MouseInside = 1;
     bool redraw = false;
-    // Rows count only while the list shows; a closed face has none.
-    HoverRow = ListOpen ? combo_layout::RowAt(y, ScaleByDpi(Spacing), GetRowHeight(), ClosedHeight, DropUp != 0,
-                                              ListHeight, TopIndex)
-                        : -1;
+    HoverRow = ListRowAt(y);
     if (HoverRow != LastHoverRow) {
         LastHoverRow = HoverRow;
+        m_rowMarkedByKey = false; // the pointer marks the row now
         redraw = true;
     }
     if (Tracker.TrackMouseMove(&FacePainter, x, y) == 1) {
@@ -474,7 +500,18 @@ void rg_QiaolunZuGeKuang1::OnFaceFocusGained(CBaseObject* sender) {
     if (sender != &FacePainter) {
         return;
     }
-    FaceFocused = 1;
+    // The move for the list hands the focus back: it came the way it came before.
+    if (!m_movingForList) {
+        FaceFocused = 1;
+        m_focusByKey = IsKeyDown(VK_TAB) != 0;
+        if (m_focusByKey) {
+            const std::weak_ptr<int> alive = m_alive;
+            Redraw(); // the focus mark
+            if (alive.expired()) {
+                return;
+            }
+        }
+    }
     FocusGained.Fire(this);
 }
 
@@ -485,11 +522,107 @@ void rg_QiaolunZuGeKuang1::OnFaceFocusLost(CBaseObject* sender) {
     }
     const std::weak_ptr<int> alive = m_alive;
     FaceFocused = 0;
+    m_focusByKey = false;
     ListOpen = 0;
     Redraw();
     if (!alive.expired()) {
         FocusLost.Fire(this);
     }
+}
+
+int rg_QiaolunZuGeKuang1::ListRowAt(int y) const {
+    // Rows count only while the list shows; a closed face has none.
+    return ListOpen ? combo_layout::RowAt(y, ScaleByDpi(Spacing), GetRowHeight(), ClosedHeight, DropUp != 0, ListHeight,
+                                          TopIndex)
+                    : -1;
+}
+
+int rg_QiaolunZuGeKuang1::OnFaceKeyDown(int key, int keys) {
+    if (Disabled) {
+        return 0;
+    }
+    // A used key goes no further: Esc must not close the dialog as well.
+    return HandleListKey(key, keys, true) ? 1 : 0;
+}
+
+bool rg_QiaolunZuGeKuang1::HandleListKey(int key, int keys, bool fromFace) {
+    constexpr int kF4 = VK_F1 + 3;
+    const std::weak_ptr<int> alive = m_alive;
+    if (!ListOpen) {
+        const bool opens = (key == kF4 && keys == 0) || (key == VK_DOWN && keys == kModifierAlt);
+        if (!opens || (GetItemCount() == 0 && !OpenWhenEmpty)) {
+            return false;
+        }
+        ToggleList();
+        if (!alive.expired() && ListOpen) {
+            HoverRow = LastHoverRow = GetSelectedIndex();
+            m_rowMarkedByKey = true;
+            Redraw();
+        }
+        return true;
+    }
+    const int count = GetItemCount();
+    const auto choosable = [&](int row) {
+        const rg_QiaolunXiangMu* item = GetItem(row);
+        return item && !item->IsSeparator() && !item->IsHeading();
+    };
+    // The next choosable row from `from` in steps of `step`; `from` itself when none.
+    const auto next = [&](int from, int step) {
+        for (int row = from + step; row >= 0 && row < count; row += step) {
+            if (choosable(row)) {
+                return row;
+            }
+        }
+        return from;
+    };
+    const int current = HoverRow >= 0 && HoverRow < count ? HoverRow : GetSelectedIndex();
+    int row = current;
+    switch (key) {
+    case VK_DOWN:
+        row = current < 0 ? next(-1, 1) : next(current, 1);
+        break;
+    case VK_UP:
+        row = current < 0 ? next(count, -1) : next(current, -1);
+        break;
+    case VK_HOME:
+        row = next(-1, 1);
+        break;
+    case VK_END:
+        row = next(count, -1);
+        break;
+    case VK_RETURN:
+        // In the edit box Enter stays the box's own (a typed text confirmed)
+        // unless the user went into the list with the keys.
+        if (!fromFace && !m_rowMarkedByKey) {
+            return false;
+        }
+        HoverRow = current;
+        ToggleList();
+        return true;
+    case VK_ESCAPE:
+    case kF4:
+        ListOpen = 0;
+        Redraw();
+        if (!alive.expired()) {
+            ReturnFocusIfClosed();
+        }
+        return true;
+    default:
+        return false;
+    }
+    if (row < 0 || row >= count) {
+        return true;
+    }
+    HoverRow = LastHoverRow = row;
+    m_rowMarkedByKey = true;
+    const int visible = GetVisibleRows();
+    if (row < TopIndex) {
+        ScrollTo(row + 1);
+    } else if (visible > 0 && row > TopIndex + visible - 1) {
+        ScrollTo(row - visible + 2);
+    }
+    Redraw();
+    return true;
 }
 
 void rg_QiaolunZuGeKuang1::OnPointerLeft() {
@@ -498,6 +631,7 @@ void rg_QiaolunZuGeKuang1::OnPointerLeft() {
     ArrowHot = 0;
     HoverRow = -1;
     LastHoverRow = -1;
+    m_rowMarkedByKey = false;
     const std::weak_ptr<int> alive = m_alive;
     Redraw();
     if (alive.expired()) {
@@ -519,7 +653,7 @@ void rg_QiaolunZuGeKuang1::OnTimerTick() {
         if (ListOpen) {
             ListOpen = 0;
             if (FaceFocused) {
-                SetFocus();
+                FacePainter.SetFocus();
             }
             Redraw();
         }

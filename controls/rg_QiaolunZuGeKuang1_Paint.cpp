@@ -46,7 +46,9 @@ struct rg_QiaolunZuGeKuang1::ItemDrawing {
 };
 
 void rg_QiaolunZuGeKuang1::Redraw() {
-    if (!CanPaintControl(*this, Shown, DrawingEnabled) || m_painting) {
+    // Nothing is painted while the control is being moved for its list: the
+    // redraw that moved it paints once the move is done.
+    if (!CanPaintControl(*this, Shown, DrawingEnabled) || m_painting || m_movingForList) {
         return;
     }
     const std::weak_ptr<int> alive = m_alive;
@@ -216,6 +218,9 @@ void rg_QiaolunZuGeKuang1::PaintFace(const combo_layout::FaceLayout& face) {
             const int top = face.ArrowTop + i * face.ArrowStep;
             p.Rectangle(face.ArrowLeft, top, face.ArrowLeft + face.ArrowSide, top + face.ArrowSide);
         }
+    }
+    if (FaceFocused && m_focusByKey) {
+        DrawFocusMark(p, 0, face.Top, face.TextPartRight, face.Top + face.Height, kFocusMarkColour, GetDpiFactor());
     }
 }
 

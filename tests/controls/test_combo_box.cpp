@@ -25,8 +25,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTest>
 #include <QWidget>
 
 #include <algorithm>
@@ -104,6 +107,12 @@ public:
     int DesignedHeight() const override { return 360; }
 };
 
+class ChildPanel : public CWinContainer {
+public:
+    int DesignedWidth() const override { return 300; }
+    int DesignedHeight() const override { return 100; }
+};
+
 CWString NumberedItems(int count) {
     CWString text;
     for (int i = 0; i < count; ++i) {
@@ -158,6 +167,22 @@ protected:
         Place(combo, panel, left, top, width, height);
     }
 
+    // Makes the panel the active window and gives `control` the keyboard focus.
+    void FocusInPanel(CWinControl& control) {
+        QWidget* window = rg_ui::detail::ControlAccess::Widget(panel);
+        window->activateWindow();
+        ASSERT_TRUE(WaitWithMessagesUntil([&] { return QApplication::activeWindow() == window; }, kDeadlineMs));
+        control.SetFocus();
+        ASSERT_TRUE(WaitWithMessagesUntil([&] { return control.HasFocus(); }, kDeadlineMs));
+    }
+    void SavePanelShot(const std::string& name) {
+        const rg_WeiTuDuiXiangLei image = rg_ui::GrabWindowImage(panel);
+        const std::filesystem::path dir = RG_ARTIFACT_DIR;
+        std::filesystem::create_directories(dir);
+        const std::vector<std::uint8_t> png = image.ToPng();
+        std::ofstream(dir / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
     static void Send(rg_QiaolunZuGeKuang1& combo, unsigned message, int x, int y) {
         combo.FacePainter.SendMessage(message, 0, MakeLParam(x, y));
     }
@@ -211,6 +236,163 @@ TEST_F(ComboTest, OpensBelowWithEveryRowAndChoosesTheClickedRow) {
     EXPECT_EQ(combo.GetSelectedIndex(), 2);
     EXPECT_EQ(combo.GetDisplayedText(), CWString(u"项目2"));
     EXPECT_EQ(combo.GetHeight(), 24) << "closed again";
+}
+
+// A press and release on a row with no pointer motion before them (a pen,
+// a touch screen, an accessibility tool) choose that row: only the press and
+// the release reach the face's window.
+TEST_F(ComboTest, ClickWithoutMotionChoosesTheRow) {
+    Owner owner;
+    rg_QiaolunZuGeKuang1 combo;
+    BindAll(combo, owner);
+    combo.SetItemsText(NumberedItems(5));
+    Place(combo, 10, 10, 200, 24);
+    QWidget* face = rg_ui::detail::ControlAccess::Widget(combo.FacePainter);
+    ASSERT_NE(face, nullptr);
+    const auto button = [&](QEvent::Type type, int x, int y) {
+        const QPointF at(x, y);
+        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        QMouseEvent event(type, at, face->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(face, &event);
+    };
+    for (const int row : {3, 1}) {
+        SCOPED_TRACE(row);
+        button(QEvent::MouseButtonPress, 20, 12);
+        button(QEvent::MouseButtonRelease, 20, 12);
+        ASSERT_EQ(combo.ListOpen, 1);
+        owner.log.clear();
+        button(QEvent::MouseButtonPress, 30, RowY(combo, row));
+        button(QEvent::MouseButtonRelease, 30, RowY(combo, row));
+        EXPECT_EQ(combo.ListOpen, 0);
+        EXPECT_EQ(combo.GetSelectedIndex(), row);
+        EXPECT_NE(std::find(owner.log.begin(), owner.log.end(), "ItemChosen"), owner.log.end());
+    }
+}
+
+// The open list answers the keyboard, pressed through the window on the
+// focused face: F4 or Alt+Down opens it at the current item, Up/Down/Home/End
+// move the marked row past headings and separators, Enter chooses, Esc and F4
+// close it unchosen.
+TEST_F(ComboTest, KeysWorkTheOpenList) {
+    Owner owner;
+    rg_QiaolunZuGeKuang1 combo;
+    BindAll(combo, owner);
+    combo.SetItemsText(u"甲\r\n乙\r\n标题|0|0||1\r\n[-]\r\n丙\r\n丁");
+    Place(combo, 10, 10, 200, 24);
+    combo.SelectIndex(1);
+    FocusInPanel(combo.FacePainter);
+    struct Step {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int open;
+        int marked;   // HoverRow while open
+        int selected; // the control's selection
+    };
+    const Step steps[] = {
+        {"down_alone_leaves_it_closed", Qt::Key_Down, Qt::NoModifier, 0, -1, 1},
+        {"f4_opens_at_the_current_item", Qt::Key_F4, Qt::NoModifier, 1, 1, 1},
+        {"down_skips_heading_and_separator", Qt::Key_Down, Qt::NoModifier, 1, 4, 1},
+        {"down", Qt::Key_Down, Qt::NoModifier, 1, 5, 1},
+        {"down_at_the_end_stays", Qt::Key_Down, Qt::NoModifier, 1, 5, 1},
+        {"home", Qt::Key_Home, Qt::NoModifier, 1, 0, 1},
+        {"up_at_the_top_stays", Qt::Key_Up, Qt::NoModifier, 1, 0, 1},
+        {"end", Qt::Key_End, Qt::NoModifier, 1, 5, 1},
+        {"up_skips_back", Qt::Key_Up, Qt::NoModifier, 1, 4, 1},
+        {"esc_closes_unchosen", Qt::Key_Escape, Qt::NoModifier, 0, -1, 1},
+        {"alt_down_opens", Qt::Key_Down, Qt::AltModifier, 1, 1, 1},
+        {"f4_closes_unchosen", Qt::Key_F4, Qt::NoModifier, 0, -1, 1},
+        {"f4_opens_again", Qt::Key_F4, Qt::NoModifier, 1, 1, 1},
+        {"up", Qt::Key_Up, Qt::NoModifier, 1, 0, 1},
+        {"enter_chooses", Qt::Key_Return, Qt::NoModifier, 0, -1, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_EQ(focus, rg_ui::detail::ControlAccess::Widget(combo.FacePainter));
+        QTest::keyClick(focus, step.key, step.modifiers);
+        EXPECT_EQ(combo.ListOpen, step.open);
+        if (step.open) {
+            EXPECT_EQ(combo.HoverRow, step.marked);
+        }
+        EXPECT_EQ(combo.GetSelectedIndex(), step.selected);
+        if (std::string(step.name) == "down_skips_heading_and_separator") {
+            // The marked row's text is drawn red, as under the pointer.
+            const int rowTop = RowY(combo, 4) - combo.GetRowHeight() / 2;
+            int red = 0;
+            for (int y = rowTop; y < rowTop + combo.GetRowHeight(); ++y) {
+                for (int x = 0; x < 100; ++x) {
+                    red += combo.SurfacePainter.GetPixel(x, y) == 0x0000FFu ? 1 : 0;
+                }
+            }
+            EXPECT_GT(red, 10) << "the marked row is drawn as marked";
+            SavePanelShot("combo_list_key_marked.png");
+        }
+    }
+    EXPECT_NE(std::find(owner.log.begin(), owner.log.end(), "ItemChosen"), owner.log.end());
+    EXPECT_TRUE(combo.FacePainter.HasFocus()) << "the focus stays on the face";
+}
+
+// In an editable box the open list takes Enter only once the keys marked a
+// row in it: a typed text confirmed with Enter stays the box's own. The box
+// sits in a child panel, so the list opens in the top-level window, and the
+// box keeps the focus through that move.
+TEST_F(ComboTest, EnterInTheEditBoxChoosesOnlyARowTheKeysMarked) {
+    Owner owner;
+    ChildPanel child;
+    ASSERT_TRUE(child.Create(&panel, 20, 20, 300, 100));
+    rg_QiaolunZuGeKuang1 combo;
+    combo.Mode = rg_QiaolunZuGeKuang1::ModeEditable;
+    combo.SetItemsText(u"txt\r\njpg\r\npng");
+    BindAll(combo, owner);
+    combo.KeyDown.Bind(
+        [](CBaseObject* o, CBaseObject*, std::intptr_t, int key, int) {
+            OwnerOf(o).log.push_back("KeyDown " + std::to_string(key));
+            return 0;
+        },
+        owner.receiver);
+    Place(combo, child, 10, 10, 240, 24);
+    FocusInPanel(combo.EditBox);
+    QWidget* box = QApplication::focusWidget();
+    ASSERT_EQ(box, rg_ui::detail::ControlAccess::Widget(combo.EditBox));
+
+    // Opened by a click on the arrow, the text typed and Enter pressed.
+    const combo_layout::FaceLayout face = combo.GetFaceLayout();
+    Click(combo, face.TextPartRight + 4, 12);
+    ASSERT_EQ(combo.ListOpen, 1);
+    ASSERT_EQ(combo.GetParentControl(), &panel);
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    QTest::keyClicks(box, "gif");
+    owner.log.clear();
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(owner.log, (std::vector<std::string>{"KeyDown 13"})) << "Enter is the box's";
+    EXPECT_EQ(combo.GetSelectedIndex(), -1);
+    EXPECT_EQ(combo.GetDisplayedText(), CWString(u"gif"));
+
+    // Down marks a row: now Enter chooses it and the box does not see it.
+    owner.log.clear();
+    QTest::keyClick(box, Qt::Key_Down);
+    ASSERT_EQ(combo.ListOpen, 1);
+    EXPECT_EQ(combo.HoverRow, 0);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(combo.ListOpen, 0);
+    EXPECT_EQ(combo.GetSelectedIndex(), 0);
+    EXPECT_EQ(combo.GetDisplayedText(), CWString(u"txt"));
+    EXPECT_NE(std::find(owner.log.begin(), owner.log.end(), "EditItemChosen"), owner.log.end());
+    EXPECT_EQ(std::find(owner.log.begin(), owner.log.end(), "KeyDown 13"), owner.log.end());
+
+    // F4 opens it from the box, and Enter at once takes the current item.
+    owner.log.clear();
+    QTest::keyClick(box, Qt::Key_F4);
+    ASSERT_EQ(combo.ListOpen, 1);
+    EXPECT_EQ(combo.HoverRow, 0);
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_EQ(combo.ListOpen, 0);
+    EXPECT_EQ(combo.GetSelectedIndex(), 0);
+    EXPECT_EQ(combo.GetParentControl(), &child);
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    combo.DestroyWnd();
 }
 
 TEST_F(ComboTest, AskingEventsAndRowsThatCannotBeChosen) {
@@ -451,12 +633,6 @@ TEST_F(ComboTest, PressOutsideClosesTheListButNotOnItsScrollBar) {
     EXPECT_EQ(combo.GetSelectedIndex(), -1) << "nothing chosen";
 }
 
-class ChildPanel : public CWinContainer {
-public:
-    int DesignedWidth() const override { return 300; }
-    int DesignedHeight() const override { return 100; }
-};
-
 TEST_F(ComboTest, InAChildPanelTheListOpensInTheTopLevelWindow) {
     Owner owner;
     ChildPanel child;
@@ -487,6 +663,45 @@ TEST_F(ComboTest, InAChildPanelTheListOpensInTheTopLevelWindow) {
     EXPECT_EQ(combo.GetHeight(), 24);
     EXPECT_EQ(owner.log,
               (std::vector<std::string>{"ItemChoosing 3", "SelectionChanged 3", "ListClosed", "ItemChosen"}));
+    combo.DestroyWnd();
+}
+
+// The move into the top-level window hands the focus back to the face; an
+// owner that repaints the box when it gains the focus must not make the box
+// move a second time (it would land off its place and miss the clicks).
+TEST_F(ComboTest, AnOwnerRepaintingOnFocusLeavesTheOpenListInPlace) {
+    Owner owner;
+    ChildPanel child;
+    ASSERT_TRUE(child.Create(&panel, 50, 150, 300, 100));
+    rg_QiaolunZuGeKuang1 combo;
+    BindAll(combo, owner);
+    combo.FocusGained.Bind(
+        [](CBaseObject*, CBaseObject* sender, std::intptr_t) {
+            static_cast<rg_QiaolunZuGeKuang1*>(sender)->Redraw();
+            return 0;
+        },
+        owner.receiver);
+    combo.SetItemsText(NumberedItems(4));
+    Place(combo, child, 10, 20, 200, 24);
+    FocusInPanel(combo.FacePainter);
+
+    Click(combo, 20, 12);
+    ASSERT_EQ(combo.ListOpen, 1);
+    EXPECT_TRUE(combo.FacePainter.HasFocus());
+    EXPECT_EQ(combo.GetParentControl(), &panel);
+    EXPECT_EQ(combo.GetLeft(), 60);
+    EXPECT_EQ(combo.GetTop(), 170);
+    EXPECT_EQ(combo.GetHeight(), 24 + 4 * combo.GetRowHeight() + ScaleByDpi(combo.Spacing));
+    EXPECT_EQ(combo.SavedRect.Left, 10);
+    EXPECT_EQ(combo.SavedRect.Top, 20);
+
+    Click(combo, 20, RowY(combo, 2));
+    EXPECT_EQ(combo.GetSelectedIndex(), 2);
+    EXPECT_EQ(combo.GetParentControl(), &child);
+    EXPECT_EQ(combo.GetLeft(), 10);
+    EXPECT_EQ(combo.GetTop(), 20);
+    EXPECT_EQ(combo.GetHeight(), 24);
+    EXPECT_TRUE(combo.FacePainter.HasFocus()) << "the keys still reach the face";
     combo.DestroyWnd();
 }
 

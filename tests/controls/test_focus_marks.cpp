@@ -14,6 +14,7 @@
 #include "controls/rg_QiaolunAnNiu1.h"
 #include "controls/rg_QiaolunLuJingKuang.h"
 #include "controls/rg_QiaolunXuanZhongKuang1.h"
+#include "controls/rg_QiaolunZuGeKuang1.h"
 
 #include <gtest/gtest.h>
 
@@ -89,18 +90,21 @@ protected:
 TEST_F(FocusMarkTest, TabMovesTheMarkFromControlToControl) {
     rg_QiaolunAnNiu1 first;
     rg_QiaolunXuanZhongKuang1 check;
+    rg_QiaolunZuGeKuang1 combo;
     rg_QiaolunLuJingKuang path;
     rg_QiaolunAnNiu1 last;
     first.SetCaption(u"第一个");
     check.SetCaption(u"勾选");
     last.SetCaption(u"最后");
+    combo.SetItemsText(u"甲\r\n乙\r\n丙");
     ASSERT_TRUE(first.Create(&panel, 10, 10, 120, 34));
     ASSERT_TRUE(check.Create(&panel, 10, 54, 150, 26));
+    ASSERT_TRUE(combo.Create(&panel, 10, 94, 200, 30));
     ASSERT_TRUE(path.Create(&panel, 10, 140, 380, 30));
     ASSERT_TRUE(last.Create(&panel, 10, 190, 120, 34));
     path.SetPath(u"/home/用户/文档");
-    ASSERT_TRUE(WaitWithMessagesUntil([&] { return first.Ready && check.Ready && last.Ready; },
-                                      kDeadlineMs));
+    ASSERT_TRUE(
+        WaitWithMessagesUntil([&] { return first.Ready && check.Ready && last.Ready && combo.Shown; }, kDeadlineMs));
 
     struct Mark {
         const char* name;
@@ -109,7 +113,7 @@ TEST_F(FocusMarkTest, TabMovesTheMarkFromControlToControl) {
     };
     std::vector<Mark> marks;
     for (const auto& [name, control] : std::vector<std::pair<const char*, const CWinControl*>>{
-             {"first", &first}, {"check", &check}, {"path", &path}, {"last", &last}}) {
+             {"first", &first}, {"check", &check}, {"combo", &combo}, {"path", &path}, {"last", &last}}) {
         marks.push_back({name, control, rg_ui::GrabWindowImage(*control)});
     }
     // A dotted frame changes a few dozen pixels at least; nothing else here
@@ -127,9 +131,13 @@ TEST_F(FocusMarkTest, TabMovesTheMarkFromControlToControl) {
     QWidget* window = rg_ui::detail::ControlAccess::Widget(panel);
     ASSERT_NE(window, nullptr);
     window->activateWindow();
-    last.DisplayPainter.SetFocus();
-    PumpMessages();
-    EXPECT_EQ(marked(), std::vector<std::string>{}) << "a button focused by a click or the program shows no mark";
+    // Focus that a click or the program gives shows no mark.
+    for (rg_painter* surface : {&combo.FacePainter, &last.DisplayPainter}) {
+        surface->SetFocus();
+        PumpMessages();
+        ASSERT_TRUE(surface->HasFocus());
+        EXPECT_EQ(marked(), std::vector<std::string>{});
+    }
 
     struct Step {
         const char* name;
@@ -137,9 +145,10 @@ TEST_F(FocusMarkTest, TabMovesTheMarkFromControlToControl) {
         const char* marked;
     };
     const Step steps[] = {
-        {"tab_0", Qt::NoModifier, "first"},   {"tab_1", Qt::NoModifier, "check"},
-        {"tab_2", Qt::NoModifier, "path"},    {"tab_3", Qt::NoModifier, "last"},
-        {"shift_tab_1", Qt::ShiftModifier, "path"}, {"shift_tab_2", Qt::ShiftModifier, "check"},
+        {"tab_0", Qt::NoModifier, "first"},          {"tab_1", Qt::NoModifier, "check"},
+        {"tab_2", Qt::NoModifier, "combo"},          {"tab_3", Qt::NoModifier, "path"},
+        {"tab_4", Qt::NoModifier, "last"},           {"shift_tab_1", Qt::ShiftModifier, "path"},
+        {"shift_tab_2", Qt::ShiftModifier, "combo"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -147,8 +156,7 @@ TEST_F(FocusMarkTest, TabMovesTheMarkFromControlToControl) {
             QWidget* focus = QApplication::focusWidget();
             ASSERT_NE(focus, nullptr);
             tabDown = 1;
-            QTest::keyClick(focus, step.modifiers & Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab,
-                            step.modifiers);
+            QTest::keyClick(focus, step.modifiers & Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab, step.modifiers);
             tabDown = 0;
         }
         PumpMessages();
