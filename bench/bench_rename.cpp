@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -211,11 +212,15 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     rg_ui::CApplication application(argc, argv);
     rg_ui::seams::ScriptMessageBoxAnswers({});
-    // The "完成" wait after a full success passes at once.
-    SetSleeperForTests([](int) {});
+    // The "完成" wait after a full success passes at once: each of its
+    // sleeps moves the clock on by a second. Otherwise the clock is the real
+    // one, which the progress paints follow.
+    static std::uint64_t skipped = 0;
+    SetSleeperForTests([](int) { skipped += 1000; });
     SetClockForTests([] {
-        static std::uint64_t now = 0;
-        return now += 1000;
+        using namespace std::chrono;
+        return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count()) +
+               skipped;
     });
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
