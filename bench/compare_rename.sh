@@ -89,6 +89,21 @@ echo "rename run and undo, numbering rule, $files files; floor: renameat2 + fsta
 ALT_NAMES="ours floor" alternate_rounds "$runs" ours floor "run CPU ms" "undo CPU ms" "run wall ms" "undo wall ms"
 echo "goal: run and undo <= 1.2x the floor (median ratios above)"
 
+# With RG_BEFORE_BUILD (a release build of an earlier version, benches on):
+# the same run and undo there, beside ours.
+if [[ -n "${RG_BEFORE_BUILD:-}" ]]; then
+    before() {
+        TMPDIR="$work" BENCH_RENAME_FILES="$files" "$RG_BEFORE_BUILD/bench/bench_rename" \
+            --benchmark_filter='BM_Rename(Run|Undo)$' --benchmark_min_time=0.01 \
+            --benchmark_format=json >"$work/before.json" 2>/dev/null
+        echo "$(best_of "$work/before.json" BM_RenameRun cpu_time) $(best_of "$work/before.json" BM_RenameUndo cpu_time)" \
+            "$(best_of "$work/before.json" BM_RenameRun) $(best_of "$work/before.json" BM_RenameUndo)"
+    }
+    echo
+    echo "the same beside $RG_BEFORE_BUILD"
+    ALT_NAMES="ours before" alternate_rounds "$runs" ours before "run CPU ms" "undo CPU ms" "run wall ms" "undo wall ms"
+fi
+
 # The shown main window: a run over 20,000 files stopped after 8,200 renames,
 # and the undo of those, wall time, alternating round by round.
 window_run() {
