@@ -34,6 +34,12 @@ int DecodeUtf8Sequence(const unsigned char* p, const unsigned char* end, char32_
 
 std::string PathToNative(std::u16string_view path) {
     std::string out;
+    PathToNative(path, out);
+    return out;
+}
+
+void PathToNative(std::u16string_view path, std::string& out) {
+    out.clear();
     out.reserve(path.size() + path.size() / 2);
     const size_t n = path.size();
     for (size_t i = 0; i < n; ++i) {
@@ -64,7 +70,6 @@ std::string PathToNative(std::u16string_view path) {
         }
         out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     }
-    return out;
 }
 
 CWString NativeToPath(std::string_view bytes) {

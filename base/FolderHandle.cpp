@@ -59,9 +59,12 @@ bool StampAt(int dirFd, const char* name, FileStamp& stamp) {
 } // namespace
 
 FileResult FolderHandle::Rename(std::u16string_view name, std::u16string_view newName, FileStamp* stamp) const {
-    // Each name converted once: a rename run calls this for every row.
-    const std::string from = PathToNative(name);
-    const std::string to = PathToNative(newName);
+    // Each name converted once, into buffers kept for the next call: a
+    // rename run calls this for every row.
+    thread_local std::string from;
+    thread_local std::string to;
+    PathToNative(name, from);
+    PathToNative(newName, to);
     if (!rg_fs_detail::IsValidNativeName(from) || !rg_fs_detail::IsValidNativeName(to))
         return {FileStatus::InvalidName, 0};
     if (m_fd < 0)
@@ -104,7 +107,8 @@ FileResult FolderHandle::CopyIn(const CWString& source, std::u16string_view name
 FileResult FolderHandle::Stamp(std::u16string_view name, FileStamp& stamp) const {
     if (m_fd < 0)
         return {FileStatus::NotFound, EBADF};
-    const std::string native = PathToNative(name);
+    thread_local std::string native;
+    PathToNative(name, native);
     if (!rg_fs_detail::IsValidNativeName(native))
         return {FileStatus::InvalidName, 0};
     if (!StampAt(m_fd, native.c_str(), stamp))

@@ -4,6 +4,9 @@
 // it beside a plain renameat2 loop over 100,000. BM_RenameShown* work in a
 // shown window (grid and page painted, messages pumped for real): a run over
 // 20,000 files stopped after 8,200 renames, and the undo of those.
+// BM_RenameWindow* do the same in the shown main window, its list read from
+// the folder through "开始读入" and its rename page opened, so every control
+// of the window takes part in the pumps.
 
 #include "base/Clock.h"
 #include "base/FileNameCodec.h"
@@ -12,12 +15,16 @@
 #include "base/ui/Application.h"
 #include "base/ui/CWinForm.h"
 #include "base/ui/UiSeams.h"
+#include "controls/IconResources.h"
+#include "controls/MainWindowAccess.h"
 #include "lists/rg_QiaolunChaoLieKuang1.h"
 #include "rename/rg_WenJianGaiMingBianHaoLei.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
+#include "tests/mainwindow/ReaderTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -158,19 +165,23 @@ Fixture& ShownFiles() {
 // A rename run in the shown window that the user stops (a second press of
 // "改名") once kShownStopAt files are renamed; the messages are pumped for
 // real throughout.
-void RunStopped(Fixture& f) {
+void RunStopped(rg_WenJianGaiMingJieMianLei& page) {
     std::function<void()> pump;
     pump = [&] {
-        if (f.page.RenameLog.size() >= kShownStopAt && f.page.RunState == 1) {
-            f.page.RenameButton.Clicked.Fire(&f.page.RenameButton);
+        if (page.RenameLog.size() >= kShownStopAt && page.RunState == 1) {
+            page.RenameButton.Clicked.Fire(&page.RenameButton);
         }
         SetMessagePumpForTests({});
         PumpMessages();
         SetMessagePumpForTests(pump);
     };
     SetMessagePumpForTests(pump);
-    Press(f.page.RenameButton);
+    Press(page.RenameButton);
     SetMessagePumpForTests({});
+}
+
+void RunStopped(Fixture& f) {
+    RunStopped(f.page);
 }
 
 void BM_RenameShownRunStopped(benchmark::State& state) {
@@ -205,22 +216,117 @@ void BM_RenameShownUndo(benchmark::State& state) {
 }
 BENCHMARK(BM_RenameShownUndo)->Unit(benchmark::kMillisecond);
 
+// The shown main window with kShownFiles files read into its list and its
+// rename page open.
+struct WindowFiles {
+    WindowFiles() {
+        folder = fs::temp_directory_path() / ("rg_bench_rename_window_" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder / "program");
+        SetProgramFolderForTests(NativeToPath((folder / "program").string()));
+        fs::create_directories(folder / "files");
+        for (int i = 0; i < kShownFiles; ++i) {
+            const std::string name = "IMG_" + std::to_string(i) + ".jpg";
+            close(open((folder / "files" / name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+        }
+        window = std::make_unique<rg_ZhuChuangKouLei>();
+        window->FilterPanelShown = 1;
+        window->CreateForm();
+        window->Show();
+        PumpMessages();
+        reader_test::PrepareForReading(*window);
+        rg_ui::seams::ScriptFileDialogAnswers({{NativeToPath((folder / "files").string())}});
+        window->StartReadButton.Clicked.Fire(&window->StartReadButton);
+        window->RenamePanelShown = 1;
+        window->LayoutPanels();
+        PumpMessages();
+    }
+    ~WindowFiles() {
+        window->DestroyWnd();
+        window.reset();
+        MainWindowPointer = nullptr;
+        SetProgramFolderForTests(CWString());
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+    rg_WenJianGaiMingJieMianLei* Page() const { return window->RenamePage; }
+    fs::path folder;
+    std::unique_ptr<rg_ZhuChuangKouLei> window;
+};
+
+std::unique_ptr<WindowFiles> g_window;
+
+WindowFiles& ShownWindow() {
+    if (!g_window) {
+        g_window = std::make_unique<WindowFiles>();
+    }
+    return *g_window;
+}
+
+void BM_RenameWindowRunStopped(benchmark::State& state) {
+    WindowFiles& w = ShownWindow();
+    if (!w.Page() || w.window->FileList.GetRowCount() != kShownFiles) {
+        state.SkipWithError("the window did not list the files");
+        return;
+    }
+    rg_WenJianGaiMingJieMianLei& page = *w.Page();
+    for (auto _ : state) {
+        RunStopped(page);
+        state.PauseTiming();
+        if (page.RenameLog.size() < kShownStopAt || page.RenameLog.size() > kShownStopAt + 100) {
+            state.SkipWithError("the run did not stop where it was asked to");
+        }
+        Press(page.UndoButton);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(kShownStopAt));
+}
+BENCHMARK(BM_RenameWindowRunStopped)->Unit(benchmark::kMillisecond);
+
+void BM_RenameWindowUndo(benchmark::State& state) {
+    WindowFiles& w = ShownWindow();
+    if (!w.Page() || w.window->FileList.GetRowCount() != kShownFiles) {
+        state.SkipWithError("the window did not list the files");
+        return;
+    }
+    rg_WenJianGaiMingJieMianLei& page = *w.Page();
+    for (auto _ : state) {
+        state.PauseTiming();
+        RunStopped(page);
+        state.ResumeTiming();
+        Press(page.UndoButton);
+        state.PauseTiming();
+        if (!page.RenameLog.empty()) {
+            state.SkipWithError("not every rename was undone");
+        }
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(kShownStopAt));
+}
+BENCHMARK(BM_RenameWindowUndo)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     rg_ui::CApplication application(argc, argv);
+    RegisterIconResources();
     rg_ui::seams::ScriptMessageBoxAnswers({});
-    // The "完成" wait after a full success passes at once.
-    SetSleeperForTests([](int) {});
+    // The "完成" wait after a full success passes at once: each of its
+    // sleeps moves the clock on by a second. Otherwise the clock is the real
+    // one, which the progress paints follow.
+    static std::uint64_t skipped = 0;
+    SetSleeperForTests([](int) { skipped += 1000; });
     SetClockForTests([] {
-        static std::uint64_t now = 0;
-        return now += 1000;
+        using namespace std::chrono;
+        return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count()) +
+               skipped;
     });
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     g_fixture.reset();
     g_shown.reset();
+    g_window.reset();
     ResetClockAndSleeperForTests();
     benchmark::Shutdown();
     return 0;

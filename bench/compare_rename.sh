@@ -5,7 +5,9 @@
 # file (the identity stamp the undo checks) for the run, and the same loop
 # newest first, fstatat before each rename, for the undo. Prints each round's
 # figures, ratios (ours / floor; goal <= 1.2) and load average, by the
-# process's CPU time and by wall time.
+# process's CPU time and by wall time. Then the shown main window's undo of a
+# stopped run (8,200 of 20,000 files) beside that run (goal: the undo within
+# 1.5x of its run).
 set -euo pipefail
 . "$(dirname "$0")/compare_common.sh"
 
@@ -86,3 +88,35 @@ ours() {
 echo "rename run and undo, numbering rule, $files files; floor: renameat2 + fstatat at a folder handle"
 ALT_NAMES="ours floor" alternate_rounds "$runs" ours floor "run CPU ms" "undo CPU ms" "run wall ms" "undo wall ms"
 echo "goal: run and undo <= 1.2x the floor (median ratios above)"
+
+# With RG_BEFORE_BUILD (a release build of an earlier version, benches on):
+# the same run and undo there, beside ours.
+if [[ -n "${RG_BEFORE_BUILD:-}" ]]; then
+    before() {
+        TMPDIR="$work" BENCH_RENAME_FILES="$files" "$RG_BEFORE_BUILD/bench/bench_rename" \
+            --benchmark_filter='BM_Rename(Run|Undo)$' --benchmark_min_time=0.01 \
+            --benchmark_format=json >"$work/before.json" 2>/dev/null
+        echo "$(best_of "$work/before.json" BM_RenameRun cpu_time) $(best_of "$work/before.json" BM_RenameUndo cpu_time)" \
+            "$(best_of "$work/before.json" BM_RenameRun) $(best_of "$work/before.json" BM_RenameUndo)"
+    }
+    echo
+    echo "the same beside $RG_BEFORE_BUILD"
+    ALT_NAMES="ours before" alternate_rounds "$runs" ours before "run CPU ms" "undo CPU ms" "run wall ms" "undo wall ms"
+fi
+
+# The shown main window: a run over 20,000 files stopped after 8,200 renames,
+# and the undo of those, wall time, alternating round by round.
+window_run() {
+    TMPDIR="$work" "$build/bench/bench_rename" --benchmark_filter='BM_RenameWindowRunStopped$' \
+        --benchmark_min_time=0.01 --benchmark_repetitions=5 --benchmark_format=json >"$work/window.json" 2>/dev/null
+    best_of "$work/window.json" BM_RenameWindowRunStopped
+}
+window_undo() {
+    TMPDIR="$work" "$build/bench/bench_rename" --benchmark_filter='BM_RenameWindowUndo$' \
+        --benchmark_min_time=0.01 --benchmark_repetitions=5 --benchmark_format=json >"$work/window.json" 2>/dev/null
+    best_of "$work/window.json" BM_RenameWindowUndo
+}
+echo
+echo "shown main window: undo of 8,200 renames beside the stopped run that made them"
+ALT_NAMES="undo run" alternate_rounds "$runs" window_undo window_run "wall ms"
+echo "goal: the undo within 1.5x of its run (median ratio above)"

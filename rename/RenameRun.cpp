@@ -3,6 +3,7 @@
 // rows, so a run can be stopped from its own buttons. RunState and UndoStop
 // carry the stop requests; a run and an undo never start inside each other.
 
+#include "base/Clock.h"
 #include "base/FileSystem.h"
 #include "base/MessagePump.h"
 #include "base/ui/Dialogs.h"
@@ -28,6 +29,45 @@ constexpr std::int32_t kContentReadingVariables = 0x20 | 0xC0 | 0x3F00;
 // The failures a rename's summary lists one by one; a box taller than a
 // screen hides its own button.
 constexpr int kListedFailures = 10;
+
+// A run's button shows its count and bar at every progress step but paints
+// them at most this often: at thousands of rows a second a step comes every
+// few milliseconds, faster than anyone reads it, and each picture costs more
+// than a hundred renames.
+constexpr std::uint64_t kProgressPaintMs = 50;
+
+// Sets a run's progress on its button: the caption `count` in decimal and the
+// bar at `percent`. Painted when `paint`, else kept for the next picture.
+void SetProgress(rg_QiaolunAnNiu1& button, std::int32_t count, std::int32_t percent, bool paint) {
+    button.Progress = percent;
+    CWString caption;
+    caption.AppendInt(count);
+    const std::int32_t drawing = button.DrawingEnabled;
+    if (!paint) {
+        button.DrawingEnabled = 0;
+    }
+    button.SetCaption(caption);
+    button.DrawingEnabled = drawing;
+}
+
+// Whether a progress step paints: the first one does, then one per
+// kProgressPaintMs.
+class ProgressPaintClock {
+public:
+    bool Due() {
+        const std::uint64_t now = TickCount64();
+        if (m_painted && now - m_last < kProgressPaintMs) {
+            return false;
+        }
+        m_painted = true;
+        m_last = now;
+        return true;
+    }
+
+private:
+    bool m_painted = false;
+    std::uint64_t m_last = 0;
+};
 
 void ShowInformation(const CWString& text) {
     rg_ui::ShowMessageBox(nullptr, text, CWString::Const(kInfoCaption), MB_OK | MB_ICONINFORMATION);
@@ -107,7 +147,8 @@ void rg_WenJianGaiMingJieMianLei::ShowProblemHint(const CWString& problem) {
 
 CWString rg_WenJianGaiMingJieMianLei::RenameLogText() const {
     CWString text;
-    for (const RenameLogRecord& record : RenameLog) {
+    for (std::size_t i = 0; i < RenameLog.size(); ++i) {
+        const RenameLogRecords::Record record = RenameLog[i];
         text.AppendInt(record.Row);
         text += u"\r\n";
         text += record.Folder;
@@ -188,8 +229,11 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
     ShowProblemHint(CWString());
     if (preview == 0) {
         RenameLog.clear();
-        RenameLog.reserve(static_cast<std::size_t>(total));
+        // Room for names of usual length; longer ones grow the block.
+        RenameLog.reserve(static_cast<std::size_t>(total), static_cast<std::size_t>(total) * 64);
     }
+    ProgressPaintClock progressPaint;
+    CMemBlock nameBytes; // the row's name as the grid holds it
 
     grid.PreviewColumn = -1;
     grid.PreviewTexts.RowCount = total;
@@ -232,11 +276,8 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
                     reached = k;
                     break; // stopped while the messages ran: this row stays as it is
                 }
-                // The caption change repaints the button, progress included.
-                button.Progress = static_cast<std::int32_t>(static_cast<double>(k + 1) / total * 100);
-                CWString caption;
-                caption.AppendInt(k + 1);
-                button.SetCaption(caption);
+                SetProgress(button, k + 1, static_cast<std::int32_t>(static_cast<double>(k + 1) / total * 100),
+                            progressPaint.Due());
             }
         }
         const std::int32_t r = selectedOnly ? selection[static_cast<std::size_t>(k)] : k;
@@ -248,7 +289,9 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
             }
             continue;
         }
-        SetRecordName(Record, grid.GetCellText(r, 0));
+        grid.GetCellText(r, 0, &nameBytes);
+        SetRecordName(Record, std::u16string_view(reinterpret_cast<const char16_t*>(nameBytes.GetData()),
+                                                  static_cast<std::size_t>(nameBytes.GetSize()) / 2));
         // Rows of one folder follow each other: its path is built once.
         if (!grid.CellTextEquals(r, lastColumn, folderCell.View())) {
             folderCell = grid.GetCellText(r, lastColumn);
@@ -298,8 +341,7 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
         }
         ++successes;
         grid.SetCellText(r, 0, newName);
-        // The record's names are made afresh for the next row: the log takes them.
-        RenameLog.push_back({r, Record.FolderPath, std::move(Record.NameStem), std::move(Record.OriginalName), stamp});
+        RenameLog.Add(r, Record.FolderPath.View(), newName.View(), Record.OriginalName.View(), stamp);
     }
 
     RunState = 0;
@@ -388,10 +430,11 @@ void rg_WenJianGaiMingJieMianLei::RunUndo() {
     grid.PreviewColumn = -1;
     UndoButton.SetCaption(CWString::Const(u"停止"));
 
-    const std::vector<RenameLogRecord> log = std::move(RenameLog);
-    RenameLog.clear();
+    // The log is read from here; RenameLog takes the records kept, or the room back.
+    RenameLogRecords log;
+    log.swap(RenameLog);
     const std::int32_t records = static_cast<std::int32_t>(log.size());
-    std::vector<RenameLogRecord> kept; // newest first; turned to log order at the end
+    std::vector<std::size_t> kept; // newest first; turned to log order at the end
     std::int32_t undone = 0;
     std::int32_t missing = 0;
     std::int32_t remaining = 0;
@@ -402,13 +445,21 @@ void rg_WenJianGaiMingJieMianLei::RunUndo() {
     // another folder by now.
     std::vector<CWString> actedFolders;
     std::set<std::u16string_view> seenFolders;
+    // Records of one folder that follow each other share its text.
+    std::u16string_view lastFolder;
+    bool anyFolder = false;
+    ProgressPaintClock progressPaint;
+    CWString oldName; // one buffer for the names the rows take back
     // Newest record first: a run that renamed b to c and then a to b is only
     // undone in one pass the other way round.
     for (std::int32_t k = 0; k < records; ++k) {
-        const RenameLogRecord& record = log[static_cast<std::size_t>(records - 1 - k)];
+        const std::size_t index = static_cast<std::size_t>(records - 1 - k);
+        const RenameLogRecords::Record record = log[index];
         if (k % 100 == 0) {
             UndoButton.Progress = static_cast<std::int32_t>(static_cast<double>(k + 1) / records * 100);
-            UndoButton.Redraw();
+            if (progressPaint.Due()) {
+                UndoButton.Redraw();
+            }
             PumpMessages();
             if (alive.expired()) {
                 return;
@@ -418,43 +469,58 @@ void rg_WenJianGaiMingJieMianLei::RunUndo() {
             if (remaining == 0) {
                 remaining = records - k;
             }
-            kept.push_back(record);
+            kept.push_back(index);
             continue;
         }
-        if (!folder.IsOpen() || folder.Path() != record.Folder) {
-            folder.Open(record.Folder);
-        }
-        if (seenFolders.insert(record.Folder.View()).second) {
-            actedFolders.push_back(record.Folder);
+        if (!anyFolder || record.Folder.data() != lastFolder.data() || record.Folder.size() != lastFolder.size()) {
+            anyFolder = true;
+            lastFolder = record.Folder;
+            if (!folder.IsOpen() || folder.Path() != record.Folder) {
+                folder.Open(CWString(record.Folder));
+            }
+            if (seenFolders.insert(record.Folder).second) {
+                actedFolders.push_back(CWString(record.Folder));
+            }
         }
         FileStamp now;
-        const FileResult found = folder.Stamp(record.NewName.View(), now);
+        const FileResult found = folder.Stamp(record.NewName, now);
         if (found.status == FileStatus::NotFound) {
             ++missing;
             continue;
         }
         // Only the file this run renamed goes back, never one put there since.
         const bool same = found.Ok() && (record.Stamp == FileStamp{} || folder.IsSameFile(record.Stamp, now));
-        if (!same || !folder.Rename(record.NewName.View(), record.OldName.View()).Ok()) {
-            kept.push_back(record);
+        if (!same || !folder.Rename(record.NewName, record.OldName).Ok()) {
+            kept.push_back(index);
             continue;
         }
         ++undone;
         // Only a row that still shows this very file takes the old name back.
         const int lastColumn = grid.GetColumnCount() - 1;
-        const std::u16string_view folderView = record.Folder.View(); // ends with its separator
-        if (grid.CellTextEquals(record.Row, 0, record.NewName.View()) && lastColumn >= 0 &&
+        const std::u16string_view folderView = record.Folder; // ends with its separator
+        if (grid.CellTextEquals(record.Row, 0, record.NewName) && lastColumn >= 0 &&
             (grid.CellTextEquals(record.Row, lastColumn, folderView.substr(0, folderView.size() - 1)) ||
              grid.CellTextEquals(record.Row, lastColumn, folderView))) {
-            grid.SetCellText(record.Row, 0, record.OldName);
+            oldName = record.OldName;
+            grid.SetCellText(record.Row, 0, oldName);
         }
     }
-    std::reverse(kept.begin(), kept.end());
     UndoButton.Progress = 0;
     UndoButton.Redraw();
     grid.AutoRepaint = 1;
     grid.PaintRows(-1, -1, 0, 0, 0, 0);
     UndoButton.SetCaption(CWString::Const(u"撤销"));
+    if (kept.empty()) {
+        // Every record went back or its file is gone: the next run reuses the room.
+        log.clear();
+        RenameLog.swap(log);
+    } else {
+        // Failed and unreached records, in log order, for a later undo.
+        RenameLog.reserve(kept.size());
+        for (auto i = kept.rbegin(); i != kept.rend(); ++i) {
+            RenameLog.Add(log[*i]);
+        }
+    }
 
     CWString text;
     if (undone == records) {
@@ -462,9 +528,6 @@ void rg_WenJianGaiMingJieMianLei::RunUndo() {
         text.AppendInt(records);
         text += u" 个改名）";
     } else {
-        if (undone + missing != records) {
-            RenameLog = std::move(kept);
-        }
         text = CWString(u"总共有 ");
         text.AppendInt(records);
         text += u" 个文件要撤销改名，成功了 ";

@@ -20,19 +20,43 @@ std::int64_t WrappingMultiply(std::int64_t a, std::int64_t b) {
     return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(b));
 }
 
-CWString PaddedDigits(const NumberingRuleSettings& settings, std::int32_t rowCount) {
-    const CWString digits = Int64ToText(settings.Counter);
-    if (settings.ZeroPadIndex == ZeroPadNone) {
-        return digits;
+// Appends the counter in decimal, zero padded; no allocation once `out` has
+// room, as a run writes one number per row.
+void AppendPaddedDigits(const NumberingRuleSettings& settings, std::int32_t rowCount, CWString& out) {
+    if (settings.ZeroPadIndex != ZeroPadNone) {
+        const std::int64_t last =
+            WrappingAdd(WrappingAdd(settings.StartNumber, WrappingMultiply(rowCount, settings.Step)), -1);
+        std::int32_t width = DecimalDigitCount(last);
+        if (settings.ZeroPadIndex != ZeroPadAuto) {
+            width = std::max(width, settings.ZeroPadIndex);
+        }
+        for (std::int32_t zeros = width - DecimalDigitCount(settings.Counter); zeros > 0; --zeros) {
+            out += u'0';
+        }
     }
-    const std::int64_t last =
-        WrappingAdd(WrappingAdd(settings.StartNumber, WrappingMultiply(rowCount, settings.Step)), -1);
-    std::int32_t width = DecimalDigitCount(last);
-    if (settings.ZeroPadIndex != ZeroPadAuto) {
-        width = std::max(width, settings.ZeroPadIndex);
+    out.AppendInt(settings.Counter);
+}
+
+// NumberText: the number as FormatNumber gives it with the separator on the
+// side the position says, written in place.
+void WriteNumberText(NumberingRuleSettings& settings, std::int32_t rowCount) {
+    CWString& out = settings.NumberText;
+    const bool separatorFirst = settings.Position == NumberOnRight && !settings.Separator.IsEmpty();
+    if (settings.NumberType == NumberAsDigits) {
+        out.Empty();
+        if (separatorFirst) {
+            out += settings.Separator;
+        }
+        AppendPaddedDigits(settings, rowCount, out);
+    } else {
+        out = FormatNumber(settings, rowCount);
+        if (separatorFirst) {
+            out.Insert(0, settings.Separator.View());
+        }
     }
-    const std::int32_t zeros = width - DecimalDigitCount(settings.Counter);
-    return zeros > 0 ? CWString::Repeat(u'0', zeros) + digits.View() : digits;
+    if (settings.Position == NumberOnLeft && !settings.Separator.IsEmpty()) {
+        out += settings.Separator;
+    }
 }
 
 } // namespace
@@ -55,8 +79,11 @@ void PrepareNumberingRule(NumberingRuleSettings& settings, const NumberingRuleIn
 
 CWString FormatNumber(const NumberingRuleSettings& settings, std::int32_t rowCount) {
     switch (settings.NumberType) {
-    case NumberAsDigits:
-        return PaddedDigits(settings, rowCount);
+    case NumberAsDigits: {
+        CWString digits;
+        AppendPaddedDigits(settings, rowCount, digits);
+        return digits;
+    }
     case NumberAsLowerLetters:
     case NumberAsUpperLetters:
         return NumberToLetters(settings.Counter, settings.NumberType == NumberAsUpperLetters);
@@ -76,14 +103,7 @@ std::int32_t ApplyNumberingRule(NumberingRuleSettings& settings, rg_WenJianGaiMi
             record.PreviousFolder = record.FolderPath;
             settings.Counter = settings.StartNumber;
         }
-        settings.NumberText = FormatNumber(settings, record.RowCount);
-        if (!settings.Separator.IsEmpty()) {
-            if (settings.Position == NumberOnLeft) {
-                settings.NumberText += settings.Separator;
-            } else if (settings.Position == NumberOnRight) {
-                settings.NumberText = settings.Separator + settings.NumberText.View();
-            }
-        }
+        WriteNumberText(settings, record.RowCount);
     }
     if (!settings.TemplateIsFileName) {
         record.NameStem = settings.Template;

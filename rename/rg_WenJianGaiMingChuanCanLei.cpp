@@ -59,14 +59,17 @@ CWString rg_WenJianGaiMingChuanCanLei::DumpToText() const {
     return text;
 }
 
-void SetRecordName(rg_WenJianGaiMingChuanCanLei& record, const CWString& name) {
+void SetRecordName(rg_WenJianGaiMingChuanCanLei& record, std::u16string_view name) {
+    // Written into the fields' own buffers: a run fills the record for every
+    // row. The pieces come from OriginalName, which `name` may have pointed into.
     record.OriginalName = name;
-    const int dot = name.ReverseFind(u'.');
-    if (dot < 0) {
-        record.NameStem = name;
-        record.Extension = CWString();
+    const std::u16string_view whole = record.OriginalName.View();
+    const std::size_t dot = whole.rfind(u'.');
+    if (dot == std::u16string_view::npos) {
+        record.NameStem = whole;
+        record.Extension.Empty();
     } else {
-        record.NameStem = name.Left(dot);
-        record.Extension = name.Mid(dot + 1);
+        record.NameStem = whole.substr(0, dot);
+        record.Extension = whole.substr(dot + 1);
     }
 }

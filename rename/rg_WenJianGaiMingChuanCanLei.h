@@ -6,6 +6,7 @@
 #include "base/CWString.h"
 
 #include <cstdint>
+#include <string_view>
 
 class rg_WenJianGaiMingChuanCanLei : public CBaseObject {
     RG_OBJECT(rg_WenJianGaiMingChuanCanLei, CBaseObject, u"rg_tarsk_app::rg_WenJianGaiMingChuanCanLei")
@@ -38,4 +39,4 @@ inline constexpr std::int32_t kRowCannotBeNamed = 1;
 
 // Fills OriginalName, NameStem and Extension from a row's name: the name is
 // split at its last "."; without one the stem is the whole name.
-void SetRecordName(rg_WenJianGaiMingChuanCanLei& record, const CWString& name);
+void SetRecordName(rg_WenJianGaiMingChuanCanLei& record, std::u16string_view name);

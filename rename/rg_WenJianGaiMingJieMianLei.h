@@ -15,6 +15,7 @@
 #include "controls/rg_QiaolunAnNiu1.h"
 #include "controls/rg_QiaolunXuanZhongKuang1.h"
 #include "controls/rg_QiaolunZuGeKuang1.h"
+#include "rename/RenameLog.h"
 #include "rename/RenameRules.h"
 #include "rename/RulePanelHost.h"
 #include "rename/rg_QiaolunJieMianDouXieLei.h"
@@ -25,16 +26,6 @@
 #include <vector>
 
 class rg_QiaolunChaoLieKuang1;
-
-// One successful rename of a rename run.
-struct RenameLogRecord {
-    std::int32_t Row = 0; // the grid row at the time of the rename
-    CWString Folder;      // with its trailing separator
-    CWString NewName;
-    CWString OldName;
-    FileStamp Stamp; // the renamed file, so the undo never moves another one
-    friend bool operator==(const RenameLogRecord&, const RenameLogRecord&) = default;
-};
 
 class rg_WenJianGaiMingJieMianLei : public rg_ZuJianBuJuQi, public RulePanelHost {
     RG_OBJECT(rg_WenJianGaiMingJieMianLei, rg_ZuJianBuJuQi, u"rg_tarsk_app::rg_WenJianGaiMingJieMianLei")
@@ -100,7 +91,7 @@ public:
     rg_QiaolunZuGeKuang1 ExtensionBox;            // "扩展名"
     rg_QiaolunZuGeKuang1 FunctionBox;             // "改名功能"
     // Kept as records rather than text: a name may itself hold a line break.
-    std::vector<RenameLogRecord> RenameLog;
+    RenameLogRecords RenameLog;
     std::int32_t UndoStop = 0;
     std::int32_t RunState = 0; // 0 idle, 1 running, 2 stop requested
     CWString ExtensionOption;

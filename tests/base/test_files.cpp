@@ -118,10 +118,15 @@ TEST(FileNameCodec, RoundTripsEveryNameOnDisk) {
         {"above U+10FFFF", "\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},
         {"empty", "", u""},
     };
+    // The buffer form is fed the rows one after another, each into what the
+    // one before left, longer or shorter.
+    std::string reused = "a name longer than any row below";
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         EXPECT_EQ(NativeToPath(row.bytes), CWString(row.text));
         EXPECT_EQ(PathToNative(row.text), row.bytes);
+        PathToNative(row.text, reused);
+        EXPECT_EQ(reused, row.bytes);
     }
 }
 

@@ -2,6 +2,7 @@
 // previews, renames of all or selected rows, the extension option, failures
 // that must never touch a file, case-only and undecodable names, and the
 // undo with its stop.
+#include "base/Clock.h"
 #include "base/FileNameCodec.h"
 #include "base/FileSystem.h"
 #include "base/MessagePump.h"
@@ -30,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -692,6 +694,62 @@ TEST_F(RenamePage, ASecondPressStopsTheRenameAndLivePreviewsWaitTheirTurn) {
     EXPECT_EQ(page.RunState, 0);
     EXPECT_EQ(grid.PreviewColumn, 0) << "the preview asked for during the run follows it";
     EXPECT_EQ(grid.PreviewTexts.GetRow(0), CWString(u"f0_s_s.txt"));
+}
+
+// Pixels that differ between two pictures of one size.
+int DifferingPixels(const rg_WeiTuDuiXiangLei& a, const rg_WeiTuDuiXiangLei& b) {
+    int differing = 0;
+    for (int y = 0; y < std::min(a.GetHeight(), b.GetHeight()); ++y) {
+        for (int x = 0; x < std::min(a.GetWidth(), b.GetWidth()); ++x) {
+            differing += a.GetPixelColour(x, y) != b.GetPixelColour(x, y);
+        }
+    }
+    return differing;
+}
+
+TEST_F(RenamePage, TheRunCountsEveryStepAndPaintsItsButtonByTime) {
+    AddRows(30); // a progress step of 3 rows
+    rule->apply = [](rg_WenJianGaiMingChuanCanLei& record) { record.NameStem += u"_p"; };
+    std::uint64_t now = 1000;
+    SetClockForTests([&] { return now; });
+    SetSleeperForTests([&](int ms) { now += static_cast<std::uint64_t>(std::max(ms, 1)); });
+    rg_QiaolunAnNiu1& button = page.RenameButton;
+    // What the button says and shows at each pump, by its caption then.
+    std::map<std::u16string, rg_WeiTuDuiXiangLei> shown;
+    SetMessagePumpForTests([&] {
+        const CWString caption = button.GetCaption();
+        shown.emplace(caption.ToU16(), rg_ui::GrabWindowImage(button));
+        if (caption == u"4") {
+            now += 50; // the next step comes 50 ms later
+        }
+    });
+    const std::intptr_t at = MakeLParam(button.GetClientWidth() / 2, button.GetClientHeight() / 2);
+    button.DisplayPainter.SendMessage(WM_MOUSEMOVE, 0, at);
+    button.DisplayPainter.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    button.DisplayPainter.SendMessage(WM_LBUTTONUP, 0, at);
+    SetMessagePumpForTests({});
+    ResetClockAndSleeperForTests();
+    EXPECT_EQ(page.RenameLog.size(), 30u);
+    EXPECT_EQ(FilesOnDisk().count("f29_p.txt"), 1u);
+
+    // Rows 1, 4 and 7 were counted at their steps; the step of row 4 came
+    // within 50 ms of the first picture and was not painted, the one of row 7 was.
+    ASSERT_EQ(shown.count(u"1"), 1u);
+    ASSERT_EQ(shown.count(u"4"), 1u);
+    ASSERT_EQ(shown.count(u"7"), 1u);
+#ifdef RG_ARTIFACT_DIR
+    fs::create_directories(RG_ARTIFACT_DIR);
+    for (const char16_t* count : {u"1", u"4", u"7"}) {
+        const std::vector<std::uint8_t> png = shown.at(count).ToPng();
+        std::ofstream(std::string(RG_ARTIFACT_DIR) + "/rename_progress_" + CWString(count).ToUtf8() + ".png",
+                      std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
+#endif
+    EXPECT_EQ(DifferingPixels(shown.at(u"4"), shown.at(u"1")), 0) << "painted again within 50 ms";
+    EXPECT_GT(DifferingPixels(shown.at(u"7"), shown.at(u"1")), 0) << "not painted after 50 ms";
+    EXPECT_EQ(button.GetCaption(), CWString(u"改名"));
+    EXPECT_EQ(button.Progress, 0);
 }
 
 TEST_F(RenamePage, AnEditDuringALivePreviewIsPreviewedToo) {
