@@ -11,6 +11,8 @@
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "rename/RulePanelFactory.h"
 
+#include <utility>
+
 namespace {
 
 constexpr char16_t kPageFont[] = u"微软雅黑, 15, 0, 0, 0, 0, 0";
@@ -277,8 +279,17 @@ void rg_WenJianGaiMingJieMianLei::LivePreview() {
     const std::weak_ptr<int> alive = m_alive;
     do {
         m_livePreviewPending = false;
+        m_liveRunning = true;
         RunRename(1, 100);
-    } while (!alive.expired() && m_livePreviewPending && RunState == 0 && !m_undoRunning);
+        if (alive.expired()) {
+            return;
+        }
+        m_liveRunning = false;
+    } while (m_livePreviewPending && RunState == 0 && !m_undoRunning);
+    if (m_pressAfterLivePreview >= 0 && RunState == 0 && !m_undoRunning) {
+        const std::int32_t pressed = std::exchange(m_pressAfterLivePreview, -1);
+        OnRunButton(pressed == 0 ? RenameButton : PreviewButton, pressed);
+    }
 }
 
 void rg_WenJianGaiMingJieMianLei::ReadWritePageSettings(std::int32_t mode) {
@@ -316,6 +327,12 @@ void rg_WenJianGaiMingJieMianLei::UndoRename(CBaseObject* sender) {
 }
 
 void rg_WenJianGaiMingJieMianLei::OnRunButton(rg_QiaolunAnNiu1& button, std::int32_t preview) {
+    if (m_liveRunning) {
+        // The live preview is no run the user started, and a press is no
+        // stop of it: the press waits for its few rows, then does its work.
+        m_pressAfterLivePreview = preview;
+        return;
+    }
     if (MainWindowPointer) {
         SetTitleHint(CWString());
     }

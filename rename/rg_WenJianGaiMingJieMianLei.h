@@ -123,6 +123,9 @@ private:
     bool m_problemHintShown = false;
     // A live preview was asked for while a run or the undo worked.
     bool m_livePreviewPending = false;
+    bool m_liveRunning = false;
+    // "改名" (0) or "预览" (1) pressed while a live preview worked; -1 none.
+    std::int32_t m_pressAfterLivePreview = -1;
     bool m_bindingSettings = false;
     // Expires when the page goes: a run that pumped messages looks at it
     // before touching the page again.

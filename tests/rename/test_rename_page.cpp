@@ -770,6 +770,40 @@ TEST_F(RenamePage, AnEditDuringALivePreviewIsPreviewedToo) {
     EXPECT_EQ(page.RunState, 0);
 }
 
+TEST_F(RenamePage, ARunPressedDuringALivePreviewRunsOnceThePreviewEnds) {
+    // A press of "改名" or "预览" that arrives with the messages a live
+    // preview processes (just after a read, say) is done when it ends.
+    for (const int pressed : {0, 1}) {
+        SCOPED_TRACE(pressed);
+        grid.ClearRows();
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            fs::remove(entry.path());
+        }
+        AddRows(3);
+        rule->apply = [](rg_WenJianGaiMingChuanCanLei& record) { record.NameStem += u"_p"; };
+        bool pressedOnce = false;
+        SetMessagePumpForTests([&] {
+            if (!pressedOnce && page.RunState == 1) {
+                pressedOnce = true;
+                Press(pressed == 0 ? page.RenameButton : page.PreviewButton);
+            }
+        });
+        page.LivePreview();
+        SetMessagePumpForTests({});
+        ASSERT_TRUE(pressedOnce);
+        EXPECT_EQ(page.RunState, 0);
+        TakeMessages();
+        if (pressed == 0) {
+            EXPECT_EQ(page.RenameLog.size(), 3u) << "the rename was dropped";
+            EXPECT_EQ(FilesOnDisk().count("f2_p.txt"), 1u);
+        } else {
+            EXPECT_EQ(FilesOnDisk().count("f2.txt"), 1u) << "a preview renames nothing";
+            EXPECT_EQ(grid.PreviewTexts.GetRow(2), CWString(u"f2_p.txt"));
+            EXPECT_EQ(page.PreviewButton.NormalFill, 0xFF000000u) << "the button shows idle again";
+        }
+    }
+}
+
 TEST_F(RenamePage, FunctionChoiceAndFallbackToNumbering) {
     struct Row {
         const char* name;
