@@ -1,7 +1,9 @@
 #include "base/ui/detail/WindowBridge.h"
 
 #include "base/FileNameCodec.h"
+#include "base/ui/CWinForm.h"
 #include "base/ui/detail/KeyMap.h"
+#include "base/ui/detail/TabChain.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -112,6 +114,28 @@ void NativeWindow::paintEvent(QPaintEvent* event) {
             p.drawRect(rect().adjusted(1, 1, -2, -2));
         }
     }
+}
+
+bool NativeWindow::focusNextPrevChild(bool next) {
+    if (isWindow()) {
+        if (auto* form = dynamic_cast<CWinForm*>(ControlAccess::ControlOfWidget(this))) {
+            std::vector<CWinControl*> controls;
+            if (form->GetTabOrder(controls)) {
+                std::vector<QWidget*> order;
+                order.reserve(controls.size());
+                for (const CWinControl* control : controls) {
+                    if (QWidget* w = control ? ControlAccess::Widget(*control) : nullptr) {
+                        order.push_back(w);
+                    }
+                }
+                if (QWidget* stop = NextTabStop(this, focusWidget(), order, next)) {
+                    stop->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                }
+                return true;
+            }
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 WindowBridge::WindowBridge(CWinControl* control, QWidget* widget)
