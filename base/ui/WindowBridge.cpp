@@ -1,6 +1,7 @@
 #include "base/ui/detail/WindowBridge.h"
 
 #include "base/FileNameCodec.h"
+#include "base/InputState.h"
 #include "base/ui/CWinForm.h"
 #include "base/ui/detail/KeyMap.h"
 #include "base/ui/detail/TabChain.h"
@@ -18,6 +19,7 @@
 #include <QWheelEvent>
 
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace rg_ui::detail {
@@ -117,6 +119,13 @@ void NativeWindow::paintEvent(QPaintEvent* event) {
 }
 
 bool NativeWindow::focusNextPrevChild(bool next) {
+    // A Tab press moves the focus: the control that receives it sees Tab
+    // down (its keyboard focus mark), even if the control that loses it
+    // pumps messages and so lets the key's release in first.
+    std::optional<rg_ui::detail::KeyHeldDown> tab;
+    if (rg_ui::IsKeyDown(VK_TAB) != 0) {
+        tab.emplace(VK_TAB);
+    }
     if (isWindow()) {
         if (auto* form = dynamic_cast<CWinForm*>(ControlAccess::ControlOfWidget(this))) {
             std::vector<CWinControl*> controls;
