@@ -4,6 +4,8 @@
 // filter switched on, and with the rename page before and after its rule
 // panel changed) and comes back round.
 #include "base/ui/InputState.h"
+#include "base/ui/Shell.h"
+#include "base/ui/WinDefs.h"
 #include "base/ui/detail/WindowBridge.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
@@ -255,6 +257,62 @@ TEST_F(TabOrderTest, RenamePageFollowsTheListAndItsShownPanel) {
     ExpectRound(
         "过滤器",
         Join({{"遍历"}, ListButtons(), replace, bar, BannerStops(), {"路径框", "读入", "目录树", "类型", "过滤器"}}));
+}
+
+// Tab down while each press moves the focus, as a keyboard does: every
+// stop that takes the focus shows it (its dotted mark) where it stands; a
+// filter group's stop marks its head. List-only combo boxes draw no mark of
+// their own yet, and the edit boxes show a caret.
+TEST_F(TabOrderTest, EachStopShowsTheFocus) {
+    int tabDown = 0;
+    rg_ui::SetKeyStateForTests([&tabDown](int key) { return key == VK_TAB ? tabDown : 0; });
+    struct Restore {
+        ~Restore() { rg_ui::SetKeyStateForTests({}); }
+    } restore;
+    const std::vector<std::string> unmarked = {"遍历", "类型", "过滤器", "时间筛选/比较"};
+    QWidget* top = ControlAccess::Widget(*window);
+    for (const bool filterMode : {false, true}) {
+        SCOPED_TRACE(filterMode ? "filter mode" : "directory mode");
+        if (filterMode) {
+            Click(window->Banner.ToolButtons[4]); // "筛选面板"
+        }
+        Click(window->PatternCombo);
+        QWidget* start = QApplication::focusWidget();
+        ASSERT_NE(start, nullptr);
+        std::vector<std::string> shown;
+        for (int i = 0; i < 80; ++i) {
+            const rg_WeiTuDuiXiangLei before = rg_ui::GrabWindowImage(*window);
+            tabDown = 1;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            tabDown = 0;
+            PumpMessages();
+            QWidget* now = QApplication::focusWidget();
+            ASSERT_NE(now, nullptr);
+            if (now == start) {
+                break;
+            }
+            const std::string name = NameOf(now);
+            if (std::find(unmarked.begin(), unmarked.end(), name) != unmarked.end()) {
+                continue;
+            }
+            // A group's stop is the line under its page; its head shows the mark.
+            const QWidget* area = now->height() <= 1 ? now->parentWidget() : now;
+            const QRect place(area->mapTo(top, QPoint(0, 0)), area->size());
+            const rg_WeiTuDuiXiangLei after = rg_ui::GrabWindowImage(*window);
+            const double ratio = static_cast<double>(after.GetWidth()) / top->width();
+            int changed = 0;
+            for (int y = static_cast<int>(place.top() * ratio);
+                 y < std::min(after.GetHeight(), static_cast<int>((place.bottom() + 1) * ratio)); ++y) {
+                for (int x = static_cast<int>(place.left() * ratio);
+                     x < std::min(after.GetWidth(), static_cast<int>((place.right() + 1) * ratio)); ++x) {
+                    changed += after.GetPixelColour(x, y) != before.GetPixelColour(x, y) ? 1 : 0;
+                }
+            }
+            EXPECT_GT(changed, 0) << name << " took the focus and showed nothing";
+            shown.push_back(name);
+        }
+        EXPECT_GT(shown.size(), 15u);
+    }
 }
 
 } // namespace
