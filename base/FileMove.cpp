@@ -189,6 +189,15 @@ void KeepModeAndTimes(int out, const struct stat& st) {
     futimens(out, times);
 }
 
+// Makes the folder `name` in `dir` (failing when the name is taken: a folder
+// made meanwhile is never merged into) and opens it; -errno on failure.
+int MakeFolderAndOpen(int dir, const char* name) {
+    if (mkdirat(dir, name, 0700) != 0)
+        return -errno;
+    const int fd = openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return fd < 0 ? -errno : fd;
+}
+
 // Copies the regular file `in` into a new file at dirFd/name (which must not exist).
 int CopyRegularInto(int in, const struct stat& st, int dirFd, const char* name) {
     const int out = openat(dirFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -267,16 +276,10 @@ int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName,
     const int in = openat(srcDir, srcName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0)
         return errno;
-    if (mkdirat(dstDir, dstName, 0700) != 0) {
-        const int error = errno;
-        close(in);
-        return error;
-    }
-    const int out = openat(dstDir, dstName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int out = MakeFolderAndOpen(dstDir, dstName);
     if (out < 0) {
-        const int error = errno;
         close(in);
-        return error;
+        return -out;
     }
     const int error = CopyFolderContents(in, out, keepGoing, skip);
     if (!error || keepGoing)
@@ -575,16 +578,10 @@ int CopyNoReplaceAt(const std::string& from, int dstDir, const char* dstName, co
         // The folder is claimed by making it: one made by anyone else
         // meanwhile is never merged into.
         BeforeClaim(shownTarget);
-        if (mkdirat(dstDir, dstName, 0700) != 0) {
-            const int error = errno;
-            close(in);
-            return error;
-        }
-        const int out = openat(dstDir, dstName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int out = MakeFolderAndOpen(dstDir, dstName);
         if (out < 0) {
-            const int error = errno;
             close(in);
-            return error;
+            return -out;
         }
         struct stat made {};
         fstat(out, &made);

@@ -27,21 +27,38 @@ Display* X() {
 }
 
 unsigned long CardinalProperty(Window window, const char* name) {
-    Atom type = None;
+    const std::vector<unsigned long> values = PropertyValues(window, name, XA_CARDINAL);
+    return values.size() == 1 ? values[0] : 0;
+}
+
+void Xdotool(const QStringList& arguments) {
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    tool.waitForFinished(10000);
+}
+
+} // namespace
+
+Display* Connection() {
+    return X();
+}
+
+std::vector<unsigned long> PropertyValues(unsigned long window, const char* name, unsigned long type) {
+    Atom actual = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    unsigned long value = 0;
-    if (XGetWindowProperty(X(), window, XInternAtom(X(), name, False), 0, 1, False, XA_CARDINAL, &type, &format, &count,
+    std::vector<unsigned long> values;
+    if (XGetWindowProperty(X(), window, XInternAtom(X(), name, False), 0, 1024, False, type, &actual, &format, &count,
                            &after, &data) == Success &&
-        data && count == 1 && format == 32)
-        value = *reinterpret_cast<unsigned long*>(data);
+        data && format == 32)
+        values.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
     if (data)
         XFree(data);
-    return value;
+    return values;
 }
 
-std::string Title(Window window) {
+std::string WindowTitle(unsigned long window) {
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
@@ -55,14 +72,6 @@ std::string Title(Window window) {
         XFree(data);
     return title;
 }
-
-void Xdotool(const QStringList& arguments) {
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    tool.waitForFinished(10000);
-}
-
-} // namespace
 
 Program::~Program() {
     Kill();
@@ -169,7 +178,7 @@ std::vector<TopWindow> WindowsOf(qint64 pid) {
         if (static_cast<qint64>(CardinalProperty(children[i], "_NET_WM_PID")) != pid)
             continue;
         found.push_back(
-            {children[i], {attributes.x, attributes.y, attributes.width, attributes.height}, Title(children[i])});
+            {children[i], {attributes.x, attributes.y, attributes.width, attributes.height}, WindowTitle(children[i])});
     }
     if (children)
         XFree(children);

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+struct _XDisplay; // Xlib's Display
+
 namespace road {
 
 struct Rect {
@@ -50,6 +52,14 @@ public:
 private:
     QProcess m_process;
 };
+
+// The driver's own X connection (Xlib's Display), apart from Qt's.
+::_XDisplay* Connection();
+// The 32-bit values of a window property of Xlib type `type` (XA_CARDINAL,
+// XA_WINDOW...); empty when the window has none.
+std::vector<unsigned long> PropertyValues(unsigned long window, const char* name, unsigned long type);
+// A window's _NET_WM_NAME (UTF-8); empty when it has none.
+std::string WindowTitle(unsigned long window);
 
 // The program's viewable top-level windows, in stacking order.
 std::vector<TopWindow> WindowsOf(qint64 pid);

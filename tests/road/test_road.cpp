@@ -31,7 +31,7 @@
 #include "rename/RenameRules.h"
 #include "rename/rg_WenJianGaiMingBianHaoLei.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
-#include "tests/road/RoadDriver.h"
+#include "tests/road/RoadProbe.h"
 #include "tests/support/TestFiles.h"
 #include "tools/rg_WenJianGuiLeiChuangKouLei.h"
 #include "tools/rg_WenJianTongJiChuangKouLei.h"
@@ -53,6 +53,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using road::Rect;
+using road::CopiedAfter;
+using road::FolderFiles;
+using road::InWindow;
+using road::TypeIntoEdit;
 
 // The driver's own windows (the unshown copies) stay off the X server: only
 // the program's windows are there to be seen, pressed and read back.
@@ -61,8 +65,8 @@ const bool g_driverOffscreen = [] {
     return true;
 }();
 
-constexpr int kStartMs = 60000; // a sanitizer build starts slowly on a busy machine
-constexpr int kWaitMs = 45000;
+using road::kStartMs;
+using road::kWaitMs;
 
 // What the statistics window shows for each folder of a tree, from the disk:
 // its own files and sub-folders, then the files and sub-folders of all its
@@ -99,27 +103,6 @@ std::map<std::string, std::string> CountsOnDisk(const fs::path& root) {
     return rows;
 }
 
-// The files directly in a folder: name -> bytes.
-std::map<std::string, std::string> FolderFiles(const fs::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (!entry.is_regular_file())
-            continue;
-        files[entry.path().filename().string()] = ReadBytes(entry.path());
-    }
-    return files;
-}
-
-// A control's rectangle in its top-level window's client pixels.
-Rect InWindow(const CWinControl& control) {
-    Rect r{0, 0, control.GetWidth(), control.GetHeight()};
-    for (const CWinControl* c = &control; c && c->IsChildWindow(); c = c->GetParentControl()) {
-        r.x += c->GetLeft();
-        r.y += c->GetTop();
-    }
-    return r;
-}
-
 std::string Utf8(const CWString& text) {
     return text.ToUtf8();
 }
@@ -127,49 +110,12 @@ std::string Utf8(const CWString& text) {
 // Driving the program's controls. A window's place on the screen is passed
 // in; the probe tells where its controls are.
 
-// Presses `keys` until the clipboard holds `want` (the program may copy after
-// the first look) or the deadline passed; the last text seen.
-std::string CopiedAfter(const std::string& keys, const std::string& want, int timeoutMs = kWaitMs) {
-    std::string text;
-    WaitWithMessagesUntil(
-        [&] {
-            road::Key(keys);
-            text = road::ClipboardText(2000);
-            return text == want;
-        },
-        timeoutMs);
-    return text;
-}
-
 // An edit box's text as its own copy gives it ("ctrl+a", "ctrl+c").
 std::string CopyOfEdit(const Rect& frame, const CWinControl& edit, const std::string& want) {
     const Rect r = InWindow(edit);
     road::Click(frame.x + r.CentreX(), frame.y + r.CentreY());
     road::Key("ctrl+a");
     return CopiedAfter("ctrl+c", want);
-}
-
-// Replaces an edit box's text by typing ("\n" presses Return) and reads it
-// back. xdotool types a character missing from the keyboard map through a
-// key it remaps for the moment; should the program look the key up after the
-// map changed back, another character arrives: the text is then typed again.
-std::string TypeIntoEdit(const Rect& frame, const Rect& r, const std::string& text) {
-    std::string copied;
-    for (int attempt = 1; attempt <= 3 && copied != text; ++attempt) {
-        road::Click(frame.x + r.CentreX(), frame.y + r.CentreY());
-        road::Key("ctrl+a");
-        // Line by line: xdotool types "\n" as a key no edit box takes for Return.
-        for (size_t start = 0; start <= text.size();) {
-            const size_t end = std::min(text.find('\n', start), text.size());
-            road::Type(text.substr(start, end - start));
-            if (end < text.size())
-                road::Key("Return");
-            start = end + 1;
-        }
-        road::Key("ctrl+a");
-        copied = CopiedAfter("ctrl+c", text, attempt < 3 ? 5000 : kWaitMs);
-    }
-    return copied;
 }
 
 std::string TypeIntoEdit(const Rect& frame, const CWinControl& edit, const std::string& text) {
@@ -342,27 +288,13 @@ protected:
         fs::create_directories(s->probe);
         MakeTree();
         // The unshown copies that tell where the controls are.
-        SetProgramFolderForTests(NativeToPath(s->probe.string()));
-        RegisterIconResources();
-        ResetIconCacheForTests();
-        InstallCoreUiHooks();
-        ProductName = CWString(u"巧纶·易名坊");
-        rg_ui::seams::ScriptMessageBoxAnswers({});
-        rg_ui::seams::RecordOpenerCalls(true);
-        SettingsStore.Load(NativeToPath((s->probe / "软件配置.ini").string()), rg_QiaolunPeiZhiLei::LoadWithFallback);
-        DisplayScale = 1.0; // the server runs at 96 dpi; the window's size checks it
+        road::SetUpProbes(s->probe);
     }
     static void TearDownTestSuite() {
         if (s->program_) {
             s->program_->Kill();
         }
-        MainWindowPointer = nullptr;
-        ui_utilities_detail::ForgetSavedTitle();
-        rg_ui::seams::StopScriptingMessageBoxes();
-        rg_ui::seams::RecordOpenerCalls(false);
-        SettingsStore.Reset();
-        SettingsStore.KeyCache.Clear();
-        SetProgramFolderForTests(CWString());
+        road::TearDownProbes();
         std::error_code ignored;
         fs::remove_all(s->base, ignored);
         delete s;

@@ -19,7 +19,7 @@
 #include "core/ProgramTexts.h"
 #include "mainwindow/rg_ZhuChuangKouLei.h"
 #include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
-#include "tests/road/RoadDriver.h"
+#include "tests/road/RoadProbe.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using road::Rect;
+using road::InWindow;
 
 // The driver's own windows stay off the X server.
 const bool g_driverOffscreen = [] {
@@ -43,17 +44,8 @@ const bool g_driverOffscreen = [] {
     return true;
 }();
 
-constexpr int kStartMs = 60000; // a sanitizer build starts slowly on a busy machine
-constexpr int kWaitMs = 45000;
-
-Rect InWindow(const CWinControl& control) {
-    Rect r{0, 0, control.GetWidth(), control.GetHeight()};
-    for (const CWinControl* c = &control; c && c->IsChildWindow(); c = c->GetParentControl()) {
-        r.x += c->GetLeft();
-        r.y += c->GetTop();
-    }
-    return r;
-}
+using road::kStartMs;
+using road::kWaitMs;
 
 // The box around the pixels below the banner (which moves by itself) that
 // differ; w is 0 when none do.
@@ -82,16 +74,7 @@ protected:
         fs::create_directories(*folder);
         std::ofstream(*folder / "note.txt", std::ios::binary) << "abc";
         fs::create_directories(*base / "probe");
-        SetProgramFolderForTests(NativeToPath((*base / "probe").string()));
-        RegisterIconResources();
-        ResetIconCacheForTests();
-        InstallCoreUiHooks();
-        ProductName = CWString(u"巧纶·易名坊");
-        rg_ui::seams::ScriptMessageBoxAnswers({});
-        rg_ui::seams::RecordOpenerCalls(true);
-        SettingsStore.Load(NativeToPath((*base / "probe" / "软件配置.ini").string()),
-                           rg_QiaolunPeiZhiLei::LoadWithFallback);
-        DisplayScale = 1.0; // the server runs at 96 dpi
+        road::SetUpProbes(*base / "probe");
         fs::create_directories(Artifacts());
         program = new road::Program;
         ASSERT_TRUE(program->Start(RG_PROGRAM_EXECUTABLE, *base / "program", Artifacts() / "program_keys.log"));
@@ -104,13 +87,7 @@ protected:
         }
         delete program;
         delete main;
-        MainWindowPointer = nullptr;
-        ui_utilities_detail::ForgetSavedTitle();
-        rg_ui::seams::StopScriptingMessageBoxes();
-        rg_ui::seams::RecordOpenerCalls(false);
-        SettingsStore.Reset();
-        SettingsStore.KeyCache.Clear();
-        SetProgramFolderForTests(CWString());
+        road::TearDownProbes();
         std::error_code ignored;
         fs::remove_all(*base, ignored);
         fs::remove_all(*folder, ignored);

@@ -22,7 +22,7 @@
 #include "rename/rg_WenJianGaiMingChaRuLei.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
 #include "rename/rg_WenJianGaiMingZhengZeLei.h"
-#include "tests/road/RoadDriver.h"
+#include "tests/road/RoadProbe.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -40,61 +40,19 @@ namespace {
 
 namespace fs = std::filesystem;
 using road::Rect;
+using road::CopiedAfter;
+using road::FolderFiles;
+using road::InWindow;
+using road::TypeIntoEdit;
 
 const bool g_driverOffscreen = [] {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     return true;
 }();
 
-constexpr int kStartMs = 60000;
-constexpr int kWaitMs = 45000;
+using road::kStartMs;
+using road::kWaitMs;
 constexpr unsigned kNobody = 65534;
-
-std::map<std::string, std::string> FolderFiles(const fs::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.is_regular_file())
-            files[entry.path().filename().string()] = ReadBytes(entry.path());
-    return files;
-}
-
-Rect InWindow(const CWinControl& control) {
-    Rect r{0, 0, control.GetWidth(), control.GetHeight()};
-    for (const CWinControl* c = &control; c && c->IsChildWindow(); c = c->GetParentControl()) {
-        r.x += c->GetLeft();
-        r.y += c->GetTop();
-    }
-    return r;
-}
-
-// Presses `keys` until the clipboard holds `want` or the deadline passed.
-std::string CopiedAfter(const std::string& keys, const std::string& want, int timeoutMs = kWaitMs) {
-    std::string text;
-    WaitWithMessagesUntil(
-        [&] {
-            road::Key(keys);
-            text = road::ClipboardText(2000);
-            return text == want;
-        },
-        timeoutMs);
-    return text;
-}
-
-// Replaces an edit box's text by typing and reads it back through its copy.
-std::string TypeIntoEdit(const Rect& frame, const Rect& r, const std::string& text) {
-    std::string copied;
-    for (int attempt = 1; attempt <= 3 && copied != text; ++attempt) {
-        road::Click(frame.x + r.CentreX(), frame.y + r.CentreY());
-        road::Key("ctrl+a");
-        if (text.empty())
-            road::Key("BackSpace");
-        else
-            road::Type(text);
-        road::Key("ctrl+a");
-        copied = CopiedAfter("ctrl+c", text, attempt < 3 ? 5000 : kWaitMs);
-    }
-    return copied;
-}
 
 // Reads `folder` through the path bar's editor (a right click opens it).
 void ReadThroughPathBar(const Rect& frame, rg_ZhuChuangKouLei& probe, const fs::path& folder) {
@@ -141,14 +99,6 @@ QImage WarningBoxShot(const road::TopWindow& box, const std::string& name) {
     return shot;
 }
 
-// The main window's title now (UTF-8).
-std::string TitleOf(qint64 pid, unsigned long id) {
-    for (const road::TopWindow& window : road::WindowsOf(pid))
-        if (window.id == id)
-            return window.title;
-    return {};
-}
-
 class RoadRules : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -178,23 +128,12 @@ protected:
             fs::permissions(s->locked, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                             fs::perm_options::remove);
         }
-        SetProgramFolderForTests(NativeToPath(s->probe.string()));
-        RegisterIconResources();
-        ResetIconCacheForTests();
-        InstallCoreUiHooks();
-        ProductName = CWString(u"巧纶·易名坊");
-        rg_ui::seams::ScriptMessageBoxAnswers({});
-        SettingsStore.Load(NativeToPath((s->probe / "软件配置.ini").string()), rg_QiaolunPeiZhiLei::LoadWithFallback);
-        DisplayScale = 1.0;
+        road::SetUpProbes(s->probe);
     }
     static void TearDownTestSuite() {
         if (s->program_)
             s->program_->Kill();
-        MainWindowPointer = nullptr;
-        ui_utilities_detail::ForgetSavedTitle();
-        rg_ui::seams::StopScriptingMessageBoxes();
-        SettingsStore.Reset();
-        SetProgramFolderForTests(CWString());
+        road::TearDownProbes();
         fs::permissions(s->locked, fs::perms::owner_all, fs::perm_options::add);
         std::error_code ignored;
         fs::remove_all(s->base, ignored);
@@ -323,7 +262,7 @@ TEST_F(RoadRules, Step1_ClickedRegexShowsItsPanelAndItsErrors) {
     // The read is over and the numbering panel (the page's default) drawn,
     // then the click.
     EXPECT_TRUE(WaitWithMessagesUntil(
-        [] { return TitleOf(s->program_->Pid(), s->main.id).find("读入结束") != std::string::npos; }, kWaitMs));
+        [] { return road::WindowTitle(s->main.id).find("读入结束") != std::string::npos; }, kWaitMs));
     ASSERT_TRUE(WaitWithMessagesUntil([&] { return DarkPixels(Part(panels)) > 200; }, kWaitMs));
     const QImage numbering = Part(panels);
     ASSERT_TRUE(ClickFunctionItem(*regex, RenameNumbering, RenameRegex)) << "正则 was not chosen";
@@ -336,7 +275,7 @@ TEST_F(RoadRules, Step1_ClickedRegexShowsItsPanelAndItsErrors) {
     const std::string hint = "正则表达式有误：([a-z（";
     std::string title;
     const auto hinted = [&] {
-        title = TitleOf(s->program_->Pid(), s->main.id);
+        title = road::WindowTitle(s->main.id);
         return title.find(hint) != std::string::npos;
     };
     if (!WaitWithMessagesUntil(hinted, 10000)) {
@@ -361,7 +300,7 @@ TEST_F(RoadRules, Step1_ClickedRegexShowsItsPanelAndItsErrors) {
     EXPECT_EQ(TypeIntoEdit(s->main.frame, InWindow(regexPanel.MatchField.EditBox), "a"), "a");
     EXPECT_EQ(TypeIntoEdit(s->main.frame, InWindow(regexPanel.ReplacementField.EditBox), "x"), "x");
     EXPECT_TRUE(WaitWithMessagesUntil(
-        [&] { return TitleOf(s->program_->Pid(), s->main.id).find("正则表达式有误") == std::string::npos; }, kWaitMs))
+        [&] { return road::WindowTitle(s->main.id).find("正则表达式有误") == std::string::npos; }, kWaitMs))
         << "the hint stayed after the pattern was mended";
     const std::map<std::string, std::string> renamed{
         {"x1.txt", "rules 1"}, {"x2.txt", "rules 2"}, {"x3.txt", "rules 3"}};
@@ -398,7 +337,7 @@ TEST_F(RoadRules, Step3_ARenameInAReadOnlyFolderReportsIt) {
     auto insert = Probe(RenameInsert);
     ReadThroughPathBar(s->main.frame, *insert, s->locked);
     EXPECT_TRUE(WaitWithMessagesUntil(
-        [] { return TitleOf(s->program_->Pid(), s->main.id).find("读入结束") != std::string::npos; }, kWaitMs));
+        [] { return road::WindowTitle(s->main.id).find("读入结束") != std::string::npos; }, kWaitMs));
     const auto before = FolderFiles(s->locked);
     ClickAt(InWindow(insert->RenamePage->RenameButton));
     road::MoveTo(0, 0);

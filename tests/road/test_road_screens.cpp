@@ -15,7 +15,7 @@
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "core/ProgramTexts.h"
 #include "mainwindow/rg_ZhuChuangKouLei.h"
-#include "tests/road/RoadDriver.h"
+#include "tests/road/RoadProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -44,42 +44,15 @@ const bool g_driverOffscreen = [] {
     return true;
 }();
 
-constexpr int kStartMs = 60000;
-constexpr int kWaitMs = 45000;
+using road::kStartMs;
+using road::kWaitMs;
 
 Display* X() {
-    static Display* display = XOpenDisplay(nullptr);
-    return display;
+    return road::Connection();
 }
 
 std::vector<unsigned long> CardinalsOf(Window window, const char* name, Atom type = XA_CARDINAL) {
-    Atom actual = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::vector<unsigned long> values;
-    if (XGetWindowProperty(X(), window, XInternAtom(X(), name, False), 0, 1024, False, type, &actual, &format, &count,
-                           &after, &data) == Success &&
-        data && format == 32)
-        values.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
-    if (data)
-        XFree(data);
-    return values;
-}
-
-std::string TitleOf(Window window) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::string title;
-    if (XGetWindowProperty(X(), window, XInternAtom(X(), "_NET_WM_NAME", False), 0, 1024, False,
-                           XInternAtom(X(), "UTF8_STRING", False), &type, &format, &count, &after, &data) == Success &&
-        data && format == 8)
-        title.assign(reinterpret_cast<char*>(data), count);
-    if (data)
-        XFree(data);
-    return title;
+    return road::PropertyValues(window, name, type);
 }
 
 // A window the window manager manages: its client area on the screen and the
@@ -97,7 +70,7 @@ Managed FindManaged(qint64 pid, const std::string& title, bool prefix) {
     const Window root = DefaultRootWindow(X());
     for (unsigned long id : CardinalsOf(root, "_NET_CLIENT_LIST", XA_WINDOW)) {
         const auto pids = CardinalsOf(id, "_NET_WM_PID");
-        const std::string name = TitleOf(id);
+        const std::string name = road::WindowTitle(id);
         if (pids.size() != 1 || static_cast<qint64>(pids[0]) != pid ||
             (prefix ? name.rfind(title, 0) != 0 : name != title))
             continue;
@@ -166,25 +139,14 @@ protected:
             kWaitMs))
             << "openbox did not start";
         // The unshown probe that tells where the controls are at scale 1.
-        SetProgramFolderForTests(NativeToPath((s->base / "probe").string()));
-        fs::create_directories(s->base / "probe");
-        RegisterIconResources();
-        InstallCoreUiHooks();
-        rg_ui::seams::ScriptMessageBoxAnswers({});
-        rg_ui::seams::RecordOpenerCalls(true);
-        DisplayScale = 1.0;
+        road::SetUpProbes(s->base / "probe");
     }
     static void TearDownTestSuite() {
         if (s->program)
             s->program->Kill();
         s->wm.kill();
         s->wm.waitForFinished(10000);
-        rg_ui::seams::StopScriptingMessageBoxes();
-        rg_ui::seams::RecordOpenerCalls(false);
-        MainWindowPointer = nullptr;
-        ui_utilities_detail::ForgetSavedTitle();
-        SettingsStore.Reset();
-        SetProgramFolderForTests(CWString());
+        road::TearDownProbes();
         std::error_code ignored;
         fs::remove_all(s->base, ignored);
         delete s;
@@ -215,7 +177,7 @@ protected:
         Managed now = window;
         WaitWithMessagesUntil(
             [&] {
-                now = FindManaged(s->program->Pid(), TitleOf(window.id), false);
+                now = FindManaged(s->program->Pid(), road::WindowTitle(window.id), false);
                 return now.id != 0 && now.client.w == width && now.client.h == height;
             },
             kWaitMs);

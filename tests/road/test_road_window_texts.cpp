@@ -15,7 +15,7 @@
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "core/ProgramTexts.h"
 #include "mainwindow/rg_ZhuChuangKouLei.h"
-#include "tests/road/RoadDriver.h"
+#include "tests/road/RoadProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -33,18 +33,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using road::Rect;
+using road::InWindow;
 
-constexpr int kStartMs = 60000; // a sanitizer build starts slowly on a busy machine
-constexpr int kWaitMs = 45000;
-
-Rect InWindow(const CWinControl& control) {
-    Rect r{0, 0, control.GetWidth(), control.GetHeight()};
-    for (const CWinControl* c = &control; c && c->IsChildWindow(); c = c->GetParentControl()) {
-        r.x += c->GetLeft();
-        r.y += c->GetTop();
-    }
-    return r;
-}
+using road::kStartMs;
+using road::kWaitMs;
 
 class RoadWindowTexts : public testing::Test {
 protected:
@@ -61,14 +53,7 @@ protected:
             std::ofstream(folder / name) << name;
         }
         fs::create_directories(base / "probe");
-        SetProgramFolderForTests(NativeToPath((base / "probe").string()));
-        RegisterIconResources();
-        ResetIconCacheForTests();
-        InstallCoreUiHooks();
-        ProductName = CWString(u"巧纶·易名坊");
-        rg_ui::seams::ScriptMessageBoxAnswers({});
-        SettingsStore.Load(NativeToPath((base / "probe/软件配置.ini").string()), rg_QiaolunPeiZhiLei::LoadWithFallback);
-        DisplayScale = 1.0;
+        road::SetUpProbes(base / "probe");
         // The unshown copy that tells where the controls are.
         probe = std::make_unique<rg_ZhuChuangKouLei>();
         ASSERT_TRUE(probe->CreateForm());
@@ -81,12 +66,7 @@ protected:
     void TearDown() override {
         program.Kill();
         probe.reset();
-        MainWindowPointer = nullptr;
-        ui_utilities_detail::ForgetSavedTitle();
-        rg_ui::seams::StopScriptingMessageBoxes();
-        SettingsStore.Reset();
-        SettingsStore.KeyCache.Clear();
-        SetProgramFolderForTests(CWString());
+        road::TearDownProbes();
         std::error_code ignored;
         fs::remove_all(folder, ignored);
         fs::remove_all(base, ignored);
@@ -138,12 +118,7 @@ protected:
             kWaitMs);
         return names;
     }
-    std::string Title() {
-        for (const road::TopWindow& w : road::WindowsOf(program.Pid()))
-            if (w.id == main.id)
-                return w.title;
-        return {};
-    }
+    std::string Title() { return road::WindowTitle(main.id); }
 
     fs::path base, folder;
     std::unique_ptr<rg_ZhuChuangKouLei> probe;
