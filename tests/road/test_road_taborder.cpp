@@ -7,19 +7,10 @@
 //
 // Where the controls are is taken from the same window made here, unshown,
 // as the other road tests do.
-#include "base/FileNameCodec.h"
-#include "base/KnownFolders.h"
 #include "base/MessagePump.h"
-#include "base/ui/DisplayScale.h"
-#include "base/ui/UiSeams.h"
-#include "controls/IconResources.h"
-#include "controls/MainWindowAccess.h"
-#include "controls/SvgIcons.h"
-#include "controls/UiUtilities.h"
-#include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
-#include "core/ProgramTexts.h"
 #include "mainwindow/rg_ZhuChuangKouLei.h"
 #include "tests/road/RoadDriver.h"
+#include "tests/road/RoadProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +26,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using road::InWindow;
+using road::kStartMs;
 using road::Rect;
 
 // The driver's own windows stay off the X server.
@@ -43,18 +36,7 @@ const bool g_driverOffscreen = [] {
     return true;
 }();
 
-constexpr int kStartMs = 60000; // a sanitizer build starts slowly on a busy machine
 constexpr int kStepMs = 5000;
-
-// (copied from test_road_keyboard.cpp until the shared helpers land in RoadDriver)
-Rect InWindow(const CWinControl& control) {
-    Rect r{0, 0, control.GetWidth(), control.GetHeight()};
-    for (const CWinControl* c = &control; c && c->IsChildWindow(); c = c->GetParentControl()) {
-        r.x += c->GetLeft();
-        r.y += c->GetTop();
-    }
-    return r;
-}
 
 // How many pixels inside `area` differ between the two pictures.
 int ChangedIn(const QImage& a, const QImage& b, const Rect& area) {
@@ -81,17 +63,7 @@ protected:
         base = new fs::path(pattern);
         const char* home = std::getenv("HOME");
         ASSERT_TRUE(home && fs::path(home).is_absolute() && fs::path(home) != "/root") << "run through run-on-xvfb.sh";
-        fs::create_directories(*base / "probe");
-        SetProgramFolderForTests(NativeToPath((*base / "probe").string()));
-        RegisterIconResources();
-        ResetIconCacheForTests();
-        InstallCoreUiHooks();
-        ProductName = CWString(u"巧纶·易名坊");
-        rg_ui::seams::ScriptMessageBoxAnswers({});
-        rg_ui::seams::RecordOpenerCalls(true);
-        SettingsStore.Load(NativeToPath((*base / "probe" / "软件配置.ini").string()),
-                           rg_QiaolunPeiZhiLei::LoadWithFallback);
-        DisplayScale = 1.0; // the server runs at 96 dpi
+        road::SetUpProbes(*base / "probe");
         fs::create_directories(fs::path(RG_ARTIFACT_DIR) / "road");
         program = new road::Program;
         ASSERT_TRUE(program->Start(RG_PROGRAM_EXECUTABLE, *base / "program",
@@ -110,13 +82,7 @@ protected:
         delete program;
         delete main;
         delete probe;
-        MainWindowPointer = nullptr;
-        ui_utilities_detail::ForgetSavedTitle();
-        rg_ui::seams::StopScriptingMessageBoxes();
-        rg_ui::seams::RecordOpenerCalls(false);
-        SettingsStore.Reset();
-        SettingsStore.KeyCache.Clear();
-        SetProgramFolderForTests(CWString());
+        road::TearDownProbes();
         std::error_code ignored;
         fs::remove_all(*base, ignored);
         delete base;
