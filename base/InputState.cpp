@@ -33,6 +33,7 @@ Seams& TheSeams() {
 
 // Keys the program's windows saw go down and not up yet.
 std::array<std::atomic<bool>, 256> g_keysDown{};
+std::array<std::atomic<int>, 256> g_keysHeld{};
 
 bool HaveGuiApplication() {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
@@ -88,7 +89,10 @@ int IsKeyDown(int virtualKey) {
             break;
         }
     }
-    return g_keysDown[static_cast<std::size_t>(virtualKey)].load(std::memory_order_relaxed) ? 1 : 0;
+    const auto key = static_cast<std::size_t>(virtualKey);
+    const bool down =
+        g_keysDown[key].load(std::memory_order_relaxed) || g_keysHeld[key].load(std::memory_order_relaxed) > 0;
+    return down ? 1 : 0;
 }
 
 void SetCursorPositionForTests(std::function<CursorPosition()> source) {
@@ -108,6 +112,18 @@ namespace detail {
 void NoteKeyState(int virtualKey, bool down) noexcept {
     if (virtualKey > 0 && virtualKey < 256) {
         g_keysDown[static_cast<std::size_t>(virtualKey)].store(down, std::memory_order_relaxed);
+    }
+}
+
+KeyHeldDown::KeyHeldDown(int virtualKey) noexcept : m_key(virtualKey > 0 && virtualKey < 256 ? virtualKey : 0) {
+    if (m_key != 0) {
+        g_keysHeld[static_cast<std::size_t>(m_key)].fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+KeyHeldDown::~KeyHeldDown() {
+    if (m_key != 0) {
+        g_keysHeld[static_cast<std::size_t>(m_key)].fetch_sub(1, std::memory_order_relaxed);
     }
 }
 

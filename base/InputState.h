@@ -26,6 +26,18 @@ void SetKeyStateForTests(std::function<int(int virtualKey)> source);
 namespace detail {
 // The window layer reports every key going down or up here (for IsKeyDown).
 void NoteKeyState(int virtualKey, bool down) noexcept;
+// While a key press does its work (the focus move of a Tab), the key reads as
+// down even when a handler that pumps messages let its release in meanwhile.
+class KeyHeldDown {
+public:
+    explicit KeyHeldDown(int virtualKey) noexcept;
+    ~KeyHeldDown();
+    KeyHeldDown(const KeyHeldDown&) = delete;
+    KeyHeldDown& operator=(const KeyHeldDown&) = delete;
+
+private:
+    int m_key;
+};
 } // namespace detail
 
 } // namespace rg_ui

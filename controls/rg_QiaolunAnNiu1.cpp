@@ -371,6 +371,13 @@ void rg_QiaolunAnNiu1::OnFocusLost() {
     }
 }
 
+void rg_QiaolunAnNiu1::SetFocusMarkShown(bool shown) {
+    if (m_focusMarkForOwner != shown) {
+        m_focusMarkForOwner = shown;
+        Redraw();
+    }
+}
+
 void rg_QiaolunAnNiu1::OnKeyDown(int key, int keys) {
     KeyPressed.Fire(this, key, keys);
 }

@@ -65,6 +65,9 @@ public:
 
     // Paints the button for its state now (nothing before it was first shown).
     void Redraw();
+    // Shows the focus mark while an owner holds the keyboard focus for the
+    // button (a tab control marks its current head so), redrawing on change.
+    void SetFocusMarkShown(bool shown);
     // The square check mark, or the radio circle with RadioStyle; returns 1.
     int DrawCheckMark(int x, int y, int size, bool checked, bool hot);
 
@@ -159,6 +162,8 @@ private:
     // The focus came by Tab or Shift+Tab: only then is the focus mark drawn
     // (a click shows where the focus is already).
     bool m_focusByKey = false;
+    bool m_focusMarkForOwner = false;
+    bool FocusMarkShown() const { return (HasFocus && m_focusByKey) || m_focusMarkForOwner; }
     void OnCreated();
     void OnShown();
     void OnSized(int width, int height);

@@ -196,7 +196,7 @@ void rg_QiaolunAnNiu1::Redraw() {
         pictureWidth = PictureWidth != 0 ? PictureWidth : picture->GetWidth();
         if (PictureFills == 1) {
             p.DrawPicture(*picture, 0, 0, width, height, mode, TransparentColour);
-            if (HasFocus && m_focusByKey) {
+            if (FocusMarkShown()) {
                 DrawFocusMark(p, 0, 0, width, height, textColour, GetDpiFactor());
             }
             p.CopyImageTo(DisplayPainter);
@@ -279,7 +279,7 @@ void rg_QiaolunAnNiu1::Redraw() {
             }
         }
     }
-    if (HasFocus && m_focusByKey) {
+    if (FocusMarkShown()) {
         DrawFocusMark(p, focusArea.Left, focusArea.Top, focusArea.Right, focusArea.Bottom, textColour, GetDpiFactor(),
                       focusInset);
     }

@@ -246,9 +246,21 @@ void rg_QiaolunXuanZeGa6::BindEvents() {
 int rg_QiaolunXuanZeGa6::OnLineFocus(CBaseObject* owner, CBaseObject* sender, std::intptr_t gained) {
     auto* control = static_cast<rg_QiaolunXuanZeGa6*>(owner);
     if (!control->IsBeingDestroyed() && sender == &control->BottomLine) {
+        // The stop is a line nobody sees take the focus: the current head
+        // shows the mark instead, when Tab or Shift+Tab brought the focus.
+        control->m_focusMarked = gained && IsKeyDown(VK_TAB) != 0;
+        control->ShowFocusMark();
         (gained ? control->FocusGained : control->FocusLost).Fire(control);
     }
     return 0;
+}
+
+void rg_QiaolunXuanZeGa6::ShowFocusMark() {
+    for (int i = 0; i < Heads.GetCount(); ++i) {
+        if (rg_QiaolunAnNiu1* head = GetHead(i)) {
+            head->SetFocusMarkShown(m_focusMarked && i == CurrentIndex);
+        }
+    }
 }
 
 rg_QiaolunAnNiu1* rg_QiaolunXuanZeGa6::GetHead(int index) const {
@@ -579,6 +591,7 @@ int rg_QiaolunXuanZeGa6::Relayout(const CBaseObject* sender, int queryOnly, int)
         }
     }
     LayoutRunning = 0;
+    ShowFocusMark();
 
     const int clientWidth = GetClientWidth();
     LineTop = static_cast<int>(HeadHeight * f) + LastRowTop - 1;

@@ -159,6 +159,9 @@ private:
     void HandleHeadClick(rg_QiaolunAnNiu1* head, bool right);
     int ReportedIndex() const;
     int PageBorderWidth() const { return PageBorder ? 1 : 0; }
+    // The focus mark on the current head while BottomLine has the focus by Tab.
+    void ShowFocusMark();
+    bool m_focusMarked = false;
 
     // Expires when the control goes: handlers it fires may destroy it.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);

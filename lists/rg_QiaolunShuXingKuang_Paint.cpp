@@ -195,6 +195,10 @@ bool rg_QiaolunShuXingKuang::PaintPass(int& start) {
     NodeBounds bounds;
     bool fontBold = false;
     bool fontUnderline = false;
+    // Where the focus mark goes when no current row is shown: the first row.
+    bool currentShown = false;
+    int firstTextLeft = 0;
+    int firstTextRight = -1;
     for (int i = 0; i < VisibleRows; ++i) {
         if (RestartRequested()) {
             return false;
@@ -244,6 +248,11 @@ bool rg_QiaolunShuXingKuang::PaintPass(int& start) {
         const int textWidth = text.IsEmpty() ? 0 : MeasureTextWidth(p, text, font);
         const int textRight = parts.TextLeft + textWidth;
         widest = std::max(widest, textRight + Gap);
+        currentShown = currentShown || n == current;
+        if (i == 0) {
+            firstTextLeft = parts.TextLeft;
+            firstTextRight = textRight;
+        }
         rowX.push_back(parts.Indent);
         rowY.push_back(y);
         rowLevel.push_back(level);
@@ -343,6 +352,13 @@ bool rg_QiaolunShuXingKuang::PaintPass(int& start) {
     }
     if (fontBold || fontUnderline) {
         p.SetFontText(RowFontText(false, false));
+    }
+    if (Canvas.HasFocus() && !currentShown && firstTextRight >= 0) {
+        // The focus with no current row in view (none chosen yet): the
+        // first row's place, as the file list marks it.
+        const int y = RowTop(0, pitch, Gap);
+        DrawFocusMark(p, firstTextLeft - 2, y - RowSpacing / 2, firstTextRight + 2, y + RowHeight + RowSpacing / 2,
+                      kFocusMarkColour, 1.0, 1);
     }
     if (RestartRequested()) {
         return false;

@@ -7,6 +7,7 @@
 //   rg_ZhuChuangKouLei.cpp           object, created event, closing, services
 //   rg_ZhuChuangKouLei_Controls.cpp  CreateControls and the common bindings
 //   rg_ZhuChuangKouLei_Layout.cpp    LayoutPanels (geometry in detail/)
+//   rg_ZhuChuangKouLei_TabOrder.cpp  the order Tab goes through the controls
 //   rg_ZhuChuangKouLei_Settings.cpp  the section "主界面"
 //   rg_ZhuChuangKouLei_Reader*.cpp, _FileOps*.cpp, _Duplicates.cpp: features,
 //   each binding its own events in its Bind...Events().
@@ -97,6 +98,10 @@ public:
     void BuildFilterSwitchGroups();
     // Places the parts that follow the window's size and panel switches; 0.
     int LayoutPanels();
+    // Tab goes down the left column (path bar and tree, or the filter groups
+    // and "开始读入"), along the bottom row, then through the list buttons,
+    // the list and the rename page, and back to the banner.
+    bool GetTabOrder(std::vector<CWinControl*>& controls) override;
     // 0 reads the section "主界面" into the controls, 1 writes it and the file.
     void ReadWriteSettings(int mode);
     // The notepad object, creating it and its window when needed.

@@ -220,6 +220,11 @@ void CWinForm::Activate() {
     }
 }
 
+bool CWinForm::GetTabOrder(std::vector<CWinControl*>& controls) {
+    (void)controls;
+    return false;
+}
+
 QWidget* CWinForm::CreateNativeWidget(QWidget* parent, const CreateParams& params) {
     Qt::WindowFlags flags = Qt::Window;
     if (params.ExStyle & WS_EX_TOOLWINDOW)

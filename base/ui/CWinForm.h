@@ -8,6 +8,8 @@
 
 #include "base/ui/CWinContainer.h"
 
+#include <vector>
+
 struct WindowPlacement {
     int Left = 0;
     int Top = 0;
@@ -38,6 +40,15 @@ public:
     virtual int MinimumClientWidth() const;
     virtual int MinimumClientHeight() const;
     bool OnWindowMessage(const WindowMessage& message, std::intptr_t& result) override;
+
+    // The designed Tab order: fills `controls` with the controls whose tab
+    // stops Tab and Shift+Tab visit, in that order; a control's own stops go
+    // in reading order, a listed control inside another listed one takes its
+    // stops out of the outer one, and stops of unlisted controls are never
+    // visited. Stops the user cannot see or use (hidden, disabled, empty,
+    // outside their parent or under another window) are passed over. False
+    // (the default) keeps the creation order.
+    virtual bool GetTabOrder(std::vector<CWinControl*>& controls);
 
     // Creates the form at the default position and size; `owner` (optional)
     // keeps the form above it.

@@ -1,7 +1,10 @@
 #include "base/ui/detail/WindowBridge.h"
 
 #include "base/FileNameCodec.h"
+#include "base/InputState.h"
+#include "base/ui/CWinForm.h"
 #include "base/ui/detail/KeyMap.h"
+#include "base/ui/detail/TabChain.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -16,6 +19,7 @@
 #include <QWheelEvent>
 
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace rg_ui::detail {
@@ -112,6 +116,35 @@ void NativeWindow::paintEvent(QPaintEvent* event) {
             p.drawRect(rect().adjusted(1, 1, -2, -2));
         }
     }
+}
+
+bool NativeWindow::focusNextPrevChild(bool next) {
+    // A Tab press moves the focus: the control that receives it sees Tab
+    // down (its keyboard focus mark), even if the control that loses it
+    // pumps messages and so lets the key's release in first.
+    std::optional<rg_ui::detail::KeyHeldDown> tab;
+    if (rg_ui::IsKeyDown(VK_TAB) != 0) {
+        tab.emplace(VK_TAB);
+    }
+    if (isWindow()) {
+        if (auto* form = dynamic_cast<CWinForm*>(ControlAccess::ControlOfWidget(this))) {
+            std::vector<CWinControl*> controls;
+            if (form->GetTabOrder(controls)) {
+                std::vector<QWidget*> order;
+                order.reserve(controls.size());
+                for (const CWinControl* control : controls) {
+                    if (QWidget* w = control ? ControlAccess::Widget(*control) : nullptr) {
+                        order.push_back(w);
+                    }
+                }
+                if (QWidget* stop = NextTabStop(this, focusWidget(), order, next)) {
+                    stop->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                }
+                return true;
+            }
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 WindowBridge::WindowBridge(CWinControl* control, QWidget* widget)

@@ -6,6 +6,7 @@ target_sources(base_ui PRIVATE
     DisplayScale.cpp
     KeyMap.cpp
     ProgramFrame.cpp
+    TabChain.cpp
     WindowBridge.cpp
     WindowGeometrySource.cpp
     rg_CaiChanLei.cpp

@@ -56,6 +56,8 @@ QWidget* rg_edit_box::CreateNativeWidget(QWidget* parent, const CreateParams& pa
     QWidget* editor = nullptr;
     if (m_multiLine) {
         auto* plain = new MenuNoticingEdit<QPlainTextEdit>(parent, *this);
+        // As in a Windows form: Tab leaves a multi-line box for the next control.
+        plain->setTabChangesFocus(true);
         QObject::connect(plain, &QPlainTextEdit::textChanged, plain, [this] { FireIfListening(ContentChanged); });
         editor = plain;
     } else {

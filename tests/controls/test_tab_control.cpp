@@ -1,7 +1,8 @@
 // The tab control on real windows (offscreen): head rows at scale 1.0 and
 // 1.5, wrapping, narrowing and tooltips, the current head, page windows
 // shown and hidden with TabChanged, HeadHeightChanged, refused clicks, the
-// group-frame use, and a screenshot of a tab control with a path box.
+// group-frame use, the focus mark Tab brings to the current head, and a
+// screenshot of a tab control with a path box.
 #include "base/KnownFolders.h"
 #include "base/MessagePump.h"
 #include "base/ObjectStream.h"
@@ -10,6 +11,7 @@
 #include "base/ui/InputState.h"
 #include "base/ui/Shell.h"
 #include "base/ui/WinDefs.h"
+#include "base/ui/detail/WindowBridge.h"
 #include "base/ui/rg_label7.h"
 #include "controls/IconResources.h"
 #include "controls/TextMeasure.h"
@@ -21,6 +23,10 @@
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
 
 #include <filesystem>
 #include <fstream>
@@ -466,6 +472,87 @@ TEST_F(TabControlTest, GroupFrameDrawsItsBorderInThePresetColour) {
     EXPECT_EQ(at(150, 199), 0xAABEA0u) << "bottom border";
     EXPECT_EQ(at(250, lineTop), 0xAABEA0u) << "line under the strip";
     EXPECT_EQ(at(150, 150), 0xF0F0F0u) << "the button face inside";
+}
+
+// How many pixels of `control`'s window differ from `before`.
+int ChangedPixels(const CWinControl& control, const rg_WeiTuDuiXiangLei& before) {
+    const rg_WeiTuDuiXiangLei now = rg_ui::GrabWindowImage(control);
+    int count = 0;
+    for (int y = 0; y < std::min(now.GetHeight(), before.GetHeight()); ++y) {
+        for (int x = 0; x < std::min(now.GetWidth(), before.GetWidth()); ++x) {
+            count += now.GetPixelColour(x, y) != before.GetPixelColour(x, y) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The group frame's one stop is the line under its page: Tab there marks the
+// current head, the only place a user would look; focus the program gives
+// marks nothing, and leaving takes the mark away.
+TEST_F(TabControlTest, TabMarksTheCurrentHead) {
+    int tabDown = 0;
+    rg_ui::SetKeyStateForTests([&tabDown](int key) { return key == VK_TAB ? tabDown : 0; });
+    UseScale(1.0);
+    rg_QiaolunAnNiu1 before;
+    before.SetCaption(u"前");
+    ASSERT_TRUE(before.Create(&panel, 10, 10, 80, 30));
+    rg_QiaolunXuanZeGa6 frame;
+    frame.HeadStyle = 6;
+    frame.HeadHeight = 40;
+    frame.PageArea = 1;
+    frame.PageBorder = 1;
+    frame.CurrentIndex = 1;
+    frame.SetTabsText(u"重复筛选|时间筛选|长度筛选");
+    Place(frame, 10, 60, 420, 200);
+    ASSERT_EQ(frame.GetHeadCount(), 3);
+    rg_ui::detail::ControlAccess::Widget(panel)->activateWindow();
+    before.DisplayPainter.SetFocus();
+    PumpMessages();
+    std::vector<rg_WeiTuDuiXiangLei> unmarked;
+    for (int i = 0; i < 3; ++i) {
+        unmarked.push_back(rg_ui::GrabWindowImage(*frame.GetHead(i)));
+    }
+    const auto press = [&](bool backwards) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        tabDown = 1;
+        QTest::keyClick(focus, backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+                        backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        tabDown = 0;
+        PumpMessages();
+    };
+    const auto changed = [&] {
+        std::vector<int> counts;
+        for (int i = 0; i < 3; ++i) {
+            counts.push_back(ChangedPixels(*frame.GetHead(i), unmarked[static_cast<std::size_t>(i)]));
+        }
+        return counts;
+    };
+
+    press(false);
+    ASSERT_TRUE(frame.BottomLine.HasFocus()) << "the frame's stop after the button";
+    std::vector<int> marked = changed();
+    EXPECT_GT(marked[1], 40) << "the dotted mark on the current head";
+    EXPECT_EQ(marked[0], 0);
+    EXPECT_EQ(marked[2], 0);
+    // The dots are drawn in the current head's text colour (preset 6: white).
+    const rg_WeiTuDuiXiangLei image = rg_ui::GrabWindowImage(*frame.GetHead(1));
+    EXPECT_GT(CountPixelsOfColour(image, 0xFFFFFF), CountPixelsOfColour(unmarked[1], 0xFFFFFF) + 20);
+    const std::filesystem::path dir = RG_ARTIFACT_DIR;
+    std::filesystem::create_directories(dir);
+    const std::vector<std::uint8_t> png = rg_ui::GrabWindowImage(panel).ToPng();
+    std::ofstream(dir / "tab_focus_mark.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+
+    press(true);
+    ASSERT_TRUE(before.DisplayPainter.HasFocus());
+    EXPECT_EQ(changed(), (std::vector<int>{0, 0, 0})) << "the mark goes with the focus";
+
+    frame.BottomLine.SetFocus(); // by the program, not by Tab
+    PumpMessages();
+    ASSERT_TRUE(frame.BottomLine.HasFocus());
+    EXPECT_EQ(changed(), (std::vector<int>{0, 0, 0}));
+    before.DestroyWnd();
 }
 
 TEST_F(TabControlTest, ClonesAndStreamsKeepSettingsButNoEvents) {

@@ -47,6 +47,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A form that designs its Tab order (CWinForm::GetTabOrder) picks the
+    // next stop; other windows keep Qt's order.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     std::uint32_t m_backColour = 0xFFFFFFFFu;
