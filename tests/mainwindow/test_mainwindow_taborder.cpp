@@ -261,15 +261,15 @@ TEST_F(TabOrderTest, RenamePageFollowsTheListAndItsShownPanel) {
 
 // Tab down while each press moves the focus, as a keyboard does: every
 // stop that takes the focus shows it (its dotted mark) where it stands; a
-// filter group's stop marks its head. List-only combo boxes draw no mark of
-// their own yet, and the edit boxes show a caret.
+// filter group's stop marks its head. The editable "过滤器" box shows its
+// caret instead, which blinks.
 TEST_F(TabOrderTest, EachStopShowsTheFocus) {
     int tabDown = 0;
     rg_ui::SetKeyStateForTests([&tabDown](int key) { return key == VK_TAB ? tabDown : 0; });
     struct Restore {
         ~Restore() { rg_ui::SetKeyStateForTests({}); }
     } restore;
-    const std::vector<std::string> unmarked = {"遍历", "类型", "过滤器", "时间筛选/比较"};
+    const std::vector<std::string> unmarked = {"过滤器"};
     QWidget* top = ControlAccess::Widget(*window);
     for (const bool filterMode : {false, true}) {
         SCOPED_TRACE(filterMode ? "filter mode" : "directory mode");
