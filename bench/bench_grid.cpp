@@ -121,6 +121,15 @@ void BM_GridSetCell(benchmark::State& state) {
 }
 BENCHMARK(BM_GridSetCell)->Unit(benchmark::kMillisecond);
 
+// Keys that put `rows` rows in a scrambled order, the same every time.
+std::vector<std::int64_t> ShuffleKeys(int rows) {
+    std::vector<std::int64_t> keys(static_cast<std::size_t>(rows));
+    for (int i = 0; i < rows; ++i) {
+        keys[std::size_t(i)] = static_cast<std::int64_t>((static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15u) >> 20);
+    }
+    return keys;
+}
+
 // One sort per iteration, each from the same shuffled order (as a click on a
 // column the list is not sorted by): a list already sorted by the column, or
 // in reverse, sorts faster, and a bench that mixed the two would compare a
@@ -131,10 +140,7 @@ void BM_GridSort(benchmark::State& state) {
     auto grid = MakeGrid(rows);
     const int kind = static_cast<int>(state.range(0));
     const int column = static_cast<int>(state.range(1));
-    std::vector<std::int64_t> shuffle(static_cast<std::size_t>(rows));
-    for (int i = 0; i < rows; ++i) {
-        shuffle[std::size_t(i)] = static_cast<std::int64_t>((static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15u) >> 20);
-    }
+    const std::vector<std::int64_t> shuffle = ShuffleKeys(rows);
     // Sorts after the first on this thread (the first: BM_GridSortFirst).
     grid->SortByKeys(shuffle);
     grid->SortByColumn(kind, column);
@@ -164,10 +170,7 @@ void BM_GridSortFirst(benchmark::State& state) {
     auto grid = MakeGrid(rows);
     const int kind = static_cast<int>(state.range(0));
     const int column = static_cast<int>(state.range(1));
-    std::vector<std::int64_t> shuffle(static_cast<std::size_t>(rows));
-    for (int i = 0; i < rows; ++i) {
-        shuffle[std::size_t(i)] = static_cast<std::int64_t>((static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15u) >> 20);
-    }
+    const std::vector<std::int64_t> shuffle = ShuffleKeys(rows);
     for (auto _ : state) {
         state.PauseTiming();
         grid->SortByKeys(shuffle);

@@ -263,13 +263,23 @@ WindowFiles& ShownWindow() {
     return *g_window;
 }
 
-void BM_RenameWindowRunStopped(benchmark::State& state) {
+// The shown window's rename page with its files listed; null (the bench
+// skipped with the reason) when the window did not list them.
+rg_WenJianGaiMingJieMianLei* ShownPage(benchmark::State& state) {
     WindowFiles& w = ShownWindow();
     if (!w.Page() || w.window->FileList.GetRowCount() != kShownFiles) {
         state.SkipWithError("the window did not list the files");
+        return nullptr;
+    }
+    return w.Page();
+}
+
+void BM_RenameWindowRunStopped(benchmark::State& state) {
+    rg_WenJianGaiMingJieMianLei* const shownPage = ShownPage(state);
+    if (!shownPage) {
         return;
     }
-    rg_WenJianGaiMingJieMianLei& page = *w.Page();
+    rg_WenJianGaiMingJieMianLei& page = *shownPage;
     for (auto _ : state) {
         RunStopped(page);
         state.PauseTiming();
@@ -284,12 +294,11 @@ void BM_RenameWindowRunStopped(benchmark::State& state) {
 BENCHMARK(BM_RenameWindowRunStopped)->Unit(benchmark::kMillisecond);
 
 void BM_RenameWindowUndo(benchmark::State& state) {
-    WindowFiles& w = ShownWindow();
-    if (!w.Page() || w.window->FileList.GetRowCount() != kShownFiles) {
-        state.SkipWithError("the window did not list the files");
+    rg_WenJianGaiMingJieMianLei* const shownPage = ShownPage(state);
+    if (!shownPage) {
         return;
     }
-    rg_WenJianGaiMingJieMianLei& page = *w.Page();
+    rg_WenJianGaiMingJieMianLei& page = *shownPage;
     for (auto _ : state) {
         state.PauseTiming();
         RunStopped(page);

@@ -129,3 +129,28 @@ time_ms() {
     t1=$(date +%s%N)
     awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", (b - a) / 1e6 }'
 }
+
+# same_groups ROWS JDUPES: "yes (N groups)" when the MD5 rows (digest, tab,
+# path per line) group the files as jdupes' output (groups of paths, a blank
+# line after each) does, else "NO: ..." with both counts.
+same_groups() {
+    python3 - "$1" "$2" <<'PYEOF'
+import sys
+ours = {}
+for line in open(sys.argv[1], encoding="utf-8"):
+    md5, path = line.rstrip("\n").split("\t", 1)
+    ours.setdefault(md5, set()).add(path)
+theirs, group = [], set()
+for line in open(sys.argv[2], encoding="utf-8"):
+    line = line.rstrip("\n")
+    if line:
+        group.add(line)
+    elif group:
+        theirs.append(frozenset(group)); group = set()
+if group:
+    theirs.append(frozenset(group))
+a = {frozenset(g) for g in ours.values()}
+b = set(theirs)
+print("yes (%d groups)" % len(a) if a == b else "NO: ours %d, jdupes %d groups" % (len(a), len(b)))
+PYEOF
+}

@@ -142,25 +142,7 @@ for round in $(seq "$runs"); do
     fi
     echo
 done
-python3 - "$work/rows.txt" "$work/jdupes.txt" <<'PYEOF'
-import sys
-ours = {}
-for line in open(sys.argv[1], encoding="utf-8"):
-    md5, path = line.rstrip("\n").split("\t", 1)
-    ours.setdefault(md5, set()).add(path)
-theirs, group = [], set()
-for line in open(sys.argv[2], encoding="utf-8"):
-    line = line.rstrip("\n")
-    if line:
-        group.add(line)
-    elif group:
-        theirs.append(frozenset(group)); group = set()
-if group:
-    theirs.append(frozenset(group))
-a = {frozenset(g) for g in ours.values()}
-b = set(theirs)
-print("same groups as jdupes: " + ("yes (%d groups)" % len(a) if a == b else "NO: ours %d, jdupes %d" % (len(a), len(b))))
-PYEOF
+echo "same groups as jdupes: $(same_groups "$work/rows.txt" "$work/jdupes.txt")"
 printf 'median processor time ratio to jdupes: %sx\n' \
     "$(printf '%s\n' "${md5_ratios[@]}" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')"
 # The digest itself: 64 messages of 1-119 KiB in memory, the library's MD5

@@ -83,24 +83,5 @@ md5_side() {
 echo "the MD5 duplicate kind over 20,000 files, against jdupes -r -q"
 ALT_NAMES="MD5-read jdupes" alternate_rounds "$runs" md5_side jdupes_side "ms (goal <= 1.0)"
 jdupes -r -q "$dups" >"$work/jdupes.txt"
-same=$(python3 - "$work/rows.txt" "$work/jdupes.txt" <<'PYEOF'
-import sys
-ours = {}
-for line in open(sys.argv[1], encoding="utf-8"):
-    md5, path = line.rstrip("\n").split("\t", 1)
-    ours.setdefault(md5, set()).add(path)
-theirs, group = [], set()
-for line in open(sys.argv[2], encoding="utf-8"):
-    line = line.rstrip("\n")
-    if line:
-        group.add(line)
-    elif group:
-        theirs.append(frozenset(group)); group = set()
-if group:
-    theirs.append(frozenset(group))
-a = {frozenset(g) for g in ours.values()}
-b = set(theirs)
-print("yes (%d groups)" % len(a) if a == b else "NO: ours %d, jdupes %d groups" % (len(a), len(b)))
-PYEOF
-)
+same=$(same_groups "$work/rows.txt" "$work/jdupes.txt")
 printf "%-52s %10s\n" "same groups as jdupes" "$same"

@@ -9,6 +9,8 @@
 #include <limits>
 #include <string>
 
+#include <time.h>
+
 namespace {
 
 struct DateRow {
@@ -141,9 +143,12 @@ TEST(OleDate, UnixTimeInTheLocalZone) {
 }
 
 TEST(OleDate, NowLiesBetweenTwoReadingsOfTheClock) {
-    const std::time_t before = std::time(nullptr);
+    // The same clock on both sides: std::time reads a coarse clock that can
+    // still show the last second just after a new one began.
+    timespec before{}, after{};
+    clock_gettime(CLOCK_REALTIME, &before);
     const double now = LocalNowOleDate();
-    const std::time_t after = std::time(nullptr);
-    EXPECT_GE(now, UnixTimeToLocalOleDate(before, 0));
-    EXPECT_LE(now, UnixTimeToLocalOleDate(after + 1, 0));
+    clock_gettime(CLOCK_REALTIME, &after);
+    EXPECT_GE(now, UnixTimeToLocalOleDate(before.tv_sec, 0));
+    EXPECT_LE(now, UnixTimeToLocalOleDate(after.tv_sec + 1, 0));
 }

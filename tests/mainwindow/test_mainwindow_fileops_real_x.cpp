@@ -5,6 +5,7 @@
 // few pixels checked. Run through tests/support/run-on-xvfb.sh.
 #include "base/ui/ScreenCapture.h"
 #include "base/ui/detail/WindowBridge.h"
+#include "tests/mainwindow/ClickControl.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/mainwindow/RealXWindowTest.h"
 
@@ -52,18 +53,8 @@ protected:
         window->FileList.AddRow(NativeToPath(name), -1, 0, u"", u"", u"",
                                 mainwindow_test::PathText(files / folder).View());
     }
-    // A press and release at the control's centre, on the widget the pointer
-    // would hit there (owner-drawn controls take the mouse in a child).
     static void Click(CWinControl& control) {
-        QWidget* widget = ControlAccess::Widget(control);
-        ASSERT_NE(widget, nullptr);
-        QPoint at(widget->width() / 2, widget->height() / 2);
-        if (QWidget* child = widget->childAt(at)) {
-            at = child->mapFrom(widget, at);
-            widget = child;
-        }
-        QTest::mouseMove(widget, at);
-        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+        mainwindow_test::ClickCentre(control);
     }
     // Runs `step` every 20 ms from whichever loop runs (the handlers' nested
     // ones included) until it returns true or 20 s passed; stops with the test.

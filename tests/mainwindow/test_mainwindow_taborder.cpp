@@ -8,6 +8,7 @@
 #include "base/ui/WinDefs.h"
 #include "base/ui/detail/WindowBridge.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
+#include "tests/mainwindow/ClickControl.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 
 #include <QApplication>
@@ -97,17 +98,8 @@ protected:
         return focus ? NameOf(focus) : "(none)";
     }
 
-    // A press and release at the middle of what the user sees of `control`.
     static void Click(CWinControl& control) {
-        QWidget* widget = ControlAccess::Widget(control);
-        ASSERT_NE(widget, nullptr);
-        QPoint at(widget->width() / 2, widget->height() / 2);
-        if (QWidget* child = widget->childAt(at)) {
-            at = child->mapFrom(widget, at);
-            widget = child;
-        }
-        QTest::mouseMove(widget, at);
-        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+        mainwindow_test::ClickCentre(control);
         PumpMessages();
     }
 
