@@ -189,6 +189,31 @@ void KeepModeAndTimes(int out, const struct stat& st) {
     futimens(out, times);
 }
 
+// The folders a sweep of leftovers has already listed in this run.
+class SweptFolders {
+public:
+    // True the first time `folder` is asked for.
+    bool FirstTime(const std::string& folder) {
+        const std::lock_guard lock(m_mutex);
+        return m_folders.insert(folder).second;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::unordered_set<std::string> m_folders;
+};
+
+// The writer's process id in a temporary's name, `prefix` + pid + "-" ... +
+// ".tmp"; 0 for another name or a temporary of this process.
+long OtherWriterOf(std::string_view name, const std::string& prefix) {
+    if (!name.starts_with(prefix) || !name.ends_with(".tmp"))
+        return 0;
+    const char* digits = name.data() + prefix.size();
+    char* end = nullptr;
+    const long pid = std::strtol(digits, &end, 10);
+    return end == digits || *end != '-' || pid <= 0 || pid == getpid() ? 0 : pid;
+}
+
 // Makes the folder `name` in `dir` (failing when the name is taken: a folder
 // made meanwhile is never merged into) and opens it; -errno on failure.
 int MakeFolderAndOpen(int dir, const char* name) {
@@ -371,13 +396,9 @@ bool NamesEqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
 // folder and run: the leftovers are of earlier runs, and listing a folder of
 // 100,000 files at every save would cost more than the save.
 void RemoveStaleSaveTemporaries(const std::string& folder) {
-    {
-        static std::mutex sweptMutex;
-        static std::unordered_set<std::string> swept;
-        const std::lock_guard lock(sweptMutex);
-        if (!swept.insert(folder).second)
-            return;
-    }
+    static SweptFolders swept;
+    if (!swept.FirstTime(folder))
+        return;
     const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
         return;
@@ -387,16 +408,10 @@ void RemoveStaleSaveTemporaries(const std::string& folder) {
         return;
     }
     const std::string prefix = std::string(kTempPrefix) + std::string(kSaveTempKind);
-    const pid_t self = getpid();
     const time_t now = time(nullptr);
     while (const dirent* de = readdir(dir)) {
-        const std::string_view name = de->d_name;
-        if (!name.starts_with(prefix) || !name.ends_with(".tmp"))
-            continue;
-        const char* digits = de->d_name + prefix.size();
-        char* end = nullptr;
-        const long pid = std::strtol(digits, &end, 10);
-        if (end == digits || *end != '-' || pid <= 0 || pid == self)
+        const long pid = OtherWriterOf(de->d_name, prefix);
+        if (pid == 0)
             continue;
         struct stat st {};
         if (fstatat(dirFd, de->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
@@ -522,13 +537,9 @@ bool FolderHolds(const struct stat& folder, int dirFd) {
 namespace rg_fs_detail {
 
 void RemoveStalePartialCopies(int dirFd, const std::string& folder) {
-    {
-        static std::mutex sweptMutex;
-        static std::unordered_set<std::string> swept;
-        const std::lock_guard lock(sweptMutex);
-        if (!swept.insert(folder).second)
-            return;
-    }
+    static SweptFolders swept;
+    if (!swept.FirstTime(folder))
+        return;
     const int listFd = dup(dirFd);
     if (listFd < 0)
         return;
@@ -541,12 +552,8 @@ void RemoveStalePartialCopies(int dirFd, const std::string& folder) {
     std::vector<std::string> stale;
     while (const dirent* de = readdir(dir)) {
         const std::string_view name = de->d_name;
-        if (!name.starts_with(prefix) || !name.ends_with(".tmp"))
-            continue;
-        const char* digits = de->d_name + prefix.size();
-        char* end = nullptr;
-        const long pid = std::strtol(digits, &end, 10);
-        if (end == digits || *end != '-' || pid <= 0 || pid == getpid())
+        const long pid = OtherWriterOf(de->d_name, prefix);
+        if (pid == 0)
             continue;
         // Only a writer that is gone: a live one, of this run or another, is still copying.
         if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)

@@ -77,8 +77,8 @@ Program::~Program() {
     Kill();
 }
 
-bool Program::Start(const fs::path& executable, const fs::path& folder, const fs::path& log) {
-    fs::create_directories(folder);
+bool Program::Launch(const fs::path& executable, const fs::path& folder, const fs::path& log,
+                     QProcessEnvironment environment) {
     const fs::path copy = folder / executable.filename();
     std::error_code error;
     if (!fs::exists(copy)) {
@@ -90,7 +90,6 @@ bool Program::Start(const fs::path& executable, const fs::path& folder, const fs
         return false;
     m_process.setProgram(QString::fromStdString(copy.string()));
     // The driver's own Qt stays off the server; the program goes to it.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     m_process.setProcessEnvironment(environment);
     m_process.setWorkingDirectory(QString::fromStdString(folder.string()));
@@ -98,6 +97,11 @@ bool Program::Start(const fs::path& executable, const fs::path& folder, const fs
     m_process.setStandardErrorFile(QString::fromStdString(log.string()), QIODevice::Append);
     m_process.start();
     return m_process.waitForStarted(10000);
+}
+
+bool Program::Start(const fs::path& executable, const fs::path& folder, const fs::path& log) {
+    fs::create_directories(folder);
+    return Launch(executable, folder, log, QProcessEnvironment::systemEnvironment());
 }
 
 bool Program::StartUnprivileged(const fs::path& executable, const fs::path& folder, const fs::path& home,
@@ -112,34 +116,18 @@ bool Program::StartUnprivileged(const fs::path& executable, const fs::path& fold
                                       home / "runtime"})
             if (chown(given.c_str(), kNobody, kNobody) != 0)
                 return false;
-    const fs::path copy = folder / executable.filename();
-    std::error_code error;
-    if (!fs::exists(copy)) {
-        fs::create_hard_link(executable, copy, error);
-        if (error)
-            fs::copy_file(executable, copy, error);
-    }
-    if (error)
-        return false;
-    m_process.setProgram(QString::fromStdString(copy.string()));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("HOME"), QString::fromStdString(home.string()));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((home / ".config").string()));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString((home / ".local/share").string()));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString((home / "runtime").string()));
-    m_process.setProcessEnvironment(environment);
-    m_process.setWorkingDirectory(QString::fromStdString(folder.string()));
-    m_process.setStandardOutputFile(QString::fromStdString(log.string()), QIODevice::Append);
-    m_process.setStandardErrorFile(QString::fromStdString(log.string()), QIODevice::Append);
     if (root)
         m_process.setChildProcessModifier([] {
             // In the child, before the program runs: groups first, the user last.
             if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
                 _exit(126);
         });
-    m_process.start();
-    return m_process.waitForStarted(10000);
+    return Launch(executable, folder, log, environment);
 }
 
 bool Program::IsRunning() const {

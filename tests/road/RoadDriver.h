@@ -50,6 +50,11 @@ public:
     void Kill();
 
 private:
+    // Places the executable in `folder` (its program folder) and starts it
+    // there on the X server with `environment`.
+    bool Launch(const std::filesystem::path& executable, const std::filesystem::path& folder,
+                const std::filesystem::path& log, QProcessEnvironment environment);
+
     QProcess m_process;
 };
 
