@@ -3,8 +3,8 @@
 // the browser opened at a folder. Writes the screenshots as build artifacts
 // and checks the pixels that show what is drawn.
 
-#include "base/ui/Shell.h"
 #include "base/ui/Dialogs.h"
+#include "base/ui/Shell.h"
 #include "base/ui/UiSeams.h"
 #include "base/ui/detail/WindowBridge.h"
 #include "controls/IconResources.h"

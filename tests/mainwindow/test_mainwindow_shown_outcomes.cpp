@@ -21,10 +21,10 @@
 #include "notepad/rg_JiShiBenWenDang.h"
 #include "notepad/rg_QiaolunHuoHuaBianJiKuang1.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
-#include "text/NumberTexts.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/mainwindow/ReaderTestSupport.h"
 #include "tests/support/PrintTo.h"
+#include "text/NumberTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -518,8 +518,8 @@ TEST_F(ShownOutcomes, ARowShowsTheSizeAndTimeANotepadSaveGaveItsFile) {
         const CWString path = PathOf(Data() / "d" / fs::path(CWString(name).ToUtf8()));
         FileTimes times{};
         ASSERT_TRUE(GetPathTimes(path, times));
-        list.AddRow(CWString(name), 0, 1, FormatByteSize(1).View(), reader_detail::RowTimeText(times.write).View(),
-                    u"", PathOf(Data() / "d").View());
+        list.AddRow(CWString(name), 0, 1, FormatByteSize(1).View(), reader_detail::RowTimeText(times.write).View(), u"",
+                    PathOf(Data() / "d").View());
     }
     const CWString oldTime = list.GetCellText(1, 2);
     const CWString otherTime = list.GetCellText(0, 2);
