@@ -26,6 +26,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -265,8 +266,15 @@ TEST_F(NotepadSaves, AFailedSaveIsReportedAndThePageKeepsItsText) {
         // Giving up on the text is still the user's choice.
         fs::permissions(folder, fs::perms::all);
         ScriptMessageBoxAnswers({IDNO});
+        const int pages = window->DocumentCount();
         DoubleClickHead(window->CurrentIndex);
-        EXPECT_EQ(window->Documents.Find(&page), -1);
+        // By what the pages hold, not by the closed page's address: a page
+        // made in its place ("新页1" after the last one) may get that very
+        // address back.
+        for (int i = 0; i < window->DocumentCount(); ++i) {
+            EXPECT_NE(window->DocumentAt(i)->Path, PathText(file)) << "page " << i;
+        }
+        EXPECT_EQ(window->DocumentCount(), std::max(pages - 1, 1)) << "the last page gives way to a new one";
         TakeRecordedMessageBoxes();
     }
 }
