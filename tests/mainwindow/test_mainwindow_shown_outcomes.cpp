@@ -148,6 +148,7 @@ TEST_F(ShownOutcomes, InPlaceRenameSaysWhyItFailedAndTheNextOutcomeReplacesTheHi
         {"taken name", CWString(u"b.txt"), u"同名的文件或文件夹已存在"},
         {"300 characters", longName, u"名称无效"},
         {"a tab", CWString(u"a\tb.txt"), u"名称无效"},
+        {"a DEL", CWString(u"a\x7F" u"b.txt"), u"名称无效"},
     };
     for (const Row& row : refused) {
         SCOPED_TRACE(row.name);
