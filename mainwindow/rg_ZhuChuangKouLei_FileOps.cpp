@@ -246,7 +246,7 @@ int rg_ZhuChuangKouLei::RenameByCellEdit(CBaseObject* sender, int row, const CWS
     const FileResult result = fileops_detail::RenameListedFile(RowFolder(row), oldText, newText);
     // The hint always tells this rename's outcome, so no older hint stays
     // behind to be taken for it.
-    const CWString what = oldText + u" → " + newText;
+    const CWString what = VisibleName(oldText) + u" → " + VisibleName(newText);
     if (result.Ok()) {
         SetTitleHint(u"改名成功：" + what);
         const CWString folder = RowFolder(row);

@@ -13,6 +13,7 @@
 #include "lists/TreeLayout.h"
 #include "tests/lists/DirectoryTreeTestSupport.h"
 #include "tests/support/PrintTo.h"
+#include "text/PathText.h"
 
 #include <gtest/gtest.h>
 
@@ -467,7 +468,8 @@ TEST_F(DirectoryTree, AFailedRenameSaysWhyInABox) {
         const char16_t* newName;
         const char16_t* reason;
     };
-    for (const Case& c : {Case{u"Taken", u"同名的文件或文件夹已存在"}, Case{u"x/y", u"名称无效"}}) {
+    for (const Case& c : {Case{u"Taken", u"同名的文件或文件夹已存在"}, Case{u"x/y", u"名称无效"},
+                          Case{u"x\ty", u"名称无效"}, Case{u"x\x7F" u"y", u"名称无效"}}) {
         SCOPED_TRACE(CWString(c.newName).ToUtf8());
         const int a = tree.FindPath(world.Path("data/A"));
         ASSERT_GE(a, 0);
@@ -477,11 +479,30 @@ TEST_F(DirectoryTree, AFailedRenameSaysWhyInABox) {
         Box().CommitLabelEdit();
         const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].Text, u"改名失败：A → " + CWString(c.newName) + u"\r\n" + c.reason);
+        EXPECT_EQ(boxes[0].Text, u"改名失败：A → " + VisibleName(CWString(c.newName)) + u"\r\n" + c.reason);
         EXPECT_EQ(boxes[0].Caption, u"信息:");
         EXPECT_EQ(Box().GetNodeText(a), u"A");
         EXPECT_TRUE(world.Exists("data/A"));
     }
+}
+
+// "新建" makes its folder under a free name, and the name typed over it is a
+// new name like any other: one with a control character leaves the folder
+// as it was made.
+TEST_F(DirectoryTree, ANewFolderTypedWithAControlCharacterKeepsItsName) {
+    world.Folder("data/Q");
+    Create();
+    ASSERT_GE(tree.FindPath(world.Path("data/Q")), 0);
+    tree.NewFolder();
+    ASSERT_EQ(Box().Editing, 1);
+    rg_ui::seams::TakeRecordedMessageBoxes();
+    Box().LabelEditBox.SetText(CWString(u"新\t建"));
+    Box().CommitLabelEdit();
+    const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, CWString(u"改名失败：新文件夹1 → 新␉建\r\n名称无效"));
+    EXPECT_TRUE(world.Exists("data/Q/新文件夹1"));
+    EXPECT_FALSE(world.Exists("data/Q/新\t建"));
 }
 
 // "新建" claims its name by making the folder: one made by someone else just

@@ -25,6 +25,7 @@
 #include "tests/mainwindow/ReaderTestSupport.h"
 #include "tests/support/PrintTo.h"
 #include "text/NumberTexts.h"
+#include "text/PathText.h"
 
 #include <gtest/gtest.h>
 
@@ -159,11 +160,13 @@ TEST_F(ShownOutcomes, InPlaceRenameSaysWhyItFailedAndTheNextOutcomeReplacesTheHi
     const Row refused[] = {
         {"taken name", CWString(u"b.txt"), u"同名的文件或文件夹已存在"},
         {"300 characters", longName, u"名称无效"},
+        {"a tab", CWString(u"a\tb.txt"), u"名称无效"},
+        {"a DEL", CWString(u"a\x7F" u"b.txt"), u"名称无效"},
     };
     for (const Row& row : refused) {
         SCOPED_TRACE(row.name);
         renameTo(row.typed);
-        const CWString what = u"a.txt → " + row.typed;
+        const CWString what = u"a.txt → " + VisibleName(row.typed);
         EXPECT_EQ(Messages(), (std::vector<CWString>{u"改名失败：" + what + u"\r\n" + row.reason}));
         EXPECT_NE(Title().Find(u"改名失败：" + what + u"（" + row.reason + u"）"), -1) << Title().ToUtf8();
         EXPECT_EQ(list.GetCellText(0, 0), u"a.txt");
@@ -177,6 +180,15 @@ TEST_F(ShownOutcomes, InPlaceRenameSaysWhyItFailedAndTheNextOutcomeReplacesTheHi
     EXPECT_EQ(mainwindow_test::ReadBytes(Data() / "d/c.txt"), "A");
     EXPECT_EQ(Title().Find(u"改名失败"), -1) << Title().ToUtf8();
     EXPECT_NE(Title().Find(u"改名成功：a.txt → c.txt"), -1) << Title().ToUtf8();
+
+    // A name that already holds a control character renames to a clean one.
+    File("d/x\ty.txt", "X");
+    list.SetCellText(0, 0, CWString(u"x\ty.txt"));
+    renameTo(CWString(u"xy.txt"));
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(list.GetCellText(0, 0), u"xy.txt");
+    EXPECT_EQ(mainwindow_test::ReadBytes(Data() / "d/xy.txt"), "X");
+    EXPECT_NE(Title().Find(u"改名成功：x␉y.txt → xy.txt"), -1) << Title().ToUtf8();
 }
 
 TEST_F(ShownOutcomes, AMissingFolderTypedIntoThePathBoxChangesNothing) {
