@@ -318,7 +318,8 @@ std::int32_t rg_QiaolunYanSeXuanZeChuangKouLei::Popup(int anchor, COLORREF colou
     // choice can never come back as this opening's answer.
     DestroyWnd();
     Reset();
-    if (!CreateForm()) {
+    // Over the asking control's window, which waits with its caller.
+    if (!CreateModalForm(CWinControl::FromHandle(anchor))) {
         return ResultColour;
     }
     const int width = GetWidth();
@@ -338,8 +339,8 @@ std::int32_t rg_QiaolunYanSeXuanZeChuangKouLei::Popup(int anchor, COLORREF colou
     Activate();
 
     RunningPopups().push_back(this);
-    // The caller's other windows stay usable meanwhile; a program that stops
-    // pumping (quitting) cannot close the chooser any more.
+    // The program's other windows stay usable meanwhile; a program that
+    // stops pumping (quitting) cannot close the chooser any more.
     while (HasWindow() && CanPumpMessages()) {
         PumpMessages();
         if (HasWindow()) {

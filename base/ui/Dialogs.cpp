@@ -2,6 +2,7 @@
 
 #include "base/ui/NativeFont.h"
 #include "base/ui/detail/MessageBoxBuild.h"
+#include "base/ui/detail/ModalOwner.h"
 #include "base/ui/detail/NativeWidget.h"
 #include "base/ui/detail/QtConvert.h"
 #include "base/ui/detail/QtFont.h"
@@ -35,12 +36,9 @@ bool IsScreenless() {
 
 namespace {
 
+// Boxes and dialogs are transient for the window that opened them.
 QWidget* OwnerWindow(const CWinControl* owner) {
-    QWidget* widget = detail::NativeWidgetOf(owner);
-    if (widget) {
-        return widget->window();
-    }
-    return QApplication::activeWindow();
+    return detail::ModalOwnerWindow(owner);
 }
 
 struct ButtonSet {

@@ -1,0 +1,184 @@
+// Windows the program waits on, on a real X server (Xvfb, xcb): each carries
+// WM_TRANSIENT_FOR naming the window that opened it, and that window takes
+// no input meanwhile. The folder browser of "开始读入" is shown for real: a
+// stop pressed while it waits ends the read at once, and the browser with
+// it. Screenshots of the browser over the main window go to the artifacts.
+#include "base/ui/Application.h"
+#include "base/ui/Dialogs.h"
+#include "base/ui/WinDefs.h"
+#include "controls/rg_QiaolunShuRuKuangLei.h"
+#include "lists/rg_QiaolunLiuLanWenJianGaLei.h"
+#include "tests/mainwindow/MainWindowTestSupport.h"
+#include "tests/mainwindow/ReaderTestSupport.h"
+#include "tests/mainwindow/RealXWindowTest.h"
+#include "tests/support/ModalChecks.h"
+#include "tests/support/TimerDriver.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using mainwindow_test::RealXWindowTest;
+namespace fs = std::filesystem;
+
+// WM_TRANSIENT_FOR of a window as the X server holds it; 0 without one.
+unsigned long TransientFor(QWidget* window) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        return 0;
+    }
+    Window owner = 0;
+    if (!XGetTransientForHint(display, static_cast<Window>(window->winId()), &owner)) {
+        owner = 0;
+    }
+    XCloseDisplay(display);
+    return owner;
+}
+
+QWidget* OpenWindowTitled(const QString& title) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->windowTitle() == title) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+class ModalRealX : public RealXWindowTest {
+protected:
+    void SetUp() override {
+        const char* platform = std::getenv("QT_QPA_PLATFORM");
+        ASSERT_TRUE(platform && std::string(platform) == "xcb") << "run through tests/support/run-on-xvfb.sh";
+        RealXWindowTest::SetUp();
+        folder = base / "照片";
+        fs::create_directories(folder);
+        std::ofstream(folder / "a.jpg") << "a";
+        // The program's own browser answers the folder dialog, as at start-up.
+        rg_ui::InstallFolderBrowser(&ShowFolderBrowserFor);
+        rg_ui::seams::StopScriptingFileDialogs();
+    }
+    void TearDown() override {
+        rg_ui::InstallFolderBrowser(nullptr);
+        RealXWindowTest::TearDown();
+    }
+
+    static void Click(rg_QiaolunAnNiu1& button) {
+        const std::intptr_t at = MakeLParam(button.GetWidth() / 2, button.GetHeight() / 2);
+        button.DisplayPainter.SendMessage(WM_MOUSEMOVE, 0, at);
+        button.DisplayPainter.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        button.DisplayPainter.SendMessage(WM_LBUTTONUP, 0, at);
+    }
+
+    fs::path folder;
+};
+
+// "开始读入" in the filter mode: the browser is transient for the main window
+// and the main window takes no click meanwhile. A stop that still arrives
+// (the button's own messages) closes the browser and ends the read: nothing
+// is read, the button reads "开始读入" again, never "停止中".
+TEST_F(ModalRealX, TheStartReadBrowserIsTransientAndAStopEndsTheRead) {
+    ShowMainWindowAndWaitForFirstPaint(false, true);
+    reader_test::PrepareForReading(*window);
+    QWidget* mainWindow = modal_checks::WindowOf(*window);
+    unsigned long transientFor = 0;
+    int reaching = -1;
+    bool stopped = false;
+    bool openAfterStop = false;
+    int ticksAfterStop = 0;
+    CWString captionAtStop;
+    TimerDriver driver;
+    driver.Run([&] {
+        QWidget* browser = OpenWindowTitled(QStringLiteral("选择文件夹"));
+        if (!stopped) {
+            if (!browser || (transientFor = TransientFor(browser)) == 0) {
+                return false; // not mapped yet
+            }
+            WaitWithMessagesUntil([] { return false; }, 300);
+            Capture("modal_start_read_browser.png");
+            reaching = modal_checks::InputReaching(mainWindow, modal_checks::CentreInWindow(window->StartReadButton));
+            Click(window->StartReadButton);
+            captionAtStop = window->StartReadButton.GetCaption();
+            stopped = true;
+            return false;
+        }
+        if (browser && ++ticksAfterStop > 50) {
+            // The stop did not close it: confirm a folder, as the user would.
+            openAfterStop = true;
+            auto* form = static_cast<rg_QiaolunLiuLanWenJianGaLei*>(
+                rg_ui::detail::ControlAccess::ControlOfWidget(browser));
+            form->PathEdit.SetText(mainwindow_test::PathText(folder));
+            form->OnButtonClicked(&form->OkButton);
+            return true;
+        }
+        return browser == nullptr;
+    });
+    Click(window->StartReadButton);
+    driver.timer.SetInterval(0);
+    ASSERT_TRUE(stopped) << "the browser never showed";
+    EXPECT_EQ(transientFor, static_cast<unsigned long>(mainWindow->winId()));
+    EXPECT_EQ(reaching, 0) << "the main window took input under its browser";
+    EXPECT_EQ(captionAtStop, u"停止中");
+    EXPECT_FALSE(openAfterStop) << "the stop left the browser open";
+    EXPECT_EQ(window->StartReadButton.GetCaption(), u"开始读入");
+    EXPECT_EQ(window->FileList.GetRowCount(), 0) << "a stopped read listed files";
+    EXPECT_EQ(OpenWindowTitled(QStringLiteral("选择文件夹")), nullptr);
+    WaitWithMessagesUntil([] { return false; }, 300);
+    Capture("modal_start_read_after_stop.png");
+}
+
+// The input box and a message box opened from the main window name it as
+// their owner on the server, and the main window waits with them.
+TEST_F(ModalRealX, InputBoxAndMessageBoxAreTransientForTheMainWindow) {
+    ShowMainWindowAndWaitForFirstPaint(false, false);
+    QWidget* mainWindow = modal_checks::WindowOf(*window);
+    mainWindow->activateWindow();
+    WaitWithMessagesUntil([&] { return QApplication::activeWindow() == mainWindow; }, 5000);
+    const QPoint inside = modal_checks::CentreInWindow(window->FileList);
+
+    unsigned long inputOwner = 0;
+    int inputReaching = -1;
+    TimerDriver driver;
+    driver.Run([&] {
+        rg_QiaolunShuRuKuangLei& box = GetProgramInputBox();
+        QWidget* w = box.HasWindow() ? modal_checks::WindowOf(box) : nullptr;
+        if (!w || !w->isVisible() || (inputOwner = TransientFor(w)) == 0) {
+            return false;
+        }
+        inputReaching = modal_checks::InputReaching(mainWindow, inside);
+        box.DestroyWnd();
+        return true;
+    });
+    ShowInputBox(CWString(u"文字"), CWString(), CWString());
+    driver.timer.SetInterval(0);
+    EXPECT_EQ(inputOwner, static_cast<unsigned long>(mainWindow->winId()));
+    EXPECT_EQ(inputReaching, 0);
+
+    rg_ui::seams::StopScriptingMessageBoxes();
+    unsigned long boxOwner = 0;
+    int boxReaching = -1;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || (boxOwner = TransientFor(box)) == 0) {
+            return;
+        }
+        boxReaching = modal_checks::InputReaching(mainWindow, inside);
+        box->reject();
+    });
+    poll.start(20);
+    rg_ui::ShowMessageBox(window.get(), CWString(u"信息"), CWString(u"信息:"), MB_OK);
+    poll.stop();
+    EXPECT_EQ(boxOwner, static_cast<unsigned long>(mainWindow->winId()));
+    EXPECT_EQ(boxReaching, 0);
+    EXPECT_GT(modal_checks::InputReaching(mainWindow, inside), 0) << "the main window takes input again";
+}
+
+} // namespace
