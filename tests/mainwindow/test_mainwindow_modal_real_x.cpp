@@ -94,12 +94,14 @@ TEST_F(ModalRealX, TheStartReadBrowserIsTransientAndAStopEndsTheRead) {
     bool openAfterStop = false;
     int ticksAfterStop = 0;
     CWString captionAtStop;
+    int ticks = 0;
     TimerDriver driver;
     driver.Run([&] {
         QWidget* browser = OpenWindowTitled(QStringLiteral("选择文件夹"));
         if (!stopped) {
-            if (!browser || (transientFor = TransientFor(browser)) == 0) {
-                return false; // not mapped yet
+            // Mapped with its owner, or (without one) given a few seconds.
+            if (!browser || ((transientFor = TransientFor(browser)) == 0 && ++ticks < 300)) {
+                return false;
             }
             WaitWithMessagesUntil([] { return false; }, 300);
             Capture("modal_start_read_browser.png");
@@ -145,11 +147,12 @@ TEST_F(ModalRealX, InputBoxAndMessageBoxAreTransientForTheMainWindow) {
 
     unsigned long inputOwner = 0;
     int inputReaching = -1;
+    int inputTicks = 0;
     TimerDriver driver;
     driver.Run([&] {
         rg_QiaolunShuRuKuangLei& box = GetProgramInputBox();
         QWidget* w = box.HasWindow() ? modal_checks::WindowOf(box) : nullptr;
-        if (!w || !w->isVisible() || (inputOwner = TransientFor(w)) == 0) {
+        if (!w || !w->isVisible() || ((inputOwner = TransientFor(w)) == 0 && ++inputTicks < 300)) {
             return false;
         }
         inputReaching = modal_checks::InputReaching(mainWindow, inside);
@@ -164,10 +167,11 @@ TEST_F(ModalRealX, InputBoxAndMessageBoxAreTransientForTheMainWindow) {
     rg_ui::seams::StopScriptingMessageBoxes();
     unsigned long boxOwner = 0;
     int boxReaching = -1;
+    int boxTicks = 0;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible() || (boxOwner = TransientFor(box)) == 0) {
+        if (!box || !box->isVisible() || ((boxOwner = TransientFor(box)) == 0 && ++boxTicks < 150)) {
             return;
         }
         boxReaching = modal_checks::InputReaching(mainWindow, inside);
