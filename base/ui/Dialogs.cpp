@@ -160,7 +160,7 @@ std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* parent, const CWString& te
 
 int ShowMessageBox(const CWinControl* owner, const CWString& text, const CWString& caption, unsigned type) {
     const int fallback = DefaultMessageBoxAnswer(type);
-    if (auto scripted = detail::ScriptedMessageBox(text, caption, type, fallback, detail::IsScreenless())) {
+    if (auto scripted = detail::ScriptedMessageBox(text, caption, type, fallback, detail::IsScreenless(), owner)) {
         return *scripted;
     }
     const std::unique_ptr<QMessageBox> owned = detail::BuildMessageBox(OwnerWindow(owner), text, caption, type);
