@@ -252,8 +252,11 @@ QWidget* CWinForm::CreateNativeWidget(QWidget* parent, const CreateParams& param
         flags = (flags & ~Qt::WindowType_Mask) | Qt::Dialog;
     }
     auto* w = new rg_ui::detail::NativeWindow(parent, flags);
-    if (parent && m_modalOwner == parent) {
+    if (parent && m_modalOwner == parent && !(params.Style & WS_POPUP)) {
         // Set before the first show: the owner's hierarchy takes no input meanwhile.
+        // Not for a pop-up: it closes when a click elsewhere takes the
+        // activation, which the window manager would then keep with it
+        // (rg_ui::ModalPopupScope holds its owner instead).
         w->setWindowModality(Qt::WindowModal);
     }
     w->SetBackColour(GetBackColour());

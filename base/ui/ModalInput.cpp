@@ -103,14 +103,16 @@ void CloseModalWindowsOver(const CWinControl& owner) {
     }
 }
 
+// Holds the input of `window`, except what lies in `panel` (may be nullptr).
 class ModalPanelScope::Gate : public QObject {
 public:
-    Gate(QWidget* panel) : m_panel(panel), m_window(panel ? panel->window() : nullptr) {
-        if (m_panel && qApp) {
+    explicit Gate(QWidget* panel) : Gate(panel ? panel->window() : nullptr, panel) {}
+    Gate(QWidget* window, QWidget* panel) : m_panel(panel), m_window(window), m_exceptPanel(panel != nullptr) {
+        if (m_window && qApp) {
             qApp->installEventFilter(this);
             // Keys would otherwise go on reaching the control that had the focus.
             if (QWidget* focus = QApplication::focusWidget();
-                focus && focus->window() == m_window && !m_panel->isAncestorOf(focus)) {
+                m_panel && focus && focus->window() == m_window && !m_panel->isAncestorOf(focus)) {
                 m_panel->setFocus(Qt::OtherFocusReason);
             }
         }
@@ -144,10 +146,10 @@ protected:
             return false;
         }
         auto* widget = qobject_cast<QWidget*>(target);
-        if (!widget || !m_panel || !m_window || widget->window() != m_window) {
+        if (!widget || !m_window || widget->window() != m_window || (m_exceptPanel && !m_panel)) {
             return false;
         }
-        if (widget == m_panel || m_panel->isAncestorOf(widget)) {
+        if (m_panel && (widget == m_panel || m_panel->isAncestorOf(widget))) {
             return false;
         }
         event->ignore();
@@ -157,11 +159,27 @@ protected:
 private:
     QPointer<QWidget> m_panel;
     QPointer<QWidget> m_window;
+    bool m_exceptPanel;
 };
 
 ModalPanelScope::ModalPanelScope(const CWinControl& panel)
     : m_gate(std::make_unique<Gate>(detail::NativeWidgetOf(&panel))) {}
 
 ModalPanelScope::~ModalPanelScope() = default;
+
+namespace {
+
+QWidget* OwnerOfPopup(const CWinControl& popup) {
+    QWidget* own = detail::NativeWidgetOf(&popup);
+    own = own ? own->window() : nullptr;
+    return own && own->parentWidget() ? own->parentWidget()->window() : nullptr;
+}
+
+} // namespace
+
+ModalPopupScope::ModalPopupScope(const CWinControl& popup)
+    : m_gate(std::make_unique<ModalPanelScope::Gate>(OwnerOfPopup(popup), nullptr)) {}
+
+ModalPopupScope::~ModalPopupScope() = default;
 
 } // namespace rg_ui

@@ -25,9 +25,24 @@ public:
     ModalPanelScope(const ModalPanelScope&) = delete;
     ModalPanelScope& operator=(const ModalPanelScope&) = delete;
 
-private:
     class Gate;
+
+private:
     std::unique_ptr<Gate> m_gate;
+};
+
+// While it lives, the window that `popup` (a pop-up form made by
+// CreateModalForm) is transient for takes no pointer or key input; a click
+// there still takes the activation from the pop-up, which closes it.
+class ModalPopupScope {
+public:
+    explicit ModalPopupScope(const CWinControl& popup);
+    ~ModalPopupScope();
+    ModalPopupScope(const ModalPopupScope&) = delete;
+    ModalPopupScope& operator=(const ModalPopupScope&) = delete;
+
+private:
+    std::unique_ptr<ModalPanelScope::Gate> m_gate;
 };
 
 } // namespace rg_ui

@@ -52,19 +52,25 @@ private:
     QWidget* m_window;
 };
 
-// How many of a click at `at` (window pixels), a wheel turn there and a key
-// press, each sent to `window` through the window system, reached a widget
-// inside it.
-inline int InputReaching(QWidget* window, QPoint at) {
-    if (!window || !window->windowHandle()) {
-        return -1;
-    }
-    InputCounter counter(window);
+// A click at `at` (window pixels) and key presses, sent to `window` through
+// the window system.
+inline void SendClickAndKeys(QWidget* window, QPoint at) {
     QWindow* handle = window->windowHandle();
     QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, at);
     QTest::keyClick(handle, Qt::Key_A);
     QTest::keyClick(handle, Qt::Key_Return);
     QCoreApplication::processEvents();
+}
+
+// How many of SendClickAndKeys reached a widget inside `window`. An input
+// gate that is an application event filter made before this call runs after
+// the count: count with an InputCounter made before the gate instead.
+inline int InputReaching(QWidget* window, QPoint at) {
+    if (!window || !window->windowHandle()) {
+        return -1;
+    }
+    InputCounter counter(window);
+    SendClickAndKeys(window, at);
     return counter.count;
 }
 
