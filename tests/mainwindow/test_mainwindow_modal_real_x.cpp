@@ -2,26 +2,36 @@
 // WM_TRANSIENT_FOR naming the window that opened it, and that window takes
 // no input meanwhile. The folder browser of "开始读入" is shown for real: a
 // stop pressed while it waits ends the read at once, and the browser with
-// it. Screenshots of the browser over the main window go to the artifacts.
+// it. With a window manager, "取消" on the notepad's close prompt leaves the
+// notepad, text and all, active and in front of the main window.
+// Screenshots go to the artifacts.
 #include "base/ui/Application.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/WinDefs.h"
 #include "controls/rg_QiaolunShuRuKuangLei.h"
 #include "lists/rg_QiaolunLiuLanWenJianGaLei.h"
+#include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
+#include "notepad/rg_JiShiBenWenDang.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/mainwindow/ReaderTestSupport.h"
 #include "tests/mainwindow/RealXWindowTest.h"
 #include "tests/support/ModalChecks.h"
 #include "tests/support/TimerDriver.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
+
+// Xlib after gtest and Qt, whose names its macros would take.
+#include "tests/support/WindowManagerSession.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -183,6 +193,78 @@ TEST_F(ModalRealX, InputBoxAndMessageBoxAreTransientForTheMainWindow) {
     EXPECT_EQ(boxOwner, static_cast<unsigned long>(mainWindow->winId()));
     EXPECT_EQ(boxReaching, 0);
     EXPECT_GT(modal_checks::InputReaching(mainWindow, inside), 0) << "the main window takes input again";
+}
+
+// The notepad asks before it closes with unsaved text; "取消", clicked on a
+// real box under openbox, keeps it open: the window manager hands the
+// activation back to the notepad, not to the main window under it, and the
+// notepad stays above the main window.
+TEST_F(ModalRealX, CancellingTheNotepadsClosePromptLeavesItActiveInFront) {
+    wm_session::Openbox wm;
+    ASSERT_TRUE(wm.Start()) << "openbox missing (scripts/packages.txt)";
+    ShowMainWindowAndWaitForFirstPaint(false, false);
+    rg_ui::seams::StopScriptingMessageBoxes();
+    rg_DuoBiaoQianJiShiBenZhuChuangKouLei* notepad = window->GetNotepadWindow();
+    ASSERT_NE(notepad, nullptr);
+    notepad->Show();
+    const fs::path file = base / "笔记.txt";
+    std::ofstream(file) << "a";
+    notepad->OpenFiles({mainwindow_test::PathText(file)});
+    PumpMessages();
+    rg_JiShiBenWenDang* document = notepad->CurrentDocument();
+    ASSERT_NE(document, nullptr);
+    constexpr unsigned SCI_ADDTEXT = 2001;
+    constexpr unsigned SCI_DOCUMENTEND = 2318;
+    document->Editor.SendEditor(SCI_DOCUMENTEND);
+    document->Editor.SendEditor(SCI_ADDTEXT, 1, "x");
+    PumpMessages();
+    ASSERT_EQ(document->State, kDocumentModified);
+    QWidget* mainWindow = modal_checks::WindowOf(*window);
+    QWidget* notepadWindow = modal_checks::WindowOf(*notepad);
+    const unsigned long notepadId = notepadWindow->winId();
+    ASSERT_TRUE(WaitWithMessagesUntil([&] { return wm_session::ActiveWindow() == notepadId; }, 20000))
+        << "the window manager never made the notepad active";
+
+    // The box, once the window manager made it active: "取消" clicked through the server.
+    unsigned long boxOwner = 0;
+    bool clicked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (clicked || !box || !box->isVisible() || wm_session::ActiveWindow() != box->winId()) {
+            return;
+        }
+        boxOwner = TransientFor(box);
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == QStringLiteral("取消")) {
+                const QPoint at = button->mapToGlobal(button->rect().center());
+                clicked = true;
+                wm_session::Click(at.x(), at.y());
+            }
+        }
+    });
+    poll.start(20);
+    EXPECT_FALSE(notepad->Close());
+    poll.stop();
+    ASSERT_TRUE(clicked) << "no box with 取消";
+    EXPECT_EQ(boxOwner, notepadId) << "the prompt is not the notepad's";
+    // Let the window manager settle the activation after the box went.
+    WaitWithMessagesUntil([&] { return wm_session::ActiveWindow() == notepadId; }, 5000);
+    WaitWithMessagesUntil([] { return false; }, 300);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        QString::fromStdString((fs::path(RG_ARTIFACT_DIR) / "modal_notepad_after_cancel.png").string()));
+    EXPECT_EQ(wm_session::ActiveWindow(), notepadId) << "the activation went to window "
+                                                     << wm_session::ActiveWindow() << ", the main window is "
+                                                     << mainWindow->winId();
+    EXPECT_GT(wm_session::StackingPlace(notepadId), wm_session::StackingPlace(mainWindow->winId()))
+        << "the main window came in front of the notepad";
+    ASSERT_TRUE(notepad->HasWindow());
+    EXPECT_TRUE(notepadWindow->isVisible());
+    EXPECT_EQ(notepad->CurrentDocument()->State, kDocumentModified);
+    EXPECT_EQ(mainwindow_test::ReadBytes(file), "a");
+    // Done: the text goes without a prompt.
+    rg_ui::seams::ScriptMessageBoxAnswers({IDNO});
+    EXPECT_TRUE(notepad->Close());
 }
 
 } // namespace
