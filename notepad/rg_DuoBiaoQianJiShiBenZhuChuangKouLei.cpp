@@ -497,9 +497,9 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::CloseDocument(int index, int keepSele
         if (cancelAll) {
             text.Append(u"\r\n\r\n单击 [取消] 按钮的话关闭动作全部取消");
         }
-        const CWinControl* owner =
-            MainWindowPointer ? static_cast<const CWinControl*>(&MainWindowPointer->MainForm()) : this;
-        const int answer = rg_ui::ShowMessageBox(owner, text, CWString::Const(u"关闭文档"),
+        // The notepad asks: owned by the main window, the box would hand the
+        // activation to it afterwards and the notepad would look closed.
+        const int answer = rg_ui::ShowMessageBox(this, text, CWString::Const(u"关闭文档"),
                                                  (cancelAll ? MB_YESNOCANCEL : MB_YESNO) | MB_ICONQUESTION);
         if (answer == IDCANCEL) {
             return -1;

@@ -2,6 +2,7 @@
 
 #include "base/ui/NativeFont.h"
 #include "base/ui/detail/MessageBoxBuild.h"
+#include "base/ui/detail/ModalOwner.h"
 #include "base/ui/detail/NativeWidget.h"
 #include "base/ui/detail/QtConvert.h"
 #include "base/ui/detail/QtFont.h"
@@ -35,12 +36,9 @@ bool IsScreenless() {
 
 namespace {
 
+// Boxes and dialogs are transient for the window that opened them.
 QWidget* OwnerWindow(const CWinControl* owner) {
-    QWidget* widget = detail::NativeWidgetOf(owner);
-    if (widget) {
-        return widget->window();
-    }
-    return QApplication::activeWindow();
+    return detail::ModalOwnerWindow(owner);
 }
 
 struct ButtonSet {
@@ -162,7 +160,7 @@ std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* parent, const CWString& te
 
 int ShowMessageBox(const CWinControl* owner, const CWString& text, const CWString& caption, unsigned type) {
     const int fallback = DefaultMessageBoxAnswer(type);
-    if (auto scripted = detail::ScriptedMessageBox(text, caption, type, fallback, detail::IsScreenless())) {
+    if (auto scripted = detail::ScriptedMessageBox(text, caption, type, fallback, detail::IsScreenless(), owner)) {
         return *scripted;
     }
     const std::unique_ptr<QMessageBox> owned = detail::BuildMessageBox(OwnerWindow(owner), text, caption, type);
