@@ -11,13 +11,22 @@
 #include "core/ProgramTexts.h"
 #include "mainwindow/detail/BannerLayout.h"
 #include "tests/mainwindow/BannerTestSupport.h"
+#include "tests/support/Fifo.h"
 #include "tests/support/PrintTo.h"
 
+#include <QByteArray>
+#include <QImage>
+
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
+
+using namespace std::string_literals;
 
 using namespace banner_test;
 using Banner = rg_QiaolunPinPaiHengFuLei1;
@@ -115,6 +124,19 @@ CMemBlock Bytes(const std::string& text) {
     return CMemBlock(text.data(), static_cast<int>(text.size()));
 }
 
+std::string Base64(const std::string& bytes) {
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toBase64().toStdString();
+}
+
+// A 1 x 1 green PNG.
+constexpr const char* kGreenPixelPng =
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGNgaGAAAAEEAIFw9selAAAAAElFTkSuQmCC";
+
+std::string PictureImage(const std::string& target) {
+    return R"(<image xmlns:xlink="http://www.w3.org/1999/xlink" xlink:href=")" + target +
+           R"(" width="8" height="8"/>)";
+}
+
 TEST(BannerRules, NewsIconMustCloseItsSvgTagStayUnderTheCapAndLoad) {
     const std::string svg =
         R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8" fill="red"/>)";
@@ -145,12 +167,64 @@ TEST(BannerRules, NewsIconMustCloseItsSvgTagStayUnderTheCapAndLoad) {
         {"entity declarations", "<!DOCTYPE svg [<!ENTITY e SYSTEM \"/nonexistent/x\">]>" + svg + "</svg>", false},
         {"references inside the document",
          svg + R"svg(<defs><linearGradient id="g"/></defs><rect width="8" height="8" fill="url(#g)"/>)svg"
-               R"(<use href="#g"/><image href="data:image/png;base64,AAAA" width="1" height="1"/></svg>)",
+               R"(<use href="#g"/><image href="data:image/png;base64,)" +
+               kGreenPixelPng + R"(" width="1" height="1"/></svg>)",
          true},
+        {"a picture with the PNG bytes it names", svg + PictureImage("data:image/png;base64,"s + kGreenPixelPng) + "</svg>",
+         true},
+        {"a GIF picture by xlink", svg + PictureImage("data:image/gif;base64,R0lGODlhAQABAAAAACw=") + "</svg>", true},
+        // The renderer opens "#name" on an image as a file in the working folder.
+        {"image naming #name", svg + PictureImage("#name") + "</svg>", false},
+        {"image/png whose bytes are no PNG", svg + PictureImage("data:image/png;base64,AAAA") + "</svg>", false},
+        {"image/png holding an SVG", svg + PictureImage("data:image/png;base64," + Base64(svg + "</svg>")) + "</svg>",
+         false},
+        {"PNG's first bytes, then SVG markup",
+         svg + PictureImage("data:image/png;base64," + Base64("\x89PNG\r\n\x1a\n\0\0\0\rIHDR<svg></svg>"s)) +
+             "</svg>",
+         false},
+        {"an embedded SVG", svg + PictureImage("data:image/svg+xml;base64," + Base64(svg + "</svg>")) + "</svg>",
+         false},
+        {"data in capitals, which the renderer takes for a file name",
+         svg + PictureImage("DATA:image/png;base64,"s + kGreenPixelPng) + "</svg>", false},
+        {"a second base64 part, which the renderer would decode instead",
+         svg + PictureImage("data:image/png;base64,"s + kGreenPixelPng + "base64," + Base64(svg + "</svg>")) + "</svg>",
+         false},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(banner_detail::IsAcceptableNewsIcon(Bytes(row.reply)), row.taken) << row.name;
     }
+}
+
+// A news icon embedding an SVG whose own picture is a local file: the
+// renderer would draw the file's pixels into the icon, or wait for ever on a
+// FIFO, while the icon is checked.
+TEST(BannerRules, NewsIconEmbeddingAnSvgThatNamesALocalPictureIsRefused) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("rg_nested_svg_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const auto icon = [](const std::string& localPicture) {
+        const std::string inner =
+            R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="55" height="55">)"
+            R"(<image xlink:href=")" +
+            localPicture + R"(" width="55" height="55"/></svg>)";
+        return Bytes(R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
+                     R"(width="55" height="55"><image xlink:href="data:image/svg+xml;base64,)" +
+                     Base64(inner) + R"(" width="55" height="55"/></svg>)");
+    };
+
+    const std::string picture = (folder / "secret.png").string();
+    QImage red(55, 55, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(QString::fromStdString(picture), "PNG"));
+    EXPECT_FALSE(banner_detail::IsAcceptableNewsIcon(icon(picture))) << "a local PNG";
+
+    const std::string fifo = (folder / "wait.png").string();
+    ASSERT_TRUE(test_support::MakeFifo(fifo));
+    bool taken = true;
+    EXPECT_TRUE(test_support::ReturnsWithoutAWriter(
+        fifo, [&] { taken = banner_detail::IsAcceptableNewsIcon(icon(fifo)); }))
+        << "the check of the icon waited on a FIFO";
+    EXPECT_FALSE(taken) << "a FIFO";
+    std::filesystem::remove_all(folder);
 }
 
 TEST(BannerRules, ClosingSvgTagIsFoundWhateverTheCaseOfItsLetters) {
