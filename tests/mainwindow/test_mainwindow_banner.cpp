@@ -11,6 +11,8 @@
 #include "core/ProgramTexts.h"
 #include "mainwindow/detail/BannerLayout.h"
 #include "tests/mainwindow/BannerTestSupport.h"
+#include "tests/mainwindow/ClickControl.h"
+#include "tests/support/FakeOpener.h"
 #include "tests/support/Fifo.h"
 #include "tests/support/PrintTo.h"
 
@@ -254,6 +256,8 @@ TEST(BannerRules, NewsHostMustBeAnHttpsAddress) {
         {u" https://news.example/ ", u"https://news.example"},
         {u"HTTPS://news.example//", u"HTTPS://news.example"},
         {u"https://news.example/#frag", u""},
+        {u"https://news.exa\u202Emple", u""},
+        {u"https://user@news.example", u""},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(banner_detail::NewsHostFromSetting(row.setting), row.host) << CWString(row.setting).ToUtf8();
@@ -538,6 +542,36 @@ TEST_F(BannerTest, AddressSettingsOtherThanWebAddressesOpenNothing) {
     }
     EXPECT_TRUE(IsWebAddress(u"HTTPS://maker.example/页面?a=1"));
     EXPECT_TRUE(IsWebAddress(u"http://127.0.0.1:8080"));
+}
+
+// A link or picture whose address the desktop's opener fails to open tells
+// the user so, with the address on the clipboard, as a file's failed open does.
+TEST_F(BannerTest, ALinkOrPictureTheOpenerFailsOnShowsTheOpenFailureBox) {
+    SetBannerSetting(kNewsPageAddressKey, u"https://maker.example/news");
+    test_support::FakeOpener opener(4);
+    ASSERT_TRUE(opener.Ready());
+    rg_ui::seams::ScriptMessageBoxAnswers({});
+    Banner banner;
+    banner.SetProductPageLink(u"https://maker.example/yimingfang");
+    CreateOnForm(banner);
+
+    const auto expectFailureBox = [](const char16_t* address) {
+        const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u) << CWString(address).ToUtf8();
+        EXPECT_EQ(boxes[0].Text, CWString(u"打开失败：") + address +
+                                     u"\r\n打开程序报告失败\r\n\r\n已将该地址复制，请手动到浏览器粘贴打开！");
+        EXPECT_EQ(boxes[0].Caption, u"信息:");
+        EXPECT_EQ(rg_ui::GetClipboardText(), CWString(address));
+    };
+    mainwindow_test::ClickCentre(banner.HomeLink);
+    expectFailureBox(u"https://maker.example/yimingfang");
+    mainwindow_test::ClickCentre(banner.NewsLink);
+    expectFailureBox(u"https://maker.example/news");
+    banner.OnButtonClick(&banner.HomeButton);
+    expectFailureBox(u"https://maker.example/yimingfang");
+    EXPECT_EQ(opener.Asked(),
+              "https://maker.example/yimingfang\nhttps://maker.example/news\nhttps://maker.example/yimingfang\n");
+    rg_ui::seams::StopScriptingMessageBoxes();
 }
 
 TEST_F(BannerTest, MessengerWithoutAnAddressAndHomeWithMinusOneAreHidden) {
