@@ -10,10 +10,13 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <limits>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace {
@@ -655,15 +658,128 @@ HttpResult rg_WangLaoFangWenLei::Run(const HttpTransferRequest& request, HttpBod
     return MapResult(code);
 }
 
+namespace {
+
+// Code points an address a user is shown and the browser is handed must not
+// hold anywhere: controls, blanks, invisible and direction marks (they make
+// the shown text differ from what is opened), lone surrogate halves, and the
+// backslash that browsers read as "/".
+bool IsRefusedInAddress(char32_t c) noexcept {
+    return c <= 0x20 || (c >= 0x7F && c <= 0xA0) || c == u'\\' || c == 0xAD || c == 0x34F || c == 0x61C ||
+           c == 0x115F || c == 0x1160 || c == 0x1680 || (c >= 0x17B4 && c <= 0x17B5) || (c >= 0x180B && c <= 0x180F) ||
+           (c >= 0x2000 && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) || (c >= 0x205F && c <= 0x206F) ||
+           c == 0x3000 || c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || c == 0xFFA0 ||
+           (c >= 0xFFF0 && c <= 0xFFFF) || (c >= 0xD800 && c <= 0xDFFF) || (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
+// Non-ASCII code points a host name may hold: those of international names,
+// not the punctuation, symbol and compatibility blocks whose look or folded
+// form is an ASCII separator ("／", "＠", "。", "℀" = "a/c").
+bool IsInternationalHostLetter(char32_t c) noexcept {
+    if (c < 0x80 || IsRefusedInAddress(c)) {
+        return false;
+    }
+    const bool punctuationOrSymbols = (c >= 0x2000 && c <= 0x2BFF) || (c >= 0x2E00 && c <= 0x2E7F) ||
+                                      (c >= 0x3000 && c <= 0x303F) || (c >= 0xE000 && c <= 0xF8FF) ||
+                                      (c >= 0xFE10 && c <= 0xFE6F) || (c >= 0xFF00 && c <= 0xFFEF) ||
+                                      c >= 0xF0000 || c == 0xD7 || c == 0xF7 || (c >= 0xA1 && c <= 0xBF);
+    return !punctuationOrSymbols;
+}
+
+// The code points of an address; false when it holds a lone surrogate half.
+bool DecodeAddress(std::u16string_view text, std::u32string& out) {
+    out.clear();
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            out.push_back(0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
+            ++i;
+        } else if (u >= 0xD800 && u <= 0xDFFF) {
+            return false;
+        } else {
+            out.push_back(u);
+        }
+    }
+    return true;
+}
+
+bool IsAsciiHostCharacter(char32_t c) noexcept {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-';
+}
+
+// A host name: labels of letters, digits and "-" (international letters
+// included) between single dots, a closing dot allowed; or an IPv6 literal
+// in brackets.
+bool IsHostName(std::u32string_view host) noexcept {
+    if (host.empty()) {
+        return false;
+    }
+    if (host.front() == U'[') {
+        if (host.size() < 4 || host.back() != U']') {
+            return false;
+        }
+        for (const char32_t c : host.substr(1, host.size() - 2)) {
+            const bool hex = (c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'f') || (c >= U'A' && c <= U'F');
+            if (!hex && c != U':' && c != U'.') {
+                return false;
+            }
+        }
+        return true;
+    }
+    if (host.back() == U'.') {
+        host.remove_suffix(1);
+    }
+    std::size_t labelLength = 0;
+    for (const char32_t c : host) {
+        if (c == U'.') {
+            if (labelLength == 0) {
+                return false;
+            }
+            labelLength = 0;
+        } else if (IsAsciiHostCharacter(c) || IsInternationalHostLetter(c)) {
+            ++labelLength;
+        } else {
+            return false;
+        }
+    }
+    return labelLength > 0;
+}
+
+// ":" and a port number 1-65535.
+bool IsPort(std::u32string_view port) noexcept {
+    if (port.empty() || port.size() > 5) {
+        return false;
+    }
+    std::uint32_t value = 0;
+    for (const char32_t c : port) {
+        if (c < U'0' || c > U'9') {
+            return false;
+        }
+        value = value * 10 + static_cast<std::uint32_t>(c - U'0');
+    }
+    return value >= 1 && value <= 65535;
+}
+
+} // namespace
+
 bool IsWebAddress(std::u16string_view address) noexcept {
-    const auto startsNoCase = [&](std::u16string_view prefix) {
-        if (address.size() <= prefix.size()) {
+    std::u32string text;
+    try {
+        if (!DecodeAddress(address, text)) {
+            return false;
+        }
+    } catch (...) {
+        return false;
+    }
+    const auto startsNoCase = [&](std::u32string_view prefix) {
+        if (text.size() < prefix.size()) {
             return false;
         }
         for (std::size_t i = 0; i < prefix.size(); ++i) {
-            char16_t c = address[i];
-            if (c >= u'A' && c <= u'Z') {
-                c = static_cast<char16_t>(c - u'A' + u'a');
+            char32_t c = text[i];
+            if (c >= U'A' && c <= U'Z') {
+                c = c - U'A' + U'a';
             }
             if (c != prefix[i]) {
                 return false;
@@ -671,16 +787,33 @@ bool IsWebAddress(std::u16string_view address) noexcept {
         }
         return true;
     };
-    if (!startsNoCase(u"http://") && !startsNoCase(u"https://")) {
+    std::size_t hostStart = 0;
+    if (startsNoCase(U"http://")) {
+        hostStart = 7;
+    } else if (startsNoCase(U"https://")) {
+        hostStart = 8;
+    } else {
         return false;
     }
-    for (const char16_t c : address) {
-        if (c <= u' ' || c == 0x7F) {
+    for (const char32_t c : text) {
+        if (IsRefusedInAddress(c)) {
             return false;
         }
     }
-    const std::size_t host = address.find(u"://") + 3;
-    return host < address.size() && address[host] != u'/';
+    // The authority ends at the path, the query or the fragment; it holds no
+    // user part ("@"), only a host and an optional port.
+    const std::u32string_view rest = std::u32string_view(text).substr(hostStart);
+    const std::u32string_view authority = rest.substr(0, std::min(rest.find_first_of(U"/?#"), rest.size()));
+    if (authority.find(U'@') != std::u32string_view::npos) {
+        return false;
+    }
+    const std::size_t bracketEnd = authority.rfind(U']');
+    const std::size_t colon = authority.rfind(U':');
+    const bool hasPort = colon != std::u32string_view::npos && (bracketEnd == std::u32string_view::npos || colon > bracketEnd);
+    if (hasPort && !IsPort(authority.substr(colon + 1))) {
+        return false;
+    }
+    return IsHostName(hasPort ? authority.substr(0, colon) : authority);
 }
 
 void SetHttpOptionRefusedForTests(int option) {

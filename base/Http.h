@@ -188,9 +188,11 @@ private:
 bool HttpLibraryReady();
 
 // An address a setting may have us open in the browser: "http://" or
-// "https://" (any case) and a host, with no blank or control character. A
-// local path or another scheme (file:, a desktop file, a helper's own scheme)
-// is not one.
+// "https://" (any case), then a host name (letters, digits, "-" and "." of
+// international names too, or an IPv6 literal) with an optional port, and no
+// user part. Nowhere a blank, a control character, an invisible or direction
+// mark or a backslash. A local path or another scheme (file:, a desktop file,
+// a helper's own scheme) is not one.
 bool IsWebAddress(std::u16string_view address) noexcept;
 
 // Test seam: a PEM file of certificate authorities that every transfer trusts

@@ -105,7 +105,7 @@ int OpenAddress(const CWString& address, const CWString& parameters) {
         break;
     }
     notice += u"\r\n\r\n已将该地址复制，请手动到";
-    notice += web ? u"浏览器" : u"我的电脑";
+    notice += web ? u"浏览器" : u"文件管理器";
     notice += u"粘贴打开！";
     ShowInformation(notice);
     return 0;

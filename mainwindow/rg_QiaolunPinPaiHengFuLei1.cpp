@@ -27,27 +27,6 @@ constexpr const char16_t* kNewsTip = u"最新推荐包括官方新出软件、�
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr int kNewsIconResource = 564;
 
-CWString BannerSetting(const char16_t* key) {
-    CWString value = SettingsStore.GetValue(CWString::Const(kBannerSettingsSection), CWString::Const(key), {});
-    value.Trim();
-    return value;
-}
-
-// An address setting: only a web address is ever opened from the banner, so
-// a settings file cannot make a click open a local file or another scheme.
-CWString BannerAddressSetting(const char16_t* key) {
-    CWString value = BannerSetting(key);
-    return IsWebAddress(value.View()) ? value : CWString();
-}
-
-// A button or link click opens its address; an empty one, or the "-1" of a
-// hidden home link, opens nothing.
-void OpenIfGiven(const CWString& address) {
-    if (IsWebAddress(address.View())) {
-        OpenAddress(address);
-    }
-}
-
 // The banner picture at its row size, as the button's normal picture.
 void LoadBannerPicture(rg_QiaolunAnNiu1& button, const banner_detail::BannerPicture& picture) {
     CMemBlock svg = IconResourceBytes(picture.Id);
@@ -152,6 +131,8 @@ void rg_QiaolunPinPaiHengFuLei1::CreateControls() {
 
 void rg_QiaolunPinPaiHengFuLei1::StyleLink(CWinHyperLink& link, const CWString& caption, const CWString& tooltip,
                                            COLORREF hover) {
+    // A press opens the link's address the banner's way, so a failed open is told.
+    link.SetOpener(&OpenWebAddress);
     link.SetText(caption);
     link.SetTooltip(tooltip);
     link.SetFontText(CWString::Const(kLinkFont));
@@ -348,15 +329,15 @@ int rg_QiaolunPinPaiHengFuLei1::OnButtonClick(CBaseObject* sender) {
     if (const int index = ToolIndexOf(sender, false); index >= 0) {
         RaiseToolButtonEvent(index);
     } else if (sender == &HomeButton) {
-        OpenIfGiven(HomeLink.GetAddress());
+        OpenWebAddress(HomeLink.GetAddress());
     } else if (sender == &HelpButton) {
         ShowHelp();
     } else if (sender == &MessengerButton) {
-        OpenIfGiven(MessengerLink.GetAddress());
+        OpenWebAddress(MessengerLink.GetAddress());
     } else if (sender == &NewsButton) {
-        OpenIfGiven(NewsLink.GetAddress());
+        OpenWebAddress(NewsLink.GetAddress());
     } else if (sender == &LogoButton) {
-        OpenIfGiven(BannerAddressSetting(kMakerHomeAddressKey));
+        OpenWebAddress(BannerAddressSetting(kMakerHomeAddressKey));
     }
     return 0;
 }

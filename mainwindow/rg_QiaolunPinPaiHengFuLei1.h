@@ -16,6 +16,7 @@
 #include "base/ui/CWinLabel.h"
 #include "base/ui/rg_ZuJianBuJuQi.h"
 #include "base/ui/rg_timer.h"
+#include "controls/BannerSettings.h" // the banner's settings section and keys
 #include "controls/rg_QiaolunAnNiu1.h"
 
 #include <atomic>
@@ -23,17 +24,6 @@
 #include <memory>
 
 class rg_QiaolunWangYeFangWenLei;
-
-// Settings of the banner (section "品牌横幅"); every address is empty by
-// default, and a link group without an address is hidden (the news group is
-// shown while it has a news host or a news page).
-inline constexpr const char16_t* kBannerSettingsSection = u"品牌横幅";
-inline constexpr const char16_t* kNewsHostKey = u"新闻站点";               // https host of the news fetch; empty: none
-inline constexpr const char16_t* kMessengerNumberKey = u"客服号码";        // caption of the messenger link
-inline constexpr const char16_t* kMessengerAddressKey = u"客服地址";       // empty: messenger link and picture hidden
-inline constexpr const char16_t* kMakerHomeAddressKey = u"官网地址";       // opened by the logo
-inline constexpr const char16_t* kNewsPageAddressKey = u"新闻页地址";      // opened by the news link
-inline constexpr const char16_t* kProductPageAddressKey = u"软件主页地址"; // for SetProductPageLink
 
 class rg_QiaolunPinPaiHengFuLei1 : public rg_ZuJianBuJuQi {
     RG_OBJECT(rg_QiaolunPinPaiHengFuLei1, rg_ZuJianBuJuQi, u"rg_tarsk_app::rg_QiaolunPinPaiHengFuLei1")

@@ -231,8 +231,9 @@ bool rg_ZhuChuangKouLei::AskConflict(const CWString& source, const CWString& tar
                              bool isPath) {
         const CWString facts = fileops_detail::FileFactsText(file);
         const CWString tail = facts.IsEmpty() ? CWString() : u"  " + facts;
-        CWString font = label.GetFontText();
-        const auto width = [&](const CWString& t) { return MeasureTextWidth(OverwriteButton.DrawingPainter, t, font); };
+        // Measured in the font the label paints with, so only a text that
+        // does not fit is cut.
+        const auto width = [&](const CWString& t) { return label.GetTextWidth(t); };
         const int room = label.GetClientWidth() - width(head) - width(tail) - ScaleByDpi(4);
         const int fit = std::max(room, 0);
         return head + (isPath ? fileops_detail::ElidePathMiddle(text, fit, width)

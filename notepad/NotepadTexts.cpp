@@ -1,6 +1,7 @@
 #include "notepad/NotepadTexts.h"
 
 #include "base/FileSystem.h"
+#include "controls/BannerSettings.h"
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "core/FileHelpers.h"
 #include "core/rg_QiaolunWenBenShuZuLei.h"
@@ -9,11 +10,8 @@
 #include <unordered_set>
 
 CWString NotepadHomePageAddress() {
-    // The banner's setting: the one place the product's home page is kept.
-    CWString address =
-        SettingsStore.GetValue(CWString::Const(u"品牌横幅"), CWString::Const(u"软件主页地址"), CWString());
-    address.Trim();
-    return address;
+    // The banner's setting, read the banner's way: only a web address.
+    return BannerAddressSetting(kProductPageAddressKey);
 }
 
 CWString ImageTagText(const CWString& s) {

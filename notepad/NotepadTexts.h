@@ -20,7 +20,8 @@ inline constexpr char16_t kLineBreakTagText[] = u"<br>";
 CWString CalculationHelpText();
 CWString NotepadIntroductionText();
 // The product's home page ("软件主页.."): the banner's "软件主页地址" in the
-// settings, trimmed; empty while none is set.
+// settings, trimmed, when it is a web address; empty otherwise (the item is
+// then greyed).
 CWString NotepadHomePageAddress();
 
 // The text cut at every `separator`, items trimmed, empty items left out.

@@ -7,6 +7,7 @@
 #include "base/ui/EditorPrinting.h"
 #include "base/ui/ScintillaMessages.h"
 #include "base/ui/Shell.h"
+#include "controls/BannerSettings.h"
 #include "controls/UiUtilities.h"
 #include "controls/rg_QiaolunShuRuKuangLei.h"
 #include "core/FileHelpers.h"
@@ -164,12 +165,7 @@ struct NotepadCommands {
         w.ApplyDefaultForTxt(on != 0);
     }
 
-    static void HomePage(Window&) {
-        const CWString address = NotepadHomePageAddress();
-        if (!address.IsEmpty()) {
-            OpenAddress(address);
-        }
-    }
+    static void HomePage(Window&) { OpenWebAddress(NotepadHomePageAddress()); }
 
     // 60000 and 60101..60129.
     static void RecentFile(Window& w, int id) {

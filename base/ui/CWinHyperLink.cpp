@@ -52,6 +52,7 @@ void CWinHyperLink::CopyFrom(const CWinHyperLink& other) {
     m_hoverColour = other.m_hoverColour;
     m_backColour = other.m_backColour;
     m_visited = other.m_visited;
+    m_opener = other.m_opener;
     Redraw();
 }
 
@@ -105,7 +106,11 @@ void CWinHyperLink::Open() {
     if (m_address.IsEmpty()) {
         return;
     }
-    rg_ui::ShellOpen(m_address);
+    if (m_opener) {
+        m_opener(m_address);
+    } else {
+        rg_ui::ShellOpen(m_address);
+    }
     SetVisited(true);
 }
 

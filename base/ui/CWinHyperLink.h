@@ -35,6 +35,10 @@ public:
 
     // Opens the address (what a left press does).
     void Open();
+    // What Open hands the address to: by default the shell's "open"; an owner
+    // that tells the user of a failed open sets its own.
+    using Opener = void (*)(const CWString& address);
+    void SetOpener(Opener opener) noexcept { m_opener = opener; }
 
     // Layer use.
     void PaintLink(void* qpainter) const;
@@ -52,4 +56,5 @@ private:
     COLORREF m_backColour = 0xFF000000u;
     bool m_visited = false;
     bool m_hovered = false;
+    Opener m_opener = nullptr;
 };

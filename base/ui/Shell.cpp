@@ -43,16 +43,17 @@ int ShowInFileManager(const QString& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath())) ? kOpened : kNoAssociation;
 }
 
-// Opens a local path with xdg-open and takes its exit code as the answer:
-// QDesktopServices only reports that it could start the opener, so a file
-// that nothing opened (xdg-open's exit 3 or 4) would count as opened.
-int RunDesktopOpener(const QString& path) {
+// Opens a local path or a web address with xdg-open and takes its exit code
+// as the answer: QDesktopServices only reports that it could start the
+// opener, so an address that nothing opened (xdg-open's exit 3 or 4, or no
+// browser at all) would count as opened.
+int RunDesktopOpener(const QString& target, const QUrl& url) {
     if (!QCoreApplication::instance()) {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) ? kOpened : kNoAssociation;
+        return QDesktopServices::openUrl(url) ? kOpened : kNoAssociation;
     }
     auto* opener = new QProcess(QCoreApplication::instance());
     opener->setProgram(QStringLiteral("xdg-open"));
-    opener->setArguments({path});
+    opener->setArguments({target});
     opener->setStandardInputFile(QProcess::nullDevice());
     opener->setStandardOutputFile(QProcess::nullDevice());
     opener->setStandardErrorFile(QProcess::nullDevice());
@@ -90,7 +91,11 @@ int ShellOpen(const CWString& file, const CWString& parameters) {
     }
     if (target.contains(QLatin1String("://"))) {
         const QUrl url(target, QUrl::TolerantMode);
-        return url.isValid() && QDesktopServices::openUrl(url) ? kOpened : kNoAssociation;
+        // A scheme starts with a letter, so the opener never reads the address as an option.
+        if (!url.isValid() || url.scheme().isEmpty()) {
+            return kNoAssociation;
+        }
+        return RunDesktopOpener(url.toString(QUrl::FullyEncoded), url);
     }
     const QFileInfo info(target);
     if (!info.exists()) {
@@ -101,7 +106,7 @@ int ShellOpen(const CWString& file, const CWString& parameters) {
         return QProcess::startDetached(info.absoluteFilePath(), {ToQString(parameters.View())}) ? kOpened
                                                                                                 : kNoAssociation;
     }
-    return RunDesktopOpener(info.absoluteFilePath());
+    return RunDesktopOpener(info.absoluteFilePath(), QUrl::fromLocalFile(info.absoluteFilePath()));
 }
 
 CWString GetClipboardText() {

@@ -16,8 +16,9 @@ namespace rg_ui {
 // with its default application. Parameters go to an executable file as one
 // argument; no shell command line is ever built. Like ShellExecuteW the
 // result is above 32 on success: 42, or 2 (file not found) / 31 (no
-// application) / kOpenerFailed on failure. A local path counts as opened
-// only when the desktop's opener says so.
+// application, or no opener at all) / kOpenerFailed on failure. A local
+// path or a web address counts as opened only when the desktop's opener
+// (xdg-open) says so.
 inline constexpr int kOpenerFailed = 29; // the opener ran and reported a failure
 int ShellOpen(const CWString& file, const CWString& parameters = {});
 

@@ -101,6 +101,69 @@ bool UrlsAreInternal(QStringView text) {
     return true;
 }
 
+// The picture formats an <image> may embed, with the bytes each starts with.
+struct EmbeddedPictureFormat {
+    QLatin1String MediaType;
+    QByteArrayView Signatures[2];
+};
+
+const EmbeddedPictureFormat kEmbeddedPictureFormats[] = {
+    {QLatin1String("image/png"), {QByteArrayView("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), {}}},
+    {QLatin1String("image/jpeg"), {QByteArrayView("\xFF\xD8\xFF", 3), {}}},
+    {QLatin1String("image/gif"), {QByteArrayView("GIF87a", 6), QByteArrayView("GIF89a", 6)}},
+};
+
+// What makes the picture reader take bytes for an SVG document, whatever
+// they start with; it looks at the first bytes only.
+bool LooksLikeMarkup(QByteArrayView bytes) {
+    const QByteArrayView head = bytes.first(std::min<qsizetype>(bytes.size(), 256));
+    for (const char* mark : {"<?xml", "<svg", "<!--", "<!DOCTYPE", "<!doctype", "<SVG"}) {
+        if (head.contains(QByteArrayView(mark))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// An <image> target the renderer decodes as a PNG, JPEG or GIF picture and
+// nothing else: "data:" + one of those types + ";base64," + that picture's
+// bytes. The renderer trims the target, takes every "data..." text as data and
+// decodes from its last "base64,", so exactly that form is what is let by.
+bool IsEmbeddedPicture(QStringView target) {
+    target = target.trimmed();
+    const QLatin1String scheme("data:");
+    const QLatin1String encoding(";base64,");
+    if (!target.startsWith(scheme)) {
+        return false;
+    }
+    const qsizetype encodingAt = target.indexOf(encoding);
+    if (encodingAt < 0 || target.indexOf(QLatin1String("base64,"), encodingAt + encoding.size()) >= 0) {
+        return false;
+    }
+    const QStringView mediaType = target.mid(scheme.size(), encodingAt - scheme.size());
+    // Decoded the renderer's way, so these are the very bytes it will read.
+    const QByteArray decoded = QByteArray::fromBase64(target.mid(encodingAt + encoding.size()).toLatin1());
+    if (decoded.isEmpty() || LooksLikeMarkup(decoded)) {
+        return false;
+    }
+    for (const EmbeddedPictureFormat& format : kEmbeddedPictureFormats) {
+        if (mediaType.compare(format.MediaType, Qt::CaseInsensitive) != 0) {
+            continue;
+        }
+        for (const QByteArrayView signature : format.Signatures) {
+            if (!signature.isEmpty() && decoded.startsWith(signature)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    return false;
+}
+
+bool IsPictureElement(QStringView name) {
+    return name == QLatin1String("image") || name == QLatin1String("feImage");
+}
+
 } // namespace
 
 bool SvgDocument::HasOnlyInternalReferences(const void* data, std::size_t size) {
@@ -116,8 +179,12 @@ bool SvgDocument::HasOnlyInternalReferences(const void* data, std::size_t size) 
         case QXmlStreamReader::StartElement:
             // <style> text, and @import in it, is checked as characters below.
             for (const QXmlStreamAttribute& attribute : reader.attributes()) {
-                if (attribute.name() == QLatin1String("href") && !IsInternalTarget(attribute.value())) {
-                    return false;
+                if (attribute.name() == QLatin1String("href")) {
+                    const bool allowed = IsPictureElement(reader.name()) ? IsEmbeddedPicture(attribute.value())
+                                                                         : IsInternalTarget(attribute.value());
+                    if (!allowed) {
+                        return false;
+                    }
                 }
                 if (!UrlsAreInternal(attribute.value())) {
                     return false;

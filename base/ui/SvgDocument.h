@@ -54,8 +54,11 @@ public:
     static std::unique_ptr<SvgDocument> LoadFromData(const void* data, std::size_t size);
     // Whether every reference in the data stays inside it ("#id" or "data:"):
     // the renderer loads any other href at once, so a fetched document naming
-    // a local file could read it, or hang on a FIFO. Data that does not parse
-    // as XML refers to nothing we could check: false.
+    // a local file could read it, or hang on a FIFO. An <image> is stricter:
+    // the renderer reads "#id" there as a file name and renders an embedded
+    // SVG with its own references, so it takes only a PNG, JPEG or GIF data
+    // address whose bytes are that picture. Data that does not parse as XML
+    // refers to nothing we could check: false.
     static bool HasOnlyInternalReferences(const void* data, std::size_t size);
 
     // The document's own size in pixels.

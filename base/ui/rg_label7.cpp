@@ -93,6 +93,11 @@ int rg_label7::GetTextHeight() const {
     return QFontMetrics(widget->font()).boundingRect(room, flags, text).height();
 }
 
+int rg_label7::GetTextWidth(const CWString& text) const {
+    const QWidget* widget = GetNativeWidget();
+    return widget ? QFontMetrics(widget->font()).horizontalAdvance(ToQString(text.View())) : 0;
+}
+
 void rg_label7::PaintLabel(void* qpainter) const {
     auto& painter = *static_cast<QPainter*>(qpainter);
     const QWidget* widget = GetNativeWidget();

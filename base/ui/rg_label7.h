@@ -27,6 +27,8 @@ public:
     void SetWordWrap(bool wrap);
     // The height its text takes at the label's width, wrapped as painted (0 without a window).
     int GetTextHeight() const;
+    // The width of a text as one line in the font the label paints with (0 without a window).
+    int GetTextWidth(const CWString& text) const;
 
     // Layer use: paints the label on its window.
     void PaintLabel(void* qpainter) const;

@@ -1,5 +1,6 @@
 #include "mainwindow/detail/BannerLayout.h"
 
+#include "base/Http.h"
 #include "base/ui/SvgDocument.h"
 
 namespace banner_detail {
@@ -110,7 +111,7 @@ CWString NewsHostFromSetting(const CWString& setting) {
         return {};
     }
     // No spaces, fragments or queries: both paths are appended to a bare host.
-    if (host.FindOneOf(u" \t#?") >= 0) {
+    if (host.FindOneOf(u" \t#?") >= 0 || !IsWebAddress(host.View())) {
         return {};
     }
     return host;

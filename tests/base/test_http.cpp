@@ -79,3 +79,50 @@ TEST(Http, ResponseStreamsEveryField) {
     const rg_WangYeFangWenXiangYingLei fresh;
     EXPECT_TRUE(loaded.Equals(&fresh));
 }
+
+// What a setting may have us hand to the browser: the host is checked, not
+// only the scheme, and nothing in the address may look other than it opens.
+TEST(Http, WebAddressesNeedAHostAndNoHiddenCharacters) {
+    const struct {
+        const char* name;
+        const char16_t* address;
+        bool web;
+    } rows[] = {
+        {"plain", u"https://maker.example/yimingfang", true},
+        {"scheme in capitals, non-ASCII path and a query", u"HTTPS://maker.example/页面?a=1", true},
+        {"an IPv4 host with a port", u"http://127.0.0.1:8080", true},
+        {"an IPv6 literal with a port", u"http://[::1]:8080/", true},
+        {"an international name", u"https://例子.测试/页面", true},
+        {"a host with a hyphen and a closing dot", u"http://my-host.example./", true},
+        {"a fragment after the path", u"https://maker.example/a#b", true},
+        {"a right-to-left override in the host", u"https://ex\u202Eample.com", false},
+        {"a left-to-right mark in the path", u"https://example.com/a\u200Eb", false},
+        {"a zero-width space", u"https://exa\u200Bmple.com", false},
+        {"a C1 control (next line)", u"https://a\u0085b", false},
+        {"a no-break space", u"https://a\u00A0b.example", false},
+        {"a user part and no host", u"http://@/", false},
+        {"a user part before the host", u"https://user@maker.example/", false},
+        {"a query and no host", u"http://?x", false},
+        {"a backslash for the host", u"http://\\evil", false},
+        {"a backslash in the path", u"https://maker.example/a\\b", false},
+        {"a fragment and no host", u"http://#", false},
+        {"nothing after the scheme", u"https://", false},
+        {"a path and no host", u"https:///etc/passwd", false},
+        {"an empty label", u"https://maker..example/", false},
+        {"a leading dot", u"https://.maker.example/", false},
+        {"an underscore", u"https://ma_ker.example/", false},
+        {"a fullwidth solidus in the host", u"https://evil.example\uFF0Fmaker.example", false},
+        {"an ideographic full stop in the host", u"https://maker\u3002example", false},
+        {"an empty port", u"http://maker.example:/", false},
+        {"a port out of range", u"http://maker.example:65536/", false},
+        {"a port that is no number", u"http://maker.example:http/", false},
+        {"a lone surrogate half", u"https://maker.example/\xD800", false},
+        {"a blank", u"https://maker.example/a b", false},
+        {"a file address", u"file:///etc/passwd", false},
+        {"a local path", u"/usr/bin/xterm", false},
+        {"a script", u"javascript:alert(1)", false},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(IsWebAddress(row.address), row.web) << row.name;
+    }
+}

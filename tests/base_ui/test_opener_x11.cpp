@@ -73,4 +73,33 @@ TEST_F(DesktopOpener, CountsAnOpenOnlyWhenTheOpenerSucceeds) {
     }
 }
 
+// A web address goes the same way: a browser that could not be started is
+// a failed open, not one the desktop services took for done.
+TEST_F(DesktopOpener, AWebAddressCountsAsOpenedOnlyWhenTheOpenerSucceeds) {
+    struct Row {
+        const char* name;
+        const char* exitCode;
+        int result;
+    };
+    const Row rows[] = {
+        {"opened", "0", 42},
+        {"no browser for it", "3", 31},
+        {"the browser failed", "4", rg_ui::kOpenerFailed},
+    };
+    const std::string address = "https://maker.example/yimingfang?a=1";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove(folder / "asked.txt");
+        setenv("RG_FAKE_OPENER_EXIT", row.exitCode, 1);
+        EXPECT_EQ(rg_ui::ShellOpen(CWString::FromUtf8(address)), row.result);
+        EXPECT_EQ(Asked(), address + "\n") << "the address goes to the opener as one argument";
+    }
+
+    // No opener on PATH at all.
+    fs::remove(folder / "asked.txt");
+    setenv("PATH", (folder / "empty").string().c_str(), 1);
+    EXPECT_EQ(rg_ui::ShellOpen(CWString::FromUtf8(address)), 31);
+    EXPECT_EQ(Asked(), "");
+}
+
 } // namespace

@@ -165,9 +165,9 @@ TEST_F(OpenAddressTest, AFailedOpenReportsFailureWithTheNoticeAndTheClipboard) {
         const char16_t* place;
     };
     const Row rows[] = {
-        {"local path", u"/no/such/file.txt", 2, u"文件不存在", u"我的电脑"},
-        {"no program", u"/tmp/a.unknown", 31, u"没有能打开它的程序", u"我的电脑"},
-        {"opener failed", u"/tmp/a.txt", rg_ui::kOpenerFailed, u"打开程序报告失败", u"我的电脑"},
+        {"local path", u"/no/such/file.txt", 2, u"文件不存在", u"文件管理器"},
+        {"no program", u"/tmp/a.unknown", 31, u"没有能打开它的程序", u"文件管理器"},
+        {"opener failed", u"/tmp/a.txt", rg_ui::kOpenerFailed, u"打开程序报告失败", u"文件管理器"},
         {"web address", u"https://example.invalid/page", 0, u"错误代码 0", u"浏览器"},
     };
     for (const Row& row : rows) {

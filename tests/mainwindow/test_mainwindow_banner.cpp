@@ -11,13 +11,24 @@
 #include "core/ProgramTexts.h"
 #include "mainwindow/detail/BannerLayout.h"
 #include "tests/mainwindow/BannerTestSupport.h"
+#include "tests/mainwindow/ClickControl.h"
+#include "tests/support/FakeOpener.h"
+#include "tests/support/Fifo.h"
 #include "tests/support/PrintTo.h"
 
+#include <QByteArray>
+#include <QImage>
+
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
+
+using namespace std::string_literals;
 
 using namespace banner_test;
 using Banner = rg_QiaolunPinPaiHengFuLei1;
@@ -115,6 +126,19 @@ CMemBlock Bytes(const std::string& text) {
     return CMemBlock(text.data(), static_cast<int>(text.size()));
 }
 
+std::string Base64(const std::string& bytes) {
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toBase64().toStdString();
+}
+
+// A 1 x 1 green PNG.
+constexpr const char* kGreenPixelPng =
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGNgaGAAAAEEAIFw9selAAAAAElFTkSuQmCC";
+
+std::string PictureImage(const std::string& target) {
+    return R"(<image xmlns:xlink="http://www.w3.org/1999/xlink" xlink:href=")" + target +
+           R"(" width="8" height="8"/>)";
+}
+
 TEST(BannerRules, NewsIconMustCloseItsSvgTagStayUnderTheCapAndLoad) {
     const std::string svg =
         R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8" fill="red"/>)";
@@ -145,12 +169,64 @@ TEST(BannerRules, NewsIconMustCloseItsSvgTagStayUnderTheCapAndLoad) {
         {"entity declarations", "<!DOCTYPE svg [<!ENTITY e SYSTEM \"/nonexistent/x\">]>" + svg + "</svg>", false},
         {"references inside the document",
          svg + R"svg(<defs><linearGradient id="g"/></defs><rect width="8" height="8" fill="url(#g)"/>)svg"
-               R"(<use href="#g"/><image href="data:image/png;base64,AAAA" width="1" height="1"/></svg>)",
+               R"(<use href="#g"/><image href="data:image/png;base64,)" +
+               kGreenPixelPng + R"(" width="1" height="1"/></svg>)",
          true},
+        {"a picture with the PNG bytes it names", svg + PictureImage("data:image/png;base64,"s + kGreenPixelPng) + "</svg>",
+         true},
+        {"a GIF picture by xlink", svg + PictureImage("data:image/gif;base64,R0lGODlhAQABAAAAACw=") + "</svg>", true},
+        // The renderer opens "#name" on an image as a file in the working folder.
+        {"image naming #name", svg + PictureImage("#name") + "</svg>", false},
+        {"image/png whose bytes are no PNG", svg + PictureImage("data:image/png;base64,AAAA") + "</svg>", false},
+        {"image/png holding an SVG", svg + PictureImage("data:image/png;base64," + Base64(svg + "</svg>")) + "</svg>",
+         false},
+        {"PNG's first bytes, then SVG markup",
+         svg + PictureImage("data:image/png;base64," + Base64("\x89PNG\r\n\x1a\n\0\0\0\rIHDR<svg></svg>"s)) +
+             "</svg>",
+         false},
+        {"an embedded SVG", svg + PictureImage("data:image/svg+xml;base64," + Base64(svg + "</svg>")) + "</svg>",
+         false},
+        {"data in capitals, which the renderer takes for a file name",
+         svg + PictureImage("DATA:image/png;base64,"s + kGreenPixelPng) + "</svg>", false},
+        {"a second base64 part, which the renderer would decode instead",
+         svg + PictureImage("data:image/png;base64,"s + kGreenPixelPng + "base64," + Base64(svg + "</svg>")) + "</svg>",
+         false},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(banner_detail::IsAcceptableNewsIcon(Bytes(row.reply)), row.taken) << row.name;
     }
+}
+
+// A news icon embedding an SVG whose own picture is a local file: the
+// renderer would draw the file's pixels into the icon, or wait for ever on a
+// FIFO, while the icon is checked.
+TEST(BannerRules, NewsIconEmbeddingAnSvgThatNamesALocalPictureIsRefused) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("rg_nested_svg_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const auto icon = [](const std::string& localPicture) {
+        const std::string inner =
+            R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="55" height="55">)"
+            R"(<image xlink:href=")" +
+            localPicture + R"(" width="55" height="55"/></svg>)";
+        return Bytes(R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
+                     R"(width="55" height="55"><image xlink:href="data:image/svg+xml;base64,)" +
+                     Base64(inner) + R"(" width="55" height="55"/></svg>)");
+    };
+
+    const std::string picture = (folder / "secret.png").string();
+    QImage red(55, 55, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(QString::fromStdString(picture), "PNG"));
+    EXPECT_FALSE(banner_detail::IsAcceptableNewsIcon(icon(picture))) << "a local PNG";
+
+    const std::string fifo = (folder / "wait.png").string();
+    ASSERT_TRUE(test_support::MakeFifo(fifo));
+    bool taken = true;
+    EXPECT_TRUE(test_support::ReturnsWithoutAWriter(
+        fifo, [&] { taken = banner_detail::IsAcceptableNewsIcon(icon(fifo)); }))
+        << "the check of the icon waited on a FIFO";
+    EXPECT_FALSE(taken) << "a FIFO";
+    std::filesystem::remove_all(folder);
 }
 
 TEST(BannerRules, ClosingSvgTagIsFoundWhateverTheCaseOfItsLetters) {
@@ -180,6 +256,8 @@ TEST(BannerRules, NewsHostMustBeAnHttpsAddress) {
         {u" https://news.example/ ", u"https://news.example"},
         {u"HTTPS://news.example//", u"HTTPS://news.example"},
         {u"https://news.example/#frag", u""},
+        {u"https://news.exa\u202Emple", u""},
+        {u"https://user@news.example", u""},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(banner_detail::NewsHostFromSetting(row.setting), row.host) << CWString(row.setting).ToUtf8();
@@ -464,6 +542,36 @@ TEST_F(BannerTest, AddressSettingsOtherThanWebAddressesOpenNothing) {
     }
     EXPECT_TRUE(IsWebAddress(u"HTTPS://maker.example/页面?a=1"));
     EXPECT_TRUE(IsWebAddress(u"http://127.0.0.1:8080"));
+}
+
+// A link or picture whose address the desktop's opener fails to open tells
+// the user so, with the address on the clipboard, as a file's failed open does.
+TEST_F(BannerTest, ALinkOrPictureTheOpenerFailsOnShowsTheOpenFailureBox) {
+    SetBannerSetting(kNewsPageAddressKey, u"https://maker.example/news");
+    test_support::FakeOpener opener(4);
+    ASSERT_TRUE(opener.Ready());
+    rg_ui::seams::ScriptMessageBoxAnswers({});
+    Banner banner;
+    banner.SetProductPageLink(u"https://maker.example/yimingfang");
+    CreateOnForm(banner);
+
+    const auto expectFailureBox = [](const char16_t* address) {
+        const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u) << CWString(address).ToUtf8();
+        EXPECT_EQ(boxes[0].Text, CWString(u"打开失败：") + address +
+                                     u"\r\n打开程序报告失败\r\n\r\n已将该地址复制，请手动到浏览器粘贴打开！");
+        EXPECT_EQ(boxes[0].Caption, u"信息:");
+        EXPECT_EQ(rg_ui::GetClipboardText(), CWString(address));
+    };
+    mainwindow_test::ClickCentre(banner.HomeLink);
+    expectFailureBox(u"https://maker.example/yimingfang");
+    mainwindow_test::ClickCentre(banner.NewsLink);
+    expectFailureBox(u"https://maker.example/news");
+    banner.OnButtonClick(&banner.HomeButton);
+    expectFailureBox(u"https://maker.example/yimingfang");
+    EXPECT_EQ(opener.Asked(),
+              "https://maker.example/yimingfang\nhttps://maker.example/news\nhttps://maker.example/yimingfang\n");
+    rg_ui::seams::StopScriptingMessageBoxes();
 }
 
 TEST_F(BannerTest, MessengerWithoutAnAddressAndHomeWithMinusOneAreHidden) {

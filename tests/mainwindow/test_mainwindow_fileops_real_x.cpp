@@ -150,6 +150,18 @@ TEST_F(FileOpsRealX, ConflictPanelOfAMoveIsShownAndAnsweredByItsButtons) {
         At(image, window->ConflictPanel, window->ConflictPanel.GetWidth() - 4, window->ConflictPanel.GetHeight() - 4),
         0xFFFFFFu);
     EXPECT_EQ(At(image, window->SkipButton, 3, window->SkipButton.GetHeight() / 2), window->SkipButton.NormalFill);
+    // The source folder is cut only when its whole line would not fit the label, and the line drawn fits.
+    const CWString source = window->SourceLabel.GetText();
+    const int tail = source.Find(u"  3 B  ");
+    ASSERT_GT(tail, 0) << source.ToUtf8();
+    const CWString whole = u"【来源文件夹】" + mainwindow_test::PathText(files / "src") + source.Mid(tail);
+    if (source.Contains(u"…")) {
+        EXPECT_GT(window->SourceLabel.GetTextWidth(whole) + ScaleByDpi(4), window->SourceLabel.GetClientWidth())
+            << source.ToUtf8();
+    } else {
+        EXPECT_EQ(source, whole);
+    }
+    EXPECT_LE(window->SourceLabel.GetTextWidth(source), window->SourceLabel.GetClientWidth()) << source.ToUtf8();
     // "跳过": nothing moved, the panel hidden again.
     EXPECT_EQ(mainwindow_test::ReadBytes(files / "dst/a.txt"), "old");
     EXPECT_EQ(mainwindow_test::ReadBytes(files / "src/a.txt"), "new");

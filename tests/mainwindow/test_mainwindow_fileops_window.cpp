@@ -764,4 +764,23 @@ TEST_F(FileOpsWindow, GatheringCancelledOrEmptySaysSo) {
     EXPECT_TRUE(Hint().Contains(u"移动了 0 个文件！"));
 }
 
+// A source folder that fits the panel's line is shown whole: only what does
+// not fit is cut, and the line as drawn stays within the label.
+TEST_F(FileOpsWindow, ConflictPanelShowsAFittingFolderWhole) {
+    MakeFile("src/a", "twelve bytes");
+    MakeFile("dst/a", "old");
+    AddRow("src", "a");
+    Select({0});
+    rg_ui::seams::ScriptFileDialogAnswers({{Path("dst")}});
+    AnswerPrompts(window.SkipButton, false);
+    Press(window.MoveToButton);
+    const CWString source = window.SourceLabel.GetText();
+    EXPECT_TRUE(source.View().starts_with((u"【来源文件夹】" + Path("src") + u"  12 B  2").View())) << source.ToUtf8();
+    EXPECT_FALSE(source.Contains(u"…")) << source.ToUtf8();
+    EXPECT_LE(window.SourceLabel.GetTextWidth(source), window.SourceLabel.GetClientWidth()) << source.ToUtf8();
+    const CWString target = window.TargetLabel.GetText();
+    EXPECT_TRUE(target.View().starts_with(u"【目的文件名】a  3 B  2")) << target.ToUtf8();
+    EXPECT_LE(window.TargetLabel.GetTextWidth(target), window.TargetLabel.GetClientWidth()) << target.ToUtf8();
+}
+
 } // namespace

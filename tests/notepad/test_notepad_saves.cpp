@@ -17,6 +17,7 @@
 #include "core/FileHelpers.h"
 #include "notepad/NotepadCommandIds.h"
 #include "tests/notepad/NotepadWindowFixture.h"
+#include "tests/support/FakeOpener.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/Unprivileged.h"
 #include "text/NumberTexts.h"
@@ -493,6 +494,11 @@ TEST_F(NotepadSaves, HomePageFollowsTheBannerSetting) {
     const Row rows[] = {
         {"none set", u"", false, nullptr},
         {"set", u" https://example.org/home ", true, u"https://example.org/home"},
+        // Only a web address, as the banner reads it: never a local file or a program.
+        {"a file address", u"file:///etc/passwd", false, nullptr},
+        {"a local program", u"/usr/bin/xterm", false, nullptr},
+        {"a script", u"javascript:alert(1)", false, nullptr},
+        {"a host hidden behind a user part", u"http://@/", false, nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -516,6 +522,37 @@ TEST_F(NotepadSaves, HomePageFollowsTheBannerSetting) {
             EXPECT_TRUE(opened.empty());
         }
         EXPECT_TRUE(TakeRecordedMessageBoxes().empty()) << "never \"打开失败\"";
+    }
+    SettingsStore.Reset();
+}
+
+// A home page the desktop's opener fails to open is told, as a file's is.
+TEST_F(NotepadSaves, HomePageTheOpenerFailsOnShowsTheOpenFailureBox) {
+    SettingsStore.SetValue(CWString::Const(u"品牌横幅"), CWString::Const(u"软件主页地址"),
+                           CWString(u"https://example.org/home"));
+    struct Row {
+        const char* name;
+        int exitCode;
+        const char16_t* reason;
+    };
+    for (const Row& row : {Row{"the browser failed", 4, u"打开程序报告失败"}, Row{"no browser", 3, u"没有能打开它的程序"}}) {
+        SCOPED_TRACE(row.name);
+        test_support::FakeOpener opener(row.exitCode);
+        ASSERT_TRUE(opener.Ready());
+        rg_ui::seams::RecordOpenerCalls(false);
+        rg_CaiChanLei::SetTrackHookForTests([](rg_CaiChanLei&, int, int, int) { return static_cast<int>(kCmdHomePage); });
+        TakeRecordedMessageBoxes();
+        window->MenuButton.DisplayPainter.SendMessage(WM_LBUTTONDOWN, 0, MakeLParam(4, 4));
+        window->MenuButton.DisplayPainter.SendMessage(WM_LBUTTONUP, 0, MakeLParam(4, 4));
+        PumpMessages();
+        rg_CaiChanLei::SetTrackHookForTests({});
+        rg_ui::seams::RecordOpenerCalls(true);
+        EXPECT_EQ(opener.Asked(), "https://example.org/home\n");
+        const auto boxes = TakeRecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Text, CWString(u"打开失败：https://example.org/home\r\n") + row.reason +
+                                     u"\r\n\r\n已将该地址复制，请手动到浏览器粘贴打开！");
+        EXPECT_EQ(boxes[0].Caption, u"信息:");
     }
     SettingsStore.Reset();
 }
