@@ -191,18 +191,21 @@ TEST_F(MountedFiles, AFullDiskLeavesNoTruncatedFileUnderARealName) {
             EXPECT_EQ(entry.path().filename().string().rfind(".~yimingfang-", 0), std::string::npos) << relative;
             if (entry.is_regular_file()) {
                 const std::string origin = name == "tree" ? "src/" + relative : std::string("src/") + c.source;
-                EXPECT_EQ(Read(full + "/" + relative), Read(origin)) << relative << " is not whole";
+                // Sizes, not megabytes of bytes, in the message.
+                const std::string copied = Read(full + "/" + relative), whole = Read(origin);
+                EXPECT_TRUE(copied == whole) << relative << " is not whole: " << copied.size() << " of "
+                                             << whole.size() << " bytes";
             }
         }
         EXPECT_FALSE(Exists(full + "/tree/sub/two.bin"));
         EXPECT_EQ(Exists(full + "/" + name), c.targetStays);
         if (c.targetStays) {
             // The room two.bin's leftovers gave back took the small files.
-            EXPECT_EQ(Read(full + "/tree/one.txt"), one);
+            EXPECT_TRUE(Read(full + "/tree/one.txt") == one);
             EXPECT_EQ(Read(full + "/tree/sub/three.txt"), "3");
         }
-        EXPECT_EQ(Read("src/tree/sub/two.bin"), two) << "the source stays whole";
-        EXPECT_EQ(Read("src/tree/one.txt"), one);
+        EXPECT_TRUE(Read("src/tree/sub/two.bin") == two) << "the source stays whole";
+        EXPECT_TRUE(Read("src/tree/one.txt") == one);
     }
 }
 

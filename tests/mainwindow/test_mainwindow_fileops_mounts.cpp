@@ -62,8 +62,11 @@ protected:
             const std::string relative = std::filesystem::relative(entry.path(), Native(folder)).string();
             EXPECT_NE(entry.path().filename().string().rfind(".~yimingfang-", 0), 0u) << relative;
             if (entry.is_regular_file()) {
-                EXPECT_EQ(Read(folder + "/" + relative), Read(sourceFolder + "/" + relative))
-                    << relative << " is not whole";
+                // Sizes, not megabytes of bytes, in the message.
+                const std::string copied = Read(folder + "/" + relative);
+                const std::string whole = Read(sourceFolder + "/" + relative);
+                EXPECT_TRUE(copied == whole) << relative << " is not whole: " << copied.size() << " of "
+                                             << whole.size() << " bytes";
             }
         }
     }
@@ -150,9 +153,9 @@ TEST_F(MountedFileOps, AFullDiskFailsTheRowWithItsReasonAndLeavesNoHalfFile) {
         EXPECT_FALSE(Exists(full + "/tree/two.bin"));
         EXPECT_EQ(Exists(full + "/tree"), act.copied);
         if (act.copied) {
-            EXPECT_EQ(Read(full + "/tree/one.txt"), one);
+            EXPECT_TRUE(Read(full + "/tree/one.txt") == one);
         }
-        EXPECT_EQ(Read("src/tree/two.bin"), two);
+        EXPECT_TRUE(Read("src/tree/two.bin") == two) << "the source stays whole";
         EXPECT_EQ(window.FileList.GetCellText(0, 4), Path("src")) << "a failed move leaves the row where it was";
     }
 }
@@ -176,7 +179,7 @@ TEST_F(MountedFileOps, GatheringOntoAFullDiskSaysWhichFileFailedAndWhy) {
     ExpectFailureSummary(u"移动了 1 个文件！失败 1 个。", {{Path("top/sub/big.bin"), u"磁盘空间不足"}});
     EXPECT_EQ(Read("top/small.txt"), "small");
     EXPECT_FALSE(Exists("top/big.bin"));
-    EXPECT_EQ(Read("top/sub/big.bin"), big);
+    EXPECT_TRUE(Read("top/sub/big.bin") == big) << "the source stays whole";
     for (const auto& entry : std::filesystem::directory_iterator(Native("top"))) {
         EXPECT_NE(entry.path().filename().string().rfind(".~yimingfang-", 0), 0u) << entry.path();
     }
