@@ -569,7 +569,10 @@ TEST_F(FileOpsWindow, ActsARootOwnedReadOnlyFolderRefusesSayWhy) {
         if (!boxes.empty() && boxes[0].Text.StartsWith(u"你确定要")) {
             boxes.erase(boxes.begin()); // the delete's question
         }
-        ASSERT_EQ(boxes.size(), 1u);
+        if (boxes.size() != 1u) {
+            ADD_FAILURE() << boxes.size() << " boxes instead of the summary";
+            continue; // the other acts still tell what they show
+        }
         EXPECT_EQ(boxes[0].Type, MB_OK | MB_ICONWARNING);
         EXPECT_TRUE(boxes[0].Text.StartsWith(act.counts)) << boxes[0].Text.ToUtf8();
         const CWString listed = u"\r\n\r\n失败的文件及原因：\r\n" + Path(act.failed) + u"：" + act.reason;
