@@ -22,12 +22,12 @@ enum class FileStatus {
     InvalidName,   // empty, ".", "..", holds "/" or NUL, or longer than 255 bytes
     SameFile,      // source and target are the same file
     AccessDenied,
-    IsAFolder,  // a file was expected
-    NotAFolder, // a folder was expected
-    NoSpace,    // disk full or file size limit
-    SourceKept, // a move across file systems copied everything but could not remove the source
+    IsAFolder,    // a file was expected
+    NotAFolder,   // a folder was expected
+    NoSpace,      // disk full or file size limit
+    SourceKept,   // a move across file systems copied everything but could not remove the source
     PartlyCopied, // a folder copy failed part way (errorNumber says why); it holds only whole files
-    Failed,     // anything else; see errorNumber
+    Failed,       // anything else; see errorNumber
 };
 
 struct FileResult {

@@ -182,7 +182,8 @@ TEST_F(MountedFiles, AFullDiskLeavesNoTruncatedFileUnderARealName) {
         ASSERT_TRUE(mounts.Tmpfs(Native(full), "1m"));
         const std::string name = std::filesystem::path(c.source).filename().string();
 
-        const FileResult result = TransferNoReplace(Path(std::string("src/") + c.source), Path(full + "/" + name), c.move);
+        const FileResult result =
+            TransferNoReplace(Path(std::string("src/") + c.source), Path(full + "/" + name), c.move);
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.errorNumber, ENOSPC);
         // Every file under a real name is whole, and none of ours is left half written.
@@ -193,8 +194,8 @@ TEST_F(MountedFiles, AFullDiskLeavesNoTruncatedFileUnderARealName) {
                 const std::string origin = name == "tree" ? "src/" + relative : std::string("src/") + c.source;
                 // Sizes, not megabytes of bytes, in the message.
                 const std::string copied = Read(full + "/" + relative), whole = Read(origin);
-                EXPECT_TRUE(copied == whole) << relative << " is not whole: " << copied.size() << " of "
-                                             << whole.size() << " bytes";
+                EXPECT_TRUE(copied == whole)
+                    << relative << " is not whole: " << copied.size() << " of " << whole.size() << " bytes";
             }
         }
         EXPECT_FALSE(Exists(full + "/tree/sub/two.bin"));

@@ -65,8 +65,8 @@ protected:
                 // Sizes, not megabytes of bytes, in the message.
                 const std::string copied = Read(folder + "/" + relative);
                 const std::string whole = Read(sourceFolder + "/" + relative);
-                EXPECT_TRUE(copied == whole) << relative << " is not whole: " << copied.size() << " of "
-                                             << whole.size() << " bytes";
+                EXPECT_TRUE(copied == whole)
+                    << relative << " is not whole: " << copied.size() << " of " << whole.size() << " bytes";
             }
         }
     }
