@@ -223,27 +223,53 @@ int MakeFolderAndOpen(int dir, const char* name) {
     return fd < 0 ? -errno : fd;
 }
 
-// Copies the regular file `in` into a new file at dirFd/name (which must not exist).
-int CopyRegularInto(int in, const struct stat& st, int dirFd, const char* name) {
-    const int out = openat(dirFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+// Creates a new empty file with a unique temporary name of a copy in the open
+// folder `dirFd`; its descriptor and `name`, or -1 with errno set.
+int CreateCopyTemporaryAt(int dirFd, std::string& name) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = std::string(NameOf(UniqueTempName(".", kCopyTempKind)));
+        const int out = openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (out >= 0 || errno != EEXIST)
+            return out;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Copies the regular file `in` to the new entry dirFd/name (which must not
+// exist). With `throughTemporary` the bytes go to a temporary name that gets
+// `name` only when they are all there, so a truncated file never shows under
+// a real name even when the process dies part way. On failure the file we
+// made, and only that, is removed.
+int CopyRegularInto(int in, const struct stat& st, int dirFd, const char* name, bool throughTemporary) {
+    std::string temp;
+    const int out = throughTemporary ? CreateCopyTemporaryAt(dirFd, temp)
+                                     : openat(dirFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (out < 0)
         return errno;
+    const char* written = throughTemporary ? temp.c_str() : name;
     int error = CopyBytes(in, out);
     if (!error)
         KeepModeAndTimes(out, st);
     if (close(out) != 0 && !error)
         error = errno;
+    if (!error && throughTemporary)
+        error = RenameWithoutReplacing(dirFd, written, dirFd, name, false);
+    if (error)
+        unlinkat(dirFd, written, 0);
     return error;
 }
 
-int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName, bool keepGoing,
+int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName, bool underRealNames,
                const struct stat* skip);
 
 // Copies every entry of the open folder `in` (taken over and closed) into the
-// open, new folder `out`. `keepGoing` goes on past entries that fail (the
-// first failure is the result); `skip` is a folder never copied (the copy
-// itself, when it lies inside its source).
-int CopyFolderContents(int in, int out, bool keepGoing, const struct stat* skip) {
+// open, new folder `out`. `underRealNames`: the copy is made under the names
+// it keeps (a copy, not a move's temporary tree), so it goes on past entries
+// that fail, keeping only whole files, and the first failure is the result;
+// otherwise it stops at the first failure. `skip` is a folder never copied
+// (the copy itself, when it lies inside its source).
+int CopyFolderContents(int in, int out, bool underRealNames, const struct stat* skip) {
     DIR* dir = fdopendir(in);
     if (!dir) {
         const int error = errno;
@@ -256,10 +282,10 @@ int CopyFolderContents(int in, int out, bool keepGoing, const struct stat* skip)
         const char* n = de->d_name;
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
             continue;
-        const int error = CopyTreeAt(in, n, out, n, keepGoing, skip);
+        const int error = CopyTreeAt(in, n, out, n, underRealNames, skip);
         if (error && !first)
             first = error;
-        if (error && !keepGoing)
+        if (error && !underRealNames)
             break;
         errno = 0;
     }
@@ -271,8 +297,9 @@ int CopyFolderContents(int in, int out, bool keepGoing, const struct stat* skip)
 
 // Copies srcDir/srcName to dstDir/dstName, which must not exist: folders
 // entry by entry, links as links, never following one; every entry is made
-// exclusively, so nothing there is ever replaced.
-int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName, bool keepGoing,
+// exclusively, so nothing there is ever replaced, and a file that fails is
+// removed (see CopyFolderContents for `underRealNames`).
+int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName, bool underRealNames,
                const struct stat* skip) {
     struct stat st {};
     if (fstatat(srcDir, srcName, &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -289,7 +316,7 @@ int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName,
         const int in = openat(srcDir, srcName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (in < 0)
             return errno;
-        const int error = CopyRegularInto(in, st, dstDir, dstName);
+        const int error = CopyRegularInto(in, st, dstDir, dstName, underRealNames);
         close(in);
         return error;
     }
@@ -306,8 +333,8 @@ int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName,
         close(in);
         return -out;
     }
-    const int error = CopyFolderContents(in, out, keepGoing, skip);
-    if (!error || keepGoing)
+    const int error = CopyFolderContents(in, out, underRealNames, skip);
+    if (!error || underRealNames)
         KeepModeAndTimes(out, st);
     close(out);
     return error;
@@ -566,7 +593,10 @@ void RemoveStalePartialCopies(int dirFd, const std::string& folder) {
     }
 }
 
-int CopyNoReplaceAt(const std::string& from, int dstDir, const char* dstName, const std::string& shownTarget) {
+int CopyNoReplaceAt(const std::string& from, int dstDir, const char* dstName, const std::string& shownTarget,
+                    bool* partlyCopied) {
+    if (partlyCopied)
+        *partlyCopied = false;
     // The source itself is followed: a listed link copies what it names.
     const int in = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (in < 0)
@@ -595,6 +625,8 @@ int CopyNoReplaceAt(const std::string& from, int dstDir, const char* dstName, co
         const int error = CopyFolderContents(in, out, true, &made);
         KeepModeAndTimes(out, st);
         close(out);
+        if (error && partlyCopied)
+            *partlyCopied = true; // the folder stays, holding whole files only
         // The name is ours now: a failure inside must not read as a taken name.
         return error == EEXIST || error == ENOTEMPTY ? EIO : error;
     }
@@ -605,13 +637,7 @@ int CopyNoReplaceAt(const std::string& from, int dstDir, const char* dstName, co
     // A file is written under a temporary name, so a half copy never shows
     // under the target name, and then given that name without replacing.
     std::string temp;
-    int out = -1;
-    for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
-        temp = std::string(NameOf(UniqueTempName(".", kCopyTempKind)));
-        out = openat(dstDir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (out < 0 && errno != EEXIST)
-            break;
-    }
+    const int out = CreateCopyTemporaryAt(dstDir, temp);
     if (out < 0) {
         const int error = errno;
         close(in);

@@ -60,8 +60,10 @@ void BeforeClaim(const std::string& nativePath);
 // a folder is claimed by making it, a file is written under a temporary name
 // and given its name without replacing. `shownTarget` is the target's path for
 // the claim hook. Returns 0 or an errno (EEXIST: the name is taken; ELOOP:
-// a folder into itself).
-int CopyNoReplaceAt(const std::string& from, int dstDir, const char* dstName, const std::string& shownTarget);
+// a folder into itself). A folder goes on past entries that fail and keeps
+// what was copied whole; `partlyCopied` then says the folder was left so.
+int CopyNoReplaceAt(const std::string& from, int dstDir, const char* dstName, const std::string& shownTarget,
+                    bool* partlyCopied = nullptr);
 // An XDG base folder: the variable when it holds an absolute path, else
 // HomeFolder() + `homeFallback`, else PrivateFallbackFolder() + `homeFallback`.
 std::string XdgFolder(const char* variable, const char* homeFallback);

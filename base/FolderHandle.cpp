@@ -98,7 +98,10 @@ FileResult FolderHandle::CopyIn(const CWString& source, std::u16string_view name
         folder.pop_back();
     rg_fs_detail::RemoveStalePartialCopies(m_fd, folder);
     const std::string target = (folder == "/" ? std::string() : folder) + "/" + to;
-    const int error = rg_fs_detail::CopyNoReplaceAt(from, m_fd, to.c_str(), target);
+    bool partlyCopied = false;
+    const int error = rg_fs_detail::CopyNoReplaceAt(from, m_fd, to.c_str(), target, &partlyCopied);
+    if (partlyCopied)
+        return {FileStatus::PartlyCopied, error};
     if (error == ELOOP)
         return {FileStatus::SameFile, 0}; // a folder into itself
     return FileResult::FromErrno(error);

@@ -266,6 +266,11 @@ bool ShowSaveFileDialog(const CWinControl* owner, CWString& path, const CWString
 }
 
 CWString FileFailureReason(const FileResult& result) {
+    if (result.status == FileStatus::PartlyCopied) {
+        // Why it stopped, then what it left: the user decides about the rest.
+        return FileFailureReason(FileResult::FromErrno(result.errorNumber != 0 ? result.errorNumber : EIO)) +
+               u"（文件夹只复制了一部分，留下的都是完整的文件）";
+    }
     switch (result.errorNumber) {
     case EROFS:
         return CWString(u"文件系统只读");
@@ -278,6 +283,8 @@ CWString FileFailureReason(const FileResult& result) {
         return CWString(u"符号链接层数过多");
     case EIO:
         return CWString(u"读写设备出错");
+    case ENOTSUP:
+        return CWString(u"不支持这个操作");
     default:
         break;
     }
@@ -302,6 +309,7 @@ CWString FileFailureReason(const FileResult& result) {
         return CWString(u"磁盘空间不足");
     case FileStatus::SourceKept:
         return CWString(u"已复制到新位置，但原文件无法删除");
+    case FileStatus::PartlyCopied:
     case FileStatus::Failed:
         break;
     }

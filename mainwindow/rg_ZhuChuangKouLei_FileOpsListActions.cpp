@@ -7,6 +7,7 @@
 #include "base/MessagePump.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/Shell.h"
+#include "controls/FailureList.h"
 #include "controls/UiUtilities.h"
 #include "core/FileHelpers.h"
 #include "mainwindow/detail/FileOperations.h"
@@ -101,17 +102,18 @@ void rg_ZhuChuangKouLei::RunListAction(rg_QiaolunAnNiu1& button, int action, int
         }
     }
     CWString exportedFile;
-    CWString exportFailure;
+    FailureList exportFailure;
     if (action == Export) {
         // Written whole at the end, under a name no other export took.
         const CWString folder = GetProgramFolder() + u"/导出";
         const CWString stamp = FormatDateTimeText(u"[年][月][日]_[时][分][秒]", 0);
-        if (!exported.Write(folder, stamp, exportedFile).Ok()) {
-            exportFailure = u"无法创建导出文件：" + fileops_detail::JoinPath(folder, stamp + u".txt");
+        if (const FileResult written = exported.Write(folder, stamp, exportedFile); !written.Ok()) {
+            exportFailure.Add(fileops_detail::JoinPath(folder, stamp + u".txt"), written);
             ok = 0;
         }
     }
-    SetTitleHint(fileops_detail::FinalHint(n, op, ok, started));
+    const CWString hint = fileops_detail::FinalHint(n, op, ok, started);
+    SetTitleHint(hint);
     if (action != Read) {
         rg_ui::Beep(0);
     }
@@ -122,10 +124,9 @@ void rg_ZhuChuangKouLei::RunListAction(rg_QiaolunAnNiu1& button, int action, int
         rg_ui::SetClipboardText(collected);
         break;
     case Export:
-        if (exportFailure.IsEmpty()) {
+        // The rows are fine; the one file that could not be written is what failed.
+        if (!ShowFailureSummary(this, hint, exportFailure)) {
             ShowInExplorer(exportedFile);
-        } else {
-            rg_ui::ShowMessageBox(this, exportFailure, kInfoCaption, MB_OK);
         }
         break;
     case Read:

@@ -8,15 +8,18 @@
 #include "base/ui/Dialogs.h"
 #include "base/ui/ModalInput.h"
 #include "base/ui/Shell.h"
+#include "controls/FailureList.h"
 #include "controls/TextMeasure.h"
 #include "controls/UiUtilities.h"
 #include "controls/rg_QiaolunShuRuKuangLei.h"
+#include "core/FileHelpers.h"
 #include "lists/GridSelection.h"
 #include "mainwindow/detail/FileOperations.h"
 #include "mainwindow/detail/ListRunProgress.h"
 #include "text/PathText.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <vector>
 
@@ -25,6 +28,22 @@ using fileops_detail::Number;
 namespace {
 
 constexpr const char16_t* kInfoCaption = u"信息:";
+
+// Why a row has no path to act on: its folder cell is empty.
+constexpr const char16_t* kNoFolder = u"这一行没有所在文件夹";
+
+// Why a delete of `path` failed, in the user's words.
+CWString DeleteFailureReason(const FileResult& result, bool permanent, int mountsLeft) {
+    if (mountsLeft > 0) {
+        return u"里面有 " + Number(mountsLeft) + u" 个挂载的文件夹属于其他文件系统，未删除";
+    }
+    if (permanent) {
+        return FileFailureReason(result);
+    }
+    // The trash says "not supported" when no trash may serve that file system.
+    return u"无法移到回收站：" +
+           (result.errorNumber == ENOTSUP ? CWString(u"这个位置没有可用的回收站") : FileFailureReason(result));
+}
 
 } // namespace
 
@@ -66,6 +85,7 @@ void rg_ZhuChuangKouLei::RunDelete(rg_QiaolunAnNiu1& button, bool permanent) {
     std::sort(rows.begin(), rows.end(), std::greater<>());
     std::vector<std::int32_t> gone;
     int mountsLeft = 0;
+    FailureList failed;
     for (long long k = 1; k <= n; ++k) {
         PumpMessages();
         if (!*alive) {
@@ -77,10 +97,17 @@ void rg_ZhuChuangKouLei::RunDelete(rg_QiaolunAnNiu1& button, bool permanent) {
         // Never the name alone: a row without a folder names nothing here.
         const CWString folder = RowFolder(row);
         int left = 0;
-        if (!folder.IsEmpty() && !name.IsEmpty() &&
-            fileops_detail::DeleteListedPath(fileops_detail::JoinPath(folder, name), permanent, &left).Ok()) {
-            gone.push_back(row);
-            ++deleted;
+        if (folder.IsEmpty() || name.IsEmpty()) {
+            failed.Add(name, CWString(kNoFolder));
+        } else {
+            const CWString path = fileops_detail::JoinPath(folder, name);
+            const FileResult result = fileops_detail::DeleteListedPath(path, permanent, &left);
+            if (result.Ok()) {
+                gone.push_back(row);
+                ++deleted;
+            } else {
+                failed.Add(path, DeleteFailureReason(result, permanent, left));
+            }
         }
         mountsLeft += left;
         fileops_detail::ShowButtonProgress(button, k, n);
@@ -100,6 +127,7 @@ void rg_ZhuChuangKouLei::RunDelete(rg_QiaolunAnNiu1& button, bool permanent) {
     SetTitleHint(hint);
     rg_ui::Beep(0);
     fileops_detail::EndButtonProgress(button, u"删除");
+    ShowFailureSummary(this, hint, failed);
 }
 
 void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind) {
@@ -132,6 +160,7 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
     long long done = 0;
     TakeRemovedPartialCopies(); // only what this run sweeps is reported
     CWString exceptions;
+    FailureList failed;
     const std::uint32_t started = GetTickCount();
     const int folderColumn = FolderColumn();
     const auto noteException = [&exceptions](const CWString& path) {
@@ -202,6 +231,8 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
                 }
             }
             ++done;
+        } else {
+            failed.Add(source, result);
         }
         fileops_detail::ShowButtonProgress(button, i + 1, n);
         if (TransferStopRequested) {
@@ -215,6 +246,10 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
     SetTitleHint(hint);
     rg_ui::Beep(0);
     fileops_detail::EndButtonProgress(button, idle);
+    ShowFailureSummary(this, hint, failed);
+    if (!*alive) {
+        return;
+    }
     if (!exceptions.IsEmpty()) {
         ShowInputBox(exceptions, u"出现异常列表，要" + op + u"的路径不存在：", CWString());
     }

@@ -7,6 +7,7 @@
 #include "base/MessagePump.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/WinDefs.h"
+#include "controls/FailureList.h"
 #include "controls/UiUtilities.h"
 #include "core/FolderListing.h"
 #include "core/rg_QiaolunYunHangShiJianLei.h"
@@ -21,6 +22,7 @@ struct rg_ZhuChuangKouLei::GatherRun {
     GatherRun(const CWString& folder, bool copy) : Gatherer(folder, copy) {}
     fileops_detail::FileGatherer Gatherer;
     std::int32_t Failed = 0;
+    FailureList Failures;
     std::vector<MovedPath> Moved; // told to the list at the end
 };
 
@@ -150,7 +152,9 @@ void rg_ZhuChuangKouLei::RunGather() {
     if (gathered == 0 || run.Failed > 0) {
         SetTitleHint(summary);
     }
-    rg_ui::ShowMessageBox(nullptr, summary, u"信息:", MB_OK | MB_ICONINFORMATION);
+    if (!ShowFailureSummary(nullptr, summary, run.Failures)) {
+        rg_ui::ShowMessageBox(nullptr, summary, u"信息:", MB_OK | MB_ICONINFORMATION);
+    }
     if (!*alive) {
         return;
     }
@@ -178,8 +182,9 @@ int rg_ZhuChuangKouLei::GatherListedFiles(rg_QiaolunWenBenShuZuLei& files) {
             return 0;
         }
         CWString gotName;
-        if (!run->Gatherer.Gather(paths[static_cast<size_t>(i)], gotName).Ok()) {
+        if (const FileResult result = run->Gatherer.Gather(paths[static_cast<size_t>(i)], gotName); !result.Ok()) {
             ++run->Failed;
+            run->Failures.Add(paths[static_cast<size_t>(i)], result);
         } else if (GatherCopies == 0) {
             run->Moved.push_back({paths[static_cast<size_t>(i)],
                                   fileops_detail::JoinPath(RemoveTrailingBackslash(GatherFolder), gotName)});

@@ -8,6 +8,7 @@
 #include "base/MessagePump.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/Shell.h"
+#include "controls/FailureList.h"
 #include "controls/MainWindowAccess.h"
 #include "core/FileHelpers.h"
 #include "controls/UiUtilities.h"
@@ -30,9 +31,8 @@ constexpr char16_t kRefusedNameMark[] = u"名称无效：";
 // The template variables that hash a file or count its characters or lines.
 constexpr std::int32_t kContentReadingVariables = 0x20 | 0xC0 | 0x3F00;
 
-// The failures a rename's summary lists one by one; a box taller than a
-// screen hides its own button.
-constexpr int kListedFailures = 10;
+// The folders an undo's report lists one by one, as many as the failures of a summary.
+constexpr int kListedFailures = FailureList::kListed;
 
 // A run's button shows its count and bar at every progress step but paints
 // them at most this often: at thousands of rows a second a step comes every
@@ -81,16 +81,14 @@ void ShowWarning(const CWString& text) {
     rg_ui::ShowMessageBox(nullptr, text, CWString::Const(kInfoCaption), MB_OK | MB_ICONWARNING);
 }
 
-// One line of a rename's summary: which row failed and why.
-CWString FailureLine(const CWString& oldName, const CWString& newName, const CWString& reason) {
-    CWString line = VisibleName(oldName);
+// Which row of a rename failed, as its summary names it.
+CWString FailedRename(const CWString& oldName, const CWString& newName) {
+    CWString what = VisibleName(oldName);
     if (!newName.IsEmpty()) {
-        line += u" → ";
-        line += VisibleName(newName);
+        what += u" → ";
+        what += VisibleName(newName);
     }
-    line += u"：";
-    line += reason;
-    return line;
+    return what;
 }
 
 bool IsKeepExtensionOption(const CWString& option) {
@@ -254,12 +252,10 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
     std::int32_t failures = 0;
     std::int32_t unchanged = 0;
     std::int32_t reached = total; // rows taken before a stop
-    CWString failureLines;
+    FailureList failed;
     const auto noteFailure = [&](const CWString& oldName, const CWString& newName, const CWString& reason) {
-        if (++failures <= kListedFailures) {
-            failureLines += u"\r\n";
-            failureLines += FailureLine(oldName, newName, reason);
-        }
+        ++failures;
+        failed.Add(FailedRename(oldName, newName), reason);
     };
     FolderHandle folder;
     FileResult folderOpened;
@@ -407,16 +403,7 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
             text.AppendInt(total - reached);
             text += u" 个文件未参与改名（因为你停止了改名）";
         }
-        if (failures > 0) {
-            text += u"\r\n\r\n失败的文件及原因：";
-            text += failureLines;
-            if (failures > kListedFailures) {
-                text += u"\r\n……另有 ";
-                text.AppendInt(failures - kListedFailures);
-                text += u" 个失败未列出";
-            }
-            ShowWarning(text);
-        } else {
+        if (!ShowFailureSummary(nullptr, text, failed)) {
             ShowInformation(text);
         }
         if (alive.expired()) {

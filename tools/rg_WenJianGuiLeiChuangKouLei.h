@@ -16,6 +16,7 @@
 #include "base/CWString.h"
 #include "base/Event.h"
 #include "base/ui/CWinForm.h"
+#include "controls/FailureList.h"
 #include "controls/rg_QiaolunAnNiu1.h"
 #include "controls/rg_QiaolunXuanZhongKuang1.h"
 #include "controls/rg_QiaolunZuGeKuang1.h"
@@ -159,6 +160,8 @@ private:
     std::vector<std::unique_ptr<rg_QiaolunWenBenShuZuLei>> m_collected;
     // Failed files listed in the report (capped like the classified ones).
     int m_failuresReported = 0;
+    // Every failed file, for the warning that ends a run with failures.
+    FailureList m_failures;
     // When the progress was last shown; it is shown at most every few ms.
     std::uint64_t m_progressTick = 0;
     rg_QiaolunAnNiu1* m_runButton = nullptr;

@@ -78,6 +78,7 @@ void rg_WenJianGuiLeiChuangKouLei::StartOrStopRun(rg_QiaolunAnNiu1& button) {
     BatchNumber = 1;
     Report.Empty();
     m_failuresReported = 0;
+    m_failures = {};
     m_progressTick = 0;
     m_folderCache = {};
     m_moved.clear();
@@ -310,6 +311,7 @@ void rg_WenJianGuiLeiChuangKouLei::AppendReport(const CWString& file, const CWSt
 
 void rg_WenJianGuiLeiChuangKouLei::AppendFailure(const CWString& file, const CWString& newPath,
                                                  const CWString& reason) {
+    m_failures.Add(file + u" → " + newPath, reason);
     if (m_failuresReported >= kMostReportEntries)
         return;
     ++m_failuresReported;
@@ -376,6 +378,11 @@ void rg_WenJianGuiLeiChuangKouLei::ShowSummary() {
     message += u"归类了 ";
     message += IntToText(ClassifiedCount);
     message += u" 个文件。";
+    // Failures first and on their own: the report below may not reach them.
+    const std::shared_ptr<bool> alive = m_alive;
+    ShowFailureSummary(this, message, m_failures);
+    if (!*alive || !HasWindow())
+        return;
     if (SimulateMode == 1)
         message += u"\r\n（注意：当前只是模拟归类，没有实际改动文件路径，需要实操时请取消选中【模拟】）\r\n\r\n";
     message += u"下面是归类后的新文件路径的部分列表：";

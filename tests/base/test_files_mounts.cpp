@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -148,6 +149,65 @@ TEST_F(MountedFiles, MoveAcrossFileSystemsSweepsPartialCopiesOfDeadMoves) {
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(Names("other"), kept);
     EXPECT_EQ(Read("other/a.txt"), "moved");
+}
+
+// A copy or move that runs out of room never leaves a truncated file under a
+// real name, at the top or deep inside a folder: a file is whole or absent.
+// A folder copy goes on past what fails and says it kept whole files only; a
+// move leaves the target as it was and the source whole.
+TEST_F(MountedFiles, AFullDiskLeavesNoTruncatedFileUnderARealName) {
+    const std::string one(1024, '1');
+    const std::string two(3'000'000, '2');
+    struct Case {
+        const char* name;
+        const char* source; // below "src"
+        bool move;
+        FileStatus status;
+        bool targetStays; // the target name holds what was copied whole
+    } const cases[] = {
+        {"folder copy", "tree", false, FileStatus::PartlyCopied, true},
+        {"folder move", "tree", true, FileStatus::NoSpace, false},
+        {"file copy", "tree/sub/two.bin", false, FileStatus::NoSpace, false},
+        {"file move", "tree/sub/two.bin", true, FileStatus::NoSpace, false},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(Native("src"));
+        Write("src/tree/one.txt", one);
+        Write("src/tree/sub/two.bin", two);
+        Write("src/tree/sub/three.txt", "3");
+        const std::string full = "full" + std::to_string(++k);
+        MakeFolder(full);
+        ASSERT_TRUE(mounts.Tmpfs(Native(full), "1m"));
+        const std::string name = std::filesystem::path(c.source).filename().string();
+
+        const FileResult result =
+            TransferNoReplace(Path(std::string("src/") + c.source), Path(full + "/" + name), c.move);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.errorNumber, ENOSPC);
+        // Every file under a real name is whole, and none of ours is left half written.
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(Native(full))) {
+            const std::string relative = std::filesystem::relative(entry.path(), Native(full)).string();
+            EXPECT_EQ(entry.path().filename().string().rfind(".~yimingfang-", 0), std::string::npos) << relative;
+            if (entry.is_regular_file()) {
+                const std::string origin = name == "tree" ? "src/" + relative : std::string("src/") + c.source;
+                // Sizes, not megabytes of bytes, in the message.
+                const std::string copied = Read(full + "/" + relative), whole = Read(origin);
+                EXPECT_TRUE(copied == whole)
+                    << relative << " is not whole: " << copied.size() << " of " << whole.size() << " bytes";
+            }
+        }
+        EXPECT_FALSE(Exists(full + "/tree/sub/two.bin"));
+        EXPECT_EQ(Exists(full + "/" + name), c.targetStays);
+        if (c.targetStays) {
+            // The room two.bin's leftovers gave back took the small files.
+            EXPECT_TRUE(Read(full + "/tree/one.txt") == one);
+            EXPECT_EQ(Read(full + "/tree/sub/three.txt"), "3");
+        }
+        EXPECT_TRUE(Read("src/tree/sub/two.bin") == two) << "the source stays whole";
+        EXPECT_TRUE(Read("src/tree/one.txt") == one);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The main window's file operations where mounts matter: a permanent delete
 // of a folder holding a mount, a move across file systems into a folder with
-// partial copies of a killed move. Runs in a mount namespace of its own.
+// partial copies of a killed move, copies, moves and gathering onto a full
+// disk. Runs in a mount namespace of its own.
 #include "mainwindow/rg_ZhuChuangKouLei.h"
 
 #include "base/FileSystem.h"
@@ -9,13 +10,17 @@
 #include "base/ui/Dialogs.h"
 #include "base/ui/UiSeams.h"
 #include "controls/UiUtilities.h"
+#include "tests/mainwindow/FailureSummaryChecks.h"
 #include "tests/mainwindow/TrashTestFolder.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/PrivateMounts.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,6 +54,21 @@ protected:
     }
     void AddRow(const std::string& folder, const std::string& name) {
         window.FileList.AddRow(NativeToPath(name), -1, 0, u"", u"", u"", Path(folder).View());
+    }
+    // No file under a real name below `folder` is a part of its source, and
+    // no temporary of ours is left there.
+    void ExpectOnlyWholeFiles(const std::string& folder, const std::string& sourceFolder) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(Native(folder))) {
+            const std::string relative = std::filesystem::relative(entry.path(), Native(folder)).string();
+            EXPECT_NE(entry.path().filename().string().rfind(".~yimingfang-", 0), 0u) << relative;
+            if (entry.is_regular_file()) {
+                // Sizes, not megabytes of bytes, in the message.
+                const std::string copied = Read(folder + "/" + relative);
+                const std::string whole = Read(sourceFolder + "/" + relative);
+                EXPECT_TRUE(copied == whole)
+                    << relative << " is not whole: " << copied.size() << " of " << whole.size() << " bytes";
+            }
+        }
     }
 
     PrivateMounts mounts;
@@ -92,6 +112,77 @@ TEST_F(MountedFileOps, MoveAcrossFileSystemsReportsPartialCopiesItRemoved) {
     EXPECT_TRUE(hint.Contains(u"清除了 1 个中断的移动或复制留下的临时副本")) << hint.ToUtf8();
     EXPECT_EQ(Read("other/a.txt"), "moved");
     EXPECT_FALSE(Exists(partial));
+}
+
+// "复制到" and "移动到" of a folder onto a disk too small for it: the row fails
+// with its reason in the summary; the copy keeps only whole files and says
+// so, the move leaves the target empty and the source whole.
+TEST_F(MountedFileOps, AFullDiskFailsTheRowWithItsReasonAndLeavesNoHalfFile) {
+    const std::string one(1024, '1');
+    const std::string two(3'000'000, '2');
+    struct Act {
+        const char* name;
+        rg_QiaolunAnNiu1 rg_ZhuChuangKouLei::*button;
+        const char16_t* counts;
+        const char16_t* reason;
+        bool copied; // the copy's folder stays with its whole files
+    } const acts[] = {
+        {"copy", &rg_ZhuChuangKouLei::CopyToButton, u"共 1 个文件，复制成功了 0 个。",
+         u"磁盘空间不足（文件夹只复制了一部分，留下的都是完整的文件）", true},
+        {"move", &rg_ZhuChuangKouLei::MoveToButton, u"共 1 个文件，移动成功了 0 个。", u"磁盘空间不足", false},
+    };
+    int k = 0;
+    for (const Act& act : acts) {
+        SCOPED_TRACE(act.name);
+        std::filesystem::remove_all(Native("src"));
+        MakeFile("src/tree/one.txt", one);
+        MakeFile("src/tree/two.bin", two);
+        const std::string full = "full" + std::to_string(++k);
+        MakeFolder(full);
+        ASSERT_TRUE(mounts.Tmpfs(Native(full), "1m"));
+        window.FileList.ClearRows();
+        AddRow("src", "tree");
+        window.FileList.SelectedRows.Items() = {0};
+        rg_ui::seams::TakeRecordedMessageBoxes();
+        rg_ui::seams::ScriptFileDialogAnswers({{Path(full)}});
+        window.OnListButton(&(window.*act.button), 0);
+
+        EXPECT_TRUE(window.GetCaption().Contains(act.counts)) << window.GetCaption().ToUtf8();
+        ExpectFailureSummary(act.counts, {{Path("src/tree"), act.reason}});
+        ExpectOnlyWholeFiles(full, "src");
+        EXPECT_FALSE(Exists(full + "/tree/two.bin"));
+        EXPECT_EQ(Exists(full + "/tree"), act.copied);
+        if (act.copied) {
+            EXPECT_TRUE(Read(full + "/tree/one.txt") == one);
+        }
+        EXPECT_TRUE(Read("src/tree/two.bin") == two) << "the source stays whole";
+        EXPECT_EQ(window.FileList.GetCellText(0, 4), Path("src")) << "a failed move leaves the row where it was";
+    }
+}
+
+// Gathering onto a full disk: the file that does not fit fails with its
+// reason, the others are gathered, and nothing half written is left.
+TEST_F(MountedFileOps, GatheringOntoAFullDiskSaysWhichFileFailedAndWhy) {
+    MakeFolder("top");
+    ASSERT_TRUE(mounts.Tmpfs(Native("top"), "1m"));
+    MakeFolder("top/sub");
+    ASSERT_TRUE(mounts.Tmpfs(Native("top/sub"), "8m"));
+    const std::string big(3'000'000, 'b');
+    MakeFile("top/sub/big.bin", big);
+    MakeFile("top/sub/small.txt", "small");
+    window.PatternCombo.AddItem(CWString(u"*.*"));
+    window.PatternCombo.SelectByText(CWString(u"*.*"));
+    rg_ui::seams::ScriptFileDialogAnswers({{Path("top")}});
+    rg_ui::seams::TakeRecordedMessageBoxes();
+    window.OnToolButton(&window.Banner, 2);
+
+    ExpectFailureSummary(u"移动了 1 个文件！失败 1 个。", {{Path("top/sub/big.bin"), u"磁盘空间不足"}});
+    EXPECT_EQ(Read("top/small.txt"), "small");
+    EXPECT_FALSE(Exists("top/big.bin"));
+    EXPECT_TRUE(Read("top/sub/big.bin") == big) << "the source stays whole";
+    for (const auto& entry : std::filesystem::directory_iterator(Native("top"))) {
+        EXPECT_NE(entry.path().filename().string().rfind(".~yimingfang-", 0), 0u) << entry.path();
+    }
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 // trash through "删除" and its confirmation box, and the name-conflict panel
 // of "移动到", read back from the server as a screenshot artifact with a
 // few pixels checked; while that panel waits, the rest of the window takes
-// no click or key. Run through tests/support/run-on-xvfb.sh.
+// no click or key, and the failure summary a delete ends with when the
+// trash refuses. Run through tests/support/run-on-xvfb.sh.
 #include "base/ui/ScreenCapture.h"
 #include "base/ui/detail/WindowBridge.h"
 #include "controls/TextMeasure.h"
@@ -281,6 +282,69 @@ TEST_F(FileOpsRealX, ConflictPanelHoldsTheRestOfTheWindowUntilAnswered) {
     QCoreApplication::processEvents();
     EXPECT_GE(outside.count - before, 2);
     EXPECT_EQ(window->FileList.SelectedRows.Items(), (std::vector<std::int32_t>{0, 1}));
+}
+
+// A delete the trash refuses for every row ends with the failure summary: a
+// warning box over the window listing ten files with their reason and how
+// many more failed, answered by a click (screenshot: fileops_failure_summary.png).
+TEST_F(FileOpsRealX, ADeleteTheTrashRefusesEndsWithItsFailureSummary) {
+    rg_ui::seams::StopScriptingMessageBoxes(); // real boxes, answered by clicks
+    ShowAndWaitForFirstPaint();
+    // A plain file where the trash should be: every trash move fails, also for root.
+    fs::create_directories(home / ".local/share");
+    std::ofstream(home / ".local/share/Trash") << "not a folder";
+    for (int i = 1; i <= 12; ++i) {
+        const std::string name = std::string("报告-") + (i < 10 ? "0" : "") + std::to_string(i) + ".txt";
+        MakeFile("d/" + name, name);
+        AddRow("d", name);
+    }
+    window->FileList.SelectedRows.Items() = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    QString summary;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QRect boxArea;
+    QColor boxFace;
+    rg_WeiTuDuiXiangLei image;
+    int shownPolls = 0;
+    Poller answer([&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) {
+            return false;
+        }
+        if (box->text().startsWith(QStringLiteral("你确定要"))) {
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+            return false;
+        }
+        // Let the box's first frame reach the server before reading it back.
+        if (++shownPolls < 10) {
+            return false;
+        }
+        summary = box->text();
+        icon = box->icon();
+        boxFace = box->palette().color(QPalette::Window);
+        const QPoint origin = box->mapToGlobal(QPoint(0, 0));
+        boxArea = QRect(origin, box->size());
+        image = Capture("fileops_failure_summary.png");
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        return true;
+    });
+    Click(window->DeleteButton);
+    ASSERT_TRUE(answer.Done);
+    EXPECT_EQ(icon, QMessageBox::Warning);
+    const CWString text = NativeToPath(summary.toStdString());
+    EXPECT_TRUE(text.StartsWith(u"共 12 个文件，删除成功了 0 个。")) << text.ToUtf8();
+    const CWString first = u"\r\n\r\n失败的文件及原因：\r\n" + mainwindow_test::PathText(files / "d/报告-12.txt") +
+                           u"：无法移到回收站：这个位置没有可用的回收站\r\n";
+    EXPECT_TRUE(text.Contains(first)) << text.ToUtf8();
+    EXPECT_TRUE(text.EndsWith(u"\r\n……另有 2 个失败未列出")) << text.ToUtf8();
+    EXPECT_EQ(window->FileList.GetRowCount(), 12) << "every failed row stays";
+    // The box stands over the window, where the capture shows its face.
+    ASSERT_GT(image.GetWidth(), 0);
+    const QPoint windowOrigin = ControlAccess::Widget(*window)->mapToGlobal(QPoint(0, 0));
+    const QPoint inBox = boxArea.topLeft() - windowOrigin + QPoint(4, boxArea.height() - 4);
+    ASSERT_TRUE(inBox.x() >= 0 && inBox.y() >= 0 && inBox.x() < image.GetWidth() && inBox.y() < image.GetHeight())
+        << "the box lies outside the window";
+    const COLORREF face = static_cast<COLORREF>(boxFace.red() | (boxFace.green() << 8) | (boxFace.blue() << 16));
+    EXPECT_EQ(image.GetPixelColour(inBox.x(), inBox.y()), face);
 }
 
 } // namespace

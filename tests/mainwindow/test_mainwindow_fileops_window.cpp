@@ -16,6 +16,7 @@
 #include "notepad/rg_QiaolunHuoHuaBianJiKuang1.h"
 #include "tests/mainwindow/TrashTestFolder.h"
 #include "tests/support/PrintTo.h"
+#include "tests/support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -506,8 +507,82 @@ TEST_F(FileOpsWindow, ExportThatCannotBeWrittenSaysSoAndShowsNothing) {
     EXPECT_TRUE(g_shown.empty());
     const std::vector<RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(boxes[0].Text.StartsWith(u"无法创建导出文件："));
+    // The export file is what failed: its path and why, in the failure summary.
+    EXPECT_EQ(boxes[0].Type, MB_OK | MB_ICONWARNING);
+    EXPECT_TRUE(boxes[0].Text.StartsWith(u"共 1 个文件，导出成功了 0 个。")) << boxes[0].Text.ToUtf8();
+    EXPECT_TRUE(boxes[0].Text.Contains(u"\r\n\r\n失败的文件及原因：\r\n" + Path("program/导出") + u"/"))
+        << boxes[0].Text.ToUtf8();
+    EXPECT_TRUE(boxes[0].Text.EndsWith(u".txt：路径中的某一级不是文件夹")) << boxes[0].Text.ToUtf8();
     EXPECT_TRUE(Hint().Contains(u"导出成功了 0 个"));
+}
+
+// A user's acts that a root-owned read-only folder refuses (CI runs as root,
+// who passes every permission check, so the acts run as "nobody"): each
+// failed row is named in the summary with "没有权限".
+TEST_F(FileOpsWindow, ActsARootOwnedReadOnlyFolderRefusesSayWhy) {
+    namespace fs = std::filesystem;
+    fs::permissions(Root(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    MakeFile("src/a.txt", "a");
+    MakeFile("ro/x.txt", "x");
+    MakeFile("gro/sub/g.txt", "g");
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(Native("ro"), readOnly);
+    fs::permissions(Native("gro"), readOnly);
+    fs::permissions(Native("gro/sub"), fs::perms::all);
+    // A trash of nobody's own, so the trash move itself meets the folder.
+    for (const char* folder : {"home", "home/.local", "home/.local/share"}) {
+        fs::permissions(Native(folder), fs::perms::all);
+    }
+    SetPatterns(u"*.*");
+    struct Act {
+        const char* name;
+        std::function<void()> press;
+        const char16_t* counts;
+        std::string failed;
+        const char16_t* reason;
+    } const acts[] = {
+        {"copy", [&] { Press(window.CopyToButton); }, u"共 1 个文件，复制成功了 0 个。", "src/a.txt", u"没有权限"},
+        {"move", [&] { Press(window.MoveToButton); }, u"共 1 个文件，移动成功了 0 个。", "src/a.txt", u"没有权限"},
+        {"delete", [&] { Press(window.DeleteButton); }, u"共 1 个文件，删除成功了 0 个。", "ro/x.txt",
+         u"无法移到回收站：没有权限"},
+        {"permanent delete", [&] { Press(window.DeleteButton, 1); }, u"共 1 个文件，删除成功了 0 个。", "ro/x.txt",
+         u"没有权限"},
+        {"gather", [&] { window.OnToolButton(&window.Banner, 2); }, u"移动了 0 个文件！失败 1 个。", "gro/sub/g.txt",
+         u"没有权限"},
+    };
+    for (const Act& act : acts) {
+        SCOPED_TRACE(act.name);
+        window.FileList.ClearRows();
+        const std::string folder = fs::path(act.failed).parent_path().string();
+        AddRow(folder, fs::path(act.failed).filename().string());
+        Select({0});
+        rg_ui::seams::ScriptFileDialogAnswers({{Path(act.name == std::string("gather") ? "gro" : "ro")}});
+        rg_ui::seams::ScriptMessageBoxAnswers({IDOK, IDOK});
+        rg_ui::seams::TakeRecordedMessageBoxes();
+        {
+            Unprivileged nobody;
+            act.press();
+        }
+        std::vector<RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+        if (!boxes.empty() && boxes[0].Text.StartsWith(u"你确定要")) {
+            boxes.erase(boxes.begin()); // the delete's question
+        }
+        if (boxes.size() != 1u) {
+            ADD_FAILURE() << boxes.size() << " boxes instead of the summary";
+            continue; // the other acts still tell what they show
+        }
+        EXPECT_EQ(boxes[0].Type, MB_OK | MB_ICONWARNING);
+        EXPECT_TRUE(boxes[0].Text.StartsWith(act.counts)) << boxes[0].Text.ToUtf8();
+        const CWString listed = u"\r\n\r\n失败的文件及原因：\r\n" + Path(act.failed) + u"：" + act.reason;
+        EXPECT_TRUE(boxes[0].Text.EndsWith(listed.View())) << boxes[0].Text.ToUtf8();
+    }
+    EXPECT_EQ(Read("src/a.txt"), "a");
+    EXPECT_EQ(Read("ro/x.txt"), "x");
+    EXPECT_EQ(Read("gro/sub/g.txt"), "g");
+    EXPECT_EQ(FileTestFolder::Names("ro"), std::vector<std::string>{"x.txt"});
+    EXPECT_EQ(FileTestFolder::Names("gro"), std::vector<std::string>{"sub"});
 }
 
 TEST_F(FileOpsWindow, ReadOpensTheNotepadWithoutTakingTheFocus) {

@@ -18,6 +18,7 @@
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "controls/rg_QiaolunShuRuKuangLei.h"
 #include "tests/support/PrintTo.h"
+#include "tests/support/Unprivileged.h"
 #include "tests/tools/ToolWindowTestSupport.h"
 #include "tools/rg_WenJianGuiLeiChuangKouLei.h"
 
@@ -560,6 +561,33 @@ TEST_F(ClassifyWindow, ARelativeTemplateFailsEachFileWithItsReason) {
     const auto entries = Entries(summaries[0].Report);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].second, u"【归类失败】新文件路径不是以“/”开头的完整路径：f001.txt");
+}
+
+// Copies that a root-owned read-only folder refuses (run as "nobody": CI runs
+// as root, who passes every permission check) end with the failure summary,
+// each file with its new path and "没有权限", before the report.
+TEST_F(ClassifyWindow, RefusedCopiesEndWithTheFailureSummary) {
+    const std::vector<CWString> files = MakeFiles(base / "src", 2);
+    fs::create_directories(base / "ro");
+    fs::permissions(base / "ro", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    Set(P(base / "ro") + u"/[文件名]", u"100");
+    std::vector<Summary> summaries;
+    {
+        Unprivileged nobody;
+        summaries = Run(window->CopyRunButton);
+    }
+    fs::permissions(base / "ro", fs::perms::owner_all, fs::perm_options::add);
+    EXPECT_EQ(window->ClassifiedCount, 0);
+    EXPECT_EQ(CountFiles(base / "ro"), 0);
+    const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Type, MB_OK | MB_ICONWARNING);
+    EXPECT_EQ(boxes[0].Text, u"读取 2 个文件，成功归类了 0 个文件。\r\n\r\n失败的文件及原因：\r\n" + files[0] + u" → " +
+                                 P(base / "ro/f001.txt") + u"：没有权限\r\n" + files[1] + u" → " +
+                                 P(base / "ro/f002.txt") + u"：没有权限");
+    ASSERT_EQ(summaries.size(), 1u) << "the report still follows";
+    EXPECT_EQ(Entries(summaries[0].Report).size(), 2u);
 }
 
 TEST_F(ClassifyWindow, NamesFromListsNeverAddLevelsOrClimbOut) {

@@ -1,0 +1,41 @@
+#include "controls/FailureList.h"
+
+#include "base/ui/Dialogs.h"
+#include "core/FileHelpers.h"
+
+void FailureList::Add(const CWString& what, const CWString& reason) {
+    if (++m_count > kListed) {
+        return;
+    }
+    m_lines += u"\r\n";
+    m_lines += what;
+    m_lines += u"：";
+    m_lines += reason;
+}
+
+void FailureList::Add(const CWString& what, const FileResult& result) {
+    // Only listed lines need their text.
+    Add(what, m_count < kListed ? FileFailureReason(result) : CWString());
+}
+
+CWString FailureList::Text() const {
+    if (m_count == 0) {
+        return {};
+    }
+    CWString text(u"\r\n\r\n失败的文件及原因：");
+    text += m_lines;
+    if (m_count > kListed) {
+        text += u"\r\n……另有 ";
+        text.AppendInt(m_count - kListed);
+        text += u" 个失败未列出";
+    }
+    return text;
+}
+
+bool ShowFailureSummary(const CWinControl* owner, const CWString& head, const FailureList& failures) {
+    if (failures.IsEmpty()) {
+        return false;
+    }
+    rg_ui::ShowMessageBox(owner, head + failures.Text(), CWString::Const(u"信息:"), MB_OK | MB_ICONWARNING);
+    return true;
+}
