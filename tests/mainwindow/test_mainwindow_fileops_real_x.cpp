@@ -170,36 +170,6 @@ TEST_F(FileOpsRealX, ConflictPanelOfAMoveIsShownAndAnsweredByItsButtons) {
     EXPECT_EQ(window->MoveToButton.GetCaption(), CWString(u"移动到"));
 }
 
-// Presses, wheel turns and keys that reach a widget of `window` outside
-// `panel`. An application's newest event filter runs first: made before the
-// panel's own, it sees only what that one lets through.
-class InputOutside : public QObject {
-public:
-    InputOutside(QWidget* window, QWidget* panel) : m_window(window), m_panel(panel) {
-        qApp->installEventFilter(this);
-    }
-    ~InputOutside() override { qApp->removeEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject* target, QEvent* event) override {
-        const QEvent::Type type = event->type();
-        if (type != QEvent::MouseButtonPress && type != QEvent::KeyPress && type != QEvent::Wheel) {
-            return false;
-        }
-        auto* widget = qobject_cast<QWidget*>(target);
-        if (widget && (widget == m_window || m_window->isAncestorOf(widget)) && widget != m_panel &&
-            !m_panel->isAncestorOf(widget)) {
-            ++count;
-        }
-        return false;
-    }
-
-private:
-    QWidget* m_window;
-    QWidget* m_panel;
-};
-
 // While the conflict panel waits for an answer, the rest of the main window
 // waits with it, as a dialog's owner would: a click on "全选" or "读入",
 // a wheel turn over the list and a key, each arriving through the window
@@ -247,7 +217,8 @@ TEST_F(FileOpsRealX, ConflictPanelHoldsTheRestOfTheWindowUntilAnswered) {
     std::vector<std::int32_t> selectedWhileOpen;
     CWString readCaptionWhileOpen;
     int shownPolls = 0;
-    InputOutside outside(mainWindow, panel);
+    // Made before the panel's own gate, which runs first and lets through only what it must.
+    modal_checks::InputCounter outside(mainWindow, panel);
     Poller answer([&] {
         if (!window->ConflictPanel.IsVisible() || ++shownPolls < 10) {
             return false;

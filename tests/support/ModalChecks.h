@@ -28,10 +28,13 @@ inline QWidget* OwnerOf(const QWidget* modal) {
     return modal->parentWidget()->window();
 }
 
-// Counts the presses and keys that reach `window` or any widget inside it.
+// Counts the presses, wheel turns and keys that reach `window` or any widget
+// inside it, leaving out those that reach `exempt` or a widget inside it.
 class InputCounter : public QObject {
 public:
-    explicit InputCounter(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+    explicit InputCounter(QWidget* window, QWidget* exempt = nullptr) : m_window(window), m_exempt(exempt) {
+        qApp->installEventFilter(this);
+    }
     ~InputCounter() override { qApp->removeEventFilter(this); }
     int count = 0;
 
@@ -42,7 +45,8 @@ protected:
             return false;
         }
         auto* widget = qobject_cast<QWidget*>(target);
-        if (widget && (widget == m_window || m_window->isAncestorOf(widget))) {
+        if (widget && (widget == m_window || m_window->isAncestorOf(widget)) &&
+            !(m_exempt && (widget == m_exempt || m_exempt->isAncestorOf(widget)))) {
             ++count;
         }
         return false;
@@ -50,6 +54,7 @@ protected:
 
 private:
     QWidget* m_window;
+    QWidget* m_exempt;
 };
 
 // A click at `at` (window pixels) and key presses, sent to `window` through
