@@ -215,6 +215,9 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
         Tabs.SetTab(i, GetFileName(document.Path), keepLayout, TabIcon(document.Path), 0.9);
     }
     document.Editor.SetSavePoint();
+    if (MainWindowPointer) {
+        MainWindowPointer->FileWritten(document.Path); // a listed file's row shows its new size and time
+    }
     if (&document == CurrentDocument()) {
         // The count follows the file just written, in its encoding and with
         // its mark, not the editor's UTF-8 copy of the text.

@@ -346,7 +346,8 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
 
     RunState = 0;
     if (preview != 0) {
-        grid.PreviewColumn = 0;
+        // A panel closed during the preview shows no new names in the list.
+        grid.PreviewColumn = IsVisible() ? 0 : -1;
         PreviewButton.Progress = 0;
         PreviewButton.Redraw();
         if (live) {
@@ -410,6 +411,20 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
         }
     }
     UpdateUndoButton();
+}
+
+void rg_WenJianGaiMingJieMianLei::ClearPreview() {
+    if (!FileList) {
+        return;
+    }
+    rg_QiaolunChaoLieKuang1& grid = *FileList;
+    if (grid.PreviewColumn == -1 && grid.PreviewTexts.WrittenCount == 0) {
+        return;
+    }
+    grid.PreviewColumn = -1;
+    grid.PreviewTexts.RowCount = 0;
+    grid.PreviewTexts.ResetRows();
+    grid.PaintRows(-1, -1, 0, 0, 0, 0);
 }
 
 void rg_WenJianGaiMingJieMianLei::RunUndo() {
