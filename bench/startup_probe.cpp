@@ -12,18 +12,21 @@
 #include "mainwindow/rg_startup_class.h"
 
 int main(int argc, char** argv) {
-    return rg_ui::RunProgram(argc, argv, rg_startup_class::StaticClassInfo(), [](CUserAppBase& object) {
-        auto& program = static_cast<rg_startup_class&>(object);
-        const int result = RunProgramStart(program);
-        if (result > 0) {
-            rg_ui::CallAfterFirstPaint(program.MainWindow, [] {
-                ReportFirstPaint();
-                // What the program keeps at its close: the next start finds
-                // its icons rendered, as a user's second start does.
-                SaveIconCache();
-                rg_ui::CApplication::Instance()->Quit(0);
-            });
-        }
-        return result;
-    });
+    return rg_ui::RunProgram(
+        argc, argv, rg_startup_class::StaticClassInfo(),
+        [](CUserAppBase& object) {
+            auto& program = static_cast<rg_startup_class&>(object);
+            const int result = RunProgramStart(program);
+            if (result > 0) {
+                rg_ui::CallAfterFirstPaint(program.MainWindow, [] {
+                    ReportFirstPaint();
+                    // What the program keeps at its close: the next start finds
+                    // its icons rendered, as a user's second start does.
+                    SaveIconCache();
+                    rg_ui::CApplication::Instance()->Quit(0);
+                });
+            }
+            return result;
+        },
+        MainWindowDesignedSize());
 }

@@ -639,6 +639,13 @@ int rg_QiaolunZuGeKuang1::OnEditKeyDown(int key, int keys) {
     if (alive.expired() || !DateTimeEditing) {
         return 0;
     }
+    if (key == 'A' && (keys & kModifierCtrl) != 0) {
+        // Select all, as in any edit box; the digits typed next start at the
+        // first field.
+        EditBox.SelectAll();
+        DigitsTyped = 0;
+        return 1;
+    }
     return EditDateTimeField(key);
 }
 

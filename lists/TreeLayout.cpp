@@ -9,6 +9,32 @@ int GlyphSizeFor(double scale) noexcept {
     return size % 2 == 0 ? size + 1 : size;
 }
 
+ExpandGlyphParts LayoutExpandGlyph(int size, double scale) noexcept {
+    const auto scaled = [scale](double length) { return static_cast<int>(length * scale + 0.5); };
+    ExpandGlyphParts parts;
+    parts.Line = std::max(1, scaled(1));
+    const int t = parts.Line;
+    // The box holds its frame, a gap of one line on each side and a bar of
+    // at least three; the bars have a middle line only when box and line
+    // thickness are both odd or both even.
+    const int least = 5 * t + 2;
+    int box = std::max(least, scaled(11));
+    if ((box - t) % 2 != 0) {
+        ++box;
+    }
+    int inset = scaled(2);
+    if (inset + box > size) {
+        inset = std::max(0, (size - box) / 2);
+    }
+    parts.Box = {inset, inset, inset + box, inset + box};
+    const int bar = box - 4 * t;
+    const int along = inset + (box - bar) / 2;
+    const int middle = inset + (box - t) / 2;
+    parts.Across = {along, middle, along + bar, middle + t};
+    parts.Down = {middle, along, middle + t, along + bar};
+    return parts;
+}
+
 int ComputeRowHeight(int rowHeightSetting, int textHeight, int glyphSize, int iconSize, double scale) noexcept {
     int height = rowHeightSetting < 1 ? textHeight : static_cast<int>(rowHeightSetting * scale);
     return std::max({height, glyphSize, textHeight, iconSize});

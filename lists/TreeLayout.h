@@ -12,6 +12,22 @@ inline constexpr int kNoPart = 0x7FFFFFFF;
 
 // 15 x scale truncated, made odd so the glyph's cross has a middle.
 int GlyphSizeFor(double scale) noexcept;
+// The expand glyph in its cell of GlyphSizeFor(scale): a framed white box
+// with a bar across, and a bar down when collapsed. At scale 1 the box spans
+// 2..12 of the 15-pixel cell with bars of 7 through its middle; the insets,
+// the line thickness and the bars follow the scale, so at scale 2 the mark is
+// the scale-1 mark doubled, and at a scale below 1 plus and minus still
+// differ. Rectangles are [left, right) x [top, bottom) from the cell's corner.
+struct GlyphRect {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+struct ExpandGlyphParts {
+    GlyphRect Box;    // outer edge of the frame
+    int Line = 1;     // thickness of the frame and of the bars
+    GlyphRect Across; // both states
+    GlyphRect Down;   // collapsed only
+};
+ExpandGlyphParts LayoutExpandGlyph(int size, double scale) noexcept;
 // The text height, or the setting (logical) x scale when it is at least 1;
 // then at least the glyph, the text and the icon.
 int ComputeRowHeight(int rowHeightSetting, int textHeight, int glyphSize, int iconSize, double scale) noexcept;

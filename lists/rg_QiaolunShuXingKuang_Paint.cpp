@@ -72,18 +72,18 @@ int rg_QiaolunShuXingKuang::VerticalBarRoom() const {
 // ---- Drawing primitives ----
 
 void rg_QiaolunShuXingKuang::DrawExpandGlyph(int x, int y, int size, int state) {
-    rg_painter& p = BackBuffer;
-    p.SetPen(0xFF8080);
-    p.SetBrushEnabled(true);
-    p.SetBrushColour(0xFFFFFF);
-    p.Rectangle(x + 2, y + 2, x + size - 2, y + size - 2);
-    const int m = (size - 4) / 2 + 2;
-    p.SetPen(0);
-    p.MoveTo(x + 4, y + m);
-    p.LineTo(x + size - 4, y + m);
+    // Filled rectangles rather than one-pixel pen lines: the frame and the
+    // bars thicken with the scale like the rest of the mark.
+    const ExpandGlyphParts parts = LayoutExpandGlyph(size, Scale());
+    const auto fill = [&](const GlyphRect& r, COLORREF colour) {
+        BackBuffer.FillRect(x + r.Left, y + r.Top, x + r.Right, y + r.Bottom, colour);
+    };
+    const int t = parts.Line;
+    fill(parts.Box, 0xFF8080);
+    fill({parts.Box.Left + t, parts.Box.Top + t, parts.Box.Right - t, parts.Box.Bottom - t}, 0xFFFFFF);
+    fill(parts.Across, 0);
     if (state < 2) {
-        p.MoveTo(x + m, y + 4);
-        p.LineTo(x + m, y + size - 4);
+        fill(parts.Down, 0);
     }
 }
 
@@ -299,8 +299,8 @@ bool rg_QiaolunShuXingKuang::PaintPass(int& start) {
             colour = 0xFFFFFF;
             if (Canvas.HasFocus()) {
                 // The keyboard focus: a dotted frame just inside the current row's highlight.
-                DrawFocusMark(p, parts.TextLeft - 2, y - RowSpacing / 2, textRight + 2,
-                              y + RowHeight + RowSpacing / 2, 0xFFFFFF, 1.0, 1);
+                DrawFocusMark(p, parts.TextLeft - 2, y - RowSpacing / 2, textRight + 2, y + RowHeight + RowSpacing / 2,
+                              0xFFFFFF, 1.0, 1);
             }
         } else {
             if (ColourMode == 0) {

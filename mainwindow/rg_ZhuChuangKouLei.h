@@ -277,6 +277,9 @@ public:
     int GetPathBoxTip(CBaseObject* sender, const CWString& path, int arrow);
     // ReaderStart.cpp: a read from its start to its end, the quick read and drops.
     void StartReading(const rg_WenBenShuZuLei& items);
+    // The time filter's bounds read into TimeFrom and TimeTo and checked; each
+    // refusal said in a box. False when the read must not run.
+    bool ReadTimeFilterBounds();
     void RequestQuickRead(int stopOnly);
     // The private message 1993; 0 (never consumed).
     int OnQuickReadMessage(unsigned message);

@@ -29,6 +29,33 @@ void ShowNotice(const CWString& text) {
 
 } // namespace
 
+bool rg_ZhuChuangKouLei::ReadTimeFilterBounds() {
+    // A bound that is no real date would silently list nothing: each such
+    // field is named, and the order of the bounds is checked only when both
+    // can be read.
+    const CWString fromText = StartTimeCombo.GetDisplayedText();
+    const CWString toText = EndTimeCombo.GetDisplayedText();
+    bool readable = true;
+    for (const auto& [text, label] : {std::pair{fromText, u"开始"}, std::pair{toText, u"结束"}}) {
+        const CWString message = reader_detail::CheckTimeText(text, CWString(label));
+        if (!message.IsEmpty()) {
+            ShowNotice(message);
+            readable = false;
+        }
+    }
+    TimeFrom.Parse(fromText);
+    TimeTo.Parse(toText);
+    if (!readable) {
+        return false;
+    }
+    const CWString message = reader_detail::CheckTimeRule(TimeFrom, TimeTo, CompareCombo.GetSelectedIndex());
+    if (!message.IsEmpty()) {
+        ShowNotice(message);
+        return false;
+    }
+    return true;
+}
+
 void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
     // 1. A read runs: this press is its stop request.
     if (StartReadButton.GetCaption() != kIdleCaption) {
@@ -62,14 +89,16 @@ void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
     StartReadButton.SetCaption(CWString(kChoosingCaption));
     ReadingWalker.EntryKind = TypeCombo.GetSelectedIndex();
 
-    // 4. Folder.
+    // 4. Folder. A time bound that is no date refuses the read before the
+    // folder browser opens: no folder is asked for a read that cannot run.
     CWString folder;
     bool haveWork = !items.IsEmpty();
-    if (items.IsEmpty()) {
+    if (TimeFilterKind > 0 && !ReadTimeFilterBounds()) {
+        haveWork = false;
+    } else if (items.IsEmpty()) {
         if (FilterPanelShown != 0) {
-            folder =
-                rg_ui::ShowFolderDialog(this, CWString(u"选择读入的文件夹（基于筛选设置）："),
-                                          BrowseStartFolder(StartReadButton.TagText));
+            folder = rg_ui::ShowFolderDialog(this, CWString(u"选择读入的文件夹（基于筛选设置）："),
+                                             BrowseStartFolder(StartReadButton.TagText));
         } else {
             folder = TreeSelectedPath();
         }
@@ -114,31 +143,10 @@ void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
                 ReadingWalker.Stopped = 1;
             }
         }
-        // 8. Time filter.
-        if (TimeFilterKind > 0) {
-            // A bound that is no real date would silently list nothing: each
-            // such field is named, and the order of the bounds is checked only
-            // when both can be read.
-            const CWString fromText = StartTimeCombo.GetDisplayedText();
-            const CWString toText = EndTimeCombo.GetDisplayedText();
-            bool readable = true;
-            for (const auto& [text, label] : {std::pair{fromText, u"开始"}, std::pair{toText, u"结束"}}) {
-                const CWString message = reader_detail::CheckTimeText(text, CWString(label));
-                if (!message.IsEmpty()) {
-                    ShowNotice(message);
-                    readable = false;
-                }
-            }
-            TimeFrom.Parse(fromText);
-            TimeTo.Parse(toText);
-            const CWString message =
-                readable ? reader_detail::CheckTimeRule(TimeFrom, TimeTo, CompareCombo.GetSelectedIndex()) : CWString();
-            if (!readable || !message.IsEmpty()) {
-                if (!message.IsEmpty()) {
-                    ShowNotice(message);
-                }
-                ReadingWalker.Stopped = 1;
-            }
+        // 8. Time filter: read again after the browser, so an empty bound
+        // ("now") is the moment the read starts.
+        if (TimeFilterKind > 0 && !ReadTimeFilterBounds()) {
+            ReadingWalker.Stopped = 1;
         }
         if (alive.expired()) {
             return;

@@ -6,7 +6,6 @@
 #include "base/LargeMemory.h"
 #include "base/ui/Application.h"
 #include "base/ui/Dialogs.h"
-#include "base/ui/DisplayScale.h"
 #include "controls/IconResources.h"
 #include "controls/UiUtilities.h"
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
@@ -72,9 +71,6 @@ std::int32_t rg_startup_class::Start() {
     ProductName = CWString(u"巧纶·易名坊");
     // A missing "软件配置.ini" reads the older ProductName + ".ini".
     SettingsStore.Load(GetProgramFolder() + u"/软件配置.ini", rg_QiaolunPeiZhiLei::LoadWithFallback);
-    // A screen too small for the designed window at its DPI gets a smaller
-    // layout rather than a window whose title bar is out of reach.
-    rg_ui::FitDisplayScaleToWorkArea(mainwindow_layout::kDesignedClientWidth, mainwindow_layout::kDesignedClientHeight);
     MainWindow.CreateForm();
     if (rg_ui::CApplication* app = rg_ui::CApplication::Instance())
         app->SetMainWindow(&MainWindow);
@@ -95,6 +91,12 @@ int OnUnhandledException(const std::exception& error) {
     }
     rg_ui::ShowMessageBox(nullptr, text, CWString(u"运行时异常"), MB_OK | MB_ICONERROR);
     return -1;
+}
+
+rg_ui::MainWindowDesign MainWindowDesignedSize() noexcept {
+    // A screen too small for the designed window at its DPI gets a smaller
+    // layout rather than a window whose title bar is out of reach.
+    return {mainwindow_layout::kDesignedClientWidth, mainwindow_layout::kDesignedClientHeight};
 }
 
 std::int32_t RunProgramStart(rg_startup_class& program) {

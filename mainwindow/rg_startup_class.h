@@ -43,6 +43,10 @@ extern rg_startup_class* ProgramObject;
 // the guard showed an exception that escaped it.
 std::int32_t RunProgramStart(rg_startup_class& program);
 
+// The main window's designed client size, which the run fits the display
+// scale to before it makes the program object (rg_ui::RunProgram).
+rg_ui::MainWindowDesign MainWindowDesignedSize() noexcept;
+
 // The start guard's two message boxes (owner-less, caption "运行时异常", the
 // error icon); the exit code they end the start with.
 int OnUnhandledException(const std::exception& error);

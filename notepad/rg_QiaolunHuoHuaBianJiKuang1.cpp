@@ -16,11 +16,9 @@
 
 namespace {
 
-// Taken once, on first use, for the whole run.
-double MarginScale() {
-    static const double scale = DrawingScale();
-    return scale;
-}
+// The component draws a line number 3 pixels from the margin's right edge;
+// one more keeps its smoothed left edge inside the margin.
+constexpr int kNumberPadding = 4;
 
 // The notepad's hot keys, which the component must not take: key code in the
 // low word, SCMOD_ flags in the high word.
@@ -28,9 +26,24 @@ constexpr int kClearedKeys[] = {0x20053, 0x30053, 0x2004E, 0x3004E, 0x20046, 0x2
 
 } // namespace
 
-int notepad_detail::LineNumberMarginWidth(int lineCount, double scale) {
+int notepad_detail::LineNumberMarginWidth(int lineCount, double scale, int numberWidth) {
     const int digits = IntToText(lineCount).GetLength();
-    return digits * static_cast<int>(std::trunc(9 * scale)) + static_cast<int>(std::trunc(5 * scale));
+    const int designed = digits * static_cast<int>(std::trunc(9 * scale)) + static_cast<int>(std::trunc(5 * scale));
+    return numberWidth > 0 ? std::max(designed, numberWidth + kNumberPadding) : designed;
+}
+
+int rg_QiaolunHuoHuaBianJiKuang1::WidestLineNumberWidth(int lineCount) {
+    // The designed nine pixels a digit suit the designed face; the face the
+    // system resolves, at the scale it is drawn, may be wider. Ten of a digit
+    // give its width to a tenth of a pixel (the component drops fractions).
+    const int digits = IntToText(lineCount).GetLength();
+    int widestTen = 0;
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        const std::string ten(10, digit);
+        widestTen = std::max(widestTen, static_cast<int>(SendEditor(SCI_TEXTWIDTH, STYLE_LINENUMBER,
+                                                                    reinterpret_cast<std::intptr_t>(ten.c_str()))));
+    }
+    return (widestTen * digits + 9) / 10;
 }
 
 rg_QiaolunHuoHuaBianJiKuang1::rg_QiaolunHuoHuaBianJiKuang1() {
@@ -199,7 +212,8 @@ int rg_QiaolunHuoHuaBianJiKuang1::OnUpdateUI(int updated) {
     }
     if (updated != SC_UPDATE_SELECTION) {
         const int lines = static_cast<int>(SendEditor(SCI_GETLINECOUNT));
-        SendEditor(SCI_SETMARGINWIDTHN, 1, notepad_detail::LineNumberMarginWidth(lines, MarginScale()));
+        SendEditor(SCI_SETMARGINWIDTHN, 1,
+                   notepad_detail::LineNumberMarginWidth(lines, DrawingScale(), WidestLineNumberWidth(lines)));
         ContentChanged.Fire(this);
     }
     CaretChanged.Fire(this);

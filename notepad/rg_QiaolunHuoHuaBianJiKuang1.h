@@ -53,6 +53,9 @@ public:
     // fires CaretChanged; anything else resizes the line-number margin and
     // fires ContentChanged, then CaretChanged. Always 0.
     int OnUpdateUI(int updated);
+    // The width of the widest number with as many digits as lineCount in the
+    // line-number style, rounded up to a whole pixel.
+    int WidestLineNumberWidth(int lineCount);
     // Right button down: sets the item states from the editor and tracks the
     // menu 3 pixels right of and below the cursor. Always 1 (handled).
     int ShowContextMenu();
@@ -77,6 +80,8 @@ private:
 
 namespace notepad_detail {
 // Width of the line-number margin: one trunc(9 x scale) per digit of the
-// line count plus trunc(5 x scale).
-int LineNumberMarginWidth(int lineCount, double scale);
+// line count plus trunc(5 x scale); wider where the widest number of that
+// many digits, `numberWidth` pixels in the line-number style (0: not
+// measured), would not fit beside the component's own padding.
+int LineNumberMarginWidth(int lineCount, double scale, int numberWidth = 0);
 } // namespace notepad_detail

@@ -2,6 +2,7 @@
 
 #include "base/ui/Application.h"
 #include "base/ui/CWinForm.h"
+#include "base/ui/DisplayScale.h"
 
 namespace {
 
@@ -29,8 +30,11 @@ CUserAppBase* GetProgramObject() noexcept {
     return g_program;
 }
 
-int RunProgram(int argc, char** argv, const ClassInfo& programClass, const std::function<int(CUserAppBase&)>& start) {
+int RunProgram(int argc, char** argv, const ClassInfo& programClass, const std::function<int(CUserAppBase&)>& start,
+               MainWindowDesign design) {
     CApplication app(argc, argv);
+    if (design.Width > 0 && design.Height > 0)
+        FitDisplayScaleToWorkArea(design.Width, design.Height);
     CBaseObject* object = programClass.CreateInstance ? programClass.CreateInstance() : nullptr;
     if (!object)
         return kExitNotAProgram;

@@ -50,13 +50,24 @@ namespace rg_ui {
 inline constexpr int kExitNotAProgram = -1; // the class record made no CUserAppBase
 inline constexpr int kExitStartFailed = 1;  // the start reported failure or made no main window
 
-// Makes the application, creates the program object from its class record
-// and calls `start` with it; a result of 0, or no main window with a window
+// The designed client size of a program's main window. Where it would not
+// fit the screen's work area at the screen's scale, the display scale is
+// lowered (FitDisplayScaleToWorkArea) before the program object is made, so
+// every length its windows and controls scale while they are built is
+// already at the scale they are drawn at. 0 x 0: no fitting.
+struct MainWindowDesign {
+    int Width = 0;
+    int Height = 0;
+};
+
+// Makes the application, fits the display scale to `design`, creates the
+// program object from its class record and calls `start` with it; a result of 0, or no main window with a window
 // afterwards, ends the run at once. Otherwise runs the message loop until the
 // main window closes. The object's exit hook runs, then the object is deleted.
 // A negative result of `start` (the start guard reported a failure) skips the
 // loop and the exit hook and becomes the exit code.
-int RunProgram(int argc, char** argv, const ClassInfo& programClass, const std::function<int(CUserAppBase&)>& start);
+int RunProgram(int argc, char** argv, const ClassInfo& programClass, const std::function<int(CUserAppBase&)>& start,
+               MainWindowDesign design = {});
 
 // The program object of the current run, or nullptr.
 CUserAppBase* GetProgramObject() noexcept;

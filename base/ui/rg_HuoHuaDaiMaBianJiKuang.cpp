@@ -1,6 +1,8 @@
 #include "base/ui/rg_HuoHuaDaiMaBianJiKuang.h"
 
 #include "base/Utf8Encode.h"
+#include "base/ui/DisplayScale.h"
+#include "base/ui/ScintillaMessages.h"
 #include "base/ui/detail/WindowBridge.h"
 
 #include <Qsci/qsciscintillabase.h>
@@ -11,6 +13,7 @@
 #include <QKeyEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -147,7 +150,19 @@ std::intptr_t rg_HuoHuaDaiMaBianJiKuang::SendEditor(unsigned message, std::uintp
     if (!inserted.isEmpty()) {
         editor->pending = inserted;
     }
-    const long answer = editor->SendScintilla(message, static_cast<unsigned long>(wParam), static_cast<long>(lParam));
+    // Point sizes follow the program's other fonts, which start-up makes
+    // smaller with the layout on a screen too small for it.
+    const double fontScale = rg_ui::FontScale();
+    long answer = 0;
+    if (message == SCI_STYLESETSIZE && fontScale != 1.0) {
+        answer = editor->SendScintilla(SCI_STYLESETSIZEFRACTIONAL, static_cast<unsigned long>(wParam),
+                                       std::lround(static_cast<double>(lParam) * 100.0 * fontScale));
+    } else if (message == SCI_STYLEGETSIZE && fontScale != 1.0) {
+        const long hundredths = editor->SendScintilla(SCI_STYLEGETSIZEFRACTIONAL, static_cast<unsigned long>(wParam));
+        answer = std::lround(static_cast<double>(hundredths) / 100.0 / fontScale);
+    } else {
+        answer = editor->SendScintilla(message, static_cast<unsigned long>(wParam), static_cast<long>(lParam));
+    }
     editor->pending = outer;
     return static_cast<std::intptr_t>(answer);
 }

@@ -132,6 +132,15 @@ Step EditField(const CWString& text, int selectionStart, int key, int digitsType
         s = SelectField(FindField(text, f.Before), length);
         return s;
     case VK_RIGHT:
+    case VK_OEM_2: // "/", as a date-time field of the platform takes a typed separator
+    case VK_DIVIDE:
+    case VK_OEM_MINUS: // "-"
+    case VK_SUBTRACT:
+    case VK_OEM_1: // ":"
+    case VK_SPACE:
+        if (key != VK_RIGHT) {
+            s.DigitsTyped = 0; // a separator ends the number typed
+        }
         if (f.End == length) {
             return s;
         }
@@ -173,9 +182,14 @@ Step EditField(const CWString& text, int selectionStart, int key, int digitsType
         width = 2;
         s.Replacement = ZeroPadNumber(key - '0', 2);
     }
+    // The digits take the field's place whatever is selected (all of the
+    // text after Ctrl+A, or nothing after a click beside the field).
+    s.Select = true;
+    s.SelectStart = f.Start;
+    s.SelectEnd = f.End;
     s.Replace = true;
-    s.ReplacedStart = selectionStart;
-    s.ReplacedEnd = selectionStart + width;
+    s.ReplacedStart = f.Start;
+    s.ReplacedEnd = f.Start + width;
     s.DigitsTyped = digitsTyped + 1;
     if (s.DigitsTyped >= width) {
         s.DigitsTyped = 0;

@@ -40,7 +40,9 @@ struct Step {
     int ReplacedEnd = 0;
     int DigitsTyped = 0;
 };
-// key: a virtual-key code, or -1 to select the field at the caret.
+// key: a virtual-key code, or -1 to select the field at the caret. A typed
+// separator ("/", "-", ":" or space) moves to the next field as Right does;
+// digits replace the field at the selection's start.
 Step EditField(const CWString& text, int selectionStart, int key, int digitsTyped, int currentYear);
 
 // Applies a step to a text and its selection, as the edit box would.

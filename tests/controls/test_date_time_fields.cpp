@@ -6,11 +6,16 @@
 #include "base/OleDate.h"
 #include "base/ui/CWinForm.h"
 #include "base/ui/WinDefs.h"
+#include "base/ui/detail/WindowBridge.h"
 #include "controls/detail/DateTimeFieldEdit.h"
 #include "controls/rg_QiaolunZuGeKuang1.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
 
 #include <vector>
 
@@ -75,6 +80,17 @@ TEST(DateTimeFields, KeyTable) {
         {"backspace changes nothing", kSample, 5, {-1, VK_BACK}, kSample, 5, 7, 0},
         {"delete and letters change nothing", kSample, 5, {-1, VK_DELETE, 'A'}, kSample, 5, 7, 0},
         {"dashes work like slashes", u"2024-05-31", 6, {VK_UP}, u"2024-06-31", 5, 7, 0},
+        // A typed separator moves on as Right does, and ends the number typed.
+        {"slash from the year to the month", kSample, 1, {-1, VK_OEM_2}, kSample, 5, 7, 0},
+        {"keypad slash too", kSample, 1, {-1, VK_DIVIDE}, kSample, 5, 7, 0},
+        {"minus from the month to the day", kSample, 6, {-1, VK_OEM_MINUS}, kSample, 8, 10, 0},
+        {"keypad minus too", kSample, 6, {-1, VK_SUBTRACT}, kSample, 8, 10, 0},
+        {"space from the day to the hour", kSample, 9, {-1, VK_SPACE}, kSample, 11, 13, 0},
+        {"colon from the hour to the minutes", kSample, 12, {-1, VK_OEM_1}, kSample, 14, 16, 0},
+        {"a separator in the last field stays", kSample, 18, {-1, VK_OEM_1}, kSample, 17, 19, 0},
+        {"one digit then a separator", kSample, 5, {-1, '3', VK_OEM_2, '1'}, u"2024/03/01 12:30:45", 8, 10, 1},
+        // Digits take the field's place, not the selection's.
+        {"a digit with the caret inside the month", u"2024/05/31", 6, {'7'}, u"2024/07/31", 5, 7, 1},
     };
     for (const Row& row : rows) {
         Editor e{row.text, row.caret, row.caret, 0};
@@ -100,6 +116,65 @@ TEST(DateTimeFields, TypedYearDigitsAndResults) {
     EXPECT_EQ(e.Press(VK_BACK), 1);
     EXPECT_EQ(date_time_edit::FieldRange(u"2024/05/31", 0, kYear).Maximum, kYear);
     EXPECT_EQ(date_time_edit::FieldRange(u"12:30", 3, kYear).Maximum, 59);
+}
+
+// Ctrl+A and then a whole date typed into the field, key by key through its
+// window as a keyboard gives them: each separator moves to the next field,
+// so the typed date stands, whichever field the caret was in.
+TEST(DateTimeFields, ADateTypedOverTheWholeFieldStands) {
+    struct Row {
+        const char* name;
+        const char* typed;
+        const char16_t* after;
+    };
+    const Row rows[] = {
+        {"slashes", "2024/03/01 00:00:00", u"2024/03/01 00:00:00"},
+        {"dashes", "2024-03-01 00:00:00", u"2024/03/01 00:00:00"},
+        {"single digits", "2024/3/1 0:0:0", u"2024/03/01 00:00:00"},
+        {"a date alone", "2024/03/01", u"2024/03/01 15:31:10"},
+        {"the last second of a year", "2023/12/31 23:59:59", u"2023/12/31 23:59:59"},
+    };
+    class Host : public CWinForm {
+    public:
+        int DesignedWidth() const override { return 300; }
+        int DesignedHeight() const override { return 100; }
+    } host;
+    ASSERT_TRUE(host.CreateForm());
+    host.Show();
+    rg_QiaolunZuGeKuang1 combo;
+    combo.Mode = rg_QiaolunZuGeKuang1::ModeEditable;
+    combo.DateTimeEditing = 1;
+    ASSERT_TRUE(combo.Create(&host, 10, 10, 250, 26));
+    ASSERT_TRUE(WaitWithMessagesUntil([&] { return combo.Shown == 1; }, 5000));
+    QWidget* edit = rg_ui::detail::ControlAccess::Widget(combo.EditBox);
+    ASSERT_NE(edit, nullptr);
+    const auto press = [&](int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+        QKeyEvent down(QEvent::KeyPress, key, modifiers, text);
+        QCoreApplication::sendEvent(edit, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, modifiers, text);
+        QCoreApplication::sendEvent(edit, &up);
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        combo.EditBox.SetText(u"2012/12/21 15:31:10");
+        combo.EditBox.SetSelection(8, 10); // the day, as a click left it
+        press(Qt::Key_A, Qt::ControlModifier, QString());
+        int start = 0, end = 0;
+        combo.EditBox.GetSelection(start, end);
+        EXPECT_EQ(std::vector<int>({start, end}), std::vector<int>({0, 19})) << "Ctrl+A selects all";
+        for (const char* c = row.typed; *c; ++c) {
+            const QChar unit = QLatin1Char(*c);
+            const int key = *c == '/'   ? Qt::Key_Slash
+                            : *c == '-' ? Qt::Key_Minus
+                            : *c == ':' ? Qt::Key_Colon
+                            : *c == ' ' ? Qt::Key_Space
+                                        : Qt::Key_0 + (*c - '0');
+            press(key, *c == ':' ? Qt::ShiftModifier : Qt::NoModifier, QString(unit));
+        }
+        EXPECT_EQ(combo.EditBox.GetText(), CWString(row.after));
+    }
+    combo.DestroyWnd();
+    host.DestroyWnd();
 }
 
 class Panel : public CWinForm {

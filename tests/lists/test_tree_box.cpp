@@ -9,6 +9,7 @@
 #include "base/ui/Shell.h"
 #include "base/ui/WinDefs.h"
 #include "base/ui/detail/WindowBridge.h"
+#include "controls/TextMeasure.h"
 #include "lists/TreeLayout.h"
 #include "lists/rg_QiaolunShuXingKuang.h"
 #include "tests/lists/TreeTestSupport.h"
@@ -215,6 +216,60 @@ TEST_F(TreeBox, PaintsExpandedAndCollapsedGlyphsCheckedNodeAndCurrentNode) {
     // A check byte of 3 draws no box and leaves no check area.
     tree.Store.SetNodeCheck(0, 3, 0);
     EXPECT_EQ(tree.CheckLefts.GetAt(0), tree_layout::kNoPart);
+}
+
+// The expand marks as painted at a scale: the cell's pixels, row by row.
+using Mark = std::vector<std::vector<COLORREF>>;
+
+// Each mark is drawn at the scale the tree draws at: at 2 the scale-1 mark
+// doubled, and at every scale, a layout lowered below 1 too, the collapsed
+// plus differs from the expanded minus.
+TEST_F(TreeBox, ExpandMarksFollowTheScale) {
+    FillSmallTree();
+    Create();
+    const auto marksAt = [&](double scale) {
+        DpiFactor = scale;
+        tree.PaintNodes(-1);
+        std::vector<Mark> marks;
+        for (int row : {0, 4}) { // A expanded, B collapsed
+            Mark mark;
+            const int left = tree.GlyphLefts.GetAt(row);
+            for (int y = 0; y < tree.GlyphSize; ++y) {
+                mark.emplace_back();
+                for (int x = 0; x < tree.GlyphSize; ++x) {
+                    mark.back().push_back(Pixel(left + x, GlyphTop(row) + y));
+                }
+            }
+            marks.push_back(std::move(mark));
+        }
+        return marks;
+    };
+    const std::vector<Mark> one = marksAt(1.0);
+    const std::vector<Mark> two = marksAt(2.0);
+#ifdef RG_ARTIFACT_DIR
+    std::filesystem::create_directories(RG_ARTIFACT_DIR);
+    const std::vector<std::uint8_t> png = rg_ui::GrabWindowImage(tree).ToPng();
+    std::ofstream(std::filesystem::path(RG_ARTIFACT_DIR) / "tree_box_scale2.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+#endif
+    const std::vector<Mark> lowered = marksAt(0.65);
+    DpiFactor = 0.0;
+    for (const auto& [name, marks] : {std::pair{"1", one}, std::pair{"2", two}, std::pair{"0.65", lowered}}) {
+        EXPECT_NE(marks[0], marks[1]) << "plus and minus look alike at scale " << name;
+    }
+    for (std::size_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k == 0 ? "minus" : "plus");
+        ASSERT_EQ(two[k].size(), 31u);
+        int differing = 0;
+        for (int y = 0; y < 31; ++y) {
+            for (int x = 0; x < 31; ++x) {
+                // The cell is 31, the doubled 15 is 30: its last line and column are background.
+                const COLORREF want = x == 30 || y == 30 ? COLORREF(0xFFFFFF) : one[k][y / 2][x / 2];
+                differing += two[k][y][x] != want ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0) << "pixels of the scale-2 mark that are not the scale-1 mark doubled";
+    }
 }
 
 TEST_F(TreeBox, ShownTextsDropLineBreaksCutLongTextsAndCountDescendants) {
@@ -520,8 +575,8 @@ TEST_F(TreeBox, ExpandingNearTheBottomScrollsTheChildrenIntoView) {
             }
         }
         Create(300, 200);
-        const int fit = (tree.GetClientHeight() - (tree.HorizontalBarShown ? tree.HorizontalBar.GetHeight() + 1 : 0)) /
-                        Pitch();
+        const int fit =
+            (tree.GetClientHeight() - (tree.HorizontalBarShown ? tree.HorizontalBar.GetHeight() + 1 : 0)) / Pitch();
         ASSERT_GT(fit, 2);
         const int row = fit - 1;
         const int node = Painted().at(static_cast<std::size_t>(row));

@@ -57,6 +57,44 @@ TEST(TreeLayout, MetricsAtBothScales) {
     EXPECT_EQ(CentredTop(100, 20, 16), 102);
 }
 
+// The mark keeps its shape at every scale: inside the cell, frame, gap and bar
+// thicknesses equal, the bars centred in the box, the cross symmetric.
+TEST(TreeLayout, ExpandGlyphFollowsTheScale) {
+    struct Row {
+        double scale;
+        GlyphRect box;
+        int line;
+        GlyphRect across;
+    };
+    const Row rows[] = {
+        {1.0, {2, 2, 13, 13}, 1, {4, 7, 11, 8}},   // as drawn with one-pixel lines
+        {2.0, {4, 4, 26, 26}, 2, {8, 14, 22, 16}}, // the scale-1 mark doubled
+        {1.5, {3, 3, 21, 21}, 2, {7, 11, 17, 13}}, {1.25, {3, 3, 18, 18}, 1, {5, 10, 16, 11}},
+        {0.65, {1, 1, 8, 8}, 1, {3, 4, 6, 5}}, // a lowered layout: still a cross of three
+        {0.5, {0, 0, 7, 7}, 1, {2, 3, 5, 4}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.scale);
+        const int size = GlyphSizeFor(row.scale);
+        const ExpandGlyphParts p = LayoutExpandGlyph(size, row.scale);
+        const auto same = [](const GlyphRect& a, const GlyphRect& b) {
+            return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
+        };
+        EXPECT_TRUE(same(p.Box, row.box))
+            << p.Box.Left << "," << p.Box.Top << " " << p.Box.Right << "," << p.Box.Bottom;
+        EXPECT_EQ(p.Line, row.line);
+        EXPECT_TRUE(same(p.Across, row.across))
+            << p.Across.Left << "," << p.Across.Top << " " << p.Across.Right << "," << p.Across.Bottom;
+        EXPECT_TRUE(same(p.Down, (GlyphRect{p.Across.Top, p.Across.Left, p.Across.Bottom, p.Across.Right})))
+            << "the down bar is the across bar turned";
+        EXPECT_LE(p.Box.Right, size);
+        EXPECT_EQ(p.Across.Left - p.Box.Left, 2 * p.Line) << "frame and gap";
+        EXPECT_EQ(p.Box.Right - p.Across.Right, 2 * p.Line);
+        EXPECT_EQ(p.Across.Top - p.Box.Top, p.Box.Bottom - p.Across.Bottom) << "centred";
+        EXPECT_GE(p.Across.Right - p.Across.Left, 3) << "a bar, not a dot";
+    }
+}
+
 TEST(TreeLayout, HitTestsAreStrictAndTheGapBelongsToRowZero) {
     EXPECT_EQ(RowAt(0, 6, 20), 0);
     EXPECT_EQ(RowAt(25, 6, 20), 0);

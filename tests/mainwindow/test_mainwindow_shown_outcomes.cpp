@@ -292,6 +292,45 @@ TEST_F(ShownOutcomes, ADateThatDoesNotExistRefusesTheReadNamingItsField) {
     }
 }
 
+// The dates are checked before the folder browser opens: a refused read
+// never asks for a folder, and the notice is the only thing shown.
+TEST_F(ShownOutcomes, AnImpossibleDateIsRefusedBeforeTheFolderBrowserOpens) {
+    File("a.txt");
+    reader_test::Choose(window->TimeSwitchGroup, 2);
+    struct Row {
+        const char* name;
+        const char16_t* from;
+        const char16_t* to;
+        const char16_t* message;
+    };
+    const Row rows[] = {
+        {"a day past the month's end", u"2012/12/00 15:31:10", u"",
+         u"时间筛选的“开始”不是有效的日期或时间：2012/12/00 15:31:10"},
+        {"29 February of a common year", u"2024/01/01", u"2023/02/29",
+         u"时间筛选的“结束”不是有效的日期或时间：2023/02/29"},
+        {"the bounds the wrong way round", u"2024/03/01 00:00:00", u"2020/01/01 00:00:00",
+         u"开始时间不能大于结束时间！"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        window->StartTimeCombo.EditBox.SetText(CWString(row.from));
+        window->EndTimeCombo.EditBox.SetText(CWString(row.to));
+        rg_ui::seams::TakeRecordedFileDialogs();
+        ReadWithPanel(Data());
+        EXPECT_EQ(Messages(), (std::vector<CWString>{CWString(row.message)}));
+        EXPECT_TRUE(rg_ui::seams::TakeRecordedFileDialogs().empty()) << "the folder browser opened";
+        EXPECT_EQ(window->ReadsStarted, 0);
+        EXPECT_EQ(window->StartReadButton.GetCaption(), u"开始读入");
+    }
+    // Real dates: the browser opens once and the read runs.
+    window->StartTimeCombo.EditBox.SetText(CWString(u"2000/01/01 00:00:00"));
+    window->EndTimeCombo.EditBox.SetText(CWString());
+    ReadWithPanel(Data());
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(rg_ui::seams::TakeRecordedFileDialogs().size(), 1u);
+    EXPECT_EQ(ListedNames(), (Names{"a.txt"}));
+}
+
 TEST_F(ShownOutcomes, ThePasteButtonPutsTheClipboardTextIntoTheKeywords) {
     window->FilterPanelShown = 1;
     window->LayoutPanels();

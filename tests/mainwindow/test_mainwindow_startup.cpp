@@ -25,8 +25,10 @@ int RunWith(const std::function<int(rg_startup_class&)>& start) {
     static int argc = 1;
     static char name[] = "yimingfang";
     static char* argv[] = {name, nullptr};
-    return rg_ui::RunProgram(argc, argv, rg_startup_class::StaticClassInfo(),
-                             [&](CUserAppBase& program) { return start(static_cast<rg_startup_class&>(program)); });
+    return rg_ui::RunProgram(
+        argc, argv, rg_startup_class::StaticClassInfo(),
+        [&](CUserAppBase& program) { return start(static_cast<rg_startup_class&>(program)); },
+        MainWindowDesignedSize());
 }
 
 class StartUp : public MainWindowTest {

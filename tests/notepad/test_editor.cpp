@@ -5,6 +5,7 @@
 #include "base/InputState.h"
 #include "base/MessagePump.h"
 #include "base/ObjectStream.h"
+#include "base/ui/Application.h"
 #include "base/ui/DisplayScale.h"
 #include "base/ui/ScintillaMessages.h"
 #include "base/ui/Shell.h"
@@ -14,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,8 +34,8 @@ constexpr unsigned SCI_GETMARGINMASKN = 2245;
 constexpr unsigned SCI_GETMARGINBACKN = 2251;
 constexpr unsigned SCI_STYLEGETFORE = 2481;
 constexpr unsigned SCI_STYLEGETBACK = 2482;
-constexpr unsigned SCI_STYLEGETSIZE = 2485;
 constexpr unsigned SCI_STYLEGETFONT = 2486;
+constexpr unsigned SCI_STYLEGETSIZEFRACTIONAL = 2062;
 constexpr unsigned SCI_GETCARETLINEVISIBLE = 2095;
 constexpr unsigned SCI_GETCARETLINEBACK = 2097;
 constexpr unsigned SCI_GETCARETLINEVISIBLEALWAYS = 2654;
@@ -59,6 +62,17 @@ std::string StyleFont(rg_QiaolunHuoHuaBianJiKuang1& editor, int style) {
     char buffer[128] = {};
     editor.SendEditor(SCI_STYLEGETFONT, static_cast<std::uintptr_t>(style), buffer);
     return buffer;
+}
+
+// The width of the widest number with as many digits as `lines`, in the
+// line-number style as the component measures it.
+int WidestNumber(rg_QiaolunHuoHuaBianJiKuang1& editor, int lines) {
+    int widest = 0;
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        const std::string number(std::to_string(lines).size(), digit);
+        widest = std::max(widest, static_cast<int>(editor.SendEditor(SCI_TEXTWIDTH, STYLE_LINENUMBER, number.c_str())));
+    }
+    return widest;
 }
 
 // Counts the wrapper's two events.
@@ -200,6 +214,62 @@ TEST(EditorMargin, WidthGrowsByOneDigitWidthPerDigit) {
     }
 }
 
+// On a screen too small for the designed windows start-up lowers the layout
+// scale and the fonts with it (as Qt's scale 2 does on 1920 x 1080): the
+// editor's fonts follow, and the line-number margin still holds the widest
+// number of each length, no digit cut at its left edge.
+TEST(EditorMargin, HoldsItsWidestDigitsOnALoweredLayout) {
+    struct ScreenScaleBack {
+        ~ScreenScaleBack() { rg_ui::SetScreenDisplayScale(1.0); }
+    } back;
+    rg_ui::FitDisplayScaleToWorkArea(1280, 720);
+    ASSERT_LT(DrawingScale(), 1.0) << "the test screen is too small for the main window";
+    const double fontScale = rg_ui::FontScale();
+    {
+        rg_QiaolunHuoHuaBianJiKuang1 editor;
+        ASSERT_TRUE(editor.Create(nullptr, 0, 0, 400, 300));
+        editor.Show();
+        EXPECT_EQ(editor.SendEditor(SCI_STYLEGETSIZE, STYLE_LINENUMBER), 11) << "asked for as designed";
+        EXPECT_EQ(editor.SendEditor(SCI_STYLEGETSIZEFRACTIONAL, STYLE_DEFAULT), std::lround(1100 * fontScale))
+            << "drawn smaller with the layout";
+        for (int lines : {9, 99, 12345, 123456}) {
+            SCOPED_TRACE(lines);
+            std::string text(static_cast<std::size_t>(lines - 1), '\n');
+            editor.SendEditor(SCI_SETTEXT, 0, text.c_str());
+            const int needed = WidestNumber(editor, lines);
+            ASSERT_TRUE(WaitWithMessagesUntil([&] { return editor.SendEditor(SCI_GETMARGINWIDTHN, 1) > needed + 3; },
+                                              kDeadlineMs))
+                << "margin " << editor.SendEditor(SCI_GETMARGINWIDTHN, 1) << " for numbers " << needed
+                << " wide and the component's padding of 3";
+            // The last line's number, drawn: nothing of it in the margin's first column.
+            editor.SendEditor(SCI_DOCUMENTEND);
+            PumpMessages();
+            const rg_WeiTuDuiXiangLei shot = rg_ui::GrabWindowImage(editor);
+            int left = 0; // inside the editor's frame
+            while (left < 8 && shot.GetPixelColour(left, 1) != 0x808080) {
+                ++left;
+            }
+            ASSERT_LT(left, 8) << "no margin at the left";
+            int bottom = shot.GetHeight() - 2; // above the horizontal scroll bar
+            while (bottom > 0 && shot.GetPixelColour(left, bottom) != 0x808080) {
+                --bottom;
+            }
+            // Ink: a digit's colour, not the faint tint of its smoothed edge.
+            int inked = 0;
+            for (int y = 1; y <= bottom; ++y) {
+                const COLORREF c = shot.GetPixelColour(left, y);
+                int off = 0;
+                for (int shift : {0, 8, 16}) {
+                    off = std::max(off, std::abs(static_cast<int>((c >> shift) & 0xFF) - 0x80));
+                }
+                inked += off > 0x20 ? 1 : 0;
+            }
+            EXPECT_EQ(inked, 0) << "a number reaches the margin's left edge";
+        }
+        editor.DestroyWnd();
+    }
+}
+
 TEST_F(EditorTest, WindowGetsTheNotepadsLook) {
     EXPECT_EQ(editor.SendEditor(SCI_GETCODEPAGE), 65001);
     EXPECT_EQ(editor.SendEditor(SCI_GETMARGINTYPEN, 1), SC_MARGIN_NUMBER);
@@ -238,10 +308,13 @@ TEST_F(EditorTest, ContentUpdatesWidenTheMarginAndScrollingLeavesIt) {
     editor.OnUpdateUI(SC_UPDATE_CONTENT);
     EXPECT_EQ(editor.SendEditor(SCI_GETMARGINWIDTHN, 1), 23);
 
-    // Typing a line end on the last line: 100 lines, three digits.
+    // Typing a line end on the last line: 100 lines, three digits (the
+    // designed 32, or wider where the face's three digits need more).
     editor.SendEditor(SCI_DOCUMENTEND);
     editor.ReplaceSelection(u"\n");
-    ASSERT_TRUE(WaitWithMessagesUntil([&] { return editor.SendEditor(SCI_GETMARGINWIDTHN, 1) == 32; }, kDeadlineMs));
+    const int three = notepad_detail::LineNumberMarginWidth(100, 1.0, editor.WidestLineNumberWidth(100));
+    EXPECT_GE(three, 32);
+    ASSERT_TRUE(WaitWithMessagesUntil([&] { return editor.SendEditor(SCI_GETMARGINWIDTHN, 1) == three; }, kDeadlineMs));
 }
 
 TEST_F(EditorTest, SelectionChangesFireOnlyCaretChanged) {
@@ -368,7 +441,8 @@ TEST_F(EditorTest, LoadedTextIsANewUnmodifiedDocumentWithNothingToUndo) {
                       SC_DOCUMENTOPTION_STYLES_NONE);
             // The margin and the content event follow the new text at once.
             EXPECT_EQ(editor.SendEditor(SCI_GETMARGINWIDTHN, 1),
-                      notepad_detail::LineNumberMarginWidth(row.lines, DrawingScale()));
+                      notepad_detail::LineNumberMarginWidth(row.lines, DrawingScale(),
+                                                            editor.WidestLineNumberWidth(row.lines)));
             EXPECT_GE(listener.content, 1);
 
             // Typing is undone back to the loaded text, never to the page before.

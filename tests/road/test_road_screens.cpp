@@ -1,7 +1,8 @@
 // The road on other screens: the real program on its own X server with a
 // window manager (openbox) that frames its windows, keeps the work area and
 // honours size hints. A start at Qt's scale 2 on 1920 x 1080 opens inside the
-// work area with its title bar on screen; the main window resized far below
+// work area with its title bar on screen, its directory tree's expand and
+// collapse marks apart and its "大小" header whole; the main window resized far below
 // its least size stops there, shows nothing of the other mode, and grows back;
 // a message box is answered by a click on its Chinese button; the folder
 // browser of "开始读入" stays above the main window that a click tries to
@@ -120,6 +121,92 @@ std::string Text(const Rect& r) {
     return std::to_string(r.w) + "x" + std::to_string(r.h) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y);
 }
 
+int Luminance(std::uint32_t colour) {
+    return static_cast<int>((colour & 0xFF) * 3 + ((colour >> 8) & 0xFF) * 6 + ((colour >> 16) & 0xFF)) / 10;
+}
+
+// The directory tree's expand marks in `area` of a screenshot: each mark's
+// frame (the tree's 0xFF8080) bounds it; its value is the number of black
+// pixels of its bars inside.
+std::vector<int> ExpandMarkBars(const QImage& shot, const Rect& area) {
+    std::vector<int> bars;
+    std::vector<char> seen(static_cast<std::size_t>(area.w * area.h), 0);
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        for (int x = area.x; x < area.x + area.w; ++x) {
+            const std::size_t at = static_cast<std::size_t>((y - area.y) * area.w + (x - area.x));
+            if (seen[at] || road::ColourAt(shot, x, y) != 0xFF8080u)
+                continue;
+            // The frame's extent: its pixels joined left, right, up and down.
+            int left = x, right = x, top = y, bottom = y;
+            std::vector<std::pair<int, int>> todo{{x, y}};
+            seen[at] = 1;
+            while (!todo.empty()) {
+                const auto [px, py] = todo.back();
+                todo.pop_back();
+                left = std::min(left, px), right = std::max(right, px);
+                top = std::min(top, py), bottom = std::max(bottom, py);
+                for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                    const int nx = px + dx, ny = py + dy;
+                    if (nx < area.x || ny < area.y || nx >= area.x + area.w || ny >= area.y + area.h)
+                        continue;
+                    const std::size_t n = static_cast<std::size_t>((ny - area.y) * area.w + (nx - area.x));
+                    if (!seen[n] && road::ColourAt(shot, nx, ny) == 0xFF8080u) {
+                        seen[n] = 1;
+                        todo.emplace_back(nx, ny);
+                    }
+                }
+            }
+            if (right - left < 5 || bottom - top < 5 || right - left > 60)
+                continue; // not a mark's frame
+            int black = 0;
+            for (int my = top; my <= bottom; ++my)
+                for (int mx = left; mx <= right; ++mx)
+                    black += Luminance(road::ColourAt(shot, mx, my)) < 60 ? 1 : 0;
+            bars.push_back(black);
+        }
+    }
+    return bars;
+}
+
+// The file list's header cells in a screenshot (the cell colour 0xDBEAEB
+// between the border colour 0xB99D7F), left to right, as [left, right) on the
+// header's rows [top, bottom); for each the offset of its rightmost dark
+// (text) pixel from its left.
+struct HeaderCell {
+    int left = 0, right = 0, rightInk = -1;
+};
+std::vector<HeaderCell> HeaderCells(const QImage& shot, const Rect& client, int& top, int& bottom) {
+    top = bottom = -1;
+    for (int y = client.y; y < client.y + client.h && bottom < 0; ++y) {
+        int cell = 0;
+        for (int x = client.x + client.w / 2; x < client.x + client.w; ++x)
+            cell += road::ColourAt(shot, x, y) == 0xDBEAEBu ? 1 : 0;
+        if (cell > client.w / 4 && top < 0)
+            top = y;
+        else if (cell <= client.w / 4 && top >= 0)
+            bottom = y;
+    }
+    std::vector<HeaderCell> cells;
+    if (top < 0 || bottom < 0)
+        return cells;
+    const int middle = (top + bottom) / 2;
+    int left = -1;
+    for (int x = client.x + client.w / 3; x < client.x + client.w; ++x) {
+        if (road::ColourAt(shot, x, middle) != 0xB99D7Fu)
+            continue;
+        if (left >= 0 && x - left > 4) {
+            HeaderCell c{left + 1, x};
+            for (int cx = c.left; cx < c.right; ++cx)
+                for (int cy = top + 2; cy < bottom - 2; ++cy)
+                    if (Luminance(road::ColourAt(shot, cx, cy)) < 100)
+                        c.rightInk = cx - c.left;
+            cells.push_back(c);
+        }
+        left = x;
+    }
+    return cells;
+}
+
 class RoadScreens : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -228,6 +315,32 @@ TEST_F(RoadScreens, Step1_AStartAtScaleTwoFitsTheWorkArea) {
     road::SaveArtifact(shot, "screens_01_scale2.png");
     EXPECT_EQ(road::ColourAt(shot, main.client.x + main.client.w / 3, main.client.y + 6), 0xFFFFFFu)
         << "see artifacts/road/screens_01_scale2.png";
+    // Drawn at the lowered layout scale, twice over: the directory tree's
+    // marks are bars, not dots, and "我的电脑" (expanded) has a minus where
+    // the collapsed nodes have a plus.
+    const Rect treeSide{main.client.x, main.client.y, main.client.w * 45 / 100, main.client.h};
+    std::vector<int> bars;
+    WaitWithMessagesUntil(
+        [&] {
+            shot = Screen();
+            bars = ExpandMarkBars(shot, treeSide);
+            return bars.size() >= 2;
+        },
+        kWaitMs);
+    road::SaveArtifact(shot, "screens_01_scale2.png");
+    ASSERT_GE(bars.size(), 2u) << "no expand marks in the directory tree; see screens_01_scale2.png";
+    const auto [fewest, most] = std::minmax_element(bars.begin(), bars.end());
+    EXPECT_GE(*fewest, 8) << "a mark's bar is a dot; see screens_01_scale2.png";
+    EXPECT_GT(*most, *fewest) << "expand and collapse marks look alike; see screens_01_scale2.png";
+    // The "大小" header is whole: its text reaches as far right in its cell
+    // as the two characters of "时间" do in theirs (both after the same icon
+    // room; the two differ by a pixel or two of ink), where "大.." stops
+    // short by the dots' lesser width.
+    int top = 0, bottom = 0;
+    const std::vector<HeaderCell> cells = HeaderCells(shot, main.client, top, bottom);
+    ASSERT_GE(cells.size(), 3u) << "no header cells found; see screens_01_scale2.png";
+    EXPECT_GE(cells[1].rightInk, cells[2].rightInk - 3) << "\"大小\" ends at " << cells[1].rightInk << ", \"时间\" at "
+                                                        << cells[2].rightInk << "; see screens_01_scale2.png";
     EXPECT_EQ(CloseProgram(main), 0);
 }
 
