@@ -1,5 +1,6 @@
 #include "base/ui/Dialogs.h"
 
+#include "base/ShownName.h"
 #include "base/ui/NativeFont.h"
 #include "base/ui/detail/MessageBoxBuild.h"
 #include "base/ui/detail/NativeWidget.h"
@@ -132,10 +133,10 @@ namespace detail {
 
 std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* parent, const CWString& text, const CWString& caption,
                                              unsigned type) {
-    auto box = std::make_unique<QMessageBox>(QtIconOf(type), ToQString(caption.View()), QString(), QMessageBox::NoButton,
-                                             parent);
+    auto box = std::make_unique<QMessageBox>(QtIconOf(type), ToQString(WithVisibleBidiControls(caption).View()),
+                                             QString(), QMessageBox::NoButton, parent);
     box->setTextFormat(Qt::PlainText);
-    box->setText(ToQString(text.View()));
+    box->setText(ToQString(WithVisibleBidiControls(text).View()));
     const int fallback = DefaultMessageBoxAnswer(type);
     const ButtonSet set = ButtonsOf(type);
     QAbstractButton* cancel = nullptr;
@@ -160,7 +161,10 @@ std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* parent, const CWString& te
 
 } // namespace detail
 
-int ShowMessageBox(const CWinControl* owner, const CWString& text, const CWString& caption, unsigned type) {
+int ShowMessageBox(const CWinControl* owner, const CWString& givenText, const CWString& givenCaption, unsigned type) {
+    // What the user is asked, as it is drawn: a scripted answer records it so.
+    const CWString text = WithVisibleBidiControls(givenText);
+    const CWString caption = WithVisibleBidiControls(givenCaption);
     const int fallback = DefaultMessageBoxAnswer(type);
     if (auto scripted = detail::ScriptedMessageBox(text, caption, type, fallback, detail::IsScreenless())) {
         return *scripted;
