@@ -22,11 +22,11 @@ CWString WithVisibleBidiControls(const CWString& text) {
             shown += unit;
             continue;
         }
-        shown += u"⟨U+";
+        shown += u"〈U+";
         for (int shift = 12; shift >= 0; shift -= 4) {
             shown += kHex[(unit >> shift) & 0xF];
         }
-        shown += u'⟩';
+        shown += u'〉';
     }
     return shown;
 }
