@@ -228,8 +228,8 @@ namespace detail {
 
 namespace {
 
-// Shows again what a file dialog takes away, should its widgets be made only
-// when it is shown (after a native dialog failed to start).
+// Takes the file actions away again when the dialog is shown: its widgets may
+// be made only then (after a native dialog failed to start).
 class FileActionsGuard : public QObject {
 public:
     using QObject::QObject;
