@@ -359,7 +359,8 @@ int rg_QiaolunShuRuKuangLei::Show(const CWString& initialText, const CWString& m
     CWinControl::Show(true);
     PreparePromptRow(presetList, comboLabel, listName);
 
-    if (!CreateForm()) {
+    // Over the window the user is in, which waits with its caller.
+    if (!CreateModalForm()) {
         return 0;
     }
     WaitWithMessagesUntil([&] { return !HasWindow() || m_session != session || !CanPumpMessages(); }, -1);

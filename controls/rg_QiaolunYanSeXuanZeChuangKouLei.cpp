@@ -4,6 +4,7 @@
 #include "base/MessagePump.h"
 #include "base/NumberText.h"
 #include "base/ObjectStream.h"
+#include "base/ui/ModalInput.h"
 #include "base/ui/Shell.h"
 #include "base/ui/WinDefs.h"
 #include "controls/ColourMaths.h"
@@ -318,7 +319,8 @@ std::int32_t rg_QiaolunYanSeXuanZeChuangKouLei::Popup(int anchor, COLORREF colou
     // choice can never come back as this opening's answer.
     DestroyWnd();
     Reset();
-    if (!CreateForm()) {
+    // Over the asking control's window, which waits with its caller.
+    if (!CreateModalForm(CWinControl::FromHandle(anchor))) {
         return ResultColour;
     }
     const int width = GetWidth();
@@ -338,12 +340,16 @@ std::int32_t rg_QiaolunYanSeXuanZeChuangKouLei::Popup(int anchor, COLORREF colou
     Activate();
 
     RunningPopups().push_back(this);
-    // The caller's other windows stay usable meanwhile; a program that stops
-    // pumping (quitting) cannot close the chooser any more.
-    while (HasWindow() && CanPumpMessages()) {
-        PumpMessages();
-        if (HasWindow()) {
-            SleepMs(10);
+    {
+        // The asking window waits; a click on it still closes the chooser.
+        const rg_ui::ModalPopupScope modal(*this);
+        // The program's other windows stay usable meanwhile; a program that
+        // stops pumping (quitting) cannot close the chooser any more.
+        while (HasWindow() && CanPumpMessages()) {
+            PumpMessages();
+            if (HasWindow()) {
+                SleepMs(10);
+            }
         }
     }
     std::erase(RunningPopups(), this);

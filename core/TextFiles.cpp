@@ -54,15 +54,23 @@ bool DetectWhileDecoding(const CWString& path, const CWString& defaultEncoding, 
 // it into a byte block for callers that want the text. With a path, `bytes`
 // comes back empty.
 TextFileStatus DecodeToText(CMemBlock& bytes, const CWString& path, CWString& encoding, rg_LuoJiXingLei* hasMark,
-                            CMemBlock* rawBytes, const CWString& defaultName, CWString& text) {
+                            CMemBlock* rawBytes, const CWString& defaultName, CWString& text,
+                            std::int64_t* undecoded = nullptr) {
     const CWString defaultEncoding = MeansNoDefault(defaultName) ? CWString() : defaultName;
     TextFileStatus status = TextFileStatus::Ok;
     const CWString systemName = SystemEncodingName();
+    if (undecoded) {
+        *undecoded = 0;
+    }
     if (!path.IsEmpty() && encoding.IsEmpty() && !IsGiven(rawBytes) &&
         DetectWhileDecoding(path, defaultEncoding, systemName, encoding, text)) {
         bytes.Free();
         if (IsGiven(hasMark)) {
             hasMark->Value = false;
+        }
+        if (undecoded) {
+            // Decoded by tables, which never spell U+FFFD: the bytes are not needed.
+            *undecoded = text_encoding_detail::CountUndecoded({}, encoding, systemName, text.View());
         }
         return status;
     }
@@ -91,11 +99,14 @@ TextFileStatus DecodeToText(CMemBlock& bytes, const CWString& path, CWString& en
     if (IsGiven(hasMark)) {
         hasMark->Value = markLength != 0;
     }
-    if (!DecodeBytes(view.substr(static_cast<size_t>(markLength)), encoding, systemName, text)) {
+    const std::string_view body = view.substr(static_cast<size_t>(markLength));
+    if (!DecodeBytes(body, encoding, systemName, text)) {
         text.Empty();
         if (status == TextFileStatus::Ok) {
             status = TextFileStatus::UnknownEncoding;
         }
+    } else if (undecoded) {
+        *undecoded = text_encoding_detail::CountUndecoded(body, encoding, systemName, text.View());
     }
     return status;
 }
@@ -355,10 +366,10 @@ TextFileStatus DecodeTextFileBytes(CMemBlock& bytes, const CWString& path, CWStr
 }
 
 CWString ReadTextFile(const CWString& path, CWString& encoding, rg_LuoJiXingLei* hasMark, const CWString& defaultName,
-                      TextFileStatus* status) {
+                      TextFileStatus* status, std::int64_t* undecoded) {
     CMemBlock bytes;
     CWString text;
-    const TextFileStatus result = DecodeToText(bytes, path, encoding, hasMark, nullptr, defaultName, text);
+    const TextFileStatus result = DecodeToText(bytes, path, encoding, hasMark, nullptr, defaultName, text, undecoded);
     if (status) {
         *status = result;
     }

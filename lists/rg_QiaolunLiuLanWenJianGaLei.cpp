@@ -43,6 +43,12 @@ int rg_QiaolunLiuLanWenJianGaLei::DesignedHeight() const {
 
 void rg_QiaolunLiuLanWenJianGaLei::BindEvents() {
     BindToMember<&Browser::OnShown>(CWinContainer::Shown, m_receiver);
+    AnyMessage.Bind(
+        [](CBaseObject* owner, CBaseObject*, std::intptr_t, unsigned message, std::uintptr_t, std::intptr_t lParam) {
+            auto* browser = static_cast<Browser*>(owner);
+            return browser->IsBeingDestroyed() ? 0 : browser->OnPreTranslate(message, lParam);
+        },
+        m_receiver);
     AttachListener();
     BindToMember<&Browser::OnSelectionChanged>(DirectoryTree.SelectionChanged, m_receiver);
     BindToMember<&Browser::OnFilesDropped>(DirectoryTree.FilesDropped, m_receiver);
@@ -98,12 +104,14 @@ void rg_QiaolunLiuLanWenJianGaLei::CreateControls() {
 }
 
 CWString rg_QiaolunLiuLanWenJianGaLei::ShowModal(const CWString& prompt, const CWString& initialPath,
-                                                 int promptFontSize) {
+                                                 int promptFontSize, const CWinControl* owner) {
     PromptLabel.SetText(prompt);
     ResultPath = CWString();
     InitialPath = initialPath;
     PromptFontSize = promptFontSize;
-    if (!CreateForm()) {
+    // A browser its owner could cover would be lost, with the owner's read
+    // or run waiting on it.
+    if (!CreateModalForm(owner)) {
         return {};
     }
     Show();
@@ -195,8 +203,29 @@ void rg_QiaolunLiuLanWenJianGaLei::RequestClose() {
     PostMessage(WM_CLOSE);
 }
 
-CWString ShowFolderBrowser(const CWString& prompt, const CWString& initialPath, int fallBack) {
+int rg_QiaolunLiuLanWenJianGaLei::OnPreTranslate(unsigned message, std::intptr_t record) {
+    if (message != kPreTranslateMessage || record == 0) {
+        return 0;
+    }
+    const auto& input = *reinterpret_cast<const WindowMessage*>(record);
+    if (input.Message != WM_KEYDOWN || input.WParam != VK_ESCAPE || input.Modifiers > 0) {
+        return 0;
+    }
+    // The label editor's Esc ends the edit only.
+    if (DirectoryTree.TreeBox.LabelEditBox.HasWindow() && input.Window == DirectoryTree.TreeBox.LabelEditBox.GetHandle()) {
+        return 0;
+    }
+    RequestClose();
+    return static_cast<int>(kContainerMark);
+}
+
+CWString ShowFolderBrowser(const CWString& prompt, const CWString& initialPath, int fallBack,
+                           const CWinControl* owner) {
     rg_QiaolunLiuLanWenJianGaLei browser;
-    const CWString answer = browser.ShowModal(prompt, initialPath, 0);
+    const CWString answer = browser.ShowModal(prompt, initialPath, 0, owner);
     return answer.IsEmpty() && fallBack != 0 ? initialPath : answer;
+}
+
+CWString ShowFolderBrowserFor(const CWinControl* owner, const CWString& title, const CWString& initialPath) {
+    return ShowFolderBrowser(title, initialPath, 0, owner);
 }

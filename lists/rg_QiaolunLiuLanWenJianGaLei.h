@@ -34,9 +34,11 @@ public:
     void CreateControls() override;
     void BindEvents() override;
 
-    // Shows the window modally (centred on the work area) and waits until it
-    // closes. promptFontSize 0 keeps the designed size.
-    CWString ShowModal(const CWString& prompt, const CWString& initialPath, int promptFontSize);
+    // Shows the window modally (centred on the work area) over the window of
+    // `owner` (nullptr: the window the user is in) and waits until it closes.
+    // promptFontSize 0 keeps the designed size.
+    CWString ShowModal(const CWString& prompt, const CWString& initialPath, int promptFontSize,
+                       const CWinControl* owner = nullptr);
 
     // The button handlers (public so that tests press buttons without a mouse).
     void OnButtonClicked(CBaseObject* sender);
@@ -62,10 +64,18 @@ private:
     void OnFilesDropped(rg_WenBenShuZuLei& paths);
     void OnOk();
     void RequestClose();
+    // Esc anywhere but in the tree's label editor is "取消".
+    int OnPreTranslate(unsigned message, std::intptr_t record);
 
     CEventReceiverHandle m_receiver{this};
 };
 
-// Asks for a folder with a temporary browser. When the user cancels, the
-// result is the initial path with fallBack set, else the empty text.
-CWString ShowFolderBrowser(const CWString& prompt, const CWString& initialPath, int fallBack);
+// Asks for a folder with a temporary browser over the window of `owner`
+// (nullptr: the window the user is in). When the user cancels, the result is
+// the initial path with fallBack set, else the empty text.
+CWString ShowFolderBrowser(const CWString& prompt, const CWString& initialPath, int fallBack,
+                           const CWinControl* owner = nullptr);
+
+// The program's folder dialog (rg_ui::InstallFolderBrowser): the browser over
+// the window of `owner`, the empty text when cancelled.
+CWString ShowFolderBrowserFor(const CWinControl* owner, const CWString& title, const CWString& initialPath);

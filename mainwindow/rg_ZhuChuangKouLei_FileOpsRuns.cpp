@@ -7,6 +7,7 @@
 #include "base/MessagePump.h"
 #include "base/ShownName.h"
 #include "base/ui/Dialogs.h"
+#include "base/ui/ModalInput.h"
 #include "base/ui/Shell.h"
 #include "controls/TextMeasure.h"
 #include "controls/UiUtilities.h"
@@ -249,9 +250,13 @@ bool rg_ZhuChuangKouLei::AskConflict(const CWString& source, const CWString& tar
     ConflictPanel.BringToTop(); // made early, so later siblings would cover it
     ConflictPanel.Show();
     const std::shared_ptr<bool> alive = m_alive;
-    // A nested loop that the panel's buttons end; a quitting program ends it too.
-    WaitWithMessagesUntil(
-        [&] { return !*alive || ConflictChoice != -1 || TransferStopRequested != 0 || !CanPumpMessages(); }, -1);
+    {
+        // The rest of the window waits with the run, as a dialog's owner does.
+        const rg_ui::ModalPanelScope modal(ConflictPanel);
+        // A nested loop that the panel's buttons end; a quitting program ends it too.
+        WaitWithMessagesUntil(
+            [&] { return !*alive || ConflictChoice != -1 || TransferStopRequested != 0 || !CanPumpMessages(); }, -1);
+    }
     if (!*alive) {
         return false;
     }

@@ -7,6 +7,7 @@
 #include "base/FileSystem.h"
 #include "base/NumberText.h"
 #include "base/ui/Dialogs.h"
+#include "base/ui/ModalInput.h"
 #include "base/ui/WinDefs.h"
 #include "controls/UiUtilities.h"
 #include "core/FileHelpers.h"
@@ -20,6 +21,7 @@ namespace {
 
 constexpr unsigned kQuickReadMessage = 1993;
 constexpr const char16_t* kIdleCaption = u"开始读入";
+constexpr const char16_t* kChoosingCaption = u"正在选择要读入的文件夹..";
 
 void ShowNotice(const CWString& text) {
     rg_ui::ShowMessageBox(nullptr, text, CWString(u"信息:"), MB_OK | MB_ICONINFORMATION);
@@ -30,8 +32,13 @@ void ShowNotice(const CWString& text) {
 void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
     // 1. A read runs: this press is its stop request.
     if (StartReadButton.GetCaption() != kIdleCaption) {
+        const bool choosing = StartReadButton.GetCaption() == kChoosingCaption;
         StartReadButton.SetCaption(CWString(u"停止中"));
         ReadingWalker.Stopped = 1;
+        if (choosing) {
+            // The read waits on its folder browser: the stop is its "取消".
+            rg_ui::CloseModalWindowsOver(*this);
+        }
         return;
     }
     // The items may be PendingReadItems, which a message handled during the
@@ -50,8 +57,9 @@ void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
         PathReadButton.SetCaption(CWString(u"停止"));
     }
 
-    // 3. Walker mode.
-    StartReadButton.SetCaption(CWString(u"正在选择要读入的文件夹.."));
+    // 3. Walker mode. A stop from here on is this read's.
+    ReadingWalker.Stopped = 0;
+    StartReadButton.SetCaption(CWString(kChoosingCaption));
     ReadingWalker.EntryKind = TypeCombo.GetSelectedIndex();
 
     // 4. Folder.
@@ -70,11 +78,12 @@ void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
     if (alive.expired()) {
         return;
     }
+    // A stop pressed while the folder was being chosen ends the read here.
+    haveWork = haveWork && ReadingWalker.Stopped == 0;
 
     if (haveWork) {
         // 5.
         StartReadButton.SetCaption(CWString(u"准备数据中.."));
-        ReadingWalker.Stopped = 0;
 
         // 6. Text filter.
         if (TextFilterKind > 0) {

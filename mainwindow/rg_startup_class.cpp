@@ -67,9 +67,7 @@ std::int32_t rg_startup_class::Start() {
     // The icons and the UI services that the layers below reach through hooks.
     RegisterIconResources();
     InstallCoreUiHooks();
-    rg_ui::InstallFolderBrowser([](const CWinControl*, const CWString& title, const CWString& initial) {
-        return ShowFolderBrowser(title, initial, 0);
-    });
+    rg_ui::InstallFolderBrowser(&ShowFolderBrowserFor);
     AboutText = CWString(kAboutText);
     ProductName = CWString(u"巧纶·易名坊");
     // A missing "软件配置.ini" reads the older ProductName + ".ini".

@@ -94,6 +94,7 @@ rg_DuoBiaoQianJiShiBenZhuChuangKouLei::~rg_DuoBiaoQianJiShiBenZhuChuangKouLei() 
     }
     RememberedDocument = nullptr;
     m_unreadable.clear();
+    m_undecoded.clear();
     Documents.RemoveAll();
     SetWindowMenu(nullptr);
 }
@@ -257,6 +258,7 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::ResetTabs() {
     RememberedDocument = nullptr;
     FindPanel.TargetEditor.Target = nullptr;
     m_unreadable.clear();
+    m_undecoded.clear();
     Documents.RemoveAll();
     CurrentIndex = -1;
     while (Tabs.GetHeadCount() > 0) {
@@ -497,9 +499,9 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::CloseDocument(int index, int keepSele
         if (cancelAll) {
             text.Append(u"\r\n\r\n单击 [取消] 按钮的话关闭动作全部取消");
         }
-        const CWinControl* owner =
-            MainWindowPointer ? static_cast<const CWinControl*>(&MainWindowPointer->MainForm()) : this;
-        const int answer = rg_ui::ShowMessageBox(owner, text, CWString::Const(u"关闭文档"),
+        // The notepad asks: owned by the main window, the box would hand the
+        // activation to it afterwards and the notepad would look closed.
+        const int answer = rg_ui::ShowMessageBox(this, text, CWString::Const(u"关闭文档"),
                                                  (cancelAll ? MB_YESNOCANCEL : MB_YESNO) | MB_ICONQUESTION);
         if (answer == IDCANCEL) {
             return -1;
@@ -518,6 +520,7 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::CloseDocument(int index, int keepSele
         RememberedDocument = nullptr;
     }
     m_unreadable.erase(document);
+    m_undecoded.erase(document);
     ForgetEditorOf(document);
     Documents.RemoveAt(index);
     if (rg_QiaolunAnNiu1* head = Tabs.GetHead(index)) {
@@ -710,6 +713,11 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::UpdateStatusBar(rg_JiShiBenWenDang& 
         t.Append(u", ");
     }
     t.Append(WithVisibleBidiControls(document.Path));
+    if (const auto undecoded = m_undecoded.find(&document); undecoded != m_undecoded.end()) {
+        // Said first: the path after it may not fit.
+        t = Number(undecoded->second.Count) + CWString::Const(u" 处字节无法按 ") +
+            undecoded->second.Encoding + CWString::Const(u" 解读, ") + t;
+    }
     StatusBar.SetPartText(6, t);
     StatusBar.SetPartTip(6, t); // whole, where the bar is too narrow for it
     if (timesOnly) {

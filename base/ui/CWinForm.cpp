@@ -1,6 +1,7 @@
 #include "base/ui/CWinForm.h"
 
 #include "base/ui/Application.h"
+#include "base/ui/detail/ModalOwner.h"
 #include "base/ui/detail/WindowBridge.h"
 
 #include <QGuiApplication>
@@ -40,6 +41,8 @@ void CWinForm::ApplyDefaultGeometry(CreateParams& params) {
         QScreen* screen = nullptr;
         if (params.Parent && ControlAccess::Widget(*params.Parent)) {
             screen = ControlAccess::Widget(*params.Parent)->screen();
+        } else if (m_modalOwner) {
+            screen = m_modalOwner->screen();
         }
         if (!screen) {
             screen = QGuiApplication::primaryScreen();
@@ -102,6 +105,14 @@ bool CWinForm::CreateForm(CWinControl* owner) {
     CreateParams p;
     p.Parent = owner;
     return CreateWnd(p);
+}
+
+bool CWinForm::CreateModalForm(const CWinControl* owner) {
+    m_modalOwner = rg_ui::detail::ModalOwnerWindow(owner);
+    CreateParams p;
+    const bool made = CreateWnd(p);
+    m_modalOwner = nullptr;
+    return made;
 }
 
 bool CWinForm::Close() {
@@ -234,7 +245,20 @@ QWidget* CWinForm::CreateNativeWidget(QWidget* parent, const CreateParams& param
     // A pop-up form has neither border nor title bar.
     if (params.Style & WS_POPUP)
         flags |= Qt::FramelessWindowHint;
+    if (!parent && m_modalOwner) {
+        // A dialog of its owner: WM_TRANSIENT_FOR keeps it above the owner
+        // and the window manager never lets the owner bury it.
+        parent = m_modalOwner;
+        flags = (flags & ~Qt::WindowType_Mask) | Qt::Dialog;
+    }
     auto* w = new rg_ui::detail::NativeWindow(parent, flags);
+    if (parent && m_modalOwner == parent && !(params.Style & WS_POPUP)) {
+        // Set before the first show: the owner's hierarchy takes no input meanwhile.
+        // Not for a pop-up: it closes when a click elsewhere takes the
+        // activation, which the window manager would then keep with it
+        // (rg_ui::ModalPopupScope holds its owner instead).
+        w->setWindowModality(Qt::WindowModal);
+    }
     w->SetBackColour(GetBackColour());
     // Qt passes it on as the window manager's size hint.
     w->setMinimumSize(std::max(0, MinimumClientWidth()), std::max(0, MinimumClientHeight()));

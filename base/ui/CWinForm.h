@@ -53,6 +53,11 @@ public:
     // Creates the form at the default position and size; `owner` (optional)
     // keeps the form above it.
     bool CreateForm(CWinControl* owner = nullptr);
+    // Creates the form as a window the caller waits on, as a Win32 modal
+    // dialog is: transient for the top-level window of `owner` (nullptr: the
+    // window the user is in, else the main window), kept above it, and that
+    // window takes no pointer or key input until this one is gone.
+    bool CreateModalForm(const CWinControl* owner = nullptr);
     // Asks the form to close (the close queries decide). True when it closed.
     bool Close();
 
@@ -84,6 +89,8 @@ protected:
 
 private:
     bool m_topMost = false;
+    // Set only while CreateModalForm makes the window.
+    QWidget* m_modalOwner = nullptr;
     WindowPlacement m_pendingPlacement;
     bool m_hasPendingPlacement = false;
 };

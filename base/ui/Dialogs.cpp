@@ -4,6 +4,7 @@
 #include "base/ui/NativeFont.h"
 #include "base/ui/detail/FileDialogBuild.h"
 #include "base/ui/detail/MessageBoxBuild.h"
+#include "base/ui/detail/ModalOwner.h"
 #include "base/ui/detail/NativeWidget.h"
 #include "base/ui/detail/QtConvert.h"
 #include "base/ui/detail/QtFont.h"
@@ -42,12 +43,9 @@ bool IsScreenless() {
 
 namespace {
 
+// Boxes and dialogs are transient for the window that opened them.
 QWidget* OwnerWindow(const CWinControl* owner) {
-    QWidget* widget = detail::NativeWidgetOf(owner);
-    if (widget) {
-        return widget->window();
-    }
-    return QApplication::activeWindow();
+    return detail::ModalOwnerWindow(owner);
 }
 
 struct ButtonSet {
@@ -172,7 +170,7 @@ int ShowMessageBox(const CWinControl* owner, const CWString& givenText, const CW
     const CWString text = WithVisibleBidiControls(givenText);
     const CWString caption = WithVisibleBidiControls(givenCaption);
     const int fallback = DefaultMessageBoxAnswer(type);
-    if (auto scripted = detail::ScriptedMessageBox(text, caption, type, fallback, detail::IsScreenless())) {
+    if (auto scripted = detail::ScriptedMessageBox(text, caption, type, fallback, detail::IsScreenless(), owner)) {
         return *scripted;
     }
     const std::unique_ptr<QMessageBox> owned = detail::BuildMessageBox(OwnerWindow(owner), text, caption, type);

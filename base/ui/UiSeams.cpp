@@ -139,14 +139,14 @@ namespace rg_ui::detail {
 using namespace rg_ui::seams;
 
 std::optional<int> ScriptedMessageBox(const CWString& text, const CWString& caption, unsigned type, int fallback,
-                                      bool forceAnswer) {
+                                      bool forceAnswer, const CWinControl* owner) {
     State& s = TheState();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (!s.messageBoxes.on && !forceAnswer) {
         return std::nullopt;
     }
     const int answer = s.messageBoxes.on ? Next(s.messageBoxes, fallback) : fallback;
-    s.shownBoxes.push_back({text, caption, type, answer});
+    s.shownBoxes.push_back({text, caption, type, answer, owner});
     return answer;
 }
 

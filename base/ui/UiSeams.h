@@ -9,6 +9,8 @@
 
 #include <vector>
 
+class CWinControl;
+
 namespace rg_ui::seams {
 
 struct RecordedMessageBox {
@@ -16,6 +18,8 @@ struct RecordedMessageBox {
     CWString Caption;
     unsigned Type = 0;
     int Answer = 0;
+    // The window the box was given as its owner (nullptr: none given).
+    const CWinControl* Owner = nullptr;
 };
 
 void ScriptMessageBoxAnswers(std::vector<int> answers);

@@ -3,6 +3,7 @@ target_sources(base_ui PRIVATE
     CWinContainer.cpp
     CWinControl.cpp
     CWinForm.cpp
+    ModalInput.cpp
     DisplayScale.cpp
     KeyMap.cpp
     ProgramFrame.cpp

@@ -3,16 +3,19 @@
 // dropping a file on the tree; plus the drive list the tree is filled from.
 
 #include "base/GuiThread.h"
+#include "base/ui/Application.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/Shell.h"
 #include "base/ui/UiSeams.h"
 #include "base/ui/detail/WindowBridge.h"
 #include "lists/rg_QiaolunLiuLanWenJianGaLei.h"
 #include "tests/lists/DirectoryTreeTestSupport.h"
+#include "tests/support/ModalChecks.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -25,6 +28,8 @@ using Browser = rg_QiaolunLiuLanWenJianGaLei;
 class FolderBrowser : public testing::Test {
 protected:
     void SetUp() override {
+        // As the program's application does: windows see their children's keys first.
+        rg_ui::InstallMessagePreTranslation();
         rg_ui::seams::ScriptMessageBoxAnswers({});
         world.Folder("data/A/inner");
         world.File("data/A/b.txt");
@@ -147,6 +152,77 @@ TEST_F(FolderBrowser, EnterInThePathBoxConfirms) {
         Browser browser;
         EXPECT_EQ(browser.ShowModal(CWString(u"提示"), CWString(), 0), c.result);
         EXPECT_EQ(rg_ui::seams::TakeRecordedMessageBoxes().size(), static_cast<std::size_t>(c.boxes));
+    }
+    Browser::SetShownHookForTests({});
+}
+
+// The browser belongs to the window that opened it: transient for it, and
+// that window takes no click or key while the browser is open; once it is
+// gone, the owner takes input again. Without an owner given, the window the
+// user is in is the owner.
+TEST_F(FolderBrowser, ItIsModalOverTheWindowThatOpenedIt) {
+    CWinForm owner;
+    ASSERT_TRUE(owner.CreateForm());
+    owner.Show();
+    QWidget* ownerWindow = modal_checks::WindowOf(owner);
+    ASSERT_GT(modal_checks::InputReaching(ownerWindow, QPoint(20, 20)), 0) << "the owner takes input before";
+    for (const bool ownerGiven : {true, false}) {
+        SCOPED_TRACE(ownerGiven ? "owner given" : "the active window");
+        ownerWindow->activateWindow();
+        ASSERT_TRUE(WaitWithMessagesUntil([&] { return QApplication::activeWindow() == ownerWindow; }, kDeadlineMs));
+        QWidget* transientFor = nullptr;
+        bool modal = false;
+        bool dialog = false;
+        int reaching = -1;
+        Browser::SetShownHookForTests([&](Browser& browser) {
+            QWidget* window = modal_checks::WindowOf(browser);
+            transientFor = modal_checks::OwnerOf(window);
+            modal = window->windowModality() != Qt::NonModal;
+            dialog = window->windowType() == Qt::Dialog;
+            PostToGuiThread([&browser, &reaching, ownerWindow] {
+                reaching = modal_checks::InputReaching(ownerWindow, QPoint(20, 20));
+                browser.OnButtonClicked(&browser.CancelButton);
+            });
+        });
+        const CWString answer = ownerGiven ? ShowFolderBrowser(CWString(u"选一个"), world.Path("data/A"), 0, &owner)
+                                           : ShowFolderBrowser(CWString(u"选一个"), world.Path("data/A"), 0);
+        EXPECT_EQ(answer, u"");
+        EXPECT_EQ(transientFor, ownerWindow);
+        EXPECT_TRUE(modal);
+        EXPECT_TRUE(dialog) << "the window manager sees a dialog";
+        EXPECT_EQ(reaching, 0) << "the owner took input while the browser was open";
+        EXPECT_GT(modal_checks::InputReaching(ownerWindow, QPoint(20, 20)), 0) << "the owner takes input after";
+    }
+    Browser::SetShownHookForTests({});
+    owner.DestroyWnd();
+}
+
+// Esc is "取消" whether the tree or the path box has the focus: the empty
+// answer, although the path box holds an existing folder.
+TEST_F(FolderBrowser, EscapeCancelsFromTheTreeAndThePathBox) {
+    for (const bool inTree : {true, false}) {
+        SCOPED_TRACE(inTree ? "tree" : "path box");
+        bool stillOpen = false;
+        Browser::SetShownHookForTests([&](Browser& browser) {
+            PostToGuiThread([&browser, &stillOpen, inTree] {
+                QWidget* target = rg_ui::detail::ControlAccess::Widget(
+                    inTree ? static_cast<const CWinControl&>(browser.DirectoryTree.TreeBox.Canvas)
+                           : static_cast<const CWinControl&>(browser.PathEdit));
+                target->setFocus();
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(target, &escape);
+                PumpMessages();
+                PumpMessages();
+                if (browser.HasWindow()) {
+                    // Esc did nothing: "确定" ends the call, with the folder.
+                    stillOpen = true;
+                    browser.OnButtonClicked(&browser.OkButton);
+                }
+            });
+        });
+        Browser browser;
+        EXPECT_EQ(browser.ShowModal(CWString(u"提示"), world.Path("data/A"), 0), u"");
+        EXPECT_FALSE(stillOpen) << "Esc left the browser open";
     }
     Browser::SetShownHookForTests({});
 }

@@ -2,18 +2,23 @@
 // on the window's buttons: deleting two listed files to the (temporary)
 // trash through "删除" and its confirmation box, and the name-conflict panel
 // of "移动到", read back from the server as a screenshot artifact with a
-// few pixels checked. Run through tests/support/run-on-xvfb.sh.
+// few pixels checked; while that panel waits, the rest of the window takes
+// no click or key. Run through tests/support/run-on-xvfb.sh.
 #include "base/ui/ScreenCapture.h"
 #include "base/ui/detail/WindowBridge.h"
+#include "controls/TextMeasure.h"
 #include "tests/mainwindow/ClickControl.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/mainwindow/RealXWindowTest.h"
+#include "tests/support/ModalChecks.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
+#include <QWindow>
 
 #include <cstdint>
 #include <cstdlib>
@@ -150,6 +155,120 @@ TEST_F(FileOpsRealX, ConflictPanelOfAMoveIsShownAndAnsweredByItsButtons) {
     EXPECT_EQ(mainwindow_test::ReadBytes(files / "src/a.txt"), "new");
     EXPECT_FALSE(window->ConflictPanel.IsVisible());
     EXPECT_EQ(window->MoveToButton.GetCaption(), CWString(u"移动到"));
+}
+
+// Presses, wheel turns and keys that reach a widget of `window` outside
+// `panel`. An application's newest event filter runs first: made before the
+// panel's own, it sees only what that one lets through.
+class InputOutside : public QObject {
+public:
+    InputOutside(QWidget* window, QWidget* panel) : m_window(window), m_panel(panel) {
+        qApp->installEventFilter(this);
+    }
+    ~InputOutside() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::KeyPress && type != QEvent::Wheel) {
+            return false;
+        }
+        auto* widget = qobject_cast<QWidget*>(target);
+        if (widget && (widget == m_window || m_window->isAncestorOf(widget)) && widget != m_panel &&
+            !m_panel->isAncestorOf(widget)) {
+            ++count;
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    QWidget* m_panel;
+};
+
+// While the conflict panel waits for an answer, the rest of the main window
+// waits with it, as a dialog's owner would: a click on "全选" or "读入",
+// a wheel turn over the list and a key, each arriving through the window
+// system, reach nothing outside the panel and change nothing. Once "跳过"
+// answers it, the window takes input again.
+TEST_F(FileOpsRealX, ConflictPanelHoldsTheRestOfTheWindowUntilAnswered) {
+    ShowAndWaitForFirstPaint();
+    MakeFile("src/a.txt", "new");
+    MakeFile("src/b.txt", "b");
+    MakeFile("dst/a.txt", "old");
+    AddRow("src", "a.txt");
+    AddRow("src", "b.txt");
+    window->FileList.SelectedRows.Items() = {0};
+    rg_ui::seams::ScriptFileDialogAnswers({{mainwindow_test::PathText(files / "dst")}});
+    QWidget* mainWindow = modal_checks::WindowOf(*window);
+    QWidget* panel = ControlAccess::Widget(window->ConflictPanel);
+    QWindow* handle = mainWindow->windowHandle();
+    mainWindow->activateWindow();
+    WaitWithMessagesUntil([&] { return QApplication::activeWindow() == mainWindow; }, 5000);
+    const auto click = [&](CWinControl& control) {
+        const QPoint at = modal_checks::CentreInWindow(control);
+        QTest::mouseMove(handle, at);
+        QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, at);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> send;
+    };
+    const Case cases[] = {
+        {"click on 全选", [&] { click(window->SelectAllButton); }},
+        {"click on 读入", [&] { click(window->PathReadButton); }},
+        {"wheel over the list",
+         [&] {
+             // Over the first row: the panel covers the list's middle.
+             const QPoint at = modal_checks::CentreInWindow(window->FileList) -
+                               QPoint(0, window->FileList.GetHeight() / 2 - ScaleByDpi(60));
+             QWheelEvent wheel(at, mainWindow->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                               Qt::NoModifier, Qt::NoScrollPhase, false);
+             QApplication::sendEvent(mainWindow->childAt(at) ? mainWindow->childAt(at) : mainWindow, &wheel);
+         }},
+        {"key A", [&] { QTest::keyClick(handle, Qt::Key_A); }},
+        {"key Return", [&] { QTest::keyClick(handle, Qt::Key_Return); }},
+    };
+    std::vector<int> reached;
+    std::vector<std::int32_t> selectedWhileOpen;
+    CWString readCaptionWhileOpen;
+    int shownPolls = 0;
+    InputOutside outside(mainWindow, panel);
+    Poller answer([&] {
+        if (!window->ConflictPanel.IsVisible() || ++shownPolls < 10) {
+            return false;
+        }
+        for (const Case& c : cases) {
+            const int before = outside.count;
+            c.send();
+            QCoreApplication::processEvents();
+            reached.push_back(outside.count - before);
+        }
+        selectedWhileOpen = window->FileList.SelectedRows.Items();
+        readCaptionWhileOpen = window->PathReadButton.GetCaption();
+        Capture("fileops_conflict_panel_holds_window.png");
+        Click(window->SkipButton);
+        return true;
+    });
+    Click(window->MoveToButton);
+    ASSERT_TRUE(answer.Done);
+    ASSERT_EQ(reached.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(reached[i], 0) << cases[i].what << " reached the window under the conflict panel";
+    }
+    EXPECT_EQ(selectedWhileOpen, std::vector<std::int32_t>{0}) << "全选 acted under the panel";
+    EXPECT_EQ(readCaptionWhileOpen, CWString(u"读入")) << "a read started under the panel";
+    EXPECT_EQ(mainwindow_test::ReadBytes(files / "dst/a.txt"), "old");
+    EXPECT_FALSE(window->ConflictPanel.IsVisible());
+
+    // Answered: a click on "全选" and a key reach the window again.
+    const int before = outside.count;
+    click(window->SelectAllButton);
+    QTest::keyClick(handle, Qt::Key_A);
+    QCoreApplication::processEvents();
+    EXPECT_GE(outside.count - before, 2);
+    EXPECT_EQ(window->FileList.SelectedRows.Items(), (std::vector<std::int32_t>{0, 1}));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "base/ui/ScintillaMessages.h"
 #include "base/ui/Shell.h"
 #include "base/ui/UiSeams.h"
+#include "controls/MainWindowAccess.h"
 #include "controls/TextMeasure.h"
 #include "controls/UiUtilities.h"
 #include "controls/rg_QiaolunAnNiu1.h"
@@ -291,6 +292,14 @@ TEST_F(NotepadWindow, ClosingWithUnsavedChanges) {
         {"no", IDNO, true, "a"},
         {"cancel", IDCANCEL, false, "a"},
     };
+    // A main window exists, as in the program.
+    CWinForm mainForm;
+    ASSERT_TRUE(mainForm.CreateForm());
+    rg_FormMainWindowAccess mainAccess(mainForm);
+    MainWindowPointer = &mainAccess;
+    struct Reset {
+        ~Reset() { MainWindowPointer = nullptr; }
+    } reset;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         if (!window->HasWindow()) {
@@ -310,6 +319,9 @@ TEST_F(NotepadWindow, ClosingWithUnsavedChanges) {
         EXPECT_TRUE(
             boxes[0].Text.StartsWith(u"即将关闭的文档【" + GetFileName(PathText(file)) + u"】已修改，是否保存？"));
         EXPECT_EQ(boxes[0].Type & 0xF, MB_YESNOCANCEL);
+        // The notepad asks: after "取消" the activation goes back to it, not
+        // to the main window, and it is still there with its text.
+        EXPECT_EQ(boxes[0].Owner, window.get());
         EXPECT_EQ(closed, row.closed);
         EXPECT_EQ(window->HasWindow(), !row.closed);
         EXPECT_EQ(ReadBytes(file), row.onDisk);

@@ -3,8 +3,10 @@
 // honours size hints. A start at Qt's scale 2 on 1920 x 1080 opens inside the
 // work area with its title bar on screen; the main window resized far below
 // its least size stops there, shows nothing of the other mode, and grows back;
-// a message box is answered by a click on its Chinese button. Each step
-// writes a screenshot of the whole screen.
+// a message box is answered by a click on its Chinese button; the folder
+// browser of "开始读入" stays above the main window that a click tries to
+// raise, and Esc cancels it. Each step writes a screenshot of the whole
+// screen.
 #include "base/FileNameCodec.h"
 #include "base/KnownFolders.h"
 #include "base/MessagePump.h"
@@ -14,6 +16,7 @@
 #include "controls/UiUtilities.h"
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "core/ProgramTexts.h"
+#include "lists/rg_QiaolunLiuLanWenJianGaLei.h"
 #include "mainwindow/rg_ZhuChuangKouLei.h"
 #include "tests/road/RoadProbe.h"
 
@@ -318,6 +321,93 @@ TEST_F(RoadScreens, Step3_ABoxAnsweredByItsChineseButton) {
         << "the click on the button did not answer the box";
     EXPECT_TRUE(s->program->IsRunning());
     EXPECT_EQ(CloseProgram(s->main), 0);
+}
+
+// The folder browser of "开始读入" belongs to the main window: it names it in
+// WM_TRANSIENT_FOR, a click on the main window leaves the browser on top of
+// the stacking and acts on nothing there, and Esc cancels the browser, after
+// which the big button is idle again.
+TEST_F(RoadScreens, Step4_TheFolderBrowserStaysAboveItsOwnerAndEscCancelsIt) {
+    const Managed main = StartProgram("modal");
+    ASSERT_NE(main.id, 0u) << "no main window; see " << (Artifacts() / "screens_program.log");
+    const qint64 pid = s->program->Pid();
+    auto closed = std::make_unique<rg_ZhuChuangKouLei>();
+    ASSERT_TRUE(closed->CreateForm());
+    auto open = std::make_unique<rg_ZhuChuangKouLei>();
+    open->FilterPanelShown = 1;
+    ASSERT_TRUE(open->CreateForm());
+    const auto at = [&](const CWinControl& control, int dx = 0) {
+        const Rect r = road::InWindow(control);
+        return std::pair{main.client.x + r.CentreX() + dx, main.client.y + r.CentreY()};
+    };
+    // The filter mode, from its banner link.
+    const auto [linkX, linkY] = at(closed->Banner.ToolLinks[4]);
+    road::Click(linkX, linkY);
+    road::MoveTo(0, 0);
+    const Rect start = road::InWindow(open->StartReadButton);
+    // The part of the big button left of where the browser opens.
+    const Rect startFace{main.client.x + start.x, main.client.y + start.y, std::min(start.w, 300), start.h};
+    ASSERT_TRUE(WaitWithMessagesUntil(
+        [&] {
+            return road::ColourAt(road::Grab(startFace), 3, start.h / 2) == open->StartReadButton.NormalFill;
+        },
+        kWaitMs))
+        << "the filter panel did not open";
+    WaitWithMessagesUntil([] { return false; }, 500);
+    const QImage idle = road::Grab(startFace);
+
+    const auto [startX, startY] = at(open->StartReadButton, -start.w / 2 + 40);
+    road::Click(startX, startY);
+    const Managed browser = WaitForManaged(pid, "选择文件夹", false, kWaitMs);
+    ASSERT_NE(browser.id, 0u) << "no folder browser";
+    Window owner = 0;
+    EXPECT_TRUE(XGetTransientForHint(X(), browser.id, &owner));
+    EXPECT_EQ(owner, main.id) << "the browser is not transient for the main window";
+    // The pointer away, so no hover colours the button.
+    road::MoveTo(0, 0);
+    WaitWithMessagesUntil([] { return false; }, 1000);
+    road::SaveArtifact(Screen(), "screens_05_browser_open.png");
+    const QImage choosing = road::Grab(startFace);
+    EXPECT_NE(choosing, idle) << "the big button does not tell that a folder is being chosen";
+
+    // A click on the main window: on the big button, where a stop would be.
+    road::Click(startX, startY);
+    road::MoveTo(0, 0);
+    WaitWithMessagesUntil([] { return false; }, 1000);
+    const auto stacking = CardinalsOf(DefaultRootWindow(X()), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+    const auto position = [&](unsigned long id) { return std::find(stacking.begin(), stacking.end(), id) - stacking.begin(); };
+    ASSERT_LT(position(main.id), static_cast<long>(stacking.size()));
+    ASSERT_LT(position(browser.id), static_cast<long>(stacking.size()));
+    EXPECT_GT(position(browser.id), position(main.id)) << "the click put the main window above its browser";
+    const QImage afterClick = Screen();
+    road::SaveArtifact(afterClick, "screens_06_browser_after_click_on_owner.png");
+    EXPECT_EQ(road::Grab(startFace), choosing) << "the big button acted on a click under its browser";
+    EXPECT_NE(FindManaged(pid, "选择文件夹", false).id, 0u) << "the browser went away";
+
+    // Esc with the focus in the browser's tree: "取消".
+    rg_QiaolunLiuLanWenJianGaLei probe;
+    ASSERT_TRUE(probe.CreateForm());
+    const Managed shown = FindManaged(pid, "选择文件夹", false);
+    const Rect tree = road::InWindow(probe.DirectoryTree);
+    road::Click(shown.client.x + tree.x + 40, shown.client.y + tree.y + tree.h - 20);
+    road::Key("Escape");
+    EXPECT_TRUE(road::WaitForWindowGone(pid, browser.id, kWaitMs)) << "Esc left the browser open";
+    road::MoveTo(0, 0);
+    EXPECT_TRUE(WaitWithMessagesUntil([&] { return road::Grab(startFace) == idle; }, kWaitMs))
+        << "the big button is not idle again";
+    // Where the browser was, the main window is drawn again: its list's white.
+    const Rect list = road::InWindow(open->FileList);
+    const int listX = main.client.x + list.x + 40, listY = main.client.y + list.y + list.h / 2;
+    QImage after;
+    EXPECT_TRUE(WaitWithMessagesUntil(
+        [&] {
+            after = Screen();
+            return road::ColourAt(after, listX, listY) == 0xFFFFFFu;
+        },
+        kWaitMs))
+        << "the browser's place is not drawn again; see screens_07_after_escape.png";
+    road::SaveArtifact(after, "screens_07_after_escape.png");
+    EXPECT_EQ(CloseProgram(main), 0);
 }
 
 } // namespace

@@ -8,10 +8,13 @@
 #include <optional>
 #include <vector>
 
+class CWinControl;
+
 namespace rg_ui::detail {
 
+// `owner`: the window the box would belong to, kept with the record.
 std::optional<int> ScriptedMessageBox(const CWString& text, const CWString& caption, unsigned type, int fallback,
-                                      bool forceAnswer);
+                                      bool forceAnswer, const CWinControl* owner = nullptr);
 // `folder`: where the dialog would open, kept with the record.
 std::optional<std::vector<CWString>> ScriptedFileDialog(bool save, const CWString& title, const CWString& filter,
                                                         bool forceAnswer, const CWString& folder = CWString());

@@ -1,0 +1,185 @@
+#include "base/ui/ModalInput.h"
+
+#include "base/ui/Application.h"
+#include "base/ui/CWinForm.h"
+#include "base/ui/WinDefs.h"
+#include "base/ui/detail/ModalOwner.h"
+#include "base/ui/detail/NativeWidget.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QPointer>
+#include <QWidget>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace rg_ui {
+namespace detail {
+
+namespace {
+
+// A drop-down list, menu or tooltip stands for the window it belongs to.
+QWidget* OwningWindow(QWidget* widget) {
+    while (widget) {
+        widget = widget->window();
+        const Qt::WindowType type = widget->windowType();
+        if (type != Qt::Popup && type != Qt::ToolTip) {
+            return widget;
+        }
+        widget = widget->parentWidget();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QWidget* ModalOwnerWindow(const CWinControl* owner) {
+    if (QWidget* own = OwningWindow(NativeWidgetOf(owner))) {
+        return own;
+    }
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        return nullptr;
+    }
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+        return modal;
+    }
+    if (QWidget* active = OwningWindow(QApplication::activeWindow()); active && active->isVisible()) {
+        return active;
+    }
+    if (CApplication* app = CApplication::Instance()) {
+        if (QWidget* main = NativeWidgetOf(app->GetMainWindow()); main && main->isVisible()) {
+            return main;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace detail
+
+namespace {
+
+// How many owners lie between a modal window and `owner` (0: not over it).
+int DepthOver(const QWidget* window, const QWidget* owner) {
+    int depth = 0;
+    for (const QWidget* w = window; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
+        if (w == owner) {
+            return depth;
+        }
+        ++depth;
+    }
+    return 0;
+}
+
+} // namespace
+
+void CloseModalWindowsOver(const CWinControl& owner) {
+    QWidget* ownerWindow = detail::NativeWidgetOf(&owner);
+    if (!ownerWindow || !qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        return;
+    }
+    ownerWindow = ownerWindow->window();
+    std::vector<std::pair<int, QPointer<QWidget>>> open;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w != ownerWindow && w->isVisible() && w->windowModality() != Qt::NonModal) {
+            if (const int depth = DepthOver(w, ownerWindow); depth > 0) {
+                open.emplace_back(depth, w);
+            }
+        }
+    }
+    // The newest (the one over the others) first.
+    std::stable_sort(open.begin(), open.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [depth, window] : open) {
+        (void)depth;
+        if (CWinControl* form = detail::ControlAccess::ControlOfWidget(window)) {
+            form->PostMessage(WM_CLOSE);
+        } else if (auto* dialog = qobject_cast<QDialog*>(window.data())) {
+            QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+        } else {
+            QMetaObject::invokeMethod(window.data(), &QWidget::close, Qt::QueuedConnection);
+        }
+    }
+}
+
+// Holds the input of `window`, except what lies in `panel` (may be nullptr).
+class ModalPanelScope::Gate : public QObject {
+public:
+    explicit Gate(QWidget* panel) : Gate(panel ? panel->window() : nullptr, panel) {}
+    Gate(QWidget* window, QWidget* panel) : m_panel(panel), m_window(window), m_exceptPanel(panel != nullptr) {
+        if (m_window && qApp) {
+            qApp->installEventFilter(this);
+            // Keys would otherwise go on reaching the control that had the focus.
+            if (QWidget* focus = QApplication::focusWidget();
+                m_panel && focus && focus->window() == m_window && !m_panel->isAncestorOf(focus)) {
+                m_panel->setFocus(Qt::OtherFocusReason);
+            }
+        }
+    }
+    ~Gate() override {
+        if (qApp) {
+            qApp->removeEventFilter(this);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            break;
+        default:
+            return false;
+        }
+        auto* widget = qobject_cast<QWidget*>(target);
+        if (!widget || !m_window || widget->window() != m_window || (m_exceptPanel && !m_panel)) {
+            return false;
+        }
+        if (m_panel && (widget == m_panel || m_panel->isAncestorOf(widget))) {
+            return false;
+        }
+        event->ignore();
+        return true;
+    }
+
+private:
+    QPointer<QWidget> m_panel;
+    QPointer<QWidget> m_window;
+    bool m_exceptPanel;
+};
+
+ModalPanelScope::ModalPanelScope(const CWinControl& panel)
+    : m_gate(std::make_unique<Gate>(detail::NativeWidgetOf(&panel))) {}
+
+ModalPanelScope::~ModalPanelScope() = default;
+
+namespace {
+
+QWidget* OwnerOfPopup(const CWinControl& popup) {
+    QWidget* own = detail::NativeWidgetOf(&popup);
+    own = own ? own->window() : nullptr;
+    return own && own->parentWidget() ? own->parentWidget()->window() : nullptr;
+}
+
+} // namespace
+
+ModalPopupScope::ModalPopupScope(const CWinControl& popup)
+    : m_gate(std::make_unique<ModalPanelScope::Gate>(OwnerOfPopup(popup), nullptr)) {}
+
+ModalPopupScope::~ModalPopupScope() = default;
+
+} // namespace rg_ui
