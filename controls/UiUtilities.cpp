@@ -1,6 +1,7 @@
 #include "controls/UiUtilities.h"
 
 #include "base/NumberText.h"
+#include "base/ShownName.h"
 #include "base/ui/CWinForm.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/InputState.h"
@@ -71,7 +72,8 @@ void SetTitleHint(const CWString& hint, const CWString& waitSeconds) {
         title += waitSeconds;
         title += u" 秒后，";
     }
-    title += hint;
+    // The hint often names a file: its bidirectional controls are spelt out.
+    title += WithVisibleBidiControls(hint);
     main->SetCaption(title);
 }
 

@@ -6,6 +6,7 @@
 #include "lists/rg_QiaolunChaoLieKuang1.h"
 
 #include "base/MessagePump.h"
+#include "base/ShownName.h"
 #include "base/Thread.h"
 #include "base/ui/InputState.h"
 #include "base/ui/WinDefs.h"
@@ -433,6 +434,9 @@ void rg_QiaolunChaoLieKuang1::PaintRowsNow(int row, int column, int updateScroll
                 text += PreviewSeparator;
             }
             text.Append(cellText);
+            // Drawn with its bidirectional controls spelt out, so a name cannot
+            // pass for another; the cell keeps them.
+            text = WithVisibleBidiControls(text);
             const std::int32_t cellColour = GridRowRecord::CellTextColour(record, c, format);
             std::int32_t colour = cellColour == -1 ? static_cast<std::int32_t>(TextColour) : cellColour;
             if (isSelected && SelectedTextColour != -1) {

@@ -4,6 +4,7 @@
 #include "lists/rg_QiaolunShuXingKuang.h"
 
 #include "base/MessagePump.h"
+#include "base/ShownName.h"
 #include "base/ui/InputState.h"
 #include "base/ui/WinDefs.h"
 #include "controls/OwnerDrawnFrame.h"
@@ -38,7 +39,8 @@ int ReadPosition(rg_QiaolunGunDongTiao1& bar) {
     return bar.Position;
 }
 
-// Line breaks removed (not replaced), long texts cut.
+// Line breaks removed (not replaced), bidirectional controls spelt out (a
+// name must not pass for another), long texts cut.
 CWString ShownText(const CWString& stored) {
     CWString text;
     text.Reserve(std::min(stored.GetLength(), kMaxShownText + 2));
@@ -47,6 +49,7 @@ CWString ShownText(const CWString& stored) {
             text += c;
         }
     }
+    text = WithVisibleBidiControls(text);
     if (text.GetLength() > kMaxShownText) {
         text = text.Mid(0, kMaxShownText);
         text += u"..";

@@ -5,6 +5,7 @@
 
 #include "base/Clock.h"
 #include "base/MessagePump.h"
+#include "base/ShownName.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/ModalInput.h"
 #include "base/ui/Shell.h"
@@ -276,9 +277,11 @@ bool rg_ZhuChuangKouLei::AskConflict(const CWString& source, const CWString& tar
                tail;
     };
     const CWString targetPath = fileops_detail::JoinPath(target, newName);
-    TargetLabel.SetText(line(TargetLabel, u"【目的文件名】", newName, targetPath, false));
+    // Shown with their bidirectional controls spelt out; the tags keep the real paths.
+    TargetLabel.SetText(line(TargetLabel, u"【目的文件名】", WithVisibleBidiControls(newName), targetPath, false));
     TargetLabel.TagText = targetPath;
-    SourceLabel.SetText(line(SourceLabel, u"【来源文件夹】", GetParentPath(source), source, true));
+    SourceLabel.SetText(
+        line(SourceLabel, u"【来源文件夹】", WithVisibleBidiControls(GetParentPath(source)), source, true));
     SourceLabel.TagText = source;
     ConflictPanel.BringToTop(); // made early, so later siblings would cover it
     ConflictPanel.Show();

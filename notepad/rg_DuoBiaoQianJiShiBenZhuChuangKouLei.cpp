@@ -2,6 +2,7 @@
 
 #include "base/FileSystem.h"
 #include "base/MessagePump.h"
+#include "base/ShownName.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/DisplayScale.h"
 #include "base/ui/WinDefs.h"
@@ -364,7 +365,8 @@ rg_QiaolunHuoHuaBianJiKuang1* rg_DuoBiaoQianJiShiBenZhuChuangKouLei::CurrentEdit
 
 void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::CaptionHead(int index, const CWString& caption, int keepLayout, int icon,
                                                         double scale) {
-    Tabs.SetTab(index, caption, keepLayout, icon, scale);
+    // A name's bidirectional controls spelt out, so it cannot pass for another.
+    Tabs.SetTab(index, WithVisibleBidiControls(caption), keepLayout, icon, scale);
 }
 
 int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::OpenFiles(const std::vector<CWString>& paths) {
@@ -710,7 +712,7 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::UpdateStatusBar(rg_JiShiBenWenDang& 
     if (!t.IsEmpty()) {
         t.Append(u", ");
     }
-    t.Append(document.Path);
+    t.Append(WithVisibleBidiControls(document.Path));
     if (const auto undecoded = m_undecoded.find(&document); undecoded != m_undecoded.end()) {
         // Said first: the path after it may not fit.
         t = Number(undecoded->second.Count) + CWString::Const(u" 处字节无法按 ") +

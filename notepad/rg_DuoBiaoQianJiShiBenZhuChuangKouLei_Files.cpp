@@ -224,7 +224,7 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
     // Saved, whatever made it modified (typing or an encoding choice).
     document.State = kDocumentUnmodified;
     if (i >= 0) {
-        Tabs.SetTab(i, GetFileName(document.Path), keepLayout, TabIcon(document.Path), 0.9);
+        CaptionHead(i, GetFileName(document.Path), keepLayout, TabIcon(document.Path), 0.9);
     }
     document.Editor.SetSavePoint();
     if (MainWindowPointer) {

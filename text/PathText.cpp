@@ -1,5 +1,7 @@
 #include "text/PathText.h"
 
+#include "base/ShownName.h"
+
 namespace {
 
 constexpr char16_t kSeparator = u'/';
@@ -78,5 +80,5 @@ CWString VisibleName(const CWString& name) {
             shown.SetAt(i, u'\u2421');
         }
     }
-    return shown;
+    return WithVisibleBidiControls(shown);
 }

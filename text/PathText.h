@@ -21,5 +21,6 @@ CWString AddTrailingBackslash(const CWString& path);
 CWString RemoveTrailingBackslash(const CWString& path);
 // The name as it can be shown: every control character (U+0000-U+001F,
 // U+007F) as its visible picture (U+2400-U+241F, U+2421), so a name that
-// holds one neither hides it nor breaks the line it is shown in.
+// holds one neither hides it nor breaks the line it is shown in; its
+// bidirectional controls spelt out too (base/ShownName.h).
 CWString VisibleName(const CWString& name);

@@ -1,6 +1,8 @@
 #include "base/ui/Dialogs.h"
 
+#include "base/ShownName.h"
 #include "base/ui/NativeFont.h"
+#include "base/ui/detail/FileDialogBuild.h"
 #include "base/ui/detail/MessageBoxBuild.h"
 #include "base/ui/detail/ModalOwner.h"
 #include "base/ui/detail/NativeWidget.h"
@@ -8,6 +10,8 @@
 #include "base/ui/detail/QtFont.h"
 #include "base/ui/detail/Seams.h"
 
+#include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -18,7 +22,10 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextDocument>
+
+#include <algorithm>
 
 using rg_ui::detail::FromQString;
 using rg_ui::detail::ToQString;
@@ -130,10 +137,10 @@ namespace detail {
 
 std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* parent, const CWString& text, const CWString& caption,
                                              unsigned type) {
-    auto box = std::make_unique<QMessageBox>(QtIconOf(type), ToQString(caption.View()), QString(), QMessageBox::NoButton,
-                                             parent);
+    auto box = std::make_unique<QMessageBox>(QtIconOf(type), ToQString(WithVisibleBidiControls(caption).View()),
+                                             QString(), QMessageBox::NoButton, parent);
     box->setTextFormat(Qt::PlainText);
-    box->setText(ToQString(text.View()));
+    box->setText(ToQString(WithVisibleBidiControls(text).View()));
     const int fallback = DefaultMessageBoxAnswer(type);
     const ButtonSet set = ButtonsOf(type);
     QAbstractButton* cancel = nullptr;
@@ -158,7 +165,10 @@ std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* parent, const CWString& te
 
 } // namespace detail
 
-int ShowMessageBox(const CWinControl* owner, const CWString& text, const CWString& caption, unsigned type) {
+int ShowMessageBox(const CWinControl* owner, const CWString& givenText, const CWString& givenCaption, unsigned type) {
+    // What the user is asked, as it is drawn: a scripted answer records it so.
+    const CWString text = WithVisibleBidiControls(givenText);
+    const CWString caption = WithVisibleBidiControls(givenCaption);
     const int fallback = DefaultMessageBoxAnswer(type);
     if (auto scripted = detail::ScriptedMessageBox(text, caption, type, fallback, detail::IsScreenless(), owner)) {
         return *scripted;
@@ -212,22 +222,111 @@ QString StartPath(const FileDialogOptions& options) {
 
 } // namespace
 
+namespace detail {
+
+namespace {
+
+// Takes the file actions away again when the dialog is shown: its widgets may
+// be made only then (after a native dialog failed to start).
+class FileActionsGuard : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(watched)) {
+                TakeAwayFileActions(*dialog);
+            }
+        }
+        return false;
+    }
+};
+
+bool IsDeleteKey(const QKeySequence& key) {
+    return key == QKeySequence(Qt::Key_Delete) || QKeySequence::keyBindings(QKeySequence::Delete).contains(key);
+}
+
+} // namespace
+
+void TakeAwayFileActions(QFileDialog& dialog) {
+    for (const char* name : {"qt_rename_action", "qt_delete_action"}) {
+        if (QAction* action = dialog.findChild<QAction*>(QLatin1String(name))) {
+            QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+            action->setEnabled(false);
+            action->setVisible(false); // the context menu enables, never shows
+        }
+    }
+    for (QShortcut* shortcut : dialog.findChildren<QShortcut*>()) {
+        const QList<QKeySequence> keys = shortcut->keys();
+        if (std::any_of(keys.begin(), keys.end(), IsDeleteKey)) {
+            QObject::disconnect(shortcut, &QShortcut::activated, nullptr, nullptr);
+            shortcut->setEnabled(false);
+        }
+    }
+    // No renaming in place either (F2, a second click); a folder the user
+    // makes with "New Folder" is still named in place.
+    for (QAbstractItemView* view : dialog.findChildren<QAbstractItemView*>()) {
+        if (view->objectName() == QLatin1String("listView") || view->objectName() == QLatin1String("treeView")) {
+            view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        }
+    }
+}
+
+std::unique_ptr<QFileDialog> BuildFileDialog(QWidget* parent, const FileDialogOptions& options, FileDialogKind kind) {
+    const QString filters = ToQString(FileDialogFilterToQt(options.Filter).View());
+    auto dialog = std::make_unique<QFileDialog>(parent, ToQString(options.Title.View()), StartPath(options), filters);
+    // The overwrite question is the program's own (plain text, names as they
+    // are); Qt's reads the name as rich text.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+    switch (kind) {
+    case FileDialogKind::Open:
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setFileMode(options.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        break;
+    case FileDialogKind::Save:
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        break;
+    case FileDialogKind::Folder:
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly, true);
+        break;
+    }
+    const QString selected = SelectedFilter(filters, options.FilterIndex);
+    if (!selected.isEmpty()) {
+        dialog->selectNameFilter(selected);
+    }
+    TakeAwayFileActions(*dialog);
+    dialog->installEventFilter(new FileActionsGuard(dialog.get()));
+    return dialog;
+}
+
+CWString OverwriteQuestion(const CWString& path) {
+    return FromQString(QFileInfo(ToQString(path.View())).fileName()) + u" 已存在。\r\n要替换它吗？";
+}
+
+} // namespace detail
+
+namespace {
+
+// Runs the dialog: the chosen paths, or nothing when it was cancelled.
+QStringList RunFileDialog(QFileDialog& dialog) {
+    if (dialog.exec() != QDialog::Accepted) {
+        return {};
+    }
+    return dialog.selectedFiles();
+}
+
+} // namespace
+
 std::vector<CWString> ShowOpenFileDialog(const CWinControl* owner, const FileDialogOptions& options) {
     if (auto scripted = detail::ScriptedFileDialog(false, options.Title, options.Filter, detail::IsScreenless())) {
         return *scripted;
     }
-    const QString filters = ToQString(FileDialogFilterToQt(options.Filter).View());
-    QString selected = SelectedFilter(filters, options.FilterIndex);
+    const std::unique_ptr<QFileDialog> dialog =
+        detail::BuildFileDialog(OwnerWindow(owner), options, detail::FileDialogKind::Open);
     std::vector<CWString> chosen;
-    if (options.MultiSelect) {
-        const QStringList files = QFileDialog::getOpenFileNames(OwnerWindow(owner), ToQString(options.Title.View()),
-                                                                StartPath(options), filters, &selected);
-        for (const QString& file : files) {
-            chosen.push_back(FromQString(file));
-        }
-    } else {
-        const QString file = QFileDialog::getOpenFileName(OwnerWindow(owner), ToQString(options.Title.View()),
-                                                          StartPath(options), filters, &selected);
+    for (const QString& file : RunFileDialog(*dialog)) {
         if (!file.isEmpty()) {
             chosen.push_back(FromQString(file));
         }
@@ -239,21 +338,31 @@ CWString ShowSaveFileDialog(const CWinControl* owner, const FileDialogOptions& o
     if (auto scripted = detail::ScriptedFileDialog(true, options.Title, options.Filter, detail::IsScreenless())) {
         return scripted->empty() ? CWString() : scripted->front();
     }
-    const QString filters = ToQString(FileDialogFilterToQt(options.Filter).View());
-    QString selected = SelectedFilter(filters, options.FilterIndex);
-    QFileDialog::Options flags;
-    if (!options.OverwritePrompt) {
-        flags |= QFileDialog::DontConfirmOverwrite;
+    FileDialogOptions shown = options;
+    for (;;) {
+        const std::unique_ptr<QFileDialog> dialog =
+            detail::BuildFileDialog(OwnerWindow(owner), shown, detail::FileDialogKind::Save);
+        const QStringList files = RunFileDialog(*dialog);
+        if (files.isEmpty() || files.first().isEmpty()) {
+            return {};
+        }
+        QString file = files.first();
+        if (!options.DefaultExtension.IsEmpty() && QFileInfo(file).suffix().isEmpty()) {
+            file += QLatin1Char('.') + ToQString(options.DefaultExtension.View());
+        }
+        const QFileInfo info(file);
+        const CWString path = FromQString(file);
+        if (!options.OverwritePrompt || !info.exists() || info.isDir() ||
+            ShowMessageBox(owner, detail::OverwriteQuestion(path), CWString::Const(u"确认另存为"),
+                           MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES) {
+            return path;
+        }
+        // "否": back to the dialog, where the user was.
+        shown.InitialFolder = FromQString(info.absolutePath());
+        shown.FileName = FromQString(info.fileName());
+        const QStringList filters = dialog->nameFilters();
+        shown.FilterIndex = static_cast<int>(filters.indexOf(dialog->selectedNameFilter())) + 1;
     }
-    QString file = QFileDialog::getSaveFileName(OwnerWindow(owner), ToQString(options.Title.View()), StartPath(options),
-                                                filters, &selected, flags);
-    if (file.isEmpty()) {
-        return {};
-    }
-    if (!options.DefaultExtension.IsEmpty() && QFileInfo(file).suffix().isEmpty()) {
-        file += QLatin1Char('.') + ToQString(options.DefaultExtension.View());
-    }
-    return FromQString(file);
 }
 
 namespace {
@@ -271,8 +380,13 @@ CWString ShowFolderDialog(const CWinControl* owner, const CWString& title, const
     if (g_folderBrowser) {
         return g_folderBrowser(owner, title, initialFolder);
     }
-    return FromQString(QFileDialog::getExistingDirectory(OwnerWindow(owner), ToQString(title.View()),
-                                                         ToQString(initialFolder.View())));
+    FileDialogOptions options;
+    options.Title = title;
+    options.InitialFolder = initialFolder;
+    const std::unique_ptr<QFileDialog> dialog =
+        detail::BuildFileDialog(OwnerWindow(owner), options, detail::FileDialogKind::Folder);
+    const QStringList chosen = RunFileDialog(*dialog);
+    return chosen.isEmpty() ? CWString() : FromQString(chosen.first());
 }
 
 namespace {

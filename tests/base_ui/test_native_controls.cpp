@@ -129,6 +129,31 @@ TEST(MessageBox, ShowsNamesAsPlainText) {
     EXPECT_EQ(box->textFormat(), Qt::PlainText);
 }
 
+// A name whose bidirectional controls reorder it ("发票_\u202Efdp.exe" draws
+// as "发票_exe.pdf") is shown with its controls spelt out, in the box and in
+// what a scripted answer records as shown.
+TEST(MessageBox, SpellsOutBidiControlsOfNames) {
+    const CWString text = u"确定要删除到回收站吗？/home/u/发票_\u202Efdp.exe";
+    const CWString caption = u"信息:\u2067";
+    const QString shownText = QStringLiteral("确定要删除到回收站吗？/home/u/发票_〈U+202E〉fdp.exe");
+    const auto box = rg_ui::detail::BuildMessageBox(nullptr, text, caption, MB_OKCANCEL);
+    const QLabel* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), shownText);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("信息:〈U+2067〉"));
+    const std::filesystem::path dir = RG_ARTIFACT_DIR;
+    std::filesystem::create_directories(dir);
+    box->grab().save(QString::fromStdString((dir / "message_box_bidi_name.png").string()));
+
+    rg_ui::seams::ScriptMessageBoxAnswers({IDCANCEL});
+    EXPECT_EQ(rg_ui::ShowMessageBox(nullptr, text, caption, MB_OKCANCEL), IDCANCEL);
+    const auto shown = rg_ui::seams::TakeRecordedMessageBoxes();
+    rg_ui::seams::StopScriptingMessageBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Text, CWString(u"确定要删除到回收站吗？/home/u/发票_〈U+202E〉fdp.exe"));
+    EXPECT_EQ(shown[0].Caption, CWString(u"信息:〈U+2067〉"));
+}
+
 TEST(MessageBoxSeam, DefaultAnswersFollowTheDefaultButton) {
     struct Row {
         unsigned type;

@@ -675,6 +675,26 @@ TEST_F(DirectoryTree, KeysActOnlyOnTheNodeDrawnAsSelected) {
     EXPECT_TRUE(world.Exists("data/F"));
 }
 
+// "发票_\u202Efdp.exe" draws as "发票_exe.pdf": the delete question spells the
+// control out, while the node and what is copied keep the real name.
+TEST_F(DirectoryTree, DeleteQuestionSpellsOutBidiControlsOfTheName) {
+    world.Folder("data/\u53d1\u7968_\u202efdp.exe");
+    Create();
+    const CWString name(u"发票_\u202Efdp.exe");
+    const int node = tree.FindPath(world.Path("data") + u"/" + name);
+    ASSERT_GE(node, 0);
+    EXPECT_EQ(Box().GetNodeText(node), name);
+    rg_ui::seams::ScriptMessageBoxAnswers({IDCANCEL});
+    rg_ui::seams::TakeRecordedMessageBoxes();
+    tree.OnTreeKeyDown(46, 0);
+    const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, u"确定要删除到回收站吗？" + world.FolderPath("data") + u"发票_〈U+202E〉fdp.exe/");
+    EXPECT_TRUE(world.Exists("data/\u53d1\u7968_\u202efdp.exe"));
+    tree.OnTreeKeyDown(67, 0x2000 | 0x8000);
+    EXPECT_EQ(rg_ui::GetClipboardText(), name);
+}
+
 TEST_F(DirectoryTree, ClickToReadIsKeptInTheSettingsAndReadRaisesTheEvent) {
     Create();
     EXPECT_EQ(tree.IsClickToReadOn(), 1) << "on when the key is missing";

@@ -546,6 +546,44 @@ TEST_F(GridView, BulkAddPaintsOnlyOnTimedProgressAndWhenSwitchedBack) {
     EXPECT_GT(grid.VerticalBar.Maximum, maximumBefore) << "switching back updates the scroll bars once";
 }
 
+// "发票_\u202Efdp.exe" draws as "发票_exe.pdf" unless its control is spelt
+// out: the row must look like the text "发票_〈U+202E〉fdp.exe", not like the
+// name it pretends to be. The cell keeps the real name.
+TEST_F(GridView, BidiControlsInNamesAreDrawnSpeltOut) {
+    Build(0);
+    const CWString real(u"发票_\u202Efdp.exe");
+    // Row 0 is the current row, which a focused list marks: the cases follow it.
+    for (const CWString& name :
+         {CWString(u"a.txt"), real, CWString(u"发票_exe.pdf"), CWString(u"发票_〈U+202E〉fdp.exe")}) {
+        grid.AddRow(name, -1, 0, u"1 KB", u"2024-01-02 03:04:05", u"12", u"/home/user/\u2067下载");
+    }
+    grid.PaintRows(-1, -1, 0, 0, 0, 0);
+    PumpMessages();
+    // The pixels of a row's name and folder cells.
+    const auto cells = [&](int i) {
+        std::vector<COLORREF> pixels;
+        for (int column : {0, 4}) {
+            const int left = column == 0 ? 1 : grid.DrawnRightEdges[std::size_t(column) - 1] + 1;
+            for (int y = i * Pitch() + 1; y < (i + 1) * Pitch(); ++y) {
+                for (int x = left; x < grid.DrawnRightEdges[std::size_t(column)]; ++x) {
+                    pixels.push_back(RowsPixel(x, y));
+                }
+            }
+        }
+        return pixels;
+    };
+    EXPECT_NE(cells(1), cells(2)) << "drawn as the name it pretends to be";
+    EXPECT_EQ(cells(1), cells(3)) << "drawn as its control spelt out";
+    EXPECT_EQ(grid.GetCellText(1, 0), real);
+    EXPECT_EQ(grid.GetCellText(1, 4), CWString(u"/home/user/\u2067下载"));
+
+    const std::filesystem::path dir = RG_ARTIFACT_DIR;
+    std::filesystem::create_directories(dir);
+    const std::vector<std::uint8_t> png = rg_ui::GrabWindowImage(host).ToPng();
+    std::ofstream(dir / "grid_bidi_names.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+}
+
 TEST_F(GridView, ScreenshotOfTheMainFileList) {
     grid.CheckBoxes = 1;
     grid.HeaderCheckBox = 1;

@@ -6,6 +6,7 @@
 #include "base/InputState.h"
 #include "base/KnownFolders.h"
 #include "base/MessagePump.h"
+#include "base/ShownName.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/Shell.h"
 #include "base/ui/UiSeams.h"
@@ -481,6 +482,36 @@ TEST_F(FileOpsWindow, CopyNamesAndPathsGoToTheClipboard) {
     Press(window.CopyPathsButton);
     EXPECT_EQ(rg_ui::GetClipboardText(), Path("d/README") + u"\r\n" + Path("d/a.txt"));
     EXPECT_TRUE(Hint().Contains(u"共 2 个文件，复制路径成功了 2 个。"));
+}
+
+// "发票_\u202Efdp.exe" draws as "发票_exe.pdf". Where the window shows the
+// name (title hint, conflict panel) the control is spelt out; the cell, the
+// label's file and the clipboard keep the real name.
+TEST_F(FileOpsWindow, BidiNamesAreShownSpeltOutAndCopiedAsTheyAre) {
+    const std::string name = "\u53d1\u7968_\u202efdp.exe";
+    const CWString real(u"发票_\u202Efdp.exe");
+    const CWString shown(u"发票_〈U+202E〉fdp.exe");
+    MakeFile("src/" + name, "new");
+    MakeFile("dst/" + name, "old");
+    AddRow("src", name);
+    Select({0});
+    rg_ui::seams::ScriptFileDialogAnswers({{Path("dst")}});
+    AnswerPrompts(window.SkipButton, false);
+    Press(window.CopyToButton);
+    EXPECT_EQ(m_prompts, 1);
+    // The label may cut the name in the middle to fit; what it shows is spelt out.
+    EXPECT_TRUE(window.TargetLabel.GetText().View().starts_with(u"【目的文件名】发票_〈"))
+        << window.TargetLabel.GetText().ToUtf8();
+    EXPECT_FALSE(HasBidiControls(window.TargetLabel.GetText().View()));
+    EXPECT_EQ(window.TargetLabel.TagText, Path("dst/" + name));
+    EXPECT_EQ(window.FileList.GetCellText(0, 0), real);
+
+    Press(window.CopyPathsButton);
+    EXPECT_EQ(rg_ui::GetClipboardText(), Path("src/" + name));
+    Press(window.CopyNamesButton);
+    EXPECT_EQ(rg_ui::GetClipboardText(), CWString(u"发票_\u202Efdp"));
+    SetTitleHint(u"删除文件 (1:1) " + real, CWString());
+    EXPECT_TRUE(Hint().EndsWith(u" - 删除文件 (1:1) " + shown)) << Hint().ToUtf8();
 }
 
 TEST_F(FileOpsWindow, ExportWritesTheSelectedPathsAndShowsTheFile) {

@@ -1,0 +1,28 @@
+#pragma once
+// Private: the Qt file dialog behind the Show*FileDialog functions, built
+// apart from running it so tests can look at what a user would meet.
+
+#include "base/CWString.h"
+#include "base/ui/Dialogs.h"
+
+#include <memory>
+
+class QFileDialog;
+class QWidget;
+
+namespace rg_ui::detail {
+
+enum class FileDialogKind { Open, Save, Folder };
+
+// Qt's own file dialog offers Rename and Delete on the names it lists, and its
+// delete question reads the name as rich text (an <img> naming a FIFO freezes
+// the window, markup fakes the question). A dialog that picks a file needs
+// neither: both are taken away, with their Delete key and in-place editing.
+void TakeAwayFileActions(QFileDialog& dialog);
+// Qt's overwrite question is switched off here (rich text again); the
+// caller asks OverwriteQuestion through the plain-text message box.
+std::unique_ptr<QFileDialog> BuildFileDialog(QWidget* parent, const FileDialogOptions& options, FileDialogKind kind);
+// "<name> 已存在。\r\n要替换它吗？"
+CWString OverwriteQuestion(const CWString& path);
+
+} // namespace rg_ui::detail

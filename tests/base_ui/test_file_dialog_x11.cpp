@@ -1,0 +1,346 @@
+// Qt's own file dialog as a user meets it on a real X server
+// (run-on-xvfb.sh), over names that are markup. Qt's boxes read a name as
+// rich text: a big green "ok.txt" fakes the question, an <img> naming a FIFO
+// freezes the window. The overwrite question is the program's own plain-text
+// box, and the dialog offers no Rename or Delete of its own.
+#include "base/CWString.h"
+#include "base/ui/Dialogs.h"
+#include "tests/support/Fifo.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+QString Q(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
+
+CWString W(const std::string& utf8) {
+    return CWString::FromUtf8(utf8);
+}
+
+// A box that came up while the dialog ran.
+struct SeenBox {
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;
+    bool fromFileDialog = false; // Qt's own: a child of the file dialog
+};
+
+SeenBox Record(QMessageBox& box) {
+    const QLabel* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    return {box.text(), label ? label->textFormat() : box.textFormat(),
+            qobject_cast<QFileDialog*>(box.parentWidget()) != nullptr};
+}
+
+QAbstractButton* AcceptButton(QFileDialog& dialog) {
+    auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    if (!buttons) {
+        return nullptr;
+    }
+    for (QAbstractButton* button : buttons->buttons()) {
+        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+void Click(QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+}
+
+// Runs `act` once the poll's tick has returned: a timer does not tick again
+// while its own tick runs, so an act that opens a nested loop (a box, a
+// menu) from inside the tick would leave nobody to answer it.
+template <typename Act> void Later(bool& busy, Act act) {
+    busy = true;
+    QTimer::singleShot(0, [&busy, act] {
+        act();
+        busy = false;
+    });
+}
+
+// Lets a read that opened the FIFO go when nothing else did, and takes the
+// FIFO away so no later read waits on it: a fault then fails the test
+// instead of freezing it.
+class FifoRescue {
+public:
+    explicit FifoRescue(std::string fifo) : m_fifo(std::move(fifo)), m_thread([this] { Run(); }) {}
+    bool Rescued() const { return m_rescued; }
+    ~FifoRescue() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(m_mutex);
+        while (!m_done) {
+            if (!m_wake.wait_for(lock, std::chrono::seconds(5), [this] { return m_done; })) {
+                const int writer = open(m_fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (writer >= 0) {
+                    close(writer);
+                    unlink(m_fifo.c_str());
+                    m_rescued = true;
+                }
+            }
+        }
+    }
+    std::string m_fifo;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    std::atomic<bool> m_rescued{false};
+    std::thread m_thread;
+};
+
+class FileDialogOnScreen : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(std::string(getenv("QT_QPA_PLATFORM") ? getenv("QT_QPA_PLATFORM") : ""), "xcb")
+            << "run through tests/support/run-on-xvfb.sh";
+        char pattern[] = "/tmp/rg_file_dialog_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+    fs::path folder;
+};
+
+TEST_F(FileDialogOnScreen, OverwriteQuestionIsThePlainTextBox) {
+    const std::string fifo = (folder / "fifo").string();
+    ASSERT_TRUE(test_support::MakeFifo(fifo));
+    std::string fifoInHtml = fifo;
+    for (std::size_t at = fifoInHtml.find('/'); at != std::string::npos; at = fifoInHtml.find('/', at)) {
+        fifoInHtml.replace(at, 1, "&#47;");
+    }
+    const std::string names[] = {"<b style=font-size:30px;color:green>ok.txt", "<img src=" + fifoInHtml + ">.txt"};
+    FifoRescue rescue(fifo);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        std::ofstream(folder / name) << "old";
+        std::vector<SeenBox> boxes;
+        std::vector<QString> typedAtOpen;
+        int dialogsSeen = 0;
+        bool busy = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->isVisible()) {
+                boxes.push_back(Record(*box));
+                if (boxes.size() == 1 && name == names[0]) {
+                    const fs::path dir = RG_ARTIFACT_DIR;
+                    fs::create_directories(dir);
+                    box->grab().save(QString::fromStdString((dir / "file_dialog_overwrite_box.png").string()));
+                }
+                // "否" the first time (back to the dialog), "是" the second.
+                QAbstractButton* answer = box->button(boxes.size() == 1 ? QMessageBox::No : QMessageBox::Yes);
+                answer ? Click(answer) : box->reject();
+                return;
+            }
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (busy || !dialog || !dialog->isVisible() || dialog->property("rg_seen").toBool()) {
+                return;
+            }
+            dialog->setProperty("rg_seen", true);
+            ++dialogsSeen;
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QAbstractButton* accept = AcceptButton(*dialog);
+            if (!edit || !accept || dialogsSeen > 2) {
+                dialog->reject();
+                return;
+            }
+            typedAtOpen.push_back(edit->text());
+            edit->setText(Q(name));
+            QPointer<QFileDialog> open = dialog;
+            Later(busy, [open, accept] {
+                Click(accept);
+                // Still open: Qt asked and was answered "否"; the next look goes on.
+                if (open && open->isVisible()) {
+                    open->setProperty("rg_seen", false);
+                }
+            });
+        });
+        poll.start(20);
+        rg_ui::FileDialogOptions options;
+        options.Title = CWString(u"另存为");
+        options.Filter = CWString(u"全部文件|*.*");
+        options.InitialFolder = W(folder.string());
+        const CWString chosen = rg_ui::ShowSaveFileDialog(nullptr, options);
+        poll.stop();
+
+        EXPECT_EQ(chosen, W((folder / name).string()));
+        const QString question = Q(name) + QStringLiteral(" 已存在。\r\n要替换它吗？");
+        ASSERT_EQ(boxes.size(), 2u) << "asked once, answered 否, asked again";
+        for (const SeenBox& box : boxes) {
+            EXPECT_FALSE(box.fromFileDialog) << "Qt's own question: " << box.text.toStdString();
+            EXPECT_EQ(box.format, Qt::PlainText);
+            EXPECT_EQ(box.text.toStdString(), question.toStdString());
+        }
+        ASSERT_EQ(typedAtOpen.size(), 2u);
+        EXPECT_EQ(typedAtOpen[1].toStdString(), name) << "after 否 the dialog opens where the user was";
+        std::ifstream in(folder / name);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old") << "the dialog itself writes nothing";
+    }
+    EXPECT_FALSE(rescue.Rescued()) << "a box waited on the FIFO its name points at";
+}
+
+TEST_F(FileDialogOnScreen, NamesCannotBeDeletedOrRenamedInTheDialog) {
+    const std::string name = "<b style=font-size:30px;color:green>ok.txt";
+    std::ofstream(folder / name) << "keep";
+    std::vector<SeenBox> boxes;
+    std::vector<QString> menuEntries; // object names of the shown entries
+    bool menuSeen = false;
+    bool edited = false;
+    int stage = 0;
+    bool busy = false;
+    QTimer poll;
+    // An in-place editor is a line edit the item delegate puts on the view.
+    const auto editing = [](QAbstractItemView* view) {
+        for (const QLineEdit* editor : view->viewport()->findChildren<QLineEdit*>()) {
+            if (!editor->isHidden()) {
+                return true;
+            }
+        }
+        return false;
+    };
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* action : menu->actions()) {
+                if (action->isVisible() && !action->isSeparator()) {
+                    menuEntries.push_back(action->objectName());
+                }
+            }
+            menuSeen = true;
+            menu->close();
+            return;
+        }
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->isVisible()) {
+            boxes.push_back(Record(*box));
+            box->button(QMessageBox::No) ? Click(box->button(QMessageBox::No)) : box->reject();
+            return;
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (busy || !dialog || !dialog->isVisible()) {
+            return;
+        }
+        auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        if (!view) {
+            dialog->reject();
+            return;
+        }
+        QModelIndex item;
+        for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+            const QModelIndex index = view->model()->index(row, 0, view->rootIndex());
+            if (index.data().toString() == Q(name)) {
+                item = index;
+            }
+        }
+        if (!item.isValid()) {
+            return; // the folder is still being read
+        }
+        QPointer<QFileDialog> open = dialog;
+        if (stage == 0) {
+            // The Delete key on the chosen name.
+            stage = 1;
+            Later(busy, [view, item] {
+                view->setCurrentIndex(item);
+                view->setFocus();
+                QTest::keyClick(view, Qt::Key_Delete);
+            });
+        } else if (stage == 1) {
+            // The context menu of the name.
+            stage = 2;
+            Later(busy, [view, item] {
+                const QPoint at = view->visualRect(item).center();
+                QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+                QApplication::sendEvent(view->viewport(), &event);
+            });
+        } else if (stage == 2 && menuSeen) {
+            // F2, then the dialog's own entries triggered however they are reached.
+            stage = 3;
+            Later(busy, [&edited, editing, open, view, item] {
+                view->setCurrentIndex(item);
+                QTest::keyClick(view, Qt::Key_F2);
+                edited = edited || editing(view);
+                for (const char* entry : {"qt_rename_action", "qt_delete_action"}) {
+                    if (QAction* action = open->findChild<QAction*>(QLatin1String(entry))) {
+                        action->trigger();
+                        edited = edited || editing(view);
+                    }
+                }
+                if (editing(view)) {
+                    QTest::keyClick(view->focusWidget() ? view->focusWidget() : view, Qt::Key_Escape);
+                }
+                if (open) {
+                    open->reject();
+                }
+            });
+        }
+    });
+    poll.start(20);
+    rg_ui::FileDialogOptions options;
+    options.Title = CWString(u"打开文件，可选多个：");
+    options.Filter = CWString(u"全部文件(*.*)|*.*");
+    options.InitialFolder = W(folder.string());
+    options.MultiSelect = true;
+    const std::vector<CWString> chosen = rg_ui::ShowOpenFileDialog(nullptr, options);
+    poll.stop();
+
+    EXPECT_TRUE(chosen.empty());
+    EXPECT_EQ(stage, 3) << "the dialog listed the name and was walked through";
+    for (const SeenBox& box : boxes) {
+        ADD_FAILURE() << "a box came up: " << box.text.toStdString();
+    }
+    EXPECT_TRUE(menuSeen);
+    const auto shows = [&](const char* entry) {
+        return std::find(menuEntries.begin(), menuEntries.end(), QLatin1String(entry)) != menuEntries.end();
+    };
+    EXPECT_TRUE(shows("qt_show_hidden_action")) << "the menu itself is still there";
+    EXPECT_FALSE(shows("qt_rename_action"));
+    EXPECT_FALSE(shows("qt_delete_action"));
+    EXPECT_FALSE(edited) << "no renaming in place";
+    EXPECT_TRUE(fs::exists(folder / name));
+}
+
+} // namespace
