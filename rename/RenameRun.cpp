@@ -302,6 +302,14 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
         }
         Record.RowIndex = k;
         const bool named = panel.ApplyRule(Record) != kRowCannotBeNamed;
+        // A rule that works long on one row processes messages meanwhile.
+        if (alive.expired()) {
+            return;
+        }
+        if (RunState != 1) {
+            reached = k;
+            break; // stopped while the rule worked: this row stays as it is
+        }
         if (ReplaceExtension == 1) {
             Record.Extension = ExtensionOption;
         }

@@ -1,6 +1,7 @@
 #include "rename/RuleLogic_Content.h"
 
 #include "base/BoxedValues.h"
+#include "base/MessagePump.h"
 #include "base/NumberText.h"
 #include "base/TextSplit.h"
 #include "core/TextFiles.h"
@@ -10,6 +11,7 @@
 #include "text/HtmlText.h"
 #include "text/LineHelpers.h"
 #include "text/TextServices.h"
+#include "web/HtmlTagRecords.h"
 #include "web/rg_QiaolunWangYeJieXiLei.h"
 
 #include <algorithm>
@@ -191,6 +193,44 @@ ContentTagElements::ContentTagElements(const CWString& text, const CWString& pat
 
 ContentTagElements::~ContentTagElements() = default;
 
+namespace {
+
+// An element's units [first, second) in its parser's text, as GetElementText cuts them.
+std::pair<std::int32_t, std::int32_t> ElementBounds(const rg_QiaolunWangYeJieXiLei& parser, std::int32_t index) {
+    const auto* record = parser.Elements.GetAs<rg_QiaolunWeiZhiLei>(index);
+    if (!record) {
+        return {0, 0};
+    }
+    const auto size = static_cast<std::int32_t>(parser.Text.TextView().size());
+    const std::int32_t start = std::max(record->Start, 0) / 2;
+    const std::int32_t end = std::min(std::max(record->End, 0) / 2, size);
+    return {start, std::max(start, end)};
+}
+
+bool IsReferenceUnit(char16_t c) {
+    return c == u'#' || (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// Just past a reference at `at` ("&" ... ";") that decodes to blanks or to
+// nothing; `at` when there is none. Such a reference is whole or gone after
+// the tags are removed, and decodes the same wherever it stands.
+size_t BlankReferenceEnd(std::u16string_view text, size_t at) {
+    constexpr size_t kLongest = 12;
+    size_t k = at + 1;
+    while (k < text.size() && k - at <= kLongest && IsReferenceUnit(text[k])) {
+        ++k;
+    }
+    if (k == at + 1 || k >= text.size() || text[k] != u';') {
+        return at;
+    }
+    CWString reference(text.substr(at, k + 1 - at));
+    DecodeCharEscapes(reference, CharEscapesHtml);
+    const std::u16string_view decoded = reference.View();
+    return std::all_of(decoded.begin(), decoded.end(), IsTextBlank) ? k + 1 : at;
+}
+
+} // namespace
+
 CWString ContentTagElements::At(std::int32_t index) const {
     CWString joined;
     for (const auto& parser : m_paths) {
@@ -204,6 +244,107 @@ CWString ContentTagElements::At(std::int32_t index) const {
         }
     }
     return joined;
+}
+
+bool ContentTagElements::Has(std::int32_t index) const {
+    return index >= 0 && std::any_of(m_paths.begin(), m_paths.end(), [index](const auto& parser) {
+               const auto [start, end] = ElementBounds(*parser, index);
+               return start < end;
+           });
+}
+
+// Removing tags takes at least every "<" with what follows it up to the next
+// ">" (a "<" inside a removed piece lies in one that reaches that far too),
+// and an element's text begins with "<" and ends with ">", so none of its
+// "<" goes unclosed. Whether a unit lies in such a span does not depend on
+// where the element begins: it does when a "<" came after the last ">"
+// before it, and the element's own first "<" counts for its first units. A
+// unit outside every span that is no blank (IsTextBlank), and no part of a
+// reference to blanks, is one that may outlast cleaning.
+void ContentTagElements::CountKeptUnits() {
+    m_counted = true;
+    if (m_paths.empty()) {
+        return;
+    }
+    std::vector<std::int32_t> bounds;
+    for (const auto& parser : m_paths) {
+        for (std::int32_t i = 0; i < parser->Elements.GetCount(); ++i) {
+            const auto [start, end] = ElementBounds(*parser, i);
+            bounds.push_back(start);
+            bounds.push_back(end);
+        }
+    }
+    std::sort(bounds.begin(), bounds.end());
+    bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+    m_kept.reserve(bounds.size());
+
+    // Every path's parser holds the same page.
+    const std::u16string_view text = m_paths.front()->Text.TextView();
+    std::int32_t kept = 0;
+    bool open = false;
+    size_t next = 0; // the next bound to record
+    size_t j = 0;
+    const auto record = [&] {
+        while (next < bounds.size() && static_cast<size_t>(bounds[next]) <= j) {
+            m_kept.emplace_back(bounds[next++], kept);
+        }
+    };
+    while (j < text.size()) {
+        record();
+        const char16_t c = text[j];
+        if (c == u'<') {
+            open = true;
+        }
+        if (open) {
+            open = c != u'>';
+            ++j;
+            continue;
+        }
+        if (c == u'&') {
+            const size_t end = BlankReferenceEnd(text, j);
+            if (end != j) {
+                // A bound inside the reference cannot occur: elements begin
+                // with "<" and end after ">".
+                j = end;
+                continue;
+            }
+        }
+        if (!IsTextBlank(c)) {
+            ++kept;
+        }
+        ++j;
+    }
+    record();
+}
+
+std::int32_t ContentTagElements::KeptBefore(std::int32_t position) const {
+    const auto it = std::lower_bound(m_kept.begin(), m_kept.end(), std::make_pair(position, INT32_MIN));
+    return it != m_kept.end() && it->first == position ? it->second : -1;
+}
+
+bool ContentTagElements::CleansToNothing(std::int32_t index) {
+    if (!Has(index)) {
+        return false;
+    }
+    if (!m_counted) {
+        CountKeptUnits();
+    }
+    for (const auto& parser : m_paths) {
+        const auto [start, end] = ElementBounds(*parser, index);
+        if (start >= end) {
+            continue;
+        }
+        const std::u16string_view text = parser->Text.TextView();
+        if (text[static_cast<size_t>(start)] != u'<' || text[static_cast<size_t>(end - 1)] != u'>') {
+            return false;
+        }
+        const std::int32_t before = KeptBefore(start);
+        const std::int32_t upTo = KeptBefore(end);
+        if (before < 0 || upTo < 0 || upTo != before) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void RemoveRefusedNameUnits(CWString& stem) {
@@ -221,7 +362,7 @@ void RemoveRefusedNameUnits(CWString& stem) {
 }
 
 CWString ExtractContent(const CWString& fileText, const ContentRuleSettings& settings, const ContentRowOptions& options,
-                        const CWString& oldStem, CContentMatcher& matcher) {
+                        const CWString& oldStem, CContentMatcher& matcher, const ContentStopCheck& stopped) {
     const std::int32_t mode = options.Mode;
     CWString stem;
     if (!IsContentMode(mode)) {
@@ -237,6 +378,17 @@ CWString ExtractContent(const CWString& fileText, const ContentRuleSettings& set
         RemoveRefusedNameUnits(stem);
         return stem;
     }
+
+    // A retry over many pieces lets the window work on, and a stop act.
+    constexpr std::int32_t kStepsBetweenPumps = 256;
+    std::int32_t steps = 0;
+    const auto stopAfterPumping = [&](bool now) {
+        if (!now && ++steps % kStepsBetweenPumps != 0) {
+            return false;
+        }
+        PumpMessages();
+        return stopped && stopped();
+    };
 
     rg_ZhengShuLei searchPosition(0);
     std::int32_t elementIndex = 0;
@@ -254,6 +406,17 @@ CWString ExtractContent(const CWString& fileText, const ContentRuleSettings& set
             // re-parsed the whole file for every element whose text was empty.
             if (!tagElements) {
                 tagElements.emplace(fileText, settings.TagPaths, options.ContainsMatch ? 1 : 0, options.MatchAll);
+                if (stopAfterPumping(true)) {
+                    return {};
+                }
+            }
+            // Nested elements each hold most of the page: those that surely
+            // clean to nothing are passed without cutting out their text.
+            while (tagElements->CleansToNothing(elementIndex)) {
+                ++elementIndex;
+                if (stopAfterPumping(false)) {
+                    return {};
+                }
             }
             stem = tagElements->At(elementIndex);
             if (stem.IsEmpty()) {
@@ -276,6 +439,9 @@ CWString ExtractContent(const CWString& fileText, const ContentRuleSettings& set
         if (!retries || !stem.IsEmpty() || giveUp) {
             return stem;
         }
+        if (stopAfterPumping(mode == ContentByTag)) {
+            return {};
+        }
     }
 }
 
@@ -294,12 +460,13 @@ void CapContentLength(CWString& stem, const CWString& folderPath) {
 }
 
 std::int32_t ApplyContentRule(const ContentRuleSettings& settings, const ContentRowOptions& options,
-                              CContentMatcher& matcher, rg_WenJianGaiMingChuanCanLei& record) {
+                              CContentMatcher& matcher, rg_WenJianGaiMingChuanCanLei& record,
+                              const ContentStopCheck& stopped) {
     CWString path = record.FolderPath;
     path += record.OriginalName;
     CWString encoding;
     const CWString fileText = ReadTextFile(path, encoding, nullptr, CWString());
-    CWString stem = ExtractContent(fileText, settings, options, record.NameStem, matcher);
+    CWString stem = ExtractContent(fileText, settings, options, record.NameStem, matcher, stopped);
     CapContentLength(stem, record.FolderPath);
     record.NameStem = std::move(stem);
     return 0;

@@ -11,6 +11,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -61,9 +62,23 @@ public:
     ContentTagElements& operator=(const ContentTagElements&) = delete;
 
     CWString At(std::int32_t index) const;
+    // At(index) is not empty: some path has an element there.
+    bool Has(std::int32_t index) const;
+    // At(index) surely cleans to nothing: besides its tags it holds only
+    // blanks and references to blanks. Answered from counts made once over
+    // the page, so trying nested elements one by one stays linear. False
+    // means "clean it and see".
+    bool CleansToNothing(std::int32_t index);
 
 private:
+    void CountKeptUnits();
+    std::int32_t KeptBefore(std::int32_t position) const;
+
     std::vector<std::unique_ptr<rg_QiaolunWangYeJieXiLei>> m_paths;
+    // Element bounds (units) with the count of units before them that can
+    // outlast cleaning; made on first use.
+    std::vector<std::pair<std::int32_t, std::int32_t>> m_kept;
+    bool m_counted = false;
 };
 
 // Working fields: what PrepareRule read for the mode current at that time.
@@ -131,12 +146,17 @@ private:
     RegexStatus m_status = RegexStatus::NoMatch;
 };
 
+// Asked between steps of a long extraction, after pending messages ran:
+// true ends it with an empty stem.
+using ContentStopCheck = std::function<bool()>;
+
 // The new stem from a file's text (steps after reading): extraction by the
 // mode, cleaning into one line, the retry of modes 0 and 1. `oldStem` is what
 // mode 4 keeps when its position lies outside the text and what no valid
-// mode cleans. The length cap is not applied here.
+// mode cleans. The length cap is not applied here. The retries process
+// pending messages as they go.
 CWString ExtractContent(const CWString& fileText, const ContentRuleSettings& settings, const ContentRowOptions& options,
-                        const CWString& oldStem, CContentMatcher& matcher);
+                        const CWString& oldStem, CContentMatcher& matcher, const ContentStopCheck& stopped = {});
 
 // Cuts the stem to the room left by the folder path; a pair of surrogates is
 // never split.
@@ -148,4 +168,5 @@ void RemoveRefusedNameUnits(CWString& stem);
 // Reads FolderPath + OriginalName (encoding detected) and writes NameStem:
 // empty when the file cannot be read or nothing is found. Returns 0.
 std::int32_t ApplyContentRule(const ContentRuleSettings& settings, const ContentRowOptions& options,
-                              CContentMatcher& matcher, rg_WenJianGaiMingChuanCanLei& record);
+                              CContentMatcher& matcher, rg_WenJianGaiMingChuanCanLei& record,
+                              const ContentStopCheck& stopped = {});

@@ -9,6 +9,7 @@
 // expected.txt (each row's name after a rename: the rule's stem, "." and the
 // extension, or the old name when the rule gives no stem).
 #include "base/CWString.h"
+#include "base/MessagePump.h"
 #include "base/ui/CWinForm.h"
 #include "base/ui/DisplayScale.h"
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
@@ -20,6 +21,9 @@
 #include "tests/support/PrintTo.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Unprivileged.h"
+#include "text/HtmlText.h"
+#include "text/LineHelpers.h"
+#include "text/TextServices.h"
 #include "web/rg_QiaolunWangYeJieXiLei.h"
 
 #include <gtest/gtest.h>
@@ -295,6 +299,138 @@ TEST(ContentTagElements, EachIndexEqualsTheParsersExtractionByIndex) {
                                                     << " / " << index;
         }
     }
+}
+
+// <b> nested `depth` deep around nothing, then one <b> with text: every
+// nested element holds tags only, most of the page each.
+CWString NestedPage(int depth) {
+    std::u16string page;
+    for (int i = 0; i < depth; ++i) {
+        page += u"<b>";
+    }
+    for (int i = 0; i < depth; ++i) {
+        page += u"</b>";
+    }
+    page += u"<b>标题</b>";
+    return CWString(page);
+}
+
+// What the rule's cleaning makes of an element's text, from the text services.
+CWString Cleaned(CWString text) {
+    RemoveHtmlTags(text, {}, {}, {}, {});
+    DecodeCharEscapes(text, CharEscapesHtml);
+    FilterTextLines(text, TrimEverywhere, {}, {}, {}, {});
+    std::u16string joined;
+    for (const char16_t unit : text.View()) {
+        if (unit != u'\r' && unit != u'\n') {
+            joined.push_back(unit);
+        }
+    }
+    return CWString(joined);
+}
+
+ContentRowOptions TagOptions() {
+    ContentRowOptions options;
+    options.Mode = ContentByTag;
+    options.Preprocessing = ContentStripTags;
+    return options;
+}
+
+// Deep nesting: the elements the rule tries one by one are still, index by
+// index, those of the parser's one pass, and the stem is the one element
+// with text, the nested ones passed without cleaning each (the rule asks to
+// go on between them).
+TEST(ContentTagElements, NestedPageEqualsTheParsersPassByIndex) {
+    constexpr int kDepth = 10000;
+    const CWString page = NestedPage(kDepth);
+    ContentTagElements elements(page, u"b", 0, false);
+    rg_QiaolunWangYeJieXiLei parser;
+    parser.CollectElements(page, u"b", 0, false);
+    ASSERT_EQ(parser.Elements.GetCount(), kDepth + 1);
+    for (const int index : {0, 1, 2, kDepth / 2, kDepth - 2, kDepth - 1, kDepth, kDepth + 1}) {
+        EXPECT_EQ(elements.At(index), parser.GetElementText(index)) << index;
+    }
+    for (const int index : {0, kDepth - 1}) {
+        CWString byIndex = page;
+        rg_QiaolunWangYeJieXiLei single;
+        single.ExtractByTagPaths(byIndex, u"b", 0, false, 0, false, false, index, {}, 0, {});
+        EXPECT_EQ(elements.At(index), byIndex) << index;
+    }
+    EXPECT_TRUE(elements.CleansToNothing(0));
+    EXPECT_TRUE(elements.CleansToNothing(kDepth - 1));
+    EXPECT_FALSE(elements.CleansToNothing(kDepth)) << "the element with text is cleaned and seen";
+    EXPECT_FALSE(elements.CleansToNothing(kDepth + 1)) << "past the last element";
+
+    ContentRuleSettings settings;
+    settings.TagPaths = u"b";
+    CContentMatcher matcher;
+    int asked = 0;
+    const CWString stem = ExtractContent(page, settings, TagOptions(), u"old", matcher, [&asked] {
+        ++asked;
+        return false;
+    });
+    EXPECT_EQ(stem, CWString(u"标题"));
+    EXPECT_GE(asked, kDepth / 256) << "the rule processes messages between the nested elements";
+}
+
+// A stop asked for while the nested elements are tried ends the extraction
+// with no stem; messages are processed before each question.
+TEST(ContentTagElements, AStopDuringTheNestedElementsEndsTheExtraction) {
+    const CWString page = NestedPage(10000);
+    ContentRuleSettings settings;
+    settings.TagPaths = u"b";
+    CContentMatcher matcher;
+    int pumps = 0;
+    SetMessagePumpForTests([&pumps] { ++pumps; });
+    int asked = 0;
+    int pumpsWhenStopped = -1;
+    const CWString stem = ExtractContent(page, settings, TagOptions(), u"old", matcher, [&] {
+        if (++asked == 3) {
+            pumpsWhenStopped = pumps;
+            return true;
+        }
+        return false;
+    });
+    const int pumpsAtEnd = pumps;
+    SetMessagePumpForTests({});
+    EXPECT_TRUE(stem.IsEmpty()) << stem.ToUtf8();
+    EXPECT_EQ(asked, 3) << "nothing is asked once stopped";
+    EXPECT_EQ(pumpsAtEnd, pumpsWhenStopped) << "the extraction ends at the stop";
+}
+
+// Whenever the counts say an element cleans to nothing, cleaning its text
+// gives nothing indeed: tags holding "<" or ">", references that stand for
+// blanks or for more, unclosed "<", several paths.
+TEST(ContentTagElements, CleansToNothingOnlyWhenCleaningLeavesNothing) {
+    struct Row {
+        const char16_t* html;
+        const char16_t* paths;
+    };
+    const Row rows[] = {
+        {u"<b><b> &nbsp; </b>&#32;&#x3000;\r\n\t</b><b>x</b>", u"b"},
+        {u"<b><i>&#0;</i></b><b>&#65;</b><b>&amp;</b><b>&#32</b><b>&nbsp</b>", u"b"},
+        {u"<b title=\"<i>\"> </b><b title='a>b'></b><b>a < b</b><b><</b><b>></b>", u"b"},
+        {u"<b>&<i>#32;</i></b><b>&am<i></i>p;</b><b>&#12288;&#xA0;</b><b>\u3000\u00A0</b>", u"b"},
+        {u"<p><b></b></p><p> <i>x</i></p><b> </b><p></p>", u"p|b|i"},
+        {u"<b><b><b>unclosed", u"b"},
+        {u"<div><div></div>", u"div"},
+        {u"<b>\r\n<br/>\r\n</b><b><br/>t</b><img src=x/>", u"b|img"},
+    };
+    for (const Row& row : rows) {
+        ContentTagElements elements(row.html, row.paths, 0, false);
+        for (std::int32_t index = 0; index < 12; ++index) {
+            const CWString text = elements.At(index);
+            EXPECT_EQ(elements.Has(index), !text.IsEmpty()) << CWString(row.html).ToUtf8() << " / " << index;
+            if (elements.CleansToNothing(index)) {
+                EXPECT_TRUE(Cleaned(text).IsEmpty()) << CWString(row.html).ToUtf8() << " / " << index;
+            }
+        }
+    }
+    // And it does answer for the plain cases: tags, blanks, blank references.
+    ContentTagElements plain(u"<b><i> </i>&nbsp;&#32;\r\n</b><b><br/></b>", u"b", 0, false);
+    EXPECT_TRUE(plain.CleansToNothing(0));
+    EXPECT_TRUE(plain.CleansToNothing(1));
+    EXPECT_FALSE(plain.CleansToNothing(2)) << "no such element";
 }
 
 TEST(ContentPrepare, ReadsOnlyTheCurrentModesFields) {
