@@ -278,6 +278,8 @@ CWString FileFailureReason(const FileResult& result) {
         return CWString(u"符号链接层数过多");
     case EIO:
         return CWString(u"读写设备出错");
+    case EFBIG:
+        return CWString(u"文件太大");
     default:
         break;
     }

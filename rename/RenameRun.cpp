@@ -328,7 +328,8 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
             continue;
         }
         if (!named) {
-            noteFailure(Record.OriginalName, CWString(), CWString(u"无法取得新文件名"));
+            const CWString& why = panel.RowProblem();
+            noteFailure(Record.OriginalName, CWString(), why.IsEmpty() ? CWString(u"无法取得新文件名") : why);
             continue;
         }
         if (newName.IsEmpty() || newName == Record.OriginalName) {

@@ -4,6 +4,7 @@
 #include "base/MessagePump.h"
 #include "base/NumberText.h"
 #include "base/TextSplit.h"
+#include "core/FileHelpers.h"
 #include "core/TextFiles.h"
 #include "rename/RegexReplace.h"
 #include "rename/RuleTexts.h"
@@ -15,6 +16,8 @@
 #include "web/rg_QiaolunWangYeJieXiLei.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -459,15 +462,108 @@ void CapContentLength(CWString& stem, const CWString& folderPath) {
     stem.Truncate(keep);
 }
 
+namespace {
+
+// Whether the stem taken from `start`, the beginning of a longer text, is
+// the one the whole text gives. Marks are found, and pieces cleaned, where
+// they lie; a line is whole once a line break follows it; a piece at a
+// position from the start, without pre-processing, lies where it lies.
+bool StartDecides(const CWString& start, const CWString& stem, const ContentRuleSettings& settings,
+                  const ContentRowOptions& options) {
+    switch (options.Mode) {
+    case ContentByMarks:
+        return !stem.IsEmpty() && !settings.HeadMark.IsEmpty() && !settings.TailMark.IsEmpty();
+    case ContentByLine: {
+        if (options.SkipEmptyLines) {
+            return !stem.IsEmpty();
+        }
+        // `start` ends with its last line break: the lines it holds are whole.
+        CWString text = start;
+        NormaliseLineBreaks(text, CWString(u"\r\n"));
+        std::int64_t lines = 0;
+        for (int at = 0; (at = text.Find(u"\r\n", at)) >= 0; at += 2) {
+            ++lines;
+        }
+        return settings.LineNumber <= lines;
+    }
+    case ContentByPosition: {
+        const std::int64_t position = settings.ContentPosition;
+        const std::int64_t count = settings.ContentCount;
+        const bool toRight = options.Direction == ContentDirectionRight || options.Direction == ContentDirectionAuto;
+        return position >= 0 && (toRight ? position + count <= start.GetLength() : position < start.GetLength());
+    }
+    default:
+        return false;
+    }
+}
+
+// The settings take from the text's start only, so a stretch may decide.
+bool ReadsFromStart(const ContentRuleSettings& settings, const ContentRowOptions& options) {
+    switch (options.Mode) {
+    case ContentByMarks:
+        return !settings.HeadMark.IsEmpty() && !settings.TailMark.IsEmpty();
+    case ContentByLine:
+        return settings.LineNumber > 0;
+    case ContentByPosition:
+        return options.From == ContentFromStart && !StripsTags(options.Preprocessing) && settings.ContentCount > 0;
+    default:
+        return false;
+    }
+}
+
+// The part of a stretch whose lines are whole: up to its last line break.
+void KeepWholeLines(CWString& text) {
+    const int cut = std::max(text.ReverseFind(u'\n'), text.ReverseFind(u'\r'));
+    // A CR at the very end may be the first half of CR LF.
+    const int keep = cut >= 0 && text[cut] == u'\r' && cut == text.GetLength() - 1 ? cut : cut + 1;
+    text.Truncate(std::max(0, keep));
+}
+
+} // namespace
+
 std::int32_t ApplyContentRule(const ContentRuleSettings& settings, const ContentRowOptions& options,
                               CContentMatcher& matcher, rg_WenJianGaiMingChuanCanLei& record,
-                              const ContentStopCheck& stopped) {
+                              const ContentStopCheck& stopped, CWString* problem) {
     CWString path = record.FolderPath;
     path += record.OriginalName;
     CWString encoding;
-    const CWString fileText = ReadTextFile(path, encoding, nullptr, CWString());
-    CWString stem = ExtractContent(fileText, settings, options, record.NameStem, matcher, stopped);
-    CapContentLength(stem, record.FolderPath);
-    record.NameStem = std::move(stem);
+    TextFileStatus status = TextFileStatus::Ok;
+    std::optional<CWString> stem;
+    if (ReadsFromStart(settings, options)) {
+        for (std::size_t stretch = kContentFirstStretch;; stretch *= kContentStretchGrowth) {
+            bool complete = false;
+            CWString start = ReadTextFileStart(path, stretch, encoding, complete, &status);
+            if (status != TextFileStatus::Ok) {
+                break;
+            }
+            if (!complete && options.Mode == ContentByLine) {
+                KeepWholeLines(start);
+            }
+            CWString found = ExtractContent(start, settings, options, record.NameStem, matcher, stopped);
+            if (complete || StartDecides(start, found, settings, options) || (stopped && stopped())) {
+                stem = std::move(found);
+                break;
+            }
+            if (stretch > SIZE_MAX / kContentStretchGrowth) {
+                break;
+            }
+        }
+    }
+    if (!stem && status != TextFileStatus::TooLarge) {
+        const CWString fileText = ReadTextFile(path, encoding, nullptr, CWString(), &status);
+        if (status != TextFileStatus::TooLarge) {
+            stem = ExtractContent(fileText, settings, options, record.NameStem, matcher, stopped);
+        }
+    }
+    if (!stem) {
+        // The text it needs does not fit in memory: this row fails, the run goes on.
+        record.NameStem.Empty();
+        if (problem) {
+            *problem = FileFailureReason({FileStatus::Failed, EFBIG});
+        }
+        return kRowCannotBeNamed;
+    }
+    CapContentLength(*stem, record.FolderPath);
+    record.NameStem = std::move(*stem);
     return 0;
 }

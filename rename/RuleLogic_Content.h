@@ -166,7 +166,17 @@ void CapContentLength(CWString& stem, const CWString& folderPath);
 void RemoveRefusedNameUnits(CWString& stem);
 
 // Reads FolderPath + OriginalName (encoding detected) and writes NameStem:
-// empty when the file cannot be read or nothing is found. Returns 0.
+// empty when the file cannot be read or nothing is found. Where the settings
+// take from the text's start (marks, the n-th line, a position from the
+// start without pre-processing), a large file is read a growing stretch at a
+// time until the stem is certain. Returns 0, or kRowCannotBeNamed when the
+// text it needs cannot be held in memory; `problem` (may be null) then gets
+// the reason.
 std::int32_t ApplyContentRule(const ContentRuleSettings& settings, const ContentRowOptions& options,
                               CContentMatcher& matcher, rg_WenJianGaiMingChuanCanLei& record,
-                              const ContentStopCheck& stopped = {});
+                              const ContentStopCheck& stopped = {}, CWString* problem = nullptr);
+
+// The first stretch of a file the rule reads (bytes); each next one is
+// kContentStretchGrowth times as long.
+inline constexpr std::size_t kContentFirstStretch = 1 << 20;
+inline constexpr std::size_t kContentStretchGrowth = 16;

@@ -17,6 +17,7 @@
 #include "rename/RulePanelFactory.h"
 #include "rename/rg_WenJianGaiMingDiQuNeiRongLei.h"
 #include "tests/rename/RulePanelTestSupport.h"
+#include "tests/support/AddressSpaceLimit.h"
 #include "tests/support/PrintRows.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/TestFiles.h"
@@ -501,6 +502,69 @@ TEST_F(ContentRuleTest, UnreadableFileGivesNoStem) {
 }
 
 // ---- The panel ---------------------------------------------------------------------------------
+
+// A 1.5 GiB file (its first lines, then a hole that holds no disk block) in
+// a child with a 2.5 GB address space: settings that take from the text's
+// start read only as far as they need and name the row; those that need the
+// whole text fail that row with the reason, and the child lives on.
+TEST_F(ContentRuleTest, ALargeFileIsReadAsFarAsTheSettingsNeed) {
+    MakeSparseFile(m_folder / "huge.html", std::uintmax_t{3} << 29,
+                   "<title>标题</title>\r\n第二行\r\n\r\n第四行 & more\r\n");
+    struct Row {
+        const char* row;
+        std::int32_t mode;
+        ContentFieldTexts texts;
+        ContentRowOptions options;
+        const char* expected; // the stem, or the failure's reason after "!"
+    };
+    ContentFieldTexts line2;
+    line2.LineNumber = CWString(u"2");
+    ContentFieldTexts line3 = line2;
+    line3.LineNumber = CWString(u"3");
+    ContentFieldTexts lastLine = line2;
+    lastLine.LineNumber = CWString(u"-1");
+    ContentFieldTexts position;
+    position.Position = CWString(u"19");
+    position.Count = CWString(u"提取3个字");
+    const auto raw = [](std::int32_t mode) {
+        ContentRowOptions options = Opts(mode);
+        options.Preprocessing = ContentKeepText;
+        options.SkipEmptyLines = false;
+        return options;
+    };
+    const Row rows[] = {
+        {"marks", ContentByMarks, Marks(u"<title>", u"</title>"), Opts(ContentByMarks), "标题"},
+        {"line", ContentByLine, line2, raw(ContentByLine), "第二行"},
+        {"line_skipping_empty", ContentByLine, line3, Opts(ContentByLine), "第四行 & more"},
+        {"position_from_start", ContentByPosition, position, raw(ContentByPosition), "第二行"},
+        {"regex_needs_it_all", ContentByRegex, Pattern(u"标.", u"0", u"无"), Opts(ContentByRegex), "!文件太大"},
+        {"last_line_needs_it_all", ContentByLine, lastLine, raw(ContentByLine), "!文件太大"},
+    };
+    const LimitedRun run = RunWithAddressSpaceLimit(std::size_t{2500} << 20, [&] {
+        std::string report;
+        CContentMatcher matcher;
+        for (const Row& row : rows) {
+            ContentRuleSettings settings;
+            PrepareContentRule(settings, row.mode, row.texts);
+            rg_WenJianGaiMingChuanCanLei record;
+            SetRecordName(record, CWString(u"huge.html"));
+            record.FolderPath = CWString::FromUtf8(m_folder.string() + "/");
+            CWString problem;
+            const std::int32_t result = ApplyContentRule(settings, row.options, matcher, record, {}, &problem);
+            report += row.row;
+            report += result == kRowCannotBeNamed ? " !" + problem.ToUtf8() : " " + record.NameStem.ToUtf8();
+            report += "\n";
+        }
+        return report;
+    });
+    EXPECT_TRUE(run.Exited) << "the child ended by signal " << run.Signal;
+    EXPECT_EQ(run.ExitCode, 0);
+    std::string expected;
+    for (const Row& row : rows) {
+        expected += std::string(row.row) + " " + row.expected + "\n";
+    }
+    EXPECT_EQ(run.Report, expected);
+}
 
 TEST_F(ContentRuleTest, FactoryTitleAndDesignedSize) {
     auto panel = MakeRulePanel(8);
