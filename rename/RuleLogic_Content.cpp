@@ -269,31 +269,13 @@ void ContentTagElements::CountKeptUnits() {
     if (m_paths.empty()) {
         return;
     }
-    std::vector<std::int32_t> bounds;
-    for (const auto& parser : m_paths) {
-        for (std::int32_t i = 0; i < parser->Elements.GetCount(); ++i) {
-            const auto [start, end] = ElementBounds(*parser, i);
-            bounds.push_back(start);
-            bounds.push_back(end);
-        }
-    }
-    std::sort(bounds.begin(), bounds.end());
-    bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
-    m_kept.reserve(bounds.size());
-
     // Every path's parser holds the same page.
     const std::u16string_view text = m_paths.front()->Text.TextView();
+    m_keptBefore.resize(text.size() + 1);
     std::int32_t kept = 0;
     bool open = false;
-    size_t next = 0; // the next bound to record
-    size_t j = 0;
-    const auto record = [&] {
-        while (next < bounds.size() && static_cast<size_t>(bounds[next]) <= j) {
-            m_kept.emplace_back(bounds[next++], kept);
-        }
-    };
-    while (j < text.size()) {
-        record();
+    for (size_t j = 0; j < text.size();) {
+        m_keptBefore[j] = kept;
         const char16_t c = text[j];
         if (c == u'<') {
             open = true;
@@ -306,8 +288,9 @@ void ContentTagElements::CountKeptUnits() {
         if (c == u'&') {
             const size_t end = BlankReferenceEnd(text, j);
             if (end != j) {
-                // A bound inside the reference cannot occur: elements begin
-                // with "<" and end after ">".
+                // No element bound falls inside: elements begin with "<" and end after ">".
+                std::fill(m_keptBefore.begin() + static_cast<std::ptrdiff_t>(j) + 1,
+                          m_keptBefore.begin() + static_cast<std::ptrdiff_t>(end), kept);
                 j = end;
                 continue;
             }
@@ -317,12 +300,7 @@ void ContentTagElements::CountKeptUnits() {
         }
         ++j;
     }
-    record();
-}
-
-std::int32_t ContentTagElements::KeptBefore(std::int32_t position) const {
-    const auto it = std::lower_bound(m_kept.begin(), m_kept.end(), std::make_pair(position, INT32_MIN));
-    return it != m_kept.end() && it->first == position ? it->second : -1;
+    m_keptBefore[text.size()] = kept;
 }
 
 bool ContentTagElements::CleansToNothing(std::int32_t index) {
@@ -341,9 +319,7 @@ bool ContentTagElements::CleansToNothing(std::int32_t index) {
         if (text[static_cast<size_t>(start)] != u'<' || text[static_cast<size_t>(end - 1)] != u'>') {
             return false;
         }
-        const std::int32_t before = KeptBefore(start);
-        const std::int32_t upTo = KeptBefore(end);
-        if (before < 0 || upTo < 0 || upTo != before) {
+        if (m_keptBefore[static_cast<size_t>(end)] != m_keptBefore[static_cast<size_t>(start)]) {
             return false;
         }
     }

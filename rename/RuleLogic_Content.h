@@ -72,12 +72,11 @@ public:
 
 private:
     void CountKeptUnits();
-    std::int32_t KeptBefore(std::int32_t position) const;
 
     std::vector<std::unique_ptr<rg_QiaolunWangYeJieXiLei>> m_paths;
-    // Element bounds (units) with the count of units before them that can
+    // For each unit position of the page, how many units before it may
     // outlast cleaning; made on first use.
-    std::vector<std::pair<std::int32_t, std::int32_t>> m_kept;
+    std::vector<std::int32_t> m_keptBefore;
     bool m_counted = false;
 };
 
