@@ -61,9 +61,12 @@ public:
         if (apply) {
             apply(record);
         }
-        return record.OriginalName == cannotName ? kRowCannotBeNamed : 0;
+        const bool cannot = record.OriginalName == cannotName;
+        SetRowProblem(cannot ? cannotReason : CWString());
+        return cannot ? kRowCannotBeNamed : 0;
     }
     CWString cannotName;
+    CWString cannotReason; // what the rule says of that row; empty: nothing more
     std::function<void(rg_WenJianGaiMingChuanCanLei&)> apply;
     std::vector<int> seenRows;
     int rowCount = -1;
@@ -378,6 +381,20 @@ TEST_F(RenamePage, ARowTheRuleCannotNameFails) {
     const auto texts = TakeMessages(MB_ICONWARNING);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0], CWString(u"完成，总改名 3 个，成功 2 个，失败 1 个\r\n\r\n失败的文件及原因：\r\nf1.txt：无法取得新文件名"));
+    EXPECT_EQ(FilesOnDisk(), (std::set<std::string>{"f0_n.txt", "f1.txt", "f2_n.txt"}));
+}
+
+// A rule that knows why it cannot name a row (its file too large to hold)
+// has the run list that reason; the other rows are renamed.
+TEST_F(RenamePage, ARowTheRuleCannotNameFailsWithTheRulesReason) {
+    AddRows(3);
+    rule->apply = [](rg_WenJianGaiMingChuanCanLei& record) { record.NameStem += u"_n"; };
+    rule->cannotName = CWString(u"f1.txt");
+    rule->cannotReason = CWString(u"文件太大");
+    Press(page.RenameButton);
+    const auto texts = TakeMessages(MB_ICONWARNING);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], CWString(u"完成，总改名 3 个，成功 2 个，失败 1 个\r\n\r\n失败的文件及原因：\r\nf1.txt：文件太大"));
     EXPECT_EQ(FilesOnDisk(), (std::set<std::string>{"f0_n.txt", "f1.txt", "f2_n.txt"}));
 }
 
