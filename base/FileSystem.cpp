@@ -637,8 +637,18 @@ FileResult RemoveFolderTree(const CWString& path, int* mountsLeft) {
     return FileResult::FromErrno(RemoveTreeNative(native, mountsLeft));
 }
 
+bool HoldsControlCharacter(std::u16string_view name) noexcept {
+    for (const char16_t unit : name) {
+        if (unit < 0x20 || unit == 0x7F)
+            return true;
+    }
+    return false;
+}
+
 bool IsValidNewName(std::u16string_view name) {
-    if (name.find(u'\0') != std::u16string_view::npos)
+    // A control character is refused here only: a name that already holds
+    // one is moved, renamed and restored through the native checks.
+    if (HoldsControlCharacter(name))
         return false;
     return IsValidNativeName(PathToNative(name));
 }

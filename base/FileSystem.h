@@ -167,9 +167,13 @@ FileResult RemoveFile(const CWString& path);
 // Goes on past entries it cannot remove and reports the first failure.
 FileResult RemoveFolderTree(const CWString& path, int* mountsLeft = nullptr);
 
-// A name for a new entry: not empty, not "." or "..", without "/" or NUL,
-// at most 255 bytes on disk.
+// A name for a new entry: not empty, not "." or "..", without "/" or a
+// control character (U+0000-U+001F, U+007F), at most 255 bytes on disk. Every
+// name the program makes passes here; names already on disk are never held
+// to it.
 bool IsValidNewName(std::u16string_view name);
+// The name holds a character U+0000-U+001F or U+007F.
+bool HoldsControlCharacter(std::u16string_view name) noexcept;
 
 // Moves a file or folder to `to`, never replacing anything there. Within one
 // file system it is a rename; across file systems a copy (links copied as

@@ -30,6 +30,9 @@ public:
     // Told after a tool moved files, so the list's rows (and the folder the
     // path box shows) name them where they are now.
     virtual void PathsMoved(const std::vector<MovedPath>& moved) { (void)moved; }
+    // Told after another window wrote the file at `path` (the notepad's
+    // save), so a row that lists it shows its size and time now.
+    virtual void FileWritten(const CWString& path) { (void)path; }
 
 protected:
     ~rg_MainWindowAccess() = default;

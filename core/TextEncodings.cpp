@@ -217,6 +217,35 @@ const DoubleByteDecoder* TableDecoderFor(const CWString& from, const CWString& s
     return encoding.GetKind() == TextEncoding::Kind::Iconv ? DoubleByteDecoder::For(encoding.GetIconvName()) : nullptr;
 }
 
+std::int64_t CountUndecoded(std::string_view bytes, const CWString& from, const CWString& systemName,
+                            std::u16string_view text) {
+    const Kind kind = Classify(from.ToUpper(), systemName);
+    if (IsUtf16(kind)) {
+        return static_cast<std::int64_t>(bytes.size() % 2); // units are taken as they are
+    }
+    std::int64_t replaced = std::count(text.begin(), text.end(), u'\uFFFD');
+    if (replaced == 0) {
+        return 0;
+    }
+    // The charset's own spelling of U+FFFD, when it has one ("?" is none).
+    CMemBlock spelling;
+    CWString back;
+    std::string_view spelled;
+    if (kind == Kind::Utf8) {
+        spelled = "\xEF\xBF\xBD";
+    } else if (EncodeKind(u"\uFFFD", kind, from, spelling) && DecodeKind(spelling.View(), kind, from, back) &&
+               back == u"\uFFFD") {
+        spelled = spelling.View();
+    }
+    if (!spelled.empty()) {
+        for (std::size_t at = bytes.find(spelled); at != std::string_view::npos && replaced > 0;
+             at = bytes.find(spelled, at + spelled.size())) {
+            --replaced;
+        }
+    }
+    return replaced;
+}
+
 } // namespace text_encoding_detail
 
 CWString CodePageName(int codePage) {

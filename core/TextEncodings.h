@@ -12,6 +12,7 @@
 // Before the ByteOrderMark function below, which hides its enum of that name.
 #include "base/CodePage.h"
 
+#include <cstdint>
 #include <string_view>
 
 // "\r\n" and then one line "code,name,description\r\n" per Windows code page
@@ -70,4 +71,10 @@ bool DecodeBytes(std::string_view bytes, const CWString& from, const CWString& s
 bool EncodeBytes(std::u16string_view text, const CWString& to, const CWString& systemName, CMemBlock& bytes);
 // The tables DecodeBytes decodes `from` with (GBK); nullptr when it decodes it otherwise.
 const DoubleByteDecoder* TableDecoderFor(const CWString& from, const CWString& systemName);
+// How many places of `bytes` DecodeBytes could not read in `from`, given the
+// `text` it made of them: every U+FFFD the bytes do not spell themselves,
+// and the odd last byte UTF-16 drops. `bytes` is only looked at when `from`
+// can spell U+FFFD (UTF-8 and the like; never GBK).
+std::int64_t CountUndecoded(std::string_view bytes, const CWString& from, const CWString& systemName,
+                            std::u16string_view text);
 } // namespace text_encoding_detail

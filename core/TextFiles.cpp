@@ -65,18 +65,29 @@ std::size_t DecodedUnitsBound(std::string_view bytes, const CWString& encoding) 
 // it into a byte block for callers that want the text. With a path, `bytes`
 // comes back empty.
 TextFileStatus DecodeToText(CMemBlock& bytes, const CWString& path, CWString& encoding, rg_LuoJiXingLei* hasMark,
-                            CMemBlock* rawBytes, const CWString& defaultName, CWString& text) {
+                            CMemBlock* rawBytes, const CWString& defaultName, CWString& text,
+                            std::int64_t* undecoded = nullptr) {
     const CWString defaultEncoding = MeansNoDefault(defaultName) ? CWString() : defaultName;
     TextFileStatus status = TextFileStatus::Ok;
     const CWString systemName = SystemEncodingName();
     bool tooLarge = false;
+    if (undecoded) {
+        *undecoded = 0;
+    }
     if (!path.IsEmpty() && encoding.IsEmpty() && !IsGiven(rawBytes) &&
         DetectWhileDecoding(path, defaultEncoding, systemName, encoding, text, tooLarge)) {
         bytes.Free();
         if (IsGiven(hasMark)) {
             hasMark->Value = false;
         }
-        return tooLarge ? TextFileStatus::TooLarge : status;
+        if (tooLarge) {
+            return TextFileStatus::TooLarge;
+        }
+        if (undecoded) {
+            // Decoded by tables, which never spell U+FFFD: the bytes are not needed.
+            *undecoded = text_encoding_detail::CountUndecoded({}, encoding, systemName, text.View());
+        }
+        return status;
     }
     // Otherwise a file is decoded straight from its mapping: its bytes are not kept.
     MappedFileBytes file;
@@ -122,6 +133,8 @@ TextFileStatus DecodeToText(CMemBlock& bytes, const CWString& path, CWString& en
         if (status == TextFileStatus::Ok) {
             status = TextFileStatus::UnknownEncoding;
         }
+    } else if (undecoded) {
+        *undecoded = text_encoding_detail::CountUndecoded(body, encoding, systemName, text.View());
     }
     return status;
 }
@@ -386,10 +399,10 @@ TextFileStatus DecodeTextFileBytes(CMemBlock& bytes, const CWString& path, CWStr
 }
 
 CWString ReadTextFile(const CWString& path, CWString& encoding, rg_LuoJiXingLei* hasMark, const CWString& defaultName,
-                      TextFileStatus* status) {
+                      TextFileStatus* status, std::int64_t* undecoded) {
     CMemBlock bytes;
     CWString text;
-    const TextFileStatus result = DecodeToText(bytes, path, encoding, hasMark, nullptr, defaultName, text);
+    const TextFileStatus result = DecodeToText(bytes, path, encoding, hasMark, nullptr, defaultName, text, undecoded);
     if (status) {
         *status = result;
     }

@@ -10,6 +10,7 @@
 #include "base/CWString.h"
 #include "base/FileSystem.h"
 
+#include <cstdint>
 #include <string_view>
 
 // Detection, in order: a byte-order mark (EF BB BF "UTF-8", FF FE "UTF-16",
@@ -51,9 +52,12 @@ TextFileStatus DecodeTextFileBytes(CMemBlock& bytes, const CWString& path, CWStr
                                    CMemBlock* rawBytes, const CWString& defaultName);
 
 // The file's whole text by DecodeTextFileBytes, zero code units included.
-// `status` (optional) tells an unreadable file from an empty one.
+// `status` (optional) tells an unreadable file from an empty one;
+// `undecoded` (optional) gets how many places of the file could not be read
+// in the encoding (each a U+FFFD in the text, or the odd last byte of UTF-16),
+// so a caller can tell the text from the file's bytes before writing it back.
 CWString ReadTextFile(const CWString& path, CWString& encoding, rg_LuoJiXingLei* hasMark, const CWString& defaultName,
-                      TextFileStatus* status = nullptr);
+                      TextFileStatus* status = nullptr, std::int64_t* undecoded = nullptr);
 
 // The text of at most the first `maxBytes` bytes of the file, decoded in the
 // encoding ReadTextFile would detect for the whole file (the detection reads

@@ -254,14 +254,15 @@ int rg_QiaolunMuLuShuKuang1::RenameNode(int node, const CWString& oldText, const
         if (path.IsEmpty() || path == u"/") {
             return 1;
         }
-        // A name with "/" or NUL, "." or ".." would move the folder elsewhere.
+        // A name with "/" or NUL, "." or ".." would move the folder elsewhere;
+        // one with a control character could be neither typed nor seen.
         const FileResult renamed = IsValidNewName(newText.View()) ? RenameNoReplace(path, newText.View())
                                                                   : FileResult{FileStatus::InvalidName, 0};
         if (renamed.Ok()) {
             return 0;
         }
         // The label goes back to the old name; the box says why.
-        rg_ui::ShowMessageBox(this, u"改名失败：" + oldText + u" → " + newText + u"\r\n" + FileFailureReason(renamed),
+        rg_ui::ShowMessageBox(this, u"改名失败：" + VisibleName(oldText) + u" → " + VisibleName(newText) + u"\r\n" + FileFailureReason(renamed),
                               Caption(), MB_OK);
         return 1;
     }

@@ -197,10 +197,16 @@ void rg_QiaolunShuXingKuang::BindEvents() {
     LabelEditBox.KeyDown.Bind(
         [](CBaseObject* owner, CBaseObject*, std::intptr_t, int key, int) {
             auto* tree = static_cast<T*>(owner);
-            if (!tree->IsBeingDestroyed() && key == VK_RETURN) {
-                tree->CommitLabelEdit();
+            if (tree->IsBeingDestroyed() || (key != VK_RETURN && key != VK_ESCAPE)) {
+                return 0;
             }
-            return 0;
+            // Taken here: neither key goes on to the window around the tree.
+            if (key == VK_RETURN) {
+                tree->EndLabelEdit(true, true);
+            } else {
+                tree->CancelLabelEdit();
+            }
+            return 1;
         },
         m_receiver);
     LabelEditBox.AttachListener();

@@ -27,6 +27,7 @@
 #include "lists/TreeNodeStore.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -109,6 +110,8 @@ public:
     void OnWheel(int notches);
     int StartLabelEdit(int node, int row);
     void CommitLabelEdit();
+    // Escape: closes the editor and keeps the node's text; no LabelEdited.
+    void CancelLabelEdit();
     int FireExpandChanging(int node);
     void FireNodeClicked(int node);
     void OnFileDropped(int count, int position, const CWString& path);
@@ -250,5 +253,14 @@ private:
     int VerticalBarRoom() const;
     CWString RowFontText(bool bold, bool underline) const;
 
+    // Ends an open edit; with `refocus` (Enter, Escape) the tree takes the
+    // keyboard focus back from the editor.
+    void EndLabelEdit(bool commit, bool refocus);
+    // A slow click's edit that has not opened yet is dropped.
+    void CancelPendingEdit();
+
+    bool m_endingEdit = false;
+    // Expires with the tree box: handlers that pump messages check it.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     CEventReceiverHandle m_receiver{this};
 };

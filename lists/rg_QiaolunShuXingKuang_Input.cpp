@@ -141,7 +141,17 @@ void rg_QiaolunShuXingKuang::OnMouseMove(int x, int y) {
     }
 }
 
+void rg_QiaolunShuXingKuang::CancelPendingEdit() {
+    if (EditPending != 0) {
+        EditPending = 0;
+        EditStartTimer.SetInterval(0);
+    }
+}
+
 void rg_QiaolunShuXingKuang::OnKeyDown(int key, int modifiers) {
+    // A key pressed right after a click on the current node is meant for the
+    // tree (Del deletes, F2 edits now), not for an editor still to open.
+    CancelPendingEdit();
     if (key == VK_LEFT || key == VK_RIGHT) {
         if (modifiers == kAlt) {
             if (HorizontalBarShown != 0) {
@@ -243,12 +253,29 @@ int rg_QiaolunShuXingKuang::StartLabelEdit(int node, int row) {
 }
 
 void rg_QiaolunShuXingKuang::CommitLabelEdit() {
-    if (!LabelEditBox.HasWindow() || !LabelEditBox.IsVisible()) {
+    EndLabelEdit(true, false);
+}
+
+void rg_QiaolunShuXingKuang::CancelLabelEdit() {
+    EndLabelEdit(false, true);
+}
+
+void rg_QiaolunShuXingKuang::EndLabelEdit(bool commit, bool refocus) {
+    if (m_endingEdit || !LabelEditBox.HasWindow() || !LabelEditBox.IsVisible()) {
         return;
     }
-    LabelEditBox.Hide();
+    // Giving the focus back, and hiding the box, take its focus: the
+    // focus-lost commit that follows must not end this edit a second time.
+    m_endingEdit = true;
     const CWString edited = LabelEditBox.GetText();
-    if (LabelEdited.Fire(this, EditedNode, OriginalText, edited) == 0) {
+    if (refocus && Canvas.HasWindow()) {
+        // Straight back to the tree, before hiding the box hands the focus
+        // to whichever control comes next.
+        Canvas.SetFocus();
+    }
+    LabelEditBox.Hide();
+    m_endingEdit = false;
+    if (commit && LabelEdited.Fire(this, EditedNode, OriginalText, edited) == 0) {
         Store.SetNodeTextAndState(EditedNode, edited.View(), TreeNodeStore::KeepCode, TreeNodeStore::KeepCode);
     }
     Editing = 0;

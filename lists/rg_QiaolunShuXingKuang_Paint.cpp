@@ -3,6 +3,7 @@
 // container events that lead to painting.
 #include "lists/rg_QiaolunShuXingKuang.h"
 
+#include "base/MessagePump.h"
 #include "base/ui/InputState.h"
 #include "base/ui/WinDefs.h"
 #include "controls/OwnerDrawnFrame.h"
@@ -10,6 +11,7 @@
 #include "lists/TreeLayout.h"
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 
 using namespace tree_layout;
@@ -683,11 +685,21 @@ void rg_QiaolunShuXingKuang::OnTimerTick(CBaseObject* timer) {
     }
     // The edit-start timer.
     EditStartTimer.SetInterval(0);
-    if (EditPending == 1) {
-        EditPending = 0;
-        if (IsValidRow(MouseRow)) {
-            StartLabelEdit(GetCurrentNode(), MouseRow);
-        }
+    if (EditPending != 1) {
+        return;
+    }
+    // Input that came before the editor opens goes where the user aimed it:
+    // a key already pressed reaches the tree (and cancels the edit) instead
+    // of landing in the editor, whose whole text is selected.
+    const int row = MouseRow;
+    const std::weak_ptr<int> alive = m_alive;
+    PumpMessages();
+    if (alive.expired() || EditPending != 1) {
+        return;
+    }
+    EditPending = 0;
+    if (IsValidRow(row)) {
+        StartLabelEdit(GetCurrentNode(), row);
     }
 }
 

@@ -114,6 +114,8 @@ public:
     // Rows of moved files name them where they are now; the path box follows
     // a moved folder that holds what it shows.
     void PathsMoved(const std::vector<MovedPath>& moved) override;
+    // Rows of the written file take its size and time (as a read shows them).
+    void FileWritten(const CWString& path) override;
     // The path box (and the tree) go with a folder that moved from `from` to
     // `to` when the folder shown is that one or lies inside it.
     void FollowMovedFolder(const CWString& from, const CWString& to);

@@ -9,6 +9,7 @@
 #include "controls/UiUtilities.h"
 #include "core/FileHelpers.h"
 #include "mainwindow/detail/FileOperations.h"
+#include "mainwindow/detail/ReaderRowTexts.h"
 #include "text/PathText.h"
 
 #include <unordered_map>
@@ -189,6 +190,26 @@ void rg_ZhuChuangKouLei::PathsMoved(const std::vector<MovedPath>& moved) {
     FileList.SetAutoRepaint(1);
 }
 
+void rg_ZhuChuangKouLei::FileWritten(const CWString& path) {
+    const std::int64_t size = GetPathSize(path);
+    FileTimes times{};
+    if (size < 0 || !GetPathTimes(path, times)) {
+        return;
+    }
+    // The time a read puts in the row: the kind its time filter compares,
+    // else the modification time.
+    const double time = TimeFilterKind == 1 ? times.creation : TimeFilterKind == 3 ? times.access : times.write;
+    const int rows = FileList.GetRowCount();
+    for (int row = 0; row < rows; ++row) {
+        if (fileops_detail::JoinPath(RowFolder(row), RowName(row)) != path) {
+            continue;
+        }
+        FileList.SetCellText(row, 1, ReaderSizeTexts.Get(size));
+        FileList.SetCellText(row, 2, reader_detail::RowTimeText(time));
+        FileList.SetRowUserValue(row, static_cast<std::int32_t>(static_cast<std::uint32_t>(size)));
+    }
+}
+
 void rg_ZhuChuangKouLei::FollowMovedFolder(const CWString& from, const CWString& to) {
     const CWString shown = PathBox.GetPath();
     if (from.IsEmpty() || shown.IsEmpty() || !shown.StartsWith(from.View())) {
@@ -225,7 +246,7 @@ int rg_ZhuChuangKouLei::RenameByCellEdit(CBaseObject* sender, int row, const CWS
     const FileResult result = fileops_detail::RenameListedFile(RowFolder(row), oldText, newText);
     // The hint always tells this rename's outcome, so no older hint stays
     // behind to be taken for it.
-    const CWString what = oldText + u" → " + newText;
+    const CWString what = VisibleName(oldText) + u" → " + VisibleName(newText);
     if (result.Ok()) {
         SetTitleHint(u"改名成功：" + what);
         const CWString folder = RowFolder(row);

@@ -93,6 +93,7 @@ rg_DuoBiaoQianJiShiBenZhuChuangKouLei::~rg_DuoBiaoQianJiShiBenZhuChuangKouLei() 
     }
     RememberedDocument = nullptr;
     m_unreadable.clear();
+    m_undecoded.clear();
     Documents.RemoveAll();
     SetWindowMenu(nullptr);
 }
@@ -256,6 +257,7 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::ResetTabs() {
     RememberedDocument = nullptr;
     FindPanel.TargetEditor.Target = nullptr;
     m_unreadable.clear();
+    m_undecoded.clear();
     Documents.RemoveAll();
     CurrentIndex = -1;
     while (Tabs.GetHeadCount() > 0) {
@@ -516,6 +518,7 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::CloseDocument(int index, int keepSele
         RememberedDocument = nullptr;
     }
     m_unreadable.erase(document);
+    m_undecoded.erase(document);
     ForgetEditorOf(document);
     Documents.RemoveAt(index);
     if (rg_QiaolunAnNiu1* head = Tabs.GetHead(index)) {
@@ -708,6 +711,11 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::UpdateStatusBar(rg_JiShiBenWenDang& 
         t.Append(u", ");
     }
     t.Append(document.Path);
+    if (const auto undecoded = m_undecoded.find(&document); undecoded != m_undecoded.end()) {
+        // Said first: the path after it may not fit.
+        t = Number(undecoded->second.Count) + CWString::Const(u" 处字节无法按 ") +
+            undecoded->second.Encoding + CWString::Const(u" 解读, ") + t;
+    }
     StatusBar.SetPartText(6, t);
     StatusBar.SetPartTip(6, t); // whole, where the bar is too narrow for it
     if (timesOnly) {

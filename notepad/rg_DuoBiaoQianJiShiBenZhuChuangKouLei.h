@@ -28,6 +28,7 @@
 #include "text/ExpressionEvaluator.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -114,6 +115,10 @@ public:
     // True while the document's file could not be read: its empty editor
     // must never be saved over the file.
     bool IsUnreadable(const rg_JiShiBenWenDang& document) const { return m_unreadable.count(&document) != 0; }
+    // How many places of the document's file could not be read in the
+    // encoding it was read in (0 when all could): writing the text back
+    // would change them, so the first save over the file asks.
+    std::int64_t UndecodedCount(const rg_JiShiBenWenDang& document) const;
 
     // NotepadDocumentHost.
     CWinControl* GetEditorParent() override { return HasWindow() ? this : nullptr; }
@@ -177,6 +182,16 @@ private:
     void StartLinkServer();
 
     std::unordered_set<const rg_JiShiBenWenDang*> m_unreadable;
+    // Documents whose file had bytes the read could not decode: how many,
+    // and the encoding they were read in.
+    struct UndecodedRead {
+        std::int64_t Count = 0;
+        CWString Encoding;
+    };
+    std::unordered_map<const rg_JiShiBenWenDang*, UndecodedRead> m_undecoded;
+    // Asks before a save writes over undecoded bytes of the page's own file;
+    // false when the user says no.
+    bool MayReplaceUndecoded(const rg_JiShiBenWenDang& document, const CWString& target);
     InstanceLinkServer m_linkServer;
     // The window's own receiver; the last field, so it detaches first.
     CEventReceiverHandle Receiver{this};

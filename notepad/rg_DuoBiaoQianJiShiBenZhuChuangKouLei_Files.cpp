@@ -83,7 +83,14 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::LoadDocument(rg_JiShiBenWenDang& docu
             document.Encoding = encoding;
             rg_LuoJiXingLei hasBom;
             TextFileStatus status = TextFileStatus::Ok;
-            const CWString text = ReadTextFile(document.Path, document.Encoding, &hasBom, CWString(), &status);
+            std::int64_t undecoded = 0;
+            const CWString text =
+                ReadTextFile(document.Path, document.Encoding, &hasBom, CWString(), &status, &undecoded);
+            if (status == TextFileStatus::Ok && undecoded > 0) {
+                m_undecoded[&document] = {undecoded, document.Encoding};
+            } else {
+                m_undecoded.erase(&document);
+            }
             document.HasBom = hasBom.Value ? 1 : 0;
             document.LineBreak = DetectLineBreakType(text);
             editor.SetEolMode(EolModeOfType(document.LineBreak));
@@ -178,6 +185,9 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
                               CWString::Const(u"信息:"), MB_ICONINFORMATION);
         return 0;
     }
+    if (!MayReplaceUndecoded(document, target)) {
+        return 0; // the file stays as it is, the page open
+    }
     if (document.Encoding.IsEmpty()) {
         document.Encoding = CWString::Const(u"ANSI");
     }
@@ -205,6 +215,8 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
         return 0;
     }
     document.SaveMilliseconds = ElapsedSince(start);
+    // The page's file now holds what the page shows.
+    m_undecoded.erase(&document);
     if (newPath) {
         document.Path = target;
         RecentFiles.Append(target);
@@ -217,6 +229,9 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
         Tabs.SetTab(i, GetFileName(document.Path), keepLayout, TabIcon(document.Path), 0.9);
     }
     document.Editor.SetSavePoint();
+    if (MainWindowPointer) {
+        MainWindowPointer->FileWritten(document.Path); // a listed file's row shows its new size and time
+    }
     if (&document == CurrentDocument()) {
         // The count follows the file just written, in its encoding and with
         // its mark, not the editor's UTF-8 copy of the text.
@@ -226,6 +241,26 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
         UpdateStatusBar(document, 0);
     }
     return 1;
+}
+
+std::int64_t rg_DuoBiaoQianJiShiBenZhuChuangKouLei::UndecodedCount(const rg_JiShiBenWenDang& document) const {
+    const auto found = m_undecoded.find(&document);
+    return found == m_undecoded.end() ? 0 : found->second.Count;
+}
+
+bool rg_DuoBiaoQianJiShiBenZhuChuangKouLei::MayReplaceUndecoded(const rg_JiShiBenWenDang& document,
+                                                                const CWString& target) {
+    const auto found = m_undecoded.find(&document);
+    // Another file may take the replacement characters: the page's own keeps its bytes.
+    if (found == m_undecoded.end() || target != document.Path || !NotepadFileExists(target)) {
+        return true;
+    }
+    CWString question = CWString::Const(u"此文件有 ");
+    question.AppendInt(found->second.Count);
+    question += u" 处无法按 ";
+    question += found->second.Encoding;
+    question += u" 解读的字节，保存会把它们改成替换字符。仍要保存吗？";
+    return rg_ui::ShowMessageBox(this, question, CWString::Const(u"保存文档"), MB_YESNO | MB_ICONWARNING) == IDYES;
 }
 
 int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::ViewInBrowser() {

@@ -14,6 +14,7 @@
 #include "lists/rg_QiaolunChaoLieKuang1.h"
 #include "rename/RulePanelFactory.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
+#include "text/PathText.h"
 
 #include <algorithm>
 #include <set>
@@ -22,6 +23,9 @@
 namespace {
 
 constexpr char16_t kInfoCaption[] = u"信息:";
+
+// Before the shown new name of a row whose name would be refused.
+constexpr char16_t kRefusedNameMark[] = u"名称无效：";
 
 // The template variables that hash a file or count its characters or lines.
 constexpr std::int32_t kContentReadingVariables = 0x20 | 0xC0 | 0x3F00;
@@ -79,10 +83,10 @@ void ShowWarning(const CWString& text) {
 
 // One line of a rename's summary: which row failed and why.
 CWString FailureLine(const CWString& oldName, const CWString& newName, const CWString& reason) {
-    CWString line = oldName;
+    CWString line = VisibleName(oldName);
     if (!newName.IsEmpty()) {
         line += u" → ";
-        line += newName;
+        line += VisibleName(newName);
     }
     line += u"：";
     line += reason;
@@ -321,8 +325,13 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
         }
         const CWString& newName = Record.NameStem;
 
+        // A name no file may be given (a control character or "/" in it)
+        // fails its row; the preview says so and shows what it holds.
+        const bool refused = !newName.IsEmpty() && newName != Record.OriginalName && !IsValidNewName(newName.View());
         if (preview != 0) {
-            if (named && !newName.IsEmpty()) {
+            if (named && refused) {
+                grid.PreviewTexts.SetRow(r, kRefusedNameMark + VisibleName(newName));
+            } else if (named && !newName.IsEmpty()) {
                 grid.PreviewTexts.SetRow(r, newName);
             }
             continue;
@@ -334,6 +343,10 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
         }
         if (newName.IsEmpty() || newName == Record.OriginalName) {
             ++unchanged;
+            continue;
+        }
+        if (refused) {
+            noteFailure(Record.OriginalName, newName, FileFailureReason({FileStatus::InvalidName, 0}));
             continue;
         }
         // Within the row's folder only, never over an existing name; the
@@ -355,7 +368,8 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
 
     RunState = 0;
     if (preview != 0) {
-        grid.PreviewColumn = 0;
+        // A panel closed during the preview shows no new names in the list.
+        grid.PreviewColumn = IsVisible() ? 0 : -1;
         PreviewButton.Progress = 0;
         PreviewButton.Redraw();
         if (live) {
@@ -419,6 +433,20 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
         }
     }
     UpdateUndoButton();
+}
+
+void rg_WenJianGaiMingJieMianLei::ClearPreview() {
+    if (!FileList) {
+        return;
+    }
+    rg_QiaolunChaoLieKuang1& grid = *FileList;
+    if (grid.PreviewColumn == -1 && grid.PreviewTexts.WrittenCount == 0) {
+        return;
+    }
+    grid.PreviewColumn = -1;
+    grid.PreviewTexts.RowCount = 0;
+    grid.PreviewTexts.ResetRows();
+    grid.PaintRows(-1, -1, 0, 0, 0, 0);
 }
 
 void rg_WenJianGaiMingJieMianLei::RunUndo() {

@@ -145,6 +145,8 @@ int rg_WenJianGaiMingJieMianLei::DesignedHeight() const {
 void rg_WenJianGaiMingJieMianLei::BindEvents() {
     using Page = rg_WenJianGaiMingJieMianLei;
     BindToMember<&Page::OnCreated>(ContainerCreated, m_receiver);
+    BindToMember<&Page::OnPageShown>(CWinContainer::Shown, m_receiver);
+    BindToMember<&Page::OnPageHidden>(CWinContainer::Hidden, m_receiver);
     AttachListener();
 
     const auto clicked = [](CBaseObject* owner, CBaseObject* sender, std::intptr_t) {
@@ -225,6 +227,22 @@ void rg_WenJianGaiMingJieMianLei::CreateControls() {
 
 void rg_WenJianGaiMingJieMianLei::OnCreated() {
     ReadWritePageSettings(0);
+}
+
+void rg_WenJianGaiMingJieMianLei::OnPageHidden() {
+    // Only when the page itself was hidden (the panel closed), not when its
+    // window went out of sight with the main window.
+    if (IsVisible()) {
+        return;
+    }
+    ClearPreview();
+    ShowProblemHint(CWString());
+}
+
+void rg_WenJianGaiMingJieMianLei::OnPageShown() {
+    if (IsVisible()) {
+        LivePreview();
+    }
 }
 
 rg_QiaolunJieMianDouXieLei& rg_WenJianGaiMingJieMianLei::GetActivePanel() {

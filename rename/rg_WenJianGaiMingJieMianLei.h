@@ -107,6 +107,12 @@ private:
     void OnOptionChanged(CBaseObject* sender);
     void OnExtensionChanged(CBaseObject* sender);
     void OnComboHover(CBaseObject* sender, bool entered);
+    // The panel closed: the list shows no new names of this page any more.
+    void OnPageHidden();
+    // The panel opened again: the live preview shows the names anew.
+    void OnPageShown();
+    // Takes the new names (and their arrows) out of the file list.
+    void ClearPreview();
     void OnRunButton(rg_QiaolunAnNiu1& button, std::int32_t preview);
     void ToggleOptions();
     void RunUndo();

@@ -19,3 +19,7 @@ CWString GetParentFolderName(const CWString& path);
 // The names keep the design's wording; the separator they add or drop is "/".
 CWString AddTrailingBackslash(const CWString& path);
 CWString RemoveTrailingBackslash(const CWString& path);
+// The name as it can be shown: every control character (U+0000-U+001F,
+// U+007F) as its visible picture (U+2400-U+241F, U+2421), so a name that
+// holds one neither hides it nor breaks the line it is shown in.
+CWString VisibleName(const CWString& name);

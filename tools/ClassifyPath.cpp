@@ -1,5 +1,6 @@
 #include "tools/ClassifyPath.h"
 
+#include "base/FileSystem.h"
 #include "base/NumberText.h"
 #include "base/OleDate.h"
 #include "core/FileHelpers.h"
@@ -67,17 +68,20 @@ bool IsDotName(std::u16string_view name) {
 class PathBuilder {
 public:
     explicit PathBuilder(int expectedLength) { m_path.Reserve(expectedLength); }
-    void Literal(std::u16string_view text) {
+    void Literal(std::u16string_view text, bool made = true) {
         std::size_t at = 0;
         for (std::size_t slash = text.find(u'/'); slash != std::u16string_view::npos; slash = text.find(u'/', at)) {
             m_path += text.substr(at, slash - at);
+            m_made = m_made || (made && slash > at);
             EndComponent();
             m_path += u'/';
             at = slash + 1;
         }
         m_path += text.substr(at);
+        m_made = m_made || (made && at < text.size());
     }
-    void PathValue(const CWString& value) { Literal(value.View()); }
+    // The file's own levels, as they are on disk.
+    void PathValue(const CWString& value) { Literal(value.View(), false); }
     void NameValue(const CWString& value) {
         if (IsDotName(value.View()))
             Fail(ClassifyPathError::DotName);
@@ -86,6 +90,7 @@ public:
         else
             m_path += value.View();
         m_hasName = true;
+        m_made = true;
     }
     ClassifyPathResult Finish() {
         EndComponent();
@@ -99,14 +104,19 @@ public:
 
 private:
     void EndComponent() {
+        const std::u16string_view component = m_path.View().substr(static_cast<std::size_t>(m_start));
         if (m_hasName) {
-            const std::u16string_view component = m_path.View().substr(static_cast<std::size_t>(m_start));
             if (component.empty())
                 Fail(ClassifyPathError::EmptyName);
             else if (IsDotName(component))
                 Fail(ClassifyPathError::DotName);
+            else if (!IsValidNewName(component))
+                Fail(ClassifyPathError::InvalidName);
+        } else if (m_made && HoldsControlCharacter(component)) {
+            Fail(ClassifyPathError::InvalidName); // typed into the template
         }
         m_hasName = false;
+        m_made = false;
         m_start = m_path.GetLength() + 1; // past the "/" that follows
     }
     void Fail(ClassifyPathError error) {
@@ -117,6 +127,9 @@ private:
     CWString m_path;
     int m_start = 0;
     bool m_hasName = false;
+    // The component holds text of the template or a name value, not only
+    // levels of the file's own path.
+    bool m_made = false;
     ClassifyPathError m_error = ClassifyPathError::None;
 };
 
@@ -225,6 +238,8 @@ CWString ClassifyPathErrorText(ClassifyPathError error) {
         return CWString::Const(u"变量的值为空，路径中会出现没有名字的文件夹或文件");
     case ClassifyPathError::NotAbsolute:
         return CWString::Const(u"新文件路径不是以“/”开头的完整路径");
+    case ClassifyPathError::InvalidName:
+        return FileFailureReason({FileStatus::InvalidName, 0});
     }
     return CWString();
 }

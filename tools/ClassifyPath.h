@@ -8,6 +8,9 @@
 // Every other value is one name: "/" and NUL in it become "_", and a name
 // that is "." or "..", or leaves a whole component empty, fails the file,
 // so nothing typed into a list or found in a name adds a level or climbs out.
+// A component the template makes (not only the file's own levels) that
+// holds a control character fails the file too: no name made here is one a
+// user cannot type.
 
 #include "base/CWString.h"
 
@@ -30,6 +33,7 @@ enum class ClassifyPathError {
     DotName,     // a name value is "." or ".."
     EmptyName,   // a component made of name values is empty
     NotAbsolute, // the new path does not start with "/"
+    InvalidName, // a name made by the template is no valid new name (a control character)
 };
 
 struct ClassifyPathResult {

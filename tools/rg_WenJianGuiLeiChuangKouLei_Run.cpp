@@ -315,12 +315,13 @@ void rg_WenJianGuiLeiChuangKouLei::AppendFailure(const CWString& file, const CWS
     ++m_failuresReported;
     if (!Report.IsEmpty())
         Report += u"\r\n\r\n";
+    // A control character in a path is shown, never let loose in the report's lines.
     Report += u"【原文件路径】";
-    Report += file;
+    Report += VisibleName(file);
     Report += u"\r\n【归类失败】";
     Report += reason;
     Report += u"：";
-    Report += newPath;
+    Report += VisibleName(newPath);
 }
 
 void rg_WenJianGuiLeiChuangKouLei::ShowProgress(rg_QiaolunAnNiu1& button, int count, int done, const CWString& file) {

@@ -221,6 +221,10 @@ TEST_F(FilesTest, InvalidNewNamesFailAndKeepTheFile) {
              return s;
          }()},
         {"embedded NUL", std::u16string(u"a\0b", 3)},
+        {"tab", u"a\tb"},
+        {"line feed", u"a\nb"},
+        {"unit separator", u"a\x1F" u"b"},
+        {"DEL", u"a\x7F" u"b"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -230,6 +234,10 @@ TEST_F(FilesTest, InvalidNewNamesFailAndKeepTheFile) {
         EXPECT_EQ(Read("a.txt"), "bytes");
     }
     EXPECT_TRUE(IsValidNewName(std::u16string(255, u'n')));
+    // Visible neighbours of the control characters are ordinary names.
+    for (const std::u16string_view name : {u" a", u"a~b", u"a\x80" u"b", u"a\uFFFD", u"a␉b"}) {
+        EXPECT_TRUE(IsValidNewName(name));
+    }
     EXPECT_EQ(MoveFileNoReplace(Path(u"a.txt"), Path(u"b/")).status, FileStatus::InvalidName);
 }
 

@@ -343,6 +343,50 @@ TEST_F(TextFiles, MisDecodedBytesNeverGiveAnEmptyText) {
     EXPECT_EQ(status, TextFileStatus::Ok);
 }
 
+// The read counts the places it could not decode, so a caller can tell the
+// text from the file's bytes: a U+FFFD the file spells itself is no such
+// place, an odd last byte of UTF-16 is one, and a large GBK file read by
+// tables counts as a small one does.
+TEST_F(TextFiles, TheReadCountsThePlacesItCouldNotDecode) {
+    const struct {
+        const char* row;
+        std::string bytes;
+        const char16_t* encoding;
+        std::int64_t undecoded;
+    } cases[] = {
+        {"clean UTF-8", "中文 ok", u"UTF-8", 0},
+        {"UTF-8 bad bytes", "ok \xCE\xC4\xD6\xD0", u"UTF-8", 4},
+        {"UTF-8 spelling U+FFFD", "\xEF\xBF\xBD" "a\xFF" "\xEF\xBF\xBD", u"UTF-8", 1},
+        {"GBK stray byte", "\xD6\xD0\xFF" "a", u"GBK", 1},
+        {"GBK lead byte at the end", "a\xD6", u"GBK", 1},
+        {"UTF-16 odd length", std::string("a\0b", 3), u"UTF-16LE", 1},
+        {"UTF-16BE even", std::string("\0a", 2), u"UTF-16BE", 0},
+        {"GB18030 spelling U+FFFD", "\x84\x31\xA4\x37" "\xFF", u"GB18030", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        MakeFile("f.txt", c.bytes);
+        CWString encoding = c.encoding;
+        std::int64_t undecoded = -1;
+        ReadTextFile(Path("f.txt"), encoding, nullptr, CWString(), nullptr, &undecoded);
+        EXPECT_EQ(undecoded, c.undecoded);
+    }
+    // More than a megabyte of GBK with three stray bytes, detected.
+    std::string large;
+    while (large.size() < (3u << 20)) {
+        large += "\xD6\xD0\xCE\xC4 abc\r\n";
+    }
+    large.insert(large.size() / 20 * 10, "\xFF"); // at line starts, never inside a pair
+    large.insert(100, "\xFF");
+    large += "\xD6"; // a lead byte without its trail
+    MakeFile("large.txt", large);
+    CWString encoding;
+    std::int64_t undecoded = -1;
+    ReadTextFile(Path("large.txt"), encoding, nullptr, CWString(), nullptr, &undecoded);
+    EXPECT_EQ(encoding, u"GBK");
+    EXPECT_EQ(undecoded, 3);
+}
+
 TEST_F(TextFiles, DecodeTextFileBytesFromMemoryOrFile) {
     CMemBlock bytes = Bytes(std::string_view("\xFF\xFE"
                                              "A\0",

@@ -8,10 +8,18 @@
 #include "base/ui/Dialogs.h"
 #include "base/ui/Shell.h"
 #include "base/ui/UiSeams.h"
+#include "base/ui/WinDefs.h"
+#include "base/ui/detail/WindowBridge.h"
+#include "lists/TreeLayout.h"
 #include "tests/lists/DirectoryTreeTestSupport.h"
 #include "tests/support/PrintTo.h"
+#include "text/PathText.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
 
 #include <set>
 #include <unistd.h>
@@ -41,6 +49,37 @@ protected:
         ASSERT_TRUE(WaitWithMessagesUntil([&] { return tree.IsFilled == 1; }, kDeadlineMs));
     }
     rg_QiaolunShuXingKuang& Box() { return tree.TreeBox; }
+    // The window is active and the tree's canvas has the keyboard focus, as
+    // after a click on the tree.
+    void FocusTree() {
+        QWidget* window = rg_ui::detail::ControlAccess::Widget(host);
+        ASSERT_NE(window, nullptr);
+        window->activateWindow();
+        Box().Canvas.SetFocus();
+        PumpMessages();
+        ASSERT_TRUE(Box().Canvas.HasFocus());
+    }
+    // A key as the user types it: to whichever widget has the focus now.
+    static void Type(int qtKey, const QString& text = {}) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(focus, &press);
+        QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier, text);
+        if (QWidget* now = QApplication::focusWidget()) {
+            QCoreApplication::sendEvent(now, &release);
+        }
+    }
+    // A press and release on a painted node's text (past its icon).
+    void ClickNode(int node) {
+        const int row = Box().PaintedRows.Find(node);
+        ASSERT_GE(row, 0);
+        const int x = Box().HitRights.GetAt(row) - 3;
+        const int y = tree_layout::RowTop(row, Box().RowSpacing + Box().RowHeight, Box().Gap) + Box().RowHeight / 2;
+        Box().Canvas.SendMessage(WM_MOUSEMOVE, 0, MakeLParam(x, y));
+        Box().Canvas.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(x, y));
+        Box().Canvas.SendMessage(WM_LBUTTONUP, 0, MakeLParam(x, y));
+    }
     int TopNode(int icon) { return Box().Store.FindNodeByLevelAndIcon(0, icon); }
     int Favourite(std::u16string_view name) { return ChildNamed(Box(), TopNode(Tree::kNodeFavourites), name); }
     CWString Setting(const char16_t* section, const CWString& key) {
@@ -429,7 +468,8 @@ TEST_F(DirectoryTree, AFailedRenameSaysWhyInABox) {
         const char16_t* newName;
         const char16_t* reason;
     };
-    for (const Case& c : {Case{u"Taken", u"同名的文件或文件夹已存在"}, Case{u"x/y", u"名称无效"}}) {
+    for (const Case& c : {Case{u"Taken", u"同名的文件或文件夹已存在"}, Case{u"x/y", u"名称无效"},
+                          Case{u"x\ty", u"名称无效"}, Case{u"x\x7F" u"y", u"名称无效"}}) {
         SCOPED_TRACE(CWString(c.newName).ToUtf8());
         const int a = tree.FindPath(world.Path("data/A"));
         ASSERT_GE(a, 0);
@@ -439,11 +479,30 @@ TEST_F(DirectoryTree, AFailedRenameSaysWhyInABox) {
         Box().CommitLabelEdit();
         const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].Text, u"改名失败：A → " + CWString(c.newName) + u"\r\n" + c.reason);
+        EXPECT_EQ(boxes[0].Text, u"改名失败：A → " + VisibleName(CWString(c.newName)) + u"\r\n" + c.reason);
         EXPECT_EQ(boxes[0].Caption, u"信息:");
         EXPECT_EQ(Box().GetNodeText(a), u"A");
         EXPECT_TRUE(world.Exists("data/A"));
     }
+}
+
+// "新建" makes its folder under a free name, and the name typed over it is a
+// new name like any other: one with a control character leaves the folder
+// as it was made.
+TEST_F(DirectoryTree, ANewFolderTypedWithAControlCharacterKeepsItsName) {
+    world.Folder("data/Q");
+    Create();
+    ASSERT_GE(tree.FindPath(world.Path("data/Q")), 0);
+    tree.NewFolder();
+    ASSERT_EQ(Box().Editing, 1);
+    rg_ui::seams::TakeRecordedMessageBoxes();
+    Box().LabelEditBox.SetText(CWString(u"新\t建"));
+    Box().CommitLabelEdit();
+    const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, CWString(u"改名失败：新文件夹1 → 新␉建\r\n名称无效"));
+    EXPECT_TRUE(world.Exists("data/Q/新文件夹1"));
+    EXPECT_FALSE(world.Exists("data/Q/新\t建"));
 }
 
 // "新建" claims its name by making the folder: one made by someone else just
@@ -639,6 +698,122 @@ TEST_F(DirectoryTree, ClickToReadIsKeptInTheSettingsAndReadRaisesTheEvent) {
     tree.OnTreeKeyDown(116, 0); // F5
     EXPECT_EQ(caught.args, (std::vector<int>{1, 0, 1}));
     tree.SelectionChanged.Unbind();
+}
+
+// The tree's editor ends by Enter (renames) or Escape (keeps the name on disk
+// and in the tree); either way the tree has the focus again, so its keys act
+// on the selected folder: F2 edits again, Del asks, F7 adds it to the
+// favourites.
+TEST_F(DirectoryTree, EscapeCancelsTheEditAndTheTreeKeysWorkAfterEnterAndEscape) {
+    world.Folder("data/A");
+    Create();
+    const int a = tree.FindPath(world.Path("data/A"));
+    ASSERT_GE(a, 0);
+    FocusTree();
+    rg_ui::seams::TakeRecordedMessageBoxes();
+
+    Type(Qt::Key_F2);
+    ASSERT_EQ(Box().Editing, 1);
+    ASSERT_TRUE(Box().LabelEditBox.HasFocus());
+    Type(Qt::Key_B, QStringLiteral("B"));
+    ASSERT_EQ(Box().LabelEditBox.GetText(), u"B");
+    Type(Qt::Key_Escape);
+    EXPECT_EQ(Box().Editing, 0);
+    EXPECT_FALSE(Box().LabelEditBox.IsVisible());
+    EXPECT_EQ(Box().GetNodeText(a), u"A");
+    EXPECT_TRUE(world.Exists("data/A"));
+    EXPECT_FALSE(world.Exists("data/B"));
+    EXPECT_TRUE(Box().Canvas.HasFocus()) << "Escape gives the focus back to the tree";
+    EXPECT_TRUE(rg_ui::seams::TakeRecordedMessageBoxes().empty());
+
+    Type(Qt::Key_F2);
+    ASSERT_EQ(Box().Editing, 1) << "F2 after Escape edits again";
+    Type(Qt::Key_B, QStringLiteral("B"));
+    Type(Qt::Key_Return);
+    EXPECT_EQ(Box().Editing, 0);
+    EXPECT_EQ(Box().GetNodeText(a), u"B");
+    EXPECT_TRUE(world.Exists("data/B"));
+    EXPECT_FALSE(world.Exists("data/A"));
+    EXPECT_TRUE(Box().Canvas.HasFocus()) << "Enter gives the focus back to the tree";
+
+    Type(Qt::Key_F2);
+    EXPECT_EQ(Box().Editing, 1) << "F2 after Enter edits again";
+    Type(Qt::Key_Escape);
+    ASSERT_TRUE(Box().Canvas.HasFocus());
+    rg_ui::seams::ScriptMessageBoxAnswers({IDCANCEL});
+    Type(Qt::Key_Delete);
+    const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u) << "Del asks";
+    EXPECT_EQ(boxes[0].Text, u"确定要删除到回收站吗？" + world.FolderPath("data/B"));
+    EXPECT_TRUE(world.Exists("data/B"));
+    Type(Qt::Key_F7);
+    EXPECT_GE(Favourite(u"B"), 0) << "F7 adds the selected folder to the favourites";
+}
+
+// Delivers a key, when the event loop gets to it, to the widget that has the
+// focus then, as the window system does with a key the user has pressed.
+class QueuedKey : public QObject {
+public:
+    explicit QueuedKey(int qtKey) : m_key(qtKey) {}
+    void Post() { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); }
+    bool Delivered() const { return m_delivered; }
+    bool event(QEvent* e) override {
+        if (e->type() != QEvent::User) {
+            return QObject::event(e);
+        }
+        m_delivered = true;
+        if (QWidget* focus = QApplication::focusWidget()) {
+            QKeyEvent press(QEvent::KeyPress, m_key, Qt::NoModifier);
+            QCoreApplication::sendEvent(focus, &press);
+        }
+        return true;
+    }
+
+private:
+    int m_key;
+    bool m_delivered = false;
+};
+
+// A click on the folder already selected arms the delayed editor; Del
+// pressed at once after it deletes (asks) whether it arrives before the
+// editor's delay ends or is still waiting to be handled when it ends, and
+// the editor never opens on the name to erase it.
+TEST_F(DirectoryTree, DeleteRightAfterAClickOnTheSelectedFolderAsksAndErasesNothing) {
+    world.Folder("data/A");
+    Create();
+    const int a = tree.FindPath(world.Path("data/A"));
+    ASSERT_GE(a, 0);
+    FocusTree();
+    struct Way {
+        const char* name;
+        bool queued; // still waiting in the queue when the delay ends
+    };
+    for (const Way way : {Way{"handled_before_the_delay_ends", false}, Way{"queued_when_the_delay_ends", true}}) {
+        SCOPED_TRACE(way.name);
+        ASSERT_EQ(Box().GetCurrentNode(), a);
+        ClickNode(a);
+        ASSERT_EQ(Box().EditPending, 1) << "a click on the selected node's text arms the editor";
+        rg_ui::seams::ScriptMessageBoxAnswers({IDCANCEL});
+        rg_ui::seams::TakeRecordedMessageBoxes();
+        QueuedKey del(Qt::Key_Delete);
+        if (way.queued) {
+            del.Post();
+            Box().EditStartTimer.Tick.Fire(&Box().EditStartTimer); // the delay ends first
+        } else {
+            Box().Canvas.SendMessage(WM_KEYDOWN, VK_DELETE, 0);
+        }
+        // Until the key was handled and the armed edit has come to its end
+        // (dropped, or opened once the delay ran out).
+        ASSERT_TRUE(WaitWithMessagesUntil([&] { return Box().EditPending == 0 && (!way.queued || del.Delivered()); },
+                                          kDeadlineMs));
+        const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u) << "Del asks to delete";
+        EXPECT_EQ(boxes[0].Text, u"确定要删除到回收站吗？" + world.FolderPath("data/A"));
+        EXPECT_EQ(Box().Editing, 0) << "no editor opened";
+        EXPECT_EQ(Box().GetNodeText(a), u"A");
+        EXPECT_TRUE(world.Exists("data/A"));
+        EXPECT_TRUE(Box().Canvas.HasFocus());
+    }
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 // the browser opened at a folder. Writes the screenshots as build artifacts
 // and checks the pixels that show what is drawn.
 
+#include "base/ui/Dialogs.h"
 #include "base/ui/Shell.h"
+#include "base/ui/UiSeams.h"
+#include "base/ui/detail/WindowBridge.h"
 #include "controls/IconResources.h"
 #include "lists/TreeLayout.h"
 #include "lists/rg_QiaolunLiuLanWenJianGaLei.h"
@@ -11,6 +14,10 @@
 #include "tests/support/XvfbServer.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
 
 #include <algorithm>
 #include <filesystem>
@@ -120,6 +127,80 @@ TEST(DirectoryTreeOnX11, ExpandedTwoLevelsBelowAFavourite) {
     }
     // Deeper rows are indented further.
     EXPECT_GT(box.HitLefts.GetAt(box.PaintedRows.Find(photos + 1)), box.HitLefts.GetAt(box.PaintedRows.Find(photos)));
+    tree.DestroyWnd();
+    host.DestroyWnd();
+}
+
+// On a real X server: F2 opens the editor over the selected folder's name,
+// Escape closes it leaving the row exactly as it was drawn before, with the
+// tree's focus, so Del then asks about that folder.
+TEST(DirectoryTreeOnX11, EscapeLeavesTheRowAsItWasAndTheTreeKeepsItsKeys) {
+    ASSERT_TRUE(TestXServer().IsRunning());
+    RegisterIconResources();
+    World world;
+    world.Folder("data/照片");
+    rg_ui::seams::ScriptMessageBoxAnswers({});
+
+    HostForm host;
+    host.SetCaption(CWString(u"目录树"));
+    ASSERT_TRUE(host.CreateForm());
+    host.Show();
+    Tree tree;
+    ASSERT_TRUE(tree.Create(&host, 0, 0, host.GetClientWidth(), host.GetClientHeight()));
+    ASSERT_TRUE(WaitWithMessagesUntil([&] { return tree.IsFilled == 1 && tree.TreeBox.VisibleRows > 0; }, kDeadlineMs));
+    rg_QiaolunShuXingKuang& box = tree.TreeBox;
+    const int node = tree.FindPath(world.Path("data/照片"));
+    ASSERT_GE(node, 0);
+    QWidget* window = rg_ui::detail::ControlAccess::Widget(host);
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    box.Canvas.SetFocus();
+    ASSERT_TRUE(WaitWithMessagesUntil([&] { return box.Canvas.HasFocus() && box.IsNodeDrawn(node); }, kDeadlineMs));
+    const auto type = [](int key, const QString& text = {}) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(focus, &press);
+        PumpMessages();
+    };
+    const auto rowPixels = [&](const rg_WeiTuDuiXiangLei& image) {
+        const double ratio = static_cast<double>(image.GetWidth()) / host.GetClientWidth();
+        const int row = box.PaintedRows.Find(node);
+        const int top = tree_layout::RowTop(row, box.RowSpacing + box.RowHeight, box.Gap);
+        std::vector<COLORREF> pixels;
+        for (int y = static_cast<int>(top * ratio); y < static_cast<int>((top + box.RowHeight) * ratio); ++y) {
+            for (int x = 0; x < static_cast<int>(box.GetClientWidth() * ratio) - 30; ++x) {
+                pixels.push_back(image.GetPixelColour(x, y));
+            }
+        }
+        return pixels;
+    };
+    PumpMessages();
+    const std::vector<COLORREF> before = rowPixels(rg_ui::GrabWindowImage(host));
+
+    type(Qt::Key_F2);
+    ASSERT_EQ(box.Editing, 1);
+    type(Qt::Key_X, QStringLiteral("新名字"));
+    const rg_WeiTuDuiXiangLei editing = rg_ui::GrabWindowImage(host);
+    SavePng(editing, "directory_tree_x11_editing.png");
+    EXPECT_NE(rowPixels(editing), before) << "the editor lies over the row";
+
+    type(Qt::Key_Escape);
+    EXPECT_EQ(box.Editing, 0);
+    EXPECT_TRUE(box.Canvas.HasFocus());
+    EXPECT_EQ(box.GetNodeText(node), u"照片");
+    EXPECT_TRUE(world.Exists("data/照片"));
+    const rg_WeiTuDuiXiangLei after = rg_ui::GrabWindowImage(host);
+    SavePng(after, "directory_tree_x11_after_escape.png");
+    EXPECT_EQ(rowPixels(after), before) << "the row is drawn as before the edit";
+
+    rg_ui::seams::ScriptMessageBoxAnswers({IDCANCEL});
+    rg_ui::seams::TakeRecordedMessageBoxes();
+    type(Qt::Key_Delete);
+    const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, u"确定要删除到回收站吗？" + world.FolderPath("data/照片"));
+    rg_ui::seams::StopScriptingMessageBoxes();
     tree.DestroyWnd();
     host.DestroyWnd();
 }

@@ -382,7 +382,7 @@ TEST_F(TreeBox, KeysMoveWrapExpandAndCollapse) {
     EXPECT_EQ(tree.VisibleRowCount, 7) << "revealing expands the parent";
 }
 
-TEST_F(TreeBox, LabelEditingCommitsOnEnterAndTheHandlerCanKeepTheOldText) {
+TEST_F(TreeBox, LabelEditingCommitsOnEnterCancelsOnEscapeAndTheHandlerCanKeepTheOldText) {
     FillSmallTree();
     Create();
     Recorder rec(tree);
@@ -403,8 +403,18 @@ TEST_F(TreeBox, LabelEditingCommitsOnEnterAndTheHandlerCanKeepTheOldText) {
     tree.LabelEditBox.SetText(CWString(u"other"));
     tree.CommitLabelEdit();
     EXPECT_EQ(tree.GetNodeText(2), CWString(u"新名"));
-    rec.refuseEdit = 1;
+    // Escape closes the editor and keeps the text, without LabelEdited.
+    rec.keepOld = 0;
     rec.Take();
+    Key(113);
+    ASSERT_EQ(tree.Editing, 1);
+    tree.LabelEditBox.SetText(CWString(u"丢弃"));
+    tree.LabelEditBox.SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(tree.Editing, 0);
+    EXPECT_FALSE(tree.LabelEditBox.IsVisible());
+    EXPECT_EQ(tree.GetNodeText(2), CWString(u"新名"));
+    EXPECT_EQ(rec.Take(), (std::vector<std::string>{"BeforeLabelEdit 2 新名", "KeyDown 113 0"}));
+    rec.refuseEdit = 1;
     Key(113);
     EXPECT_EQ(tree.Editing, 0);
     EXPECT_EQ(rec.Take(), (std::vector<std::string>{"BeforeLabelEdit 2 新名", "KeyDown 113 0"}));

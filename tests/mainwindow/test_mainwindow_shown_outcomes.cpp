@@ -4,20 +4,34 @@
 // box changes nothing, a date that does not exist refuses the read, the
 // paste button fills "关键文字", a stopped read says so, the path box
 // follows a rename of its folder in the tree, and rows follow files that
-// classification and gathering moved.
+// classification and gathering moved, the list shows no new names once the
+// rename panel is closed, and a row shows the size and time a notepad save
+// gave its file.
 
 #include "base/FileNameCodec.h"
+#include "base/FileSystem.h"
 #include "base/MessagePump.h"
 #include "base/ui/Shell.h"
 #include "base/ui/UiSeams.h"
 #include "base/ui/WinDefs.h"
 #include "controls/rg_QiaolunShuRuKuangLei.h"
+#include "mainwindow/detail/ReaderRowTexts.h"
+#include "notepad/NotepadCommandIds.h"
+#include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
+#include "notepad/rg_JiShiBenWenDang.h"
+#include "notepad/rg_QiaolunHuoHuaBianJiKuang1.h"
+#include "rename/rg_WenJianGaiMingJieMianLei.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/mainwindow/ReaderTestSupport.h"
 #include "tests/support/PrintTo.h"
+#include "text/NumberTexts.h"
+#include "text/PathText.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -146,11 +160,13 @@ TEST_F(ShownOutcomes, InPlaceRenameSaysWhyItFailedAndTheNextOutcomeReplacesTheHi
     const Row refused[] = {
         {"taken name", CWString(u"b.txt"), u"同名的文件或文件夹已存在"},
         {"300 characters", longName, u"名称无效"},
+        {"a tab", CWString(u"a\tb.txt"), u"名称无效"},
+        {"a DEL", CWString(u"a\x7F" u"b.txt"), u"名称无效"},
     };
     for (const Row& row : refused) {
         SCOPED_TRACE(row.name);
         renameTo(row.typed);
-        const CWString what = u"a.txt → " + row.typed;
+        const CWString what = u"a.txt → " + VisibleName(row.typed);
         EXPECT_EQ(Messages(), (std::vector<CWString>{u"改名失败：" + what + u"\r\n" + row.reason}));
         EXPECT_NE(Title().Find(u"改名失败：" + what + u"（" + row.reason + u"）"), -1) << Title().ToUtf8();
         EXPECT_EQ(list.GetCellText(0, 0), u"a.txt");
@@ -164,6 +180,15 @@ TEST_F(ShownOutcomes, InPlaceRenameSaysWhyItFailedAndTheNextOutcomeReplacesTheHi
     EXPECT_EQ(mainwindow_test::ReadBytes(Data() / "d/c.txt"), "A");
     EXPECT_EQ(Title().Find(u"改名失败"), -1) << Title().ToUtf8();
     EXPECT_NE(Title().Find(u"改名成功：a.txt → c.txt"), -1) << Title().ToUtf8();
+
+    // A name that already holds a control character renames to a clean one.
+    File("d/x\ty.txt", "X");
+    list.SetCellText(0, 0, CWString(u"x\ty.txt"));
+    renameTo(CWString(u"xy.txt"));
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(list.GetCellText(0, 0), u"xy.txt");
+    EXPECT_EQ(mainwindow_test::ReadBytes(Data() / "d/xy.txt"), "X");
+    EXPECT_NE(Title().Find(u"改名成功：x␉y.txt → xy.txt"), -1) << Title().ToUtf8();
 }
 
 TEST_F(ShownOutcomes, AMissingFolderTypedIntoThePathBoxChangesNothing) {
@@ -421,6 +446,123 @@ TEST_F(ShownOutcomes, RowsFollowFilesThatClassificationAndGatheringMoved) {
     Click(window->Banner.ToolButtons[2]);
     ASSERT_TRUE(fs::exists(Data() / "g/y.txt"));
     EXPECT_EQ(rowPaths(), (std::vector<std::string>{"g/x.txt", "g/y.txt", "out/a.txt"}));
+}
+
+// The rightmost x in a row's name cell where something is drawn over the
+// cell's background, as the list shows it now.
+int RightmostInk(rg_QiaolunChaoLieKuang1& list, int row) {
+    const int pitch = list.RowPitch();
+    const int right = list.DrawnRightEdges.empty() ? 0 : list.DrawnRightEdges.front() - 3;
+    const int top = (row - list.FirstVisibleRow) * pitch;
+    const COLORREF background = list.RowsEventSurface.GetPixel(right, top + pitch / 2);
+    int rightmost = -1;
+    for (int y = top + 2; y < top + pitch - 2; ++y) {
+        for (int x = 0; x < right; ++x) {
+            if (list.RowsEventSurface.GetPixel(x, y) != background) {
+                rightmost = std::max(rightmost, x);
+            }
+        }
+    }
+    return rightmost;
+}
+
+// The rename panel's preview writes "new ← old" into the list; once the
+// panel is closed the list shows the names alone again, in its state, in
+// the texts it paints and in its pixels; opened again, the preview is back.
+TEST_F(ShownOutcomes, ClosingTheRenamePanelTakesItsPreviewOutOfTheList) {
+    File("d/a.txt");
+    File("d/b.txt");
+    rg_QiaolunChaoLieKuang1& list = window->FileList;
+    for (const char16_t* name : {u"a.txt", u"b.txt"}) {
+        list.AddRow(CWString(name), 0, 1, u"1 B", u"", u"", PathOf(Data() / "d").View());
+    }
+    const auto previewShown = [&] {
+        for (int r = 0; r < list.GetRowCount(); ++r) {
+            if (list.GetDisplayText(r, 0).Contains(u" ← ")) {
+                return true;
+            }
+        }
+        return false;
+    };
+    Click(window->Banner.ToolButtons[3]); // "改名面板"
+    ASSERT_EQ(window->RenamePanelShown, 1);
+    ASSERT_NE(window->RenamePage, nullptr);
+    rg_WenJianGaiMingJieMianLei& page = *window->RenamePage;
+    ASSERT_TRUE(WaitWithMessagesUntil([&] { return page.PanelReady == 1 && page.RunState == 0; }, kDeadlineMs));
+    if (!previewShown()) {
+        Click(page.PreviewButton);
+    }
+    ASSERT_TRUE(WaitWithMessagesUntil([&] { return page.RunState == 0 && previewShown(); }, kDeadlineMs));
+    ASSERT_EQ(list.PreviewColumn, 0);
+    PumpMessages();
+    SaveShot("mainwindow_rename_panel_preview");
+    const int withPreview = RightmostInk(list, 0);
+
+    Click(window->Banner.ToolButtons[3]);
+    ASSERT_EQ(window->RenamePanelShown, 0);
+    EXPECT_FALSE(page.IsVisible());
+    EXPECT_EQ(list.PreviewColumn, -1);
+    for (int r = 0; r < list.GetRowCount(); ++r) {
+        EXPECT_EQ(list.GetDisplayText(r, 0), list.GetCellText(r, 0)) << "row " << r;
+    }
+    PumpMessages();
+    SaveShot("mainwindow_rename_panel_closed");
+    const int namesOnly = RightmostInk(list, 0);
+    EXPECT_GT(namesOnly, 0) << "the name is drawn";
+    EXPECT_LT(namesOnly + 20, withPreview) << "no new name and arrow before it: " << namesOnly << " vs " << withPreview;
+
+    Click(window->Banner.ToolButtons[3]);
+    EXPECT_TRUE(WaitWithMessagesUntil([&] { return page.RunState == 0 && previewShown(); }, kDeadlineMs))
+        << "opened again, the live preview shows the new names";
+}
+
+// A listed file saved by the notepad: its row shows the size and the time
+// the file has now, as a new read would.
+TEST_F(ShownOutcomes, ARowShowsTheSizeAndTimeANotepadSaveGaveItsFile) {
+    File("d/note.txt", "x");
+    File("d/other.txt", "y");
+    const fs::path note = Data() / "d/note.txt";
+    for (const fs::path& p : {note, Data() / "d/other.txt"}) {
+        fs::last_write_time(p, fs::last_write_time(p) - std::chrono::hours(24 * 400));
+    }
+    rg_QiaolunChaoLieKuang1& list = window->FileList;
+    for (const char16_t* name : {u"other.txt", u"note.txt"}) {
+        const CWString path = PathOf(Data() / "d" / fs::path(CWString(name).ToUtf8()));
+        FileTimes times{};
+        ASSERT_TRUE(GetPathTimes(path, times));
+        list.AddRow(CWString(name), 0, 1, FormatByteSize(1).View(), reader_detail::RowTimeText(times.write).View(), u"",
+                    PathOf(Data() / "d").View());
+    }
+    const CWString oldTime = list.GetCellText(1, 2);
+    const CWString otherTime = list.GetCellText(0, 2);
+
+    rg_DuoBiaoQianJiShiBenZhuChuangKouLei* notepad = window->GetNotepadWindow();
+    ASSERT_NE(notepad, nullptr);
+    notepad->OpenFiles({PathOf(note)});
+    PumpMessages();
+    rg_JiShiBenWenDang* document = notepad->CurrentDocument();
+    ASSERT_NE(document, nullptr);
+    constexpr unsigned kSciAddText = 2001;
+    constexpr unsigned kSciDocumentEnd = 2318;
+    const char* typed = "更多的文字 and more";
+    document->Editor.SendEditor(kSciDocumentEnd);
+    document->Editor.SendEditor(kSciAddText, std::strlen(typed), typed);
+    PumpMessages();
+    notepad->OnMenuCommand(nullptr, 0, kCmdSave);
+    PumpMessages();
+
+    const CWString notePath = PathOf(note);
+    const std::int64_t size = GetPathSize(notePath);
+    ASSERT_GT(size, 1) << "saved";
+    FileTimes times{};
+    ASSERT_TRUE(GetPathTimes(notePath, times));
+    EXPECT_EQ(list.GetCellText(1, 1), FormatByteSize(size));
+    EXPECT_EQ(list.GetCellText(1, 2), reader_detail::RowTimeText(times.write));
+    EXPECT_NE(list.GetCellText(1, 2), oldTime);
+    EXPECT_EQ(static_cast<std::uint32_t>(list.GetRowUserValue(1)), static_cast<std::uint32_t>(size));
+    EXPECT_EQ(list.GetCellText(0, 1), FormatByteSize(1)) << "other rows stay";
+    EXPECT_EQ(list.GetCellText(0, 2), otherTime);
+    SaveShot("mainwindow_row_after_notepad_save");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 // after an encoding choice and a save; "软件主页.." follows the banner setting.
 #include "base/FileSystem.h"
 #include "base/MessagePump.h"
+#include "base/NumberText.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/UiSeams.h"
 #include "base/ui/WinDefs.h"
@@ -27,6 +28,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -266,9 +268,100 @@ TEST_F(NotepadSaves, AFailedSaveIsReportedAndThePageKeepsItsText) {
         // Giving up on the text is still the user's choice.
         fs::permissions(folder, fs::perms::all);
         ScriptMessageBoxAnswers({IDNO});
+        const int pages = window->DocumentCount();
         DoubleClickHead(window->CurrentIndex);
-        EXPECT_EQ(window->Documents.Find(&page), -1);
+        // By what the pages hold, not by the closed page's address: a page
+        // made in its place ("新页1" after the last one) may get that very
+        // address back.
+        for (int i = 0; i < window->DocumentCount(); ++i) {
+            EXPECT_NE(window->DocumentAt(i)->Path, PathText(file)) << "page " << i;
+        }
+        EXPECT_EQ(window->DocumentCount(), std::max(pages - 1, 1)) << "the last page gives way to a new one";
         TakeRecordedMessageBoxes();
+    }
+}
+
+// Bytes the open could not read in the file's encoding would come back as
+// replacement characters: the open says how many, a save without an edit
+// writes nothing, and the first save over the file asks; "否" leaves every
+// byte and the page as they are, "是" writes what the page shows.
+TEST_F(NotepadSaves, BytesTheOpenCouldNotReadAreKeptUnlessTheUserAgrees) {
+    struct Row {
+        const char* name;
+        std::string bytes;
+        int undecoded;
+        const char16_t* encoding;
+        std::string afterYes; // with "x" typed at the end
+    };
+    const Row rows[] = {
+        {"GBK with a stray byte", "\xD6\xD0\xCE\xC4\xFF" "abc", 1, u"GBK", "\xD6\xD0\xCE\xC4?abcx"},
+        {"UTF-8 with two bad bytes beside a real U+FFFD", "中文中文\x80\x80\xEF\xBF\xBDz", 2, u"UTF-8",
+         "中文中文\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDzx"},
+        {"UTF-16 of odd length", std::string("\xFF\xFE" "a\0b\0c", 7), 1, u"UTF-16",
+         std::string("\xFF\xFE" "a\0b\0x\0", 8)},
+        {"clean GBK", "\xD6\xD0\xCE\xC4" "abc", 0, u"GBK", "\xD6\xD0\xCE\xC4" "abcx"},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path file = dir / ("u" + std::to_string(n++) + ".txt");
+        WriteBytes(file, row.bytes);
+        TakeRecordedMessageBoxes();
+        rg_JiShiBenWenDang& page = Open(file);
+        ASSERT_EQ(page.Encoding, CWString(row.encoding));
+        EXPECT_EQ(window->UndecodedCount(page), row.undecoded);
+        const CWString note = IntToText(row.undecoded) + u" 处字节无法按 " + row.encoding + u" 解读, ";
+        EXPECT_EQ(window->StatusBar.GetPartText(6).StartsWith(note.View()), row.undecoded > 0)
+            << window->StatusBar.GetPartText(6).ToUtf8();
+
+        // Opened and saved without an edit: nothing is written.
+        PressKey(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(ReadBytes(file), row.bytes);
+        EXPECT_TRUE(TakeRecordedMessageBoxes().empty());
+
+        CWString question = u"此文件有 " + IntToText(row.undecoded) + u" 处无法按 " + row.encoding +
+                            u" 解读的字节，保存会把它们改成替换字符。仍要保存吗？";
+        const auto asked = [&] {
+            std::vector<CWString> texts;
+            for (const auto& box : TakeRecordedMessageBoxes()) {
+                EXPECT_EQ(box.Caption, u"保存文档");
+                EXPECT_EQ(box.Type & 0xFu, static_cast<unsigned>(MB_YESNO));
+                texts.push_back(box.Text);
+            }
+            return texts;
+        };
+        const std::vector<CWString> once = row.undecoded > 0 ? std::vector<CWString>{question} : std::vector<CWString>{};
+        // Saved as onto itself without an edit, then saved after one: "否" each time.
+        ScriptMessageBoxAnswers({IDNO});
+        rg_ui::seams::ScriptFileDialogAnswers({{PathText(file)}});
+        PressKey(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(asked(), once);
+        if (row.undecoded > 0) {
+            EXPECT_EQ(ReadBytes(file), row.bytes);
+        }
+        Type("x");
+        ScriptMessageBoxAnswers({IDNO});
+        PressKey(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(asked(), once);
+        if (row.undecoded > 0) {
+            EXPECT_EQ(ReadBytes(file), row.bytes);
+            ASSERT_EQ(window->CurrentDocument(), &page) << "the page stays open";
+            EXPECT_EQ(page.State, kDocumentModified);
+            EXPECT_EQ(window->Tabs.GetHead(window->CurrentIndex)->GetCaption(), u"*" + GetFileName(PathText(file)));
+        }
+
+        // "是" writes the page as it shows, and the file then holds nothing unread.
+        ScriptMessageBoxAnswers({IDYES});
+        PressKey(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(asked(), once);
+        EXPECT_EQ(ReadBytes(file), row.afterYes);
+        EXPECT_EQ(page.State, kDocumentUnmodified);
+        EXPECT_EQ(window->UndecodedCount(page), 0);
+        EXPECT_FALSE(window->StatusBar.GetPartText(6).StartsWith(u"1 处")) << "the note goes with the bytes";
+        Type("y");
+        PressKey(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(asked().empty()) << "asked once";
+        EXPECT_EQ(ReadBytes(file).size(), row.afterYes.size() + (row.encoding == std::u16string_view(u"UTF-16") ? 2 : 1));
     }
 }
 

@@ -533,6 +533,105 @@ TEST_F(RenamePage, FailuresInAReadOnlyFolderGiveTheirReason) {
     EXPECT_TRUE(page.RenameLog.empty());
 }
 
+// A name no user can type or see (a control character in it) fails its row
+// as a name with "/" does: the preview marks it and shows what it holds, the
+// rename leaves the file and says why.
+TEST_F(RenamePage, ANewNameWithAControlCharacterIsRefused) {
+    AddFile("tab.txt");
+    AddFile("del.txt");
+    AddFile("nul.txt");
+    AddFile("lf.txt");
+    AddFile("slash.txt");
+    AddFile("ok.txt");
+    rule->apply = RenameTo({{u"tab.txt", u"a\tb.txt"},
+                            {u"del.txt", u"a\x7F" u"b.txt"},
+                            {u"nul.txt", std::u16string(u"a\0b.txt", 7)},
+                            {u"lf.txt", u"a\r\nb.txt"},
+                            {u"slash.txt", u"a/b.txt"},
+                            {u"ok.txt", u"a b.txt"}});
+    Press(page.PreviewButton);
+    const std::vector<std::u16string_view> previews = {u"名称无效：a␉b.txt",    u"名称无效：a␡b.txt",
+                                                       u"名称无效：a␀b.txt",    u"名称无效：a␍␊b.txt",
+                                                       u"名称无效：a/b.txt", u"a b.txt"};
+    for (int r = 0; r < static_cast<int>(previews.size()); ++r) {
+        EXPECT_EQ(grid.PreviewTexts.GetRow(r), CWString(previews[static_cast<std::size_t>(r)])) << r;
+    }
+    const auto before = FilesOnDisk();
+    Press(page.RenameButton);
+    auto expected = before;
+    expected.erase("ok.txt");
+    expected.insert("a b.txt");
+    EXPECT_EQ(FilesOnDisk(), expected);
+    EXPECT_EQ(ContentOf("tab.txt"), "tab.txt");
+    const auto texts = TakeMessages(MB_ICONWARNING);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], CWString(u"完成，总改名 6 个，成功 1 个，失败 5 个\r\n\r\n失败的文件及原因：\r\n"
+                                 u"tab.txt → a␉b.txt：名称无效\r\ndel.txt → a␡b.txt：名称无效\r\n"
+                                 u"nul.txt → a␀b.txt：名称无效\r\nlf.txt → a␍␊b.txt：名称无效\r\n"
+                                 u"slash.txt → a/b.txt：名称无效"));
+    ASSERT_EQ(page.RenameLog.size(), 1u);
+}
+
+// Names already on disk that hold a control character are the user's: they
+// rename to a clean name, come back on undo, and a rule that leaves them as
+// they are marks nothing.
+TEST_F(RenamePage, AnExistingNameWithAControlCharacterRenamesAndComesBack) {
+    AddFile("a\tb.txt");
+    AddFile("c\x7F" "d.txt");
+    rule->apply = RenameTo({{u"a\tb.txt", u"ab.txt"}});
+    Press(page.PreviewButton);
+    EXPECT_EQ(grid.PreviewTexts.GetRow(0), CWString(u"ab.txt"));
+    EXPECT_EQ(grid.PreviewTexts.GetRow(1), CWString(u"c\x7F" u"d.txt")) << "unchanged: no mark";
+    Press(page.RenameButton);
+    EXPECT_EQ(FilesOnDisk(), (std::set<std::string>{"ab.txt", "c\x7F" "d.txt"}));
+    EXPECT_EQ(ContentOf("ab.txt"), "a\tb.txt");
+    TakeMessages();
+    Press(page.UndoButton);
+    EXPECT_EQ(FilesOnDisk(), (std::set<std::string>{"a\tb.txt", "c\x7F" "d.txt"}));
+    EXPECT_EQ(grid.GetCellText(0, 0), CWString(u"a\tb.txt"));
+}
+
+// The content rule over binary files: a first line with control characters
+// (a JPEG's header, a tab, a DEL) is no name; text files and a line whose
+// undecodable bytes became U+FFFD (visible, no control character) rename.
+TEST_F(RenamePage, TheContentRuleRefusesLinesWithControlCharactersAndRenamesTheRest) {
+    SettingsStore.Parse(CWString(u"[文件改名·提取内容]\r\n巧纶选择夹提取方式=3\r\n"
+                                 u"[文件改名·提取内容·指定行号]\r\n组合框行号.内容=1\r\n"));
+    const auto addBytes = [this](const std::string& name, const std::string& bytes) {
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+        grid.AddRow(NativeToPath(name), -1, 0, folderText.View());
+    };
+    static const char kJpegStart[] = "\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x01\x00H\x00H\x00\x00\xFF\xDB\x00"
+                                     "C\x00\x08\x06\x06\x07\x06\x05\x08\x07\x07\x07\x09\x09\x08\x0A\x0C\x14\x0D\x0C";
+    const std::string jpeg(kJpegStart, sizeof kJpegStart - 1);
+    addBytes("photo.jpg", jpeg);
+    addBytes("tab.txt", "a\tb\r\nsecond");
+    addBytes("del.txt", "x\x7Fy\n");
+    addBytes("title.txt", "标题\r\nbody");
+    addBytes("odd.txt", "abc\xFF\n");
+    ASSERT_NO_FATAL_FAILURE(ClickFunctionItem(RenameContent));
+    Press(page.PreviewButton);
+    for (int r = 0; r < 3; ++r) {
+        const CWString shown = grid.PreviewTexts.GetRow(r);
+        EXPECT_TRUE(shown.StartsWith(u"名称无效：")) << r << " " << shown.ToUtf8();
+        EXPECT_FALSE(HoldsControlCharacter(shown.View())) << r << " shown as it can be seen";
+    }
+    EXPECT_EQ(grid.PreviewTexts.GetRow(1), CWString(u"名称无效：a␉b.txt"));
+    EXPECT_EQ(grid.PreviewTexts.GetRow(3), CWString(u"标题.txt"));
+    EXPECT_EQ(grid.PreviewTexts.GetRow(4), CWString(u"abc\uFFFD.txt"));
+
+    Press(page.RenameButton);
+    EXPECT_EQ(FilesOnDisk(), (std::set<std::string>{"photo.jpg", "tab.txt", "del.txt", "标题.txt", "abc\uFFFD.txt"}));
+    EXPECT_EQ(ContentOf("photo.jpg"), jpeg);
+    const auto texts = TakeMessages(MB_ICONWARNING);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(texts[0].StartsWith(u"完成，总改名 5 个，成功 2 个，失败 3 个\r\n\r\n失败的文件及原因：\r\nphoto.jpg → "))
+        << texts[0].ToUtf8();
+    EXPECT_TRUE(texts[0].EndsWith(u"\r\ntab.txt → a␉b.txt：名称无效\r\ndel.txt → x␡y.txt：名称无效")) << texts[0].ToUtf8();
+    EXPECT_FALSE(HoldsControlCharacter(texts[0].View().substr(0, texts[0].View().find(u'\r'))));
+    ASSERT_EQ(page.RenameLog.size(), 2u);
+}
+
 TEST_F(RenamePage, SettingsThatFormNoRuleAreShownAndRenameNothing) {
     rg_FormMainWindowAccess mainWindow(form);
     MainWindowPointer = &mainWindow;

@@ -126,6 +126,14 @@ TEST(ClassifyPath, ValuesArePlacedPerComponentAndNeverScannedAgain) {
          ClassifyPathError::None},
         {"a backslash is an ordinary character", u"/out/a\\[文件名]", u"/d/b.txt", u"", u"", u"/out/a\\b.txt",
          ClassifyPathError::None},
+        {"a tab in a name value fails", u"/out/[关键字]/[文件名]", u"/d/a.txt", u"", u"x\ty", u"/out/x\ty/a.txt",
+         ClassifyPathError::InvalidName},
+        {"a file name with DEL fails", u"/out/[批次]/[文件名]", u"/d/a\x7F.txt", u"1", u"", u"/out/1/a\x7F.txt",
+         ClassifyPathError::InvalidName},
+        {"a tab typed into the template fails", u"/out/a\tb/[文件名]", u"/d/a.txt", u"", u"", u"/out/a\tb/a.txt",
+         ClassifyPathError::InvalidName},
+        {"the file's own levels keep theirs", u"[父路径]/[批次]/a", u"/d\tx/a.txt", u"1", u"", u"/d\tx/1/a",
+         ClassifyPathError::None},
         {"a relative template", u"[文件名]", u"/d/a.txt", u"", u"", u"a.txt", ClassifyPathError::NotAbsolute},
         {"a relative path from a relative file", u"[父路径]/[文件名]", u"d/a.txt", u"", u"", u"d/a.txt",
          ClassifyPathError::NotAbsolute},
@@ -139,6 +147,7 @@ TEST(ClassifyPath, ValuesArePlacedPerComponentAndNeverScannedAgain) {
         EXPECT_EQ(result.Path, CWString(row.expected));
         EXPECT_EQ(static_cast<int>(result.Error), static_cast<int>(row.error));
     }
+    EXPECT_EQ(ClassifyPathErrorText(ClassifyPathError::InvalidName), CWString(u"名称无效"));
 }
 
 TEST(ClassifyPath, UnknownVariablesAreListedOnce) {

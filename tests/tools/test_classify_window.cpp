@@ -579,6 +579,24 @@ TEST_F(ClassifyWindow, NamesFromListsNeverAddLevelsOrClimbOut) {
     EXPECT_FALSE(fs::exists(base / "f003.txt"));
 }
 
+// A name the run would make with a control character in it (a keyword from
+// the list, a file's own name) fails that file as an invalid name, shown
+// with the character made visible; the file stays where it was.
+TEST_F(ClassifyWindow, ANameWithAControlCharacterFailsItsFile) {
+    Touch(base / "src/a\tb.txt", "tab");
+    Touch(base / "src/plain.txt", "plain");
+    access->Paths = {P(base / "src/a\tb.txt"), P(base / "src/plain.txt")};
+    Set(P(base / "out") + u"/[文件名]", u"1");
+    const auto summaries = Run(window->CopyRunButton);
+    EXPECT_EQ(FilesBelow(base / "out"), (std::multiset<std::string>{"plain.txt"}));
+    EXPECT_TRUE(fs::exists(base / "src/a\tb.txt"));
+    ASSERT_EQ(summaries.size(), 1u);
+    const auto entries = Entries(summaries[0].Report);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].first, Source(P(base / "src/a␉b.txt")));
+    EXPECT_EQ(entries[0].second, u"【归类失败】名称无效：" + P(base / "out/a␉b.txt").ToU16());
+}
+
 TEST_F(ClassifyWindow, AnUnknownVariableWarnsFirst) {
     MakeFiles(base / "src", 2);
     Set(P(base / "out") + u"/x[类别]/[文件名]", u"100");
