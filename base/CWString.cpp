@@ -390,6 +390,18 @@ char16_t* CWString::SetLengthForOverwrite(int length) {
     return buf;
 }
 
+bool CWString::CanHold(std::size_t units) noexcept {
+    if (units > static_cast<std::size_t>(std::numeric_limits<int>::max() - 1)) {
+        return false;
+    }
+    void* probe = std::malloc((units + 1) * sizeof(char16_t));
+    if (!probe) {
+        return false;
+    }
+    std::free(probe);
+    return true;
+}
+
 void CWString::Truncate(int length) {
     if (length < 0) {
         length = 0;

@@ -105,6 +105,12 @@ public:
     // As SetLength, but new units are left unset: for a decoder that writes
     // them at once and truncates to what it wrote.
     char16_t* SetLengthForOverwrite(int length);
+    // Whether a text of `units` code units can be had now: within a text's
+    // limit, and a buffer of that size is there to take (it is given back
+    // at once). A text's buffer that cannot be had ends the process, as the
+    // platform runtime does, so a text whose size comes from outside (a
+    // file's) is asked about first, to fail that one file instead.
+    static bool CanHold(std::size_t units) noexcept;
     void SetAt(int index, char16_t unit);
     CWString& Append(std::u16string_view text);
     CWString& Append(const char16_t* text, int length) { return Append(std::u16string_view(text, length)); }

@@ -285,6 +285,8 @@ CWString FileFailureReason(const FileResult& result) {
         return CWString(u"读写设备出错");
     case ENOTSUP:
         return CWString(u"不支持这个操作");
+    case EFBIG:
+        return CWString(u"文件太大");
     default:
         break;
     }

@@ -9,6 +9,7 @@
 #include "text/LineHelpers.h"
 #include "text/TextServices.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -48,7 +49,17 @@ int MarkLengthFor(const CWString& encoding, std::string_view bytes) {
 }
 
 bool DetectWhileDecoding(const CWString& path, const CWString& defaultEncoding, const CWString& systemName,
-                         CWString& encoding, CWString& text);
+                         CWString& encoding, CWString& text, bool& tooLarge);
+
+// What the decoders ask for at once: a unit per byte (a few more for the
+// rare charset that gives more), a unit per pair in UTF-16.
+std::size_t DecodedUnitsBound(std::string_view bytes, const CWString& encoding) {
+    const CWString upper = encoding.ToUpper();
+    if (upper == u"UTF-16" || upper == u"UTF-16LE" || upper == u"UTF-16BE") {
+        return bytes.size() / 2 + 1;
+    }
+    return bytes.size() + 16;
+}
 
 // What DecodeTextFileBytes and ReadTextFile share: the text, without copying
 // it into a byte block for callers that want the text. With a path, `bytes`
@@ -59,14 +70,18 @@ TextFileStatus DecodeToText(CMemBlock& bytes, const CWString& path, CWString& en
     const CWString defaultEncoding = MeansNoDefault(defaultName) ? CWString() : defaultName;
     TextFileStatus status = TextFileStatus::Ok;
     const CWString systemName = SystemEncodingName();
+    bool tooLarge = false;
     if (undecoded) {
         *undecoded = 0;
     }
     if (!path.IsEmpty() && encoding.IsEmpty() && !IsGiven(rawBytes) &&
-        DetectWhileDecoding(path, defaultEncoding, systemName, encoding, text)) {
+        DetectWhileDecoding(path, defaultEncoding, systemName, encoding, text, tooLarge)) {
         bytes.Free();
         if (IsGiven(hasMark)) {
             hasMark->Value = false;
+        }
+        if (tooLarge) {
+            return TextFileStatus::TooLarge;
         }
         if (undecoded) {
             // Decoded by tables, which never spell U+FFFD: the bytes are not needed.
@@ -79,8 +94,17 @@ TextFileStatus DecodeToText(CMemBlock& bytes, const CWString& path, CWString& en
     std::string_view view = bytes.View();
     if (!path.IsEmpty()) {
         bytes.Free();
-        if (!file.Open(path)) {
-            status = TextFileStatus::ReadFailed;
+        // No decoder needs less than a unit per two bytes: a file whose text
+        // surely cannot be held is not mapped first.
+        FileStretches sized;
+        if (sized.Open(path).Ok() && !CWString::CanHold(sized.Size() / 2)) {
+            text.Empty();
+            return TextFileStatus::TooLarge;
+        }
+        const FileResult opened = file.Open(path);
+        if (!opened.Ok()) {
+            // NoSpace: beyond what a byte block holds, or no memory to read it into.
+            status = opened.status == FileStatus::NoSpace ? TextFileStatus::TooLarge : TextFileStatus::ReadFailed;
         }
         view = file.View();
         if (IsGiven(rawBytes)) {
@@ -100,6 +124,10 @@ TextFileStatus DecodeToText(CMemBlock& bytes, const CWString& path, CWString& en
         hasMark->Value = markLength != 0;
     }
     const std::string_view body = view.substr(static_cast<size_t>(markLength));
+    if (!CWString::CanHold(DecodedUnitsBound(body, encoding))) {
+        text.Empty();
+        return TextFileStatus::TooLarge;
+    }
     if (!DecodeBytes(body, encoding, systemName, text)) {
         text.Empty();
         if (status == TextFileStatus::Ok) {
@@ -196,9 +224,10 @@ struct Utf8Tally {
 // check is left to choose between UTF-8 and a fallback decoded by tables
 // (GBK): the fallback is decoded as the check goes. False, with nothing set,
 // for every other file, and as soon as the bytes so far look like UTF-8: the
-// two passes over the whole file then decide.
+// two passes over the whole file then decide. True with `tooLarge` set, and
+// nothing else, when the text would not fit in memory.
 bool DetectWhileDecoding(const CWString& path, const CWString& defaultEncoding, const CWString& systemName,
-                         CWString& encoding, CWString& text) {
+                         CWString& encoding, CWString& text, bool& tooLarge) {
     constexpr size_t kFrom = 1 << 20;
     constexpr size_t kStretch = 128 * 1024;
     FileStretches file;
@@ -240,6 +269,10 @@ bool DetectWhileDecoding(const CWString& path, const CWString& defaultEncoding, 
             return false;
         }
         if (!out) {
+            if (!CWString::CanHold(file.Size())) {
+                tooLarge = true;
+                return true;
+            }
             out = decoded.SetLengthForOverwrite(static_cast<int>(file.Size()));
         }
         size_t at = skip;
@@ -376,6 +409,108 @@ CWString ReadTextFile(const CWString& path, CWString& encoding, rg_LuoJiXingLei*
     // The whole text, zero units included: a file with a NUL in it must
     // survive an open and save without losing what follows the NUL.
     return text;
+}
+
+namespace {
+
+// DetectEncoding (not for a web page) over a whole file read a stretch at a
+// time: the first bytes decide a mark or UTF-16, the rest only the UTF-8
+// check. False when the file cannot be read.
+bool DetectFileEncoding(const CWString& path, const CWString& defaultEncoding, CWString& encoding, int& markLength,
+                        TextFileStatus& status) {
+    constexpr size_t kStretch = 128 * 1024;
+    FileStretches file;
+    const FileResult opened = file.Open(path);
+    if (!opened.Ok()) {
+        status = opened.status == FileStatus::NoSpace ? TextFileStatus::TooLarge : TextFileStatus::ReadFailed;
+        return false;
+    }
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kStretch);
+    size_t held = 0;
+    Utf8Tally tally;
+    for (bool first = true;; first = false) {
+        const std::ptrdiff_t got = file.Read(buffer.get() + held, kStretch - held);
+        if (got < 0) {
+            status = TextFileStatus::ReadFailed;
+            return false;
+        }
+        held += static_cast<size_t>(got);
+        const std::string_view bytes(buffer.get(), held);
+        const bool atEnd = held < kStretch;
+        // A file of one stretch is decided whole; a mark or a zero byte
+        // decides before the UTF-8 check, from the first bytes alone.
+        if (first && (atEnd || StartsWith(bytes, "\xEF\xBB\xBF") || StartsWith(bytes, "\xFF\xFE") ||
+                      StartsWith(bytes, "\xFE\xFF") || bytes[0] == 0 || bytes[1] == 0)) {
+            encoding = DetectEncoding(bytes, false, &markLength, defaultEncoding);
+            return true;
+        }
+        const size_t stop = atEnd ? held : held - 2;
+        tally.Add(bytes, 0, stop);
+        if (atEnd) {
+            break;
+        }
+        std::memmove(buffer.get(), buffer.get() + stop, held - stop);
+        held -= stop;
+    }
+    markLength = 0;
+    if (tally.LooksLikeUtf8()) {
+        encoding = CWString::Const(u"UTF-8");
+    } else {
+        encoding = DetectEncoding(std::string_view(), false, nullptr, defaultEncoding);
+    }
+    return true;
+}
+
+} // namespace
+
+CWString ReadTextFileStart(const CWString& path, std::size_t maxBytes, CWString& encoding, bool& complete,
+                           TextFileStatus* status) {
+    // Characters a cut through the bytes may have spoilt at the end.
+    constexpr int kUnsureUnits = 8;
+    complete = false;
+    TextFileStatus result = TextFileStatus::Ok;
+    const auto finish = [&](CWString text) {
+        if (status) {
+            *status = result;
+        }
+        return text;
+    };
+    int markLength = 0;
+    if (!DetectFileEncoding(path, CWString(), encoding, markLength, result)) {
+        return finish({});
+    }
+    FileStretches file;
+    if (!file.Open(path).Ok()) {
+        result = TextFileStatus::ReadFailed;
+        return finish({});
+    }
+    const size_t wanted = std::min(file.Size(), maxBytes);
+    CMemBlock bytes;
+    if (wanted > static_cast<size_t>(INT32_MAX - 1) || !bytes.ResizeForOverwrite(static_cast<int>(wanted))) {
+        result = TextFileStatus::TooLarge;
+        return finish({});
+    }
+    const std::ptrdiff_t got = file.Read(reinterpret_cast<char*>(bytes.GetData()), wanted);
+    if (got < 0) {
+        result = TextFileStatus::ReadFailed;
+        return finish({});
+    }
+    complete = static_cast<size_t>(got) >= file.Size();
+    std::string_view view = bytes.View().substr(0, static_cast<size_t>(got));
+    view = view.substr(std::min(view.size(), static_cast<size_t>(markLength)));
+    if (!CWString::CanHold(DecodedUnitsBound(view, encoding))) {
+        result = TextFileStatus::TooLarge;
+        return finish({});
+    }
+    CWString text;
+    if (!DecodeBytes(view, encoding, SystemEncodingName(), text)) {
+        result = TextFileStatus::UnknownEncoding;
+        return finish({});
+    }
+    if (!complete) {
+        text.Truncate(std::max(0, text.GetLength() - kUnsureUnits));
+    }
+    return finish(std::move(text));
 }
 
 bool WriteTextFile(const CWString& text, const CWString& path, CWString& encoding, bool withMark,

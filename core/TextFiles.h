@@ -36,6 +36,7 @@ enum class TextFileStatus {
     Ok,
     ReadFailed,      // the file could not be read; the text is empty
     UnknownEncoding, // the named charset is unknown; the text is empty
+    TooLarge,        // the text cannot be held in memory; the text is empty
 };
 
 // Decodes `bytes` (or, when `path` is not empty, the file's bytes, which then
@@ -44,8 +45,9 @@ enum class TextFileStatus {
 // ("UTF8" -> "UTF-8", "ANSI" -> the default or the system encoding name).
 // A default of "系统默认" or "默认" means none. `hasMark` and `rawBytes` are
 // optional (nullptr or a null object); `rawBytes` gets the file's bytes.
-// Bad bytes decode to U+FFFD, so only an unreadable file or an unknown
-// charset gives an empty text with real content behind it: the result says which.
+// Bad bytes decode to U+FFFD, so only an unreadable file, an unknown charset
+// or a text too large to hold gives an empty text with real content behind
+// it: the result says which. Too large never ends the process.
 TextFileStatus DecodeTextFileBytes(CMemBlock& bytes, const CWString& path, CWString& encoding, rg_LuoJiXingLei* hasMark,
                                    CMemBlock* rawBytes, const CWString& defaultName);
 
@@ -56,6 +58,14 @@ TextFileStatus DecodeTextFileBytes(CMemBlock& bytes, const CWString& path, CWStr
 // so a caller can tell the text from the file's bytes before writing it back.
 CWString ReadTextFile(const CWString& path, CWString& encoding, rg_LuoJiXingLei* hasMark, const CWString& defaultName,
                       TextFileStatus* status = nullptr, std::int64_t* undecoded = nullptr);
+
+// The text of at most the first `maxBytes` bytes of the file, decoded in the
+// encoding ReadTextFile would detect for the whole file (the detection reads
+// it all, a stretch at a time, keeping none of it). `complete` tells whether
+// that was the whole file; when not, the last few characters decoded are
+// left off, so the text is always the start of the file's whole text.
+CWString ReadTextFileStart(const CWString& path, std::size_t maxBytes, CWString& encoding, bool& complete,
+                           TextFileStatus* status = nullptr);
 
 // Writes the whole text, zero code units included, in `encoding` (normalised in
 // place; an empty one counts as "ANSI"), after the encoding's byte-order mark

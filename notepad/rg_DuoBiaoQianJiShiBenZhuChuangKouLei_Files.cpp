@@ -121,9 +121,11 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::LoadDocument(rg_JiShiBenWenDang& docu
                 // be saved over it: read-only, and saving refuses it.
                 m_unreadable.insert(&document);
                 editor.SendEditor(SCI_SETREADONLY, 1);
-                rg_ui::ShowMessageBox(this,
-                                      CWString::Const(u"读入文件失败，此页不会保存到原文件：\r\n") + document.Path,
-                                      CWString::Const(u"信息:"), MB_ICONINFORMATION);
+                // Too large for memory is said as such; the other pages stay as they are.
+                const CWString reason = status == TextFileStatus::TooLarge
+                                            ? CWString::Const(u"文件太大，读入失败，此页不会保存到原文件：\r\n")
+                                            : CWString::Const(u"读入文件失败，此页不会保存到原文件：\r\n");
+                rg_ui::ShowMessageBox(this, reason + document.Path, CWString::Const(u"信息:"), MB_ICONINFORMATION);
             }
         }
         document.State = kDocumentUnmodified;

@@ -302,6 +302,14 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
         }
         Record.RowIndex = k;
         const bool named = panel.ApplyRule(Record) != kRowCannotBeNamed;
+        // A rule that works long on one row processes messages meanwhile.
+        if (alive.expired()) {
+            return;
+        }
+        if (RunState != 1) {
+            reached = k;
+            break; // stopped while the rule worked: this row stays as it is
+        }
         if (ReplaceExtension == 1) {
             Record.Extension = ExtensionOption;
         }
@@ -325,7 +333,8 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
             continue;
         }
         if (!named) {
-            noteFailure(Record.OriginalName, CWString(), CWString(u"无法取得新文件名"));
+            const CWString& why = panel.RowProblem();
+            noteFailure(Record.OriginalName, CWString(), why.IsEmpty() ? CWString(u"无法取得新文件名") : why);
             continue;
         }
         if (newName.IsEmpty() || newName == Record.OriginalName) {

@@ -1,8 +1,10 @@
 #include "rename/RuleLogic_Content.h"
 
 #include "base/BoxedValues.h"
+#include "base/MessagePump.h"
 #include "base/NumberText.h"
 #include "base/TextSplit.h"
+#include "core/FileHelpers.h"
 #include "core/TextFiles.h"
 #include "rename/RegexReplace.h"
 #include "rename/RuleTexts.h"
@@ -10,9 +12,12 @@
 #include "text/HtmlText.h"
 #include "text/LineHelpers.h"
 #include "text/TextServices.h"
+#include "web/HtmlTagRecords.h"
 #include "web/rg_QiaolunWangYeJieXiLei.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -191,6 +196,44 @@ ContentTagElements::ContentTagElements(const CWString& text, const CWString& pat
 
 ContentTagElements::~ContentTagElements() = default;
 
+namespace {
+
+// An element's units [first, second) in its parser's text, as GetElementText cuts them.
+std::pair<std::int32_t, std::int32_t> ElementBounds(const rg_QiaolunWangYeJieXiLei& parser, std::int32_t index) {
+    const auto* record = parser.Elements.GetAs<rg_QiaolunWeiZhiLei>(index);
+    if (!record) {
+        return {0, 0};
+    }
+    const auto size = static_cast<std::int32_t>(parser.Text.TextView().size());
+    const std::int32_t start = std::max(record->Start, 0) / 2;
+    const std::int32_t end = std::min(std::max(record->End, 0) / 2, size);
+    return {start, std::max(start, end)};
+}
+
+bool IsReferenceUnit(char16_t c) {
+    return c == u'#' || (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// Just past a reference at `at` ("&" ... ";") that decodes to blanks or to
+// nothing; `at` when there is none. Such a reference is whole or gone after
+// the tags are removed, and decodes the same wherever it stands.
+size_t BlankReferenceEnd(std::u16string_view text, size_t at) {
+    constexpr size_t kLongest = 12;
+    size_t k = at + 1;
+    while (k < text.size() && k - at <= kLongest && IsReferenceUnit(text[k])) {
+        ++k;
+    }
+    if (k == at + 1 || k >= text.size() || text[k] != u';') {
+        return at;
+    }
+    CWString reference(text.substr(at, k + 1 - at));
+    DecodeCharEscapes(reference, CharEscapesHtml);
+    const std::u16string_view decoded = reference.View();
+    return std::all_of(decoded.begin(), decoded.end(), IsTextBlank) ? k + 1 : at;
+}
+
+} // namespace
+
 CWString ContentTagElements::At(std::int32_t index) const {
     CWString joined;
     for (const auto& parser : m_paths) {
@@ -204,6 +247,83 @@ CWString ContentTagElements::At(std::int32_t index) const {
         }
     }
     return joined;
+}
+
+bool ContentTagElements::Has(std::int32_t index) const {
+    return index >= 0 && std::any_of(m_paths.begin(), m_paths.end(), [index](const auto& parser) {
+               const auto [start, end] = ElementBounds(*parser, index);
+               return start < end;
+           });
+}
+
+// Removing tags takes at least every "<" with what follows it up to the next
+// ">" (a "<" inside a removed piece lies in one that reaches that far too),
+// and an element's text begins with "<" and ends with ">", so none of its
+// "<" goes unclosed. Whether a unit lies in such a span does not depend on
+// where the element begins: it does when a "<" came after the last ">"
+// before it, and the element's own first "<" counts for its first units. A
+// unit outside every span that is no blank (IsTextBlank), and no part of a
+// reference to blanks, is one that may outlast cleaning.
+void ContentTagElements::CountKeptUnits() {
+    m_counted = true;
+    if (m_paths.empty()) {
+        return;
+    }
+    // Every path's parser holds the same page.
+    const std::u16string_view text = m_paths.front()->Text.TextView();
+    m_keptBefore.resize(text.size() + 1);
+    std::int32_t kept = 0;
+    bool open = false;
+    for (size_t j = 0; j < text.size();) {
+        m_keptBefore[j] = kept;
+        const char16_t c = text[j];
+        if (c == u'<') {
+            open = true;
+        }
+        if (open) {
+            open = c != u'>';
+            ++j;
+            continue;
+        }
+        if (c == u'&') {
+            const size_t end = BlankReferenceEnd(text, j);
+            if (end != j) {
+                // No element bound falls inside: elements begin with "<" and end after ">".
+                std::fill(m_keptBefore.begin() + static_cast<std::ptrdiff_t>(j) + 1,
+                          m_keptBefore.begin() + static_cast<std::ptrdiff_t>(end), kept);
+                j = end;
+                continue;
+            }
+        }
+        if (!IsTextBlank(c)) {
+            ++kept;
+        }
+        ++j;
+    }
+    m_keptBefore[text.size()] = kept;
+}
+
+bool ContentTagElements::CleansToNothing(std::int32_t index) {
+    if (!Has(index)) {
+        return false;
+    }
+    if (!m_counted) {
+        CountKeptUnits();
+    }
+    for (const auto& parser : m_paths) {
+        const auto [start, end] = ElementBounds(*parser, index);
+        if (start >= end) {
+            continue;
+        }
+        const std::u16string_view text = parser->Text.TextView();
+        if (text[static_cast<size_t>(start)] != u'<' || text[static_cast<size_t>(end - 1)] != u'>') {
+            return false;
+        }
+        if (m_keptBefore[static_cast<size_t>(end)] != m_keptBefore[static_cast<size_t>(start)]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void RemoveRefusedNameUnits(CWString& stem) {
@@ -221,7 +341,7 @@ void RemoveRefusedNameUnits(CWString& stem) {
 }
 
 CWString ExtractContent(const CWString& fileText, const ContentRuleSettings& settings, const ContentRowOptions& options,
-                        const CWString& oldStem, CContentMatcher& matcher) {
+                        const CWString& oldStem, CContentMatcher& matcher, const ContentStopCheck& stopped) {
     const std::int32_t mode = options.Mode;
     CWString stem;
     if (!IsContentMode(mode)) {
@@ -237,6 +357,17 @@ CWString ExtractContent(const CWString& fileText, const ContentRuleSettings& set
         RemoveRefusedNameUnits(stem);
         return stem;
     }
+
+    // A retry over many pieces lets the window work on, and a stop act.
+    constexpr std::int32_t kStepsBetweenPumps = 256;
+    std::int32_t steps = 0;
+    const auto stopAfterPumping = [&](bool now) {
+        if (!now && ++steps % kStepsBetweenPumps != 0) {
+            return false;
+        }
+        PumpMessages();
+        return stopped && stopped();
+    };
 
     rg_ZhengShuLei searchPosition(0);
     std::int32_t elementIndex = 0;
@@ -254,6 +385,17 @@ CWString ExtractContent(const CWString& fileText, const ContentRuleSettings& set
             // re-parsed the whole file for every element whose text was empty.
             if (!tagElements) {
                 tagElements.emplace(fileText, settings.TagPaths, options.ContainsMatch ? 1 : 0, options.MatchAll);
+                if (stopAfterPumping(true)) {
+                    return {};
+                }
+            }
+            // Nested elements each hold most of the page: those that surely
+            // clean to nothing are passed without cutting out their text.
+            while (tagElements->CleansToNothing(elementIndex)) {
+                ++elementIndex;
+                if (stopAfterPumping(false)) {
+                    return {};
+                }
             }
             stem = tagElements->At(elementIndex);
             if (stem.IsEmpty()) {
@@ -276,6 +418,9 @@ CWString ExtractContent(const CWString& fileText, const ContentRuleSettings& set
         if (!retries || !stem.IsEmpty() || giveUp) {
             return stem;
         }
+        if (stopAfterPumping(mode == ContentByTag)) {
+            return {};
+        }
     }
 }
 
@@ -293,14 +438,108 @@ void CapContentLength(CWString& stem, const CWString& folderPath) {
     stem.Truncate(keep);
 }
 
+namespace {
+
+// Whether the stem taken from `start`, the beginning of a longer text, is
+// the one the whole text gives. Marks are found, and pieces cleaned, where
+// they lie; a line is whole once a line break follows it; a piece at a
+// position from the start, without pre-processing, lies where it lies.
+bool StartDecides(const CWString& start, const CWString& stem, const ContentRuleSettings& settings,
+                  const ContentRowOptions& options) {
+    switch (options.Mode) {
+    case ContentByMarks:
+        return !stem.IsEmpty() && !settings.HeadMark.IsEmpty() && !settings.TailMark.IsEmpty();
+    case ContentByLine: {
+        if (options.SkipEmptyLines) {
+            return !stem.IsEmpty();
+        }
+        // `start` ends with its last line break: the lines it holds are whole.
+        CWString text = start;
+        NormaliseLineBreaks(text, CWString(u"\r\n"));
+        std::int64_t lines = 0;
+        for (int at = 0; (at = text.Find(u"\r\n", at)) >= 0; at += 2) {
+            ++lines;
+        }
+        return settings.LineNumber <= lines;
+    }
+    case ContentByPosition: {
+        const std::int64_t position = settings.ContentPosition;
+        const std::int64_t count = settings.ContentCount;
+        const bool toRight = options.Direction == ContentDirectionRight || options.Direction == ContentDirectionAuto;
+        return position >= 0 && (toRight ? position + count <= start.GetLength() : position < start.GetLength());
+    }
+    default:
+        return false;
+    }
+}
+
+// The settings take from the text's start only, so a stretch may decide.
+bool ReadsFromStart(const ContentRuleSettings& settings, const ContentRowOptions& options) {
+    switch (options.Mode) {
+    case ContentByMarks:
+        return !settings.HeadMark.IsEmpty() && !settings.TailMark.IsEmpty();
+    case ContentByLine:
+        return settings.LineNumber > 0;
+    case ContentByPosition:
+        return options.From == ContentFromStart && !StripsTags(options.Preprocessing) && settings.ContentCount > 0;
+    default:
+        return false;
+    }
+}
+
+// The part of a stretch whose lines are whole: up to its last line break.
+void KeepWholeLines(CWString& text) {
+    const int cut = std::max(text.ReverseFind(u'\n'), text.ReverseFind(u'\r'));
+    // A CR at the very end may be the first half of CR LF.
+    const int keep = cut >= 0 && text[cut] == u'\r' && cut == text.GetLength() - 1 ? cut : cut + 1;
+    text.Truncate(std::max(0, keep));
+}
+
+} // namespace
+
 std::int32_t ApplyContentRule(const ContentRuleSettings& settings, const ContentRowOptions& options,
-                              CContentMatcher& matcher, rg_WenJianGaiMingChuanCanLei& record) {
+                              CContentMatcher& matcher, rg_WenJianGaiMingChuanCanLei& record,
+                              const ContentStopCheck& stopped, CWString* problem) {
     CWString path = record.FolderPath;
     path += record.OriginalName;
     CWString encoding;
-    const CWString fileText = ReadTextFile(path, encoding, nullptr, CWString());
-    CWString stem = ExtractContent(fileText, settings, options, record.NameStem, matcher);
-    CapContentLength(stem, record.FolderPath);
-    record.NameStem = std::move(stem);
+    TextFileStatus status = TextFileStatus::Ok;
+    std::optional<CWString> stem;
+    if (ReadsFromStart(settings, options)) {
+        for (std::size_t stretch = kContentFirstStretch;; stretch *= kContentStretchGrowth) {
+            bool complete = false;
+            CWString start = ReadTextFileStart(path, stretch, encoding, complete, &status);
+            if (status != TextFileStatus::Ok) {
+                break;
+            }
+            if (!complete && options.Mode == ContentByLine) {
+                KeepWholeLines(start);
+            }
+            CWString found = ExtractContent(start, settings, options, record.NameStem, matcher, stopped);
+            if (complete || StartDecides(start, found, settings, options) || (stopped && stopped())) {
+                stem = std::move(found);
+                break;
+            }
+            if (stretch > SIZE_MAX / kContentStretchGrowth) {
+                break;
+            }
+        }
+    }
+    if (!stem && status != TextFileStatus::TooLarge) {
+        const CWString fileText = ReadTextFile(path, encoding, nullptr, CWString(), &status);
+        if (status != TextFileStatus::TooLarge) {
+            stem = ExtractContent(fileText, settings, options, record.NameStem, matcher, stopped);
+        }
+    }
+    if (!stem) {
+        // The text it needs does not fit in memory: this row fails, the run goes on.
+        record.NameStem.Empty();
+        if (problem) {
+            *problem = FileFailureReason({FileStatus::Failed, EFBIG});
+        }
+        return kRowCannotBeNamed;
+    }
+    CapContentLength(*stem, record.FolderPath);
+    record.NameStem = std::move(*stem);
     return 0;
 }

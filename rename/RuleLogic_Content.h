@@ -11,6 +11,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -61,9 +62,22 @@ public:
     ContentTagElements& operator=(const ContentTagElements&) = delete;
 
     CWString At(std::int32_t index) const;
+    // At(index) is not empty: some path has an element there.
+    bool Has(std::int32_t index) const;
+    // At(index) surely cleans to nothing: besides its tags it holds only
+    // blanks and references to blanks. Answered from counts made once over
+    // the page, so trying nested elements one by one stays linear. False
+    // means "clean it and see".
+    bool CleansToNothing(std::int32_t index);
 
 private:
+    void CountKeptUnits();
+
     std::vector<std::unique_ptr<rg_QiaolunWangYeJieXiLei>> m_paths;
+    // For each unit position of the page, how many units before it may
+    // outlast cleaning; made on first use.
+    std::vector<std::int32_t> m_keptBefore;
+    bool m_counted = false;
 };
 
 // Working fields: what PrepareRule read for the mode current at that time.
@@ -131,12 +145,17 @@ private:
     RegexStatus m_status = RegexStatus::NoMatch;
 };
 
+// Asked between steps of a long extraction, after pending messages ran:
+// true ends it with an empty stem.
+using ContentStopCheck = std::function<bool()>;
+
 // The new stem from a file's text (steps after reading): extraction by the
 // mode, cleaning into one line, the retry of modes 0 and 1. `oldStem` is what
 // mode 4 keeps when its position lies outside the text and what no valid
-// mode cleans. The length cap is not applied here.
+// mode cleans. The length cap is not applied here. The retries process
+// pending messages as they go.
 CWString ExtractContent(const CWString& fileText, const ContentRuleSettings& settings, const ContentRowOptions& options,
-                        const CWString& oldStem, CContentMatcher& matcher);
+                        const CWString& oldStem, CContentMatcher& matcher, const ContentStopCheck& stopped = {});
 
 // Cuts the stem to the room left by the folder path; a pair of surrogates is
 // never split.
@@ -146,6 +165,17 @@ void CapContentLength(CWString& stem, const CWString& folderPath);
 void RemoveRefusedNameUnits(CWString& stem);
 
 // Reads FolderPath + OriginalName (encoding detected) and writes NameStem:
-// empty when the file cannot be read or nothing is found. Returns 0.
+// empty when the file cannot be read or nothing is found. Where the settings
+// take from the text's start (marks, the n-th line, a position from the
+// start without pre-processing), a large file is read a growing stretch at a
+// time until the stem is certain. Returns 0, or kRowCannotBeNamed when the
+// text it needs cannot be held in memory; `problem` (may be null) then gets
+// the reason.
 std::int32_t ApplyContentRule(const ContentRuleSettings& settings, const ContentRowOptions& options,
-                              CContentMatcher& matcher, rg_WenJianGaiMingChuanCanLei& record);
+                              CContentMatcher& matcher, rg_WenJianGaiMingChuanCanLei& record,
+                              const ContentStopCheck& stopped = {}, CWString* problem = nullptr);
+
+// The first stretch of a file the rule reads (bytes); each next one is
+// kContentStretchGrowth times as long.
+inline constexpr std::size_t kContentFirstStretch = 1 << 20;
+inline constexpr std::size_t kContentStretchGrowth = 16;

@@ -8,4 +8,7 @@ public:
     // Runs a live preview when "实时预览改名" is checked and the page's
     // panel is ready; otherwise does nothing.
     virtual void LivePreview() = 0;
+    // True once the running preview or rename was asked to stop: a rule that
+    // works long on one row asks between its steps and gives up the row.
+    virtual bool StopRequested() const { return false; }
 };

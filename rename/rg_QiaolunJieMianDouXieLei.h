@@ -45,6 +45,9 @@ public:
     // pattern that does not compile, a missing template); empty when they
     // can. A run that finds it names nothing and says why.
     const CWString& SettingsProblem() const noexcept { return m_settingsProblem; }
+    // Why the last ApplyRule that returned kRowCannotBeNamed could not name
+    // its row, when the rule says more than the run's general reason.
+    const CWString& RowProblem() const noexcept { return m_rowProblem; }
 
     // The owning page; nullptr until the page first shows the panel.
     RulePanelHost* Page = nullptr;
@@ -73,9 +76,11 @@ protected:
     const CRefHolder<CEventReceiver>& Receiver() const noexcept { return m_receiver; }
     // Set by a rule's PrepareRule, empty when its settings are usable.
     void SetSettingsProblem(const CWString& problem) { m_settingsProblem = problem; }
+    void SetRowProblem(const CWString& problem) { m_rowProblem = problem; }
 
 private:
     CWString m_settingsProblem;
+    CWString m_rowProblem;
     std::vector<const CBaseObject*> m_ownControls;
     CEventReceiverHandle m_receiver{this};
 };

@@ -435,7 +435,12 @@ std::int32_t rg_WenJianGaiMingDiQuNeiRongLei::PrepareRule(std::int32_t) {
 std::int32_t rg_WenJianGaiMingDiQuNeiRongLei::ApplyRule(rg_WenJianGaiMingChuanCanLei& record) {
     // Mode, ticks and list choices are read per row: a change during a run
     // counts from the next row.
-    return ApplyContentRule(Working, ReadRowOptions(), m_matcher, record);
+    CWString problem;
+    const std::int32_t result = ApplyContentRule(
+        Working, ReadRowOptions(), m_matcher, record, [this] { return Page != nullptr && Page->StopRequested(); },
+        &problem);
+    SetRowProblem(problem);
+    return result;
 }
 
 void rg_WenJianGaiMingDiQuNeiRongLei::ReadWriteSettings(std::int32_t mode, std::int32_t unused) {

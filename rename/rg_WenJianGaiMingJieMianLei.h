@@ -54,6 +54,7 @@ public:
     // A preview of the first 100 rows while "实时预览改名" is checked and
     // the panel is ready.
     void LivePreview() override;
+    bool StopRequested() const override { return RunState == 2; }
     // Mode 0 loads the page's section and switches to the saved function;
     // mode 1 saves it and the section of every panel that has a window.
     void ReadWritePageSettings(std::int32_t mode);

@@ -3,6 +3,7 @@
 #include "base/CodePage.h"
 #include "base/FileContent.h"
 #include "tests/core/FileTestFolder.h"
+#include "tests/support/AddressSpaceLimit.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
@@ -493,6 +494,54 @@ TEST(CountTextLines, CountsTheSeparatorInUse) {
         CWString text(c.text);
         EXPECT_EQ(CountTextLines(text, c.nonBlank, c.stripMarkup), c.lines) << c.row;
     }
+}
+
+// A text that cannot be held in memory fails that one read with its reason;
+// the process goes on. A child with a 2.5 GB address space reads files made
+// of holes (no disk block): 1.5 GiB of zero bytes reads as UTF-16, 1.5 GiB
+// of text, which together with the file's mapping is more than the space
+// allows; a text that fits still reads. Also the start of such a file only.
+TEST_F(TextFiles, ATextTooLargeForMemoryFailsThatReadAndTheProcessLives) {
+    constexpr std::uintmax_t kHuge = std::uintmax_t{3} << 29; // 1.5 GiB
+    MakeSparseFile(Native("huge.txt"), kHuge);
+    MakeSparseFile(Native("huge_utf8.txt"), kHuge, "UTF-8 文字\r\n");
+    MakeSparseFile(Native("fits.txt"), std::uintmax_t{64} << 20);
+    struct Row {
+        const char* row;
+        const char* file;
+        const char16_t* encoding;
+        TextFileStatus status;
+        int units;
+    };
+    const Row rows[] = {
+        {"detected_utf16", "huge.txt", u"", TextFileStatus::TooLarge, 0},
+        {"given_utf8", "huge.txt", u"UTF-8", TextFileStatus::TooLarge, 0},
+        {"given_gbk", "huge.txt", u"GBK", TextFileStatus::TooLarge, 0},
+        {"detected_utf8", "huge_utf8.txt", u"", TextFileStatus::TooLarge, 0},
+        {"fits", "fits.txt", u"", TextFileStatus::Ok, 32 << 20},
+    };
+    const LimitedRun run = RunWithAddressSpaceLimit(std::size_t{2500} << 20, [&] {
+        std::string report;
+        for (const Row& row : rows) {
+            CWString encoding = row.encoding;
+            TextFileStatus status = TextFileStatus::Ok;
+            const CWString text = ReadTextFile(Path(row.file), encoding, nullptr, CWString(), &status);
+            const bool asExpected = status == row.status && text.GetLength() == row.units;
+            report += std::string(row.row) + (asExpected ? " ok\n" : " wrong\n");
+        }
+        // The start of the huge file reads in its whole file's encoding.
+        CWString encoding;
+        bool complete = true;
+        TextFileStatus status = TextFileStatus::ReadFailed;
+        const CWString start = ReadTextFileStart(Path("huge_utf8.txt"), 1 << 20, encoding, complete, &status);
+        const bool startOk = status == TextFileStatus::Ok && !complete && encoding == u"UTF-8" &&
+                             start.Left(10) == CWString(u"UTF-8 文字\r\n") && start.GetLength() < (1 << 20);
+        report += std::string("start") + (startOk ? " ok\n" : " wrong\n");
+        return report;
+    });
+    EXPECT_TRUE(run.Exited) << "the child ended by signal " << run.Signal;
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Report, "detected_utf16 ok\ngiven_utf8 ok\ngiven_gbk ok\ndetected_utf8 ok\nfits ok\nstart ok\n");
 }
 
 } // namespace

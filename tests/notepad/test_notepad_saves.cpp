@@ -17,6 +17,7 @@
 #include "core/FileHelpers.h"
 #include "notepad/NotepadCommandIds.h"
 #include "tests/notepad/NotepadWindowFixture.h"
+#include "tests/support/AddressSpaceLimit.h"
 #include "tests/support/FakeOpener.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/Unprivileged.h"
@@ -658,6 +659,35 @@ TEST_F(NotepadSaves, LargeFilesOfEachEncodingAndLineEndOpenWithNothingToUndoAndS
         }
         EXPECT_TRUE(shows(file.text));
     }
+}
+
+// Opening a file too large for memory is a message, never the end of the
+// program: a child with a 2.5 GB address space opens a 1.5 GiB file made of
+// a hole (no disk block) beside a page with unsaved changes, and lives on
+// with that page as it was.
+TEST_F(NotepadSaves, AFileTooLargeForMemoryIsAMessageAndTheOtherPagesStay) {
+    const fs::path kept = dir / "kept.txt";
+    std::ofstream(kept) << "kept";
+    rg_JiShiBenWenDang& first = Open(kept);
+    TypeAtEnd(first, " unsaved");
+    const fs::path huge = dir / "huge.txt";
+    MakeSparseFile(huge, std::uintmax_t{3} << 29);
+    TakeRecordedMessageBoxes();
+    const LimitedRun run = RunWithAddressSpaceLimit(std::size_t{2500} << 20, [&] {
+        const int before = window->DocumentCount();
+        Open(huge);
+        std::string report;
+        for (const auto& box : TakeRecordedMessageBoxes()) {
+            report += box.Text.ToUtf8() + "\n";
+        }
+        report += "pages +" + std::to_string(window->DocumentCount() - before) + "\n";
+        report += "first: " + first.Editor.GetText().ToUtf8() + (first.State == kDocumentModified ? " *" : "") + "\n";
+        return report;
+    });
+    EXPECT_TRUE(run.Exited) << "the child ended by signal " << run.Signal;
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Report, "文件太大，读入失败，此页不会保存到原文件：\r\n" + huge.string() +
+                              "\npages +1\nfirst: kept unsaved *\n");
 }
 
 } // namespace

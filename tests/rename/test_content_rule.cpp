@@ -9,6 +9,7 @@
 // expected.txt (each row's name after a rename: the rule's stem, "." and the
 // extension, or the old name when the rule gives no stem).
 #include "base/CWString.h"
+#include "base/MessagePump.h"
 #include "base/ui/CWinForm.h"
 #include "base/ui/DisplayScale.h"
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
@@ -16,10 +17,14 @@
 #include "rename/RulePanelFactory.h"
 #include "rename/rg_WenJianGaiMingDiQuNeiRongLei.h"
 #include "tests/rename/RulePanelTestSupport.h"
+#include "tests/support/AddressSpaceLimit.h"
 #include "tests/support/PrintRows.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Unprivileged.h"
+#include "text/HtmlText.h"
+#include "text/LineHelpers.h"
+#include "text/TextServices.h"
 #include "web/rg_QiaolunWangYeJieXiLei.h"
 
 #include <gtest/gtest.h>
@@ -297,6 +302,138 @@ TEST(ContentTagElements, EachIndexEqualsTheParsersExtractionByIndex) {
     }
 }
 
+// <b> nested `depth` deep around nothing, then one <b> with text: every
+// nested element holds tags only, most of the page each.
+CWString NestedPage(int depth) {
+    std::u16string page;
+    for (int i = 0; i < depth; ++i) {
+        page += u"<b>";
+    }
+    for (int i = 0; i < depth; ++i) {
+        page += u"</b>";
+    }
+    page += u"<b>标题</b>";
+    return CWString(page);
+}
+
+// What the rule's cleaning makes of an element's text, from the text services.
+CWString Cleaned(CWString text) {
+    RemoveHtmlTags(text, {}, {}, {}, {});
+    DecodeCharEscapes(text, CharEscapesHtml);
+    FilterTextLines(text, TrimEverywhere, {}, {}, {}, {});
+    std::u16string joined;
+    for (const char16_t unit : text.View()) {
+        if (unit != u'\r' && unit != u'\n') {
+            joined.push_back(unit);
+        }
+    }
+    return CWString(joined);
+}
+
+ContentRowOptions TagOptions() {
+    ContentRowOptions options;
+    options.Mode = ContentByTag;
+    options.Preprocessing = ContentStripTags;
+    return options;
+}
+
+// Deep nesting: the elements the rule tries one by one are still, index by
+// index, those of the parser's one pass, and the stem is the one element
+// with text, the nested ones passed without cleaning each (the rule asks to
+// go on between them).
+TEST(ContentTagElements, NestedPageEqualsTheParsersPassByIndex) {
+    constexpr int kDepth = 10000;
+    const CWString page = NestedPage(kDepth);
+    ContentTagElements elements(page, u"b", 0, false);
+    rg_QiaolunWangYeJieXiLei parser;
+    parser.CollectElements(page, u"b", 0, false);
+    ASSERT_EQ(parser.Elements.GetCount(), kDepth + 1);
+    for (const int index : {0, 1, 2, kDepth / 2, kDepth - 2, kDepth - 1, kDepth, kDepth + 1}) {
+        EXPECT_EQ(elements.At(index), parser.GetElementText(index)) << index;
+    }
+    for (const int index : {0, kDepth - 1}) {
+        CWString byIndex = page;
+        rg_QiaolunWangYeJieXiLei single;
+        single.ExtractByTagPaths(byIndex, u"b", 0, false, 0, false, false, index, {}, 0, {});
+        EXPECT_EQ(elements.At(index), byIndex) << index;
+    }
+    EXPECT_TRUE(elements.CleansToNothing(0));
+    EXPECT_TRUE(elements.CleansToNothing(kDepth - 1));
+    EXPECT_FALSE(elements.CleansToNothing(kDepth)) << "the element with text is cleaned and seen";
+    EXPECT_FALSE(elements.CleansToNothing(kDepth + 1)) << "past the last element";
+
+    ContentRuleSettings settings;
+    settings.TagPaths = u"b";
+    CContentMatcher matcher;
+    int asked = 0;
+    const CWString stem = ExtractContent(page, settings, TagOptions(), u"old", matcher, [&asked] {
+        ++asked;
+        return false;
+    });
+    EXPECT_EQ(stem, CWString(u"标题"));
+    EXPECT_GE(asked, kDepth / 256) << "the rule processes messages between the nested elements";
+}
+
+// A stop asked for while the nested elements are tried ends the extraction
+// with no stem; messages are processed before each question.
+TEST(ContentTagElements, AStopDuringTheNestedElementsEndsTheExtraction) {
+    const CWString page = NestedPage(10000);
+    ContentRuleSettings settings;
+    settings.TagPaths = u"b";
+    CContentMatcher matcher;
+    int pumps = 0;
+    SetMessagePumpForTests([&pumps] { ++pumps; });
+    int asked = 0;
+    int pumpsWhenStopped = -1;
+    const CWString stem = ExtractContent(page, settings, TagOptions(), u"old", matcher, [&] {
+        if (++asked == 3) {
+            pumpsWhenStopped = pumps;
+            return true;
+        }
+        return false;
+    });
+    const int pumpsAtEnd = pumps;
+    SetMessagePumpForTests({});
+    EXPECT_TRUE(stem.IsEmpty()) << stem.ToUtf8();
+    EXPECT_EQ(asked, 3) << "nothing is asked once stopped";
+    EXPECT_EQ(pumpsAtEnd, pumpsWhenStopped) << "the extraction ends at the stop";
+}
+
+// Whenever the counts say an element cleans to nothing, cleaning its text
+// gives nothing indeed: tags holding "<" or ">", references that stand for
+// blanks or for more, unclosed "<", several paths.
+TEST(ContentTagElements, CleansToNothingOnlyWhenCleaningLeavesNothing) {
+    struct Row {
+        const char16_t* html;
+        const char16_t* paths;
+    };
+    const Row rows[] = {
+        {u"<b><b> &nbsp; </b>&#32;&#x3000;\r\n\t</b><b>x</b>", u"b"},
+        {u"<b><i>&#0;</i></b><b>&#65;</b><b>&amp;</b><b>&#32</b><b>&nbsp</b>", u"b"},
+        {u"<b title=\"<i>\"> </b><b title='a>b'></b><b>a < b</b><b><</b><b>></b>", u"b"},
+        {u"<b>&<i>#32;</i></b><b>&am<i></i>p;</b><b>&#12288;&#xA0;</b><b>\u3000\u00A0</b>", u"b"},
+        {u"<p><b></b></p><p> <i>x</i></p><b> </b><p></p>", u"p|b|i"},
+        {u"<b><b><b>unclosed", u"b"},
+        {u"<div><div></div>", u"div"},
+        {u"<b>\r\n<br/>\r\n</b><b><br/>t</b><img src=x/>", u"b|img"},
+    };
+    for (const Row& row : rows) {
+        ContentTagElements elements(row.html, row.paths, 0, false);
+        for (std::int32_t index = 0; index < 12; ++index) {
+            const CWString text = elements.At(index);
+            EXPECT_EQ(elements.Has(index), !text.IsEmpty()) << CWString(row.html).ToUtf8() << " / " << index;
+            if (elements.CleansToNothing(index)) {
+                EXPECT_TRUE(Cleaned(text).IsEmpty()) << CWString(row.html).ToUtf8() << " / " << index;
+            }
+        }
+    }
+    // And it does answer for the plain cases: tags, blanks, blank references.
+    ContentTagElements plain(u"<b><i> </i>&nbsp;&#32;\r\n</b><b><br/></b>", u"b", 0, false);
+    EXPECT_TRUE(plain.CleansToNothing(0));
+    EXPECT_TRUE(plain.CleansToNothing(1));
+    EXPECT_FALSE(plain.CleansToNothing(2)) << "no such element";
+}
+
 TEST(ContentPrepare, ReadsOnlyTheCurrentModesFields) {
     ContentRuleSettings settings;
     ContentFieldTexts texts = Pattern(u"x", u" -2abc", u"无");
@@ -365,6 +502,69 @@ TEST_F(ContentRuleTest, UnreadableFileGivesNoStem) {
 }
 
 // ---- The panel ---------------------------------------------------------------------------------
+
+// A 1.5 GiB file (its first lines, then a hole that holds no disk block) in
+// a child with a 2.5 GB address space: settings that take from the text's
+// start read only as far as they need and name the row; those that need the
+// whole text fail that row with the reason, and the child lives on.
+TEST_F(ContentRuleTest, ALargeFileIsReadAsFarAsTheSettingsNeed) {
+    MakeSparseFile(m_folder / "huge.html", std::uintmax_t{3} << 29,
+                   "<title>标题</title>\r\n第二行\r\n\r\n第四行 & more\r\n");
+    struct Row {
+        const char* row;
+        std::int32_t mode;
+        ContentFieldTexts texts;
+        ContentRowOptions options;
+        const char* expected; // the stem, or the failure's reason after "!"
+    };
+    ContentFieldTexts line2;
+    line2.LineNumber = CWString(u"2");
+    ContentFieldTexts line3 = line2;
+    line3.LineNumber = CWString(u"3");
+    ContentFieldTexts lastLine = line2;
+    lastLine.LineNumber = CWString(u"-1");
+    ContentFieldTexts position;
+    position.Position = CWString(u"19");
+    position.Count = CWString(u"提取3个字");
+    const auto raw = [](std::int32_t mode) {
+        ContentRowOptions options = Opts(mode);
+        options.Preprocessing = ContentKeepText;
+        options.SkipEmptyLines = false;
+        return options;
+    };
+    const Row rows[] = {
+        {"marks", ContentByMarks, Marks(u"<title>", u"</title>"), Opts(ContentByMarks), "标题"},
+        {"line", ContentByLine, line2, raw(ContentByLine), "第二行"},
+        {"line_skipping_empty", ContentByLine, line3, Opts(ContentByLine), "第四行 & more"},
+        {"position_from_start", ContentByPosition, position, raw(ContentByPosition), "第二行"},
+        {"regex_needs_it_all", ContentByRegex, Pattern(u"标.", u"0", u"无"), Opts(ContentByRegex), "!文件太大"},
+        {"last_line_needs_it_all", ContentByLine, lastLine, raw(ContentByLine), "!文件太大"},
+    };
+    const LimitedRun run = RunWithAddressSpaceLimit(std::size_t{2500} << 20, [&] {
+        std::string report;
+        CContentMatcher matcher;
+        for (const Row& row : rows) {
+            ContentRuleSettings settings;
+            PrepareContentRule(settings, row.mode, row.texts);
+            rg_WenJianGaiMingChuanCanLei record;
+            SetRecordName(record, CWString(u"huge.html"));
+            record.FolderPath = CWString::FromUtf8(m_folder.string() + "/");
+            CWString problem;
+            const std::int32_t result = ApplyContentRule(settings, row.options, matcher, record, {}, &problem);
+            report += row.row;
+            report += result == kRowCannotBeNamed ? " !" + problem.ToUtf8() : " " + record.NameStem.ToUtf8();
+            report += "\n";
+        }
+        return report;
+    });
+    EXPECT_TRUE(run.Exited) << "the child ended by signal " << run.Signal;
+    EXPECT_EQ(run.ExitCode, 0);
+    std::string expected;
+    for (const Row& row : rows) {
+        expected += std::string(row.row) + " " + row.expected + "\n";
+    }
+    EXPECT_EQ(run.Report, expected);
+}
 
 TEST_F(ContentRuleTest, FactoryTitleAndDesignedSize) {
     auto panel = MakeRulePanel(8);

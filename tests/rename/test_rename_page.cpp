@@ -16,6 +16,7 @@
 #include "controls/UiUtilities.h"
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "lists/rg_QiaolunChaoLieKuang1.h"
+#include "rename/rg_WenJianGaiMingDiQuNeiRongLei.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
 #include "rename/rg_WenJianGaiMingLieBiaoLei.h"
 #include "rename/rg_WenJianGaiMingQingChuLei.h"
@@ -60,9 +61,12 @@ public:
         if (apply) {
             apply(record);
         }
-        return record.OriginalName == cannotName ? kRowCannotBeNamed : 0;
+        const bool cannot = record.OriginalName == cannotName;
+        SetRowProblem(cannot ? cannotReason : CWString());
+        return cannot ? kRowCannotBeNamed : 0;
     }
     CWString cannotName;
+    CWString cannotReason; // what the rule says of that row; empty: nothing more
     std::function<void(rg_WenJianGaiMingChuanCanLei&)> apply;
     std::vector<int> seenRows;
     int rowCount = -1;
@@ -377,6 +381,20 @@ TEST_F(RenamePage, ARowTheRuleCannotNameFails) {
     const auto texts = TakeMessages(MB_ICONWARNING);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0], CWString(u"完成，总改名 3 个，成功 2 个，失败 1 个\r\n\r\n失败的文件及原因：\r\nf1.txt：无法取得新文件名"));
+    EXPECT_EQ(FilesOnDisk(), (std::set<std::string>{"f0_n.txt", "f1.txt", "f2_n.txt"}));
+}
+
+// A rule that knows why it cannot name a row (its file too large to hold)
+// has the run list that reason; the other rows are renamed.
+TEST_F(RenamePage, ARowTheRuleCannotNameFailsWithTheRulesReason) {
+    AddRows(3);
+    rule->apply = [](rg_WenJianGaiMingChuanCanLei& record) { record.NameStem += u"_n"; };
+    rule->cannotName = CWString(u"f1.txt");
+    rule->cannotReason = CWString(u"文件太大");
+    Press(page.RenameButton);
+    const auto texts = TakeMessages(MB_ICONWARNING);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], CWString(u"完成，总改名 3 个，成功 2 个，失败 1 个\r\n\r\n失败的文件及原因：\r\nf1.txt：文件太大"));
     EXPECT_EQ(FilesOnDisk(), (std::set<std::string>{"f0_n.txt", "f1.txt", "f2_n.txt"}));
 }
 
@@ -793,6 +811,47 @@ TEST_F(RenamePage, ASecondPressStopsTheRenameAndLivePreviewsWaitTheirTurn) {
     EXPECT_EQ(page.RunState, 0);
     EXPECT_EQ(grid.PreviewColumn, 0) << "the preview asked for during the run follows it";
     EXPECT_EQ(grid.PreviewTexts.GetRow(0), CWString(u"f0_s_s.txt"));
+}
+
+// The content rule works long on one file (a page of deeply nested
+// elements): a stop pressed while it works, from a message the rule lets
+// through, leaves that file as it is, though it was the last row.
+TEST_F(RenamePage, AStopPressedWhileTheContentRuleWorksLeavesTheRow) {
+    std::string html;
+    for (int i = 0; i < 5000; ++i) {
+        html += "<b>";
+    }
+    for (int i = 0; i < 5000; ++i) {
+        html += "</b>";
+    }
+    html += "<b>标题</b>";
+    std::ofstream(folder / "nested.html") << html;
+    grid.AddRow(NativeToPath("nested.html"), -1, 0, folderText.View());
+    SettingsStore.Parse(CWString(u"[文件改名·提取内容]\r\n巧纶选择夹提取方式=1\r\n\r\n"
+                                 u"[文件改名·提取内容·精确标签]\r\n组合框网页标签代码.内容=b\r\n"));
+    ASSERT_NO_FATAL_FAILURE(ClickFunctionItem(RenameContent));
+    auto* panel = static_cast<rg_WenJianGaiMingDiQuNeiRongLei*>(page.Panels[RenameContent].get());
+    ASSERT_EQ(panel->CurrentMode(), ContentByTag);
+    Press(page.PreviewButton);
+    ASSERT_EQ(grid.PreviewTexts.GetRow(0), CWString(u"标题.html")) << "unstopped, the rule names the file";
+
+    // The run pumps before its first row; the rule's own work pumps after.
+    int pumps = 0;
+    SetMessagePumpForTests([&] {
+        if (++pumps == 3) {
+            Press(page.RenameButton);
+            EXPECT_EQ(page.RunState, 2);
+        }
+    });
+    Press(page.RenameButton);
+    SetMessagePumpForTests({});
+    EXPECT_GT(pumps, 3);
+    EXPECT_EQ(FilesOnDisk(), std::set<std::string>{"nested.html"});
+    EXPECT_TRUE(page.RenameLog.empty());
+    const auto texts = TakeMessages();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], CWString(u"已停止，总改名 1 个，还有 1 个文件未参与改名（因为你停止了改名）"));
+    EXPECT_EQ(page.RunState, 0);
 }
 
 // Pixels that differ between two pictures of one size.

@@ -1,0 +1,95 @@
+#include "tests/support/AddressSpaceLimit.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+
+// An allocation that fails ends the process under AddressSanitizer unless it
+// is told to give back null, as the C library does: the limited child needs
+// the ordinary behaviour. Without the sanitizer this hook is never called.
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1";
+}
+
+namespace {
+
+std::size_t AddressSpaceInUse() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmSize:", 0) == 0) {
+            std::istringstream fields(line.substr(7));
+            std::size_t kilobytes = 0;
+            fields >> kilobytes;
+            return kilobytes * 1024;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+LimitedRun RunWithAddressSpaceLimit(std::size_t budget, const std::function<std::string()>& body) {
+    LimitedRun run;
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return run;
+    }
+    const pid_t child = fork();
+    if (child < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return run;
+    }
+    if (child == 0) {
+        close(fds[0]);
+        const rlim_t limit = static_cast<rlim_t>(AddressSpaceInUse() + budget);
+        const rlimit cap{limit, limit};
+        if (setrlimit(RLIMIT_AS, &cap) != 0) {
+            _exit(2);
+        }
+        std::string report;
+        try {
+            report = body();
+        } catch (...) {
+            _exit(3);
+        }
+        for (std::size_t done = 0; done < report.size();) {
+            const ssize_t wrote = write(fds[1], report.data() + done, report.size() - done);
+            if (wrote <= 0) {
+                _exit(4);
+            }
+            done += static_cast<std::size_t>(wrote);
+        }
+        close(fds[1]);
+        _exit(0); // no exit handlers: they belong to the parent
+    }
+    close(fds[1]);
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(fds[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        run.Report.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(fds[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    run.Exited = WIFEXITED(status);
+    run.ExitCode = run.Exited ? WEXITSTATUS(status) : -1;
+    run.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return run;
+}
+
+void MakeSparseFile(const std::filesystem::path& path, std::uintmax_t size, const std::string& head) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << head;
+    std::filesystem::resize_file(path, size);
+}
