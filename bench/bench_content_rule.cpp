@@ -7,6 +7,7 @@
 //   Nested: <b> nested 10,000 and 100,000 deep around nothing, then one <b>
 //   with text, so each element tried holds most of the page.
 #include "rename/RuleLogic_Content.h"
+#include "tests/support/NestedPage.h"
 #include "web/rg_QiaolunWangYeJieXiLei.h"
 
 #include <benchmark/benchmark.h>
@@ -19,18 +20,6 @@ CWString FlatPage(int bytes) {
         page += u"<p></p>";
     }
     page += u"<p>标题</p>";
-    return CWString(page);
-}
-
-CWString NestedPage(int depth) {
-    std::u16string page;
-    for (int i = 0; i < depth; ++i) {
-        page += u"<b>";
-    }
-    for (int i = 0; i < depth; ++i) {
-        page += u"</b>";
-    }
-    page += u"<b>标题</b>";
     return CWString(page);
 }
 

@@ -18,6 +18,7 @@
 #include "rename/rg_WenJianGaiMingDiQuNeiRongLei.h"
 #include "tests/rename/RulePanelTestSupport.h"
 #include "tests/support/AddressSpaceLimit.h"
+#include "tests/support/NestedPage.h"
 #include "tests/support/PrintRows.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/TestFiles.h"
@@ -300,20 +301,6 @@ TEST(ContentTagElements, EachIndexEqualsTheParsersExtractionByIndex) {
                                                     << " / " << index;
         }
     }
-}
-
-// <b> nested `depth` deep around nothing, then one <b> with text: every
-// nested element holds tags only, most of the page each.
-CWString NestedPage(int depth) {
-    std::u16string page;
-    for (int i = 0; i < depth; ++i) {
-        page += u"<b>";
-    }
-    for (int i = 0; i < depth; ++i) {
-        page += u"</b>";
-    }
-    page += u"<b>标题</b>";
-    return CWString(page);
 }
 
 // What the rule's cleaning makes of an element's text, from the text services.
