@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -311,7 +312,13 @@ TEST(GridSort, NamesComeOutInExactKeyOrderWhateverTheirCommonBeginning) {
         AppendExactTextOrderKey(grid.GetCellText(row, 0).View(), key);
         expected.emplace_back(std::move(key), grid.GetRowUserValue(row));
     }
-    std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Keys compare as unsigned bytes; through string views, as GCC's release
+    // build warns falsely on the vector comparison's memcmp bound.
+    const auto bytes = [](const std::vector<std::uint8_t>& key) {
+        return std::string_view(reinterpret_cast<const char*>(key.data()), key.size());
+    };
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](const auto& a, const auto& b) { return bytes(a.first) < bytes(b.first); });
     const auto sorted = [&] {
         std::vector<std::int32_t> values;
         for (int row = 0; row < grid.GetRowCount(); ++row) {
