@@ -2,13 +2,15 @@
 
 #include "base/ui/Dialogs.h"
 #include "core/FileHelpers.h"
+#include "text/PathText.h"
 
 void FailureList::Add(const CWString& what, const CWString& reason) {
     if (++m_count > kListed) {
         return;
     }
     m_lines += u"\r\n";
-    m_lines += what;
+    // A name's line breaks and other controls shown, so it cannot fake a line.
+    m_lines += VisibleName(what);
     m_lines += u"：";
     m_lines += reason;
 }

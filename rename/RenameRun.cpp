@@ -83,10 +83,10 @@ void ShowWarning(const CWString& text) {
 
 // Which row of a rename failed, as its summary names it.
 CWString FailedRename(const CWString& oldName, const CWString& newName) {
-    CWString what = VisibleName(oldName);
+    CWString what = oldName;
     if (!newName.IsEmpty()) {
         what += u" → ";
-        what += VisibleName(newName);
+        what += newName;
     }
     return what;
 }

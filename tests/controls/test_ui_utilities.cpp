@@ -9,6 +9,7 @@
 #include "base/ui/Shell.h"
 #include "base/ui/UiSeams.h"
 #include "base/ui/rg_CaiChanLei.h"
+#include "controls/FailureList.h"
 #include "controls/UiUtilities.h"
 #include "core/UiHooks.h"
 #include "tests/support/PrintTo.h"
@@ -342,6 +343,14 @@ TEST(CoreUiHooks, InstallingPutsTheRealCallsBehindTheHooks) {
     EXPECT_FALSE(ui_hooks::HasMainWindow());
     ui_utilities_detail::ForgetSavedTitle();
     SetUiHooks(UiHooks{});
+}
+
+// A listed name shows its line breaks and other control characters as their
+// pictures, so a name cannot add a line of its own to a failure summary.
+TEST(FailureSummary, ANameCannotFakeALineOfTheSummary) {
+    FailureList failed;
+    failed.Add(CWString(u"/data/a.txt\r\n/data/b.txt：已复制"), CWString(u"没有权限"));
+    EXPECT_EQ(failed.Text(), CWString(u"\r\n\r\n失败的文件及原因：\r\n/data/a.txt\u240D\u240A/data/b.txt：已复制：没有权限"));
 }
 
 } // namespace
