@@ -17,6 +17,7 @@
 #include "text/FastTextSearch.h"
 
 #include <string>
+#include <vector>
 
 using namespace find_panel_detail;
 
@@ -487,6 +488,9 @@ std::int32_t rg_ChaZhaoTiHuanMianBanLei::ReplaceAll() {
     if (!editor) {
         return 0;
     }
+    if (WholeWordBox.Checked || RegexBox.Checked) {
+        return ReplaceEveryFoundMatch(*editor);
+    }
     CWString text = editor->GetText();
     std::int32_t replaced = 0;
     const std::int32_t caret =
@@ -496,6 +500,48 @@ std::int32_t rg_ChaZhaoTiHuanMianBanLei::ReplaceAll() {
     editor->SetSelection(caret, caret);
     editor->SetCurrentPos(caret);
     return replaced;
+}
+
+// Whole words and regular expressions: the matches are those the panel's own
+// search selects, found by it over the whole text, so replacing acts on what
+// "查找下一个" shows with the same options. The replacement is inserted as
+// typed; "正则全部替换" is the one that expands groups.
+std::int32_t rg_ChaZhaoTiHuanMianBanLei::ReplaceEveryFoundMatch(rg_QiaolunHuoHuaBianJiKuang1& editor) {
+    const CWString pattern = SearchText();
+    if (pattern.IsEmpty()) {
+        return 0;
+    }
+    const int flags = SearchFlags(MatchCaseBox.Checked != 0, WholeWordBox.Checked != 0, RegexBox.Checked != 0);
+    std::string text = editor.GetTextUtf8();
+    const int length = static_cast<int>(text.size());
+    std::vector<ByteRange> matches;
+    for (int from = 0; from <= length;) {
+        int matchEnd = -1;
+        const int found = editor.FindText(pattern, flags, from, length, matchEnd);
+        if (found == -2) {
+            Notify(CWString(kBadPattern) + FindTextBox.GetText());
+            return -1;
+        }
+        if (found < 0) {
+            break;
+        }
+        matches.push_back({found, matchEnd});
+        if (matchEnd > found) {
+            from = matchEnd;
+            continue;
+        }
+        // An empty match: the next search starts one character on.
+        from = found + 1;
+        while (from < length && (static_cast<unsigned char>(text[static_cast<std::size_t>(from)]) & 0xC0) == 0x80) {
+            ++from;
+        }
+    }
+    const int caret =
+        ReplaceRanges(text, matches, AdaptLineEnds(ReplaceTextBox.GetText()).ToUtf8(), editor.GetCurrentPos());
+    editor.SetTextUtf8(text);
+    editor.SetSelection(caret, caret);
+    editor.SetCurrentPos(caret);
+    return static_cast<std::int32_t>(matches.size());
 }
 
 std::int32_t rg_ChaZhaoTiHuanMianBanLei::RegexReplaceAll() {

@@ -115,6 +115,7 @@ private:
     // The search text as the editor gets it: line ends adapted, "\w" rewritten
     // when both regular-expression options are ticked.
     CWString SearchText();
+    std::int32_t ReplaceEveryFoundMatch(rg_QiaolunHuoHuaBianJiKuang1& editor);
     // A message box owned by the panel; the focus goes back afterwards.
     void Notify(const CWString& text);
 

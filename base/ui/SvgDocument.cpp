@@ -1,6 +1,8 @@
 #include "base/ui/SvgDocument.h"
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QImageReader>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -8,6 +10,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
+#include <string_view>
 
 namespace rg_ui {
 
@@ -81,9 +85,41 @@ std::unique_ptr<SvgDocument> SvgDocument::LoadFromData(const void* data, std::si
 
 namespace {
 
+const QLatin1String kSvgNamespace("http://www.w3.org/2000/svg");
+const QLatin1String kXlinkNamespace("http://www.w3.org/1999/xlink");
+const QLatin1String kXmlNamespace("http://www.w3.org/XML/1998/namespace");
+
+// The elements a small static icon is drawn with. Anything else (scripts,
+// links, foreign objects, filters, fonts, animation) refuses the document.
+constexpr std::string_view kIconElements[] = {
+    "svg",    "g",        "defs",           "title",          "desc", "symbol",   "use",
+    "path",   "rect",     "circle",         "ellipse",        "line", "polyline", "polygon",
+    "text",   "tspan",    "linearGradient", "radialGradient", "stop", "clipPath", "mask",
+    "image",  "style",
+};
+
+// The attributes those elements take in an icon: geometry, paint and text
+// presentation. Namespaced ones are checked apart (xlink:href, xml:space).
+constexpr std::string_view kIconAttributes[] = {
+    "id", "class", "style", "transform", "version", "baseProfile", "viewBox", "preserveAspectRatio", "width",
+    "height", "x", "y", "x1", "y1", "x2", "y2", "cx", "cy", "r", "rx", "ry", "fx", "fy", "d", "points",
+    "pathLength", "offset", "gradientUnits", "gradientTransform", "spreadMethod", "clipPathUnits", "maskUnits",
+    "maskContentUnits", "href", "type", "dx", "dy", "rotate", "text-anchor", "font-family", "font-size",
+    "font-style", "font-weight", "font-variant", "fill", "fill-opacity", "fill-rule", "stroke", "stroke-width",
+    "stroke-opacity", "stroke-linecap", "stroke-linejoin", "stroke-miterlimit", "stroke-dasharray",
+    "stroke-dashoffset", "opacity", "stop-color", "stop-opacity", "color", "display", "visibility", "clip-path",
+    "clip-rule", "mask", "vector-effect", "shape-rendering", "text-rendering", "image-rendering", "overflow",
+};
+
+bool IsListed(QStringView name, std::span<const std::string_view> list) {
+    return std::any_of(list.begin(), list.end(), [&](std::string_view known) {
+        return name == QLatin1String(known.data(), static_cast<qsizetype>(known.size()));
+    });
+}
+
+// A reference to an element of the document itself.
 bool IsInternalTarget(QStringView target) {
-    target = target.trimmed();
-    return target.startsWith(QLatin1Char('#')) || target.startsWith(QLatin1String("data:"), Qt::CaseInsensitive);
+    return target.trimmed().startsWith(QLatin1Char('#'));
 }
 
 // Every url(...) in a style text or a presentation attribute points inside.
@@ -99,6 +135,13 @@ bool UrlsAreInternal(QStringView text) {
         }
     }
     return true;
+}
+
+// A style sheet or style attribute with plain declarations only: no at-rule
+// (@import, @font-face) and no escape, which could spell "url" or "@" in a
+// way the checks here do not read.
+bool IsPlainStyle(QStringView text) {
+    return !text.contains(QLatin1Char('@')) && !text.contains(QLatin1Char('\\')) && UrlsAreInternal(text);
 }
 
 // The picture formats an <image> may embed, with the bytes each starts with.
@@ -125,10 +168,28 @@ bool LooksLikeMarkup(QByteArrayView bytes) {
     return false;
 }
 
+// The size a picture's header states, which is what the decoder allocates.
+// The GIF reader states none without decoding: its logical screen is read
+// here. Invalid when the header does not say.
+QSize StatedPictureSize(const QByteArray& bytes) {
+    if (bytes.startsWith("GIF")) {
+        if (bytes.size() < 10) {
+            return {};
+        }
+        const auto byteAt = [&](int i) { return static_cast<int>(static_cast<unsigned char>(bytes[i])); };
+        return {byteAt(6) | (byteAt(7) << 8), byteAt(8) | (byteAt(9) << 8)};
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader(&buffer).size();
+}
+
 // An <image> target the renderer decodes as a PNG, JPEG or GIF picture and
 // nothing else: "data:" + one of those types + ";base64," + that picture's
-// bytes. The renderer trims the target, takes every "data..." text as data and
-// decodes from its last "base64,", so exactly that form is what is let by.
+// bytes, no larger than an icon can show. The renderer trims the target,
+// takes every "data..." text as data and decodes from its last "base64,", so
+// exactly that form is what is let by.
 bool IsEmbeddedPicture(QStringView target) {
     target = target.trimmed();
     const QLatin1String scheme("data:");
@@ -152,7 +213,9 @@ bool IsEmbeddedPicture(QStringView target) {
         }
         for (const QByteArrayView signature : format.Signatures) {
             if (!signature.isEmpty() && decoded.startsWith(signature)) {
-                return true;
+                const QSize size = StatedPictureSize(decoded);
+                return size.isValid() && size.width() <= SvgDocument::kMaxEmbeddedPictureSide &&
+                       size.height() <= SvgDocument::kMaxEmbeddedPictureSide;
             }
         }
         return false;
@@ -160,44 +223,67 @@ bool IsEmbeddedPicture(QStringView target) {
     return false;
 }
 
-bool IsPictureElement(QStringView name) {
-    return name == QLatin1String("image") || name == QLatin1String("feImage");
+bool IsIconAttribute(QStringView element, const QXmlStreamAttribute& attribute) {
+    const QStringView name = attribute.name();
+    const QStringView space = attribute.namespaceUri();
+    if (space == kXmlNamespace) {
+        return name == QLatin1String("space");
+    }
+    if (space == kXlinkNamespace) {
+        if (name != QLatin1String("href")) {
+            return false;
+        }
+    } else if (!space.isEmpty() || !IsListed(name, kIconAttributes)) {
+        return false;
+    }
+    const QStringView value = attribute.value();
+    if (name == QLatin1String("href")) {
+        return element == QLatin1String("image") ? IsEmbeddedPicture(value) : IsInternalTarget(value);
+    }
+    return name == QLatin1String("style") ? IsPlainStyle(value) : UrlsAreInternal(value);
 }
 
 } // namespace
 
-bool SvgDocument::HasOnlyInternalReferences(const void* data, std::size_t size) {
+bool SvgDocument::IsKnownSafeIcon(const void* data, std::size_t size) {
     QXmlStreamReader reader(QByteArray::fromRawData(static_cast<const char*>(data), static_cast<qsizetype>(size)));
+    // Inside <style> the characters are a style sheet; elsewhere plain text.
+    int styleDepth = 0;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
-        case QXmlStreamReader::DTD:
-            // Entities could smuggle a reference past the checks below.
-            if (!reader.entityDeclarations().isEmpty()) {
+        case QXmlStreamReader::StartDocument:
+        case QXmlStreamReader::EndDocument:
+        case QXmlStreamReader::Comment:
+            break;
+        case QXmlStreamReader::StartElement: {
+            const QStringView element = reader.name();
+            if (reader.namespaceUri() != kSvgNamespace || !IsListed(element, kIconElements) || styleDepth > 0) {
                 return false;
             }
-            break;
-        case QXmlStreamReader::StartElement:
-            // <style> text, and @import in it, is checked as characters below.
             for (const QXmlStreamAttribute& attribute : reader.attributes()) {
-                if (attribute.name() == QLatin1String("href")) {
-                    const bool allowed = IsPictureElement(reader.name()) ? IsEmbeddedPicture(attribute.value())
-                                                                         : IsInternalTarget(attribute.value());
-                    if (!allowed) {
-                        return false;
-                    }
-                }
-                if (!UrlsAreInternal(attribute.value())) {
+                if (!IsIconAttribute(element, attribute)) {
                     return false;
                 }
             }
+            if (element == QLatin1String("style")) {
+                ++styleDepth;
+            }
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            if (reader.name() == QLatin1String("style")) {
+                --styleDepth;
+            }
             break;
         case QXmlStreamReader::Characters:
-            if (!UrlsAreInternal(reader.text()) || reader.text().contains(QLatin1String("@import"), Qt::CaseInsensitive)) {
+            if (styleDepth > 0 && !IsPlainStyle(reader.text())) {
                 return false;
             }
             break;
         default:
-            break;
+            // Document types, processing instructions (xml-stylesheet opens
+            // its address at load), entity references and anything unknown.
+            return false;
         }
     }
     return !reader.hasError();

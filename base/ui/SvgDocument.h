@@ -52,14 +52,19 @@ public:
 
     // Null when the data is not an SVG document that loads.
     static std::unique_ptr<SvgDocument> LoadFromData(const void* data, std::size_t size);
-    // Whether every reference in the data stays inside it ("#id" or "data:"):
-    // the renderer loads any other href at once, so a fetched document naming
-    // a local file could read it, or hang on a FIFO. An <image> is stricter:
-    // the renderer reads "#id" there as a file name and renders an embedded
-    // SVG with its own references, so it takes only a PNG, JPEG or GIF data
-    // address whose bytes are that picture. Data that does not parse as XML
-    // refers to nothing we could check: false.
-    static bool HasOnlyInternalReferences(const void* data, std::size_t size);
+    // Whether the data is an icon made only of what a small static icon
+    // needs: SVG elements, attributes and token kinds from a fixed list, and
+    // references that stay inside ("#id"). Anything else refuses the whole
+    // document, because the renderer acts on much of it at load: processing
+    // instructions and style sheets open their addresses, an <image> reads
+    // "#id" as a file name and renders an embedded SVG with its own
+    // references. An <image> takes only a PNG, JPEG or GIF data address whose
+    // bytes are that picture, stated no larger than kMaxEmbeddedPictureSide.
+    // Data that does not parse as XML: false.
+    static bool IsKnownSafeIcon(const void* data, std::size_t size);
+    // An icon is shown at 55 x 55 up to a display scale of 4: a larger
+    // embedded picture costs memory and time and shows nothing more.
+    static constexpr int kMaxEmbeddedPictureSide = 256;
 
     // The document's own size in pixels.
     double Width() const;

@@ -93,7 +93,7 @@ bool IsAcceptableNewsIcon(const CMemBlock& reply) {
     if (!HasClosingSvgTag(reply)) {
         return false;
     }
-    if (!rg_ui::SvgDocument::HasOnlyInternalReferences(reply.GetData(), size)) {
+    if (!rg_ui::SvgDocument::IsKnownSafeIcon(reply.GetData(), size)) {
         return false;
     }
     return rg_ui::SvgDocument::LoadFromData(reply.GetData(), size) != nullptr;

@@ -65,6 +65,28 @@ int SearchFlags(bool matchCase, bool wholeWord, bool regex) {
     return flags;
 }
 
+int ReplaceRanges(std::string& text, const std::vector<ByteRange>& ranges, const std::string& replacement, int caret) {
+    std::string rebuilt;
+    std::size_t removed = 0;
+    for (const ByteRange& range : ranges) {
+        removed += static_cast<std::size_t>(range.End - range.Start);
+    }
+    rebuilt.reserve(text.size() - removed + ranges.size() * replacement.size());
+    int movedCaret = caret;
+    int copiedTo = 0;
+    for (const ByteRange& range : ranges) {
+        rebuilt.append(text, static_cast<std::size_t>(copiedTo), static_cast<std::size_t>(range.Start - copiedTo));
+        rebuilt += replacement;
+        copiedTo = range.End;
+        if (range.End <= caret) {
+            movedCaret += static_cast<int>(replacement.size()) - (range.End - range.Start);
+        }
+    }
+    rebuilt.append(text, static_cast<std::size_t>(copiedTo));
+    text = std::move(rebuilt);
+    return movedCaret;
+}
+
 int DeelxOptionWord(bool matchCase) {
     return matchCase ? kDeelxMultiLine : kDeelxMultiLine | kDeelxIgnoreCase;
 }

@@ -7,6 +7,8 @@
 #include "base/RegexEngine.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace find_panel_detail {
 
@@ -27,6 +29,16 @@ CWString RewriteWordClass(const CWString& pattern);
 int SearchFlags(bool matchCase, bool wholeWord, bool regex);
 // 2 when matching case, 10 when ignoring it.
 int DeelxOptionWord(bool matchCase);
+
+// A match in the editor's UTF-8 text: [Start, End) in bytes.
+struct ByteRange {
+    int Start = 0;
+    int End = 0;
+};
+// Replaces each of the ranges (ascending, not overlapping) by `replacement`
+// in one rebuild and gives the caret moved by the change of length of every
+// range that ends at or before it.
+int ReplaceRanges(std::string& text, const std::vector<ByteRange>& ranges, const std::string& replacement, int caret);
 
 struct RegexReplaceResult {
     RegexStatus Status = RegexStatus::NoMatch; // Matched, NoMatch, or why nothing was replaced

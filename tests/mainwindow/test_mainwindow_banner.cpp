@@ -4,6 +4,7 @@
 #include "base/Http.h"
 #include "base/ui/CDrawSurface.h"
 #include "base/ui/Shell.h"
+#include "base/ui/SvgDocument.h"
 #include "base/ui/UiSeams.h"
 #include "base/ui/WinDefs.h"
 #include "base/ui/rg_timer.h"
@@ -13,9 +14,11 @@
 #include "tests/mainwindow/BannerTestSupport.h"
 #include "tests/mainwindow/ClickControl.h"
 #include "tests/support/FakeOpener.h"
+#include "tests/support/AddressSpaceLimit.h"
 #include "tests/support/Fifo.h"
 #include "tests/support/PrintTo.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 
@@ -191,6 +194,22 @@ TEST(BannerRules, NewsIconMustCloseItsSvgTagStayUnderTheCapAndLoad) {
         {"a second base64 part, which the renderer would decode instead",
          svg + PictureImage("data:image/png;base64,"s + kGreenPixelPng + "base64," + Base64(svg + "</svg>")) + "</svg>",
          false},
+        // Only what an icon needs is taken; anything else refuses the whole document.
+        {"a style sheet instruction", "<?xml-stylesheet type=\"text/css\" href=\"#s\"?>" + svg + "</svg>", false},
+        {"a document type without entities", "<!DOCTYPE svg>" + svg + "</svg>", false},
+        {"an XML declaration and a comment", "<?xml version=\"1.0\"?><!-- icon -->" + svg + "</svg>", true},
+        {"an unknown element", svg + "<foreignObject width=\"8\" height=\"8\"/></svg>", false},
+        {"a script", svg + "<script>var x;</script></svg>", false},
+        {"an element of another namespace", svg + R"(<x:rect xmlns:x="urn:x" width="8" height="8"/></svg>)", false},
+        {"an unknown attribute", svg + R"svg(<rect width="8" height="8" onload="x()"/></svg>)svg", false},
+        {"an attribute of another namespace", svg + R"(<rect xmlns:x="urn:x" x:y="1" width="8" height="8"/></svg>)",
+         false},
+        {"an escape in a style sheet", svg + "<style>rect { fill: u\\72l(/nonexistent/p.svg) }</style></svg>", false},
+        {"a font face in a style attribute", svg + R"(<rect style="fill:red;@font-face{}" width="8"/></svg>)", false},
+        {"a plain style sheet and style attribute",
+         svg + R"(<style>rect { fill: #0f0 }</style><rect style="stroke:blue" width="8" height="8"/></svg>)", true},
+        {"use naming a data address", svg + R"(<use href="data:image/svg+xml;base64,)" + Base64(svg + "</svg>") + R"("/></svg>)",
+         false},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(banner_detail::IsAcceptableNewsIcon(Bytes(row.reply)), row.taken) << row.name;
@@ -227,6 +246,63 @@ TEST(BannerRules, NewsIconEmbeddingAnSvgThatNamesALocalPictureIsRefused) {
         << "the check of the icon waited on a FIFO";
     EXPECT_FALSE(taken) << "a FIFO";
     std::filesystem::remove_all(folder);
+}
+
+// A style sheet instruction makes the renderer open its address at load and
+// read it whole: a local file, a FIFO (for ever) or /dev/zero (until memory
+// runs out). The check runs in a child with limited memory, so it ends
+// either way.
+TEST(BannerRules, NewsIconWithAStyleSheetInstructionIsRefusedWithoutOpeningItsAddress) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("rg_sheet_svg_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const auto icon = [](const std::string& sheet) {
+        return Bytes("<?xml-stylesheet type=\"text/css\" href=\"" + sheet +
+                     R"("?><svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8"/></svg>)");
+    };
+    const std::string css = (folder / "local.css").string();
+    std::ofstream(css) << "rect { fill: red }";
+    const std::string fifo = (folder / "wait.css").string();
+    ASSERT_TRUE(test_support::MakeFifo(fifo));
+    for (const std::string& sheet : {css, fifo, "/dev/zero"s}) {
+        const LimitedRun run = RunWithAddressSpaceLimit(std::size_t{512} << 20, [&] {
+            bool taken = true;
+            const bool returned =
+                test_support::ReturnsWithoutAWriter(fifo, [&] { taken = banner_detail::IsAcceptableNewsIcon(icon(sheet)); });
+            return std::string(returned ? "returned" : "waited") + (taken ? ", taken" : ", refused");
+        });
+        EXPECT_TRUE(run.Exited) << sheet << ": the check ended by signal " << run.Signal;
+        EXPECT_EQ(run.Report, "returned, refused") << sheet;
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// A picture is decoded whole at its stated size: 5600 x 5600 costs seconds
+// and hundreds of megabytes on the window's thread for a 55 x 55 icon.
+TEST(BannerRules, NewsIconPictureLargerThanAnIconCanShowIsRefused) {
+    const auto iconWith = [](int side, const char* format, const char* mediaType) {
+        QImage picture(side, side, QImage::Format_Mono);
+        picture.fill(0);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, format);
+        return Bytes(R"(<svg xmlns="http://www.w3.org/2000/svg" width="55" height="55">)" +
+                     PictureImage("data:"s + mediaType + ";base64," + bytes.toBase64().toStdString()) + "</svg>");
+    };
+    constexpr int kMost = rg_ui::SvgDocument::kMaxEmbeddedPictureSide;
+    EXPECT_TRUE(banner_detail::IsAcceptableNewsIcon(iconWith(kMost, "PNG", "image/png")));
+    EXPECT_FALSE(banner_detail::IsAcceptableNewsIcon(iconWith(5600, "PNG", "image/png")));
+    EXPECT_FALSE(banner_detail::IsAcceptableNewsIcon(iconWith(kMost + 1, "PNG", "image/png")));
+    EXPECT_TRUE(banner_detail::IsAcceptableNewsIcon(iconWith(kMost, "JPEG", "image/jpeg")));
+    EXPECT_FALSE(banner_detail::IsAcceptableNewsIcon(iconWith(5600, "JPEG", "image/jpeg")));
+    // Qt writes no GIF: a header stating 5600 x 5600 beside one stating 1 x 1.
+    const auto gifIcon = [](std::string header) {
+        return Bytes(R"(<svg xmlns="http://www.w3.org/2000/svg" width="55" height="55">)" +
+                     PictureImage("data:image/gif;base64," + Base64(header + "\0\0\x2c"s)) + "</svg>");
+    };
+    EXPECT_TRUE(banner_detail::IsAcceptableNewsIcon(gifIcon("GIF89a\x01\0\x01\0"s)));
+    EXPECT_FALSE(banner_detail::IsAcceptableNewsIcon(gifIcon("GIF89a\xe0\x15\xe0\x15"s)));
 }
 
 TEST(BannerRules, ClosingSvgTagIsFoundWhateverTheCaseOfItsLetters) {

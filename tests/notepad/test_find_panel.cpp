@@ -350,6 +350,62 @@ TEST_F(FindPanelTest, ReplaceAllCountsAndHonoursCase) {
     EXPECT_EQ(editor->GetText(), CWString(u"xyz xyz xyz xyz"));
 }
 
+// "全部替换" replaces exactly what the search finds with the options ticked:
+// whole words, case and regular expressions each change the result here.
+TEST_F(FindPanelTest, ReplaceAllHonoursEveryOptionOfTheSearch) {
+    struct Row {
+        const char* name;
+        const char16_t* find;
+        bool matchCase, wholeWord, regex, wordClass;
+        const char16_t* expected;
+        std::int32_t replaced;
+    } rows[] = {
+        {"plain, ignoring case", u"cat", false, false, false, false, u"X Xalog conX X X.\nX_X éX", 8},
+        {"plain, matching case", u"cat", true, false, false, false, u"X Xalog conX Cat X.\nX_X éX", 7},
+        {"whole word, ignoring case", u"cat", false, true, false, false, u"X catalog concat X X.\ncat_cat écat", 3},
+        {"whole word, matching case", u"cat", true, true, false, false, u"X catalog concat Cat X.\ncat_cat écat", 2},
+        {"regex, matching case", u"ca[a-z]*", true, false, true, false, u"X X conX Cat X.\nX_X éX", 7},
+        {"regex, ignoring case", u"^cat", false, false, true, false, u"X catalog concat Cat cat.\nX_cat écat", 2},
+        {"regex with the word class", uR"(\w+_\w+)", false, false, true, true, u"cat catalog concat Cat cat.\nX écat", 1},
+        {"regex finding nothing", u"dog", false, false, true, false, u"cat catalog concat Cat cat.\ncat_cat écat", 0},
+    };
+    Make(u"");
+    for (const Row& row : rows) {
+        editor->SetText(CWString(u"cat catalog concat Cat cat.\ncat_cat écat"));
+        editor->SetSelection(0, 0);
+        Tick(panel->MatchCaseBox, row.matchCase);
+        Tick(panel->WholeWordBox, row.wholeWord);
+        Tick(panel->RegexBox, row.regex);
+        Tick(panel->WordClassBox, row.wordClass);
+        SetFind(row.find);
+        SetReplace(u"X");
+        EXPECT_EQ(panel->ReplaceAll(), row.replaced) << row.name;
+        EXPECT_EQ(editor->GetText(), CWString(row.expected)) << row.name;
+    }
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(FindPanelTest, ReplaceAllByWholeWordKeepsTheCaretAfterTheChangesBeforeIt) {
+    Make(u"cat catalog cat");
+    Tick(panel->WholeWordBox, true);
+    SetFind(u"cat");
+    SetReplace(u"tiger");
+    editor->SetSelection(12, 12);
+    EXPECT_EQ(panel->ReplaceAll(), 2);
+    EXPECT_EQ(editor->GetText(), CWString(u"tiger catalog tiger"));
+    EXPECT_EQ(editor->GetCurrentPos(), 14) << "moved by the one replacement before it";
+}
+
+TEST_F(FindPanelTest, ReplaceAllWithARegexTheSearchRefusesChangesNothingAndSaysSo) {
+    Make(u"keep (this)");
+    Tick(panel->RegexBox, true);
+    SetFind(u"(a");
+    SetReplace(u"X");
+    EXPECT_EQ(panel->ReplaceAll(), -1);
+    EXPECT_EQ(editor->GetText(), CWString(u"keep (this)"));
+    EXPECT_EQ(Boxes().size(), 1U);
+}
+
 TEST_F(FindPanelTest, RegexReplaceAllUsesGroupsAndCase) {
     Make(u"Ann=1\nbob=2");
     SetFind(uR"(^(\w+)=(\d)$)");
