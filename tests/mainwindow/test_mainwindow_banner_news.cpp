@@ -209,15 +209,19 @@ TEST_F(BannerNewsTest, ClosingTheWindowEndsAFetchThatWaitsLongBeforeItsTimeOut) 
         struct Closer : CBaseObject {
             CWinControl* target = nullptr;
             Banner* banner = nullptr;
+            const NewsServer* server = nullptr;
             rg_timer timer;
             CEventReceiverHandle receiver{this};
         } closer;
         closer.target = row.closeTheParent ? static_cast<CWinControl*>(&form) : &banner;
         closer.banner = &banner;
+        closer.server = &server;
         closer.timer.Tick.Bind(
             [](CBaseObject* owner, CBaseObject*, std::intptr_t) {
                 auto* c = static_cast<Closer*>(owner);
-                if (c->banner->IsFetchingNews() && c->target->HasWindow()) {
+                // Once the request has arrived, however slow the machine, so the
+                // server has seen it and the close is what ends the wait.
+                if (c->banner->IsFetchingNews() && !c->server->Targets().empty() && c->target->HasWindow()) {
                     c->target->DestroyWnd();
                 }
                 return 0;
