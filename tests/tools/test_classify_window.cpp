@@ -13,6 +13,7 @@
 #include "base/ui/Dialogs.h"
 #include "base/ui/DisplayScale.h"
 #include "base/ui/UiSeams.h"
+#include "base/ui/detail/WindowBridge.h"
 #include "controls/IconResources.h"
 #include "controls/MainWindowAccess.h"
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
@@ -23,6 +24,12 @@
 #include "tools/rg_WenJianGuiLeiChuangKouLei.h"
 
 #include <gtest/gtest.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include <sys/time.h>
 #include <unistd.h>
@@ -512,8 +519,54 @@ TEST_F(ClassifyWindow, TheSourcesOwnPathAndAFolderIntoItself) {
     const auto entries = Entries(summaries[0].Report);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1].first, Source(P(base / "src/dir")));
-    EXPECT_EQ(entries[1].second, u"【归类失败】不能把文件夹归类到它自己里面：" + P(base / "src/dir/dir").ToU16());
+    EXPECT_EQ(entries[1].second, Target(P(base / "src/dir/dir")) + u"\r\n【归类失败】不能把文件夹归类到它自己里面");
     EXPECT_EQ(FilesBelow(base / "src/dir"), (std::multiset<std::string>{"inner.txt"}));
+}
+
+// The report wraps its long lines in the box's width: a failure's reason
+// ends its own line, so the wrap never breaks it ("没有权\n限"), however
+// long the paths around it.
+TEST_F(ClassifyWindow, AFailuresReasonIsNeverBrokenByTheReportsWrap) {
+    const std::string deep = std::string(90, 'x') + "/" + std::string(90, 'y');
+    Touch(base / "src" / deep / "inner.txt", "i");
+    access->Paths = {P(base / "src" / deep)};
+    Set(u"[父路径]/[主名]/[文件名]", u"1");
+    const std::u16string reason = u"不能把文件夹归类到它自己里面";
+    std::vector<std::u16string> lines; // as the box lays them out
+    SetMessagePumpForTests([&] {
+        rg_QiaolunShuRuKuangLei& box = GetProgramInputBox();
+        if (!box.HasWindow()) {
+            return;
+        }
+        auto* editor = qobject_cast<QPlainTextEdit*>(rg_ui::detail::ControlAccess::Widget(box.TextEditor));
+        if (editor) {
+            QTextDocument* document = editor->document();
+            for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+                document->documentLayout()->blockBoundingRect(block); // lays the block out
+                const QString text = block.text();
+                for (int i = 0; i < block.layout()->lineCount(); ++i) {
+                    const QTextLine line = block.layout()->lineAt(i);
+                    lines.push_back(text.mid(line.textStart(), line.textLength()).toStdU16String());
+                }
+            }
+        }
+        box.DestroyWnd();
+    });
+    Click(window->CopyRunButton);
+    SetMessagePumpForTests({});
+    ASSERT_EQ(window->ClassifiedCount, 0);
+    ASSERT_GT(lines.size(), 4u) << "the long paths wrap";
+    const auto whole = std::count_if(lines.begin(), lines.end(), [&](const std::u16string& line) {
+        return line.find(reason) != std::u16string::npos;
+    });
+    EXPECT_EQ(whole, 1) << "the reason on one line of its own";
+    for (const std::u16string& line : lines) {
+        // No line ends with a piece of the reason that the next one goes on with.
+        for (std::size_t cut = 1; cut < reason.size(); ++cut) {
+            EXPECT_FALSE(line.ends_with(reason.substr(0, cut)) && line.find(reason) == std::u16string::npos)
+                << CWString(line).ToUtf8();
+        }
+    }
 }
 
 TEST_F(ClassifyWindow, RefusedStartsChangeNothing) {
@@ -560,7 +613,7 @@ TEST_F(ClassifyWindow, ARelativeTemplateFailsEachFileWithItsReason) {
     ASSERT_EQ(summaries.size(), 1u);
     const auto entries = Entries(summaries[0].Report);
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].second, u"【归类失败】新文件路径不是以“/”开头的完整路径：f001.txt");
+    EXPECT_EQ(entries[0].second, Target(CWString(u"f001.txt")) + u"\r\n【归类失败】新文件路径不是以“/”开头的完整路径");
 }
 
 // Copies that a root-owned read-only folder refuses (run as "nobody": CI runs
@@ -603,7 +656,7 @@ TEST_F(ClassifyWindow, NamesFromListsNeverAddLevelsOrClimbOut) {
     const auto entries = Entries(summaries[0].Report);
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[2].first, Source(P(base / "src/f003.txt")));
-    EXPECT_EQ(entries[2].second.rfind(u"【归类失败】变量的值是“.”或“..”", 0), 0u);
+    EXPECT_NE(entries[2].second.find(u"\r\n【归类失败】变量的值是“.”或“..”"), std::u16string::npos);
     EXPECT_FALSE(fs::exists(base / "f003.txt"));
 }
 
@@ -621,8 +674,8 @@ TEST_F(ClassifyWindow, ANameWithAControlCharacterFailsItsFile) {
     ASSERT_EQ(summaries.size(), 1u);
     const auto entries = Entries(summaries[0].Report);
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].first, Source(P(base / "src/a␉b.txt")));
-    EXPECT_EQ(entries[0].second, u"【归类失败】名称无效：" + P(base / "out/a␉b.txt").ToU16());
+    EXPECT_EQ(entries[0].first, Source(P(base / "src/a〈U+0009〉b.txt")));
+    EXPECT_EQ(entries[0].second, Target(P(base / "out/a〈U+0009〉b.txt")) + u"\r\n【归类失败】名称无效");
 }
 
 TEST_F(ClassifyWindow, AnUnknownVariableWarnsFirst) {
