@@ -25,11 +25,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QAbstractTextDocumentLayout>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
-#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTextOption>
 
 #include <sys/time.h>
 #include <unistd.h>
@@ -523,50 +524,55 @@ TEST_F(ClassifyWindow, TheSourcesOwnPathAndAFolderIntoItself) {
     EXPECT_EQ(FilesBelow(base / "src/dir"), (std::multiset<std::string>{"inner.txt"}));
 }
 
-// The report wraps its long lines in the box's width: a failure's reason
-// ends its own line, so the wrap never breaks it ("没有权\n限"), however
-// long the paths around it.
+// The report wraps its lines in the box's width. A failure's reason ends
+// its own line, so the wrap never breaks it ("没有权\n限"), even in a box
+// only just wide enough for that line: a path after the reason would stick
+// to its last character ("限：/") and take it onto the next line.
 TEST_F(ClassifyWindow, AFailuresReasonIsNeverBrokenByTheReportsWrap) {
-    const std::string deep = std::string(90, 'x') + "/" + std::string(90, 'y');
-    Touch(base / "src" / deep / "inner.txt", "i");
-    access->Paths = {P(base / "src" / deep)};
+    Touch(base / "src" / "dir" / "inner.txt", "i");
+    access->Paths = {P(base / "src/dir")};
     Set(u"[父路径]/[主名]/[文件名]", u"1");
-    const std::u16string reason = u"不能把文件夹归类到它自己里面";
-    std::vector<std::u16string> lines; // as the box lays them out
+    const QString reason = QStringLiteral("【归类失败】不能把文件夹归类到它自己里面");
+    CWString report;
+    QFont font;
+    QTextOption option;
     SetMessagePumpForTests([&] {
         rg_QiaolunShuRuKuangLei& box = GetProgramInputBox();
         if (!box.HasWindow()) {
             return;
         }
-        auto* editor = qobject_cast<QPlainTextEdit*>(rg_ui::detail::ControlAccess::Widget(box.TextEditor));
-        if (editor) {
-            QTextDocument* document = editor->document();
-            for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-                document->documentLayout()->blockBoundingRect(block); // lays the block out
-                const QString text = block.text();
-                for (int i = 0; i < block.layout()->lineCount(); ++i) {
-                    const QTextLine line = block.layout()->lineAt(i);
-                    lines.push_back(text.mid(line.textStart(), line.textLength()).toStdU16String());
-                }
-            }
+        if (auto* editor = qobject_cast<QPlainTextEdit*>(rg_ui::detail::ControlAccess::Widget(box.TextEditor))) {
+            font = editor->font();
+            option = editor->document()->defaultTextOption();
         }
+        report = box.TextEditor.GetText();
         box.DestroyWnd();
     });
     Click(window->CopyRunButton);
     SetMessagePumpForTests({});
     ASSERT_EQ(window->ClassifiedCount, 0);
-    ASSERT_GT(lines.size(), 4u) << "the long paths wrap";
-    const auto whole = std::count_if(lines.begin(), lines.end(), [&](const std::u16string& line) {
-        return line.find(reason) != std::u16string::npos;
-    });
-    EXPECT_EQ(whole, 1) << "the reason on one line of its own";
-    for (const std::u16string& line : lines) {
-        // No line ends with a piece of the reason that the next one goes on with.
-        for (std::size_t cut = 1; cut < reason.size(); ++cut) {
-            EXPECT_FALSE(line.ends_with(reason.substr(0, cut)) && line.find(reason) == std::u16string::npos)
-                << CWString(line).ToUtf8();
+    ASSERT_NE(option.wrapMode(), QTextOption::NoWrap);
+    // Each line of the report as the editor wraps it, in a width that holds
+    // the reason and a little more.
+    const qreal width = QFontMetricsF(font).horizontalAdvance(reason) + QFontMetricsF(font).averageCharWidth() * 2;
+    int reasons = 0;
+    for (const QString& line : QString::fromStdU16String(report.ToU16()).split(QStringLiteral("\r\n"))) {
+        const int at = line.indexOf(reason);
+        if (at < 0) {
+            continue;
         }
+        ++reasons;
+        QTextLayout layout(line, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
+            row.setLineWidth(width);
+            EXPECT_FALSE(row.textStart() > at && row.textStart() < at + reason.size())
+                << "broken inside the reason: " << line.toStdString();
+        }
+        layout.endLayout();
     }
+    EXPECT_EQ(reasons, 1);
 }
 
 TEST_F(ClassifyWindow, RefusedStartsChangeNothing) {
