@@ -48,6 +48,16 @@ protected:
         ASSERT_TRUE(tree.Create(&host, 0, 0, 400, 540));
         ASSERT_TRUE(WaitWithMessagesUntil([&] { return tree.IsFilled == 1; }, kDeadlineMs));
     }
+    // "data/F" among sixty more folders, more than the tree shows at once:
+    // the tree made with F current; F's node.
+    int CreateWithFAmongManyFolders() {
+        world.Folder("data/F");
+        for (int i = 0; i < 60; ++i) {
+            world.Folder("data/z" + std::to_string(100 + i));
+        }
+        Create();
+        return tree.FindPath(world.Path("data/F"));
+    }
     rg_QiaolunShuXingKuang& Box() { return tree.TreeBox; }
     // The window is active and the tree's canvas has the keyboard focus, as
     // after a click on the tree.
@@ -645,12 +655,7 @@ TEST_F(DirectoryTree, FavouritesGetDistinctIdsAndDeletingOneRemovesItsKeysWithCt
 }
 
 TEST_F(DirectoryTree, KeysActOnlyOnTheNodeDrawnAsSelected) {
-    world.Folder("data/F");
-    for (int i = 0; i < 60; ++i) {
-        world.Folder("data/z" + std::to_string(100 + i));
-    }
-    Create();
-    const int f = tree.FindPath(world.Path("data/F"));
+    const int f = CreateWithFAmongManyFolders();
     ASSERT_GE(f, 0);
     ASSERT_TRUE(Box().IsNodeDrawn(f));
     const auto key = [&](int code) { Box().Canvas.SendMessage(WM_KEYDOWN, static_cast<std::uintptr_t>(code), 0); };
@@ -680,12 +685,7 @@ TEST_F(DirectoryTree, KeysActOnlyOnTheNodeDrawnAsSelected) {
 // sight, so the keys go on acting on it; F7 again on the same folder adds
 // no second favourite, neither in the tree nor in the settings.
 TEST_F(DirectoryTree, F7KeepsTheSelectedFolderInSightAndAddsAFolderOnce) {
-    world.Folder("data/F");
-    for (int i = 0; i < 60; ++i) {
-        world.Folder("data/z" + std::to_string(100 + i));
-    }
-    Create();
-    const int f = tree.FindPath(world.Path("data/F"));
+    const int f = CreateWithFAmongManyFolders();
     ASSERT_GE(f, 0);
     FocusTree();
     rg_ui::seams::TakeRecordedMessageBoxes();

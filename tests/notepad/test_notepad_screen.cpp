@@ -58,12 +58,20 @@ Ink InkIn(const QImage& image, const QRect& area) {
     return ink;
 }
 
-TEST(NotepadOnScreen, TwoTabsAndTheTabMenuOpen) {
+// A temporary folder made the program folder; empty when none could be made.
+fs::path MakeProgramFolder() {
     char pattern[] = "/tmp/notepad_screen_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
-    SetProgramFolderForTests(CWString::FromUtf8(dir.string()));
+    if (mkdtemp(pattern) == nullptr) {
+        return {};
+    }
+    SetProgramFolderForTests(CWString::FromUtf8(pattern));
     InstallCoreUiHooks();
+    return pattern;
+}
+
+TEST(NotepadOnScreen, TwoTabsAndTheTabMenuOpen) {
+    const fs::path dir = MakeProgramFolder();
+    ASSERT_FALSE(dir.empty());
     rg_ui::seams::ScriptMessageBoxAnswers({});
 
     const fs::path first = dir / "甲.txt";
@@ -162,11 +170,8 @@ TEST(NotepadOnScreen, TwoTabsAndTheTabMenuOpen) {
 // bar already describes that page (empty, one line), never the page shown
 // before it: a file too large to hold, and a text the editor refused.
 TEST(NotepadOnScreen, TheStatusBarDescribesAPageThatFailedToReadWhileItsMessageIsUp) {
-    char pattern[] = "/tmp/notepad_screen_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
-    SetProgramFolderForTests(CWString::FromUtf8(dir.string()));
-    InstallCoreUiHooks();
+    const fs::path dir = MakeProgramFolder();
+    ASSERT_FALSE(dir.empty());
     const fs::path other = dir / "other.txt";
     std::ofstream(other) << "twelve bytes\nand a second line\n";
     const fs::path huge = dir / "huge.txt";

@@ -31,6 +31,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -71,6 +72,33 @@ int Dark(const rg_WeiTuDuiXiangLei& image, const CWinForm& form, const CWinContr
     return CountPixels(image, form.GetClientWidth(), control.GetLeft(), control.GetTop(), control.GetWidth(),
                        control.GetHeight())
         .dark;
+}
+
+// Presses the run button; the summary with its report is grabbed once it has
+// been on screen for a few rounds of the real message loop, then closed.
+std::pair<rg_WeiTuDuiXiangLei, CWString> RunAndGrabReport(rg_QiaolunAnNiu1& button) {
+    rg_WeiTuDuiXiangLei summary;
+    CWString report;
+    int roundsShown = 0;
+    rg_QiaolunShuRuKuangLei& box = GetProgramInputBox();
+    const std::uint64_t start = TickCount64();
+    std::function<void()> seam;
+    seam = [&] {
+        SetMessagePumpForTests({});
+        PumpMessages();
+        if (box.HasWindow() && box.IsVisible() && ++roundsShown > 30) {
+            summary = rg_ui::GrabWindowImage(box);
+            report = box.TextEditor.GetText();
+            box.DestroyWnd();
+        } else if (TickCount64() - start > static_cast<std::uint64_t>(kDeadlineMs) && box.HasWindow()) {
+            box.DestroyWnd();
+        }
+        SetMessagePumpForTests(seam);
+    };
+    SetMessagePumpForTests(seam);
+    button.Clicked.Fire(&button);
+    SetMessagePumpForTests({});
+    return {summary, report};
 }
 
 class ClassifyWindowOnX11 : public ToolWindowTest {};
@@ -114,29 +142,9 @@ TEST_F(ClassifyWindowOnX11, TheWindowWithATemplateAndTheSummaryOfASimulatedRun) 
         << "a variable button's purple";
     EXPECT_GT(Dark(shot, window, window.SimulateCheck), 20);
 
-    // The simulated run: its summary is grabbed once it has been on screen
-    // for a few rounds of the real message loop.
-    rg_WeiTuDuiXiangLei summary;
-    CWString report;
-    int roundsShown = 0;
+    // The simulated run and its summary.
     rg_QiaolunShuRuKuangLei& box = GetProgramInputBox();
-    const std::uint64_t start = TickCount64();
-    std::function<void()> seam;
-    seam = [&] {
-        SetMessagePumpForTests({});
-        PumpMessages();
-        if (box.HasWindow() && box.IsVisible() && ++roundsShown > 30) {
-            summary = rg_ui::GrabWindowImage(box);
-            report = box.TextEditor.GetText();
-            box.DestroyWnd();
-        } else if (TickCount64() - start > static_cast<std::uint64_t>(kDeadlineMs) && box.HasWindow()) {
-            box.DestroyWnd();
-        }
-        SetMessagePumpForTests(seam);
-    };
-    SetMessagePumpForTests(seam);
-    window.CopyRunButton.Clicked.Fire(&window.CopyRunButton);
-    SetMessagePumpForTests({});
+    const auto [summary, report] = RunAndGrabReport(window.CopyRunButton);
     ASSERT_FALSE(summary.IsEmpty());
     WritePngArtifact(summary, RG_ARTIFACT_DIR, "classify_summary_x11.png");
     EXPECT_EQ(window.ClassifiedCount, 4);
@@ -190,27 +198,8 @@ TEST_F(ClassifyWindowOnX11, AFailureWithATabInTheNameIsSpeltOutInBothSummaries) 
         box->accept();
     });
     poll.start(50);
-    rg_WeiTuDuiXiangLei summary;
-    CWString report;
     rg_QiaolunShuRuKuangLei& inputBox = GetProgramInputBox();
-    int roundsShown = 0;
-    const std::uint64_t start = TickCount64();
-    std::function<void()> seam;
-    seam = [&] {
-        SetMessagePumpForTests({});
-        PumpMessages();
-        if (inputBox.HasWindow() && inputBox.IsVisible() && ++roundsShown > 30) {
-            summary = rg_ui::GrabWindowImage(inputBox);
-            report = inputBox.TextEditor.GetText();
-            inputBox.DestroyWnd();
-        } else if (TickCount64() - start > static_cast<std::uint64_t>(kDeadlineMs) && inputBox.HasWindow()) {
-            inputBox.DestroyWnd();
-        }
-        SetMessagePumpForTests(seam);
-    };
-    SetMessagePumpForTests(seam);
-    window.CopyRunButton.Clicked.Fire(&window.CopyRunButton);
-    SetMessagePumpForTests({});
+    const auto [summary, report] = RunAndGrabReport(window.CopyRunButton);
     poll.stop();
     rg_ui::seams::ScriptMessageBoxAnswers({});
     EXPECT_EQ(window.ClassifiedCount, 0);
