@@ -22,12 +22,16 @@ enum class FileStatus {
     InvalidName,   // empty, ".", "..", holds "/" or NUL, or longer than 255 bytes
     SameFile,      // source and target are the same file
     AccessDenied,
-    IsAFolder,    // a file was expected
-    NotAFolder,   // a folder was expected
-    NoSpace,      // disk full or file size limit
-    SourceKept,   // a move across file systems copied everything but could not remove the source
-    PartlyCopied, // a folder copy failed part way (errorNumber says why); it holds only whole files
-    Failed,       // anything else; see errorNumber
+    IsAFolder,          // a file was expected
+    NotAFolder,         // a folder was expected
+    NoSpace,            // disk full or file size limit
+    SourceKept,         // a move across file systems copied everything but could not remove the source
+    PartlyCopied,       // a folder copy failed part way (errorNumber says why); it holds only whole files
+    IntoItself,         // a folder copied or moved into itself or one of its own sub-folders
+    SourceInsideTarget, // the folder to be replaced holds the source
+    NoTrash,            // no trash may take files from there (a folder that holds its trash included)
+    TargetNotTrashed,   // the file to be replaced could not go to the trash (errorNumber says why); nothing changed
+    Failed,             // anything else; see errorNumber
 };
 
 struct FileResult {
@@ -190,7 +194,7 @@ FileResult RenameNoReplace(const CWString& path, std::u16string_view newName);
 // copied as links) claims a folder target by making it and gives a file its
 // name with a no-replace rename, and every entry inside is made exclusively.
 // A name taken by anything, also just before the act, gives AlreadyExists;
-// a folder copied into itself gives SameFile. A file is written under a
+// a folder copied into itself gives IntoItself. A file is written under a
 // temporary name and given its name only when whole, also deep inside a
 // copied folder, and what fails is removed. A folder copy goes on past
 // entries that fail: PartlyCopied, with the first failure's errno, leaves

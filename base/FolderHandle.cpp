@@ -103,7 +103,7 @@ FileResult FolderHandle::CopyIn(const CWString& source, std::u16string_view name
     if (partlyCopied)
         return {FileStatus::PartlyCopied, error};
     if (error == ELOOP)
-        return {FileStatus::SameFile, 0}; // a folder into itself
+        return {FileStatus::IntoItself, 0};
     return FileResult::FromErrno(error);
 }
 

@@ -17,6 +17,10 @@
 
 bool IsBidiControl(char16_t unit) noexcept;
 bool HasBidiControls(std::u16string_view text) noexcept;
+// Appends how a unit that must not act or hide in a shown name is spelt:
+// "〈U+XXXX〉". The form every name shown uses for such units, drawn by any
+// CJK font (the control pictures U+2400.. are in none of the installed ones).
+void AppendSpeltOut(CWString& out, char16_t unit);
 // The text with every bidirectional control spelt out as "〈U+XXXX〉"; a text
 // without any comes back as it is (no copy of its characters).
 CWString WithVisibleBidiControls(const CWString& text);

@@ -215,15 +215,15 @@ FileResult MoveToTrash(const CWString& path) {
     }
     const std::string trash = TrashFolderFor(native, source.st_dev);
     if (trash.empty()) {
-        return {FileStatus::Failed, ENOTSUP};
+        return {FileStatus::NoTrash, ENOTSUP};
     }
     if (S_ISDIR(source.st_mode) && HoldsPath(native, trash)) {
-        return {FileStatus::SameFile, 0}; // the trash cannot go into itself
+        return {FileStatus::NoTrash, ENOTSUP}; // the trash cannot go into itself
     }
     const std::string files = trash + "/files";
     const std::string info = trash + "/info";
     if (!EnsurePrivateFolder(files) || !EnsurePrivateFolder(info)) {
-        return {FileStatus::Failed, ENOTSUP};
+        return {FileStatus::NoTrash, ENOTSUP};
     }
     const std::string record =
         "[Trash Info]\nPath=" + EscapeForTrashInfo(native) + "\nDeletionDate=" + DeletionDate() + "\n";

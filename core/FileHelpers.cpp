@@ -83,7 +83,7 @@ FileResult CopyTreeInto(const CWString& source, const CWString& target) {
 
 FileResult CopyOrMoveFolder(const CWString& source, const CWString& target, bool move) {
     if (PathLiesWithin(target, source)) {
-        return {FileStatus::SameFile, 0};
+        return {FileStatus::IntoItself, 0};
     }
     if (move && !PathExists(target)) {
         // One rename when it can be done: same result as copy and delete, far cheaper.
@@ -266,10 +266,22 @@ bool ShowSaveFileDialog(const CWinControl* owner, CWString& path, const CWString
 }
 
 CWString FileFailureReason(const FileResult& result) {
-    if (result.status == FileStatus::PartlyCopied) {
+    switch (result.status) {
+    case FileStatus::PartlyCopied:
         // Why it stopped, then what it left: the user decides about the rest.
         return FileFailureReason(FileResult::FromErrno(result.errorNumber != 0 ? result.errorNumber : EIO)) +
                u"（文件夹只复制了一部分，留下的都是完整的文件）";
+    case FileStatus::NoTrash:
+        return CWString(u"这个位置没有可用的回收站");
+    case FileStatus::TargetNotTrashed: {
+        // The trash's own "not supported" means it has no trash for that place.
+        const CWString why = result.errorNumber == ENOTSUP
+                                 ? FileFailureReason({FileStatus::NoTrash, ENOTSUP})
+                                 : FileFailureReason(FileResult::FromErrno(result.errorNumber));
+        return u"已有的同名文件无法移到回收站" + (why.IsEmpty() ? CWString() : u"：" + why);
+    }
+    default:
+        break;
     }
     switch (result.errorNumber) {
     case EROFS:
@@ -301,6 +313,10 @@ CWString FileFailureReason(const FileResult& result) {
         return CWString(u"名称无效");
     case FileStatus::SameFile:
         return CWString(u"来源和目标是同一个文件");
+    case FileStatus::IntoItself:
+        return CWString(u"不能把文件夹复制或移动到它自己里面");
+    case FileStatus::SourceInsideTarget:
+        return CWString(u"来源就在要覆盖的文件夹里面");
     case FileStatus::AccessDenied:
         return CWString(u"没有权限");
     case FileStatus::IsAFolder:
@@ -312,6 +328,8 @@ CWString FileFailureReason(const FileResult& result) {
     case FileStatus::SourceKept:
         return CWString(u"已复制到新位置，但原文件无法删除");
     case FileStatus::PartlyCopied:
+    case FileStatus::NoTrash:
+    case FileStatus::TargetNotTrashed:
     case FileStatus::Failed:
         break;
     }

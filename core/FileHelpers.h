@@ -44,7 +44,7 @@ bool PathLiesWithin(const CWString& target, const CWString& folder);
 // one of its sub-folders; a move that cannot remove all of its source reports
 // failure.
 int CopyOrMovePath(const CWString& source, const CWString& target, bool move);
-// The same with the reason of a failure (SameFile: a folder into itself).
+// The same with the reason of a failure (IntoItself: a folder into itself).
 FileResult CopyOrMovePathWithResult(const CWString& source, const CWString& target, bool move);
 
 // Why a file act failed, in the user's words ("同名的文件或文件夹已存在", ...): the

@@ -47,7 +47,7 @@ FileResult Transfer(const CWString& source, const CWString& target, bool move, C
         // Copy or move claims the name in the act; a folder is never merged
         // into one that appeared after the name was free.
         const FileResult result = TransferNoReplace(source, candidate, move);
-        if (!move && result.status == FileStatus::SameFile)
+        if (result.status == FileStatus::IntoItself)
             return result; // a folder into itself by another road
         if (result.Ok() || result.status == FileStatus::SameFile) {
             usedTarget = candidate;
@@ -105,6 +105,6 @@ FileResult CopyOrMoveToFreeName(const CWString& source, const CWString& target, 
     if (inside.Last() != u'/')
         inside += u'/';
     if (target.StartsWith(inside.View()))
-        return {FileStatus::SameFile, 0}; // a folder into itself
+        return {FileStatus::IntoItself, 0};
     return Transfer(source, target, move, usedTarget, cache);
 }

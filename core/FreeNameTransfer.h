@@ -21,7 +21,7 @@ struct FolderMadeCache {
 // folder or a link), the first free AutoRenamedName in the same folder is
 // used instead; missing folders on the way are made. A target that is the
 // source's own path text succeeds without touching anything. A folder is
-// never copied or moved into itself (SameFile). `usedTarget` receives the
+// never copied or moved into itself (IntoItself). `usedTarget` receives the
 // path the source went to (also when nothing had to be done).
 FileResult CopyOrMoveToFreeName(const CWString& source, const CWString& target, bool move, CWString& usedTarget,
                                 FolderMadeCache* cache = nullptr);

@@ -135,6 +135,10 @@ private:
     bool IsFavourite(int node);
     // The first id, from the current time in seconds on, that no favourite uses.
     int NextFavouriteId();
+    // The favourite below "收藏夹" that points at the folder; -1 when none does.
+    int FindFavourite(int favourites, const CWString& path);
+    // Shows the node (unfolding its parents) while the current node stays in sight.
+    void RevealKeepingCurrent(int node);
     void DeleteNode(int node);
     // Moves the folder to the trash; says so when the trash refuses.
     bool TrashFolder(const CWString& path);

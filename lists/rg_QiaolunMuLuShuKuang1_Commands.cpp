@@ -180,6 +180,12 @@ void rg_QiaolunMuLuShuKuang1::OnMenuCommand(int commandId) {
         if (favourites < 0 || node < 0 || path.IsEmpty()) {
             break;
         }
+        // A folder already among the favourites is shown, not added twice.
+        const int existing = FindFavourite(favourites, path);
+        if (existing >= 0) {
+            RevealKeepingCurrent(existing);
+            break;
+        }
         const int id = NextFavouriteId();
         const CWString name = TreeBox.GetNodeText(node);
         SettingsStore.CurrentSection = FavouritesSection();
@@ -191,8 +197,7 @@ void rg_QiaolunMuLuShuKuang1::OnMenuCommand(int commandId) {
             TreeBox.InsertNode(added, u"+", kNodePlaceholder, -1, 0, 1);
         }
         if (added >= 0) {
-            TreeBox.RevealNode(added);
-            TreeBox.PaintNodes(-1);
+            RevealKeepingCurrent(added);
         }
         break;
     }
@@ -228,6 +233,30 @@ void rg_QiaolunMuLuShuKuang1::OnMenuCommand(int commandId) {
     default:
         break;
     }
+}
+
+int rg_QiaolunMuLuShuKuang1::FindFavourite(int favourites, const CWString& path) {
+    const CWString wanted = AddTrailingBackslash(path);
+    rg_ZhengShuShuZuLei children;
+    TreeBox.GetNodesAtLevel(-1, children, TreeNodeStore::NoBounds(), favourites);
+    for (int i = 0; i < children.GetCount(); ++i) {
+        const CWString known = GetNodePath(children.GetAt(i));
+        if (!known.IsEmpty() && AddTrailingBackslash(known) == wanted) {
+            return children.GetAt(i);
+        }
+    }
+    return -1;
+}
+
+void rg_QiaolunMuLuShuKuang1::RevealKeepingCurrent(int node) {
+    TreeBox.RevealNode(node);
+    // The keys act on the node drawn selected: when showing the favourite
+    // scrolled it away, the view comes back to it.
+    const int current = TreeBox.GetCurrentNode();
+    if (current >= 0 && !TreeBox.IsNodeDrawn(current)) {
+        TreeBox.RevealNode(current);
+    }
+    TreeBox.PaintNodes(-1);
 }
 
 // ---- Renaming ----

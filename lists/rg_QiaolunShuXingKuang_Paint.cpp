@@ -200,8 +200,7 @@ bool rg_QiaolunShuXingKuang::PaintPass(int& start) {
     NodeBounds bounds;
     bool fontBold = false;
     bool fontUnderline = false;
-    // Where the focus mark goes when no current row is shown: the first row.
-    bool currentShown = false;
+    // Where the focus mark goes when no node is current: the first row.
     int firstTextLeft = 0;
     int firstTextRight = -1;
     for (int i = 0; i < VisibleRows; ++i) {
@@ -253,7 +252,6 @@ bool rg_QiaolunShuXingKuang::PaintPass(int& start) {
         const int textWidth = text.IsEmpty() ? 0 : MeasureTextWidth(p, text, font);
         const int textRight = parts.TextLeft + textWidth;
         widest = std::max(widest, textRight + Gap);
-        currentShown = currentShown || n == current;
         if (i == 0) {
             firstTextLeft = parts.TextLeft;
             firstTextRight = textRight;
@@ -358,9 +356,10 @@ bool rg_QiaolunShuXingKuang::PaintPass(int& start) {
     if (fontBold || fontUnderline) {
         p.SetFontText(RowFontText(false, false));
     }
-    if (Canvas.HasFocus() && !currentShown && firstTextRight >= 0) {
-        // The focus with no current row in view (none chosen yet): the
-        // first row's place, as the file list marks it.
+    if (Canvas.HasFocus() && current < 0 && firstTextRight >= 0) {
+        // The focus with no node chosen yet: the first row's place, as the
+        // file list marks it. A current node scrolled out of sight takes
+        // its mark with it: the keys never act on the top row.
         const int y = RowTop(0, pitch, Gap);
         DrawFocusMark(p, firstTextLeft - 2, y - RowSpacing / 2, firstTextRight + 2, y + RowHeight + RowSpacing / 2,
                       kFocusMarkColour, 1.0, 1);

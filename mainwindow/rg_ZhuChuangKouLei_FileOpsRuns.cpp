@@ -20,7 +20,6 @@
 #include "text/PathText.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <functional>
 #include <vector>
 
@@ -41,9 +40,7 @@ CWString DeleteFailureReason(const FileResult& result, bool permanent, int mount
     if (permanent) {
         return FileFailureReason(result);
     }
-    // The trash says "not supported" when no trash may serve that file system.
-    return u"无法移到回收站：" +
-           (result.errorNumber == ENOTSUP ? CWString(u"这个位置没有可用的回收站") : FileFailureReason(result));
+    return u"无法移到回收站：" + FileFailureReason(result);
 }
 
 } // namespace

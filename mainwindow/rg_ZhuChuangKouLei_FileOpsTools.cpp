@@ -149,9 +149,9 @@ void rg_ZhuChuangKouLei::RunGather() {
         summary += u"失败 " + Number(run.Failed) + u" 个。";
     }
     summary += stopwatch.TakeElapsedText();
-    if (gathered == 0 || run.Failed > 0) {
-        SetTitleHint(summary);
-    }
+    // The last file's progress is over: the title says the outcome when
+    // something went amiss, else it is the plain title again.
+    SetTitleHint(gathered == 0 || run.Failed > 0 ? summary : CWString());
     if (!ShowFailureSummary(nullptr, summary, run.Failures)) {
         rg_ui::ShowMessageBox(nullptr, summary, u"信息:", MB_OK | MB_ICONINFORMATION);
     }

@@ -69,6 +69,7 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::LoadDocument(rg_JiShiBenWenDang& docu
         }
     }
     bool read = true;
+    CWString failure; // said once the status bar describes this page
     if (document.State != kDocumentNotLoaded) {
         if (!reload) {
             read = false;
@@ -122,10 +123,10 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::LoadDocument(rg_JiShiBenWenDang& docu
                 m_unreadable.insert(&document);
                 editor.SendEditor(SCI_SETREADONLY, 1);
                 // Too large for memory is said as such; the other pages stay as they are.
-                const CWString reason = status == TextFileStatus::TooLarge
-                                            ? CWString::Const(u"文件太大，读入失败，此页不会保存到原文件：\r\n")
-                                            : CWString::Const(u"读入文件失败，此页不会保存到原文件：\r\n");
-                rg_ui::ShowMessageBox(this, reason + document.Path, CWString::Const(u"信息:"), MB_ICONINFORMATION);
+                failure = (status == TextFileStatus::TooLarge
+                               ? CWString::Const(u"文件太大，读入失败，此页不会保存到原文件：\r\n")
+                               : CWString::Const(u"读入文件失败，此页不会保存到原文件：\r\n")) +
+                          document.Path;
             }
         }
         document.State = kDocumentUnmodified;
@@ -140,6 +141,9 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::LoadDocument(rg_JiShiBenWenDang& docu
         document.ByteCount = editor.GetTextLength();
         UpdateStatusBar(document, 0);
         MarkEncodingItems(document);
+    }
+    if (!failure.IsEmpty()) {
+        rg_ui::ShowMessageBox(this, failure, CWString::Const(u"信息:"), MB_ICONINFORMATION);
     }
     return 1;
 }

@@ -2,6 +2,8 @@
 
 #include "base/ShownName.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr char16_t kSeparator = u'/';
@@ -71,13 +73,18 @@ CWString RemoveTrailingBackslash(const CWString& path) {
 }
 
 CWString VisibleName(const CWString& name) {
-    CWString shown = name;
-    for (int i = 0; i < shown.GetLength(); ++i) {
-        const char16_t unit = shown[i];
-        if (unit < 0x20) {
-            shown.SetAt(i, static_cast<char16_t>(0x2400 + unit));
-        } else if (unit == 0x7F) {
-            shown.SetAt(i, u'\u2421');
+    const auto isControl = [](char16_t unit) { return unit < 0x20 || unit == 0x7F; };
+    const std::u16string_view units = name.View();
+    if (std::none_of(units.begin(), units.end(), isControl)) {
+        return WithVisibleBidiControls(name);
+    }
+    CWString shown;
+    shown.Reserve(name.GetLength() + 16);
+    for (const char16_t unit : units) {
+        if (isControl(unit)) {
+            AppendSpeltOut(shown, unit);
+        } else {
+            shown += unit;
         }
     }
     return WithVisibleBidiControls(shown);

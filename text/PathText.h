@@ -20,7 +20,7 @@ CWString GetParentFolderName(const CWString& path);
 CWString AddTrailingBackslash(const CWString& path);
 CWString RemoveTrailingBackslash(const CWString& path);
 // The name as it can be shown: every control character (U+0000-U+001F,
-// U+007F) as its visible picture (U+2400-U+241F, U+2421), so a name that
-// holds one neither hides it nor breaks the line it is shown in; its
-// bidirectional controls spelt out too (base/ShownName.h).
+// U+007F) spelt out as "〈U+0009〉", as its bidirectional controls are
+// (base/ShownName.h), so a name that holds one neither hides it nor breaks
+// the line it is shown in.
 CWString VisibleName(const CWString& name);

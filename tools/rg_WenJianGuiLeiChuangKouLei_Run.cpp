@@ -50,7 +50,7 @@ CWString FailureText(const FileResult& result) {
     switch (result.status) {
     case FileStatus::NotFound:
         return Text(u"原文件不存在，或新路径的文件夹无法建立");
-    case FileStatus::SameFile:
+    case FileStatus::IntoItself:
         return Text(u"不能把文件夹归类到它自己里面");
     default:
         return FileFailureReason(result);
@@ -317,13 +317,15 @@ void rg_WenJianGuiLeiChuangKouLei::AppendFailure(const CWString& file, const CWS
     ++m_failuresReported;
     if (!Report.IsEmpty())
         Report += u"\r\n\r\n";
-    // A control character in a path is shown, never let loose in the report's lines.
+    // A control character in a path is shown, never let loose in the report's
+    // lines. The reason ends its own line: after it a long path would take
+    // the wrap to a break inside the reason's words.
     Report += u"【原文件路径】";
     Report += VisibleName(file);
+    Report += u"\r\n【新文件路径】";
+    Report += VisibleName(newPath);
     Report += u"\r\n【归类失败】";
     Report += reason;
-    Report += u"：";
-    Report += VisibleName(newPath);
 }
 
 void rg_WenJianGuiLeiChuangKouLei::ShowProgress(rg_QiaolunAnNiu1& button, int count, int done, const CWString& file) {

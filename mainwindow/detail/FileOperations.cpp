@@ -19,15 +19,18 @@ bool IsRealFolder(std::uint32_t attributes) {
 
 // A source folder may not land on itself or anywhere inside itself; a
 // target may not be a folder that holds the source (trashing it would take
-// the source along).
-bool Overlaps(const CWString& source, const CWString& target) {
+// the source along). Ok when they are apart.
+FileResult Overlap(const CWString& source, const CWString& target) {
     if (IsSameFile(source, target)) {
-        return true;
+        return {FileStatus::SameFile, 0};
     }
     if (IsRealFolder(GetPathAttributes(source)) && PathLiesWithin(target, source)) {
-        return true;
+        return {FileStatus::IntoItself, 0};
     }
-    return IsRealFolder(GetPathAttributes(target)) && PathLiesWithin(source, target);
+    if (IsRealFolder(GetPathAttributes(target)) && PathLiesWithin(source, target)) {
+        return {FileStatus::SourceInsideTarget, 0};
+    }
+    return {};
 }
 
 } // namespace
@@ -80,8 +83,8 @@ FileResult TransferWithoutReplacing(const CWString& source, const CWString& targ
     if (source.IsEmpty() || target.IsEmpty() || !PathExists(source)) {
         return {FileStatus::NotFound, 0};
     }
-    if (Overlaps(source, target)) {
-        return {FileStatus::SameFile, 0};
+    if (const FileResult overlap = Overlap(source, target); !overlap.Ok()) {
+        return overlap;
     }
     // The act itself claims the name: one taken meanwhile fails, never merges.
     return TransferNoReplace(source, target, move);
@@ -91,12 +94,12 @@ FileResult TransferReplacingToTrash(const CWString& source, const CWString& targ
     if (source.IsEmpty() || target.IsEmpty() || !PathExists(source)) {
         return {FileStatus::NotFound, 0};
     }
-    if (Overlaps(source, target)) {
-        return {FileStatus::SameFile, 0};
+    if (const FileResult overlap = Overlap(source, target); !overlap.Ok()) {
+        return overlap;
     }
     if (PathExists(target)) {
         if (const FileResult trashed = MoveToTrash(target); !trashed.Ok()) {
-            return trashed;
+            return {FileStatus::TargetNotTrashed, trashed.errorNumber};
         }
     }
     return TransferWithoutReplacing(source, target, move);

@@ -33,11 +33,12 @@ FileResult DeleteListedPath(const CWString& path, bool permanent, int* mountsLef
 
 // Moves or copies `source` to the free name `target`; an existing target is
 // refused (AlreadyExists), never replaced. A target that is the source
-// itself, or lies inside the source folder, is refused (SameFile).
+// itself (SameFile), or lies inside the source folder (IntoItself), is refused.
 FileResult TransferWithoutReplacing(const CWString& source, const CWString& target, bool move);
 // The explicit overwrite: the existing `target` first goes to the trash (a
-// refusal fails the row with both files unchanged), then the source takes
-// the freed name as above.
+// refusal fails the row with both files unchanged: TargetNotTrashed), then
+// the source takes the freed name as above. A target folder that holds the
+// source is refused (SourceInsideTarget).
 FileResult TransferReplacingToTrash(const CWString& source, const CWString& target, bool move);
 
 // In-place rename of a listed file: the new name must be a valid name

@@ -715,7 +715,7 @@ TEST_F(FilesTest, CopyNeverMergesIntoOrReplacesANameTakenJustBefore) {
     char link[64] = {};
     EXPECT_GT(readlink(Native("out/copy/sub/link").c_str(), link, sizeof link - 1), 0);
     EXPECT_STREQ(link, "../same.txt");
-    EXPECT_EQ(TransferNoReplace(Path(u"tree"), Path(u"tree/sub/again"), false).status, FileStatus::SameFile);
+    EXPECT_EQ(TransferNoReplace(Path(u"tree"), Path(u"tree/sub/again"), false).status, FileStatus::IntoItself);
     EXPECT_FALSE(Exists("tree/sub/again"));
 }
 

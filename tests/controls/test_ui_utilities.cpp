@@ -350,7 +350,8 @@ TEST(CoreUiHooks, InstallingPutsTheRealCallsBehindTheHooks) {
 TEST(FailureSummary, ANameCannotFakeALineOfTheSummary) {
     FailureList failed;
     failed.Add(CWString(u"/data/a.txt\r\n/data/b.txt：已复制"), CWString(u"没有权限"));
-    EXPECT_EQ(failed.Text(), CWString(u"\r\n\r\n失败的文件及原因：\r\n/data/a.txt\u240D\u240A/data/b.txt：已复制：没有权限"));
+    EXPECT_EQ(failed.Text(),
+              CWString(u"\r\n\r\n失败的文件及原因：\r\n/data/a.txt〈U+000D〉〈U+000A〉/data/b.txt：已复制：没有权限"));
 }
 
 } // namespace

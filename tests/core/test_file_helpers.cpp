@@ -196,7 +196,7 @@ TEST_F(FileHelpers, FolderIntoItselfIsRefused) {
         EXPECT_EQ(Names("src"), (std::vector<std::string>{"a.txt", "sub"})) << c.row;
         EXPECT_EQ(Names("src/sub"), std::vector<std::string>{"b.txt"}) << c.row;
     }
-    EXPECT_EQ(CopyOrMovePathWithResult(Path("src"), Path("src/sub"), false).status, FileStatus::SameFile);
+    EXPECT_EQ(CopyOrMovePathWithResult(Path("src"), Path("src/sub"), false).status, FileStatus::IntoItself);
 }
 
 TEST_F(FileHelpers, LiesWithinClimbsFromFilesToo) {

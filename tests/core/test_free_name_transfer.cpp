@@ -118,7 +118,7 @@ TEST_F(FreeNameTransfer, TheSourcesOwnPathAndFoldersIntoThemselves) {
 
     MakeFile("dir/inner.txt", "i");
     for (const bool move : {false, true}) {
-        EXPECT_EQ(CopyOrMoveToFreeName(Path("dir"), Path("dir/1/dir"), move, used).status, FileStatus::SameFile);
+        EXPECT_EQ(CopyOrMoveToFreeName(Path("dir"), Path("dir/1/dir"), move, used).status, FileStatus::IntoItself);
         EXPECT_EQ(Names("dir"), std::vector<std::string>{"inner.txt"});
     }
     // Paths compare exactly: another spelling is another name.

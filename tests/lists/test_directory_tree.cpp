@@ -48,6 +48,16 @@ protected:
         ASSERT_TRUE(tree.Create(&host, 0, 0, 400, 540));
         ASSERT_TRUE(WaitWithMessagesUntil([&] { return tree.IsFilled == 1; }, kDeadlineMs));
     }
+    // "data/F" among sixty more folders, more than the tree shows at once:
+    // the tree made with F current; F's node.
+    int CreateWithFAmongManyFolders() {
+        world.Folder("data/F");
+        for (int i = 0; i < 60; ++i) {
+            world.Folder("data/z" + std::to_string(100 + i));
+        }
+        Create();
+        return tree.FindPath(world.Path("data/F"));
+    }
     rg_QiaolunShuXingKuang& Box() { return tree.TreeBox; }
     // The window is active and the tree's canvas has the keyboard focus, as
     // after a click on the tree.
@@ -500,7 +510,7 @@ TEST_F(DirectoryTree, ANewFolderTypedWithAControlCharacterKeepsItsName) {
     Box().CommitLabelEdit();
     const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].Text, CWString(u"改名失败：新文件夹1 → 新␉建\r\n名称无效"));
+    EXPECT_EQ(boxes[0].Text, CWString(u"改名失败：新文件夹1 → 新〈U+0009〉建\r\n名称无效"));
     EXPECT_TRUE(world.Exists("data/Q/新文件夹1"));
     EXPECT_FALSE(world.Exists("data/Q/新\t建"));
 }
@@ -645,20 +655,16 @@ TEST_F(DirectoryTree, FavouritesGetDistinctIdsAndDeletingOneRemovesItsKeysWithCt
 }
 
 TEST_F(DirectoryTree, KeysActOnlyOnTheNodeDrawnAsSelected) {
-    world.Folder("data/F");
-    for (int i = 0; i < 60; ++i) {
-        world.Folder("data/z" + std::to_string(100 + i));
-    }
-    Create();
-    const int f = tree.FindPath(world.Path("data/F"));
+    const int f = CreateWithFAmongManyFolders();
     ASSERT_GE(f, 0);
     ASSERT_TRUE(Box().IsNodeDrawn(f));
     const auto key = [&](int code) { Box().Canvas.SendMessage(WM_KEYDOWN, static_cast<std::uintptr_t>(code), 0); };
     rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
     rg_ui::seams::TakeRecordedMessageBoxes();
-    // F7 shows the new favourite far below; F stays current but is out of sight.
-    key(118);
-    ASSERT_GE(Favourite(u"F"), 0);
+    // The wheel scrolls far below; F stays current but is out of sight.
+    for (int turn = 0; turn < 40 && Box().IsNodeDrawn(f); ++turn) {
+        Box().Canvas.SendMessage(WM_MOUSEWHEEL, static_cast<std::uintptr_t>(-360) << 16, 0);
+    }
     EXPECT_EQ(Box().GetCurrentNode(), f);
     ASSERT_FALSE(Box().IsNodeDrawn(f));
     key(46);
@@ -671,6 +677,45 @@ TEST_F(DirectoryTree, KeysActOnlyOnTheNodeDrawnAsSelected) {
     key(46);
     const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, u"确定要删除到回收站吗？" + world.FolderPath("data/F"));
+    EXPECT_TRUE(world.Exists("data/F"));
+}
+
+// F7 shows the new favourite far below and the selected folder stays in
+// sight, so the keys go on acting on it; F7 again on the same folder adds
+// no second favourite, neither in the tree nor in the settings.
+TEST_F(DirectoryTree, F7KeepsTheSelectedFolderInSightAndAddsAFolderOnce) {
+    const int f = CreateWithFAmongManyFolders();
+    ASSERT_GE(f, 0);
+    FocusTree();
+    rg_ui::seams::TakeRecordedMessageBoxes();
+    const auto favouritesOfF = [&] {
+        int nodes = 0;
+        for (int node : ChildrenOf(Box(), TopNode(Tree::kNodeFavourites))) {
+            nodes += tree.GetNodePath(node) == world.FolderPath("data/F") ? 1 : 0;
+        }
+        CWString text;
+        SettingsStore.ToText(text);
+        const std::string ini = text.ToUtf8();
+        const std::string line = "路径=" + world.FolderPath("data/F").ToUtf8() + "\r\n";
+        int lines = 0;
+        for (auto at = ini.find(line); at != std::string::npos; at = ini.find(line, at + 1)) {
+            ++lines;
+        }
+        return std::pair{nodes, lines};
+    };
+    Type(Qt::Key_F7);
+    EXPECT_EQ(favouritesOfF(), std::pair(1, 1));
+    EXPECT_EQ(Box().GetCurrentNode(), f);
+    EXPECT_TRUE(Box().IsNodeDrawn(f)) << "the selected folder is still drawn selected";
+    Type(Qt::Key_F7);
+    EXPECT_EQ(favouritesOfF(), std::pair(1, 1)) << "a folder already among the favourites is not added again";
+    EXPECT_TRUE(Box().IsNodeDrawn(f));
+
+    rg_ui::seams::ScriptMessageBoxAnswers({IDCANCEL});
+    Type(Qt::Key_Delete);
+    const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u) << "Del after F7 asks about the selected folder";
     EXPECT_EQ(boxes[0].Text, u"确定要删除到回收站吗？" + world.FolderPath("data/F"));
     EXPECT_TRUE(world.Exists("data/F"));
 }

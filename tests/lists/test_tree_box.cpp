@@ -555,6 +555,59 @@ TEST_F(TreeBox, TheFocusedTreeMarksItsCurrentRow) {
     EXPECT_EQ(changedInRow(unfocused), 0) << "gone with the focus";
 }
 
+// The focused tree marks the top row's place only while no node is current:
+// a current node scrolled out of sight takes its mark with it, since the
+// keys act on it and never on the top row.
+TEST_F(TreeBox, TheFocusMarkGoesToTheTopRowOnlyWithoutACurrentNode) {
+    for (int i = 0; i < 40; ++i) {
+        tree.AppendNode(CWString(u"行").AppendInt(i), -1, i, 0, 0);
+    }
+    Create(300, 200);
+    QWidget* window = rg_ui::detail::ControlAccess::Widget(host);
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    const auto topRow = [&] {
+        std::vector<COLORREF> pixels;
+        for (int y = RowMiddle(0) - tree.RowHeight / 2; y < RowMiddle(0) + tree.RowHeight / 2; ++y) {
+            for (int x = 0; x < 200; ++x) {
+                pixels.push_back(Pixel(x, y));
+            }
+        }
+        return pixels;
+    };
+    struct Case {
+        const char* name;
+        int current;
+        bool marked;
+    };
+    for (const Case c : {Case{"no_current_node", -1, true}, Case{"current_node_scrolled_away", 2, false}}) {
+        SCOPED_TRACE(c.name);
+        window->setFocus();
+        tree.SetCurrentNode(c.current);
+        {
+            std::lock_guard lock(tree.VerticalBar.PositionLock);
+            tree.VerticalBar.Position = 11;
+        }
+        tree.VerticalBar.Redraw(0, 0, 1);
+        PumpMessages();
+        ASSERT_EQ(tree.FirstNode, 10);
+        const std::vector<COLORREF> unfocused = topRow();
+        tree.Canvas.SetFocus();
+        PumpMessages();
+        ASSERT_TRUE(tree.Canvas.HasFocus());
+        const std::vector<COLORREF> focused = topRow();
+        int changed = 0;
+        for (std::size_t i = 0; i < focused.size(); ++i) {
+            changed += focused[i] != unfocused[i] ? 1 : 0;
+        }
+        if (c.marked) {
+            EXPECT_GT(changed, 20) << "a dotted frame at the top row's place";
+        } else {
+            EXPECT_EQ(changed, 0) << "no mark where the keys do not act";
+        }
+    }
+}
+
 // Expanding a node on the last row shown scrolls its children into view,
 // whichever way the user expands it; the node itself stays in view.
 TEST_F(TreeBox, ExpandingNearTheBottomScrollsTheChildrenIntoView) {

@@ -134,11 +134,11 @@ TEST_F(FileOps, TransferNeverReplacesAndRefusesOverlaps) {
     MakeFolder("src/inner");
     for (bool move : {true, false}) {
         EXPECT_EQ(TransferReplacingToTrash(Path("src/a.txt"), Path("src/a.txt"), move).status, FileStatus::SameFile);
-        EXPECT_EQ(TransferReplacingToTrash(Path("src"), Path("src/inner/src"), move).status, FileStatus::SameFile);
+        EXPECT_EQ(TransferReplacingToTrash(Path("src"), Path("src/inner/src"), move).status, FileStatus::IntoItself);
     }
     // A target folder that holds the source would take the source to the trash.
     MakeFile("p/p", "inner p");
-    EXPECT_EQ(TransferReplacingToTrash(Path("p/p"), Path("p"), true).status, FileStatus::SameFile);
+    EXPECT_EQ(TransferReplacingToTrash(Path("p/p"), Path("p"), true).status, FileStatus::SourceInsideTarget);
     EXPECT_EQ(Read("p/p"), "inner p");
     EXPECT_EQ(Read("src/a.txt"), "new");
     EXPECT_FALSE(Exists(std::string(kTrash) + "/files"));

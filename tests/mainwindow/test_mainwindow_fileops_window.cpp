@@ -285,6 +285,49 @@ TEST_F(FileOpsWindow, OverwriteTrashesTheOldTargetOrFailsTheRow) {
     EXPECT_TRUE(Hint().Contains(u"复制成功了 0 个"));
 }
 
+// A failed row says what really stopped it: a folder cannot go into its own
+// sub-folder, and "覆盖" without a trash leaves the old file where it is.
+TEST_F(FileOpsWindow, FailedCopiesAndMovesSayTheTrueReason) {
+    BreakTrash();
+    MakeFile("w/src/inner/x.txt", "x");
+    MakeFile("o/b.txt", "new");
+    MakeFile("dst/b.txt", "old");
+    struct Act {
+        const char* name;
+        rg_QiaolunAnNiu1* button;
+        std::string failed; // the row's file
+        std::string chosen; // the folder chosen for it
+        const char16_t* counts;
+        const char16_t* reason;
+    } const acts[] = {
+        {"copy into itself", &window.CopyToButton, "w/src", "w/src/inner", u"共 1 个文件，复制成功了 0 个。",
+         u"不能把文件夹复制或移动到它自己里面"},
+        {"move into itself", &window.MoveToButton, "w/src", "w/src/inner", u"共 1 个文件，移动成功了 0 个。",
+         u"不能把文件夹复制或移动到它自己里面"},
+        {"overwrite without a trash", &window.CopyToButton, "o/b.txt", "dst", u"共 1 个文件，复制成功了 0 个。",
+         u"已有的同名文件无法移到回收站：这个位置没有可用的回收站"},
+    };
+    for (const Act& act : acts) {
+        SCOPED_TRACE(act.name);
+        window.FileList.ClearRows();
+        const std::filesystem::path failed(act.failed);
+        AddRow(failed.parent_path().string(), failed.filename().string());
+        Select({0});
+        rg_ui::seams::ScriptFileDialogAnswers({{Path(act.chosen)}});
+        AnswerPrompts(window.OverwriteButton, false);
+        rg_ui::seams::TakeRecordedMessageBoxes();
+        Press(*act.button);
+        const std::vector<RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].Text.StartsWith(act.counts)) << boxes[0].Text.ToUtf8();
+        const CWString listed = u"\r\n\r\n失败的文件及原因：\r\n" + Path(act.failed) + u"：" + act.reason;
+        EXPECT_TRUE(boxes[0].Text.EndsWith(listed.View())) << boxes[0].Text.ToUtf8();
+    }
+    EXPECT_EQ(FileTestFolder::Names("w/src/inner"), std::vector<std::string>{"x.txt"});
+    EXPECT_EQ(Read("dst/b.txt"), "old");
+    EXPECT_EQ(Read("o/b.txt"), "new");
+}
+
 // A name of 250 bytes still goes to the trash, under a shorter trash name.
 TEST_F(FileOpsWindow, OverwriteAndDeleteTakeNamesTooLongForATrashInfoName) {
     const std::string name = std::string(246, 'n') + ".txt";
@@ -816,9 +859,11 @@ TEST_F(FileOpsWindow, GatheringLosesNothingAndLeavesTopFilesAlone) {
     MakeFile("outside/x.txt", "outside");
     MakeLink("top/link", Native("outside"));
     SetPatterns(u"*.txt");
+    const CWString plainTitle = Hint();
     rg_ui::seams::ScriptFileDialogAnswers({{Path("top")}});
     rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
     window.OnToolButton(&window.Banner, 2);
+    EXPECT_EQ(Hint(), plainTitle) << "no file's progress left in the title";
     EXPECT_EQ(window.PatternCombo.GetDisplayedText(), CWString(u"*.txt"));
     EXPECT_EQ(Read("top/keep.txt"), "top");
     // Directory order decides which one keeps the plain name; both are there.

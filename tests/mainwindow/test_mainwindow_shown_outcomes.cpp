@@ -188,7 +188,7 @@ TEST_F(ShownOutcomes, InPlaceRenameSaysWhyItFailedAndTheNextOutcomeReplacesTheHi
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(list.GetCellText(0, 0), u"xy.txt");
     EXPECT_EQ(mainwindow_test::ReadBytes(Data() / "d/xy.txt"), "X");
-    EXPECT_NE(Title().Find(u"改名成功：x␉y.txt → xy.txt"), -1) << Title().ToUtf8();
+    EXPECT_NE(Title().Find(u"改名成功：x〈U+0009〉y.txt → xy.txt"), -1) << Title().ToUtf8();
 }
 
 TEST_F(ShownOutcomes, AMissingFolderTypedIntoThePathBoxChangesNothing) {

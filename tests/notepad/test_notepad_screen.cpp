@@ -5,6 +5,7 @@
 #include "base/KnownFolders.h"
 #include "base/MessagePump.h"
 #include "base/ui/UiSeams.h"
+#include "base/ui/rg_HuoHuaDaiMaBianJiKuang.h"
 #include "controls/UiUtilities.h"
 #include "notepad/NotepadCommandIds.h"
 #include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
@@ -15,6 +16,7 @@
 #include <QCursor>
 #include <QImage>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -55,12 +58,20 @@ Ink InkIn(const QImage& image, const QRect& area) {
     return ink;
 }
 
-TEST(NotepadOnScreen, TwoTabsAndTheTabMenuOpen) {
+// A temporary folder made the program folder; empty when none could be made.
+fs::path MakeProgramFolder() {
     char pattern[] = "/tmp/notepad_screen_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
-    SetProgramFolderForTests(CWString::FromUtf8(dir.string()));
+    if (mkdtemp(pattern) == nullptr) {
+        return {};
+    }
+    SetProgramFolderForTests(CWString::FromUtf8(pattern));
     InstallCoreUiHooks();
+    return pattern;
+}
+
+TEST(NotepadOnScreen, TwoTabsAndTheTabMenuOpen) {
+    const fs::path dir = MakeProgramFolder();
+    ASSERT_FALSE(dir.empty());
     rg_ui::seams::ScriptMessageBoxAnswers({});
 
     const fs::path first = dir / "甲.txt";
@@ -151,6 +162,80 @@ TEST(NotepadOnScreen, TwoTabsAndTheTabMenuOpen) {
     window.CloseAllDocuments(0);
     window.DestroyWnd();
     rg_ui::seams::StopScriptingMessageBoxes();
+    SetProgramFolderForTests(CWString());
+    fs::remove_all(dir);
+}
+
+// While the message about a page that could not be read is up, the status
+// bar already describes that page (empty, one line), never the page shown
+// before it: a file too large to hold, and a text the editor refused.
+TEST(NotepadOnScreen, TheStatusBarDescribesAPageThatFailedToReadWhileItsMessageIsUp) {
+    const fs::path dir = MakeProgramFolder();
+    ASSERT_FALSE(dir.empty());
+    const fs::path other = dir / "other.txt";
+    std::ofstream(other) << "twelve bytes\nand a second line\n";
+    const fs::path huge = dir / "huge.txt";
+    std::ofstream(huge).close();
+    fs::resize_file(huge, std::uintmax_t{5} << 30); // a hole: more than a text holds, refused before any read
+    const fs::path refused = dir / "refused.txt";
+    std::ofstream(refused) << "the editor will not take this";
+
+    rg_DuoBiaoQianJiShiBenZhuChuangKouLei window;
+    window.Embedded = 1;
+    ASSERT_TRUE(window.CreateForm());
+    window.Show();
+    ASSERT_TRUE(WaitFor([&] { return window.IsShownOnScreen(); }));
+    struct Row {
+        const char* name;
+        fs::path file;
+        bool editorFails;
+        const char* message;
+    } const rows[] = {
+        {"too_large", huge, false, "文件太大，读入失败，此页不会保存到原文件："},
+        {"editor_refuses", refused, true, "读入文件失败，此页不会保存到原文件："},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        window.OpenFiles({CWString::FromUtf8(other.string())});
+        PumpMessages();
+        ASSERT_EQ(window.StatusBar.GetPartText(3), u"31字节");
+        ASSERT_EQ(window.StatusBar.GetPartText(4), u"共3行");
+        // The box is read and closed once it is drawn.
+        std::string seen;
+        QImage shot;
+        QTimer poll;
+        const std::uint64_t deadline = TickCount64() + 10000;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) {
+                return;
+            }
+            const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            if (InkIn(screen, box->frameGeometry()).dark < 100 && TickCount64() < deadline) {
+                return; // not painted yet
+            }
+            shot = screen;
+            seen = box->text().section(QLatin1Char('\n'), 0, 0).trimmed().toStdString() + " | " +
+                   window.StatusBar.GetPartText(3).ToUtf8() + " | " + window.StatusBar.GetPartText(4).ToUtf8();
+            box->accept();
+        });
+        poll.start(50);
+        rg_HuoHuaDaiMaBianJiKuang::FailLoadsForTests(row.editorFails);
+        window.OpenFiles({CWString::FromUtf8(row.file.string())});
+        rg_HuoHuaDaiMaBianJiKuang::FailLoadsForTests(false);
+        poll.stop();
+        EXPECT_EQ(seen, std::string(row.message) + " | 0字节 | 共1行");
+        EXPECT_TRUE(window.IsUnreadable(*window.CurrentDocument()));
+        if (!shot.isNull()) {
+            const fs::path out = fs::path(RG_ARTIFACT_DIR);
+            fs::create_directories(out);
+            shot.save(
+                QString::fromStdString((out / ("notepad_unread_" + std::string(row.name) + "_xvfb.png")).string()));
+        }
+    }
+
+    window.CloseAllDocuments(0);
+    window.DestroyWnd();
     SetProgramFolderForTests(CWString());
     fs::remove_all(dir);
 }

@@ -550,9 +550,9 @@ TEST_F(RenamePage, ANewNameWithAControlCharacterIsRefused) {
                             {u"slash.txt", u"a/b.txt"},
                             {u"ok.txt", u"a b.txt"}});
     Press(page.PreviewButton);
-    const std::vector<std::u16string_view> previews = {u"名称无效：a␉b.txt",    u"名称无效：a␡b.txt",
-                                                       u"名称无效：a␀b.txt",    u"名称无效：a␍␊b.txt",
-                                                       u"名称无效：a/b.txt", u"a b.txt"};
+    const std::vector<std::u16string_view> previews = {
+        u"名称无效：a〈U+0009〉b.txt",           u"名称无效：a〈U+007F〉b.txt", u"名称无效：a〈U+0000〉b.txt",
+        u"名称无效：a〈U+000D〉〈U+000A〉b.txt", u"名称无效：a/b.txt",          u"a b.txt"};
     for (int r = 0; r < static_cast<int>(previews.size()); ++r) {
         EXPECT_EQ(grid.PreviewTexts.GetRow(r), CWString(previews[static_cast<std::size_t>(r)])) << r;
     }
@@ -565,10 +565,11 @@ TEST_F(RenamePage, ANewNameWithAControlCharacterIsRefused) {
     EXPECT_EQ(ContentOf("tab.txt"), "tab.txt");
     const auto texts = TakeMessages(MB_ICONWARNING);
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0], CWString(u"完成，总改名 6 个，成功 1 个，失败 5 个\r\n\r\n失败的文件及原因：\r\n"
-                                 u"tab.txt → a␉b.txt：名称无效\r\ndel.txt → a␡b.txt：名称无效\r\n"
-                                 u"nul.txt → a␀b.txt：名称无效\r\nlf.txt → a␍␊b.txt：名称无效\r\n"
-                                 u"slash.txt → a/b.txt：名称无效"));
+    EXPECT_EQ(texts[0],
+              CWString(u"完成，总改名 6 个，成功 1 个，失败 5 个\r\n\r\n失败的文件及原因：\r\n"
+                       u"tab.txt → a〈U+0009〉b.txt：名称无效\r\ndel.txt → a〈U+007F〉b.txt：名称无效\r\n"
+                       u"nul.txt → a〈U+0000〉b.txt：名称无效\r\nlf.txt → a〈U+000D〉〈U+000A〉b.txt：名称无效\r\n"
+                       u"slash.txt → a/b.txt：名称无效"));
     ASSERT_EQ(page.RenameLog.size(), 1u);
 }
 
@@ -616,7 +617,7 @@ TEST_F(RenamePage, TheContentRuleRefusesLinesWithControlCharactersAndRenamesTheR
         EXPECT_TRUE(shown.StartsWith(u"名称无效：")) << r << " " << shown.ToUtf8();
         EXPECT_FALSE(HoldsControlCharacter(shown.View())) << r << " shown as it can be seen";
     }
-    EXPECT_EQ(grid.PreviewTexts.GetRow(1), CWString(u"名称无效：a␉b.txt"));
+    EXPECT_EQ(grid.PreviewTexts.GetRow(1), CWString(u"名称无效：a〈U+0009〉b.txt"));
     EXPECT_EQ(grid.PreviewTexts.GetRow(3), CWString(u"标题.txt"));
     EXPECT_EQ(grid.PreviewTexts.GetRow(4), CWString(u"abc\uFFFD.txt"));
 
@@ -627,7 +628,8 @@ TEST_F(RenamePage, TheContentRuleRefusesLinesWithControlCharactersAndRenamesTheR
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_TRUE(texts[0].StartsWith(u"完成，总改名 5 个，成功 2 个，失败 3 个\r\n\r\n失败的文件及原因：\r\nphoto.jpg → "))
         << texts[0].ToUtf8();
-    EXPECT_TRUE(texts[0].EndsWith(u"\r\ntab.txt → a␉b.txt：名称无效\r\ndel.txt → x␡y.txt：名称无效")) << texts[0].ToUtf8();
+    EXPECT_TRUE(texts[0].EndsWith(u"\r\ntab.txt → a〈U+0009〉b.txt：名称无效\r\ndel.txt → x〈U+007F〉y.txt：名称无效"))
+        << texts[0].ToUtf8();
     EXPECT_FALSE(HoldsControlCharacter(texts[0].View().substr(0, texts[0].View().find(u'\r'))));
     ASSERT_EQ(page.RenameLog.size(), 2u);
 }

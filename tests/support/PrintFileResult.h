@@ -7,9 +7,11 @@
 #include <ostream>
 
 inline void PrintTo(FileStatus status, std::ostream* os) {
-    static constexpr const char* kNames[] = {"Ok",       "NotFound",     "AlreadyExists", "InvalidName",
-                                             "SameFile", "AccessDenied", "IsAFolder",     "NotAFolder",
-                                             "NoSpace",  "SourceKept",   "PartlyCopied",  "Failed"};
+    static constexpr const char* kNames[] = {
+        "Ok",           "NotFound",   "AlreadyExists",      "InvalidName", "SameFile",
+        "AccessDenied", "IsAFolder",  "NotAFolder",         "NoSpace",     "SourceKept",
+        "PartlyCopied", "IntoItself", "SourceInsideTarget", "NoTrash",     "TargetNotTrashed",
+        "Failed"};
     const auto index = static_cast<std::size_t>(status);
     *os << (index < std::size(kNames) ? kNames[index] : "FileStatus?");
 }

@@ -130,10 +130,10 @@ TEST(KeywordList, SeveralSeparatorCharacters) {
     EXPECT_FALSE(MatchKeywordList(CWString(u"a|b"), CWString(u"a;b"), 0, CWString(), CWString(), &position));
 }
 
-// A name shown in a message: control characters as their pictures, and
-// bidirectional controls spelt out, so the line reads as the name holds.
+// A name shown in a message: control characters and bidirectional controls
+// spelt out, so the line reads as the name holds.
 TEST(VisibleName, ControlsAndBidiControlsAreShown) {
-    EXPECT_EQ(VisibleName(CWString(u"a\tb\u007F")), CWString(u"a\u2409b\u2421"));
+    EXPECT_EQ(VisibleName(CWString(u"a\tb\u007F")), CWString(u"a〈U+0009〉b〈U+007F〉"));
     EXPECT_EQ(VisibleName(CWString(u"发票_\u202Efdp.exe")), CWString(u"发票_〈U+202E〉fdp.exe"));
     EXPECT_EQ(VisibleName(CWString(u"plain.txt")), CWString(u"plain.txt"));
 }

@@ -13,6 +13,7 @@
 #include "base/ui/Dialogs.h"
 #include "base/ui/DisplayScale.h"
 #include "base/ui/UiSeams.h"
+#include "base/ui/detail/WindowBridge.h"
 #include "controls/IconResources.h"
 #include "controls/MainWindowAccess.h"
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
@@ -23,6 +24,13 @@
 #include "tools/rg_WenJianGuiLeiChuangKouLei.h"
 
 #include <gtest/gtest.h>
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <sys/time.h>
 #include <unistd.h>
@@ -512,8 +520,59 @@ TEST_F(ClassifyWindow, TheSourcesOwnPathAndAFolderIntoItself) {
     const auto entries = Entries(summaries[0].Report);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1].first, Source(P(base / "src/dir")));
-    EXPECT_EQ(entries[1].second, u"【归类失败】不能把文件夹归类到它自己里面：" + P(base / "src/dir/dir").ToU16());
+    EXPECT_EQ(entries[1].second, Target(P(base / "src/dir/dir")) + u"\r\n【归类失败】不能把文件夹归类到它自己里面");
     EXPECT_EQ(FilesBelow(base / "src/dir"), (std::multiset<std::string>{"inner.txt"}));
+}
+
+// The report wraps its lines in the box's width. A failure's reason ends
+// its own line, so the wrap never breaks it ("没有权\n限"), even in a box
+// only just wide enough for that line: a path after the reason would stick
+// to its last character ("限：/") and take it onto the next line.
+TEST_F(ClassifyWindow, AFailuresReasonIsNeverBrokenByTheReportsWrap) {
+    Touch(base / "src" / "dir" / "inner.txt", "i");
+    access->Paths = {P(base / "src/dir")};
+    Set(u"[父路径]/[主名]/[文件名]", u"1");
+    const QString reason = QStringLiteral("【归类失败】不能把文件夹归类到它自己里面");
+    CWString report;
+    QFont font;
+    QTextOption option;
+    SetMessagePumpForTests([&] {
+        rg_QiaolunShuRuKuangLei& box = GetProgramInputBox();
+        if (!box.HasWindow()) {
+            return;
+        }
+        if (auto* editor = qobject_cast<QPlainTextEdit*>(rg_ui::detail::ControlAccess::Widget(box.TextEditor))) {
+            font = editor->font();
+            option = editor->document()->defaultTextOption();
+        }
+        report = box.TextEditor.GetText();
+        box.DestroyWnd();
+    });
+    Click(window->CopyRunButton);
+    SetMessagePumpForTests({});
+    ASSERT_EQ(window->ClassifiedCount, 0);
+    ASSERT_NE(option.wrapMode(), QTextOption::NoWrap);
+    // Each line of the report as the editor wraps it, in a width that holds
+    // the reason and a little more.
+    const qreal width = QFontMetricsF(font).horizontalAdvance(reason) + QFontMetricsF(font).averageCharWidth() * 2;
+    int reasons = 0;
+    for (const QString& line : QString::fromStdU16String(report.ToU16()).split(QStringLiteral("\r\n"))) {
+        const int at = line.indexOf(reason);
+        if (at < 0) {
+            continue;
+        }
+        ++reasons;
+        QTextLayout layout(line, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
+            row.setLineWidth(width);
+            EXPECT_FALSE(row.textStart() > at && row.textStart() < at + reason.size())
+                << "broken inside the reason: " << line.toStdString();
+        }
+        layout.endLayout();
+    }
+    EXPECT_EQ(reasons, 1);
 }
 
 TEST_F(ClassifyWindow, RefusedStartsChangeNothing) {
@@ -560,7 +619,7 @@ TEST_F(ClassifyWindow, ARelativeTemplateFailsEachFileWithItsReason) {
     ASSERT_EQ(summaries.size(), 1u);
     const auto entries = Entries(summaries[0].Report);
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].second, u"【归类失败】新文件路径不是以“/”开头的完整路径：f001.txt");
+    EXPECT_EQ(entries[0].second, Target(CWString(u"f001.txt")) + u"\r\n【归类失败】新文件路径不是以“/”开头的完整路径");
 }
 
 // Copies that a root-owned read-only folder refuses (run as "nobody": CI runs
@@ -603,7 +662,7 @@ TEST_F(ClassifyWindow, NamesFromListsNeverAddLevelsOrClimbOut) {
     const auto entries = Entries(summaries[0].Report);
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[2].first, Source(P(base / "src/f003.txt")));
-    EXPECT_EQ(entries[2].second.rfind(u"【归类失败】变量的值是“.”或“..”", 0), 0u);
+    EXPECT_NE(entries[2].second.find(u"\r\n【归类失败】变量的值是“.”或“..”"), std::u16string::npos);
     EXPECT_FALSE(fs::exists(base / "f003.txt"));
 }
 
@@ -621,8 +680,8 @@ TEST_F(ClassifyWindow, ANameWithAControlCharacterFailsItsFile) {
     ASSERT_EQ(summaries.size(), 1u);
     const auto entries = Entries(summaries[0].Report);
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].first, Source(P(base / "src/a␉b.txt")));
-    EXPECT_EQ(entries[0].second, u"【归类失败】名称无效：" + P(base / "out/a␉b.txt").ToU16());
+    EXPECT_EQ(entries[0].first, Source(P(base / "src/a〈U+0009〉b.txt")));
+    EXPECT_EQ(entries[0].second, Target(P(base / "out/a〈U+0009〉b.txt")) + u"\r\n【归类失败】名称无效");
 }
 
 TEST_F(ClassifyWindow, AnUnknownVariableWarnsFirst) {

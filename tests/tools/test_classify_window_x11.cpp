@@ -18,6 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QImage>
+#include <QMessageBox>
+#include <QTimer>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +31,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -66,6 +72,33 @@ int Dark(const rg_WeiTuDuiXiangLei& image, const CWinForm& form, const CWinContr
     return CountPixels(image, form.GetClientWidth(), control.GetLeft(), control.GetTop(), control.GetWidth(),
                        control.GetHeight())
         .dark;
+}
+
+// Presses the run button; the summary with its report is grabbed once it has
+// been on screen for a few rounds of the real message loop, then closed.
+std::pair<rg_WeiTuDuiXiangLei, CWString> RunAndGrabReport(rg_QiaolunAnNiu1& button) {
+    rg_WeiTuDuiXiangLei summary;
+    CWString report;
+    int roundsShown = 0;
+    rg_QiaolunShuRuKuangLei& box = GetProgramInputBox();
+    const std::uint64_t start = TickCount64();
+    std::function<void()> seam;
+    seam = [&] {
+        SetMessagePumpForTests({});
+        PumpMessages();
+        if (box.HasWindow() && box.IsVisible() && ++roundsShown > 30) {
+            summary = rg_ui::GrabWindowImage(box);
+            report = box.TextEditor.GetText();
+            box.DestroyWnd();
+        } else if (TickCount64() - start > static_cast<std::uint64_t>(kDeadlineMs) && box.HasWindow()) {
+            box.DestroyWnd();
+        }
+        SetMessagePumpForTests(seam);
+    };
+    SetMessagePumpForTests(seam);
+    button.Clicked.Fire(&button);
+    SetMessagePumpForTests({});
+    return {summary, report};
 }
 
 class ClassifyWindowOnX11 : public ToolWindowTest {};
@@ -109,29 +142,9 @@ TEST_F(ClassifyWindowOnX11, TheWindowWithATemplateAndTheSummaryOfASimulatedRun) 
         << "a variable button's purple";
     EXPECT_GT(Dark(shot, window, window.SimulateCheck), 20);
 
-    // The simulated run: its summary is grabbed once it has been on screen
-    // for a few rounds of the real message loop.
-    rg_WeiTuDuiXiangLei summary;
-    CWString report;
-    int roundsShown = 0;
+    // The simulated run and its summary.
     rg_QiaolunShuRuKuangLei& box = GetProgramInputBox();
-    const std::uint64_t start = TickCount64();
-    std::function<void()> seam;
-    seam = [&] {
-        SetMessagePumpForTests({});
-        PumpMessages();
-        if (box.HasWindow() && box.IsVisible() && ++roundsShown > 30) {
-            summary = rg_ui::GrabWindowImage(box);
-            report = box.TextEditor.GetText();
-            box.DestroyWnd();
-        } else if (TickCount64() - start > static_cast<std::uint64_t>(kDeadlineMs) && box.HasWindow()) {
-            box.DestroyWnd();
-        }
-        SetMessagePumpForTests(seam);
-    };
-    SetMessagePumpForTests(seam);
-    window.CopyRunButton.Clicked.Fire(&window.CopyRunButton);
-    SetMessagePumpForTests({});
+    const auto [summary, report] = RunAndGrabReport(window.CopyRunButton);
     ASSERT_FALSE(summary.IsEmpty());
     WritePngArtifact(summary, RG_ARTIFACT_DIR, "classify_summary_x11.png");
     EXPECT_EQ(window.ClassifiedCount, 4);
@@ -143,6 +156,71 @@ TEST_F(ClassifyWindowOnX11, TheWindowWithATemplateAndTheSummaryOfASimulatedRun) 
                   .green,
               100)
         << "the summary message";
+
+    window.DestroyWnd();
+    MainWindowPointer = nullptr;
+    TearDownEnvironment();
+}
+
+// A file whose name holds a tab fails as an invalid name; the failure
+// summary and the report spell the tab out in characters the installed
+// fonts draw, and each reason ends its own line in the report.
+TEST_F(ClassifyWindowOnX11, AFailureWithATabInTheNameIsSpeltOutInBothSummaries) {
+    ASSERT_TRUE(TestXServer().IsRunning());
+    SetUpEnvironment("rg_classify_x11_");
+    for (const char* sub : {"config", "src"})
+        fs::create_directories(base / sub);
+    setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1);
+    std::ofstream(base / "src" / "发票\t2023.txt") << "tab";
+
+    rg_WenJianGuiLeiChuangKouLei window;
+    ListAccess access(window);
+    MainWindowPointer = &access;
+    access.Paths.push_back(P(base / "src" / "发票\t2023.txt"));
+    ASSERT_TRUE(window.CreateForm());
+    window.Show();
+    window.TemplateCombo.SelectByText(P(base / "归类") + u"/[文件名]");
+    window.SimulateCheck.Checked = 0;
+    ASSERT_TRUE(WaitWithMessagesUntil([&] { return window.IsVisible() && window.CopyRunButton.Ready; }, kDeadlineMs));
+    PumpMessages();
+
+    // The failure summary is a real box here: grabbed once it is up, then closed.
+    rg_ui::seams::StopScriptingMessageBoxes();
+    QImage failureBox;
+    QString failureText;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || !failureBox.isNull())
+            return;
+        failureBox = box->grab().toImage();
+        failureText = box->text();
+        box->accept();
+    });
+    poll.start(50);
+    rg_QiaolunShuRuKuangLei& inputBox = GetProgramInputBox();
+    const auto [summary, report] = RunAndGrabReport(window.CopyRunButton);
+    poll.stop();
+    rg_ui::seams::ScriptMessageBoxAnswers({});
+    EXPECT_EQ(window.ClassifiedCount, 0);
+    EXPECT_FALSE(fs::exists(base / "归类"));
+
+    const CWString shownName = P(base / "归类") + u"/发票〈U+0009〉2023.txt";
+    ASSERT_FALSE(failureBox.isNull());
+    fs::create_directories(RG_ARTIFACT_DIR);
+    failureBox.save(QString::fromUtf8(RG_ARTIFACT_DIR "/classify_failure_box_x11.png"));
+    EXPECT_TRUE(failureText.toStdU16String().ends_with((shownName + u"：名称无效").ToU16()))
+        << failureText.toStdString();
+    int dark = 0;
+    for (int y = 0; y < failureBox.height(); ++y)
+        for (int x = 0; x < failureBox.width(); ++x)
+            dark += qGray(failureBox.pixel(x, y)) < 0x70 ? 1 : 0;
+    EXPECT_GT(dark, 300) << "the box's text";
+
+    ASSERT_FALSE(summary.IsEmpty());
+    WritePngArtifact(summary, RG_ARTIFACT_DIR, "classify_failure_report_x11.png");
+    EXPECT_NE(report.Find((u"【新文件路径】" + shownName + u"\r\n【归类失败】名称无效").View()), -1) << report.ToUtf8();
+    EXPECT_GT(Dark(summary, inputBox, inputBox.TextEditor), 300) << "the report's text";
 
     window.DestroyWnd();
     MainWindowPointer = nullptr;

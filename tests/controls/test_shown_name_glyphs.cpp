@@ -1,0 +1,57 @@
+// What a name is shown as is drawn, never left as empty boxes: whatever
+// control a name holds, every character of its shown form has a glyph in
+// an installed font, in the faces names are painted with.
+#include "text/PathText.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFont>
+#include <QGlyphRun>
+#include <QString>
+#include <QTextLayout>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// How many glyphs of `text` laid out in `font`, fallback fonts included,
+// are missing: glyph 0 is the empty box.
+int Undrawn(const std::u16string& text, const QFont& font) {
+    QTextLayout layout(QString::fromStdU16String(text), font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    int missing = 0;
+    int glyphs = 0;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        for (const quint32 glyph : run.glyphIndexes()) {
+            ++glyphs;
+            missing += glyph == 0 ? 1 : 0;
+        }
+    }
+    return glyphs > 0 ? missing : -1;
+}
+
+TEST(ShownNameGlyphs, EveryControlANameHoldsIsShownInGlyphsAnInstalledFontHas) {
+    std::vector<char16_t> controls;
+    for (char16_t unit = 0; unit < 0x20; ++unit) {
+        controls.push_back(unit);
+    }
+    controls.insert(controls.end(), {u'\u007F', u'\u202E', u'\u2066'});
+    // The interface face (as the settings name it) and the application's own.
+    for (const QFont& font : {QFont(QStringLiteral("微软雅黑")), QApplication::font()}) {
+        SCOPED_TRACE(font.family().toStdString());
+        for (const char16_t unit : controls) {
+            SCOPED_TRACE(static_cast<int>(unit));
+            CWString name(u"名a");
+            name += unit;
+            name += u"b.txt";
+            const CWString shown = VisibleName(name);
+            EXPECT_EQ(Undrawn(shown.ToU16(), font), 0) << shown.ToUtf8();
+        }
+    }
+}
+
+} // namespace
