@@ -719,6 +719,66 @@ TEST_F(FilesTest, CopyNeverMergesIntoOrReplacesANameTakenJustBefore) {
     EXPECT_FALSE(Exists("tree/sub/again"));
 }
 
+// A copy whose process is killed part way through a big file leaves no
+// partial file under a real name, deep in a copied folder or copied alone:
+// each name holds its source whole or is absent, and the bytes written lie in
+// a hidden temporary. The kill comes at a fixed byte: a file size limit stops
+// the write that crosses it, and the child kills itself there.
+TEST_F(FilesTest, ACopyKilledPartWayLeavesNoPartialFileUnderARealName) {
+    constexpr rlim_t kKilledAt = 1 << 20;
+    const std::string big(4 << 20, 'b');
+    MakeFolder("src");
+    MakeFolder("src/tree");
+    MakeFolder("src/tree/sub");
+    Write("src/tree/a.txt", "a");
+    Write("src/tree/sub/big.bin", big);
+    Write("src/tree/sub/z.txt", "z");
+    struct Case {
+        const char* name;
+        std::string source; // below "src"
+    } const cases[] = {{"folder copy", "tree"}, {"file copy", "tree/sub/big.bin"}};
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = "out" + std::to_string(++k);
+        MakeFolder(out);
+        const std::string name = std::filesystem::path(c.source).filename().string();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, [](int) { kill(getpid(), SIGKILL); });
+            const struct rlimit limit {
+                kKilledAt, kKilledAt
+            };
+            setrlimit(RLIMIT_FSIZE, &limit);
+            TransferNoReplace(NativeToPath(Native("src/" + c.source)), NativeToPath(Native(out + "/" + name)), false);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the copy was not killed: " << status;
+
+        int partial = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(Native(out))) {
+            if (!entry.is_regular_file())
+                continue;
+            const std::string relative = std::filesystem::relative(entry.path(), Native(out)).string();
+            if (entry.path().filename().string().starts_with(".~yimingfang-copy-")) {
+                EXPECT_EQ(entry.file_size(), kKilledAt) << relative << " is not where the copy was killed";
+                ++partial;
+                continue;
+            }
+            const std::string origin = "src/" + (name == "tree" ? relative : c.source);
+            const std::string copied = Read(out + "/" + relative), whole = Read(origin);
+            // Sizes, not megabytes of bytes, in the message.
+            EXPECT_TRUE(copied == whole) << relative << " is partial: " << copied.size() << " of " << whole.size()
+                                         << " bytes";
+        }
+        EXPECT_EQ(partial, 1) << "the kill came part way through big.bin";
+        EXPECT_FALSE(Exists(out + "/" + (name == "tree" ? "tree/sub/big.bin" : name)));
+    }
+}
+
 TEST_F(FilesTest, FolderHandleRenamesAndTellsFilesApart) {
     Write("a.txt", "a");
     Write("b.txt", "b");

@@ -20,19 +20,25 @@ namespace mainwindow_test {
 class RealXWindowTest : public MainWindowTest {
 protected:
     // Makes the main window with the panels asked for, shows it and waits
-    // for its first frame.
-    void ShowMainWindowAndWaitForFirstPaint(bool renamePanel, bool filterPanel) {
+    // for its first frame. A result, not assertions inside: the test stops
+    // at ASSERT_TRUE(...) instead of going on with a window never shown.
+    [[nodiscard]] testing::AssertionResult ShowMainWindowAndWaitForFirstPaint(bool renamePanel, bool filterPanel) {
         DisplayScale = rg_ui::QueryDisplayScale();
         window = std::make_unique<rg_ZhuChuangKouLei>();
         window->RenamePanelShown = renamePanel ? 1 : 0;
         window->FilterPanelShown = filterPanel ? 1 : 0;
-        ASSERT_TRUE(window->CreateForm());
+        if (!window->CreateForm()) {
+            return testing::AssertionFailure() << "the main window was not created";
+        }
         bool painted = false;
         rg_ui::CallAfterFirstPaint(*window, [&painted] { painted = true; });
         window->Show();
-        ASSERT_TRUE(WaitWithMessagesUntil([&] { return painted; }, 20000)) << "no first paint";
+        if (!WaitWithMessagesUntil([&] { return painted; }, 20000)) {
+            return testing::AssertionFailure() << "no first paint";
+        }
         // Children paint in the same frame; let late ones (fonts, icons) land too.
         WaitWithMessagesUntil([] { return false; }, 200);
+        return testing::AssertionSuccess();
     }
 
     // The window as the server shows it, also written to the artifacts folder.

@@ -48,7 +48,9 @@ protected:
         RealXWindowTest::TearDown();
     }
 
-    void ShowAndWaitForFirstPaint() { ShowMainWindowAndWaitForFirstPaint(false, true); }
+    [[nodiscard]] testing::AssertionResult ShowAndWaitForFirstPaint() {
+        return ShowMainWindowAndWaitForFirstPaint(false, true);
+    }
 
     static bool Dark(COLORREF c) { return (c & 0xFF) < 0x60 && ((c >> 8) & 0xFF) < 0x60 && ((c >> 16) & 0xFF) < 0x60; }
 
@@ -56,7 +58,7 @@ protected:
 };
 
 TEST_F(DuplicatesRealX, ProgressOnTheButtonThenGroupsWithTheirFeatureValue) {
-    ShowAndWaitForFirstPaint();
+    ASSERT_TRUE(ShowAndWaitForFirstPaint());
     reader_test::PrepareForReading(*window);
     reader_test::Choose(window->DuplicateSwitchGroup, 4);
     window->DuplicateListingCombo.SelectIndex(1);

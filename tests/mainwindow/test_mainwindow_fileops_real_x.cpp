@@ -49,7 +49,9 @@ protected:
         RealXWindowTest::TearDown();
     }
 
-    void ShowAndWaitForFirstPaint() { ShowMainWindowAndWaitForFirstPaint(false, false); }
+    [[nodiscard]] testing::AssertionResult ShowAndWaitForFirstPaint() {
+        return ShowMainWindowAndWaitForFirstPaint(false, false);
+    }
 
     void MakeFile(const std::string& name, const std::string& bytes) {
         fs::create_directories((files / name).parent_path());
@@ -59,9 +61,7 @@ protected:
         window->FileList.AddRow(NativeToPath(name), -1, 0, u"", u"", u"",
                                 mainwindow_test::PathText(files / folder).View());
     }
-    static void Click(CWinControl& control) {
-        mainwindow_test::ClickCentre(control);
-    }
+    static void Click(CWinControl& control) { mainwindow_test::ClickCentre(control); }
     // Runs `step` every 20 ms from whichever loop runs (the handlers' nested
     // ones included) until it returns true or 20 s passed; stops with the test.
     class Poller {
@@ -90,7 +90,7 @@ protected:
 
 TEST_F(FileOpsRealX, DeleteTwoListedFilesThroughTheButtonsToTheTrash) {
     rg_ui::seams::StopScriptingMessageBoxes(); // a real box, answered by a click
-    ShowAndWaitForFirstPaint();
+    ASSERT_TRUE(ShowAndWaitForFirstPaint());
     for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
         MakeFile(std::string("d/") + name, name);
         AddRow("d", name);
@@ -122,7 +122,7 @@ TEST_F(FileOpsRealX, DeleteTwoListedFilesThroughTheButtonsToTheTrash) {
 }
 
 TEST_F(FileOpsRealX, ConflictPanelOfAMoveIsShownAndAnsweredByItsButtons) {
-    ShowAndWaitForFirstPaint();
+    ASSERT_TRUE(ShowAndWaitForFirstPaint());
     MakeFile("src/a.txt", "new");
     MakeFile("dst/a.txt", "old");
     AddRow("src", "a.txt");
@@ -176,7 +176,7 @@ TEST_F(FileOpsRealX, ConflictPanelOfAMoveIsShownAndAnsweredByItsButtons) {
 // system, reach nothing outside the panel and change nothing. Once "跳过"
 // answers it, the window takes input again.
 TEST_F(FileOpsRealX, ConflictPanelHoldsTheRestOfTheWindowUntilAnswered) {
-    ShowAndWaitForFirstPaint();
+    ASSERT_TRUE(ShowAndWaitForFirstPaint());
     MakeFile("src/a.txt", "new");
     MakeFile("src/b.txt", "b");
     MakeFile("dst/a.txt", "old");
@@ -206,8 +206,8 @@ TEST_F(FileOpsRealX, ConflictPanelHoldsTheRestOfTheWindowUntilAnswered) {
              // Over the first row: the panel covers the list's middle.
              const QPoint at = modal_checks::CentreInWindow(window->FileList) -
                                QPoint(0, window->FileList.GetHeight() / 2 - ScaleByDpi(60));
-             QWheelEvent wheel(at, mainWindow->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                               Qt::NoModifier, Qt::NoScrollPhase, false);
+             QWheelEvent wheel(at, mainWindow->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                               Qt::NoScrollPhase, false);
              QApplication::sendEvent(mainWindow->childAt(at) ? mainWindow->childAt(at) : mainWindow, &wheel);
          }},
         {"key A", [&] { QTest::keyClick(handle, Qt::Key_A); }},
@@ -260,7 +260,7 @@ TEST_F(FileOpsRealX, ConflictPanelHoldsTheRestOfTheWindowUntilAnswered) {
 // many more failed, answered by a click (screenshot: fileops_failure_summary.png).
 TEST_F(FileOpsRealX, ADeleteTheTrashRefusesEndsWithItsFailureSummary) {
     rg_ui::seams::StopScriptingMessageBoxes(); // real boxes, answered by clicks
-    ShowAndWaitForFirstPaint();
+    ASSERT_TRUE(ShowAndWaitForFirstPaint());
     // A plain file where the trash should be: every trash move fails, also for root.
     fs::create_directories(home / ".local/share");
     std::ofstream(home / ".local/share/Trash") << "not a folder";

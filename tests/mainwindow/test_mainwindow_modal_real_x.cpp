@@ -95,7 +95,7 @@ protected:
 // (the button's own messages) closes the browser and ends the read: nothing
 // is read, the button reads "开始读入" again, never "停止中".
 TEST_F(ModalRealX, TheStartReadBrowserIsTransientAndAStopEndsTheRead) {
-    ShowMainWindowAndWaitForFirstPaint(false, true);
+    ASSERT_TRUE(ShowMainWindowAndWaitForFirstPaint(false, true));
     reader_test::PrepareForReading(*window);
     QWidget* mainWindow = modal_checks::WindowOf(*window);
     unsigned long transientFor = 0;
@@ -124,8 +124,8 @@ TEST_F(ModalRealX, TheStartReadBrowserIsTransientAndAStopEndsTheRead) {
         if (browser && ++ticksAfterStop > 50) {
             // The stop did not close it: confirm a folder, as the user would.
             openAfterStop = true;
-            auto* form = static_cast<rg_QiaolunLiuLanWenJianGaLei*>(
-                rg_ui::detail::ControlAccess::ControlOfWidget(browser));
+            auto* form =
+                static_cast<rg_QiaolunLiuLanWenJianGaLei*>(rg_ui::detail::ControlAccess::ControlOfWidget(browser));
             form->PathEdit.SetText(mainwindow_test::PathText(folder));
             form->OnButtonClicked(&form->OkButton);
             return true;
@@ -149,7 +149,7 @@ TEST_F(ModalRealX, TheStartReadBrowserIsTransientAndAStopEndsTheRead) {
 // The input box and a message box opened from the main window name it as
 // their owner on the server, and the main window waits with them.
 TEST_F(ModalRealX, InputBoxAndMessageBoxAreTransientForTheMainWindow) {
-    ShowMainWindowAndWaitForFirstPaint(false, false);
+    ASSERT_TRUE(ShowMainWindowAndWaitForFirstPaint(false, false));
     QWidget* mainWindow = modal_checks::WindowOf(*window);
     mainWindow->activateWindow();
     WaitWithMessagesUntil([&] { return QApplication::activeWindow() == mainWindow; }, 5000);
@@ -202,7 +202,7 @@ TEST_F(ModalRealX, InputBoxAndMessageBoxAreTransientForTheMainWindow) {
 TEST_F(ModalRealX, CancellingTheNotepadsClosePromptLeavesItActiveInFront) {
     wm_session::Openbox wm;
     ASSERT_TRUE(wm.Start()) << "openbox missing (scripts/packages.txt)";
-    ShowMainWindowAndWaitForFirstPaint(false, false);
+    ASSERT_TRUE(ShowMainWindowAndWaitForFirstPaint(false, false));
     rg_ui::seams::StopScriptingMessageBoxes();
     rg_DuoBiaoQianJiShiBenZhuChuangKouLei* notepad = window->GetNotepadWindow();
     ASSERT_NE(notepad, nullptr);
@@ -253,9 +253,8 @@ TEST_F(ModalRealX, CancellingTheNotepadsClosePromptLeavesItActiveInFront) {
     WaitWithMessagesUntil([] { return false; }, 300);
     QGuiApplication::primaryScreen()->grabWindow(0).save(
         QString::fromStdString((fs::path(RG_ARTIFACT_DIR) / "modal_notepad_after_cancel.png").string()));
-    EXPECT_EQ(wm_session::ActiveWindow(), notepadId) << "the activation went to window "
-                                                     << wm_session::ActiveWindow() << ", the main window is "
-                                                     << mainWindow->winId();
+    EXPECT_EQ(wm_session::ActiveWindow(), notepadId) << "the activation went to window " << wm_session::ActiveWindow()
+                                                     << ", the main window is " << mainWindow->winId();
     EXPECT_GT(wm_session::StackingPlace(notepadId), wm_session::StackingPlace(mainWindow->winId()))
         << "the main window came in front of the notepad";
     ASSERT_TRUE(notepad->HasWindow());

@@ -35,7 +35,9 @@ protected:
         }
     }
 
-    void ShowAndWaitForFirstPaint(bool filterPanel) { ShowMainWindowAndWaitForFirstPaint(false, filterPanel); }
+    [[nodiscard]] testing::AssertionResult ShowAndWaitForFirstPaint(bool filterPanel) {
+        return ShowMainWindowAndWaitForFirstPaint(false, filterPanel);
+    }
 
     // A press and release in the middle of the button, as the mouse gives them.
     static void Click(rg_QiaolunAnNiu1& button) {
@@ -78,7 +80,7 @@ protected:
 };
 
 TEST_F(ReaderRealX, StartButtonReadsTheChosenFolder) {
-    ShowAndWaitForFirstPaint(true);
+    ASSERT_TRUE(ShowAndWaitForFirstPaint(true));
     reader_test::PrepareForReading(*window);
     rg_ui::seams::ScriptFileDialogAnswers({{mainwindow_test::PathText(folder)}});
     Click(window->StartReadButton);
@@ -93,7 +95,7 @@ TEST_F(ReaderRealX, StartButtonReadsTheChosenFolder) {
 }
 
 TEST_F(ReaderRealX, PathButtonReadsTheTreesFolder) {
-    ShowAndWaitForFirstPaint(false);
+    ASSERT_TRUE(ShowAndWaitForFirstPaint(false));
     reader_test::PrepareForReading(*window);
     window->TreeGoToPath(mainwindow_test::PathText(folder));
     // The real tree went there and its selection reached the path box.

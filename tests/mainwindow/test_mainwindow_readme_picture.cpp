@@ -58,7 +58,7 @@ TEST_F(ReadmePicture, TheMainWindowWithTheRenamePanelAndAReadFolder) {
     int size = 1;
     for (const char* name : names)
         std::ofstream(folder / name, std::ios::binary) << std::string(std::size_t(size *= 3), 'x');
-    ShowMainWindowAndWaitForFirstPaint(true, false);
+    ASSERT_TRUE(ShowMainWindowAndWaitForFirstPaint(true, false));
     reader_test::PrepareForReading(*window);
     window->TreeGoToPath(mainwindow_test::PathText(folder));
     Click(window->PathReadButton);

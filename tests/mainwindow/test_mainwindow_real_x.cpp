@@ -32,8 +32,8 @@ protected:
 
     // Creates and shows the window at the screen's scale and waits for its
     // first painted frame.
-    void ShowAndWaitForFirstPaint(bool renamePanel, bool filterPanel = false) {
-        ShowMainWindowAndWaitForFirstPaint(renamePanel, filterPanel);
+    [[nodiscard]] testing::AssertionResult ShowAndWaitForFirstPaint(bool renamePanel, bool filterPanel = false) {
+        return ShowMainWindowAndWaitForFirstPaint(renamePanel, filterPanel);
     }
 
     // The colour the screen shows at a point of a control, in window pixels.
@@ -71,7 +71,7 @@ protected:
 };
 
 TEST_F(RealX, MainWindowAtTheScreensScale) {
-    ShowAndWaitForFirstPaint(false);
+    ASSERT_TRUE(ShowAndWaitForFirstPaint(false));
     const double scale = DisplayScale;
     ASSERT_TRUE(scale == 1.0 || scale == 1.5) << scale;
     ASSERT_EQ(window->GetClientWidth(), scale == 1.0 ? 1280 : 1920);
@@ -80,7 +80,7 @@ TEST_F(RealX, MainWindowAtTheScreensScale) {
 }
 
 TEST_F(RealX, RenamePageShownBelowTheList) {
-    ShowAndWaitForFirstPaint(true);
+    ASSERT_TRUE(ShowAndWaitForFirstPaint(true));
     ASSERT_NE(window->RenamePage, nullptr);
     const rg_WeiTuDuiXiangLei image =
         Capture(DisplayScale == 1.0 ? "mainwindow_rename_page.png" : "mainwindow_rename_page_scale1.5.png");
@@ -96,7 +96,7 @@ TEST_F(RealX, RenamePageShownBelowTheList) {
 }
 
 TEST_F(RealX, FilterPanelShowsTheFourGroups) {
-    ShowAndWaitForFirstPaint(false, true);
+    ASSERT_TRUE(ShowAndWaitForFirstPaint(false, true));
     const rg_WeiTuDuiXiangLei image =
         Capture(DisplayScale == 1.0 ? "mainwindow_filter_panel.png" : "mainwindow_filter_panel_scale1.5.png");
     CheckWhatIsDrawn(image, DisplayScale);

@@ -2,7 +2,8 @@
 // the walk follows the window's columns, visits only controls the user sees
 // and can use (in the directory mode, the filter mode with and without a
 // filter switched on, and with the rename page before and after its rule
-// panel changed) and comes back round.
+// panel changed) and comes back round. The directory tree's editor gives
+// the focus back to the tree when it ends.
 #include "base/ui/InputState.h"
 #include "base/ui/Shell.h"
 #include "base/ui/WinDefs.h"
@@ -308,3 +309,44 @@ TEST_F(TabOrderTest, EachStopShowsTheFocus) {
 }
 
 } // namespace
+
+// The directory tree's editor, ended by Escape (the name stays) or Enter
+// (the folder is renamed), gives the focus back to the tree, not to the
+// control after the editor in the window, so the tree's keys go on at once:
+// F2 after either opens the editor again.
+TEST_F(TabOrderTest, TheTreeTakesTheFocusBackWhenItsEditorEnds) {
+    const mainwindow_test::fs::path data = base / "data";
+    mainwindow_test::fs::create_directories(data / "A");
+    rg_QiaolunShuXingKuang& box = window->DirectoryTree.TreeBox;
+    ASSERT_TRUE(WaitWithMessagesUntil([&] { return window->DirectoryTree.IsFilled == 1; }, 10000));
+    ASSERT_GE(window->DirectoryTree.GoToPath(mainwindow_test::PathText(data / "A")), 0);
+    // A key pressed where the focus is now.
+    const auto press = [](Qt::Key key) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key);
+        PumpMessages();
+    };
+    struct Ending {
+        const char* name;
+        Qt::Key key;
+        const char* folder; // the name on disk after it
+    } const endings[] = {{"Escape", Qt::Key_Escape, "A"}, {"Enter", Qt::Key_Return, "B"}};
+    for (const Ending& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        box.Canvas.SetFocus();
+        PumpMessages();
+        ASSERT_EQ(FocusName(), "目录树");
+        press(Qt::Key_F2);
+        ASSERT_EQ(box.Editing, 1) << "F2 on the tree opens its editor";
+        ASSERT_TRUE(box.LabelEditBox.HasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("B"));
+        press(ending.key);
+        EXPECT_EQ(box.Editing, 0);
+        EXPECT_TRUE(mainwindow_test::fs::is_directory(data / ending.folder));
+        EXPECT_EQ(FocusName(), "目录树") << "the focus went elsewhere";
+        press(Qt::Key_F2);
+        EXPECT_EQ(box.Editing, 1) << "F2 right after opens the editor again";
+        box.CancelLabelEdit();
+    }
+}

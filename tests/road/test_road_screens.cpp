@@ -25,6 +25,9 @@
 
 #include <QProcess>
 
+// Xlib after gtest and Qt, whose names its macros would take.
+#include "tests/support/WindowManagerSession.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -216,26 +219,13 @@ protected:
         s->base = pattern;
         ASSERT_NE(X(), nullptr) << "run through run-on-xvfb.sh";
         // The window manager: frames, the work area, size hints.
-        s->wm.setProgram(QStringLiteral("openbox"));
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        s->wm.setProcessEnvironment(environment);
-        s->wm.setStandardOutputFile(QString::fromStdString((s->base / "openbox.log").string()));
-        s->wm.setStandardErrorFile(QString::fromStdString((s->base / "openbox.log").string()));
-        s->wm.start();
-        ASSERT_TRUE(s->wm.waitForStarted(10000)) << "openbox missing (scripts/packages.txt)";
-        ASSERT_TRUE(WaitWithMessagesUntil(
-            [] { return !CardinalsOf(DefaultRootWindow(X()), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty(); },
-            kWaitMs))
-            << "openbox did not start";
+        ASSERT_TRUE(s->wm.Start()) << "openbox missing (scripts/packages.txt) or did not start";
         // The unshown probe that tells where the controls are at scale 1.
         road::SetUpProbes(s->base / "probe");
     }
     static void TearDownTestSuite() {
         if (s->program)
             s->program->Kill();
-        s->wm.kill();
-        s->wm.waitForFinished(10000);
         road::TearDownProbes();
         std::error_code ignored;
         fs::remove_all(s->base, ignored);
@@ -283,7 +273,7 @@ protected:
 
     struct Shared {
         fs::path base;
-        QProcess wm;
+        wm_session::Openbox wm;
         std::unique_ptr<road::Program> program;
         Managed main; // the program's main window between the steps
     };

@@ -7,7 +7,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <X11/Xatom.h>
@@ -31,8 +33,9 @@ inline std::vector<unsigned long> Property(unsigned long window, const char* nam
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (X() && XGetWindowProperty(X(), window, XInternAtom(X(), name, False), 0, 4096, False, type, &actual, &format,
-                                  &count, &after, &data) == Success &&
+    if (X() &&
+        XGetWindowProperty(X(), window, XInternAtom(X(), name, False), 0, 4096, False, type, &actual, &format, &count,
+                           &after, &data) == Success &&
         data && format == 32) {
         const auto* longs = reinterpret_cast<const unsigned long*>(data);
         values.assign(longs, longs + count);
@@ -71,24 +74,32 @@ inline void Click(int x, int y) {
 // openbox on $DISPLAY while the object lives.
 class Openbox {
 public:
-    // False when openbox did not start or took no charge of the screen.
+    // False when openbox did not start or did not finish starting. Its
+    // window check shows early: a window mapped between that and the end of
+    // its start-up can stay unmanaged and never shown, its map request left
+    // unread in openbox's queue. The --startup command runs at that end.
     bool Start() {
+        if (!m_folder.isValid()) {
+            return false;
+        }
+        const QString ready = m_folder.filePath(QStringLiteral("ready"));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
         m_process.setProcessEnvironment(environment);
         m_process.setStandardOutputFile(QProcess::nullDevice());
         m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.start(QStringLiteral("openbox"), {});
+        m_process.start(QStringLiteral("openbox"),
+                        {QStringLiteral("--startup"), QStringLiteral("touch '%1'").arg(ready)});
         if (!m_process.waitForStarted(10000)) {
             return false;
         }
         QElapsedTimer waited;
         waited.start();
-        while (RootProperty("_NET_SUPPORTING_WM_CHECK").empty() && waited.elapsed() < 20000) {
+        while (!QFileInfo::exists(ready) && m_process.state() == QProcess::Running && waited.elapsed() < 20000) {
             QCoreApplication::processEvents();
             QThread::msleep(20);
         }
-        return !RootProperty("_NET_SUPPORTING_WM_CHECK").empty();
+        return QFileInfo::exists(ready) && !RootProperty("_NET_SUPPORTING_WM_CHECK").empty();
     }
     ~Openbox() {
         if (m_process.state() != QProcess::NotRunning) {
@@ -101,6 +112,7 @@ public:
     }
 
 private:
+    QTemporaryDir m_folder;
     QProcess m_process;
 };
 

@@ -15,7 +15,17 @@
 
 namespace {
 constexpr int kStartDeadlineMs = 15000;
+
+// Makes `fd` the program's descriptor `target` across exec. dup2 onto itself
+// does nothing, close-on-exec included, so that case clears the flag.
+void HandOver(int fd, int target) {
+    if (fd == target) {
+        fcntl(target, F_SETFD, 0);
+    } else {
+        dup2(fd, target);
+    }
 }
+} // namespace
 
 XvfbServer::XvfbServer(int width, int height) {
     char pattern[] = "/tmp/rg_xvfb_home_XXXXXX";
@@ -41,13 +51,14 @@ XvfbServer::XvfbServer(int width, int height) {
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     m_pid = fork();
     if (m_pid == 0) {
-        // Child: the write end must survive exec for -displayfd.
-        dup2(fds[1], 3);
-        close(fds[0]);
-        const int devnull = open("/dev/null", O_WRONLY);
+        // Child: the write end goes to 3 for -displayfd. The pipe's own
+        // descriptors close at exec, whichever numbers pipe2 gave them (3
+        // among them when the process had few open).
+        HandOver(fds[1], 3);
+        const int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (devnull >= 0) {
-            dup2(devnull, 1);
-            dup2(devnull, 2);
+            HandOver(devnull, 1);
+            HandOver(devnull, 2);
         }
         execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
                static_cast<char*>(nullptr));
