@@ -39,8 +39,9 @@ void rg_ZhuChuangKouLei::RunListAction(rg_QiaolunAnNiu1& button, int action, int
     if (n == 0) {
         return;
     }
-    const bool perRow = action == Open || action == Locate || action == Read;
-    if (perRow && n > 100 &&
+    // Acts that start a program or a window per row are confirmed first.
+    const bool opensWindows = action == Open || action == Locate || action == Read;
+    if (opensWindows && n > 100 &&
         rg_ui::ShowMessageBox(this,
                               u"即将要" + op + u" " + Number(n) + u" 个文件，大量的" + op +
                                   u"操作很可能会引起系统崩溃。确认继续这样做吗？",
@@ -55,6 +56,9 @@ void rg_ZhuChuangKouLei::RunListAction(rg_QiaolunAnNiu1& button, int action, int
     CWString collected;
     fileops_detail::ExportWriter exported;
     std::vector<CWString> toRead;
+    // Every row may be shown, however fast the rows go: the reporter keeps
+    // the title and the bar to a rate the window system and the eye can take.
+    fileops_detail::RowRunProgress progress(button, n);
     for (long long i = 0; i < n; ++i) {
         PumpMessages();
         if (!*alive) {
@@ -62,7 +66,7 @@ void rg_ZhuChuangKouLei::RunListAction(rg_QiaolunAnNiu1& button, int action, int
         }
         const int row = rows[static_cast<size_t>(i)];
         const CWString name = RowName(row);
-        SetTitleHint(op + u"文件 (" + Number(n) + u":" + Number(n - i) + u") " + name);
+        progress.BeforeRow([&] { return op + u"文件 (" + Number(n) + u":" + Number(n - i) + u") " + name; });
         const CWString path = fileops_detail::JoinPath(RowFolder(row), name);
         switch (action) {
         case Open:
@@ -88,15 +92,7 @@ void rg_ZhuChuangKouLei::RunListAction(rg_QiaolunAnNiu1& button, int action, int
             ++ok;
             break;
         }
-        if (!perRow) {
-            if (ListActionStopRequested) {
-                break;
-            }
-            if (ok % 10000 != 0) {
-                continue;
-            }
-        }
-        fileops_detail::ShowButtonProgress(button, i + 1, n);
+        progress.AfterRow(i + 1);
         if (ListActionStopRequested) {
             break;
         }
