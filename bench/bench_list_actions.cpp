@@ -8,13 +8,10 @@
 // to the X server and to the window manager.
 
 #include "base/FileNameCodec.h"
-#include "base/KnownFolders.h"
 #include "base/MessagePump.h"
-#include "base/ui/Application.h"
 #include "base/ui/Shell.h"
-#include "base/ui/UiSeams.h"
 #include "base/ui/detail/WindowBridge.h"
-#include "controls/IconResources.h"
+#include "bench/WindowBenchMain.h"
 #include "controls/MainWindowAccess.h"
 #include "mainwindow/detail/FileOperations.h"
 #include "mainwindow/rg_ZhuChuangKouLei.h"
@@ -25,8 +22,6 @@
 #include <QEvent>
 #include <QWidget>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,21 +117,5 @@ BENCHMARK(BM_CopyNamesShowingNothing)->Unit(benchmark::kMillisecond)->UseRealTim
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    // The window's settings and icon cache go to a throwaway program folder.
-    char folder[] = "/tmp/rg-bench-list-actions-XXXXXX";
-    if (!mkdtemp(folder)) {
-        return 1;
-    }
-    SetProgramFolderForTests(NativeToPath(folder));
-    rg_ui::CApplication app(argc, argv);
-    RegisterIconResources();
-    rg_ui::seams::ScriptMessageBoxAnswers({});
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_shown.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-    return 0;
+    return RunWindowBenchmarks(argc, argv, "rg-bench-list-actions", [] { g_shown.reset(); });
 }
