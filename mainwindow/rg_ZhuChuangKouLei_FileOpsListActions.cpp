@@ -25,6 +25,9 @@ namespace {
 enum Action { Open = 0, Locate, CopyNames, CopyPaths, Export, Read };
 constexpr const char16_t* kActionCaptions[] = {u"打开", u"定位", u"复制名称", u"复制路径", u"导出", u"阅读"};
 constexpr const char16_t* kInfoCaption = u"信息:";
+// How long a list action goes at most without processing messages (besides
+// the row in hand).
+constexpr std::uint64_t kMessagePaceMs = 10;
 
 } // namespace
 
@@ -59,10 +62,16 @@ void rg_ZhuChuangKouLei::RunListAction(rg_QiaolunAnNiu1& button, int action, int
     // Every row may be shown, however fast the rows go: the reporter keeps
     // the title and the bar to a rate the window system and the eye can take.
     fileops_detail::RowRunProgress progress(button, n);
+    // Messages are processed before the first row and then every few
+    // milliseconds, so a press of "停止" or anywhere in the window is answered
+    // at once, and 100,000 quick rows do not cost 100,000 rounds of the loop.
+    ProgressReporter messagePace(kMessagePaceMs);
     for (long long i = 0; i < n; ++i) {
-        PumpMessages();
-        if (!*alive) {
-            return;
+        if (messagePace.Due()) {
+            PumpMessages();
+            if (!*alive) {
+                return;
+            }
         }
         const int row = rows[static_cast<size_t>(i)];
         const CWString name = RowName(row);
