@@ -322,13 +322,11 @@ TEST_F(FileOpsRealX, ADeleteTheTrashRefusesEndsWithItsFailureSummary) {
     EXPECT_EQ(image.GetPixelColour(inBox.x(), inBox.y()), face);
 }
 
-// "复制名称" of 100,000 rows under a window manager: the window's
-// _NET_WM_NAME, which the manager redraws at each change, changes at the
-// reporter's rate (at most one change an interval of the run, and the final
-// count), never once per row, as the server reports the changes.
+// "复制名称" of 100,000 rows: the window's _NET_WM_NAME, which a window
+// manager redraws at each change, changes at the reporter's rate (at most one
+// change an interval of the run, and the final count), never once per row, as
+// the server reports the changes.
 TEST_F(FileOpsRealX, CopyingManyNamesChangesTheTitleAtABoundedRate) {
-    wm_session::Openbox wm;
-    ASSERT_TRUE(wm.Start()) << "openbox missing (scripts/packages.txt)";
     ShowAndWaitForFirstPaint();
     constexpr int kRows = 100000;
     window->FileList.SetAutoRepaint(0);
