@@ -1,8 +1,9 @@
 // "复制名称" on 100,000 listed rows of the shown main window, pressed through
-// its button's handler (the title hint, the button's bar and a message pump
-// per row), beside the same names put on the clipboard straight from the list
-// with nothing shown and no messages processed: the difference is what
-// showing progress costs. The counter title_changes counts the main window's
+// its button's handler (the title hint and the button's bar as the progress
+// reporter lets them through, messages processed as the act paces them),
+// beside the same names put on the clipboard straight from the list with
+// nothing shown and no messages processed: the difference is what showing
+// progress and answering the user cost. The counter title_changes counts the main window's
 // title changes during one press. Offscreen unless QT_QPA_PLATFORM says
 // otherwise: under Xvfb with xcb and a window manager every title change goes
 // to the X server and to the window manager.
