@@ -6,11 +6,9 @@
 // path) for comparing the groups with another tool.
 
 #include "base/FileNameCodec.h"
-#include "base/KnownFolders.h"
 #include "base/MessagePump.h"
-#include "base/ui/Application.h"
 #include "base/ui/UiSeams.h"
-#include "controls/IconResources.h"
+#include "bench/WindowBenchMain.h"
 #include "controls/MainWindowAccess.h"
 #include "mainwindow/rg_ZhuChuangKouLei.h"
 #include "tests/mainwindow/ReaderTestSupport.h"
@@ -115,20 +113,5 @@ BENCHMARK(BM_ReadMd5Duplicates)->Iterations(1)->Unit(benchmark::kMillisecond)->U
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    // The window's settings and icon cache go to a throwaway program folder.
-    char folder[] = "/tmp/rg-bench-reader-XXXXXX";
-    if (!mkdtemp(folder)) {
-        return 1;
-    }
-    SetProgramFolderForTests(NativeToPath(folder));
-    rg_ui::CApplication app(argc, argv);
-    RegisterIconResources();
-    rg_ui::seams::ScriptMessageBoxAnswers({});
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-    return 0;
+    return RunWindowBenchmarks(argc, argv, "rg-bench-reader");
 }

@@ -3,6 +3,7 @@
 #include "base/FileSystem.h"
 #include "base/FolderProbe.h"
 #include "base/MessagePump.h"
+#include "base/ProgressReporter.h"
 #include "core/FileHelpers.h"
 #include "core/UiHooks.h"
 #include "core/detail/PatternOrder.h"
@@ -65,6 +66,7 @@ struct ExpandContext {
     std::intptr_t ownerWindow;
     bool mainNames;
     std::set<FileIdentity, FileIdentityLess> expanded;
+    ProgressReporter progress; // the hint naming the folder being read
 };
 
 void ExpandLevel(ExpandContext& context, const rg_QiaolunWenBenShuZuLei& paths, bool nested) {
@@ -97,7 +99,7 @@ void ExpandLevel(ExpandContext& context, const rg_QiaolunWenBenShuZuLei& paths, 
         ExpandLevel(context, listed, true);
         if (context.choice == 2) {
             if (ui_hooks::HasMainWindow())
-                ui_hooks::SetTitleHint(u"正在读取子目录：" + path, CWString());
+                context.progress.Step([&] { ui_hooks::SetTitleHint(u"正在读取子目录：" + path, CWString()); });
             ListFolder(path, CWString::Const(u"*.*"), listed, true, false, true);
             ExpandLevel(context, listed, true);
         }
@@ -146,6 +148,6 @@ bool HasSubfolders(const CWString& folder) {
 
 void ExpandDroppedFolders(std::int32_t& dropChoice, const rg_QiaolunWenBenShuZuLei& paths, CWString& output,
                           const CWString& patterns, std::intptr_t ownerWindow, bool mainNames) {
-    ExpandContext context{dropChoice, output, patterns, ownerWindow, mainNames, {}};
+    ExpandContext context{dropChoice, output, patterns, ownerWindow, mainNames, {}, {}};
     ExpandLevel(context, paths, false);
 }

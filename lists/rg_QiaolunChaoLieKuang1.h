@@ -24,6 +24,7 @@
 #include "base/CWString.h"
 #include "base/Event.h"
 #include "base/Mutex.h"
+#include "base/ProgressReporter.h"
 #include "base/Tables.h"
 #include "base/ui/Colour.h"
 #include "base/ui/rg_GaoJiZhuXianChengChuLiQi.h"
@@ -202,10 +203,10 @@ public:
     // rows and the scroll bars once.
     void SetAutoRepaint(int on);
     // While the automatic repaint is off: repaints the header, the rows and
-    // the scroll bars when at least intervalMs passed since the last such
-    // repaint, so a long bulk add shows its progress a few times a second.
-    // 1 when painted.
-    int RepaintProgress(std::uint32_t intervalMs = 250);
+    // the scroll bars when ProgressPaint lets it (the first call, then once
+    // per 250 ms), so a long bulk add shows its progress a few times a
+    // second. 1 when painted.
+    int RepaintProgress();
 
     // ---- Mouse, keys and in-place editing (rg_QiaolunChaoLieKuang1_Input.cpp) ----
     void BindHeaderClickEvent(EventSlot<int, int>::Handler handler, const CRefHolder<CEventReceiver>& receiver);
@@ -314,7 +315,8 @@ public:
     std::int32_t NameTextLeft = -1;
     std::int32_t HeaderHotColumn = -1;
     std::int32_t Shown = 0;
-    std::uint64_t LastProgressPaint = 0;
+    // A whole list costs more to paint than a caption: four pictures a second.
+    ProgressReporter ProgressPaint{250};
 
     // Interaction state.
     GridCell HotCell;

@@ -2,7 +2,6 @@
 // folder's rows, so a shown grid does not repaint and resize its scroll bars
 // once per row, and asks for a timed repaint now and then to show progress.
 
-#include "base/Clock.h"
 #include "base/Thread.h"
 #include "lists/rg_QiaolunChaoLieKuang1.h"
 
@@ -15,15 +14,10 @@ void rg_QiaolunChaoLieKuang1::SetAutoRepaint(int on) {
     }
 }
 
-int rg_QiaolunChaoLieKuang1::RepaintProgress(std::uint32_t intervalMs) {
-    if (AutoRepaint != 0 || !HasWindow() || IsBeingDestroyed() || !IsGuiThread()) {
+int rg_QiaolunChaoLieKuang1::RepaintProgress() {
+    if (AutoRepaint != 0 || !HasWindow() || IsBeingDestroyed() || !IsGuiThread() || !ProgressPaint.Due()) {
         return 0;
     }
-    const std::uint64_t now = TickCount64();
-    if (LastProgressPaint != 0 && now - LastProgressPaint < intervalMs) {
-        return 0;
-    }
-    LastProgressPaint = now;
     PaintHeaderNow(0);
     PaintRowsNow(-1, -1, 1, 0, 0);
     return 1;

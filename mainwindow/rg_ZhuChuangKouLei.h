@@ -17,6 +17,7 @@
 #include "base/Event.h"
 #include "base/FileSystem.h"
 #include "base/Mutex.h"
+#include "base/ProgressReporter.h"
 #include "base/Sets.h"
 #include "base/Tables.h"
 #include "base/ui/CWinContainer.h"
@@ -306,6 +307,10 @@ public:
     void AddReaderRow(const reader_detail::DuplicateRowFacts& row, const CWString& md5);
     // The name column's title "文件名 (n)" with the list's row count.
     void ShowRowCount();
+    // What a read shows of the folder it walks: the title hint naming it and,
+    // for the kinds that collect candidates, their count on "开始读入". Paced
+    // by ReadProgress.
+    void ShowReadProgress(bool hint, bool count);
     // The rows of duplicate batches whose decisions are in; with `wait`, of
     // every pending batch (the end of a read).
     void AddDuplicateRows(bool wait);
@@ -330,6 +335,7 @@ public:
     std::int32_t PatternLimitHits = 0;
     std::int32_t ReadRunning = 0;
     CWString ReadingFolder;            // the folder the running read walks now
+    ProgressReporter ReadProgress;     // paces the hint that names it
     std::int32_t ReadsStarted = 0;     // reads that got past their checks
     std::int32_t QuickReadPosted = 0;  // a 1993 is queued and not yet handled
     std::int32_t SubfolderFilling = 0; // the pop-up list is being refilled
@@ -388,6 +394,8 @@ private:
     // The running gather's state between the walker's lists; null when idle.
     struct GatherRun;
     GatherRun* ActiveGather = nullptr;
+    // The title hint of the gather's last file.
+    void ShowGatherProgress(const GatherRun& run);
 
 public:
     // --- end of file operations ---

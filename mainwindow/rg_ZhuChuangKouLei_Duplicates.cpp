@@ -3,6 +3,7 @@
 // the progress is shown on "开始读入" and the rows found go into the list.
 #include "base/KnownFolders.h"
 #include "base/MessagePump.h"
+#include "base/ProgressReporter.h"
 #include "base/RandomAccessFile.h"
 #include "mainwindow/detail/DuplicateComparison.h"
 #include "mainwindow/detail/DuplicateSamples.h"
@@ -70,10 +71,12 @@ void rg_ZhuChuangKouLei::RunDuplicateComparison() {
     StartReadButton.Centred = 0;
     StartReadButton.Redraw();
 
-    // The caption follows every reference; it is drawn at the pump rounds.
+    // The caption follows every reference; it is drawn at the pump rounds,
+    // at the reporter's rate.
     CWString caption;
     std::int32_t percent = 0;
     bool captionChanged = false;
+    ProgressReporter progress;
     detail::DuplicateHooks hooks;
     hooks.Progress = [&](std::int32_t n, std::int32_t i, const CWString& path, rg_DuoXianChengBiJiaoCanShu& record) {
         record.ProgressCaption = CWString(u"文件队列(");
@@ -87,7 +90,7 @@ void rg_ZhuChuangKouLei::RunDuplicateComparison() {
         captionChanged = true;
     };
     hooks.Pump = [&] {
-        if (captionChanged) {
+        if (captionChanged && progress.Due()) {
             captionChanged = false;
             StartReadButton.Progress = percent;
             StartReadButton.SetCaption(caption);

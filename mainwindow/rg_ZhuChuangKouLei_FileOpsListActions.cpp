@@ -25,6 +25,9 @@ namespace {
 enum Action { Open = 0, Locate, CopyNames, CopyPaths, Export, Read };
 constexpr const char16_t* kActionCaptions[] = {u"打开", u"定位", u"复制名称", u"复制路径", u"导出", u"阅读"};
 constexpr const char16_t* kInfoCaption = u"信息:";
+// How long a list action goes at most without processing messages (besides
+// the row in hand).
+constexpr std::uint64_t kMessagePaceMs = 10;
 
 } // namespace
 
@@ -39,8 +42,9 @@ void rg_ZhuChuangKouLei::RunListAction(rg_QiaolunAnNiu1& button, int action, int
     if (n == 0) {
         return;
     }
-    const bool perRow = action == Open || action == Locate || action == Read;
-    if (perRow && n > 100 &&
+    // Acts that start a program or a window per row are confirmed first.
+    const bool opensWindows = action == Open || action == Locate || action == Read;
+    if (opensWindows && n > 100 &&
         rg_ui::ShowMessageBox(this,
                               u"即将要" + op + u" " + Number(n) + u" 个文件，大量的" + op +
                                   u"操作很可能会引起系统崩溃。确认继续这样做吗？",
@@ -55,14 +59,23 @@ void rg_ZhuChuangKouLei::RunListAction(rg_QiaolunAnNiu1& button, int action, int
     CWString collected;
     fileops_detail::ExportWriter exported;
     std::vector<CWString> toRead;
+    // Every row may be shown, however fast the rows go: the reporter keeps
+    // the title and the bar to a rate the window system and the eye can take.
+    fileops_detail::RowRunProgress progress(button, n);
+    // Messages are processed before the first row and then every few
+    // milliseconds, so a press of "停止" or anywhere in the window is answered
+    // at once, and 100,000 quick rows do not cost 100,000 rounds of the loop.
+    ProgressReporter messagePace(kMessagePaceMs);
     for (long long i = 0; i < n; ++i) {
-        PumpMessages();
-        if (!*alive) {
-            return;
+        if (messagePace.Due()) {
+            PumpMessages();
+            if (!*alive) {
+                return;
+            }
         }
         const int row = rows[static_cast<size_t>(i)];
         const CWString name = RowName(row);
-        SetTitleHint(op + u"文件 (" + Number(n) + u":" + Number(n - i) + u") " + name);
+        progress.BeforeRow([&] { return op + u"文件 (" + Number(n) + u":" + Number(n - i) + u") " + name; });
         const CWString path = fileops_detail::JoinPath(RowFolder(row), name);
         switch (action) {
         case Open:
@@ -88,15 +101,7 @@ void rg_ZhuChuangKouLei::RunListAction(rg_QiaolunAnNiu1& button, int action, int
             ++ok;
             break;
         }
-        if (!perRow) {
-            if (ListActionStopRequested) {
-                break;
-            }
-            if (ok % 10000 != 0) {
-                continue;
-            }
-        }
-        fileops_detail::ShowButtonProgress(button, i + 1, n);
+        progress.AfterRow(i + 1);
         if (ListActionStopRequested) {
             break;
         }

@@ -84,6 +84,7 @@ void rg_ZhuChuangKouLei::RunDelete(rg_QiaolunAnNiu1& button, bool permanent) {
     std::vector<std::int32_t> gone;
     int mountsLeft = 0;
     FailureList failed;
+    fileops_detail::RowRunProgress progress(button, n);
     for (long long k = 1; k <= n; ++k) {
         PumpMessages();
         if (!*alive) {
@@ -91,7 +92,7 @@ void rg_ZhuChuangKouLei::RunDelete(rg_QiaolunAnNiu1& button, bool permanent) {
         }
         const int row = rows[static_cast<size_t>(k - 1)];
         const CWString name = RowName(row);
-        SetTitleHint(u"删除文件 (" + Number(n) + u":" + Number(k) + u") " + name);
+        progress.BeforeRow([&] { return u"删除文件 (" + Number(n) + u":" + Number(k) + u") " + name; });
         // Never the name alone: a row without a folder names nothing here.
         const CWString folder = RowFolder(row);
         int left = 0;
@@ -108,7 +109,7 @@ void rg_ZhuChuangKouLei::RunDelete(rg_QiaolunAnNiu1& button, bool permanent) {
             }
         }
         mountsLeft += left;
-        fileops_detail::ShowButtonProgress(button, k, n);
+        progress.AfterRow(k);
         if (DeleteStopRequested) {
             break;
         }
@@ -142,8 +143,8 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
         return;
     }
     const std::shared_ptr<bool> alive = m_alive;
-    const CWString chosen =
-        rg_ui::ShowFolderDialog(this, op + u" " + Number(n) + u" 个文件到选择的文件夹：", BrowseStartFolder(button.TagText));
+    const CWString chosen = rg_ui::ShowFolderDialog(this, op + u" " + Number(n) + u" 个文件到选择的文件夹：",
+                                                    BrowseStartFolder(button.TagText));
     if (!*alive || chosen.IsEmpty()) {
         return;
     }
@@ -167,6 +168,7 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
         }
         exceptions += path;
     };
+    fileops_detail::RowRunProgress progress(button, n);
     for (long long i = 0; i < n; ++i) {
         PumpMessages();
         if (!*alive) {
@@ -176,7 +178,7 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
         const CWString name = RowName(row);
         // Never trimmed: "dir " and "dir" are two folders here.
         const CWString folder = RowFolder(row);
-        SetTitleHint(op + u"文件 (" + Number(n) + u":" + Number(n - i) + u") " + name);
+        progress.BeforeRow([&] { return op + u"文件 (" + Number(n) + u":" + Number(n - i) + u") " + name; });
         if (folder.IsEmpty()) {
             noteException(u"/" + name);
             continue;
@@ -232,7 +234,7 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
         } else {
             failed.Add(source, result);
         }
-        fileops_detail::ShowButtonProgress(button, i + 1, n);
+        progress.AfterRow(i + 1);
         if (TransferStopRequested) {
             break;
         }
@@ -269,8 +271,9 @@ bool rg_ZhuChuangKouLei::AskConflict(const CWString& source, const CWString& tar
         const auto width = [&](const CWString& t) { return label.GetTextWidth(t); };
         const int room = label.GetClientWidth() - width(head) - width(tail) - ScaleByDpi(4);
         const int fit = std::max(room, 0);
-        return head + (isPath ? fileops_detail::ElidePathMiddle(text, fit, width)
-                              : fileops_detail::ElideMiddle(text, fit, width)) +
+        return head +
+               (isPath ? fileops_detail::ElidePathMiddle(text, fit, width)
+                       : fileops_detail::ElideMiddle(text, fit, width)) +
                tail;
     };
     const CWString targetPath = fileops_detail::JoinPath(target, newName);

@@ -5,6 +5,7 @@
 #include "mainwindow/rg_ZhuChuangKouLei.h"
 
 #include "base/MessagePump.h"
+#include "base/ProgressReporter.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/WinDefs.h"
 #include "controls/FailureList.h"
@@ -24,6 +25,12 @@ struct rg_ZhuChuangKouLei::GatherRun {
     std::int32_t Failed = 0;
     FailureList Failures;
     std::vector<MovedPath> Moved; // told to the list at the end
+    // The title hint follows the files at the reporter's rate; the last file
+    // is shown when the run ends.
+    ProgressReporter Progress;
+    std::int32_t ListTotal = 0;
+    std::int32_t ListDone = 0;
+    CWString LastPath;
 };
 
 namespace {
@@ -142,6 +149,7 @@ void rg_ZhuChuangKouLei::RunGather() {
         return;
     }
     ActiveGather = nullptr;
+    run.Progress.Finish([&] { ShowGatherProgress(run); });
     PathsMoved(run.Moved);
     const std::int32_t gathered = GatheredCount - run.Failed;
     CWString summary = op + u"了 " + Number(gathered) + u" 个文件！";
@@ -169,7 +177,6 @@ int rg_ZhuChuangKouLei::GatherListedFiles(rg_QiaolunWenBenShuZuLei& files) {
     }
     const std::shared_ptr<bool> alive = m_alive;
     const std::int32_t total = files.GetCount();
-    const CWString verb = GatherCopies ? u"复制 " : u"移动 ";
     // The walker's list is valid for this call only: take the paths first.
     std::vector<CWString> paths;
     paths.reserve(static_cast<size_t>(total));
@@ -190,8 +197,16 @@ int rg_ZhuChuangKouLei::GatherListedFiles(rg_QiaolunWenBenShuZuLei& files) {
                                   fileops_detail::JoinPath(RemoveTrailingBackslash(GatherFolder), gotName)});
         }
         ++GatheredCount;
-        SetTitleHint(u"(" + Number(total) + u":" + Number(i + 1) + u") 已" + verb +
-                     Number(GatheredCount - run->Failed) + u" 个文件.." + GetFileName(paths[static_cast<size_t>(i)]));
+        run->ListTotal = total;
+        run->ListDone = i + 1;
+        run->LastPath = paths[static_cast<size_t>(i)];
+        run->Progress.Step([&] { ShowGatherProgress(*run); });
     }
     return 0;
+}
+
+void rg_ZhuChuangKouLei::ShowGatherProgress(const GatherRun& run) {
+    const CWString verb = GatherCopies ? u"复制 " : u"移动 ";
+    SetTitleHint(u"(" + Number(run.ListTotal) + u":" + Number(run.ListDone) + u") 已" + verb +
+                 Number(GatheredCount - run.Failed) + u" 个文件.." + GetFileName(run.LastPath));
 }

@@ -81,6 +81,18 @@ void rg_ZhuChuangKouLei::ShowRowCount() {
     FileList.SetColumnTitle(0, title);
 }
 
+void rg_ZhuChuangKouLei::ShowReadProgress(bool hint, bool count) {
+    if (hint) {
+        SetTitleHint(CWString(u"正在读文件夹 >> ") + ReadingFolder);
+    }
+    if (count && (DuplicateKind == 3 || DuplicateKind == 4)) {
+        CWString caption(u"文件列举中 (");
+        caption.AppendInt(DuplicateCandidates.GetCount());
+        caption += u")";
+        StartReadButton.SetCaption(caption);
+    }
+}
+
 void rg_ZhuChuangKouLei::AddReaderRow(const reader_detail::DuplicateRowFacts& row, const CWString& md5) {
     const CWString& sizeText = row.IsFolder ? md5.Left(0) : ReaderSizeTexts.Get(row.Size);
     const CWString timeText = reader_detail::RowTimeText(row.Time);
@@ -154,7 +166,9 @@ int rg_ZhuChuangKouLei::OnFolderWalked(CBaseObject* sender, rg_QiaolunWenBenShuZ
     }
     const std::weak_ptr<bool> alive = m_alive;
     ReadingFolder = folder;
-    SetTitleHint(CWString(u"正在读文件夹 >> ") + folder);
+    // One decision per folder for the hint and the count that follow the read.
+    const bool progressShown = ReadProgress.Due();
+    ShowReadProgress(progressShown, false);
     FileList.SetAutoRepaint(0);
     const int rowsBefore = FileList.GetRowCount();
     const int typeIndex = TypeCombo.GetSelectedIndex();
@@ -296,10 +310,7 @@ int rg_ZhuChuangKouLei::OnFolderWalked(CBaseObject* sender, rg_QiaolunWenBenShuZ
     // folders a timed repaint shows the progress, so a tree of many small
     // folders is not repainted once per folder.
     if (DuplicateKind == 3 || DuplicateKind == 4) {
-        CWString caption(u"文件列举中 (");
-        caption.AppendInt(DuplicateCandidates.GetCount());
-        caption += u")";
-        StartReadButton.SetCaption(caption);
+        ShowReadProgress(false, progressShown);
     } else if (FileList.GetRowCount() != rowsBefore) {
         ShowRowCount();
         FileList.RepaintProgress();

@@ -189,6 +189,7 @@ void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
             PatternLimitHits = 0;
             ReadingWalker.FoldersNotEntered = 0;
             ReadingFolder = RemoveTrailingBackslash(folder);
+            ReadProgress.Reset();
             const std::uint32_t started = GetTickCount();
             // Sizes and times come with the names: no extra call per file.
             ReadingWalker.ListDetails = true;
@@ -205,6 +206,8 @@ void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
             if (alive.expired()) {
                 return;
             }
+            // Where the walk ended, when its last folder went unshown.
+            ReadProgress.Finish([this] { ShowReadProgress(true, true); });
             if (DuplicateKind == 1 || DuplicateKind == 2) {
                 // The rows of the batches whose digests were still running.
                 AddDuplicateRows(true);

@@ -3,15 +3,15 @@
 // rows, so a run can be stopped from its own buttons. RunState and UndoStop
 // carry the stop requests; a run and an undo never start inside each other.
 
-#include "base/Clock.h"
 #include "base/FileSystem.h"
 #include "base/MessagePump.h"
+#include "base/ProgressReporter.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/Shell.h"
 #include "controls/FailureList.h"
 #include "controls/MainWindowAccess.h"
-#include "core/FileHelpers.h"
 #include "controls/UiUtilities.h"
+#include "core/FileHelpers.h"
 #include "lists/rg_QiaolunChaoLieKuang1.h"
 #include "rename/RulePanelFactory.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
@@ -34,14 +34,10 @@ constexpr std::int32_t kContentReadingVariables = 0x20 | 0xC0 | 0x3F00;
 // The folders an undo's report lists one by one, as many as the failures of a summary.
 constexpr int kListedFailures = FailureList::kListed;
 
-// A run's button shows its count and bar at every progress step but paints
-// them at most this often: at thousands of rows a second a step comes every
-// few milliseconds, faster than anyone reads it, and each picture costs more
-// than a hundred renames.
-constexpr std::uint64_t kProgressPaintMs = 50;
-
 // Sets a run's progress on its button: the caption `count` in decimal and the
-// bar at `percent`. Painted when `paint`, else kept for the next picture.
+// bar at `percent`. Painted when `paint`, else kept for the next picture: at
+// thousands of rows a second a step comes every few milliseconds, faster than
+// anyone reads it, and each picture costs more than a hundred renames.
 void SetProgress(rg_QiaolunAnNiu1& button, std::int32_t count, std::int32_t percent, bool paint) {
     button.Progress = percent;
     CWString caption;
@@ -53,25 +49,6 @@ void SetProgress(rg_QiaolunAnNiu1& button, std::int32_t count, std::int32_t perc
     button.SetCaption(caption);
     button.DrawingEnabled = drawing;
 }
-
-// Whether a progress step paints: the first one does, then one per
-// kProgressPaintMs.
-class ProgressPaintClock {
-public:
-    bool Due() {
-        const std::uint64_t now = TickCount64();
-        if (m_painted && now - m_last < kProgressPaintMs) {
-            return false;
-        }
-        m_painted = true;
-        m_last = now;
-        return true;
-    }
-
-private:
-    bool m_painted = false;
-    std::uint64_t m_last = 0;
-};
 
 void ShowInformation(const CWString& text) {
     rg_ui::ShowMessageBox(nullptr, text, CWString::Const(kInfoCaption), MB_OK | MB_ICONINFORMATION);
@@ -234,7 +211,7 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
         // Room for names of usual length; longer ones grow the block.
         RenameLog.reserve(static_cast<std::size_t>(total), static_cast<std::size_t>(total) * 64);
     }
-    ProgressPaintClock progressPaint;
+    ProgressReporter progressPaint;
     CMemBlock nameBytes; // the row's name as the grid holds it
 
     grid.PreviewColumn = -1;
@@ -472,7 +449,7 @@ void rg_WenJianGaiMingJieMianLei::RunUndo() {
     // Records of one folder that follow each other share its text.
     std::u16string_view lastFolder;
     bool anyFolder = false;
-    ProgressPaintClock progressPaint;
+    ProgressReporter progressPaint;
     CWString oldName; // one buffer for the names the rows take back
     // Newest record first: a run that renamed b to c and then a to b is only
     // undone in one pass the other way round.

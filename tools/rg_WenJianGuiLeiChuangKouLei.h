@@ -15,6 +15,7 @@
 #include "base/Arrays.h"
 #include "base/CWString.h"
 #include "base/Event.h"
+#include "base/ProgressReporter.h"
 #include "base/ui/CWinForm.h"
 #include "controls/FailureList.h"
 #include "controls/rg_QiaolunAnNiu1.h"
@@ -143,7 +144,9 @@ private:
     CWString KeywordFor(const CWString& file);
     void AppendReport(const CWString& file, const CWString& newPath);
     void AppendFailure(const CWString& file, const CWString& newPath, const CWString& reason);
+    // A file of a list is taken: its count and name are shown at the reporter's rate.
     void ShowProgress(rg_QiaolunAnNiu1& button, int count, int done, const CWString& file);
+    void DrawProgress(rg_QiaolunAnNiu1& button);
     void ShowSummary();
     void EndRun(rg_QiaolunAnNiu1& button);
 
@@ -162,8 +165,12 @@ private:
     int m_failuresReported = 0;
     // Every failed file, for the warning that ends a run with failures.
     FailureList m_failures;
-    // When the progress was last shown; it is shown at most every few ms.
-    std::uint64_t m_progressTick = 0;
+    // The run's progress, drawn at a rate the eye follows, never once per
+    // file; the last file taken, which the end of the run shows.
+    ProgressReporter m_progress;
+    int m_progressCount = 0;
+    int m_progressDone = 0;
+    CWString m_progressFile;
     rg_QiaolunAnNiu1* m_runButton = nullptr;
     FolderMadeCache m_folderCache;
     // What the run moved (source and new path), told to the main window at its end.

@@ -3,7 +3,6 @@
 // time with its new path, the batches, the report and the summary.
 #include "tools/rg_WenJianGuiLeiChuangKouLei.h"
 
-#include "base/Clock.h"
 #include "base/MessagePump.h"
 #include "base/NumberText.h"
 #include "base/TextSplit.h"
@@ -28,8 +27,6 @@ constexpr char16_t kNoKeyword[] = u"没有关键字匹配";
 constexpr char16_t kTooFewBatchNames[] = u"批次名不足";
 // Report entries of each kind; the summary stays small however big the run.
 constexpr int kMostReportEntries = 100;
-// The progress is drawn at most this often, never once per file.
-constexpr std::uint64_t kProgressMilliseconds = 50;
 
 CWString Text(const char16_t* text) {
     return CWString::Const(text);
@@ -79,7 +76,7 @@ void rg_WenJianGuiLeiChuangKouLei::StartOrStopRun(rg_QiaolunAnNiu1& button) {
     Report.Empty();
     m_failuresReported = 0;
     m_failures = {};
-    m_progressTick = 0;
+    m_progress.Reset();
     m_folderCache = {};
     m_moved.clear();
     m_running = true;
@@ -329,14 +326,16 @@ void rg_WenJianGuiLeiChuangKouLei::AppendFailure(const CWString& file, const CWS
 }
 
 void rg_WenJianGuiLeiChuangKouLei::ShowProgress(rg_QiaolunAnNiu1& button, int count, int done, const CWString& file) {
-    // Drawing a caption costs more than moving a file: draw the first and
-    // last of each list and otherwise only when the eye could see a change.
-    const std::uint64_t now = TickCount64();
-    if (done != 1 && done != count && now - m_progressTick < kProgressMilliseconds)
-        return;
-    m_progressTick = now;
-    const CWString counts = CWString(u"(") + IntToText(count) + u":" + IntToText(done) + u")";
-    button.Progress = static_cast<std::int32_t>(static_cast<double>(done) / count * 100.0);
+    m_progressCount = count;
+    m_progressDone = done;
+    m_progressFile = file;
+    // Drawing a caption costs more than moving a file.
+    m_progress.Step([&] { DrawProgress(button); });
+}
+
+void rg_WenJianGuiLeiChuangKouLei::DrawProgress(rg_QiaolunAnNiu1& button) {
+    const CWString counts = CWString(u"(") + IntToText(m_progressCount) + u":" + IntToText(m_progressDone) + u")";
+    button.Progress = static_cast<std::int32_t>(static_cast<double>(m_progressDone) / m_progressCount * 100.0);
     button.SetCaption(counts);
     CWString title = Text(u"正在");
     if (SimulateMode == 1)
@@ -344,11 +343,13 @@ void rg_WenJianGuiLeiChuangKouLei::ShowProgress(rg_QiaolunAnNiu1& button, int co
     title += u"归类 ";
     title += counts;
     title += u" ";
-    title += GetFileName(file);
+    title += GetFileName(m_progressFile);
     SetCaption(title);
 }
 
 void rg_WenJianGuiLeiChuangKouLei::EndRun(rg_QiaolunAnNiu1& button) {
+    // Where the run ended stays in the title while its summary is read.
+    m_progress.Finish([&] { DrawProgress(button); });
     button.Progress = 0;
     button.SetCaption(Text(&button == &MoveRunButton ? kMoveCaption : kCopyCaption));
     SetButtonEnabled(&button == &MoveRunButton ? CopyRunButton : MoveRunButton, true);

@@ -6,8 +6,10 @@
 #include "core/UiHooks.h"
 #include "core/rg_QiaolunBianLiZiMuLuLei.h"
 
+#include "base/Clock.h"
 #include "base/MessagePump.h"
 #include "base/ObjectStream.h"
+#include "base/ProgressReporter.h"
 
 #include "tests/support/PrintTo.h"
 
@@ -646,6 +648,9 @@ protected:
             EXPECT_TRUE(wait.IsEmpty());
         };
         SetUiHooks(hooks);
+        // Unless a test stops it, the clock moves on an interval at each
+        // reading: every hint is due.
+        SetClockForTests([this] { return now += clockStep; });
         asked = 0;
         hints.clear();
         tree.File("file0.txt");
@@ -656,7 +661,10 @@ protected:
         tree.File("B/b1.txt");
         tree.Link("A/sub/loop", "../..");
     }
-    void TearDown() override { SetUiHooks(saved); }
+    void TearDown() override {
+        SetUiHooks(saved);
+        ResetClockAndSleeperForTests();
+    }
 
     std::vector<std::string> Expand(std::int32_t& choice, bool mainNames, CWString patterns = u"*.*") {
         rg_QiaolunWenBenShuZuLei paths;
@@ -686,6 +694,8 @@ protected:
     static inline std::vector<CWString> hints;
     UiHooks saved;
     TempTree tree;
+    std::uint64_t now = 0;
+    std::uint64_t clockStep = kProgressIntervalMs;
 };
 
 TEST_F(DropTest, AnswerDecidesHowFoldersAreExpanded) {
@@ -730,6 +740,14 @@ TEST_F(DropTest, AnswerDecidesHowFoldersAreExpanded) {
             EXPECT_TRUE(hints.empty());
         }
     }
+}
+
+TEST_F(DropTest, SubfolderHintsComeAtTheReportersRate) {
+    clockStep = 0; // the whole expansion within one interval
+    answer = 7;
+    std::int32_t choice = 0;
+    Expand(choice, false);
+    EXPECT_EQ(hints, (std::vector<CWString>{u"正在读取子目录：" + tree.WPath("A")})) << "the first folder only";
 }
 
 TEST_F(DropTest, ChoiceGivenBeforehandAsksNothingAndMainNamesDropTheFolders) {

@@ -529,14 +529,14 @@ TEST_F(GridView, BulkAddPaintsOnlyOnTimedProgressAndWhenSwitchedBack) {
     grid.SelectedRows.Add(1);
     EXPECT_FALSE(grid.IsVerticalBarShown()) << "no scroll bar update per row";
     EXPECT_EQ(RowsPixel(CellX(1) + 25, Pitch() + 3), COLORREF(0xFFFFFF)) << "rows not painted while off";
-    EXPECT_EQ(grid.RepaintProgress(250), 1);
+    EXPECT_EQ(grid.RepaintProgress(), 1);
     EXPECT_TRUE(grid.IsVerticalBarShown());
     EXPECT_EQ(RowsPixel(CellX(1) + 25, Pitch() + 3), COLORREF(0xECECEC));
-    EXPECT_EQ(grid.RepaintProgress(250), 0) << "at most one repaint per interval";
+    EXPECT_EQ(grid.RepaintProgress(), 0) << "at most one repaint per interval";
     now += 250;
-    EXPECT_EQ(grid.RepaintProgress(250), 1);
+    EXPECT_EQ(grid.RepaintProgress(), 1);
     grid.SetAutoRepaint(1);
-    EXPECT_EQ(grid.RepaintProgress(250), 0) << "nothing to do while painting automatically";
+    EXPECT_EQ(grid.RepaintProgress(), 0) << "nothing to do while painting automatically";
     grid.SetAutoRepaint(0);
     for (int i = 0; i < 2000; ++i) {
         grid.AddRow(CWString(u"more.txt"), -1, i, u"1 KB", u"2024-01-02 03:04:05", u"", u"/tmp");

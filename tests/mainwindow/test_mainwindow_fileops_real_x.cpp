@@ -4,7 +4,10 @@
 // of "移动到", read back from the server as a screenshot artifact with a
 // few pixels checked; while that panel waits, the rest of the window takes
 // no click or key, and the failure summary a delete ends with when the
-// trash refuses. Run through tests/support/run-on-xvfb.sh.
+// trash refuses; and how often the title the window manager draws changes
+// during a long copy. Run through tests/support/run-on-xvfb.sh.
+#include "base/Clock.h"
+#include "base/ProgressReporter.h"
 #include "base/ui/ScreenCapture.h"
 #include "base/ui/detail/WindowBridge.h"
 #include "controls/TextMeasure.h"
@@ -12,6 +15,7 @@
 #include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/mainwindow/RealXWindowTest.h"
 #include "tests/support/ModalChecks.h"
+#include "tests/support/WindowManagerSession.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -316,6 +320,63 @@ TEST_F(FileOpsRealX, ADeleteTheTrashRefusesEndsWithItsFailureSummary) {
         << "the box lies outside the window";
     const COLORREF face = static_cast<COLORREF>(boxFace.red() | (boxFace.green() << 8) | (boxFace.blue() << 16));
     EXPECT_EQ(image.GetPixelColour(inBox.x(), inBox.y()), face);
+}
+
+// "复制名称" of 100,000 rows: the window's _NET_WM_NAME, which a window
+// manager redraws at each change, changes at the reporter's rate (at most one
+// change an interval of the run, and the final count), never once per row, as
+// the server reports the changes.
+TEST_F(FileOpsRealX, CopyingManyNamesChangesTheTitleAtABoundedRate) {
+    ShowAndWaitForFirstPaint();
+    constexpr int kRows = 100000;
+    window->FileList.SetAutoRepaint(0);
+    std::vector<std::int32_t> rows;
+    for (int i = 0; i < kRows; ++i) {
+        rows.push_back(window->FileList.AddRow(NativeToPath("f" + std::to_string(i) + ".txt"), -1, 0, u"", u"", u"",
+                                               mainwindow_test::PathText(files / "d").View()));
+    }
+    window->FileList.SetAutoRepaint(1);
+    window->FileList.SelectedRows.Items() = rows;
+    PumpMessages();
+    Display* display = wm_session::X();
+    ASSERT_NE(display, nullptr);
+    const Window id = static_cast<Window>(modal_checks::WindowOf(*window)->winId());
+    const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    XSelectInput(display, id, PropertyChangeMask);
+    XSync(display, True); // only what comes from now on
+    const std::uint64_t started = TickCount64();
+    Click(window->CopyNamesButton);
+    const std::uint64_t took = TickCount64() - started;
+    // The final title reached the server: every change before it is in our queue.
+    const std::string final = "共 100000 个文件，复制名称成功了 100000 个。";
+    std::string shown;
+    WaitWithMessagesUntil(
+        [&] {
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(display, id, name, 0, 4096, False, utf8, &type, &format, &count, &after, &data) ==
+                    Success &&
+                data) {
+                shown.assign(reinterpret_cast<const char*>(data), count);
+                XFree(data);
+            }
+            return shown.find(final) != std::string::npos;
+        },
+        20000);
+    ASSERT_NE(shown.find(final), std::string::npos) << shown;
+    long long changes = 0;
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        changes += event.type == PropertyNotify && event.xproperty.window == id && event.xproperty.atom == name;
+    }
+    XSelectInput(display, id, NoEventMask);
+    EXPECT_GE(changes, 2) << "the first row and the final count";
+    EXPECT_LE(static_cast<unsigned long long>(changes), took / kProgressIntervalMs + 2) << "in " << took << " ms";
+    EXPECT_EQ(window->CopyNamesButton.GetCaption(), CWString(u"复制名称"));
 }
 
 } // namespace

@@ -2,14 +2,17 @@
 // buttons and the file list call them, on a temporary folder and trash.
 #include "mainwindow/rg_ZhuChuangKouLei.h"
 
+#include "base/Clock.h"
 #include "base/FileManager.h"
 #include "base/InputState.h"
 #include "base/KnownFolders.h"
 #include "base/MessagePump.h"
+#include "base/ProgressReporter.h"
 #include "base/ShownName.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/Shell.h"
 #include "base/ui/UiSeams.h"
+#include "base/ui/detail/WindowBridge.h"
 #include "controls/UiUtilities.h"
 #include "controls/rg_QiaolunShuRuKuangLei.h"
 #include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
@@ -21,6 +24,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <set>
 #include <string>
@@ -67,6 +76,7 @@ protected:
     }
     void TearDown() override {
         SetMessagePumpForTests({});
+        ResetClockAndSleeperForTests();
         rg_ui::SetKeyStateForTests({});
         rg_ui::seams::StopScriptingMessageBoxes();
         rg_ui::seams::StopScriptingFileDialogs();
@@ -485,6 +495,9 @@ TEST_F(FileOpsWindow, ASecondPressStopsARunAfterTheCurrentRow) {
         MakeFile("d/f" + std::to_string(i), "");
         AddRow("d", "f" + std::to_string(i));
     }
+    // Every row's progress is shown: the clock moves on an interval at each reading.
+    std::uint64_t now = 0;
+    SetClockForTests([&now] { return now += kProgressIntervalMs; });
     Select({0, 1, 2, 3, 4});
     // "打开": pressed again once two files were opened.
     int pumps = 0;
@@ -512,6 +525,86 @@ TEST_F(FileOpsWindow, ASecondPressStopsARunAfterTheCurrentRow) {
     EXPECT_EQ(stopping, CWString(u"停止中"));
     EXPECT_EQ(FileTestFolder::Names("d"), (std::vector<std::string>{"f0", "f1", "f2"}));
     EXPECT_EQ(window.DeleteButton.GetCaption(), CWString(u"删除"));
+}
+
+// What reaches the main window's widget while a run goes: every change of its
+// title, and a chain of key presses, each posted as the one before arrives,
+// with the clock reading at each arrival.
+class WindowWatch : public QObject {
+public:
+    explicit WindowWatch(QWidget* window) : m_window(window) { window->installEventFilter(this); }
+    void PostKey() {
+        QCoreApplication::postEvent(m_window, new QKeyEvent(QEvent::KeyPress, Qt::Key_F24, Qt::NoModifier));
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::WindowTitleChange) {
+            titles.push_back(m_window->windowTitle().toStdString());
+        } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F24) {
+            keysAt.push_back(TickCount64());
+            PostKey();
+            return true;
+        }
+        return false;
+    }
+    std::vector<std::string> titles;
+    std::vector<std::uint64_t> keysAt;
+
+private:
+    QWidget* m_window;
+};
+
+// "复制名称", "复制路径" and "导出" of 100,000 rows: the title follows the run
+// at the reporter's rate, never once per row, and keys reach the window all
+// along. Time here is the test clock, which moves on a millisecond at each
+// reading, so the run takes as long in it as the program looks at the time.
+TEST_F(FileOpsWindow, LongCopiesAndExportsShowProgressAtABoundedRateAndTakeKeys) {
+    constexpr int kRows = 100000;
+    window.FileList.SetAutoRepaint(0);
+    std::vector<std::int32_t> rows;
+    for (int i = 0; i < kRows; ++i) {
+        rows.push_back(AddRow("d", "f" + std::to_string(i) + ".txt"));
+    }
+    window.FileList.SetAutoRepaint(1);
+    std::atomic<std::uint64_t> now = 1000000;
+    SetClockForTests([&now] { return ++now; });
+    WindowWatch watch(rg_ui::detail::ControlAccess::Widget(window));
+    struct Case {
+        rg_QiaolunAnNiu1* button;
+        const char* op;
+    } cases[] = {
+        {&window.CopyNamesButton, "复制名称"}, {&window.CopyPathsButton, "复制路径"}, {&window.ExportButton, "导出"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.op);
+        Select(rows);
+        watch.titles.clear();
+        watch.keysAt.clear();
+        watch.PostKey();
+        const std::uint64_t started = now;
+        Press(*c.button);
+        const std::uint64_t ended = now;
+        QCoreApplication::removePostedEvents(rg_ui::detail::ControlAccess::Widget(window), QEvent::KeyPress);
+        const std::string op = c.op;
+        // The first row at once, then at most one a reporter's interval, and the final count.
+        ASSERT_GE(watch.titles.size(), 2u);
+        EXPECT_LE(watch.titles.size(), (ended - started) / kProgressIntervalMs + 2)
+            << "in " << ended - started << " ms";
+        EXPECT_TRUE(watch.titles.front().ends_with(" - " + op + "文件 (100000:100000) f0.txt")) << watch.titles.front();
+        EXPECT_TRUE(watch.titles.back().find(" - 共 100000 个文件，" + op + "成功了 100000 个。") != std::string::npos)
+            << watch.titles.back();
+        EXPECT_TRUE(std::any_of(watch.titles.begin() + 1, watch.titles.end() - 1, [&](const std::string& t) {
+            return t.find(op + "文件 (100000:") != std::string::npos;
+        })) << "no progress between the first row and the end";
+        // A key waits at most a second for the window, from the press to the end of the run.
+        ASSERT_FALSE(watch.keysAt.empty()) << "no key reached the window during the run";
+        std::uint64_t longestWait = watch.keysAt.front() - started;
+        for (std::size_t k = 1; k < watch.keysAt.size(); ++k) {
+            longestWait = std::max(longestWait, watch.keysAt[k] - watch.keysAt[k - 1]);
+        }
+        longestWait = std::max(longestWait, ended - watch.keysAt.back());
+        EXPECT_LE(longestWait, 1000u);
+        EXPECT_EQ(c.button->GetCaption().ToUtf8(), op);
+    }
+    EXPECT_TRUE(rg_ui::GetClipboardText().View().starts_with((Path("d/f0.txt") + u"\r\n" + Path("d/f1.txt")).View()));
 }
 
 TEST_F(FileOpsWindow, CopyNamesAndPathsGoToTheClipboard) {

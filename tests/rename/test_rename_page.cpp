@@ -6,6 +6,7 @@
 #include "base/FileNameCodec.h"
 #include "base/FileSystem.h"
 #include "base/MessagePump.h"
+#include "base/ProgressReporter.h"
 #include "base/ui/CWinForm.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/Shell.h"
@@ -880,7 +881,7 @@ TEST_F(RenamePage, TheRunCountsEveryStepAndPaintsItsButtonByTime) {
         const CWString caption = button.GetCaption();
         shown.emplace(caption.ToU16(), rg_ui::GrabWindowImage(button));
         if (caption == u"4") {
-            now += 50; // the next step comes 50 ms later
+            now += kProgressIntervalMs; // the next step comes an interval later
         }
     });
     const std::intptr_t at = MakeLParam(button.GetClientWidth() / 2, button.GetClientHeight() / 2);
@@ -893,7 +894,7 @@ TEST_F(RenamePage, TheRunCountsEveryStepAndPaintsItsButtonByTime) {
     EXPECT_EQ(FilesOnDisk().count("f29_p.txt"), 1u);
 
     // Rows 1, 4 and 7 were counted at their steps; the step of row 4 came
-    // within 50 ms of the first picture and was not painted, the one of row 7 was.
+    // within an interval of the first picture and was not painted, the one of row 7 was.
     ASSERT_EQ(shown.count(u"1"), 1u);
     ASSERT_EQ(shown.count(u"4"), 1u);
     ASSERT_EQ(shown.count(u"7"), 1u);
@@ -906,8 +907,8 @@ TEST_F(RenamePage, TheRunCountsEveryStepAndPaintsItsButtonByTime) {
             .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     }
 #endif
-    EXPECT_EQ(DifferingPixels(shown.at(u"4"), shown.at(u"1")), 0) << "painted again within 50 ms";
-    EXPECT_GT(DifferingPixels(shown.at(u"7"), shown.at(u"1")), 0) << "not painted after 50 ms";
+    EXPECT_EQ(DifferingPixels(shown.at(u"4"), shown.at(u"1")), 0) << "painted again within an interval";
+    EXPECT_GT(DifferingPixels(shown.at(u"7"), shown.at(u"1")), 0) << "not painted after an interval";
     EXPECT_EQ(button.GetCaption(), CWString(u"改名"));
     EXPECT_EQ(button.Progress, 0);
 }
