@@ -223,6 +223,21 @@ bool WindowBridge::TranslateMouse(QWidget* source, QMouseEvent* event, WindowMes
         }
         break;
     }
+    case QEvent::MouseButtonDblClick: {
+        // Qt keeps back the second press of a double click it recognised and
+        // sends this instead: it is the double-click message.
+        const unsigned base = ButtonBase(event->button());
+        if (base == 0)
+            return false;
+        message = base + 2;
+        if (commit) {
+            m_haveLastDown = false;
+            m_lastDownMessage = base;
+            m_lastDownTime = event->timestamp();
+            m_lastDownPoint = point;
+        }
+        break;
+    }
     default:
         return false;
     }
@@ -301,6 +316,7 @@ bool TranslateKey(CWinControl* control, QKeyEvent* event, WindowMessage& out) {
 bool WindowBridge::TranslateInput(QWidget* source, QEvent* event, WindowMessage& out, bool commit) {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseMove:
         return TranslateMouse(source, static_cast<QMouseEvent*>(event), out, commit);
@@ -407,6 +423,7 @@ bool WindowBridge::eventFilter(QObject* watched, QEvent* event) {
     m.Window = control->GetHandle();
     switch (event->type()) {
     case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseMove:
         if (!TranslateInput(source, event, m, true)) {
@@ -436,8 +453,6 @@ bool WindowBridge::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
-    case QEvent::MouseButtonDblClick:
-        return false; // made from the press already
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
         return HandleKey(source, static_cast<QKeyEvent*>(event));
