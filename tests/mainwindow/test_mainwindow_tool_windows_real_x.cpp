@@ -255,19 +255,30 @@ TEST_F(ToolWindowsRealX, TheClassificationsReportsAreItsOwnWithFailures) {
 
     unsigned long summaryOwner = 0, reportOwner = 0;
     bool clicked = false;
+    int ticks = 0, reportTicks = 0;
     TimerDriver driver;
     driver.Run([&] {
         rg_QiaolunShuRuKuangLei& report = GetProgramInputBox();
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (++ticks > 3000) {
+            // Given up (the test fails below): nothing is left waiting.
+            if (box) {
+                box->reject();
+            }
+            if (report.HasWindow()) {
+                report.DestroyWnd();
+            }
+            return !box && !report.HasWindow();
+        }
         if (report.HasWindow() && modal_checks::WindowOf(report)->isVisible()) {
+            // Mapped with its owner, or (without one) given a few seconds.
             QWidget* w = modal_checks::WindowOf(report);
-            if (wm_session::TransientFor(Id(w)) == 0) {
+            if ((reportOwner = wm_session::TransientFor(Id(w))) == 0 && ++reportTicks < 300) {
                 return false;
             }
-            reportOwner = wm_session::TransientFor(Id(w));
             report.DestroyWnd();
             return true;
         }
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (clicked || !box || !box->isVisible() || wm_session::ActiveWindow() != Id(box)) {
             return false;
         }
