@@ -61,7 +61,9 @@ protected:
         return WaitWithMessagesUntil([&] { return wm_session::ActiveWindow() == Id(w); }, milliseconds);
     }
     // Lets the window manager act on what it was just asked.
-    static void Settle() { WaitWithMessagesUntil([] { return false; }, 400); }
+    static void Settle() {
+        WaitWithMessagesUntil([] { return false; }, 400);
+    }
 
     // A click of a program button through its own messages.
     static void Click(rg_QiaolunAnNiu1& button) {
@@ -147,8 +149,7 @@ TEST_F(ToolWindowsRealX, AClickOnTheMainWindowLeavesTheStatisticsBrowserAboveIt)
         mainPlace = wm_session::StackingPlace(Id(mainWindow));
         activeAfter = wm_session::ActiveWindow();
         CaptureScreen("tool_windows_statistics_browser_after_main_click.png");
-        auto* form =
-            static_cast<rg_QiaolunLiuLanWenJianGaLei*>(rg_ui::detail::ControlAccess::ControlOfWidget(browser));
+        auto* form = static_cast<rg_QiaolunLiuLanWenJianGaLei*>(rg_ui::detail::ControlAccess::ControlOfWidget(browser));
         form->OnButtonClicked(&form->CancelButton);
         done = true;
         return true;
