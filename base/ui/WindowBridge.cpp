@@ -217,6 +217,7 @@ bool WindowBridge::TranslateMouse(QWidget* source, QMouseEvent* event, WindowMes
         message = isDouble ? base + 2 : base;
         if (commit) {
             m_haveLastDown = !isDouble;
+            m_lastDownWasDouble = isDouble;
             m_lastDownMessage = base;
             m_lastDownTime = time;
             m_lastDownPoint = point;
@@ -224,16 +225,20 @@ bool WindowBridge::TranslateMouse(QWidget* source, QMouseEvent* event, WindowMes
         break;
     }
     case QEvent::MouseButtonDblClick: {
-        // Qt keeps back the second press of a double click it recognised and
-        // sends this instead: it is the double-click message.
+        // Input from the window system: Qt keeps back the second press of a
+        // double click it recognised and sends this instead. After a press
+        // that was delivered (and made the double click already) it is the
+        // same click again.
         const unsigned base = ButtonBase(event->button());
-        if (base == 0)
+        const quint64 time = event->timestamp();
+        if (base == 0 || (m_lastDownWasDouble && m_lastDownMessage == base && m_lastDownTime == time))
             return false;
         message = base + 2;
         if (commit) {
             m_haveLastDown = false;
+            m_lastDownWasDouble = true;
             m_lastDownMessage = base;
-            m_lastDownTime = event->timestamp();
+            m_lastDownTime = time;
             m_lastDownPoint = point;
         }
         break;

@@ -11,6 +11,7 @@
 #include "lists/rg_QiaolunLiuLanWenJianGaLei.h"
 #include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
 #include "notepad/rg_JiShiBenWenDang.h"
+#include "tests/mainwindow/ClickControl.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/mainwindow/RealXWindowTest.h"
 #include "tests/support/ModalChecks.h"
@@ -63,14 +64,6 @@ protected:
     // Lets the window manager act on what it was just asked.
     static void Settle() {
         WaitWithMessagesUntil([] { return false; }, 400);
-    }
-
-    // A click of a program button through its own messages.
-    static void Click(rg_QiaolunAnNiu1& button) {
-        const std::intptr_t at = MakeLParam(button.GetWidth() / 2, button.GetHeight() / 2);
-        button.DisplayPainter.SendMessage(WM_MOUSEMOVE, 0, at);
-        button.DisplayPainter.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
-        button.DisplayPainter.SendMessage(WM_LBUTTONUP, 0, at);
     }
 
     // The whole screen, written to the artifacts folder.
@@ -154,7 +147,7 @@ TEST_F(ToolWindowsRealX, AClickOnTheMainWindowLeavesTheStatisticsBrowserAboveIt)
         done = true;
         return true;
     });
-    Click(statistics.ChooseButton);
+    mainwindow_test::ClickCentre(statistics.ChooseButton);
     driver.timer.SetInterval(0);
     ASSERT_TRUE(clicked) << "the browser never became active, or covered the whole main window";
     ASSERT_TRUE(done);
@@ -175,7 +168,7 @@ TEST_F(ToolWindowsRealX, ReadBringsTheNotepadForwardActiveOnTheNewPage) {
     ASSERT_TRUE(WaitUntilActive(mainWindow)) << "the main window never became active again";
 
     window->FileList.SelectedRows.Items() = {1};
-    Click(window->ReadButton);
+    mainwindow_test::ClickCentre(window->ReadButton);
     EXPECT_TRUE(WaitUntilActive(notepadWindow, 5000))
         << "the active window is " << wm_session::ActiveWindow() << ", the notepad " << Id(notepadWindow);
     Settle();
@@ -290,7 +283,7 @@ TEST_F(ToolWindowsRealX, TheClassificationsReportsAreItsOwnWithFailures) {
         wm_session::Click(at.x(), at.y());
         return false;
     });
-    Click(classify.MoveRunButton);
+    mainwindow_test::ClickCentre(classify.MoveRunButton);
     driver.timer.SetInterval(0);
     ASSERT_TRUE(clicked) << "no failure summary";
     EXPECT_EQ(summaryOwner, Id(classifyWindow)) << "the main window is " << Id(mainWindow);
