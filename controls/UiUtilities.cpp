@@ -220,12 +220,11 @@ void BringWindowToFront(CWinForm& form) {
     if (!form.HasWindow() || !form.IsVisible()) {
         return;
     }
-    if (form.GetShowState() == kShowMinimized) {
-        form.Restore();
-    }
-    // Raising is enough here: toggling the stay-on-top flag, as Win32 would,
-    // makes the window system unmap and map the window again.
-    form.BringToTop();
+    // The user asked for the window: it comes to the front and takes the
+    // activation (a window behind its owner's window would otherwise stay
+    // unseen). Raising is enough for the order: toggling the stay-on-top
+    // flag, as Win32 would, makes the window system unmap and map it again.
+    form.Activate();
     PumpMessages();
 }
 

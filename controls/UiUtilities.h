@@ -61,8 +61,10 @@ int IsKeyDown(int virtualKey);
 // a negative start.
 int FindBytesBackward(const CMemBlock& data, const CMemBlock& pattern, int start);
 
-// Restores a minimised form and raises it above the other windows, keeping
-// its topmost setting. Nothing happens to a form that is not visible.
+// Restores a minimised form, raises it above the other windows and makes it
+// the active window, keeping its topmost setting: the one way a window the
+// user asks for again comes forward. Nothing happens to a form that is not
+// visible.
 void BringWindowToFront(CWinForm& form);
 
 // Installs the real user-interface calls behind the hooks of core/UiHooks.h

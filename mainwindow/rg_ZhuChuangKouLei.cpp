@@ -290,7 +290,7 @@ rg_DuoBiaoQianJiShiBenZhuChuangKouLei* rg_ZhuChuangKouLei::GetNotepadWindow() {
         const int width = mainwindow_layout::Scaled(1100, DisplayScale);
         const int height = mainwindow_layout::Scaled(650, DisplayScale);
         CreateParams params;
-        params.Parent = this; // owned: stays above the main window
+        params.Parent = this; // owned: goes with the main window
         params.Width = width;
         params.Height = height;
         NotepadWindow->CreateWnd(params);

@@ -140,11 +140,12 @@ void rg_ZhuChuangKouLei::RunListAction(rg_QiaolunAnNiu1& button, int action, int
                 notepad->NoEditorFocus = 1;
             }
             notepad->OpenFiles(toRead);
-            if (notepad->GetShowState() == kShowMinimized) {
-                notepad->Restore();
-            }
             if (flag == 1) {
+                // Following the selection: the activation, the focus and a
+                // minimised notepad stay as they are.
                 notepad->NoEditorFocus = 0;
+            } else {
+                BringWindowToFront(*notepad);
             }
         }
         break;

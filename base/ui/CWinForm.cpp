@@ -222,13 +222,14 @@ bool CWinForm::IsTopMost() const noexcept {
 }
 
 void CWinForm::Activate() {
-    if (QWidget* w = GetNativeWidget()) {
-        if (w->isMinimized()) {
-            w->showNormal();
-        }
-        w->raise();
-        w->activateWindow();
+    QWidget* w = GetNativeWidget();
+    if (!w) {
+        return;
     }
+    if (w->isMinimized()) {
+        w->showNormal();
+    }
+    rg_ui::detail::BringForwardActive(w);
 }
 
 bool CWinForm::GetTabOrder(std::vector<CWinControl*>& controls) {
@@ -237,6 +238,7 @@ bool CWinForm::GetTabOrder(std::vector<CWinControl*>& controls) {
 }
 
 QWidget* CWinForm::CreateNativeWidget(QWidget* parent, const CreateParams& params) {
+    rg_ui::detail::FollowActivation();
     Qt::WindowFlags flags = Qt::Window;
     if (params.ExStyle & WS_EX_TOOLWINDOW)
         flags = Qt::Tool;

@@ -51,7 +51,8 @@ public:
     virtual bool GetTabOrder(std::vector<CWinControl*>& controls);
 
     // Creates the form at the default position and size; `owner` (optional)
-    // keeps the form above it.
+    // places it on the owner's screen and takes it along when it goes. On X11
+    // the window manager stacks and minimises it as a window of its own.
     bool CreateForm(CWinControl* owner = nullptr);
     // Creates the form as a window the caller waits on, as a Win32 modal
     // dialog is: transient for the top-level window of `owner` (nullptr: the
@@ -73,7 +74,8 @@ public:
     int GetShowState() const;
     void SetTopMost(bool topMost);
     bool IsTopMost() const noexcept;
-    // Raises and activates the form.
+    // Restores, raises and activates the form; when it waits on a modal
+    // window, that window comes forward with it and takes the activation.
     void Activate();
 
     // Form events: the two close queries in the order they are asked, then

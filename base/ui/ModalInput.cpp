@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <utility>
@@ -34,7 +35,117 @@ QWidget* OwningWindow(QWidget* widget) {
     return nullptr;
 }
 
+// How many owners lie between a modal window and `owner` (0: not over it).
+int DepthOver(const QWidget* window, const QWidget* owner) {
+    int depth = 0;
+    for (const QWidget* w = window; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
+        if (w == owner) {
+            return depth;
+        }
+        ++depth;
+    }
+    return 0;
+}
+
+// Notes the window that had the activation last and the windows it belongs
+// to, nearest first: a box that just closed hands the activation back to its
+// owner only once the window manager says so, and until then its owner is
+// still the window the user is in. A window that waits on another never
+// keeps the activation: a click on it (or the window manager's switcher)
+// brings the window it waits on forward instead, as on Win32.
+class Activation : public QObject {
+public:
+    static Activation& Get() {
+        static QPointer<Activation> activation;
+        if (!activation) {
+            activation = new Activation();
+        }
+        return *activation;
+    }
+    QWidget* ShownWindow() const {
+        for (const QPointer<QWidget>& w : m_windows) {
+            if (w && w->isVisible()) {
+                return w;
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    Activation() : QObject(qApp) {
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
+            QWidget* window = now ? OwningWindow(QWidget::find(now->winId())) : nullptr;
+            if (!window) {
+                return;
+            }
+            m_windows.clear();
+            for (QWidget* w = window; w; w = w->parentWidget() ? OwningWindow(w->parentWidget()) : nullptr) {
+                m_windows.emplace_back(w);
+            }
+            if (!ModalWindowsOver(window).empty()) {
+                // After the activation change is through.
+                QMetaObject::invokeMethod(
+                    this,
+                    [blocked = QPointer<QWidget>(window)] {
+                        if (blocked && blocked->isActiveWindow()) {
+                            BringForwardActive(blocked);
+                        }
+                    },
+                    Qt::QueuedConnection);
+            }
+        });
+    }
+    std::vector<QPointer<QWidget>> m_windows;
+};
+
 } // namespace
+
+std::vector<QPointer<QWidget>> ModalWindowsOver(QWidget* window) {
+    std::vector<std::pair<int, QPointer<QWidget>>> open;
+    if (window && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        window = window->window();
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w != window && w->isVisible() && w->windowModality() != Qt::NonModal) {
+                if (const int depth = DepthOver(w, window); depth > 0) {
+                    open.emplace_back(depth, w);
+                }
+            }
+        }
+    }
+    // The newest (the one over the others) first.
+    std::stable_sort(open.begin(), open.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<QPointer<QWidget>> windows;
+    for (auto& [depth, w] : open) {
+        (void)depth;
+        windows.push_back(std::move(w));
+    }
+    return windows;
+}
+
+void BringForwardActive(QWidget* window) {
+    if (!window) {
+        return;
+    }
+    window = window->window();
+    const std::vector<QPointer<QWidget>> waitedOn = ModalWindowsOver(window);
+    QWidget* target = !waitedOn.empty() && waitedOn.front() ? waitedOn.front().data() : window;
+    // The owners from `window` up to the target, lowest first, each over the one before.
+    std::vector<QWidget*> chain;
+    for (QWidget* w = target; w && w != window; w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
+        chain.push_back(w);
+    }
+    window->raise();
+    for (auto w = chain.rbegin(); w != chain.rend(); ++w) {
+        (*w)->raise();
+    }
+    target->activateWindow();
+}
+
+void FollowActivation() {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        Activation::Get();
+    }
+}
 
 QWidget* ModalOwnerWindow(const CWinControl* owner) {
     if (QWidget* own = OwningWindow(NativeWidgetOf(owner))) {
@@ -49,6 +160,9 @@ QWidget* ModalOwnerWindow(const CWinControl* owner) {
     if (QWidget* active = OwningWindow(QApplication::activeWindow()); active && active->isVisible()) {
         return active;
     }
+    if (QWidget* last = Activation::Get().ShownWindow()) {
+        return last;
+    }
     if (CApplication* app = CApplication::Instance()) {
         if (QWidget* main = NativeWidgetOf(app->GetMainWindow()); main && main->isVisible()) {
             return main;
@@ -59,40 +173,11 @@ QWidget* ModalOwnerWindow(const CWinControl* owner) {
 
 } // namespace detail
 
-namespace {
-
-// How many owners lie between a modal window and `owner` (0: not over it).
-int DepthOver(const QWidget* window, const QWidget* owner) {
-    int depth = 0;
-    for (const QWidget* w = window; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
-        if (w == owner) {
-            return depth;
-        }
-        ++depth;
-    }
-    return 0;
-}
-
-} // namespace
-
 void CloseModalWindowsOver(const CWinControl& owner) {
-    QWidget* ownerWindow = detail::NativeWidgetOf(&owner);
-    if (!ownerWindow || !qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        return;
-    }
-    ownerWindow = ownerWindow->window();
-    std::vector<std::pair<int, QPointer<QWidget>>> open;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w != ownerWindow && w->isVisible() && w->windowModality() != Qt::NonModal) {
-            if (const int depth = DepthOver(w, ownerWindow); depth > 0) {
-                open.emplace_back(depth, w);
-            }
+    for (const QPointer<QWidget>& window : detail::ModalWindowsOver(detail::NativeWidgetOf(&owner))) {
+        if (!window) {
+            continue;
         }
-    }
-    // The newest (the one over the others) first.
-    std::stable_sort(open.begin(), open.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (const auto& [depth, window] : open) {
-        (void)depth;
         if (CWinControl* form = detail::ControlAccess::ControlOfWidget(window)) {
             form->PostMessage(WM_CLOSE);
         } else if (auto* dialog = qobject_cast<QDialog*>(window.data())) {

@@ -217,6 +217,26 @@ bool WindowBridge::TranslateMouse(QWidget* source, QMouseEvent* event, WindowMes
         message = isDouble ? base + 2 : base;
         if (commit) {
             m_haveLastDown = !isDouble;
+            m_lastDownWasDouble = isDouble;
+            m_lastDownMessage = base;
+            m_lastDownTime = time;
+            m_lastDownPoint = point;
+        }
+        break;
+    }
+    case QEvent::MouseButtonDblClick: {
+        // Input from the window system: Qt keeps back the second press of a
+        // double click it recognised and sends this instead. After a press
+        // that was delivered (and made the double click already) it is the
+        // same click again.
+        const unsigned base = ButtonBase(event->button());
+        const quint64 time = event->timestamp();
+        if (base == 0 || (m_lastDownWasDouble && m_lastDownMessage == base && m_lastDownTime == time))
+            return false;
+        message = base + 2;
+        if (commit) {
+            m_haveLastDown = false;
+            m_lastDownWasDouble = true;
             m_lastDownMessage = base;
             m_lastDownTime = time;
             m_lastDownPoint = point;
@@ -301,6 +321,7 @@ bool TranslateKey(CWinControl* control, QKeyEvent* event, WindowMessage& out) {
 bool WindowBridge::TranslateInput(QWidget* source, QEvent* event, WindowMessage& out, bool commit) {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseMove:
         return TranslateMouse(source, static_cast<QMouseEvent*>(event), out, commit);
@@ -407,6 +428,7 @@ bool WindowBridge::eventFilter(QObject* watched, QEvent* event) {
     m.Window = control->GetHandle();
     switch (event->type()) {
     case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseMove:
         if (!TranslateInput(source, event, m, true)) {
@@ -436,8 +458,6 @@ bool WindowBridge::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
-    case QEvent::MouseButtonDblClick:
-        return false; // made from the press already
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
         return HandleKey(source, static_cast<QKeyEvent*>(event));

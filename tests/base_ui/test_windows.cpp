@@ -236,6 +236,15 @@ TEST_F(WindowsTest, DoubleClickArrivesInWin32Order) {
 
     EXPECT_EQ(recorder.log, (std::vector<std::string>{"down 10 20 0", "up 10 20 0", "double 11 20 8192", "up 11 20 0",
                                                       "down 11 20 0", "down 11 20 0"}));
+
+    // The window system's order: Qt keeps the second press back and sends
+    // only the double click.
+    recorder.log.clear();
+    SendMouse(w, QEvent::MouseButtonPress, Qt::LeftButton, {30, 20}, 20000);
+    SendMouse(w, QEvent::MouseButtonRelease, Qt::LeftButton, {30, 20}, 20010);
+    SendMouse(w, QEvent::MouseButtonDblClick, Qt::LeftButton, {30, 20}, 20100);
+    SendMouse(w, QEvent::MouseButtonRelease, Qt::LeftButton, {30, 20}, 20120);
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"down 30 20 0", "up 30 20 0", "double 30 20 0", "up 30 20 0"}));
 }
 
 TEST_F(WindowsTest, VirtualKeyTable) {

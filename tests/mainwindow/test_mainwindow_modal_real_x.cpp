@@ -27,9 +27,6 @@
 // Xlib after gtest and Qt, whose names its macros would take.
 #include "tests/support/WindowManagerSession.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -39,28 +36,11 @@ namespace {
 using mainwindow_test::RealXWindowTest;
 namespace fs = std::filesystem;
 
-// WM_TRANSIENT_FOR of a window as the X server holds it; 0 without one.
 unsigned long TransientFor(QWidget* window) {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) {
-        return 0;
-    }
-    Window owner = 0;
-    if (!XGetTransientForHint(display, static_cast<Window>(window->winId()), &owner)) {
-        owner = 0;
-    }
-    XCloseDisplay(display);
-    return owner;
+    return wm_session::TransientFor(window->winId());
 }
 
-QWidget* OpenWindowTitled(const QString& title) {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && w->windowTitle() == title) {
-            return w;
-        }
-    }
-    return nullptr;
-}
+using modal_checks::OpenWindowTitled;
 
 class ModalRealX : public RealXWindowTest {
 protected:

@@ -20,6 +20,16 @@ inline QWidget* WindowOf(const CWinControl& control) {
     return widget ? widget->window() : nullptr;
 }
 
+// The shown top-level window with the title `title`; nullptr without one.
+inline QWidget* OpenWindowTitled(const QString& title) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->windowTitle() == title) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
 // The top-level window `modal` is transient for; nullptr without one.
 inline QWidget* OwnerOf(const QWidget* modal) {
     if (!modal || !modal->parentWidget()) {

@@ -56,6 +56,12 @@ inline unsigned long ActiveWindow() {
     return active.empty() ? 0 : active[0];
 }
 
+// WM_TRANSIENT_FOR of a window as the X server holds it; 0 without one.
+inline unsigned long TransientFor(unsigned long window) {
+    const auto owner = Property(window, "WM_TRANSIENT_FOR", XA_WINDOW);
+    return owner.empty() ? 0 : owner[0];
+}
+
 // Where `window` lies in the manager's stacking, bottom first; -1 when not listed.
 inline long StackingPlace(unsigned long window) {
     const auto stacking = RootProperty("_NET_CLIENT_LIST_STACKING");
@@ -63,11 +69,11 @@ inline long StackingPlace(unsigned long window) {
     return at == stacking.end() ? -1 : static_cast<long>(at - stacking.begin());
 }
 
-// A press and release of the left button at (x, y) on the screen.
-inline void Click(int x, int y) {
+// A press and release of the left button (3: the right one) at (x, y) on the screen.
+inline void Click(int x, int y, int button = 1) {
     QProcess tool;
     tool.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(x), QString::number(y),
-                                           QStringLiteral("click"), QStringLiteral("1")});
+                                           QStringLiteral("click"), QString::number(button)});
     tool.waitForFinished(10000);
 }
 

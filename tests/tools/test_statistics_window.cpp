@@ -17,6 +17,12 @@
 #include "tests/tools/ToolWindowTestSupport.h"
 #include "tools/rg_WenJianTongJiChuangKouLei.h"
 
+#include "base/ui/detail/WindowBridge.h"
+
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -403,6 +409,43 @@ TEST_F(StatisticsWindow, DoubleClickOpensTheFolderAndChooseFallsBackToTheTypedFo
     EXPECT_EQ(window->FolderCombo.GetDisplayedText(), P(tree / "sub2"));
     Press(window->ChooseButton);
     EXPECT_EQ(window->FolderCombo.GetDisplayedText(), P(tree / "sub2")) << "cancel keeps the folder";
+}
+
+// A double-click on a row, through the window system as the user's hand
+// gives it, opens that row's folder with the opener; a failing opener says
+// so in its "打开失败" box, as the main list's "打开" does.
+TEST_F(StatisticsWindow, ADoubleClickOnARowOpensItsFolderOrSaysWhyNot) {
+    Count(P(tree), 0);
+    ASSERT_EQ(window->FolderList.GetRowCount(), 1);
+    window->Show();
+    PumpMessages();
+    QWidget* rows = rg_ui::detail::ControlAccess::Widget(window->FolderList.RowsEventSurface);
+    ASSERT_NE(rows, nullptr);
+    const QPoint onRow = rows->mapTo(rows->window(), QPoint(40, window->FolderList.RowPitch() / 2));
+    rg_ui::seams::TakeRecordedOpenerCalls();
+    rg_ui::seams::TakeRecordedMessageBoxes();
+
+    struct Case {
+        const char* name;
+        int openerResult;
+        const char16_t* notice; // nullptr: none
+    };
+    for (const Case& c : {Case{"opened", 42, nullptr}, Case{"opener failed", rg_ui::kOpenerFailed, u"打开失败："}}) {
+        SCOPED_TRACE(c.name);
+        rg_ui::seams::SetRecordedOpenerResult(c.openerResult);
+        QTest::mouseDClick(rows->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier, onRow);
+        PumpMessages();
+        const auto opened = rg_ui::seams::TakeRecordedOpenerCalls();
+        ASSERT_EQ(opened.size(), 1u) << "the double-click never reached the opener";
+        EXPECT_EQ(opened[0].File, P(tree));
+        const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+        if (c.notice) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_TRUE(boxes[0].Text.StartsWith(CWString(c.notice) + P(tree))) << boxes[0].Text.ToUtf8();
+        } else {
+            EXPECT_TRUE(boxes.empty());
+        }
+    }
 }
 
 TEST_F(StatisticsWindow, PlacesItsControlsAtTheDesignedRectanglesAtEachScale) {

@@ -95,6 +95,7 @@ private:
     quint64 m_lastDownTime = 0;
     QPoint m_lastDownPoint;
     bool m_haveLastDown = false;
+    bool m_lastDownWasDouble = false;
     int m_wheelRemainder = 0;
 };
 
