@@ -5,6 +5,7 @@
 #include "base/ui/CWinForm.h"
 #include "base/ui/detail/KeyMap.h"
 #include "base/ui/detail/TabChain.h"
+#include "base/ui/detail/UserInput.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -395,25 +396,6 @@ bool WindowBridge::HandleDrop(QEvent* event) {
     return true;
 }
 
-namespace {
-
-bool IsUserInput(QEvent::Type type) {
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
 bool WindowBridge::eventFilter(QObject* watched, QEvent* event) {
     CWinControl* control = m_control;
     auto* source = qobject_cast<QWidget*>(watched);
@@ -421,7 +403,7 @@ bool WindowBridge::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     const bool own = source == m_widget;
-    if (IsUserInput(event->type()) && !source->isEnabled()) {
+    if (IsUserInputEvent(event->type()) && !source->isEnabled()) {
         // A disabled window gets no mouse or keyboard input; Qt's filters see
         // it all the same, and a disabled box must not take a click or a key.
         return false;

@@ -122,8 +122,15 @@ TEST(ReaderTimeRule, FileTimeWithinBounds) {
     EXPECT_FALSE(TimeWithinBounds(-657434.0, from, to, 0)) << "a missing file";
 }
 
-// The time filter at month ends, with the bounds read from their texts as a
-// read reads them: a file is kept when find's -newermt would put it inside
+// A bound as a read reads it from its box; every text here fits a template.
+rg_QiaolunRiJiShiJianLei Parsed(const char16_t* text) {
+    rg_QiaolunRiJiShiJianLei bound;
+    bound.Parse(CWString(text));
+    EXPECT_TRUE(bound.Year != -1 || bound.Hour != -1) << CWString(text).ToUtf8();
+    return bound;
+}
+
+// The time filter at month ends: a file is kept when find's -newermt would put it inside
 // the bounds (both included), by date alone in the date mode and by the time
 // of day alone in the time mode.
 TEST(ReaderTimeRule, MonthEndsInEveryComparison) {
@@ -174,12 +181,9 @@ TEST(ReaderTimeRule, MonthEndsInEveryComparison) {
         {"time mode, date-time bounds", at(2024, 3, 31, 14, 50, 0), aprilFrom, u"2024/04/30 15:00:00", 2, true},
     };
     for (const Row& row : rows) {
-        rg_QiaolunRiJiShiJianLei from;
-        rg_QiaolunRiJiShiJianLei to;
-        from.Parse(CWString(row.from));
-        to.Parse(CWString(row.to));
-        ASSERT_TRUE(from.Year != -1 || from.Hour != -1) << row.name;
-        EXPECT_EQ(TimeWithinBounds(DateTimeFieldsToOleDate(row.file), from, to, row.compare), row.kept) << row.name;
+        EXPECT_EQ(TimeWithinBounds(DateTimeFieldsToOleDate(row.file), Parsed(row.from), Parsed(row.to), row.compare),
+                  row.kept)
+            << row.name;
     }
 }
 
@@ -210,11 +214,7 @@ TEST(ReaderTimeRule, BoundChecksAtMonthEnds) {
          u"开始时分秒不能大于结束时分秒！"},
     };
     for (const Row& row : rows) {
-        rg_QiaolunRiJiShiJianLei from;
-        rg_QiaolunRiJiShiJianLei to;
-        from.Parse(CWString(row.from));
-        to.Parse(CWString(row.to));
-        EXPECT_EQ(CheckTimeRule(from, to, row.compare), CWString(row.message)) << row.name;
+        EXPECT_EQ(CheckTimeRule(Parsed(row.from), Parsed(row.to), row.compare), CWString(row.message)) << row.name;
     }
 }
 

@@ -85,19 +85,6 @@ protected:
         rg_ui::seams::ScriptFileDialogAnswers({{PathOf(folder)}});
         window->StartReadButton.Clicked.Fire(&window->StartReadButton);
     }
-    void SaveShot(const CWinControl& control, const std::string& name) {
-#ifdef RG_ARTIFACT_DIR
-        const rg_WeiTuDuiXiangLei shot = rg_ui::GrabWindowImage(control);
-        ASSERT_GT(shot.GetWidth(), 0);
-        fs::create_directories(RG_ARTIFACT_DIR);
-        const std::vector<std::uint8_t> png = shot.ToPng();
-        std::ofstream(std::string(RG_ARTIFACT_DIR) + "/" + name + ".png", std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-#else
-        (void)control;
-        (void)name;
-#endif
-    }
     Names ListedNames() {
         Names names;
         for (int r = 0; r < window->FileList.GetRowCount(); ++r) {
@@ -767,7 +754,8 @@ TEST_F(ReaderWindow, TimeFieldsAreDisabledWhileTheTimeFilterIsOff) {
             EXPECT_EQ(combo->EditBox.GetText() != sample, usable) << name << ": " << combo->EditBox.GetText().ToUtf8();
         }
         if (kind <= 2) {
-            SaveShot(window->TimeFilterTab, kind == 0 ? "reader_time_filter_off" : "reader_time_filter_on");
+            SaveArtifactPng(rg_ui::GrabWindowImage(window->TimeFilterTab),
+                            kind == 0 ? "reader_time_filter_off" : "reader_time_filter_on");
         }
     }
 }
