@@ -160,8 +160,8 @@ TEST(ReaderTimeRule, MonthEndsInEveryComparison) {
          true},
         {"1 March after February", at(2024, 3, 1, 0, 0, 0), u"2024/02/01 00:00:00", u"2024/02/29 23:59:59", 0, false},
         {"1 January after the year", at(2024, 1, 1, 0, 0, 0), u"2023/12/01 00:00:00", u"2023/12/31 23:59:59", 0, false},
-        {"31 December before the year", at(2023, 12, 31, 23, 59, 59), u"2024/01/01 00:00:00", u"2024/01/31 23:59:59",
-         0, false},
+        {"31 December before the year", at(2023, 12, 31, 23, 59, 59), u"2024/01/01 00:00:00", u"2024/01/31 23:59:59", 0,
+         false},
         // "自动" with dates alone compares dates.
         {"date bounds, 31 March", at(2024, 3, 31, 14, 50, 0), u"2024/04/01", u"2024/04/30", 0, false},
         {"date bounds, 30 April late", at(2024, 4, 30, 23, 30, 0), u"2024/04/01", u"2024/04/30", 0, true},

@@ -2,7 +2,8 @@
 // the four filters on real files, refused settings, the MD5 and size kinds,
 // a stop press during a read, the quick read of the directory mode (and 200
 // quick reads asked during a read ending in one final read), drops on the
-// list and the read buttons, the filter switches and the sub-folder list.
+// list and the read buttons, the filter switches (the date fields disabled
+// while the time filter is off) and the sub-folder list.
 
 #include "base/Digest.h"
 #include "base/FileNameCodec.h"
@@ -316,9 +317,9 @@ TEST_F(ReaderWindow, TimeFilterKeepsTheMonthByTheCalendar) {
         const char* name;
         int month, day, hour, minute, second;
     } files[] = {
-        {"0331-0159.txt", 3, 31, 1, 59, 0},  {"0331-1450.txt", 3, 31, 14, 50, 0}, {"0401-0000.txt", 4, 1, 0, 0, 0},
-        {"0415-1200.txt", 4, 15, 12, 0, 0},  {"0430-2359.txt", 4, 30, 23, 59, 59}, {"0501-0000.txt", 5, 1, 0, 0, 0},
-        {"0531-2300.txt", 5, 31, 23, 0, 0},  {"0601-0914.txt", 6, 1, 9, 14, 0},
+        {"0331-0159.txt", 3, 31, 1, 59, 0}, {"0331-1450.txt", 3, 31, 14, 50, 0},  {"0401-0000.txt", 4, 1, 0, 0, 0},
+        {"0415-1200.txt", 4, 15, 12, 0, 0}, {"0430-2359.txt", 4, 30, 23, 59, 59}, {"0501-0000.txt", 5, 1, 0, 0, 0},
+        {"0531-2300.txt", 5, 31, 23, 0, 0}, {"0601-0914.txt", 6, 1, 9, 14, 0},
     };
     for (const auto& f : files) {
         File(f.name, "x");

@@ -36,7 +36,8 @@ TEST(CalculationText, LinesCalculateToTheirResult) {
          u"99999999999*99999999999=9999999999800000000001"},
         {"exact sum beyond a real's digits", u"12345678901234567890+1", true,
          u"12345678901234567890+1=12345678901234567891"},
-        {"exact past the 64-bit maximum", u"9223372036854775807+1=", true, u"9223372036854775807+1=9223372036854775808"},
+        {"exact past the 64-bit maximum", u"9223372036854775807+1=", true,
+         u"9223372036854775807+1=9223372036854775808"},
         {"real beyond its digits, not written as exact", u"99999999999*99999999999.0", true,
          u"99999999999*99999999999.0=9.9999999998e+21"},
         {"past 128 bits", u"10^20*10^20", true, u"10^20*10^20=1e+40"},
@@ -99,7 +100,8 @@ TEST(CalculationText, SelectionSplitsAtTheDocumentsLineEnd) {
 TEST(CalculationText, LinesJoinWithTheLineEndAndKeepWhatIsNoExpression) {
     rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
     const std::vector<CWString> lines = {u"1+2", u"abc", u"", u"3*4=", u"99999999999*99999999999.0", u"(1+2"};
-    EXPECT_EQ(CalculateLines(evaluator, lines, u"\n"), u"1+2=3\nabc\n\n3*4=12\n99999999999*99999999999.0=9.9999999998e+21\n(1+2=3");
+    EXPECT_EQ(CalculateLines(evaluator, lines, u"\n"),
+              u"1+2=3\nabc\n\n3*4=12\n99999999999*99999999999.0=9.9999999998e+21\n(1+2=3");
     const CWString once = CalculateLines(evaluator, lines, u"\r\n");
     EXPECT_EQ(CalculateLines(evaluator, SplitLines(once, u"\r\n"), u"\r\n"), once) << "running twice changes nothing";
 }
