@@ -51,10 +51,7 @@ double LinearMsToOleDate(std::int64_t linearMs) noexcept {
 }
 
 std::int64_t FieldsToLinearMs(const DateTimeFields& f) noexcept {
-    const std::int64_t monthIndex = static_cast<std::int64_t>(f.month) - 1;
-    const std::int64_t year = f.year + FloorDiv(monthIndex, 12);
-    const std::int64_t month = monthIndex - FloorDiv(monthIndex, 12) * 12 + 1;
-    std::int64_t days = DaysFromCivil(year, month, 1) + f.day - 1;
+    std::int64_t days = CalendarDayNumber(f.year, f.month, f.day);
     // Absurd field values must not overflow; anything this far out is unusable anyway.
     days = days < -10'000'000'000 ? -10'000'000'000 : days > 10'000'000'000 ? 10'000'000'000 : days;
     const std::int64_t ms = static_cast<std::int64_t>(f.hour) * 3'600'000 +
@@ -64,6 +61,12 @@ std::int64_t FieldsToLinearMs(const DateTimeFields& f) noexcept {
 }
 
 } // namespace
+
+std::int64_t CalendarDayNumber(std::int64_t year, std::int64_t month, std::int64_t day) noexcept {
+    const std::int64_t monthIndex = month - 1;
+    const std::int64_t wholeYears = FloorDiv(monthIndex, 12);
+    return DaysFromCivil(year + wholeYears, monthIndex - wholeYears * 12 + 1, 1) + day - 1;
+}
 
 double DateTimeFieldsToOleDate(const DateTimeFields& f) {
     return LinearMsToOleDate(FieldsToLinearMs(f));

@@ -15,6 +15,10 @@ constexpr double kMissingFileTime = -657434.0; // 1 January 100
 
 // Fields out of range roll over (month 13 is January of the next year, second 60 the next minute).
 double DateTimeFieldsToOleDate(const DateTimeFields& f);
+// The day as a count of calendar days since 1899-12-30 (proleptic Gregorian, leap years included), the
+// fields rolling over as above: month 0 is December of the year before, day 0 the last day of the month
+// before. Exact for every 32-bit field value, so it can order any two dates.
+std::int64_t CalendarDayNumber(std::int64_t year, std::int64_t month, std::int64_t day) noexcept;
 // false outside 100-01-01 .. 9999-12-31 (and for NaN); out is then left untouched.
 bool OleDateToDateTimeFields(double oleDate, DateTimeFields& out);
 double UnixTimeToLocalOleDate(std::int64_t seconds, std::int32_t nanoseconds); // local time (TZ honoured)

@@ -101,25 +101,25 @@ void rg_QiaolunRiJiShiJianLei::FromFieldTexts(rg_WenBenShuZuLei& list, std::int3
 }
 
 std::int64_t rg_QiaolunRiJiShiJianLei::ToSeconds(std::int32_t mode) const {
-    const std::int64_t year = std::int64_t(Year) * 31'536'000;
-    const std::int64_t month = std::int64_t(Month) * 2'592'000;
-    const std::int64_t day = std::int64_t(Day) * 86'400;
+    // Whole dates count calendar days, so the 31st comes before the next 1st
+    // whatever the time of day; single fields keep their own scale.
+    const auto date = [this] { return CalendarDayNumber(Year, Month, Day) * 86'400; };
     const std::int64_t hour = std::int64_t(Hour) * 3'600;
     const std::int64_t minute = std::int64_t(Minute) * 60;
     const std::int64_t second = Second;
     switch (mode) {
     case CompareAll:
-        return year + month + day + hour + minute + second;
+        return date() + hour + minute + second;
     case CompareDate:
-        return year + month + day;
+        return date();
     case CompareTime:
         return hour + minute + second;
     case CompareYear:
-        return year;
+        return std::int64_t(Year) * 31'536'000;
     case CompareMonth:
-        return month;
+        return std::int64_t(Month) * 2'592'000;
     case CompareDay:
-        return day;
+        return std::int64_t(Day) * 86'400;
     case CompareHour:
         return hour;
     case CompareMinute:

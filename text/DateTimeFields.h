@@ -59,8 +59,11 @@ public:
     // negative one inserts them at its front (the list is changed). Only a
     // list of exactly six entries then sets the fields, each read like wcstol.
     void FromFieldTexts(rg_WenBenShuZuLei& list, std::int32_t fillCount);
-    // An ordering key, not an elapsed time: months count 30 days, years 365,
-    // and an unset field counts as -1.
+    // An ordering key. The modes of whole dates (all, date) count seconds
+    // since 1899-12-30 00:00 by the calendar, fields out of range rolling
+    // over (an unset field, -1, is the day, month or year before); the other
+    // modes scale their fields (a year 365 days, a month 30) and compare
+    // within one field only.
     std::int64_t ToSeconds(std::int32_t mode) const;
     // -1 earlier, 1 later, 0 equal, by the keys of the same mode.
     std::int32_t Compare(const rg_QiaolunRiJiShiJianLei& other, std::int32_t mode) const;

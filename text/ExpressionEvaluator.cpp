@@ -2,33 +2,25 @@
 
 #include "base/NumberText.h"
 #include "base/RegexEngine.h"
-#include "text/NumberTexts.h"
 #include "text/TextServices.h"
 
-#include <array>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
-constexpr int kLevelCount = 4;
+using Int = ExactInteger;
+__extension__ typedef unsigned __int128 UInt;
 
-std::u16string_view OperatorPattern(OperatorLevel level) {
-    switch (level) {
-    case OperatorLevel::PowerRoot:
-        return ExpressionPatterns::PowerRootOperators;
-    case OperatorLevel::RemainderQuotient:
-        return ExpressionPatterns::RemainderQuotientOperators;
-    case OperatorLevel::MulDiv:
-        return ExpressionPatterns::MulDivOperators;
-    case OperatorLevel::AddSub:
-        return ExpressionPatterns::AddSubOperators;
-    }
-    return ExpressionPatterns::AddSubOperators;
-}
+constexpr Int kIntMax = static_cast<Int>(~static_cast<UInt>(0) >> 1);
+constexpr Int kIntMin = -kIntMax - 1;
+// Below this a real's whole part is held exactly (2^53).
+constexpr double kExactRealLimit = 9007199254740992.0;
 
 // Full-width forms to ASCII, the ideographic space and full stop included.
 void FoldFullWidth(CWString& text) {
@@ -54,78 +46,306 @@ bool HasSurrogate(const CWString& text) {
     return false;
 }
 
-// Truncated toward zero; out of the 32-bit range it is INT_MIN, as the
-// processor's conversion gives it.
-std::int32_t TruncateToInt32(double value) {
-    const double whole = std::trunc(value);
-    if (!(whole >= -2147483648.0 && whole <= 2147483647.0)) {
-        return std::numeric_limits<std::int32_t>::min();
-    }
-    return static_cast<std::int32_t>(whole);
-}
-
-// The value of one operation; false when it has none.
-bool ApplyOperator(char16_t op, double a, double b, double& value) {
-    if (!std::isfinite(a) || !std::isfinite(b)) {
-        return false;
-    }
-    switch (op) {
-    case u'&':
-        value = std::sqrt(a);
-        break;
-    case u'^':
-        value = std::pow(a, b);
-        break;
-    case u'%': {
-        const std::int32_t ia = TruncateToInt32(a);
-        const std::int32_t ib = TruncateToInt32(b);
-        if (ib == 0 || (ia == std::numeric_limits<std::int32_t>::min() && ib == -1)) {
-            return false;
-        }
-        value = ia % ib;
-        break;
-    }
-    case u'\\':
-        value = std::fabs(b) < 1e-6 ? 0.0 : std::trunc(a / b);
-        break;
-    case u'*':
-        value = a * b;
-        break;
-    case u'/':
-        if (b == 0.0) {
-            return false;
-        }
-        value = a / b;
-        break;
-    case u'+':
-        value = a + b;
-        break;
-    case u'-':
-        value = a - b;
-        break;
-    default:
-        return false;
-    }
-    return std::isfinite(value);
-}
-
-// Rounding at 10 decimals scales by 1e10 first; values that would overflow
-// there have no decimals to round anyway.
+// Rounding at 10 decimals scales by 1e10 and back, which could move a real
+// that has no decimals to round anyway (one written in scientific notation).
 double RoundResult(double value) {
-    if (!std::isfinite(std::fabs(value) * 1e10)) {
+    if (!(std::fabs(value) < ExpressionFixedLimit)) {
         return value;
     }
     const double rounded = RoundHalfAway(value, 10);
     return rounded == 0.0 ? 0.0 : rounded; // no "-0"
 }
 
+ExpressionValue Exact(Int value) {
+    return {true, true, value, static_cast<double>(value)};
+}
+
+// Not finite is no value.
+ExpressionValue Real(double value) {
+    if (!std::isfinite(value)) {
+        return {};
+    }
+    return {true, false, 0, value};
+}
+
+bool IsZero(const ExpressionValue& v) {
+    return v.Exact ? v.Integer == 0 : v.Real == 0.0;
+}
+
+// The whole part, toward zero, when it is held exactly.
+bool WholePart(const ExpressionValue& v, Int& whole) {
+    if (v.Exact) {
+        whole = v.Integer;
+        return true;
+    }
+    const double t = std::trunc(v.Real);
+    if (!(std::fabs(t) < kExactRealLimit)) {
+        return false;
+    }
+    whole = static_cast<Int>(static_cast<std::int64_t>(t));
+    return true;
+}
+
+// Exact integer powers by squaring; false when a step leaves 128 bits.
+bool ExactPower(Int base, Int exponent, Int& result) {
+    result = 1;
+    while (exponent > 0) {
+        if ((exponent & 1) != 0 && __builtin_mul_overflow(result, base, &result)) {
+            return false;
+        }
+        exponent >>= 1;
+        if (exponent > 0 && base != 0 && base != 1 && base != -1 && __builtin_mul_overflow(base, base, &base)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Exact while both operands are and the result fits, else a real; no value
+// where the operation has none.
+ExpressionValue Apply(char16_t op, const ExpressionValue& a, const ExpressionValue& b) {
+    const bool exact = a.Exact && b.Exact;
+    Int r = 0;
+    switch (op) {
+    case u'+':
+        return exact && !__builtin_add_overflow(a.Integer, b.Integer, &r) ? Exact(r) : Real(a.Real + b.Real);
+    case u'-':
+        return exact && !__builtin_sub_overflow(a.Integer, b.Integer, &r) ? Exact(r) : Real(a.Real - b.Real);
+    case u'*':
+        return exact && !__builtin_mul_overflow(a.Integer, b.Integer, &r) ? Exact(r) : Real(a.Real * b.Real);
+    case u'/':
+        if (IsZero(b)) {
+            return {};
+        }
+        if (exact && !(a.Integer == kIntMin && b.Integer == -1) && a.Integer % b.Integer == 0) {
+            return Exact(a.Integer / b.Integer);
+        }
+        return Real(a.Real / b.Real);
+    case u'%': {
+        // Of the whole parts, with the sign of the dividend (7.9%3.5 is 1).
+        Int x = 0;
+        Int y = 0;
+        if (!WholePart(a, x) || !WholePart(b, y) || y == 0) {
+            return {};
+        }
+        return Exact(y == -1 ? 0 : x % y);
+    }
+    case u'\\':
+        if (exact && b.Integer == 0) {
+            return Exact(0);
+        }
+        if (exact && !(a.Integer == kIntMin && b.Integer == -1)) {
+            return Exact(a.Integer / b.Integer);
+        }
+        return Real(std::fabs(b.Real) < 1e-6 ? 0.0 : std::trunc(a.Real / b.Real));
+    case u'^':
+        if (exact && b.Integer >= 0 && ExactPower(a.Integer, b.Integer, r)) {
+            return Exact(r);
+        }
+        return Real(std::pow(a.Real, b.Real));
+    case u'&':
+        // The square root of a; b is there but unused (9&2 is 3).
+        return Real(std::sqrt(a.Real));
+    default:
+        return {};
+    }
+}
+
+ExpressionValue Negated(const ExpressionValue& v) {
+    if (v.Exact && v.Integer != kIntMin) {
+        return Exact(-v.Integer);
+    }
+    return Real(-v.Real);
+}
+
+// 1 binds tightest; 0 is no operator.
+int LevelOf(char16_t op) {
+    switch (op) {
+    case u'^':
+    case u'&':
+        return 1;
+    case u'%':
+    case u'\\':
+        return 2;
+    case u'*':
+    case u'/':
+        return 3;
+    case u'+':
+    case u'-':
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+// Operands and the operators between them, inside one pair of parentheses.
+struct Group {
+    std::vector<ExpressionValue> values;
+    std::u16string operators;
+    bool negated = false; // a "-" stood before its "("
+};
+
+// Level by level, each left to right: 2^3^2 is 64, 7-2-1 is 4.
+ExpressionValue Reduce(Group& group) {
+    for (int level = 1; level <= 4; ++level) {
+        std::size_t kept = 0;
+        std::size_t keptOperators = 0;
+        for (std::size_t i = 0; i < group.operators.size(); ++i) {
+            const char16_t op = group.operators[i];
+            if (LevelOf(op) == level) {
+                group.values[kept] = Apply(op, group.values[kept], group.values[i + 1]);
+                if (!group.values[kept].Valid) {
+                    return {};
+                }
+            } else {
+                group.operators[keptOperators++] = op;
+                group.values[++kept] = group.values[i + 1];
+            }
+        }
+        group.operators.resize(keptOperators);
+        group.values.resize(kept + 1);
+    }
+    return group.values.front();
+}
+
+// Digits with at most one point, one digit at least; an integer that fits
+// is exact, anything else is read as a real.
+bool ReadNumber(std::u16string_view text, std::size_t& i, ExpressionValue& value) {
+    const std::size_t start = i;
+    bool point = false;
+    bool digit = false;
+    bool fits = true;
+    Int whole = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= u'0' && c <= u'9') {
+            digit = true;
+            fits = fits && !__builtin_mul_overflow(whole, 10, &whole) &&
+                   !__builtin_add_overflow(whole, static_cast<Int>(c - u'0'), &whole);
+        } else if (c == u'.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!digit) {
+        return false;
+    }
+    value = !point && fits ? Exact(whole) : Real(expression_detail::ReadLeadingNumber(text.substr(start, i - start)));
+    return value.Valid;
+}
+
+// The whole text as one expression: operand, operator, operand and so on,
+// where an operand is a number or a parenthesised expression, either with a
+// "-" in front. Only a "(" left open at the end has a reading: closed there.
+ExpressionValue Calculate(std::u16string_view text) {
+    std::vector<Group> open(1);
+    const auto close = [&open] {
+        Group group = std::move(open.back());
+        open.pop_back();
+        ExpressionValue value = Reduce(group);
+        if (value.Valid && group.negated) {
+            value = Negated(value);
+        }
+        open.back().values.push_back(value);
+        return value.Valid;
+    };
+    bool wantOperand = true;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (wantOperand) {
+            const bool negative = text[i] == u'-';
+            if (negative && ++i == text.size()) {
+                return {};
+            }
+            if (text[i] == u'(') {
+                open.emplace_back().negated = negative;
+                ++i;
+                continue;
+            }
+            ExpressionValue number;
+            if (!ReadNumber(text, i, number)) {
+                return {}; // "*5", "+5", "--5", "()"
+            }
+            open.back().values.push_back(negative ? Negated(number) : number);
+            wantOperand = false;
+        } else if (LevelOf(text[i]) != 0) {
+            open.back().operators.push_back(text[i++]);
+            wantOperand = true;
+        } else if (text[i] == u')' && open.size() > 1) {
+            ++i;
+            if (!close()) {
+                return {};
+            }
+        } else {
+            return {}; // a ")" without "(", "2(3)", "1..2"
+        }
+    }
+    if (wantOperand) {
+        return {}; // "5+", "(1+"
+    }
+    while (open.size() > 1) {
+        if (!close()) {
+            return {};
+        }
+    }
+    ExpressionValue value = Reduce(open.front());
+    if (value.Valid && !value.Exact) {
+        value = Real(RoundResult(value.Real));
+    }
+    return value;
+}
+
 } // namespace
 
-CWString LevelPattern(OperatorLevel level) {
-    CWString pattern(ExpressionPatterns::NumberPattern);
-    pattern += OperatorPattern(level);
-    pattern += ExpressionPatterns::NumberPattern;
-    return pattern;
+CWString ExpressionValueText(const ExpressionValue& value) {
+    char buffer[64];
+    char* end = buffer;
+    if (value.Exact) {
+        // Digits from the end; the magnitude as unsigned holds the minimum too.
+        UInt magnitude = value.Integer < 0 ? -static_cast<UInt>(value.Integer) : static_cast<UInt>(value.Integer);
+        char digits[48];
+        int n = 0;
+        do {
+            digits[n++] = static_cast<char>('0' + static_cast<int>(magnitude % 10));
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (value.Integer < 0) {
+            *end++ = '-';
+        }
+        while (n > 0) {
+            *end++ = digits[--n];
+        }
+        return CWString::FromUtf8(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+    }
+    // 15 significant digits (DBL_DIG): every one of them is held.
+    constexpr int kHeldDigits = 15;
+    const double real = value.Real == 0.0 ? 0.0 : value.Real; // no "-0"
+    const double magnitude = std::fabs(real);
+    const bool fixed = magnitude < ExpressionFixedLimit;
+    if (fixed) {
+        int whole = 1;
+        for (double power = 10.0; power <= magnitude; power *= 10.0) {
+            ++whole;
+        }
+        end = std::to_chars(buffer, buffer + sizeof buffer, real, std::chars_format::fixed, kHeldDigits - whole).ptr;
+    } else {
+        end = std::to_chars(buffer, buffer + sizeof buffer, real, std::chars_format::scientific, kHeldDigits - 1).ptr;
+    }
+    // Trailing zeros of the decimals go, then a bare point.
+    char* const digitsEnd = fixed ? end : std::find(buffer, end, 'e');
+    char* cut = digitsEnd;
+    if (std::find(buffer, digitsEnd, '.') != digitsEnd) {
+        while (cut[-1] == '0') {
+            --cut;
+        }
+        if (cut[-1] == '.') {
+            --cut;
+        }
+    }
+    std::string text(buffer, cut);
+    text.append(digitsEnd, end);
+    return CWString::FromUtf8(text);
 }
 
 namespace expression_detail {
@@ -173,16 +393,12 @@ double ReadLeadingNumber(std::u16string_view text) {
 } // namespace expression_detail
 
 struct rg_QiaolunShuZhiBiaoDaShiYunSuanLei::Engines {
-    std::array<CRegexEngine, kLevelCount> levels;
     CRegexEngine nonExpression;
     CRegexEngine digit;
     CRegexEngine operatorClass;
     CRegexEngine strayChars;
 
     Engines() {
-        for (int i = 0; i < kLevelCount; ++i) {
-            levels[static_cast<std::size_t>(i)].Compile(LevelPattern(static_cast<OperatorLevel>(i + 1)).View());
-        }
         nonExpression.Compile(ExpressionPatterns::NonExpressionPattern);
         digit.Compile(ExpressionPatterns::DigitPattern);
         operatorClass.Compile(ExpressionPatterns::OperatorClassPattern);
@@ -204,50 +420,7 @@ rg_QiaolunShuZhiBiaoDaShiYunSuanLei::operator=(const rg_QiaolunShuZhiBiaoDaShiYu
 
 rg_QiaolunShuZhiBiaoDaShiYunSuanLei::~rg_QiaolunShuZhiBiaoDaShiYunSuanLei() = default;
 
-bool rg_QiaolunShuZhiBiaoDaShiYunSuanLei::ApplyOperatorLevel(OperatorLevel level, CWString& text) {
-    const int index = static_cast<int>(level) - 1;
-    if (index < 0 || index >= kLevelCount) {
-        return false;
-    }
-    CRegexEngine& engine = m_engines->levels[static_cast<std::size_t>(index)];
-    for (;;) {
-        const RegexStatus status = engine.Match(text.View());
-        if (status == RegexStatus::NoMatch) {
-            return true;
-        }
-        if (status != RegexStatus::Matched) {
-            return false;
-        }
-        const char16_t op = engine.GetGroupView(2).empty() ? u'\0' : engine.GetGroupView(2).front();
-        const double a = expression_detail::ReadLeadingNumber(engine.GetGroupView(1));
-        const double b = expression_detail::ReadLeadingNumber(engine.GetGroupView(3));
-        double value = 0.0;
-        if (!ApplyOperator(op, a, b, value)) {
-            return false;
-        }
-        // The leftmost match is also the first occurrence of its text, so the
-        // match itself is what gets rewritten.
-        const int start = engine.GetGroupPosition(0);
-        const int length = engine.GetGroupLength(0);
-        CWString rewritten = text.Left(start);
-        rewritten += DoubleToText(value);
-        rewritten += text.View().substr(static_cast<std::size_t>(start + length));
-        text = std::move(rewritten);
-    }
-}
-
-CWString rg_QiaolunShuZhiBiaoDaShiYunSuanLei::EvaluateFlat(CWString& text, bool* failed) {
-    bool ok = true;
-    for (int level = 1; level <= kLevelCount && ok; ++level) {
-        ok = ApplyOperatorLevel(static_cast<OperatorLevel>(level), text);
-    }
-    if (failed) {
-        *failed = !ok;
-    }
-    return text;
-}
-
-double rg_QiaolunShuZhiBiaoDaShiYunSuanLei::Evaluate(CWString& text) {
+ExpressionValue rg_QiaolunShuZhiBiaoDaShiYunSuanLei::EvaluateValue(CWString& text) {
     FoldFullWidth(text);
     TrimBlanks(text, TrimEverywhere);
     text.Replace(u"×", u"*");
@@ -257,52 +430,27 @@ double rg_QiaolunShuZhiBiaoDaShiYunSuanLei::Evaluate(CWString& text) {
     // Lone surrogates match no class of the engine, so the checks below would
     // let them through; a valid pair is a character the checks reject anyway.
     if (HasSurrogate(text)) {
-        return ExpressionFailureValue;
+        return {};
     }
     if (m_engines->nonExpression.Match(text.View()) != RegexStatus::NoMatch) {
-        return ExpressionFailureValue;
+        return {};
     }
     if (m_engines->digit.Match(text.View()) != RegexStatus::Matched) {
-        return ExpressionFailureValue;
+        return {};
     }
     if (m_engines->operatorClass.Match(text.View()) != RegexStatus::Matched) {
-        return ExpressionFailureValue;
+        return {};
     }
     CWString cleaned;
     const RegexStatus replaced = m_engines->strayChars.Replace(text.View(), u"", cleaned);
     if (replaced != RegexStatus::Matched && replaced != RegexStatus::NoMatch) {
-        return ExpressionFailureValue;
+        return {};
     }
     text = cleaned;
+    return Calculate(text.View());
+}
 
-    CWString work = text;
-    bool failed = false;
-    for (;;) {
-        const int close = work.Find(u')');
-        if (close < 0) {
-            break;
-        }
-        const std::size_t open = work.View().substr(0, static_cast<std::size_t>(close)).rfind(u'(');
-        if (open == std::u16string_view::npos) {
-            return ExpressionFailureValue; // a ")" without its "("
-        }
-        CWString inner = work.Mid(static_cast<int>(open) + 1, close - static_cast<int>(open) - 1);
-        EvaluateFlat(inner, &failed);
-        if (failed) {
-            return ExpressionFailureValue;
-        }
-        CWString rewritten = work.Left(static_cast<int>(open));
-        rewritten += inner;
-        rewritten += work.View().substr(static_cast<std::size_t>(close) + 1);
-        work = std::move(rewritten);
-    }
-    EvaluateFlat(work, &failed);
-    if (failed) {
-        return ExpressionFailureValue;
-    }
-    const double value = expression_detail::ReadLeadingNumber(work.View());
-    if (!std::isfinite(value)) {
-        return ExpressionFailureValue;
-    }
-    return RoundResult(value);
+double rg_QiaolunShuZhiBiaoDaShiYunSuanLei::Evaluate(CWString& text) {
+    const ExpressionValue value = EvaluateValue(text);
+    return value.Valid ? value.Real : ExpressionFailureValue;
 }

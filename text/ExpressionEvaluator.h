@@ -1,13 +1,14 @@
 #pragma once
 // The notepad's calculator: the value of an arithmetic expression written as
-// text, such as "(1+2)×3=" or "１０÷４". The evaluator works by rewriting: the
-// leftmost operation (number, operator, number) of the highest remaining level
-// is replaced by the text of its value until none is left; parentheses are
-// reduced innermost first the same way.
+// text, such as "(1+2)×3=" or "１０÷４". The whole text must read as one
+// expression: operands (digits with at most one point, a "-" in front making
+// it negative, or a parenthesised expression) joined by operators; only "("
+// left open at the end is closed there. Integers are held exactly (128 bits)
+// as long as they fit, anything else as a real.
 //
 // Levels, highest first: "^" power and "&" square root; "%" remainder and "\"
-// integer quotient; "*" and "/"; "+" and "-". "×" and "x" stand for "*", "÷"
-// for "/", full-width forms for their ASCII forms.
+// integer quotient; "*" and "/"; "+" and "-"; each level left to right. "×"
+// and "x" stand for "*", "÷" for "/", full-width forms for their ASCII forms.
 
 #include "base/CBaseObject.h"
 #include "base/CWString.h"
@@ -15,14 +16,8 @@
 #include <memory>
 #include <string_view>
 
-// The program-wide pattern texts of the evaluator, never changed.
+// The program-wide pattern texts of the evaluator's checks, never changed.
 namespace ExpressionPatterns {
-// An operand: a "-" that does not follow a digit, then digits and points; or digits and points.
-inline constexpr std::u16string_view NumberPattern = uR"re(((?<!\d)\-[\d\.]+|[\d\.]+))re";
-inline constexpr std::u16string_view PowerRootOperators = uR"re((\^|\&))re";
-inline constexpr std::u16string_view RemainderQuotientOperators = uR"re((%|\\))re";
-inline constexpr std::u16string_view MulDivOperators = uR"re((\*|\/))re";
-inline constexpr std::u16string_view AddSubOperators = uR"re((\+|\-))re";
 // Runs that are neither digits, points, operators nor parentheses.
 inline constexpr std::u16string_view StrayCharsPattern = uR"re([^\d\.\+\-\*\/%\\\^\&\(\)]+)re";
 // As above, but white space and "=" are allowed: a match means "not an expression".
@@ -33,19 +28,29 @@ inline constexpr std::u16string_view DigitPattern = uR"re(\d)re";
 } // namespace ExpressionPatterns
 
 // What Evaluate gives for a text that is not an expression or has no value
-// (division by zero, a result that is not a finite number, unbalanced ")").
+// (division by zero, a result that is not a finite number, a ")" without "(").
 inline constexpr double ExpressionFailureValue = -2147483648.0;
 
-enum class OperatorLevel {
-    PowerRoot = 1,
-    RemainderQuotient = 2,
-    MulDiv = 3,
-    AddSub = 4,
+__extension__ typedef __int128 ExactInteger;
+
+// A value with how it is held: Exact values are whole numbers in Integer
+// (Real is the nearest real); the others are reals rounded to 10 decimals.
+struct ExpressionValue {
+    bool Valid = false;
+    bool Exact = false;
+    ExactInteger Integer = 0;
+    double Real = 0.0;
 };
 
-// NumberPattern, the level's operator pattern and NumberPattern again: groups
-// 1 to 3 are the left operand, the operator and the right operand.
-CWString LevelPattern(OperatorLevel level);
+// Reals below this are written in fixed notation, larger ones in scientific.
+inline constexpr double ExpressionFixedLimit = 1e15;
+
+// The value as text: an exact integer in all its digits; a real with at most
+// 15 significant digits (DBL_DIG, so every digit written is held), trailing
+// zeros removed, below ExpressionFixedLimit in fixed notation ("0.125") and
+// from it on in scientific notation ("9.9999999998e+21"), so a real never
+// looks like an exact integer.
+CWString ExpressionValueText(const ExpressionValue& value);
 
 class rg_QiaolunShuZhiBiaoDaShiYunSuanLei : public CBaseObject {
     RG_OBJECT(rg_QiaolunShuZhiBiaoDaShiYunSuanLei, CBaseObject, u"rg_tarsk_app::rg_QiaolunShuZhiBiaoDaShiYunSuanLei")
@@ -62,13 +67,9 @@ public:
     // "×" "x" "÷" replaced, and "=" removed when it is an expression), so
     // callers pass a copy.
     double Evaluate(CWString& text);
-    // Reduces a text without parentheses level by level; returns the final
-    // text, also left in the argument. `failed`, when given, tells whether an
-    // operation had no value; the text then stops before that operation.
-    CWString EvaluateFlat(CWString& text, bool* failed = nullptr);
-    // Performs every operation of one level, left to right. False when an
-    // operation had no value (see ExpressionFailureValue) or the engine gave up.
-    bool ApplyOperatorLevel(OperatorLevel level, CWString& text);
+    // The same, with integers held exactly; Valid is false where Evaluate
+    // gives ExpressionFailureValue.
+    ExpressionValue EvaluateValue(CWString& text);
 
     // Nothing to copy beyond the base: the patterns are the same for every evaluator.
     void CopyFrom(const rg_QiaolunShuZhiBiaoDaShiYunSuanLei& other) { CBaseObject::CopyFrom(other); }

@@ -5,6 +5,7 @@
 #include "base/ui/WinDefs.h"
 #include "base/ui/detail/ModalOwner.h"
 #include "base/ui/detail/NativeWidget.h"
+#include "base/ui/detail/UserInput.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -210,24 +211,7 @@ public:
 
 protected:
     bool eventFilter(QObject* target, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::ContextMenu:
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::Drop:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-            break;
-        default:
+        if (!detail::IsUserInputEvent(event->type())) {
             return false;
         }
         auto* widget = qobject_cast<QWidget*>(target);

@@ -222,7 +222,11 @@ void SelectAllText(QWidget* editor) {
 void SetEditColours(QWidget* editor, COLORREF text, COLORREF background) {
     auto resolve = [](COLORREF c) { return c == 0xFF000000u || c == 0xFFFFFFFFu ? kButtonFaceColour : c; };
     QPalette palette = editor->palette();
-    palette.setColor(QPalette::Text, ToQColor(resolve(text)));
+    // The owner's text colour only while the box is usable: a disabled edit
+    // draws its text grey whatever its owner asked for, as on Windows.
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Text, ToQColor(resolve(text)));
+    }
     palette.setColor(QPalette::Base, ToQColor(resolve(background)));
     editor->setPalette(palette);
 }

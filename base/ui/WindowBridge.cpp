@@ -5,6 +5,7 @@
 #include "base/ui/CWinForm.h"
 #include "base/ui/detail/KeyMap.h"
 #include "base/ui/detail/TabChain.h"
+#include "base/ui/detail/UserInput.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -423,6 +424,11 @@ bool WindowBridge::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     const bool own = source == m_widget;
+    if (IsUserInputEvent(event->type()) && !source->isEnabled()) {
+        // A disabled window gets no mouse or keyboard input; Qt's filters see
+        // it all the same, and a disabled box must not take a click or a key.
+        return false;
+    }
     std::intptr_t result = 0;
     WindowMessage m;
     m.Window = control->GetHandle();

@@ -1,6 +1,7 @@
 #include "mainwindow/detail/ReaderSettings.h"
 
 #include "base/NumberText.h"
+#include "base/OleDate.h"
 
 #include <cmath>
 #include <vector>
@@ -124,9 +125,7 @@ CWString CheckTimeText(const CWString& text, const CWString& label) {
     };
     bool valid = t.Year != -1 || t.Hour != -1;
     if (t.Year != -1) {
-        static constexpr std::int32_t kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-        const bool leap = (t.Year % 4 == 0 && t.Year % 100 != 0) || t.Year % 400 == 0;
-        const std::int32_t days = t.Month >= 1 && t.Month <= 12 ? (t.Month == 2 && !leap ? 28 : kDays[t.Month - 1]) : 0;
+        const std::int64_t days = CalendarDayNumber(t.Year, t.Month + 1, 1) - CalendarDayNumber(t.Year, t.Month, 1);
         valid = valid && t.Year >= 1 && t.Month >= 1 && t.Month <= 12 && t.Day >= 1 && t.Day <= days;
     }
     valid = valid && inRange(t.Hour, 0, 23) && inRange(t.Minute, 0, 59) && inRange(t.Second, 0, 59);

@@ -2,19 +2,24 @@
 
 #include "base/NumberText.h"
 #include "text/ExpressionEvaluator.h"
-#include "text/NumberTexts.h"
+
+#include <cmath>
 
 namespace notepad_detail {
 
-CWString CalculationResultText(double value) {
-    const double rounded = RoundHalfAway(value, 2);
-    CWString result = u"=" + DoubleToText(rounded);
-    if (rounded != value) {
-        result += u"(";
-        result += DoubleToText(value);
-        result += u")";
+CWString CalculationResultText(const ExpressionValue& value) {
+    const CWString full = ExpressionValueText(value);
+    if (value.Exact || std::fabs(value.Real) >= ExpressionFixedLimit) {
+        return u"=" + full;
     }
-    return result;
+    ExpressionValue rounded = value;
+    rounded.Real = RoundHalfAway(value.Real, 2);
+    const CWString shown = ExpressionValueText(rounded);
+    return shown == full ? u"=" + full : u"=" + shown + u"(" + full + u")";
+}
+
+CWString CalculationResultText(double value) {
+    return CalculationResultText(ExpressionValue{true, false, 0, value});
 }
 
 CWString ExpressionPart(const CWString& line) {
@@ -29,8 +34,8 @@ CWString ExpressionPart(const CWString& line) {
 
 bool CalculateLine(rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator, const CWString& line, CWString& out) {
     CWString expression = ExpressionPart(line);
-    const double value = evaluator.Evaluate(expression);
-    if (value == ExpressionFailureValue) {
+    const ExpressionValue value = evaluator.EvaluateValue(expression);
+    if (!value.Valid) {
         return false;
     }
     expression += CalculationResultText(value);

@@ -3,18 +3,20 @@
 // expression, the result text, and a selection's lines calculated one by one.
 
 #include "base/CWString.h"
+#include "text/ExpressionEvaluator.h"
 
 #include <vector>
-
-class rg_QiaolunShuZhiBiaoDaShiYunSuanLei;
 
 namespace notepad_detail {
 
 // Texts this long or longer are not calculated while typing.
 inline constexpr int kMaxTypedExpressionLength = 10000;
 
-// "=" + the value rounded to 2 decimals, followed by "(" + the value + ")"
-// when the rounding changed it.
+// "=" + the value as ExpressionValueText writes it. A real below
+// ExpressionFixedLimit is first rounded to 2 decimals, followed by "(" + the
+// value + ")" when that changed its text.
+CWString CalculationResultText(const ExpressionValue& value);
+// The same for a real.
 CWString CalculationResultText(double value);
 // The line with every full-width "＝" read as "=", cut before its first "=".
 CWString ExpressionPart(const CWString& line);

@@ -3,6 +3,7 @@
 // and the text filter's keyword, wildcard and regular-expression modes with
 // a refused pattern and the engine's match limit.
 
+#include "base/OleDate.h"
 #include "mainwindow/detail/ReaderRowTexts.h"
 #include "mainwindow/detail/ReaderSettings.h"
 #include "mainwindow/detail/ReaderTextFilter.h"
@@ -119,6 +120,102 @@ TEST(ReaderTimeRule, FileTimeWithinBounds) {
     EXPECT_FALSE(TimeWithinBounds(march, Time(-1, -1, -1, 12, 0, 1), Time(-1, -1, -1, 13, 0, 0), 2));
     EXPECT_FALSE(TimeWithinBounds(march, from, to, -1)) << "no valid comparison keeps nothing";
     EXPECT_FALSE(TimeWithinBounds(-657434.0, from, to, 0)) << "a missing file";
+}
+
+// A bound as a read reads it from its box; every text here fits a template.
+rg_QiaolunRiJiShiJianLei Parsed(const char16_t* text) {
+    rg_QiaolunRiJiShiJianLei bound;
+    bound.Parse(CWString(text));
+    EXPECT_TRUE(bound.Year != -1 || bound.Hour != -1) << CWString(text).ToUtf8();
+    return bound;
+}
+
+// The time filter at month ends: a file is kept when find's -newermt would put it inside
+// the bounds (both included), by date alone in the date mode and by the time
+// of day alone in the time mode.
+TEST(ReaderTimeRule, MonthEndsInEveryComparison) {
+    struct Row {
+        const char* name;
+        DateTimeFields file;
+        const char16_t* from;
+        const char16_t* to;
+        int compare;
+        bool kept;
+    };
+    const auto at = [](int y, int mo, int d, int h, int mi, int s) { return DateTimeFields{y, mo, d, h, mi, s}; };
+    const char16_t* aprilFrom = u"2024/04/01 00:00:00";
+    const char16_t* aprilTo = u"2024/04/30 23:59:59";
+    const Row rows[] = {
+        {"31 March early", at(2024, 3, 31, 1, 59, 0), aprilFrom, aprilTo, 0, false},
+        {"31 March afternoon", at(2024, 3, 31, 14, 50, 0), aprilFrom, aprilTo, 0, false},
+        {"first second of April", at(2024, 4, 1, 0, 0, 0), aprilFrom, aprilTo, 0, true},
+        {"last second of April", at(2024, 4, 30, 23, 59, 59), aprilFrom, aprilTo, 0, true},
+        {"first second of May", at(2024, 5, 1, 0, 0, 0), aprilFrom, aprilTo, 0, false},
+        {"1 June after a May end", at(2024, 6, 1, 9, 14, 0), u"2024/05/01 00:00:00", u"2024/05/31 23:59:59", 0, false},
+        {"31 May inside May", at(2024, 5, 31, 23, 0, 0), u"2024/05/01 00:00:00", u"2024/05/31 23:59:59", 0, true},
+        {"30 April before May", at(2024, 4, 30, 18, 0, 0), u"2024/05/01 00:00:00", u"2024/05/31 23:59:59", 0, false},
+        {"29 February before March", at(2024, 2, 29, 23, 59, 59), u"2024/03/01 00:00:00", u"2024/03/31 23:59:59", 0,
+         false},
+        {"29 February inside February", at(2024, 2, 29, 12, 0, 0), u"2024/02/01 00:00:00", u"2024/02/29 23:59:59", 0,
+         true},
+        {"1 March after February", at(2024, 3, 1, 0, 0, 0), u"2024/02/01 00:00:00", u"2024/02/29 23:59:59", 0, false},
+        {"1 January after the year", at(2024, 1, 1, 0, 0, 0), u"2023/12/01 00:00:00", u"2023/12/31 23:59:59", 0, false},
+        {"31 December before the year", at(2023, 12, 31, 23, 59, 59), u"2024/01/01 00:00:00", u"2024/01/31 23:59:59", 0,
+         false},
+        // "自动" with dates alone compares dates.
+        {"date bounds, 31 March", at(2024, 3, 31, 14, 50, 0), u"2024/04/01", u"2024/04/30", 0, false},
+        {"date bounds, 30 April late", at(2024, 4, 30, 23, 30, 0), u"2024/04/01", u"2024/04/30", 0, true},
+        {"date bounds, 1 May early", at(2024, 5, 1, 0, 30, 0), u"2024/04/01", u"2024/04/30", 0, false},
+        // "日期": the bounds' times take no part.
+        {"date mode, 31 March", at(2024, 3, 31, 23, 0, 0), aprilFrom, aprilTo, 1, false},
+        {"date mode, 1 April", at(2024, 4, 1, 0, 0, 0), aprilFrom, aprilTo, 1, true},
+        {"date mode, 1 May", at(2024, 5, 1, 0, 0, 0), aprilFrom, aprilTo, 1, false},
+        {"date mode, leap day alone", at(2024, 2, 29, 23, 0, 0), u"2024/02/29", u"2024/02/29", 1, true},
+        {"date mode, day before the leap day", at(2024, 2, 28, 23, 0, 0), u"2024/02/29", u"2024/02/29", 1, false},
+        {"date mode, day after the leap day", at(2024, 3, 1, 1, 0, 0), u"2024/02/29", u"2024/02/29", 1, false},
+        {"date mode, 31 December", at(2023, 12, 31, 12, 0, 0), u"2024/01/01", u"2024/01/31", 1, false},
+        {"date mode, 1 January", at(2024, 1, 1, 12, 0, 0), u"2023/12/01", u"2023/12/31", 1, false},
+        // "时间": the time of day alone, whatever the date.
+        {"time mode, 31 March afternoon", at(2024, 3, 31, 14, 50, 0), u"08:00:00", u"17:00:00", 2, true},
+        {"time mode, 1 April night", at(2024, 4, 1, 1, 59, 0), u"08:00:00", u"17:00:00", 2, false},
+        {"time mode, date-time bounds", at(2024, 3, 31, 14, 50, 0), aprilFrom, u"2024/04/30 15:00:00", 2, true},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(TimeWithinBounds(DateTimeFieldsToOleDate(row.file), Parsed(row.from), Parsed(row.to), row.compare),
+                  row.kept)
+            << row.name;
+    }
+}
+
+// The start must not lie after the end, by the calendar, in every comparison.
+TEST(ReaderTimeRule, BoundChecksAtMonthEnds) {
+    struct Row {
+        const char* name;
+        const char16_t* from;
+        const char16_t* to;
+        int compare;
+        const char16_t* message;
+    };
+    const char16_t* kAuto = u"开始时间不能大于结束时间！";
+    const char16_t* kDate = u"开始年月日不能大于结束年月日！";
+    const Row rows[] = {
+        {"1st after the 31st", u"2024/04/01", u"2024/03/31", 0, kAuto},
+        {"1st after the 31st, by date", u"2024/04/01 00:00:00", u"2024/03/31 23:59:59", 1, kDate},
+        {"1st after the 31st, with times", u"2024/04/01 00:00:00", u"2024/03/31 23:59:59", 0, kAuto},
+        {"31st before the 1st, later hour", u"2024/03/31 14:50:00", u"2024/04/01 00:00:00", 0, u""},
+        {"31st before the 1st, by date", u"2024/05/31 23:59:59", u"2024/06/01 09:14:00", 1, u""},
+        {"1st after the 30th", u"2024/05/01", u"2024/04/30", 0, kAuto},
+        {"1 March after the leap day", u"2024/03/01", u"2024/02/29", 1, kDate},
+        {"leap day before 1 March, later hour", u"2024/02/29 23:00:00", u"2024/03/01 01:00:00", 0, u""},
+        {"1 January after 31 December", u"2024/01/01", u"2023/12/31", 0, kAuto},
+        {"31 December before 1 January, later hour", u"2023/12/31 23:59:59", u"2024/01/01 00:00:00", 0, u""},
+        {"same day, by date", u"2024/03/31 14:50:00", u"2024/03/31 01:59:00", 1, u""},
+        {"time mode ignores the dates", u"2024/03/31 14:50:00", u"2024/04/01 00:00:00", 2,
+         u"开始时分秒不能大于结束时分秒！"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(CheckTimeRule(Parsed(row.from), Parsed(row.to), row.compare), CWString(row.message)) << row.name;
+    }
 }
 
 struct TextCase {

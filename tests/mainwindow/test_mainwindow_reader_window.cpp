@@ -2,23 +2,31 @@
 // the four filters on real files, refused settings, the MD5 and size kinds,
 // a stop press during a read, the quick read of the directory mode (and 200
 // quick reads asked during a read ending in one final read), drops on the
-// list and the read buttons, the filter switches and the sub-folder list.
+// list and the read buttons, the filter switches (the date fields disabled
+// while the time filter is off) and the sub-folder list.
 
 #include "base/Digest.h"
 #include "base/FileNameCodec.h"
 #include "base/InputState.h"
 #include "base/KnownFolders.h"
 #include "base/MessagePump.h"
+#include "base/ui/Shell.h"
 #include "base/ui/UiSeams.h"
 #include "base/ui/WinDefs.h"
+#include "tests/mainwindow/ClickControl.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/mainwindow/ReaderTestSupport.h"
+#include "tests/support/ImageChecks.h"
 #include "tests/support/PrintTo.h"
 #include "text/NumberTexts.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -300,6 +308,51 @@ TEST_F(ReaderWindow, LengthAndTimeFiltersAndTheirMessages) {
     ReadWithPanel(Data());
     EXPECT_EQ(Messages(), (std::vector<std::u16string>{u"时间筛选的比较选项必须设置！"}));
     EXPECT_EQ(ListedNames(), (Names{"tags.htm", "abc.txt"}));
+}
+
+// A month's files and nothing else, as find -newermt gives them: the 31st
+// and the next 1st are a day apart whatever their hours.
+TEST_F(ReaderWindow, TimeFilterKeepsTheMonthByTheCalendar) {
+    const struct {
+        const char* name;
+        int month, day, hour, minute, second;
+    } files[] = {
+        {"0331-0159.txt", 3, 31, 1, 59, 0}, {"0331-1450.txt", 3, 31, 14, 50, 0},  {"0401-0000.txt", 4, 1, 0, 0, 0},
+        {"0415-1200.txt", 4, 15, 12, 0, 0}, {"0430-2359.txt", 4, 30, 23, 59, 59}, {"0501-0000.txt", 5, 1, 0, 0, 0},
+        {"0531-2300.txt", 5, 31, 23, 0, 0}, {"0601-0914.txt", 6, 1, 9, 14, 0},
+    };
+    for (const auto& f : files) {
+        File(f.name, "x");
+        std::tm local{};
+        local.tm_year = 2024 - 1900;
+        local.tm_mon = f.month - 1;
+        local.tm_mday = f.day;
+        local.tm_hour = f.hour;
+        local.tm_min = f.minute;
+        local.tm_sec = f.second;
+        local.tm_isdst = -1;
+        const timespec times[2] = {{std::mktime(&local), 0}, {std::mktime(&local), 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, (Data() / f.name).c_str(), times, 0), 0) << f.name;
+    }
+    Choose(window->TimeSwitchGroup, 2); // 修改时间
+    const struct {
+        const char16_t* from;
+        const char16_t* to;
+        int compare;
+        Names listed;
+    } reads[] = {
+        {u"2024/04/01 00:00:00", u"2024/04/30 23:59:59", 0, {"0401-0000.txt", "0415-1200.txt", "0430-2359.txt"}},
+        {u"2024/05/01 00:00:00", u"2024/05/31 23:59:59", 0, {"0501-0000.txt", "0531-2300.txt"}},
+        {u"2024/04/01", u"2024/04/30", 1, {"0401-0000.txt", "0415-1200.txt", "0430-2359.txt"}},
+    };
+    for (const auto& r : reads) {
+        window->CompareCombo.SelectIndex(r.compare);
+        SetText(window->StartTimeCombo, CWString(r.from));
+        SetText(window->EndTimeCombo, CWString(r.to));
+        ReadWithPanel(Data());
+        EXPECT_EQ(Messages(), std::vector<std::u16string>{});
+        EXPECT_EQ(ListedNames(), r.listed) << CWString(r.from).ToUtf8();
+    }
 }
 
 TEST_F(ReaderWindow, Md5AndSizeKindsListByTheListingChoice) {
@@ -668,6 +721,44 @@ TEST_F(ReaderWindow, FilterSwitchesEnableTheirControls) {
         }
     }
     EXPECT_EQ(window->PasteButton.State, 0) << "never disabled";
+}
+
+// The date fields with 时间筛选 "不": disabled as controls and as the widgets
+// the user meets, drawn grey, and a click or typed keys change nothing;
+// another choice makes them usable again. The time filter's box goes to the
+// artifacts in both states.
+TEST_F(ReaderWindow, TimeFieldsAreDisabledWhileTheTimeFilterIsOff) {
+    const CWString sample(u"2024/03/31 14:50:00");
+    for (const int kind : {0, 2, 0, 1}) {
+        Choose(window->TimeSwitchGroup, kind);
+        PumpMessages();
+        const bool usable = kind != 0;
+        for (rg_QiaolunZuGeKuang1* combo : {&window->StartTimeCombo, &window->EndTimeCombo}) {
+            const std::string name = combo->GetLabel().ToUtf8() + " with switch " + std::to_string(kind);
+            EXPECT_EQ(combo->Disabled == 0, usable) << name;
+            QWidget* edit = rg_ui::detail::ControlAccess::Widget(combo->EditBox);
+            ASSERT_NE(edit, nullptr) << name;
+            EXPECT_EQ(edit->isEnabled(), usable) << name;
+            EXPECT_TRUE(edit->isVisible()) << name;
+            combo->EditBox.SetText(sample);
+            combo->EditBox.SetSelection(0, 0);
+            PumpMessages();
+            // Glyphs of the date in dark text only while the field is usable.
+            EXPECT_EQ(CountDarkPixels(rg_ui::GrabWindowImage(combo->EditBox)) > 0, usable) << name;
+            mainwindow_test::ClickCentre(combo->EditBox);
+            int start = 0;
+            int end = 0;
+            combo->EditBox.GetSelection(start, end);
+            EXPECT_EQ(end > start, usable) << name << ": a click selects a field";
+            QTest::keyClick(edit, Qt::Key_Up);
+            QTest::keyClicks(edit, QStringLiteral("1"));
+            EXPECT_EQ(combo->EditBox.GetText() != sample, usable) << name << ": " << combo->EditBox.GetText().ToUtf8();
+        }
+        if (kind <= 2) {
+            SaveArtifactPng(rg_ui::GrabWindowImage(window->TimeFilterTab),
+                            kind == 0 ? "reader_time_filter_off" : "reader_time_filter_on");
+        }
+    }
 }
 
 TEST_F(ReaderWindow, SubfolderListOpensClosesAndChooses) {

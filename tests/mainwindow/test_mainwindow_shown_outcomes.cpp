@@ -23,6 +23,7 @@
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/mainwindow/ReaderTestSupport.h"
+#include "tests/support/ImageChecks.h"
 #include "tests/support/PrintTo.h"
 #include "text/NumberTexts.h"
 #include "text/PathText.h"
@@ -122,16 +123,9 @@ protected:
             kDeadlineMs));
     }
     void SaveShot(const std::string& name) {
-#ifdef RG_ARTIFACT_DIR
         const rg_WeiTuDuiXiangLei shot = rg_ui::GrabWindowImage(*window);
         ASSERT_GT(shot.GetWidth(), 0);
-        fs::create_directories(RG_ARTIFACT_DIR);
-        const std::vector<std::uint8_t> png = shot.ToPng();
-        std::ofstream(std::string(RG_ARTIFACT_DIR) + "/" + name + ".png", std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-#else
-        (void)name;
-#endif
+        SaveArtifactPng(shot, name);
     }
 };
 

@@ -32,6 +32,25 @@ TEST(CalculationText, LinesCalculateToTheirResult) {
         {"full-width digits fold", u"１＋２", true, u"1+2=3"},
         {"what follows the first equals is dropped", u"1+2=abc", true, u"1+2=3"},
         {"negative result", u"1+2/(5-6)*1.2", true, u"1+2/(5-6)*1.2=-1.4"},
+        {"exact product beyond 64 bits", u"99999999999*99999999999", true,
+         u"99999999999*99999999999=9999999999800000000001"},
+        {"exact sum beyond a real's digits", u"12345678901234567890+1", true,
+         u"12345678901234567890+1=12345678901234567891"},
+        {"exact past the 64-bit maximum", u"9223372036854775807+1=", true,
+         u"9223372036854775807+1=9223372036854775808"},
+        {"real beyond its digits, not written as exact", u"99999999999*99999999999.0", true,
+         u"99999999999*99999999999.0=9.9999999998e+21"},
+        {"past 128 bits", u"10^20*10^20", true, u"10^20*10^20=1e+40"},
+        {"difference below zero", u"0-5", true, u"0-5=-5"},
+        {"plain division", u"7/2", true, u"7/2=3.5"},
+        {"no digit past the 15th", u"123456789.123+0.001", true, u"123456789.123+0.001=123456789.12(123456789.124)"},
+        {"mid-size sum", u"1234567.1+0.2", true, u"1234567.1+0.2=1234567.3"},
+        {"real beyond 128 bits", u"2^128", true, u"2^128=3.40282366920938e+38"},
+        {"open parenthesis closed at the end", u"(1+2", true, u"(1+2=3"},
+        {"operand before parentheses", u"2(3)+1", false, u""},
+        {"leading operator", u"*5", false, u""},
+        {"two points", u"1..2+1", false, u""},
+        {"trailing operator", u"5+=", false, u""},
         {"words", u"abc", false, u""},
         {"number alone", u"12", false, u""},
         {"empty", u"", false, u""},
@@ -52,6 +71,10 @@ TEST(CalculationText, ResultTextShowsTheExactValueOnlyWhenRoundingChangedIt) {
     EXPECT_EQ(CalculationResultText(-1.4), u"=-1.4");
     EXPECT_EQ(CalculationResultText(0.125), u"=0.13(0.125)") << "half away from zero";
     EXPECT_EQ(CalculationResultText(-0.125), u"=-0.13(-0.125)");
+    // Exact integers and large reals are not rounded.
+    EXPECT_EQ(CalculationResultText(ExpressionValue{true, true, 12345678901234567, 12345678901234567.0}),
+              u"=12345678901234567");
+    EXPECT_EQ(CalculationResultText(ExpressionValue{true, false, 0, 1.25e20}), u"=1.25e+20");
 }
 
 TEST(CalculationText, SelectionSplitsAtTheDocumentsLineEnd) {
@@ -76,8 +99,9 @@ TEST(CalculationText, SelectionSplitsAtTheDocumentsLineEnd) {
 
 TEST(CalculationText, LinesJoinWithTheLineEndAndKeepWhatIsNoExpression) {
     rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
-    const std::vector<CWString> lines = {u"1+2", u"abc", u"", u"3*4="};
-    EXPECT_EQ(CalculateLines(evaluator, lines, u"\n"), u"1+2=3\nabc\n\n3*4=12");
+    const std::vector<CWString> lines = {u"1+2", u"abc", u"", u"3*4=", u"99999999999*99999999999.0", u"(1+2"};
+    EXPECT_EQ(CalculateLines(evaluator, lines, u"\n"),
+              u"1+2=3\nabc\n\n3*4=12\n99999999999*99999999999.0=9.9999999998e+21\n(1+2=3");
     const CWString once = CalculateLines(evaluator, lines, u"\r\n");
     EXPECT_EQ(CalculateLines(evaluator, SplitLines(once, u"\r\n"), u"\r\n"), once) << "running twice changes nothing";
 }

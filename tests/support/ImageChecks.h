@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 // Pixels of exactly `colour` (0x00BBGGRR).
 inline int CountPixelsOfColour(const rg_WeiTuDuiXiangLei& image, std::uint32_t colour) {
@@ -27,4 +31,17 @@ inline int CountDarkPixels(const rg_WeiTuDuiXiangLei& image) {
         }
     }
     return count;
+}
+
+// Writes the image as `name`.png to the test's artifacts folder, when it has one.
+inline void SaveArtifactPng(const rg_WeiTuDuiXiangLei& image, const std::string& name) {
+#ifdef RG_ARTIFACT_DIR
+    std::filesystem::create_directories(RG_ARTIFACT_DIR);
+    const std::vector<std::uint8_t> png = image.ToPng();
+    std::ofstream(std::string(RG_ARTIFACT_DIR) + "/" + name + ".png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+#else
+    (void)image;
+    (void)name;
+#endif
 }

@@ -130,13 +130,13 @@ TEST(DateTimeFields, FromOleDate) {
 TEST(DateTimeFields, UnsetFieldsAndKeys) {
     const rg_QiaolunRiJiShiJianLei unset;
     EXPECT_EQ(FieldsOf(unset), (Fields{-1, -1, -1, -1, -1, -1}));
-    EXPECT_EQ(unset.ToSeconds(CompareAll), -34'218'061);
+    EXPECT_EQ(unset.Compare(Record({100, 1, 1, 0, 0, 0}), CompareAll), -1) << "unset is earlier than any date";
     EXPECT_EQ(unset.Format(u"[年]-[月]-[日] [时]:[分]:[秒]"), CWString(u"x-x-x x:x:x"));
 
     const rg_QiaolunRiJiShiJianLei later = Record({2024, 3, 15, 10, 30, 45});
     const rg_QiaolunRiJiShiJianLei earlier = Record({2023, 12, 20, 11, 0, 0});
-    EXPECT_EQ(later.ToSeconds(CompareAll),
-              2024LL * 31'536'000 + 3 * 2'592'000 + 15 * 86'400 + 10 * 3'600 + 30 * 60 + 45);
+    // Seconds since 1899-12-30 00:00: 2024-03-15 is OLE day 45366.
+    EXPECT_EQ(later.ToSeconds(CompareAll), 45366LL * 86'400 + 10 * 3'600 + 30 * 60 + 45);
     const struct {
         std::int32_t mode;
         std::int32_t result;
@@ -153,6 +153,56 @@ TEST(DateTimeFields, UnsetFieldsAndKeys) {
     // Large years stay exact: the products are formed in 64 bits.
     const rg_QiaolunRiJiShiJianLei huge = Record({INT_MAX, 0, 0, 0, 0, 0});
     EXPECT_EQ(huge.ToSeconds(CompareYear), std::int64_t(INT_MAX) * 31'536'000);
+    EXPECT_EQ(Record({INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX})
+                  .Compare(Record({INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX - 1}), CompareAll),
+              1);
+    EXPECT_EQ(Record({INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN})
+                  .Compare(Record({INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN + 1}), CompareAll),
+              -1);
+}
+
+// Whole dates order by the calendar: the last day of a month comes before the
+// next month's first whatever the hours say (a month of 30 days would tie the
+// 31st with the 1st and let the time of day decide).
+TEST(DateTimeFields, CalendarOrderAtMonthEnds) {
+    const struct {
+        const char* name;
+        Fields earlier;
+        Fields later;
+    } cases[] = {
+        {"31st, next 1st", {2024, 3, 31, 14, 50, 0}, {2024, 4, 1, 0, 0, 0}},
+        {"31st, 1st after next", {2024, 5, 31, 23, 59, 59}, {2024, 6, 1, 9, 14, 0}},
+        {"30th, next 1st", {2024, 4, 30, 23, 0, 0}, {2024, 5, 1, 1, 0, 0}},
+        {"29 February, 1 March", {2024, 2, 29, 12, 0, 0}, {2024, 3, 1, 0, 0, 0}},
+        {"28 February, 29 February", {2024, 2, 28, 23, 59, 59}, {2024, 2, 29, 0, 0, 0}},
+        {"28 February, 1 March of a common year", {2023, 2, 28, 20, 0, 0}, {2023, 3, 1, 6, 0, 0}},
+        {"31 December, 1 January", {2023, 12, 31, 23, 59, 59}, {2024, 1, 1, 0, 0, 0}},
+        {"31 January, 1 February", {2024, 1, 31, 18, 0, 0}, {2024, 2, 1, 8, 0, 0}},
+        {"29 February of a leap century, 1 March", {2000, 2, 29, 23, 0, 0}, {2000, 3, 1, 0, 0, 0}},
+        {"28 February 1900, no leap day, 1 March", {1900, 2, 28, 23, 0, 0}, {1900, 3, 1, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        const rg_QiaolunRiJiShiJianLei earlier = Record(c.earlier);
+        const rg_QiaolunRiJiShiJianLei later = Record(c.later);
+        for (const std::int32_t mode : {CompareAll, CompareDate}) {
+            EXPECT_EQ(earlier.Compare(later, mode), -1) << c.name << ", mode " << mode;
+            EXPECT_EQ(later.Compare(earlier, mode), 1) << c.name << ", mode " << mode;
+        }
+        // A date key is the day's first second: the two keys lie whole days apart.
+        const std::int64_t days = (later.ToSeconds(CompareDate) - earlier.ToSeconds(CompareDate)) / 86'400;
+        EXPECT_EQ(DateTimeFieldsToOleDate({c.later[0], c.later[1], c.later[2]}) -
+                      DateTimeFieldsToOleDate({c.earlier[0], c.earlier[1], c.earlier[2]}),
+                  static_cast<double>(days))
+            << c.name;
+    }
+    // The same day compares equal by date and by its time of day otherwise.
+    const rg_QiaolunRiJiShiJianLei morning = Record({2024, 3, 31, 1, 59, 0});
+    const rg_QiaolunRiJiShiJianLei afternoon = Record({2024, 3, 31, 14, 50, 0});
+    EXPECT_EQ(morning.Compare(afternoon, CompareDate), 0);
+    EXPECT_EQ(morning.Compare(afternoon, CompareAll), -1);
+    // Fields out of range roll over as the OLE conversion does.
+    EXPECT_EQ(Record({2023, 13, 1, 0, 0, 0}).Compare(Record({2024, 1, 1, 0, 0, 0}), CompareAll), 0);
+    EXPECT_EQ(Record({2024, 3, 0, 0, 0, 0}).Compare(Record({2024, 2, 29, 0, 0, 0}), CompareDate), 0);
 }
 
 TEST(DateTimeFields, Format) {

@@ -45,7 +45,14 @@ TEST(ExpressionEvaluator, Values) {
         {"remainder truncates operands", u"7.9%3.5", 1},
         {"integer quotient", u"7\\2", 3},
         {"integer quotient negative", u"-7\\2", -3},
-        {"second point ends the operand", u"1.2.3+1", 2.2},
+        {"mixed levels", u"1+2*3-4/8", 6.5},
+        {"products then sum", u"2*3+4*5", 26},
+        {"minus before parentheses", u"-(1+2)", -3},
+        {"minus a negative group", u"2-(0-5)", 7},
+        {"negative exponent", u"2^-1", 0.5},
+        {"point without whole part", u".5+1", 1.5},
+        {"point without decimals", u"5.+1", 6},
+        {"remainder beyond 32 bits", u"10000000000%3", 1},
         {"lone number with sign", u"-5", -5},
         // notations
         {"letter x", u"2x3", 6},
@@ -62,12 +69,11 @@ TEST(ExpressionEvaluator, Values) {
         {"root of two", u"2&3", 1.4142135624},
         {"rounding hides float noise", u"0.1+0.2", 0.3},
         {"huge finite result kept", u"10^300*1", 1e300},
-        // leftovers are read from the start
-        {"trailing operator", u"5+", 5},
-        {"leading plus", u"+5", 5},
-        {"leading star", u"*5", 0},
-        {"unclosed parenthesis", u"(1+2", 0},
-        {"operand joined with parentheses", u"2(3)+1", 24},
+        // a "(" left open is closed at the end, its only reading
+        {"unclosed parenthesis", u"(1+2", 3},
+        {"unclosed outer parenthesis", u"((1+2)*3", 9},
+        {"unclosed last parenthesis", u"(1+2)*(3", 9},
+        {"unclosed negated parenthesis", u"-(1+2", -3},
         // zero operands are ordinary numbers
         {"zero minus", u"0-5", -5},
         {"to zero then on", u"5-5-2", -2},
@@ -89,13 +95,26 @@ TEST(ExpressionEvaluator, Values) {
         {"zero by zero", u"0/0", kFail},
         {"remainder by zero", u"5%0", kFail},
         {"remainder by truncated zero", u"5%0.5", kFail},
-        {"remainder overflow", u"-2147483648%-1", kFail},
+        {"remainder by minus one", u"-2147483648%-1", 0},
         {"root of negative", u"-4&2", kFail},
         {"fractional power of negative", u"(-8)^0.5", kFail},
         {"overflow", u"10^400", kFail},
         {"overflow in quotient", u"10^308\\0.5", kFail},
         {"close without open", u"1+1)", kFail},
         {"close first", u")1+1)", kFail},
+        // texts that do not read whole as one expression
+        {"trailing operator", u"5+", kFail},
+        {"leading plus", u"+5", kFail},
+        {"leading star", u"*5", kFail},
+        {"operand joined with parentheses", u"2(3)+1", kFail},
+        {"parentheses joined with an operand", u"(2)3+1", kFail},
+        {"two points", u"1..2+1", kFail},
+        {"second point", u"1.2.3+1", kFail},
+        {"point alone", u".+1", kFail},
+        {"two signs", u"--5+1", kFail},
+        {"empty parentheses", u"()+1", kFail},
+        {"open parenthesis at the end", u"1+(", kFail},
+        {"operator before close", u"(1+)", kFail},
         {"failure inside parentheses", u"(1/0)+1", kFail},
         {"no operator", u"5", kFail},
         {"letters", u"abc+1", kFail},
@@ -115,6 +134,51 @@ TEST(ExpressionEvaluator, Values) {
         CWString text(c.text);
         ExpectValue(c, evaluator.Evaluate(text));
     }
+}
+
+// Integers are exact while 128 bits hold them; past that, or from a real
+// operand, the value is a real, written with no more digits than it holds.
+TEST(ExpressionEvaluator, ExactIntegersAndHeldDigits) {
+    const struct {
+        const char* name;
+        const char16_t* text;
+        bool exact;
+        const char16_t* written;
+    } cases[] = {
+        {"product beyond 64 bits", u"99999999999*99999999999", true, u"9999999999800000000001"},
+        {"sum beyond a real's digits", u"12345678901234567890+1", true, u"12345678901234567891"},
+        {"past the 64-bit maximum", u"9223372036854775807+1", true, u"9223372036854775808"},
+        {"power", u"2^100", true, u"1267650600228229401496703205376"},
+        {"largest held", u"(2^126-1)*2+1", true, u"170141183460469231731687303715884105727"},
+        {"smallest held", u"-(2^126)*2", true, u"-170141183460469231731687303715884105728"},
+        {"even division stays exact", u"123456789012345678901234567890/10", true, u"12345678901234567890123456789"},
+        {"integer quotient", u"99999999999999999999\\7", true, u"14285714285714285714"},
+        {"remainder", u"99999999999999999999%7", true, u"1"},
+        {"negative", u"0-99999999999*99999999999", true, u"-9999999999800000000001"},
+        {"power past 128 bits", u"2^128", false, u"3.40282366920938e+38"},
+        {"product past 128 bits", u"10^20*10^20", false, u"1e+40"},
+        {"literal past 128 bits", u"1000000000000000000000000000000000000000+1", false, u"1e+39"},
+        {"real operand", u"99999999999*99999999999.0", false, u"9.9999999998e+21"},
+        {"uneven division", u"10^20/3", false, u"3.33333333333333e+19"},
+        {"real at the fixed limit", u"10^15*1.0", false, u"1e+15"},
+        {"real below the fixed limit", u"999999999999999*1.0", false, u"999999999999999"},
+        {"plain division", u"7/2", false, u"3.5"},
+        {"no digit past the 15th", u"123456789.123+0.001", false, u"123456789.124"},
+        {"real sum below the fixed limit", u"5*10^14*1.0", false, u"500000000000000"},
+        {"a fraction", u"1/8", false, u"0.125"},
+        {"plain difference", u"0-5", true, u"-5"},
+        {"whole-valued division", u"6/3", true, u"2"},
+    };
+    rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
+    for (const auto& c : cases) {
+        CWString text(c.text);
+        const ExpressionValue value = evaluator.EvaluateValue(text);
+        ASSERT_TRUE(value.Valid) << c.name;
+        EXPECT_EQ(value.Exact, c.exact) << c.name;
+        EXPECT_EQ(ExpressionValueText(value), CWString(c.written)) << c.name;
+    }
+    CWString notAnExpression(u"2(3)+1");
+    EXPECT_FALSE(evaluator.EvaluateValue(notAnExpression).Valid);
 }
 
 TEST(ExpressionEvaluator, OperandOutOfRange) {
@@ -144,34 +208,11 @@ TEST(ExpressionEvaluator, TextIsNormalisedInPlace) {
     }
 }
 
-TEST(ExpressionEvaluator, FlatReductionRewritesText) {
-    rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
-    CWString text(u"1+2*3-4/8");
-    bool failed = true;
-    EXPECT_EQ(evaluator.EvaluateFlat(text, &failed), CWString(u"6.5"));
-    EXPECT_FALSE(failed);
-    EXPECT_EQ(text, CWString(u"6.5"));
-
-    // One level only: the others stay.
-    CWString level(u"2*3+4*5");
-    EXPECT_TRUE(evaluator.ApplyOperatorLevel(OperatorLevel::MulDiv, level));
-    EXPECT_EQ(level, CWString(u"6+20"));
-
-    CWString zero(u"1+8/0");
-    evaluator.EvaluateFlat(zero, &failed);
-    EXPECT_TRUE(failed);
-}
-
 TEST(ExpressionEvaluator, PatternsAsStored) {
     const struct {
         std::u16string_view pattern;
         int length;
     } cases[] = {
-        {ExpressionPatterns::NumberPattern, 26},
-        {ExpressionPatterns::PowerRootOperators, 7},
-        {ExpressionPatterns::RemainderQuotientOperators, 6},
-        {ExpressionPatterns::MulDivOperators, 7},
-        {ExpressionPatterns::AddSubOperators, 7},
         {ExpressionPatterns::StrayCharsPattern, 27},
         {ExpressionPatterns::NonExpressionPattern, 31},
         {ExpressionPatterns::OperatorClassPattern, 17}, // its class closed
