@@ -1,7 +1,5 @@
 #include "text/PathText.h"
 
-#include "base/ShownName.h"
-
 namespace {
 
 constexpr char16_t kSeparator = u'/';
@@ -68,17 +66,4 @@ CWString RemoveTrailingBackslash(const CWString& path) {
         return path.Left(path.GetLength() - 1);
     }
     return path;
-}
-
-CWString VisibleName(const CWString& name) {
-    CWString shown = name;
-    for (int i = 0; i < shown.GetLength(); ++i) {
-        const char16_t unit = shown[i];
-        if (unit < 0x20) {
-            shown.SetAt(i, static_cast<char16_t>(0x2400 + unit));
-        } else if (unit == 0x7F) {
-            shown.SetAt(i, u'\u2421');
-        }
-    }
-    return WithVisibleBidiControls(shown);
 }

@@ -137,10 +137,10 @@ namespace detail {
 
 std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* parent, const CWString& text, const CWString& caption,
                                              unsigned type) {
-    auto box = std::make_unique<QMessageBox>(QtIconOf(type), ToQString(WithVisibleBidiControls(caption).View()),
+    auto box = std::make_unique<QMessageBox>(QtIconOf(type), ToQString(ShownName(caption).View()),
                                              QString(), QMessageBox::NoButton, parent);
     box->setTextFormat(Qt::PlainText);
-    box->setText(ToQString(WithVisibleBidiControls(text).View()));
+    box->setText(ToQString(ShownText(text).View()));
     const int fallback = DefaultMessageBoxAnswer(type);
     const ButtonSet set = ButtonsOf(type);
     QAbstractButton* cancel = nullptr;
@@ -167,8 +167,8 @@ std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* parent, const CWString& te
 
 int ShowMessageBox(const CWinControl* owner, const CWString& givenText, const CWString& givenCaption, unsigned type) {
     // What the user is asked, as it is drawn: a scripted answer records it so.
-    const CWString text = WithVisibleBidiControls(givenText);
-    const CWString caption = WithVisibleBidiControls(givenCaption);
+    const CWString text = ShownText(givenText);
+    const CWString caption = ShownName(givenCaption);
     const int fallback = DefaultMessageBoxAnswer(type);
     if (auto scripted = detail::ScriptedMessageBox(text, caption, type, fallback, detail::IsScreenless(), owner)) {
         return *scripted;
@@ -273,7 +273,8 @@ void TakeAwayFileActions(QFileDialog& dialog) {
 
 std::unique_ptr<QFileDialog> BuildFileDialog(QWidget* parent, const FileDialogOptions& options, FileDialogKind kind) {
     const QString filters = ToQString(FileDialogFilterToQt(options.Filter).View());
-    auto dialog = std::make_unique<QFileDialog>(parent, ToQString(options.Title.View()), StartPath(options), filters);
+    auto dialog = std::make_unique<QFileDialog>(parent, ToQString(ShownName(options.Title).View()), StartPath(options),
+                                                 filters);
     // The overwrite question is the program's own (plain text, names as they
     // are); Qt's reads the name as rich text.
     dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
@@ -302,7 +303,7 @@ std::unique_ptr<QFileDialog> BuildFileDialog(QWidget* parent, const FileDialogOp
 }
 
 CWString OverwriteQuestion(const CWString& path) {
-    return FromQString(QFileInfo(ToQString(path.View())).fileName()) + u" 已存在。\r\n要替换它吗？";
+    return ShownName(FromQString(QFileInfo(ToQString(path.View())).fileName())) + u" 已存在。\r\n要替换它吗？";
 }
 
 } // namespace detail
