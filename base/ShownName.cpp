@@ -22,8 +22,7 @@ void AppendShownForm(CWString& shown, char16_t unit) {
     shown += u'〉';
 }
 
-template <typename Keep>
-CWString SpellOut(const CWString& text, Keep keep) {
+template <typename Keep> CWString SpellOut(const CWString& text, Keep keep) {
     const std::u16string_view units = text.View();
     std::size_t i = 0;
     while (i < units.size() && (!IsHiddenInName(units[i]) || keep(units, i))) {

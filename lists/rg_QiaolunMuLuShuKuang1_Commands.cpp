@@ -262,7 +262,9 @@ int rg_QiaolunMuLuShuKuang1::RenameNode(int node, const CWString& oldText, const
             return 0;
         }
         // The label goes back to the old name; the box says why.
-        rg_ui::ShowMessageBox(this, u"改名失败：" + ShownName(oldText) + u" → " + ShownName(newText) + u"\r\n" + FileFailureReason(renamed),
+        rg_ui::ShowMessageBox(this,
+                              u"改名失败：" + ShownName(oldText) + u" → " + ShownName(newText) + u"\r\n" +
+                                  FileFailureReason(renamed),
                               Caption(), MB_OK);
         return 1;
     }
@@ -330,6 +332,7 @@ bool rg_QiaolunMuLuShuKuang1::TrashFolder(const CWString& path) {
     if (MoveToTrash(target).Ok()) {
         return true;
     }
-    rg_ui::ShowMessageBox(this, CWString(u"无法移到回收站，文件夹未删除：") + ShownName(path), Caption(), MB_OK | MB_ICONWARNING);
+    rg_ui::ShowMessageBox(this, CWString(u"无法移到回收站，文件夹未删除：") + ShownName(path), Caption(),
+                          MB_OK | MB_ICONWARNING);
     return false;
 }

@@ -126,7 +126,8 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::LoadDocument(rg_JiShiBenWenDang& docu
                 const CWString reason = status == TextFileStatus::TooLarge
                                             ? CWString::Const(u"文件太大，读入失败，此页不会保存到原文件：\r\n")
                                             : CWString::Const(u"读入文件失败，此页不会保存到原文件：\r\n");
-                rg_ui::ShowMessageBox(this, reason + ShownName(document.Path), CWString::Const(u"信息:"), MB_ICONINFORMATION);
+                rg_ui::ShowMessageBox(this, reason + ShownName(document.Path), CWString::Const(u"信息:"),
+                                      MB_ICONINFORMATION);
             }
         }
         document.State = kDocumentUnmodified;
@@ -181,9 +182,9 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
             return 2;
         }
     } else if (IsUnreadable(document)) {
-        rg_ui::ShowMessageBox(this,
-                              CWString::Const(u"此页的文件没能读入，不能保存到原文件，请另存为：\r\n") + ShownName(document.Path),
-                              CWString::Const(u"信息:"), MB_ICONINFORMATION);
+        rg_ui::ShowMessageBox(
+            this, CWString::Const(u"此页的文件没能读入，不能保存到原文件，请另存为：\r\n") + ShownName(document.Path),
+            CWString::Const(u"信息:"), MB_ICONINFORMATION);
         return 0;
     }
     if (!MayReplaceUndecoded(document, target)) {

@@ -12,8 +12,8 @@
 #include "base/ui/detail/MessageBoxBuild.h"
 #include "base/ui/detail/QtConvert.h"
 #include "base/ui/detail/WindowBridge.h"
-#include "base/ui/rg_ChaoJiBianJiKuang.h"
 #include "base/ui/rg_CaiChanLei.h"
+#include "base/ui/rg_ChaoJiBianJiKuang.h"
 #include "base/ui/rg_HuoHuaDaiMaBianJiKuang.h"
 #include "base/ui/rg_edit_box.h"
 #include "base/ui/rg_label7.h"
@@ -165,7 +165,8 @@ TEST(MessageBox, SpellsOutBidiControlsOfNames) {
 TEST(MessageBox, KeepsItsOwnLineBreaksAndSpellsOutTheNames) {
     const CWString text = u"以下文件保存失败：\r\n/home/u/a\u2028b\u0085c\u2029\r";
     const CWString caption = u"信息:\n";
-    const QString shownText = QStringLiteral("以下文件保存失败：\r\n/home/u/a〈U+2028〉b〈U+0085〉c〈U+2029〉") + QChar(0x240D);
+    const QString shownText =
+        QStringLiteral("以下文件保存失败：\r\n/home/u/a〈U+2028〉b〈U+0085〉c〈U+2029〉") + QChar(0x240D);
     const auto box = rg_ui::detail::BuildMessageBox(nullptr, text, caption, MB_OK);
     const QLabel* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     ASSERT_NE(label, nullptr);

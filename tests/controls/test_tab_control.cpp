@@ -610,7 +610,8 @@ TEST_F(TabControlTest, NamesInHeadsAndPathCellsAreDrawnSpeltOut) {
     paths[0].SetPath(u"/home/user");
     PumpMessages();
     const rg_WeiTuDuiXiangLei folderOnly = rg_ui::GrabWindowImage(paths[0]);
-    const CWString names[] = {CWString(u"发票_\u202Efdp.exe"), CWString(u"旧照片\n(空文件夹)"), CWString(u"a\u2028b\u0085.txt")};
+    const CWString names[] = {CWString(u"发票_\u202Efdp.exe"), CWString(u"旧照片\n(空文件夹)"),
+                              CWString(u"a\u2028b\u0085.txt")};
     for (const CWString& name : names) {
         SCOPED_TRACE(name.ToUtf8());
         const CWString shown = ShownName(name);

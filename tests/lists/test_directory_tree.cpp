@@ -689,7 +689,8 @@ TEST_F(DirectoryTree, DeleteQuestionSpellsOutWhatTheNameHides) {
     const Row rows[] = {
         {"right-to-left override", "\u53d1\u7968_\u202efdp.exe"},
         {"line separator", "\u65e7\u7167\u7247\u2028(\u7a7a\u6587\u4ef6\u5939)"},
-        {"line feed", "\u65e7\u7167\u7247\n(\u7a7a\u6587\u4ef6\u5939\uff0c\u5220\u9664\u4e0d\u5f71\u54cd\u4efb\u4f55\u6587\u4ef6)"},
+        {"line feed",
+         "\u65e7\u7167\u7247\n(\u7a7a\u6587\u4ef6\u5939\uff0c\u5220\u9664\u4e0d\u5f71\u54cd\u4efb\u4f55\u6587\u4ef6)"},
         {"carriage return and line feed", "a\r\nb"},
     };
     for (const Row& row : rows) {
