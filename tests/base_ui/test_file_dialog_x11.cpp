@@ -131,6 +131,14 @@ private:
     std::thread m_thread;
 };
 
+// A path that can stand in a file name: its slashes as HTML references.
+std::string SlashesAsHtml(std::string path) {
+    for (std::size_t at = path.find('/'); at != std::string::npos; at = path.find('/', at)) {
+        path.replace(at, 1, "&#47;");
+    }
+    return path;
+}
+
 class FileDialogOnScreen : public testing::Test {
 protected:
     void SetUp() override {
@@ -150,10 +158,7 @@ protected:
 TEST_F(FileDialogOnScreen, OverwriteQuestionIsThePlainTextBox) {
     const std::string fifo = (folder / "fifo").string();
     ASSERT_TRUE(test_support::MakeFifo(fifo));
-    std::string fifoInHtml = fifo;
-    for (std::size_t at = fifoInHtml.find('/'); at != std::string::npos; at = fifoInHtml.find('/', at)) {
-        fifoInHtml.replace(at, 1, "&#47;");
-    }
+    const std::string fifoInHtml = SlashesAsHtml(fifo);
     const std::string names[] = {"<b style=font-size:30px;color:green>ok.txt", "<img src=" + fifoInHtml + ">.txt"};
     FifoRescue rescue(fifo);
     for (const std::string& name : names) {
@@ -232,10 +237,7 @@ TEST_F(FileDialogOnScreen, OverwriteQuestionIsThePlainTextBox) {
 TEST_F(FileDialogOnScreen, AVanishedChoiceIsSaidInThePlainTextBox) {
     const std::string fifo = (folder / "fifo").string();
     ASSERT_TRUE(test_support::MakeFifo(fifo));
-    std::string fifoInHtml = fifo;
-    for (std::size_t at = fifoInHtml.find('/'); at != std::string::npos; at = fifoInHtml.find('/', at)) {
-        fifoInHtml.replace(at, 1, "&#47;");
-    }
+    const std::string fifoInHtml = SlashesAsHtml(fifo);
     struct Row {
         const char* what;
         std::string name;
