@@ -1,11 +1,18 @@
 #pragma once
-// How a name is shown to the user. A name may carry the bidirectional
-// embedding, override and isolate controls (U+202A..U+202E, U+2066..U+2069):
-// they draw nothing themselves but reorder what follows, so
-// "发票_\u202Efdp.exe" is drawn as "发票_exe.pdf". Wherever a name is painted
-// or put into a box the user answers, each control is shown as "〈U+202E〉"
-// instead, so what the user reads and confirms is what the name holds. The
-// name itself (on disk, in list cells, on the clipboard) keeps them.
+// How a name is shown to the user. A name is bytes on disk and may hold
+// characters that draw nothing but change what is drawn around them:
+// - control characters (U+0000-U+001F, U+007F, U+0080-U+009F): a line feed
+//   or U+0085 starts a new line, a tab moves what follows;
+// - the line and paragraph separators U+2028 and U+2029, at which Qt breaks
+//   lines;
+// - the bidirectional embedding, override and isolate controls
+//   (U+202A..U+202E, U+2066..U+2069), which reorder what follows, so
+//   "发票_\u202Efdp.exe" is drawn as "发票_exe.pdf".
+// Wherever a name is painted, put into a box the user answers, a caption, a
+// tab, a menu, a tooltip or the status bar, each of them is shown spelt out
+// instead, so what the user reads and confirms is what the name holds and a
+// name cannot add a line of its own. The name itself (on disk, in list
+// cells, on the clipboard) keeps them.
 //
 // The marks U+200E, U+200F and U+061C are left as they are: they set the
 // direction of the neutral characters next to them but cannot reverse a run
@@ -17,10 +24,14 @@
 
 bool IsBidiControl(char16_t unit) noexcept;
 bool HasBidiControls(std::u16string_view text) noexcept;
-// Appends how a unit that must not act or hide in a shown name is spelt:
-// "〈U+XXXX〉". The form every name shown uses for such units, drawn by any
-// CJK font (the control pictures U+2400.. are in none of the installed ones).
-void AppendSpeltOut(CWString& out, char16_t unit);
-// The text with every bidirectional control spelt out as "〈U+XXXX〉"; a text
-// without any comes back as it is (no copy of its characters).
-CWString WithVisibleBidiControls(const CWString& text);
+// Whether the unit draws nothing of its own and is spelt out when shown.
+bool IsHiddenInName(char16_t unit) noexcept;
+
+// The name as it is shown: every unit IsHiddenInName is true of spelt out.
+// A name without any comes back as it is (no copy of its characters).
+CWString ShownName(const CWString& name);
+// A text the program wrote, that may hold names, as it is shown: its own
+// line breaks ("\r\n" and "\n") are kept, everything else ShownName spells
+// out is spelt out. Names in it that may hold a line break are put in
+// through ShownName; this only catches what no text of the program holds.
+CWString ShownText(const CWString& text);

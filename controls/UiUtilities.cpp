@@ -72,8 +72,8 @@ void SetTitleHint(const CWString& hint, const CWString& waitSeconds) {
         title += waitSeconds;
         title += u" 秒后，";
     }
-    // The hint often names a file: its bidirectional controls are spelt out.
-    title += WithVisibleBidiControls(hint);
+    // The hint often names a file.
+    title += ShownName(hint);
     main->SetCaption(title);
 }
 

@@ -1,6 +1,7 @@
 #include "controls/rg_QiaolunLuJingKuang.h"
 
 #include "base/ObjectStream.h"
+#include "base/ShownName.h"
 #include "base/ui/DisplayScale.h"
 #include "base/ui/EditMessages.h"
 #include "base/ui/Shell.h"
@@ -225,12 +226,15 @@ void rg_QiaolunLuJingKuang::DrawSegments() {
     p.Rectangle(0, 0, w, h);
     p.SetBrushEnabled(true);
 
+    // Each cell is one line of a name: measured and drawn spelt out.
     const int count = Segments.GetCount();
+    std::vector<CWString> shownSegments(static_cast<std::size_t>(count));
     std::vector<int> widths(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-        widths[static_cast<std::size_t>(i)] = p.MeasureText(Segments.GetAt(i)).cx;
+        shownSegments[static_cast<std::size_t>(i)] = ShownName(Segments.GetAt(i));
+        widths[static_cast<std::size_t>(i)] = p.MeasureText(shownSegments[static_cast<std::size_t>(i)]).cx;
     }
-    const int textHeight = count > 0 ? p.MeasureText(Segments.GetAt(0)).cy : 0;
+    const int textHeight = count > 0 ? p.MeasureText(shownSegments[0]).cy : 0;
     const path_detail::CellLayout layout = path_detail::LayoutCells(widths, FirstIndent, SecondIndent, w);
     const int textTop = GetClientHeight() / 2 - textHeight / 2;
 
@@ -257,7 +261,7 @@ void rg_QiaolunLuJingKuang::DrawSegments() {
         p.SetTextColour(text);
         // A cut cell shows a shortened copy: the cell keeps its whole text,
         // so its path stays right and a wider bar shows it whole again.
-        CWString shown = Segments.GetAt(i);
+        CWString shown = shownSegments[at];
         if (i == layout.CutIndex) {
             TruncateTextToWidth(p, shown, layout.CutTextWidth, 0, kCutFontSize);
         }

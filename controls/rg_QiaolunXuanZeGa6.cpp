@@ -2,6 +2,7 @@
 
 #include "base/MessagePump.h"
 #include "base/ObjectStream.h"
+#include "base/ShownName.h"
 #include "base/TextSplit.h"
 #include "base/ui/CWinForm.h"
 #include "base/ui/DisplayScale.h"
@@ -142,6 +143,12 @@ int FontSizeOf(const CWString& fontText) {
     int value = 0;
     std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
     return value;
+}
+
+// A head shows its title as one line: a page often takes a file's name, which
+// must neither pass for another nor break the head in two.
+CWString HeadCaption(const CWString& title) {
+    return ShownName(title);
 }
 
 } // namespace
@@ -309,7 +316,7 @@ void rg_QiaolunXuanZeGa6::ConfigureHead(rg_QiaolunAnNiu1& head, const CWString& 
     head.Centred = CentreContent;
     head.HotBrightness = HoverBrighten;
     if (!title.IsEmpty()) {
-        head.SetCaption(title);
+        head.SetCaption(HeadCaption(title));
     }
     head.CheckBoxMode = 1;
     int preset = HeadStyle;
@@ -382,7 +389,7 @@ void rg_QiaolunXuanZeGa6::SetTab(int index, const CWString& title, int noRelayou
         return;
     }
     SetHeadIcon(*head, iconResource, scale);
-    head->SetCaption(title);
+    head->SetCaption(HeadCaption(title));
     if (!noRelayout) {
         Relayout();
     }

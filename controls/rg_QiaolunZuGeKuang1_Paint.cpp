@@ -1,5 +1,6 @@
 // Painting of the combo box: the open list's rows, the face with its label,
 // text and arrow, colour swatches and the tooltip of hovered rows.
+#include "base/ShownName.h"
 #include "base/ui/Colour.h"
 #include "controls/ColourMaths.h"
 #include "controls/ComboItemList.h"
@@ -285,6 +286,9 @@ void rg_QiaolunZuGeKuang1::DrawItem(const ItemDrawing& d) {
     if (text.Contains(u"\r\n")) {
         text.Replace(u"\r\n", u"\u3000");
     }
+    // A row is one line: an item that is a name (a folder, a file) shows
+    // what else it hides spelt out.
+    text = ShownName(text);
 
     COLORREF colour = kBlack;
     if (Disabled || item.HeadingColour == 1) {

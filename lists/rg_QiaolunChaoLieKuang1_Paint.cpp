@@ -434,9 +434,10 @@ void rg_QiaolunChaoLieKuang1::PaintRowsNow(int row, int column, int updateScroll
                 text += PreviewSeparator;
             }
             text.Append(cellText);
-            // Drawn with its bidirectional controls spelt out, so a name cannot
-            // pass for another; the cell keeps them.
-            text = WithVisibleBidiControls(text);
+            // Drawn as one line with what a name could hide spelt out, so a
+            // name cannot pass for another nor spill into the next row; the
+            // cell keeps it.
+            text = ShownName(text);
             const std::int32_t cellColour = GridRowRecord::CellTextColour(record, c, format);
             std::int32_t colour = cellColour == -1 ? static_cast<std::int32_t>(TextColour) : cellColour;
             if (isSelected && SelectedTextColour != -1) {

@@ -2,6 +2,7 @@
 
 #include "base/FileSystem.h"
 #include "base/MessagePump.h"
+#include "base/ShownName.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/Shell.h"
 #include "base/ui/WinDefs.h"
@@ -194,8 +195,9 @@ void rg_QiaolunLiuLanWenJianGaLei::OnOk() {
         return;
     }
     // Closing here would hand the caller a folder the user did not choose.
-    const CWString text = absolute && PathExists(tested) ? CWString(u"请选择文件夹，而不是文件：") + typed
-                                                         : CWString(u"文件夹不存在：") + typed;
+    const CWString text =
+        (absolute && PathExists(tested) ? CWString(u"请选择文件夹，而不是文件：") : CWString(u"文件夹不存在：")) +
+        ShownName(typed);
     rg_ui::ShowMessageBox(this, text, CWString(u"信息:"), MB_OK | MB_ICONWARNING);
 }
 

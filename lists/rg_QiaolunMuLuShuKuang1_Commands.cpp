@@ -120,13 +120,13 @@ void rg_QiaolunMuLuShuKuang1::OnMenuCommand(int commandId) {
         }
         if (IsFolderKind(TreeBox.Store.GetNodeIcon(node))) {
             const CWString path = GetSelectedPath();
-            if (rg_ui::ShowMessageBox(this, CWString(u"确定要删除到回收站吗？") + path, Caption(),
+            if (rg_ui::ShowMessageBox(this, CWString(u"确定要删除到回收站吗？") + ShownName(path), Caption(),
                                       MB_OKCANCEL | MB_ICONWARNING) == IDOK &&
                 TrashFolder(path)) {
                 DeleteNode(node);
             }
         } else if (IsFavourite(node)) {
-            const CWString text = CWString(u"确定要删除收藏项吗？") + TreeBox.GetNodeText(node) +
+            const CWString text = CWString(u"确定要删除收藏项吗？") + ShownName(TreeBox.GetNodeText(node)) +
                                   u"\r\n(如果需要连同收藏指向的文件夹一起删除，请按下Ctrl键再点击确定按钮)";
             if (rg_ui::ShowMessageBox(this, text, Caption(), MB_OKCANCEL | MB_ICONWARNING) != IDOK) {
                 break;
@@ -219,7 +219,7 @@ void rg_QiaolunMuLuShuKuang1::OnMenuCommand(int commandId) {
         if (!path.IsEmpty() && path[0] == u'/' && PathExists(path)) {
             GoToPath(IsFolder(path) ? path : GetParentPath(path));
         } else {
-            rg_ui::ShowMessageBox(this, CWString(u"剪贴板中的路径不存在：") + text, Caption(), MB_OK);
+            rg_ui::ShowMessageBox(this, CWString(u"剪贴板中的路径不存在：") + ShownName(text), Caption(), MB_OK);
         }
         break;
     }
@@ -291,7 +291,9 @@ int rg_QiaolunMuLuShuKuang1::RenameNode(int node, const CWString& oldText, const
             return 0;
         }
         // The label goes back to the old name; the box says why.
-        rg_ui::ShowMessageBox(this, u"改名失败：" + VisibleName(oldText) + u" → " + VisibleName(newText) + u"\r\n" + FileFailureReason(renamed),
+        rg_ui::ShowMessageBox(this,
+                              u"改名失败：" + ShownName(oldText) + u" → " + ShownName(newText) + u"\r\n" +
+                                  FileFailureReason(renamed),
                               Caption(), MB_OK);
         return 1;
     }
@@ -317,7 +319,7 @@ void rg_QiaolunMuLuShuKuang1::NewFolder() {
         made = CreateNewFolder(candidate);
     }
     if (!made.Ok()) {
-        rg_ui::ShowMessageBox(this, CWString(u"创建文件夹失败：") + candidate, Caption(), MB_OK);
+        rg_ui::ShowMessageBox(this, CWString(u"创建文件夹失败：") + ShownName(candidate), Caption(), MB_OK);
         return;
     }
     const int node = TreeBox.GetCurrentNode();
@@ -359,6 +361,7 @@ bool rg_QiaolunMuLuShuKuang1::TrashFolder(const CWString& path) {
     if (MoveToTrash(target).Ok()) {
         return true;
     }
-    rg_ui::ShowMessageBox(this, CWString(u"无法移到回收站，文件夹未删除：") + path, Caption(), MB_OK | MB_ICONWARNING);
+    rg_ui::ShowMessageBox(this, CWString(u"无法移到回收站，文件夹未删除：") + ShownName(path), Caption(),
+                          MB_OK | MB_ICONWARNING);
     return false;
 }

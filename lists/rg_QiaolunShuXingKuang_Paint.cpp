@@ -39,17 +39,10 @@ int ReadPosition(rg_QiaolunGunDongTiao1& bar) {
     return bar.Position;
 }
 
-// Line breaks removed (not replaced), bidirectional controls spelt out (a
-// name must not pass for another), long texts cut.
-CWString ShownText(const CWString& stored) {
-    CWString text;
-    text.Reserve(std::min(stored.GetLength(), kMaxShownText + 2));
-    for (const char16_t c : stored.View()) {
-        if (c != u'\r' && c != u'\n') {
-            text += c;
-        }
-    }
-    text = WithVisibleBidiControls(text);
+// Every character a name could hide spelt out, line breaks too (so a node
+// stays one row and "a\nb" is not shown as "ab"), long texts cut.
+CWString NodeText(const CWString& stored) {
+    CWString text = ShownName(stored);
     if (text.GetLength() > kMaxShownText) {
         text = text.Mid(0, kMaxShownText);
         text += u"..";
@@ -227,7 +220,7 @@ bool rg_QiaolunShuXingKuang::PaintPass(int& start) {
         if (n == current && FullRowSelect != 0) {
             p.FillRect(0, y - RowSpacing / 2, bufferWidth, y + RowHeight + RowSpacing / 2, kSelectedBack);
         }
-        CWString text = ShownText(Store.GetNodeText(n, bounds));
+        CWString text = NodeText(Store.GetNodeText(n, bounds));
         if (level == CountLevel) {
             NodeBounds subtree;
             const int descendants = Store.GetSubtreeBounds(n, bounds, subtree, 0);

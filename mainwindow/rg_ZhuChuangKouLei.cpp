@@ -5,6 +5,7 @@
 #include "base/KnownFolders.h"
 #include "base/MessagePump.h"
 #include "base/ObjectStream.h"
+#include "base/ShownName.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/DisplayScale.h"
 #include "controls/OwnerDrawnFrame.h"
@@ -207,9 +208,9 @@ int rg_ZhuChuangKouLei::OnClosing() {
     CWString failed;
     ReadWriteSettings(1);
     if (!LastSettingsSave.Ok())
-        failed += SettingsStore.FilePath + u"\r\n";
+        failed += ShownName(SettingsStore.FilePath) + u"\r\n";
     if (!SaveIconCache())
-        failed += GetProgramFolder() + u"/" + kIconCacheFileName + u"\r\n";
+        failed += ShownName(GetProgramFolder() + u"/" + kIconCacheFileName) + u"\r\n";
     if (!failed.IsEmpty()) {
         // Changes the user made would silently be lost otherwise.
         rg_ui::ShowMessageBox(this, Text(u"以下文件保存失败，本次的设置没有保存下来：\r\n") + failed, Text(u"信息:"),

@@ -3,6 +3,7 @@
 // row actions of the file list (open, locate, rename in place).
 #include "mainwindow/rg_ZhuChuangKouLei.h"
 
+#include "base/ShownName.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/Shell.h"
 #include "base/ui/WinDefs.h"
@@ -246,7 +247,7 @@ int rg_ZhuChuangKouLei::RenameByCellEdit(CBaseObject* sender, int row, const CWS
     const FileResult result = fileops_detail::RenameListedFile(RowFolder(row), oldText, newText);
     // The hint always tells this rename's outcome, so no older hint stays
     // behind to be taken for it.
-    const CWString what = VisibleName(oldText) + u" → " + VisibleName(newText);
+    const CWString what = ShownName(oldText) + u" → " + ShownName(newText);
     if (result.Ok()) {
         SetTitleHint(u"改名成功：" + what);
         const CWString folder = RowFolder(row);

@@ -277,11 +277,10 @@ bool rg_ZhuChuangKouLei::AskConflict(const CWString& source, const CWString& tar
                tail;
     };
     const CWString targetPath = fileops_detail::JoinPath(target, newName);
-    // Shown with their bidirectional controls spelt out; the tags keep the real paths.
-    TargetLabel.SetText(line(TargetLabel, u"【目的文件名】", WithVisibleBidiControls(newName), targetPath, false));
+    // Shown spelt out, so a name can neither pass for another nor add a line; the tags keep the real paths.
+    TargetLabel.SetText(line(TargetLabel, u"【目的文件名】", ShownName(newName), targetPath, false));
     TargetLabel.TagText = targetPath;
-    SourceLabel.SetText(
-        line(SourceLabel, u"【来源文件夹】", WithVisibleBidiControls(GetParentPath(source)), source, true));
+    SourceLabel.SetText(line(SourceLabel, u"【来源文件夹】", ShownName(GetParentPath(source)), source, true));
     SourceLabel.TagText = source;
     ConflictPanel.BringToTop(); // made early, so later siblings would cover it
     ConflictPanel.Show();

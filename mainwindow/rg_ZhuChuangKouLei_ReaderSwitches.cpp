@@ -2,6 +2,7 @@
 // path box's pop-up list of sub-folders with its tooltips.
 #include "mainwindow/rg_ZhuChuangKouLei.h"
 
+#include "base/ShownName.h"
 #include "base/ui/Dialogs.h"
 #include "controls/SvgIcons.h"
 #include "core/FolderListing.h"
@@ -113,7 +114,7 @@ int rg_ZhuChuangKouLei::GetPathBoxTip(CBaseObject* sender, const CWString& path,
     if (arrow != 0) {
         tip = CWString(u"单击显示子目录列表");
     } else if (path != u"-1") {
-        tip = CWString(u"单击跳转到该路径：") + path;
+        tip = CWString(u"单击跳转到该路径：") + ShownName(path);
     } else {
         tip = CWString(u"单击编辑路径");
     }

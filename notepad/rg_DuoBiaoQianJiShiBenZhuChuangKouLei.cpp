@@ -365,8 +365,7 @@ rg_QiaolunHuoHuaBianJiKuang1* rg_DuoBiaoQianJiShiBenZhuChuangKouLei::CurrentEdit
 
 void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::CaptionHead(int index, const CWString& caption, int keepLayout, int icon,
                                                         double scale) {
-    // A name's bidirectional controls spelt out, so it cannot pass for another.
-    Tabs.SetTab(index, WithVisibleBidiControls(caption), keepLayout, icon, scale);
+    Tabs.SetTab(index, caption, keepLayout, icon, scale);
 }
 
 int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::OpenFiles(const std::vector<CWString>& paths) {
@@ -494,7 +493,7 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::CloseDocument(int index, int keepSele
         } else if (relayoutBeforePrompt) {
             RelayoutTabs();
         }
-        CWString text = CWString::Const(u"即将关闭的文档【") + GetFileName(document->Path) +
+        CWString text = CWString::Const(u"即将关闭的文档【") + ShownName(GetFileName(document->Path)) +
                         CWString::Const(u"】已修改，是否保存？");
         if (cancelAll) {
             text.Append(u"\r\n\r\n单击 [取消] 按钮的话关闭动作全部取消");
@@ -712,7 +711,7 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::UpdateStatusBar(rg_JiShiBenWenDang& 
     if (!t.IsEmpty()) {
         t.Append(u", ");
     }
-    t.Append(WithVisibleBidiControls(document.Path));
+    t.Append(ShownName(document.Path));
     if (const auto undecoded = m_undecoded.find(&document); undecoded != m_undecoded.end()) {
         // Said first: the path after it may not fit.
         t = Number(undecoded->second.Count) + CWString::Const(u" 处字节无法按 ") +

@@ -5,6 +5,7 @@
 #include "base/Clock.h"
 #include "base/FileSystem.h"
 #include "base/KnownFolders.h"
+#include "base/ShownName.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/ScintillaMessages.h"
 #include "controls/UiUtilities.h"
@@ -126,7 +127,7 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::LoadDocument(rg_JiShiBenWenDang& docu
                 failure = (status == TextFileStatus::TooLarge
                                ? CWString::Const(u"文件太大，读入失败，此页不会保存到原文件：\r\n")
                                : CWString::Const(u"读入文件失败，此页不会保存到原文件：\r\n")) +
-                          document.Path;
+                          ShownName(document.Path);
             }
         }
         document.State = kDocumentUnmodified;
@@ -184,9 +185,9 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
             return 2;
         }
     } else if (IsUnreadable(document)) {
-        rg_ui::ShowMessageBox(this,
-                              CWString::Const(u"此页的文件没能读入，不能保存到原文件，请另存为：\r\n") + document.Path,
-                              CWString::Const(u"信息:"), MB_ICONINFORMATION);
+        rg_ui::ShowMessageBox(
+            this, CWString::Const(u"此页的文件没能读入，不能保存到原文件，请另存为：\r\n") + ShownName(document.Path),
+            CWString::Const(u"信息:"), MB_ICONINFORMATION);
         return 0;
     }
     if (!MayReplaceUndecoded(document, target)) {
@@ -213,7 +214,7 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
     if (!written.Ok()) {
         // The page keeps its text, its state and the name it had.
         rg_ui::ShowMessageBox(this,
-                              CWString::Const(u"保存失败：\r\n") + target + CWString::Const(u"\r\n\r\n") +
+                              CWString::Const(u"保存失败：\r\n") + ShownName(target) + CWString::Const(u"\r\n\r\n") +
                                   FileFailureReason(written),
                               CWString::Const(u"保存文档"), MB_ICONERROR);
         return 0;

@@ -2,7 +2,6 @@
 #include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
 
 #include "base/InputState.h"
-#include "base/ShownName.h"
 #include "notepad/NotepadCommandIds.h"
 #include "notepad/NotepadTexts.h"
 
@@ -31,10 +30,10 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::RebuildRecentMenu() {
     for (std::size_t i = 0; i < kept.size(); ++i) {
         const int id = i == 0 ? static_cast<int>(kCmdFirstRecentFile) : kFirstMoreRecentFile + static_cast<int>(i) - 1;
         if (i == 0) {
-            Menus.SetCaption(id, WithVisibleBidiControls(kept[i]));
+            Menus.SetCaption(id, kept[i]);
             Menus.SetDisabled(id, false);
         } else {
-            Menus.AppendItemBeside(kCmdFirstRecentFile, id, WithVisibleBidiControls(kept[i]));
+            Menus.AppendItemBeside(kCmdFirstRecentFile, id, kept[i]);
         }
         RecentMenuPaths.Set(id, kept[i]);
     }

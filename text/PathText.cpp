@@ -1,9 +1,5 @@
 #include "text/PathText.h"
 
-#include "base/ShownName.h"
-
-#include <algorithm>
-
 namespace {
 
 constexpr char16_t kSeparator = u'/';
@@ -70,22 +66,4 @@ CWString RemoveTrailingBackslash(const CWString& path) {
         return path.Left(path.GetLength() - 1);
     }
     return path;
-}
-
-CWString VisibleName(const CWString& name) {
-    const auto isControl = [](char16_t unit) { return unit < 0x20 || unit == 0x7F; };
-    const std::u16string_view units = name.View();
-    if (std::none_of(units.begin(), units.end(), isControl)) {
-        return WithVisibleBidiControls(name);
-    }
-    CWString shown;
-    shown.Reserve(name.GetLength() + 16);
-    for (const char16_t unit : units) {
-        if (isControl(unit)) {
-            AppendSpeltOut(shown, unit);
-        } else {
-            shown += unit;
-        }
-    }
-    return WithVisibleBidiControls(shown);
 }

@@ -4,6 +4,7 @@
 // never change their arguments, so they are safe on any thread.
 
 #include "base/CWString.h"
+#include "base/ShownName.h"
 
 // The text before the last "/"; empty when there is none. With dropRoot the
 // root is left out as well: "://" of a URL, or the leading "/" of a path.
@@ -19,8 +20,8 @@ CWString GetParentFolderName(const CWString& path);
 // The names keep the design's wording; the separator they add or drop is "/".
 CWString AddTrailingBackslash(const CWString& path);
 CWString RemoveTrailingBackslash(const CWString& path);
-// The name as it can be shown: every control character (U+0000-U+001F,
-// U+007F) spelt out as "〈U+0009〉", as its bidirectional controls are
-// (base/ShownName.h), so a name that holds one neither hides it nor breaks
-// the line it is shown in.
-CWString VisibleName(const CWString& name);
+// The name as it is shown (base/ShownName.h): the path helpers' callers
+// reach it under this name.
+inline CWString VisibleName(const CWString& name) {
+    return ShownName(name);
+}

@@ -1,5 +1,6 @@
 #include "base/ui/CDrawSurface.h"
 
+#include "base/ShownName.h"
 #include "base/ui/NativeFont.h"
 #include "base/ui/detail/BitmapStore.h"
 #include "base/ui/detail/QtConvert.h"
@@ -541,7 +542,7 @@ void CDrawSurface::DrawText(int x, int y, const CWString& text) {
     if (text.IsEmpty() || !QGuiApplication::instance()) {
         return;
     }
-    QString all = ToQString(text.View());
+    QString all = ToQString(ShownText(text).View());
     all.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     const QStringList lines = all.split(QLatin1Char('\n'));
     QPainter& p = m_impl->Painter();
@@ -570,7 +571,7 @@ TextExtent CDrawSurface::MeasureText(const CWString& text) const {
         return {}; // no fonts before the application: no extent either
     }
     const QFontMetrics fm = m_impl->Metrics();
-    return {text.IsEmpty() ? 0 : fm.horizontalAdvance(ToQString(text.View())), fm.height()};
+    return {text.IsEmpty() ? 0 : fm.horizontalAdvance(ToQString(ShownText(text).View())), fm.height()};
 }
 
 int CDrawSurface::GetLineHeight() const {

@@ -79,6 +79,8 @@ public:
     void SetPixel(int x, int y, COLORREF colour);
 
     // Text anchored at its top-left corner; "\r\n" or "\n" start new lines.
+    // What else a name could hide is spelt out (base/ShownName.h); a name
+    // drawn as one line is given as ShownName(name).
     void DrawText(int x, int y, const CWString& text);
     // Extent of the text as one line in the current font.
     TextExtent MeasureText(const CWString& text) const;

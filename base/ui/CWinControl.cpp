@@ -1,6 +1,7 @@
 #include "base/ui/CWinControl.h"
 
 #include "base/GuiThread.h"
+#include "base/ShownName.h"
 #include "base/ui/InputState.h"
 #include "base/ui/detail/PlainTooltip.h"
 #include "base/ui/detail/QtConvert.h"
@@ -255,7 +256,7 @@ bool CWinControl::CreateWnd(const CreateParams& params) {
         w->setFont(rg_ui::detail::FontFromText(d.fontText));
     }
     if (!d.tooltip.IsEmpty()) {
-        w->setToolTip(rg_ui::detail::PlainTooltip(rg_ui::detail::ToQString(d.tooltip)));
+        w->setToolTip(rg_ui::detail::PlainTooltip(d.tooltip));
     }
     w->setEnabled(d.enabled);
     ModifyStyle(0, 0);
@@ -614,7 +615,7 @@ CWString CWinControl::GetCaption() const {
 
 void CWinControl::ApplyCaption(const CWString& caption) {
     if (QWidget* w = m_impl->widget.data(); w && w->isWindow()) {
-        w->setWindowTitle(rg_ui::detail::ToQString(caption));
+        w->setWindowTitle(rg_ui::detail::ToQString(ShownName(caption).View()));
     }
 }
 
@@ -657,7 +658,7 @@ const CWString& CWinControl::GetFontText() const noexcept {
 void CWinControl::SetTooltip(const CWString& tooltip) {
     m_impl->tooltip = tooltip;
     if (QWidget* w = m_impl->widget.data()) {
-        w->setToolTip(rg_ui::detail::PlainTooltip(rg_ui::detail::ToQString(tooltip)));
+        w->setToolTip(rg_ui::detail::PlainTooltip(tooltip));
     }
 }
 

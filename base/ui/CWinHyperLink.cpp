@@ -1,5 +1,6 @@
 #include "base/ui/CWinHyperLink.h"
 
+#include "base/ShownName.h"
 #include "base/ui/Shell.h"
 #include "base/ui/detail/QtConvert.h"
 #include "base/ui/detail/WindowBridge.h"
@@ -125,5 +126,5 @@ void CWinHyperLink::PaintLink(void* qpainter) const {
     font.setUnderline(m_hovered || font.underline());
     painter.setFont(font);
     painter.setPen(ToQColor(CurrentTextColour()));
-    painter.drawText(widget->rect(), Qt::AlignLeft | Qt::AlignVCenter, ToQString(GetCaption().View()));
+    painter.drawText(widget->rect(), Qt::AlignLeft | Qt::AlignVCenter, ToQString(ShownName(GetCaption()).View()));
 }

@@ -1,5 +1,6 @@
 #include "base/ui/CWinStatusBar.h"
 
+#include "base/ShownName.h"
 #include "base/ui/Colour.h"
 #include "base/ui/detail/QtConvert.h"
 #include "base/ui/detail/QtFont.h"
@@ -150,6 +151,6 @@ void CWinStatusBar::PaintParts(void* qpainter) const {
         }
         painter.setPen(Qt::black);
         painter.drawText(cell.adjusted(pad, 0, -pad, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                         ToQString(m_parts[static_cast<size_t>(i)].Text.View()));
+                         ToQString(ShownName(m_parts[static_cast<size_t>(i)].Text).View()));
     }
 }

@@ -137,10 +137,10 @@ namespace detail {
 
 std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* parent, const CWString& text, const CWString& caption,
                                              unsigned type) {
-    auto box = std::make_unique<QMessageBox>(QtIconOf(type), ToQString(WithVisibleBidiControls(caption).View()),
-                                             QString(), QMessageBox::NoButton, parent);
+    auto box = std::make_unique<QMessageBox>(QtIconOf(type), ToQString(ShownName(caption).View()), QString(),
+                                             QMessageBox::NoButton, parent);
     box->setTextFormat(Qt::PlainText);
-    box->setText(ToQString(WithVisibleBidiControls(text).View()));
+    box->setText(ToQString(ShownText(text).View()));
     const int fallback = DefaultMessageBoxAnswer(type);
     const ButtonSet set = ButtonsOf(type);
     QAbstractButton* cancel = nullptr;
@@ -165,15 +165,20 @@ std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* parent, const CWString& te
 
 } // namespace detail
 
-int ShowMessageBox(const CWinControl* owner, const CWString& givenText, const CWString& givenCaption, unsigned type) {
+namespace {
+
+// `parent`: the window the box is modal on; `owner` is kept with a scripted
+// answer's record.
+int RunMessageBox(QWidget* parent, const CWinControl* owner, const CWString& givenText, const CWString& givenCaption,
+                  unsigned type) {
     // What the user is asked, as it is drawn: a scripted answer records it so.
-    const CWString text = WithVisibleBidiControls(givenText);
-    const CWString caption = WithVisibleBidiControls(givenCaption);
+    const CWString text = ShownText(givenText);
+    const CWString caption = ShownName(givenCaption);
     const int fallback = DefaultMessageBoxAnswer(type);
     if (auto scripted = detail::ScriptedMessageBox(text, caption, type, fallback, detail::IsScreenless(), owner)) {
         return *scripted;
     }
-    const std::unique_ptr<QMessageBox> owned = detail::BuildMessageBox(OwnerWindow(owner), text, caption, type);
+    const std::unique_ptr<QMessageBox> owned = detail::BuildMessageBox(parent, text, caption, type);
     QMessageBox& box = *owned;
     const ButtonSet set = ButtonsOf(type);
     QAbstractButton* const cancel = box.escapeButton();
@@ -186,6 +191,12 @@ int ShowMessageBox(const CWinControl* owner, const CWString& givenText, const CW
     }
     // Closed without a button: what Esc would have given.
     return cancel ? (set.count == 1 ? IDOK : IDCANCEL) : fallback;
+}
+
+} // namespace
+
+int ShowMessageBox(const CWinControl* owner, const CWString& text, const CWString& caption, unsigned type) {
+    return RunMessageBox(OwnerWindow(owner), owner, text, caption, type);
 }
 
 CWString FileDialogFilterToQt(const CWString& filter) {
@@ -271,9 +282,43 @@ void TakeAwayFileActions(QFileDialog& dialog) {
     }
 }
 
+namespace {
+
+// What the open and folder dialogs say when the chosen file (folder) is not
+// there.
+CWString MissingAnswerText(const QString& path, bool folder) {
+    return ShownName(FromQString(QFileInfo(path).fileName())) +
+           (folder ? u"\r\n找不到文件夹。\r\n请检查文件夹名是否正确。" : u"\r\n找不到文件。\r\n请检查文件名是否正确。");
+}
+
+// Qt's own "not found" warning reads the name as rich text too: the answer is
+// checked here first, as Qt would check it, and a file or folder gone since
+// it was listed (or never there) is said through the plain-text box.
+class ProgramFileDialog final : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override {
+        const bool folder = fileMode() == QFileDialog::Directory;
+        if (folder || fileMode() == QFileDialog::ExistingFile || fileMode() == QFileDialog::ExistingFiles) {
+            for (const QString& file : selectedFiles()) {
+                if (!QFileInfo(file).exists()) {
+                    RunMessageBox(this, nullptr, MissingAnswerText(file, folder), FromQString(windowTitle()),
+                                  MB_OK | MB_ICONWARNING);
+                    return; // the dialog stays, as after Qt's own warning
+                }
+            }
+        }
+        QFileDialog::accept();
+    }
+};
+
+} // namespace
+
 std::unique_ptr<QFileDialog> BuildFileDialog(QWidget* parent, const FileDialogOptions& options, FileDialogKind kind) {
     const QString filters = ToQString(FileDialogFilterToQt(options.Filter).View());
-    auto dialog = std::make_unique<QFileDialog>(parent, ToQString(options.Title.View()), StartPath(options), filters);
+    auto dialog = std::make_unique<ProgramFileDialog>(parent, ToQString(ShownName(options.Title).View()),
+                                                      StartPath(options), filters);
     // The overwrite question is the program's own (plain text, names as they
     // are); Qt's reads the name as rich text.
     dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
@@ -302,7 +347,7 @@ std::unique_ptr<QFileDialog> BuildFileDialog(QWidget* parent, const FileDialogOp
 }
 
 CWString OverwriteQuestion(const CWString& path) {
-    return FromQString(QFileInfo(ToQString(path.View())).fileName()) + u" 已存在。\r\n要替换它吗？";
+    return ShownName(FromQString(QFileInfo(ToQString(path.View())).fileName())) + u" 已存在。\r\n要替换它吗？";
 }
 
 } // namespace detail

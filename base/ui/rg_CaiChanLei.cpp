@@ -1,5 +1,6 @@
 #include "base/ui/rg_CaiChanLei.h"
 
+#include "base/ShownName.h"
 #include "base/ui/CWinControl.h"
 #include "base/ui/detail/PlainTooltip.h"
 #include "base/ui/detail/QtConvert.h"
@@ -79,7 +80,7 @@ bool ParseMenuDefinition(const CWString& text, std::vector<MenuItemRecord>& item
 }
 
 CWString MenuItemDisplayText(const MenuItemRecord& item) {
-    CWString text = item.Caption;
+    CWString text = ShownName(item.Caption);
     if (!item.ShortcutKey.IsEmpty()) {
         text += u'\t';
         if (item.Ctrl)
@@ -170,7 +171,7 @@ private:
             action->setChecked(r.Checked);
             action->setEnabled(!r.Disabled);
             if (!r.Tip.IsEmpty()) {
-                action->setToolTip(detail::PlainTooltip(ToQString(r.Tip)));
+                action->setToolTip(detail::PlainTooltip(r.Tip));
             }
             if (r.Level == 1) {
                 lastLevel1 = action;

@@ -1,5 +1,6 @@
 #include "base/ui/rg_label7.h"
 
+#include "base/ShownName.h"
 #include "base/ui/detail/QtConvert.h"
 #include "base/ui/detail/WindowBridge.h"
 
@@ -83,7 +84,7 @@ int rg_label7::GetTextHeight() const {
     if (!widget) {
         return 0;
     }
-    QString text = ToQString(GetCaption().View());
+    QString text = ToQString(ShownText(GetCaption()).View());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (text.isEmpty()) {
         return 0;
@@ -95,7 +96,7 @@ int rg_label7::GetTextHeight() const {
 
 int rg_label7::GetTextWidth(const CWString& text) const {
     const QWidget* widget = GetNativeWidget();
-    return widget ? QFontMetrics(widget->font()).horizontalAdvance(ToQString(text.View())) : 0;
+    return widget ? QFontMetrics(widget->font()).horizontalAdvance(ToQString(ShownText(text).View())) : 0;
 }
 
 void rg_label7::PaintLabel(void* qpainter) const {
@@ -105,7 +106,7 @@ void rg_label7::PaintLabel(void* qpainter) const {
         return;
     }
     painter.fillRect(widget->rect(), ToQColor(Resolved(m_backColour)));
-    QString text = ToQString(GetCaption().View());
+    QString text = ToQString(ShownText(GetCaption()).View());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (text.isEmpty()) {
         return;

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 namespace {
+
+using namespace std::string_view_literals;
 
 struct ShownRow {
     const char* name;
@@ -18,24 +22,56 @@ const ShownRow kShown[] = {
     {"every embedding and override", u"\u202Aa\u202Bb\u202Cc\u202Dd\u202E",
      u"〈U+202A〉a〈U+202B〉b〈U+202C〉c〈U+202D〉d〈U+202E〉"},
     {"every isolate", u"\u2066a\u2067b\u2068c\u2069", u"〈U+2066〉a〈U+2067〉b〈U+2068〉c〈U+2069〉"},
-    {"neighbours of the ranges stay", u"\u2029\u202F\u2065\u206A", u"\u2029\u202F\u2065\u206A"},
+    {"neighbours of the ranges stay", u"\u2027\u202F\u2065\u206A\u00A0\u007E", u"\u2027\u202F\u2065\u206A\u00A0\u007E"},
+    {"line and paragraph separators", u"a\u2028b\u2029c", u"a〈U+2028〉b〈U+2029〉c"},
+    {"C1 controls, next line too", u"a\u0080b\u0085c\u009F", u"a〈U+0080〉b〈U+0085〉c〈U+009F〉"},
     {"marks stay", u"a\u200E\u200F\u061Cb", u"a\u200E\u200F\u061Cb"},
     {"hebrew letters stay", u"שלום.txt", u"שלום.txt"},
     {"empty", u"", u""},
 };
 
-TEST(ShownName, BidiControlsAreSpeltOut) {
+// Neither a name nor a text the program wrote holds these, so both forms
+// spell them out alike.
+TEST(ShownName, HiddenCharactersAreSpeltOut) {
     for (const ShownRow& row : kShown) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(WithVisibleBidiControls(CWString(row.stored)), CWString(row.shown));
-        EXPECT_EQ(HasBidiControls(row.stored), CWString(row.stored) != CWString(row.shown));
+        EXPECT_EQ(ShownName(CWString(row.stored)), CWString(row.shown));
+        EXPECT_EQ(ShownText(CWString(row.stored)), CWString(row.shown));
+    }
+}
+
+struct LineRow {
+    const char* name;
+    std::u16string_view stored;
+    std::u16string_view shownName;
+    std::u16string_view shownText;
+};
+
+// The C0 controls and DEL are spelt out like every hidden unit; a text keeps
+// only its own line breaks.
+const LineRow kLines[] = {
+    {"line feed", u"旧照片\n(空文件夹)", u"旧照片〈U+000A〉(空文件夹)", u"旧照片\n(空文件夹)"},
+    {"carriage return and line feed", u"a\r\nb", u"a〈U+000D〉〈U+000A〉b", u"a\r\nb"},
+    {"lone carriage return", u"a\rb", u"a〈U+000D〉b", u"a〈U+000D〉b"},
+    {"tab and delete", u"a\tb\u007F", u"a〈U+0009〉b〈U+007F〉", u"a〈U+0009〉b〈U+007F〉"},
+    {"null and unit separator", u"\u0000\u001F"sv, u"〈U+0000〉〈U+001F〉", u"〈U+0000〉〈U+001F〉"},
+    {"break at the end", u"a\r\n", u"a〈U+000D〉〈U+000A〉", u"a\r\n"},
+};
+
+TEST(ShownName, ControlsAreSpeltOutAndTextsKeepTheirLineBreaks) {
+    for (const LineRow& row : kLines) {
+        SCOPED_TRACE(row.name);
+        const CWString stored(row.stored);
+        EXPECT_EQ(ShownName(stored), CWString(row.shownName));
+        EXPECT_EQ(ShownText(stored), CWString(row.shownText));
     }
 }
 
 TEST(ShownName, ShownTwiceIsShownOnce) {
-    const CWString once = WithVisibleBidiControls(CWString(u"a\u202Eb\u2067c"));
+    const CWString once = ShownName(CWString(u"a\u202Eb\u2067c\n\u2028\u0085"));
     EXPECT_FALSE(HasBidiControls(once.View()));
-    EXPECT_EQ(WithVisibleBidiControls(once), once);
+    EXPECT_EQ(ShownName(once), once);
+    EXPECT_EQ(ShownText(once), once);
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // Qt's own file dialog as a user meets it on a real X server
 // (run-on-xvfb.sh), over names that are markup. Qt's boxes read a name as
 // rich text: a big green "ok.txt" fakes the question, an <img> naming a FIFO
-// freezes the window. The overwrite question is the program's own plain-text
-// box, and the dialog offers no Rename or Delete of its own.
+// freezes the window. The overwrite question and the word that a chosen file
+// vanished are the program's own plain-text box, and the dialog offers no
+// Rename or Delete of its own.
 #include "base/CWString.h"
 #include "base/ui/Dialogs.h"
 #include "tests/support/Fifo.h"
@@ -130,6 +131,14 @@ private:
     std::thread m_thread;
 };
 
+// A path that can stand in a file name: its slashes as HTML references.
+std::string SlashesAsHtml(std::string path) {
+    for (std::size_t at = path.find('/'); at != std::string::npos; at = path.find('/', at)) {
+        path.replace(at, 1, "&#47;");
+    }
+    return path;
+}
+
 class FileDialogOnScreen : public testing::Test {
 protected:
     void SetUp() override {
@@ -149,10 +158,7 @@ protected:
 TEST_F(FileDialogOnScreen, OverwriteQuestionIsThePlainTextBox) {
     const std::string fifo = (folder / "fifo").string();
     ASSERT_TRUE(test_support::MakeFifo(fifo));
-    std::string fifoInHtml = fifo;
-    for (std::size_t at = fifoInHtml.find('/'); at != std::string::npos; at = fifoInHtml.find('/', at)) {
-        fifoInHtml.replace(at, 1, "&#47;");
-    }
+    const std::string fifoInHtml = SlashesAsHtml(fifo);
     const std::string names[] = {"<b style=font-size:30px;color:green>ok.txt", "<img src=" + fifoInHtml + ">.txt"};
     FifoRescue rescue(fifo);
     for (const std::string& name : names) {
@@ -220,6 +226,107 @@ TEST_F(FileDialogOnScreen, OverwriteQuestionIsThePlainTextBox) {
         EXPECT_EQ(typedAtOpen[1].toStdString(), name) << "after 否 the dialog opens where the user was";
         std::ifstream in(folder / name);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old") << "the dialog itself writes nothing";
+    }
+    EXPECT_FALSE(rescue.Rescued()) << "a box waited on the FIFO its name points at";
+}
+
+// A name the open or folder dialog lists is chosen and vanishes before
+// "打开": the program's own plain-text box says so, never Qt's "not found"
+// warning that reads the name as rich text; the dialog stays for another
+// choice.
+TEST_F(FileDialogOnScreen, AVanishedChoiceIsSaidInThePlainTextBox) {
+    const std::string fifo = (folder / "fifo").string();
+    ASSERT_TRUE(test_support::MakeFifo(fifo));
+    const std::string fifoInHtml = SlashesAsHtml(fifo);
+    struct Row {
+        const char* what;
+        std::string name;
+        bool folder;
+    };
+    const Row rows[] = {
+        {"open: markup", "<b style=font-size:30px;color:green>ok.txt", false},
+        {"open: an image naming a FIFO", "<img src=" + fifoInHtml + ">.txt", false},
+        {"folder: markup", "<b style=font-size:30px;color:green>ok", true},
+    };
+    FifoRescue rescue(fifo);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const fs::path vanishing = folder / row.name;
+        if (row.folder) {
+            fs::create_directory(vanishing);
+        } else {
+            std::ofstream(vanishing) << "gone soon";
+        }
+        std::vector<SeenBox> boxes;
+        int stage = 0; // 0 listing, 1 chosen and gone, 2 asked again: cancel
+        bool busy = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->isVisible()) {
+                boxes.push_back(Record(*box));
+                if (boxes.size() == 1 && !row.folder && row.name == rows[0].name) {
+                    const fs::path dir = RG_ARTIFACT_DIR;
+                    fs::create_directories(dir);
+                    box->window()->grab().save(QString::fromStdString((dir / "file_dialog_vanished_box.png").string()));
+                }
+                QAbstractButton* ok = box->button(QMessageBox::Ok);
+                ok ? Click(ok) : box->reject();
+                return;
+            }
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (busy || !dialog || !dialog->isVisible()) {
+                return;
+            }
+            if (stage >= 1) {
+                stage = 2;
+                dialog->reject();
+                return;
+            }
+            auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+            QAbstractButton* accept = AcceptButton(*dialog);
+            if (!view || !accept) {
+                dialog->reject();
+                return;
+            }
+            QModelIndex item;
+            for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r) {
+                const QModelIndex index = view->model()->index(r, 0, view->rootIndex());
+                if (index.data().toString() == Q(row.name)) {
+                    item = index;
+                }
+            }
+            if (!item.isValid()) {
+                return; // the folder is still being read
+            }
+            stage = 1;
+            // Chosen, gone, and "打开" before the dialog could notice.
+            Later(busy, [view, item, accept, vanishing] {
+                view->setCurrentIndex(item);
+                std::error_code ignored;
+                fs::remove(vanishing, ignored);
+                Click(accept);
+            });
+        });
+        poll.start(20);
+        rg_ui::FileDialogOptions options;
+        options.Title = CWString(u"打开");
+        options.Filter = CWString(u"全部文件|*.*");
+        options.InitialFolder = W(folder.string());
+        const std::vector<CWString> chosen =
+            row.folder
+                ? std::vector<CWString>{rg_ui::ShowFolderDialog(nullptr, CWString(u"选择文件夹"), W(folder.string()))}
+                : rg_ui::ShowOpenFileDialog(nullptr, options);
+        poll.stop();
+
+        EXPECT_EQ(stage, 2) << "chosen, asked, and the dialog still there after the answer";
+        EXPECT_TRUE(chosen.empty() || chosen.front().IsEmpty()) << "nothing vanished is handed on";
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].format, Qt::PlainText) << "Qt's own warning: " << boxes[0].text.toStdString();
+        const QString said =
+            Q(row.name) + (row.folder ? QStringLiteral("\r\n找不到文件夹。\r\n请检查文件夹名是否正确。")
+                                      : QStringLiteral("\r\n找不到文件。\r\n请检查文件名是否正确。"));
+        EXPECT_EQ(boxes[0].text.toStdString(), said.toStdString());
     }
     EXPECT_FALSE(rescue.Rescued()) << "a box waited on the FIFO its name points at";
 }

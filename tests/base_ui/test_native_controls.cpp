@@ -1,5 +1,6 @@
 // The native controls, the dialog seams and the Scintilla host, headless.
 #include "base/CBaseObject.h"
+#include "base/ShownName.h"
 #include "base/ui/CWinHyperLink.h"
 #include "base/ui/CWinLabel.h"
 #include "base/ui/CWinStatusBar.h"
@@ -9,11 +10,15 @@
 #include "base/ui/Shell.h"
 #include "base/ui/UiSeams.h"
 #include "base/ui/detail/MessageBoxBuild.h"
+#include "base/ui/detail/QtConvert.h"
 #include "base/ui/detail/WindowBridge.h"
+#include "base/ui/rg_CaiChanLei.h"
 #include "base/ui/rg_ChaoJiBianJiKuang.h"
 #include "base/ui/rg_HuoHuaDaiMaBianJiKuang.h"
 #include "base/ui/rg_edit_box.h"
+#include "base/ui/rg_label7.h"
 #include "base/ui/rg_painter.h"
+#include "tests/support/ImageChecks.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +157,28 @@ TEST(MessageBox, SpellsOutBidiControlsOfNames) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].Text, CWString(u"确定要删除到回收站吗？/home/u/发票_〈U+202E〉fdp.exe"));
     EXPECT_EQ(shown[0].Caption, CWString(u"信息:〈U+2067〉"));
+}
+
+// A name may hold a line separator, a C1 "next line" or a line feed, at
+// which the box breaks lines: the text's own line breaks stay, what a name
+// brought is spelt out (the caption, one line, spells out every one).
+TEST(MessageBox, KeepsItsOwnLineBreaksAndSpellsOutTheNames) {
+    const CWString text = u"以下文件保存失败：\r\n/home/u/a\u2028b\u0085c\u2029\r";
+    const CWString caption = u"信息:\n";
+    const QString shownText =
+        QStringLiteral("以下文件保存失败：\r\n/home/u/a〈U+2028〉b〈U+0085〉c〈U+2029〉") + QChar(0x240D);
+    const auto box = rg_ui::detail::BuildMessageBox(nullptr, text, caption, MB_OK);
+    const QLabel* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), shownText);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("信息:") + QChar(0x240A));
+
+    rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
+    EXPECT_EQ(rg_ui::ShowMessageBox(nullptr, text, caption, MB_OK), IDOK);
+    const auto shown = rg_ui::seams::TakeRecordedMessageBoxes();
+    rg_ui::seams::StopScriptingMessageBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Text, rg_ui::detail::FromQString(shownText));
 }
 
 TEST(MessageBoxSeam, DefaultAnswersFollowTheDefaultButton) {
@@ -445,6 +472,93 @@ TEST(StatusBar, PartsFromTheDesignText) {
     EXPECT_EQ(width, bar.GetClientWidth() - 330) << "-1 takes the rest";
     bar.SetPartText(0, u"行 1, 列 1");
     EXPECT_EQ(bar.GetPartText(0), u"行 1, 列 1");
+}
+
+// Every text a window shows a name in spells out what the name hides
+// (base/ShownName.h): the window title, tooltips, menu items, and what the
+// status bar, links, labels and painters draw, which must look pixel for
+// pixel like the spelt-out text. What the controls keep is the text given.
+TEST(ShownNames, WindowsSpellOutWhatANameHides) {
+    const CWString name(u"发票_\u202Efdp.exe\u2028旧照片\n(空)\u0085");
+    const CWString shown = ShownName(name);
+    ASSERT_NE(shown, name);
+
+    rg_painter window;
+    window.SetCaption(name);
+    window.SetTooltip(u"单击跳转到该路径：" + name + u"\r\n第二行");
+    ASSERT_TRUE(window.Create(nullptr, 0, 0, 40, 30));
+    EXPECT_EQ(window.GetCaption(), name);
+    EXPECT_EQ(rg_ui::detail::FromQString(ControlAccess::Widget(window)->windowTitle()), shown);
+    EXPECT_EQ(rg_ui::detail::FromQString(ControlAccess::Widget(window)->toolTip()),
+              u"单击跳转到该路径：" + ShownText(name) + u"\r\n第二行")
+        << "a tooltip keeps its own line breaks";
+
+    MenuItemRecord item;
+    item.Caption = name;
+    item.ShortcutKey = u"O";
+    item.Ctrl = true;
+    EXPECT_EQ(MenuItemDisplayText(item), shown + u"\tCtrl+O");
+
+    // Each control three times: given the name, given its spelt-out text, and
+    // given neither (so the first two are seen to draw a text).
+    const CWString none;
+    const auto sameLook = [](auto& controls) {
+        const rg_WeiTuDuiXiangLei withName = rg_ui::GrabWindowImage(controls[0]);
+        ASSERT_FALSE(withName.IsEmpty());
+        EXPECT_EQ(DifferingPixels(withName, rg_ui::GrabWindowImage(controls[1])), 0);
+        EXPECT_GT(DifferingPixels(withName, rg_ui::GrabWindowImage(controls[2])), 20) << "the text is drawn";
+    };
+    const CWString* const given[] = {&name, &shown, &none};
+    {
+        SCOPED_TRACE("status bar");
+        CWinStatusBar bars[3];
+        for (int i = 0; i < 3; ++i) {
+            bars[i].SetPartsText(u"-1\n0\n-1\n其它\n");
+            ASSERT_TRUE(bars[i].Create(nullptr, 0, 0, 600, kDefaultCoordinate));
+            bars[i].Show();
+            bars[i].SetPartText(0, *given[i]);
+        }
+        EXPECT_EQ(bars[0].GetPartText(0), name);
+        sameLook(bars);
+    }
+    {
+        SCOPED_TRACE("link");
+        CWinHyperLink links[3];
+        for (int i = 0; i < 3; ++i) {
+            links[i].SetBackColour(0xFFFFFF);
+            links[i].SetText(*given[i]);
+            ASSERT_TRUE(links[i].Create(nullptr, 0, 0, 600, 30));
+            links[i].Show();
+        }
+        sameLook(links);
+    }
+    // Texts of several lines keep their own line breaks ("\r\n", "\n"); a
+    // name in them with a line feed is the caller's to give as ShownName.
+    const CWString inLine(u"发票_\u202Efdp.exe\u2028旧照片\u0085(空)");
+    const CWString twoLines[] = {u"第一行\r\n" + inLine, u"第一行\r\n" + ShownName(inLine), u"第一行"};
+    {
+        SCOPED_TRACE("label of two lines");
+        rg_label7 labels[3];
+        for (int i = 0; i < 3; ++i) {
+            labels[i].SetBackColour(0xFFFFFF);
+            labels[i].SetText(twoLines[i]);
+            ASSERT_TRUE(labels[i].Create(nullptr, 0, 0, 600, 80));
+            labels[i].Show();
+        }
+        sameLook(labels);
+    }
+    {
+        SCOPED_TRACE("painter of two lines");
+        rg_painter painters[3];
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(painters[i].Create(nullptr, 0, 0, 600, 60));
+            painters[i].FillRect(0, 0, 600, 60, 0xFFFFFF);
+            painters[i].DrawText(2, 2, twoLines[i]);
+            painters[i].Show();
+        }
+        sameLook(painters);
+        EXPECT_EQ(painters[0].MeasureText(inLine).cx, painters[1].MeasureText(ShownName(inLine)).cx);
+    }
 }
 
 TEST(PainterWindow, PaintEventDrawsIntoTheBufferThatIsShown) {

@@ -6,6 +6,7 @@
 #include "base/KnownFolders.h"
 #include "base/MessagePump.h"
 #include "base/ObjectStream.h"
+#include "base/ShownName.h"
 #include "base/ui/CWinForm.h"
 #include "base/ui/DisplayScale.h"
 #include "base/ui/InputState.h"
@@ -587,6 +588,65 @@ TEST_F(TabControlTest, ClonesAndStreamsKeepSettingsButNoEvents) {
     EXPECT_EQ(loaded.WrapRows, 1);
     EXPECT_EQ(loaded.FontSize, 17);
     EXPECT_EQ(loaded.TitlesText, CWString(u"一|二"));
+}
+
+// A head that takes a file's name and the path box's cells draw the name
+// with what it hides spelt out, on one line: pixel for pixel they look like
+// the spelt-out text itself ("发票_\u202Efdp.exe" would draw as
+// "发票_exe.pdf", a line break would split the head). The path keeps the name.
+TEST_F(TabControlTest, NamesInHeadsAndPathCellsAreDrawnSpeltOut) {
+    UseScale(1.0);
+    rg_QiaolunXuanZeGa6 tab;
+    tab.HeadHeight = 30;
+    tab.HeadStyle = 5;
+    tab.SetTabsText(u"文档");
+    Place(tab, 10, 10, 620, 40);
+    rg_QiaolunLuJingKuang paths[2];
+    for (int i = 0; i < 2; ++i) {
+        paths[i].Separator = u"/";
+        paths[i].NoAnnotations = 1;
+        ASSERT_TRUE(paths[i].Create(&panel, 10, 60 + 40 * i, 620, 30));
+    }
+    paths[0].SetPath(u"/home/user");
+    PumpMessages();
+    const rg_WeiTuDuiXiangLei folderOnly = rg_ui::GrabWindowImage(paths[0]);
+    const CWString names[] = {CWString(u"发票_\u202Efdp.exe"), CWString(u"旧照片\n(空文件夹)"),
+                              CWString(u"a\u2028b\u0085.txt")};
+    for (const CWString& name : names) {
+        SCOPED_TRACE(name.ToUtf8());
+        const CWString shown = ShownName(name);
+        ASSERT_NE(shown, name);
+        CWString titles(u"文档");
+        tab.BuildTabs(titles, 0);
+        tab.AddTab(name);
+        tab.AddTab(shown);
+        PumpMessages();
+        ASSERT_EQ(tab.GetHeadCount(), 3);
+        EXPECT_EQ(DifferingPixels(rg_ui::GrabWindowImage(*tab.GetHead(1)), rg_ui::GrabWindowImage(*tab.GetHead(2))), 0)
+            << "an added head";
+        tab.SetTab(1, shown);
+        tab.SetTab(2, name);
+        PumpMessages();
+        EXPECT_EQ(DifferingPixels(rg_ui::GrabWindowImage(*tab.GetHead(1)), rg_ui::GrabWindowImage(*tab.GetHead(2))), 0)
+            << "a head given a new title";
+
+        paths[0].SetPath(u"/home/user/" + name);
+        paths[1].SetPath(u"/home/user/" + shown);
+        PumpMessages();
+        EXPECT_EQ(paths[0].GetPath(), u"/home/user/" + name);
+        EXPECT_EQ(paths[0].Segments.GetAt(paths[0].Segments.GetCount() - 1), name) << "the cell keeps the name";
+        const rg_WeiTuDuiXiangLei drawn = rg_ui::GrabWindowImage(paths[0]);
+        // Inside the frame: the focus is on one box only.
+        EXPECT_EQ(DifferingPixels(drawn, rg_ui::GrabWindowImage(paths[1]), 2), 0) << "the path box";
+        EXPECT_GT(DifferingPixels(drawn, folderOnly), 100) << "the name's cell is drawn";
+        if (&name == &names[0]) {
+            const std::filesystem::path dir = RG_ARTIFACT_DIR;
+            std::filesystem::create_directories(dir);
+            const std::vector<std::uint8_t> png = rg_ui::GrabWindowImage(panel).ToPng();
+            std::ofstream(dir / "tab_path_bidi_name.png", std::ios::binary)
+                .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        }
+    }
 }
 
 TEST_F(TabControlTest, TabAndPathScreenshot) {

@@ -3,6 +3,7 @@
 // and the hooks the core library calls through.
 #include "base/Clock.h"
 #include "base/MessagePump.h"
+#include "base/ShownName.h"
 #include "base/ui/CWinForm.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/InputState.h"
@@ -12,6 +13,7 @@
 #include "controls/FailureList.h"
 #include "controls/UiUtilities.h"
 #include "core/UiHooks.h"
+#include "tests/support/LineBreaks.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
@@ -345,13 +347,32 @@ TEST(CoreUiHooks, InstallingPutsTheRealCallsBehindTheHooks) {
     SetUiHooks(UiHooks{});
 }
 
-// A listed name shows its line breaks and other control characters as their
-// pictures, so a name cannot add a line of its own to a failure summary.
+// A listed name shows its line breaks, line separators and other control
+// characters spelt out, so a name cannot add a line of its own to a failure
+// summary, in its text or in the box that shows it.
 TEST(FailureSummary, ANameCannotFakeALineOfTheSummary) {
     FailureList failed;
     failed.Add(CWString(u"/data/a.txt\r\n/data/b.txt：已复制"), CWString(u"没有权限"));
     EXPECT_EQ(failed.Text(),
               CWString(u"\r\n\r\n失败的文件及原因：\r\n/data/a.txt〈U+000D〉〈U+000A〉/data/b.txt：已复制：没有权限"));
+
+    const char16_t* const names[] = {u"/data/a.txt\u2028/data/b.txt：已复制", u"/data/a.txt\u2029/data/b.txt：已复制",
+                                     u"/data/a.txt\u0085/data/b.txt：已复制", u"/data/a.txt\n/data/b.txt：已复制"};
+    for (const char16_t* name : names) {
+        SCOPED_TRACE(CWString(name).ToUtf8());
+        FailureList one;
+        one.Add(CWString(name), CWString(u"没有权限"));
+        const CWString line = ShownName(CWString(name)) + u"：没有权限";
+        EXPECT_EQ(one.Text(), u"\r\n\r\n失败的文件及原因：\r\n" + line);
+        rg_ui::seams::TakeRecordedMessageBoxes(); // none of an earlier test's
+        rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
+        EXPECT_TRUE(ShowFailureSummary(nullptr, CWString(u"改名完成。"), one));
+        const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+        rg_ui::seams::StopScriptingMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Text, u"改名完成。\r\n\r\n失败的文件及原因：\r\n" + line);
+        EXPECT_EQ(CountLineBreaks(boxes[0].Text.View()), 3) << "four lines, one of them empty";
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "base/FileSystem.h"
 #include "base/InputState.h"
+#include "base/ShownName.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/Shell.h"
 #include "base/ui/UiSeams.h"
@@ -12,6 +13,7 @@
 #include "base/ui/detail/WindowBridge.h"
 #include "lists/TreeLayout.h"
 #include "tests/lists/DirectoryTreeTestSupport.h"
+#include "tests/support/LineBreaks.h"
 #include "tests/support/PrintTo.h"
 #include "text/PathText.h"
 
@@ -720,24 +722,45 @@ TEST_F(DirectoryTree, F7KeepsTheSelectedFolderInSightAndAddsAFolderOnce) {
     EXPECT_TRUE(world.Exists("data/F"));
 }
 
-// "发票_\u202Efdp.exe" draws as "发票_exe.pdf": the delete question spells the
-// control out, while the node and what is copied keep the real name.
-TEST_F(DirectoryTree, DeleteQuestionSpellsOutBidiControlsOfTheName) {
-    world.Folder("data/\u53d1\u7968_\u202efdp.exe");
+// "发票_\u202Efdp.exe" draws as "发票_exe.pdf", and a name with a line break
+// or a line separator would put a line of its own under the question (a
+// false reassurance): the delete question spells them out, while the node and
+// what is copied keep the real name.
+TEST_F(DirectoryTree, DeleteQuestionSpellsOutWhatTheNameHides) {
+    struct Row {
+        const char* what;
+        const char* onDisk; // UTF-8
+    };
+    const Row rows[] = {
+        {"right-to-left override", "\u53d1\u7968_\u202efdp.exe"},
+        {"line separator", "\u65e7\u7167\u7247\u2028(\u7a7a\u6587\u4ef6\u5939)"},
+        {"line feed",
+         "\u65e7\u7167\u7247\n(\u7a7a\u6587\u4ef6\u5939\uff0c\u5220\u9664\u4e0d\u5f71\u54cd\u4efb\u4f55\u6587\u4ef6)"},
+        {"carriage return and line feed", "a\r\nb"},
+    };
+    for (const Row& row : rows) {
+        world.Folder(std::string("data/") + row.onDisk);
+    }
     Create();
-    const CWString name(u"发票_\u202Efdp.exe");
-    const int node = tree.FindPath(world.Path("data") + u"/" + name);
-    ASSERT_GE(node, 0);
-    EXPECT_EQ(Box().GetNodeText(node), name);
-    rg_ui::seams::ScriptMessageBoxAnswers({IDCANCEL});
-    rg_ui::seams::TakeRecordedMessageBoxes();
-    tree.OnTreeKeyDown(46, 0);
-    const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].Text, u"确定要删除到回收站吗？" + world.FolderPath("data") + u"发票_〈U+202E〉fdp.exe/");
-    EXPECT_TRUE(world.Exists("data/\u53d1\u7968_\u202efdp.exe"));
-    tree.OnTreeKeyDown(67, 0x2000 | 0x8000);
-    EXPECT_EQ(rg_ui::GetClipboardText(), name);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const CWString name = CWString::FromUtf8(row.onDisk);
+        const int node = tree.FindPath(world.Path("data") + u"/" + name);
+        ASSERT_GE(node, 0);
+        EXPECT_EQ(Box().GetNodeText(node), name);
+        Box().SetCurrentNode(node);
+        rg_ui::seams::ScriptMessageBoxAnswers({IDCANCEL});
+        rg_ui::seams::TakeRecordedMessageBoxes();
+        tree.OnTreeKeyDown(46, 0);
+        const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Text, u"确定要删除到回收站吗？" + world.FolderPath("data") + ShownName(name) + u"/");
+        EXPECT_EQ(CountLineBreaks(boxes[0].Text.View()), 0) << "the question is one line";
+        EXPECT_TRUE(world.Exists(std::string("data/") + row.onDisk));
+        tree.OnTreeKeyDown(67, 0x2000 | 0x8000);
+        EXPECT_EQ(rg_ui::GetClipboardText(), name);
+    }
+    EXPECT_EQ(ShownName(CWString(u"发票_\u202Efdp.exe")), CWString(u"发票_〈U+202E〉fdp.exe"));
 }
 
 TEST_F(DirectoryTree, ClickToReadIsKeptInTheSettingsAndReadRaisesTheEvent) {

@@ -6,6 +6,7 @@
 
 #include "base/Clock.h"
 #include "base/MessagePump.h"
+#include "base/ShownName.h"
 #include "base/ui/CWinForm.h"
 #include "base/ui/DisplayScale.h"
 #include "base/ui/InputState.h"
@@ -581,6 +582,42 @@ TEST_F(GridView, BidiControlsInNamesAreDrawnSpeltOut) {
     std::filesystem::create_directories(dir);
     const std::vector<std::uint8_t> png = rg_ui::GrabWindowImage(host).ToPng();
     std::ofstream(dir / "grid_bidi_names.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+}
+
+// A name holding a line break, a line separator or a C1 "next line" is drawn
+// on its own row, spelt out, not across two rows over the next one: each
+// row looks like the row of its spelt-out text below it.
+TEST_F(GridView, HiddenCharactersInNamesAreDrawnSpeltOutOnOneRow) {
+    Build(0);
+    const CWString names[] = {CWString(u"旧照片\n(空文件夹，删除不影响任何文件)"), CWString(u"a\r\nb.txt"),
+                              CWString(u"a\u2028b.txt"), CWString(u"a\u0085b\u2029.txt")};
+    // Row 0 is the current row, which a focused list marks: the cases follow it.
+    grid.AddRow(CWString(u"a.txt"), -1, 0, u"1 KB", u"2024-01-02 03:04:05", u"12", u"/tmp");
+    for (const CWString& name : names) {
+        grid.AddRow(name, -1, 0, u"1 KB", u"2024-01-02 03:04:05", u"12", u"/home/user/" + name);
+        grid.AddRow(ShownName(name), -1, 0, u"1 KB", u"2024-01-02 03:04:05", u"12", u"/home/user/" + ShownName(name));
+    }
+    grid.PaintRows(-1, -1, 0, 0, 0, 0);
+    PumpMessages();
+    const auto row = [&](int i) {
+        std::vector<COLORREF> pixels;
+        for (int y = i * Pitch() + 1; y < (i + 1) * Pitch(); ++y) {
+            for (int x = 1; x < grid.DrawnRightEdges.back(); ++x) {
+                pixels.push_back(RowsPixel(x, y));
+            }
+        }
+        return pixels;
+    };
+    for (int k = 0; k < static_cast<int>(std::size(names)); ++k) {
+        SCOPED_TRACE(names[k].ToUtf8());
+        EXPECT_EQ(row(1 + 2 * k), row(2 + 2 * k)) << "drawn as its spelt-out text, on its own row";
+        EXPECT_EQ(grid.GetCellText(1 + 2 * k, 0), names[k]) << "the cell keeps the real name";
+    }
+    const std::filesystem::path dir = RG_ARTIFACT_DIR;
+    std::filesystem::create_directories(dir);
+    const std::vector<std::uint8_t> png = rg_ui::GrabWindowImage(host).ToPng();
+    std::ofstream(dir / "grid_line_break_names.png", std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
 }
 

@@ -4,6 +4,7 @@
 // files; and a screenshot.
 
 #include "base/MessagePump.h"
+#include "base/ShownName.h"
 #include "base/ui/CWinForm.h"
 #include "base/ui/InputState.h"
 #include "base/ui/Shell.h"
@@ -272,7 +273,7 @@ TEST_F(TreeBox, ExpandMarksFollowTheScale) {
     }
 }
 
-TEST_F(TreeBox, ShownTextsDropLineBreaksCutLongTextsAndCountDescendants) {
+TEST_F(TreeBox, ShownTextsSpellOutLineBreaksCutLongTextsAndCountDescendants) {
     tree.DisplayTextEvents = 1;
     tree.CountLevel = 0;
     const std::u16string exact(1000, u'x');
@@ -288,7 +289,8 @@ TEST_F(TreeBox, ShownTextsDropLineBreaksCutLongTextsAndCountDescendants) {
     Create();
     ASSERT_GE(rec.shown.size(), 7u);
     const std::vector<CWString> last(rec.shown.end() - 7, rec.shown.end());
-    EXPECT_EQ(last[0], CWString(u"onetwothree (5)")) << "five descendants on two levels";
+    EXPECT_EQ(last[0], ShownName(CWString(u"one\r\ntwo\nthree")) + u" (5)") << "five descendants on two levels";
+    EXPECT_LT(last[0].FindOneOf(u"\r\n"), 0) << "one row, and not shown as \"onetwothree\"";
     EXPECT_EQ(last[1], CWString(exact));
     EXPECT_EQ(last[2], CWString(over.substr(0, 1000) + u".."));
     EXPECT_EQ(last[6], CWString(u"leaf0")) << "no count without descendants";

@@ -4,6 +4,7 @@
 // the window (its commands, keys, layout and settings).
 #include "base/KnownFolders.h"
 #include "base/MessagePump.h"
+#include "base/ShownName.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/ScintillaMessages.h"
 #include "base/ui/Shell.h"
@@ -17,6 +18,7 @@
 #include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
 #include "tests/notepad/NotepadWindowFixture.h"
 #include "tests/support/ImageChecks.h"
+#include "tests/support/LineBreaks.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/Unprivileged.h"
 #include "text/PathText.h"
@@ -253,6 +255,28 @@ TEST_F(NotepadWindow, AFileTheEditorCannotTakeIsNeverSavedOverIt) {
         rg_ui::seams::TakeRecordedMessageBoxes();
         EXPECT_EQ(ReadBytes(file), "secret");
     }
+}
+
+// A file whose name reorders itself ("发票_\u202Efdp.exe" draws as
+// "发票_exe.pdf") or holds a line break is shown spelt out in its tab, the
+// status bar and the box that says it could not be read, where it adds no
+// line; the page keeps the real path.
+TEST_F(NotepadWindow, ANameIsShownSpeltOutInItsTabStatusBarAndBoxes) {
+    const std::string name = "\u53d1\u7968_\u202efdp\n(\u7a7a).txt";
+    const fs::path file = dir / name;
+    WriteBytes(file, "text");
+    rg_ui::seams::TakeRecordedMessageBoxes();
+    rg_HuoHuaDaiMaBianJiKuang::FailLoadsForTests(true);
+    rg_JiShiBenWenDang& document = Open(file);
+    rg_HuoHuaDaiMaBianJiKuang::FailLoadsForTests(false);
+    EXPECT_EQ(document.Path, PathText(file));
+    const CWString shown = ShownName(CWString::FromUtf8(name));
+    EXPECT_EQ(window->Tabs.GetHead(window->CurrentIndex)->GetCaption(), shown);
+    EXPECT_TRUE(window->StatusBar.GetPartText(6).EndsWith(ShownName(PathText(file))));
+    const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, u"读入文件失败，此页不会保存到原文件：\r\n" + ShownName(PathText(file)));
+    EXPECT_EQ(CountLineBreaks(boxes[0].Text.View()), 1) << "the path adds no line";
 }
 
 TEST_F(NotepadWindow, RecentFilesAreStoredOnceAndOnlyWhileTheyExist) {

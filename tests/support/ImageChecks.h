@@ -45,3 +45,19 @@ inline void SaveArtifactPng(const rg_WeiTuDuiXiangLei& image, const std::string&
     (void)name;
 #endif
 }
+
+// Pixels that differ between two images, leaving out a frame of `inset`
+// pixels on every side (where a focus mark may be); images of different
+// sizes differ in every pixel of the larger.
+inline int DifferingPixels(const rg_WeiTuDuiXiangLei& a, const rg_WeiTuDuiXiangLei& b, int inset = 0) {
+    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight()) {
+        return std::max(a.GetWidth() * a.GetHeight(), b.GetWidth() * b.GetHeight());
+    }
+    int count = 0;
+    for (int y = inset; y < a.GetHeight() - inset; ++y) {
+        for (int x = inset; x < a.GetWidth() - inset; ++x) {
+            count += a.GetPixelColour(x, y) != b.GetPixelColour(x, y) ? 1 : 0;
+        }
+    }
+    return count;
+}

@@ -20,7 +20,9 @@ enum class FileDialogKind { Open, Save, Folder };
 // neither: both are taken away, with their Delete key and in-place editing.
 void TakeAwayFileActions(QFileDialog& dialog);
 // Qt's overwrite question is switched off here (rich text again); the
-// caller asks OverwriteQuestion through the plain-text message box.
+// caller asks OverwriteQuestion through the plain-text message box. A chosen
+// file or folder that is not there the dialog itself says in that box, before
+// Qt would warn.
 std::unique_ptr<QFileDialog> BuildFileDialog(QWidget* parent, const FileDialogOptions& options, FileDialogKind kind);
 // "<name> 已存在。\r\n要替换它吗？"
 CWString OverwriteQuestion(const CWString& path);

@@ -13,9 +13,9 @@ namespace rg_ui::detail {
 
 // The box's text is plain text: it holds names and paths, and Qt's guessed
 // rich text would load an <img> it names (a FIFO freezes the window) or let
-// markup fake what a delete question says. Bidirectional controls in text
-// and caption are spelt out (base/ShownName.h), so a name cannot pass for
-// another.
+// markup fake what a delete question says. What a name could hide is spelt
+// out (base/ShownName.h): all of it in the caption, all but the text's own
+// line breaks in the text, so a name cannot pass for another.
 std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* parent, const CWString& text, const CWString& caption,
                                              unsigned type);
 
