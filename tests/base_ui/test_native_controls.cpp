@@ -166,12 +166,12 @@ TEST(MessageBox, KeepsItsOwnLineBreaksAndSpellsOutTheNames) {
     const CWString text = u"以下文件保存失败：\r\n/home/u/a\u2028b\u0085c\u2029\r";
     const CWString caption = u"信息:\n";
     const QString shownText =
-        QStringLiteral("以下文件保存失败：\r\n/home/u/a〈U+2028〉b〈U+0085〉c〈U+2029〉") + QChar(0x240D);
+        QStringLiteral("以下文件保存失败：\r\n/home/u/a〈U+2028〉b〈U+0085〉c〈U+2029〉〈U+000D〉");
     const auto box = rg_ui::detail::BuildMessageBox(nullptr, text, caption, MB_OK);
     const QLabel* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), shownText);
-    EXPECT_EQ(box->windowTitle(), QStringLiteral("信息:") + QChar(0x240A));
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("信息:〈U+000A〉"));
 
     rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
     EXPECT_EQ(rg_ui::ShowMessageBox(nullptr, text, caption, MB_OK), IDOK);
