@@ -13,7 +13,8 @@
 //   tag's text running to the one ">" at the end.
 //   DistinctNames: 40,000 element names (about 1 MB) with ",class=x".
 //   NestedAttributes: <b title="<i>"> nested 30,000 deep (about 1 MB).
-//   Plain: "<p class=y>text</p>" repeated to the same size.
+//   Plain: "<div class=y>text</div>" repeated to the same size, every start
+//   tag read once with the same path.
 #include "rename/RuleLogic_Content.h"
 #include "tests/support/NestedPage.h"
 #include "web/rg_QiaolunWangYeJieXiLei.h"
@@ -104,7 +105,7 @@ CWString NestedAttributesPage() {
 }
 
 CWString PlainPageLike(const CWString& page) {
-    return Repeat(u"<p class=y>text</p>", static_cast<size_t>(page.GetLength()));
+    return Repeat(u"<div class=y>text</div>", static_cast<size_t>(page.GetLength()));
 }
 
 void BM_ParserPassSharedClose(benchmark::State& state) {
@@ -123,7 +124,7 @@ void BM_ParserPassDistinctNames(benchmark::State& state) {
 BENCHMARK(BM_ParserPassDistinctNames)->Unit(benchmark::kMillisecond);
 
 void BM_ParserPassPlainLikeDistinctNames(benchmark::State& state) {
-    RunFloor(state, PlainPageLike(DistinctNamesPage()), u",class=y");
+    RunFloor(state, PlainPageLike(DistinctNamesPage()), u",class=x");
 }
 BENCHMARK(BM_ParserPassPlainLikeDistinctNames)->Unit(benchmark::kMillisecond);
 
