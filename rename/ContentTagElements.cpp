@@ -113,8 +113,7 @@ size_t BlankReferenceEnd(std::u16string_view text, size_t at) {
 // Counts, along the text, the units outside removed pieces that may outlast
 // cleaning (no blank, no part of a reference to blanks), and gives each
 // bound the count of the units before it. Pieces come in order.
-template <typename Bound>
-class KeptCounter {
+template <typename Bound> class KeptCounter {
 public:
     KeptCounter(std::u16string_view text, std::vector<Bound>& bounds, std::int32_t Bound::*field)
         : m_text(text), m_bounds(bounds), m_field(field) {}

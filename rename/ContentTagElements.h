@@ -63,10 +63,10 @@ private:
     // first use.
     struct Bound {
         std::int32_t Unit;
-        std::int32_t Kept;        // "<" to the next ">" removed, wherever an element begins
-        std::int32_t KeptInTags;  // the tags RemoveHtmlTags takes over the whole text
-        bool TagStart = false;    // such a tag begins here
-        bool TagEnd = false;      // such a tag ends just before
+        std::int32_t Kept;       // "<" to the next ">" removed, wherever an element begins
+        std::int32_t KeptInTags; // the tags RemoveHtmlTags takes over the whole text
+        bool TagStart = false;   // such a tag begins here
+        bool TagEnd = false;     // such a tag ends just before
     };
     std::vector<Bound> m_bounds;
     bool m_counted = false;

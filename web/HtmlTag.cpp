@@ -28,7 +28,6 @@ void AddAttributePairs(const CWString& name, const CWString& value, CObjectArray
     }
 }
 
-
 CWString ParseHtmlTag(const CWString& tag, CObjectArray& pairs, const CWString& wanted, rg_QiaolunWeiZhiLei* position) {
     pairs.RemoveAll();
     const std::u16string_view s = tag.View();

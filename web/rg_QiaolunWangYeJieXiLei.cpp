@@ -278,7 +278,9 @@ void rg_QiaolunWangYeJieXiLei::RecordAll(const std::vector<FoundTag>& found, con
             TagCounts[0] = r.Nested;
             TagCounts[1] = r.Ends;
             if (r.End >= 0) {
-                end = r.End + 3 + (tag.NameBegin < 0 ? pathName.GetLength() : static_cast<int>(names[static_cast<size_t>(nameOf[i])].Name.GetLength()));
+                end = r.End + 3 +
+                      (tag.NameBegin < 0 ? pathName.GetLength()
+                                         : static_cast<int>(names[static_cast<size_t>(nameOf[i])].Name.GetLength()));
             }
         }
         auto* record = new rg_QiaolunWeiZhiLei();
@@ -376,7 +378,8 @@ CWString rg_QiaolunWangYeJieXiLei::FindElements(const CWString& pageText, const 
         if (tagPath.KeywordForm) {
             matched = web_detail::MatchKeywordGroup(lower, group, close, tagPath.Keywords, matchAll, meter);
         } else if (!tagPath.Conditions.empty()) {
-            matched = web_detail::MatchStartTagGroup(text, group, close, tagPath.Conditions, matchMode, matchAll, meter);
+            matched =
+                web_detail::MatchStartTagGroup(text, group, close, tagPath.Conditions, matchMode, matchAll, meter);
         } else {
             matched.assign(group.size(), 1);
         }

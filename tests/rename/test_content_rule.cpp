@@ -297,9 +297,10 @@ TEST(ContentTagElements, EachIndexEqualsTheParsersExtractionByIndex) {
         for (std::int32_t index = 0; index < 8; ++index) {
             CWString expected = row.html;
             rg_QiaolunWangYeJieXiLei parser;
-            parser.ExtractByTagPaths(expected, row.paths, row.matchMode, row.matchAll, 0, false, false, index, {}, 0, {});
-            EXPECT_EQ(elements.At(index), expected) << CWString(row.html).ToUtf8() << " / " << CWString(row.paths).ToUtf8()
-                                                    << " / " << index;
+            parser.ExtractByTagPaths(expected, row.paths, row.matchMode, row.matchAll, 0, false, false, index, {}, 0,
+                                     {});
+            EXPECT_EQ(elements.At(index), expected)
+                << CWString(row.html).ToUtf8() << " / " << CWString(row.paths).ToUtf8() << " / " << index;
         }
     }
 }
@@ -368,7 +369,8 @@ TEST(ContentTagElements, NestedPageEqualsTheParsersPassByIndex) {
 // cleaned and seen.
 TEST(ContentTagElements, NestedTagsWithBracketsInAttributesCleanToNothingByTheCounts) {
     constexpr int kDepth = 2000;
-    for (const std::u16string_view open : {u"<b title=\"<i>\">", u"<b title='a<i>b' id=x>", u"<b\r\ntitle=\"<br/>\">"}) {
+    for (const std::u16string_view open :
+         {u"<b title=\"<i>\">", u"<b title='a<i>b' id=x>", u"<b\r\ntitle=\"<br/>\">"}) {
         const CWString page = NestedPage(kDepth, open);
         ContentTagElements elements(page, u"b", 0, false);
         for (const int index : {0, 1, kDepth / 2, kDepth - 1}) {
@@ -394,8 +396,7 @@ TEST(ContentTagElements, AStopDuringTheParsersPassEndsItPromptly) {
     const CWString page(hostile + std::u16string(NestedPage(2000).View()));
     for (const int askedBeforeStop : {1, 5, 20000, 40001}) {
         int asked = 0;
-        const ContentTagElements elements(page, u"b|div,class=x", 0, false,
-                                          [&] { return ++asked >= askedBeforeStop; });
+        const ContentTagElements elements(page, u"b|div,class=x", 0, false, [&] { return ++asked >= askedBeforeStop; });
         EXPECT_TRUE(elements.Stopped()) << askedBeforeStop;
         EXPECT_EQ(asked, askedBeforeStop) << "nothing is asked once stopped";
     }
@@ -403,8 +404,8 @@ TEST(ContentTagElements, AStopDuringTheParsersPassEndsItPromptly) {
     settings.TagPaths = u"div,class=x|b";
     CContentMatcher matcher;
     int asked = 0;
-    EXPECT_TRUE(ExtractContent(page, settings, TagOptions(), u"old", matcher, [&asked] { return ++asked >= 3; })
-                    .IsEmpty());
+    EXPECT_TRUE(
+        ExtractContent(page, settings, TagOptions(), u"old", matcher, [&asked] { return ++asked >= 3; }).IsEmpty());
     EXPECT_EQ(asked, 3);
 }
 

@@ -2,11 +2,11 @@
 #include "web/rg_QiaolunWangYeJieXiLei.h"
 
 #include "base/MessagePump.h"
+#include "tests/support/PrintRows.h"
+#include "tests/support/PrintTo.h"
 #include "text/KeywordList.h"
 #include "web/HtmlTag.h"
 #include "web/detail/TagPath.h"
-#include "tests/support/PrintRows.h"
-#include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
 
@@ -156,15 +156,15 @@ TEST(FindElements, CollectingAgreesWithIndexedOnTagSoup) {
 // whose own start tag text, read alone by ParseHtmlTag or MatchKeywordList,
 // matches the path, and the nesting agrees with the indexed search.
 TEST(FindElements, OverlappingStartTagsMatchAsEachAlone) {
-    const char16_t* pieces[] = {u"<div", u"<div ", u" ", u"a=", u"class=x", u"class=", u"x", u"\"", u"'",  u"=",
-                                u"<",    u">",     u"\r\n", u"/",   u"</div>", u"<a<b", u"</a<b>", u"y z", u"\t"};
+    const char16_t* pieces[] = {u"<div", u"<div ", u" ",    u"a=", u"class=x", u"class=", u"x",      u"\"",  u"'", u"=",
+                                u"<",    u">",     u"\r\n", u"/",  u"</div>",  u"<a<b",   u"</a<b>", u"y z", u"\t"};
     struct PathRow {
         const char16_t* path;
         int mode;
         bool matchAll;
     };
     const PathRow paths[] = {{u"div,class=x", 0, false}, {u"div,class=x,a", 0, true}, {u",class=x", 0, false},
-                             {u",class", 1, false},      {u"div|x|a=", 4, false},      {u"div|x|a=", 4, true},
+                             {u",class", 1, false},      {u"div|x|a=", 4, false},     {u"div|x|a=", 4, true},
                              {u"<div a='y z'>", 0, true}};
     std::mt19937 random(29);
     for (int round = 0; round < 400; ++round) {

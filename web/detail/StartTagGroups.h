@@ -9,8 +9,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <unordered_set>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace web_detail {
