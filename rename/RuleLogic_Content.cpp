@@ -3,7 +3,6 @@
 #include "base/BoxedValues.h"
 #include "base/MessagePump.h"
 #include "base/NumberText.h"
-#include "base/TextSplit.h"
 #include "core/FileHelpers.h"
 #include "core/TextFiles.h"
 #include "rename/RegexReplace.h"
@@ -12,13 +11,12 @@
 #include "text/HtmlText.h"
 #include "text/LineHelpers.h"
 #include "text/TextServices.h"
-#include "web/HtmlTagRecords.h"
-#include "web/rg_QiaolunWangYeJieXiLei.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -183,149 +181,6 @@ CWString ExtractAtPosition(const CWString& fileText, const ContentRuleSettings& 
 
 } // namespace
 
-ContentTagElements::ContentTagElements(const CWString& text, const CWString& paths, std::int32_t matchMode,
-                                       bool matchAll) {
-    CMStringArray items;
-    SplitText(paths.View(), u"|", items, true, true);
-    for (int i = 0; i < items.GetCount(); ++i) {
-        auto parser = std::make_unique<rg_QiaolunWangYeJieXiLei>();
-        parser->CollectElements(text, items.GetAt(i), matchMode, matchAll);
-        m_paths.push_back(std::move(parser));
-    }
-}
-
-ContentTagElements::~ContentTagElements() = default;
-
-namespace {
-
-// An element's units [first, second) in its parser's text, as GetElementText cuts them.
-std::pair<std::int32_t, std::int32_t> ElementBounds(const rg_QiaolunWangYeJieXiLei& parser, std::int32_t index) {
-    const auto* record = parser.Elements.GetAs<rg_QiaolunWeiZhiLei>(index);
-    if (!record) {
-        return {0, 0};
-    }
-    const auto size = static_cast<std::int32_t>(parser.Text.TextView().size());
-    const std::int32_t start = std::max(record->Start, 0) / 2;
-    const std::int32_t end = std::min(std::max(record->End, 0) / 2, size);
-    return {start, std::max(start, end)};
-}
-
-bool IsReferenceUnit(char16_t c) {
-    return c == u'#' || (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
-// Just past a reference at `at` ("&" ... ";") that decodes to blanks or to
-// nothing; `at` when there is none. Such a reference is whole or gone after
-// the tags are removed, and decodes the same wherever it stands.
-size_t BlankReferenceEnd(std::u16string_view text, size_t at) {
-    constexpr size_t kLongest = 12;
-    size_t k = at + 1;
-    while (k < text.size() && k - at <= kLongest && IsReferenceUnit(text[k])) {
-        ++k;
-    }
-    if (k == at + 1 || k >= text.size() || text[k] != u';') {
-        return at;
-    }
-    CWString reference(text.substr(at, k + 1 - at));
-    DecodeCharEscapes(reference, CharEscapesHtml);
-    const std::u16string_view decoded = reference.View();
-    return std::all_of(decoded.begin(), decoded.end(), IsTextBlank) ? k + 1 : at;
-}
-
-} // namespace
-
-CWString ContentTagElements::At(std::int32_t index) const {
-    CWString joined;
-    for (const auto& parser : m_paths) {
-        // A path without an element here still gives its (empty) line once
-        // something was found, as the parser's extraction by index does.
-        if (!joined.IsEmpty()) {
-            joined += u"\r\n";
-        }
-        if (index >= 0 && index < parser->Elements.GetCount()) {
-            joined += parser->GetElementText(index);
-        }
-    }
-    return joined;
-}
-
-bool ContentTagElements::Has(std::int32_t index) const {
-    return index >= 0 && std::any_of(m_paths.begin(), m_paths.end(), [index](const auto& parser) {
-               const auto [start, end] = ElementBounds(*parser, index);
-               return start < end;
-           });
-}
-
-// Removing tags takes at least every "<" with what follows it up to the next
-// ">" (a "<" inside a removed piece lies in one that reaches that far too),
-// and an element's text begins with "<" and ends with ">", so none of its
-// "<" goes unclosed. Whether a unit lies in such a span does not depend on
-// where the element begins: it does when a "<" came after the last ">"
-// before it, and the element's own first "<" counts for its first units. A
-// unit outside every span that is no blank (IsTextBlank), and no part of a
-// reference to blanks, is one that may outlast cleaning.
-void ContentTagElements::CountKeptUnits() {
-    m_counted = true;
-    if (m_paths.empty()) {
-        return;
-    }
-    // Every path's parser holds the same page.
-    const std::u16string_view text = m_paths.front()->Text.TextView();
-    m_keptBefore.resize(text.size() + 1);
-    std::int32_t kept = 0;
-    bool open = false;
-    for (size_t j = 0; j < text.size();) {
-        m_keptBefore[j] = kept;
-        const char16_t c = text[j];
-        if (c == u'<') {
-            open = true;
-        }
-        if (open) {
-            open = c != u'>';
-            ++j;
-            continue;
-        }
-        if (c == u'&') {
-            const size_t end = BlankReferenceEnd(text, j);
-            if (end != j) {
-                // No element bound falls inside: elements begin with "<" and end after ">".
-                std::fill(m_keptBefore.begin() + static_cast<std::ptrdiff_t>(j) + 1,
-                          m_keptBefore.begin() + static_cast<std::ptrdiff_t>(end), kept);
-                j = end;
-                continue;
-            }
-        }
-        if (!IsTextBlank(c)) {
-            ++kept;
-        }
-        ++j;
-    }
-    m_keptBefore[text.size()] = kept;
-}
-
-bool ContentTagElements::CleansToNothing(std::int32_t index) {
-    if (!Has(index)) {
-        return false;
-    }
-    if (!m_counted) {
-        CountKeptUnits();
-    }
-    for (const auto& parser : m_paths) {
-        const auto [start, end] = ElementBounds(*parser, index);
-        if (start >= end) {
-            continue;
-        }
-        const std::u16string_view text = parser->Text.TextView();
-        if (text[static_cast<size_t>(start)] != u'<' || text[static_cast<size_t>(end - 1)] != u'>') {
-            return false;
-        }
-        if (m_keptBefore[static_cast<size_t>(end)] != m_keptBefore[static_cast<size_t>(start)]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 void RemoveRefusedNameUnits(CWString& stem) {
     if (stem.FindOneOf(std::u16string_view(u"/\0", 2)) < 0) {
         return;
@@ -384,9 +239,14 @@ CWString ExtractContent(const CWString& fileText, const ContentRuleSettings& set
             // The elements are found once: searching anew for each index
             // re-parsed the whole file for every element whose text was empty.
             if (!tagElements) {
-                tagElements.emplace(fileText, settings.TagPaths, options.ContainsMatch ? 1 : 0, options.MatchAll);
-                if (stopAfterPumping(true)) {
+                // The parsers process messages as they go and see a stop there.
+                tagElements.emplace(fileText, settings.TagPaths, options.ContainsMatch ? 1 : 0, options.MatchAll,
+                                    [&stopped] { return stopped && stopped(); });
+                if (tagElements->Stopped() || stopAfterPumping(true)) {
                     return {};
+                }
+                if (tagElements->TooLarge()) {
+                    throw std::bad_alloc();
                 }
             }
             // Nested elements each hold most of the page: those that surely
@@ -396,6 +256,11 @@ CWString ExtractContent(const CWString& fileText, const ContentRuleSettings& set
                 if (stopAfterPumping(false)) {
                     return {};
                 }
+            }
+            // The element is cut out, then cleaned through copies of it.
+            if (!CWString::CanHold(static_cast<std::size_t>(tagElements->LengthAt(elementIndex)) *
+                                   kContentCleaningUnitsPerUnit)) {
+                throw std::bad_alloc();
             }
             stem = tagElements->At(elementIndex);
             if (stem.IsEmpty()) {
@@ -528,7 +393,11 @@ std::int32_t ApplyContentRule(const ContentRuleSettings& settings, const Content
     if (!stem && status != TextFileStatus::TooLarge) {
         const CWString fileText = ReadTextFile(path, encoding, nullptr, CWString(), &status);
         if (status != TextFileStatus::TooLarge) {
-            stem = ExtractContent(fileText, settings, options, record.NameStem, matcher, stopped);
+            try {
+                stem = ExtractContent(fileText, settings, options, record.NameStem, matcher, stopped);
+            } catch (const std::bad_alloc&) {
+                // The work on the text does not fit beside it: failed below, like the read.
+            }
         }
     }
     if (!stem) {

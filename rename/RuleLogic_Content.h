@@ -6,6 +6,7 @@
 
 #include "base/CWString.h"
 #include "base/RegexEngine.h"
+#include "rename/ContentTagElements.h"
 #include "rename/RegexReplace.h"
 #include "rename/rg_WenJianGaiMingChuanCanLei.h"
 
@@ -48,37 +49,6 @@ enum ContentDirection : std::int32_t {
 inline constexpr std::int32_t kContentWholeMatch = INT32_MIN;
 // The stem is cut so that folder path + stem stays within this many units.
 inline constexpr std::int32_t kContentPathRoom = 250;
-
-class rg_QiaolunWangYeJieXiLei;
-
-// The elements every "|"-separated tag path finds in one text, each path
-// parsed once. At(i) is what the parser's extraction with element index i
-// gives: the i-th element of each path, one per line.
-class ContentTagElements {
-public:
-    ContentTagElements(const CWString& text, const CWString& paths, std::int32_t matchMode, bool matchAll);
-    ~ContentTagElements();
-    ContentTagElements(const ContentTagElements&) = delete;
-    ContentTagElements& operator=(const ContentTagElements&) = delete;
-
-    CWString At(std::int32_t index) const;
-    // At(index) is not empty: some path has an element there.
-    bool Has(std::int32_t index) const;
-    // At(index) surely cleans to nothing: besides its tags it holds only
-    // blanks and references to blanks. Answered from counts made once over
-    // the page, so trying nested elements one by one stays linear. False
-    // means "clean it and see".
-    bool CleansToNothing(std::int32_t index);
-
-private:
-    void CountKeptUnits();
-
-    std::vector<std::unique_ptr<rg_QiaolunWangYeJieXiLei>> m_paths;
-    // For each unit position of the page, how many units before it may
-    // outlast cleaning; made on first use.
-    std::vector<std::int32_t> m_keptBefore;
-    bool m_counted = false;
-};
 
 // Working fields: what PrepareRule read for the mode current at that time.
 struct ContentRuleSettings {
@@ -153,7 +123,9 @@ using ContentStopCheck = std::function<bool()>;
 // mode, cleaning into one line, the retry of modes 0 and 1. `oldStem` is what
 // mode 4 keeps when its position lies outside the text and what no valid
 // mode cleans. The length cap is not applied here. The retries process
-// pending messages as they go.
+// pending messages as they go. Throws std::bad_alloc when the work at hand
+// (the exact-tag mode's parse, or the cutting and cleaning of an element)
+// cannot be held in memory.
 CWString ExtractContent(const CWString& fileText, const ContentRuleSettings& settings, const ContentRowOptions& options,
                         const CWString& oldStem, CContentMatcher& matcher, const ContentStopCheck& stopped = {});
 
@@ -174,6 +146,10 @@ void RemoveRefusedNameUnits(CWString& stem);
 std::int32_t ApplyContentRule(const ContentRuleSettings& settings, const ContentRowOptions& options,
                               CContentMatcher& matcher, rg_WenJianGaiMingChuanCanLei& record,
                               const ContentStopCheck& stopped = {}, CWString* problem = nullptr);
+
+// Code units the cleaning of an element may hold per unit of it, besides
+// the element's text: the copies the tag removal and the line work make.
+inline constexpr std::int64_t kContentCleaningUnitsPerUnit = 4;
 
 // The first stretch of a file the rule reads (bytes); each next one is
 // kContentStretchGrowth times as long.

@@ -317,6 +317,36 @@ void GetHtmlTagName(CWString& text) {
     text = CWString(std::u16string_view(units).substr(begin, end - begin));
 }
 
+void FindHtmlTagSpans(std::u16string_view units, const std::function<void(size_t, size_t)>& take) {
+    NestedTagEndFinder nestedEnd(units);
+    size_t at = 0;
+    while (true) {
+        const size_t s = units.find(u'<', at);
+        if (s == std::u16string_view::npos) {
+            break;
+        }
+        size_t e = s + 1;
+        bool nested = false;
+        while (e < units.size() && units[e] != u'>') {
+            nested = nested || units[e] == u'<';
+            ++e;
+        }
+        if (e >= units.size()) {
+            break;
+        }
+        size_t end = e;
+        if (nested) {
+            // One level of "<" ... ">" inside a tag (an attribute value) stays in it.
+            const size_t outer = nestedEnd.Find(e);
+            if (outer != NestedTagEndFinder::npos) {
+                end = outer;
+            }
+        }
+        take(s, end);
+        at = end + 1;
+    }
+}
+
 void RemoveHtmlTags(CWString& text, const CWString& removeList, const CWString& keepList, const CWString& contentList,
                     const CWString& replacement) {
     const bool tagPass = removeList.View() != u"-1";
@@ -365,32 +395,9 @@ void RemoveHtmlTags(CWString& text, const CWString& removeList, const CWString& 
         const bool byKeepList = !byRemoveList && !keepNames.IsEmpty();
 
         const std::u16string_view units = lower.View();
-        NestedTagEndFinder nestedEnd(units);
         rg_ZhengShuShuZuLei starts;
         rg_ZhengShuShuZuLei lengths;
-        size_t at = 0;
-        while (true) {
-            const size_t s = units.find(u'<', at);
-            if (s == std::u16string_view::npos) {
-                break;
-            }
-            size_t e = s + 1;
-            bool nested = false;
-            while (e < units.size() && units[e] != u'>') {
-                nested = nested || units[e] == u'<';
-                ++e;
-            }
-            if (e >= units.size()) {
-                break;
-            }
-            size_t end = e;
-            if (nested) {
-                // One level of "<" ... ">" inside a tag (an attribute value) stays in it.
-                const size_t outer = nestedEnd.Find(e);
-                if (outer != NestedTagEndFinder::npos) {
-                    end = outer;
-                }
-            }
+        FindHtmlTagSpans(units, [&](size_t s, size_t end) {
             bool remove = true;
             if (byRemoveList || byKeepList) {
                 CWString name(units.substr(s, end - s + 1));
@@ -401,8 +408,7 @@ void RemoveHtmlTags(CWString& text, const CWString& removeList, const CWString& 
                 starts.Add(static_cast<std::int32_t>(s));
                 lengths.Add(static_cast<std::int32_t>(end - s + 1));
             }
-            at = end + 1;
-        }
+        });
         source = ReplacePieces(source, starts, lengths, replacement);
     }
     text = std::move(source);

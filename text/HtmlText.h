@@ -5,7 +5,10 @@
 
 #include "base/CWString.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string_view>
 
 // One line per entity, "&name; &#code;", joined by CR LF. "&emsp;" stands for
 // U+3000 and "&nbsp;" for the ordinary space, the way the program shows them.
@@ -34,6 +37,10 @@ void DecodeCharEscapes(CWString& text, std::int32_t mode);
 // `replacement`. A "<" without a ">" after it, and what follows, stay.
 void RemoveHtmlTags(CWString& text, const CWString& removeList, const CWString& keepList, const CWString& contentList,
                     const CWString& replacement);
+
+// The single tags the tag pass of RemoveHtmlTags takes, in order: `take`
+// gets the units of each one's "<" and of the ">" that ends it.
+void FindHtmlTagSpans(std::u16string_view text, const std::function<void(size_t, size_t)>& take);
 
 // Reduces the text of one tag to its element name, in place: CR and LF count
 // as spaces and "/" is dropped, then the name runs from after the first "<"

@@ -3,10 +3,13 @@
 #include "base/MessagePump.h"
 #include "text/KeywordList.h"
 #include "web/HtmlTag.h"
+#include "web/detail/StartTagGroups.h"
 #include "web/detail/TagPath.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -19,7 +22,12 @@ struct rg_QiaolunWangYeJieXiLei::FoundTag {
     int Start;  // "<"
     int TagEnd; // the start tag's ">"
     bool SelfClosing;
-    CWString Name; // lower-cased element name, for nesting
+    // The element's name as it stands in LowerText, "/" left out: [NameBegin,
+    // NameEnd), or the path's name when NameBegin is -1. Kept as a span, as
+    // the names of start tags sharing one ">" overlap.
+    int NameBegin;
+    int NameEnd;
+    bool NameHoldsOpen; // a "<" within the name
 };
 
 namespace {
@@ -41,38 +49,6 @@ bool ContinuesName(char16_t c) {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z');
 }
 
-// Every start tag the pattern begins, as FindStartTag accepts them.
-std::vector<int> AllStartTags(std::u16string_view lower, std::u16string_view pattern) {
-    std::vector<int> places;
-    int from = 0;
-    for (;;) {
-        PumpMessages();
-        const int p = FindUnits(lower, pattern, from);
-        if (p < 0) {
-            return places;
-        }
-        const size_t next = static_cast<size_t>(p) + pattern.size();
-        if (pattern.size() == 1 || next >= lower.size() || !ContinuesName(lower[next])) {
-            places.push_back(p);
-        }
-        from = p + 1;
-    }
-}
-
-std::vector<int> AllOccurrences(std::u16string_view lower, std::u16string_view pattern) {
-    std::vector<int> places;
-    int from = 0;
-    for (;;) {
-        PumpMessages();
-        const int p = FindUnits(lower, pattern, from);
-        if (p < 0) {
-            return places;
-        }
-        places.push_back(p);
-        from = p + 1;
-    }
-}
-
 // How many of the sorted places lie before `x`, or at or before it.
 int CountBefore(const std::vector<int>& places, int x) {
     return static_cast<int>(std::lower_bound(places.begin(), places.end(), x) - places.begin());
@@ -87,8 +63,9 @@ CWString DecimalText(int value) {
     return text;
 }
 
-bool EndsWithSelfClose(std::u16string_view tag) {
-    return tag.size() >= 2 && tag.substr(tag.size() - 2) == u"/>";
+// Where a tag's element name ends, as CopyHtmlTagName reads it.
+bool EndsName(char16_t c) {
+    return c == u' ' || c == u'\r' || c == u'\n' || c == u'>';
 }
 
 } // namespace
@@ -100,12 +77,26 @@ void rg_QiaolunWangYeJieXiLei::SetPattern(CMemBlock& block, std::int32_t& size, 
     size = block.GetSize();
 }
 
-int rg_QiaolunWangYeJieXiLei::FindStartUnit(std::u16string_view pattern, int after) {
+bool rg_QiaolunWangYeJieXiLei::Pause() {
+    if (LastEnd == SearchEnd::Stopped) {
+        return true; // nothing runs once stopped
+    }
     PumpMessages();
+    if (LastEnd != SearchEnd::Stopped && Stopped && Stopped()) {
+        LastEnd = SearchEnd::Stopped;
+    }
+    return LastEnd == SearchEnd::Stopped;
+}
+
+int rg_QiaolunWangYeJieXiLei::FindStartUnit(std::u16string_view pattern, int after) {
+    if (Pause()) {
+        return -1;
+    }
     const std::u16string_view lower = Units(LowerText, LowerTextSize);
     int from = after < 0 ? 0 : after + 1;
     for (;;) {
         const int p = FindUnits(lower, pattern, from);
+        UnitsRead += (p < 0 ? static_cast<int>(lower.size()) : p) - from;
         if (p < 0) {
             return -1;
         }
@@ -141,8 +132,12 @@ bool rg_QiaolunWangYeJieXiLei::CountNestedTags(std::int32_t from, std::int32_t t
         ++TagCounts[0];
     }
     for (int p = fromUnit;;) {
-        PumpMessages();
-        p = FindUnits(lower, end, p + 1);
+        if (Pause()) {
+            break;
+        }
+        const int after = p + 1;
+        p = FindUnits(lower, end, after);
+        UnitsRead += (p < 0 ? static_cast<int>(lower.size()) : p) - after;
         if (p < 0 || p >= toUnit) {
             break;
         }
@@ -161,7 +156,7 @@ int rg_QiaolunWangYeJieXiLei::ElementEnd(int start, int tagEnd) {
     TagCounts[0] = 0;
     TagCounts[1] = 0;
     std::int32_t countPosition = start * 2;
-    for (int candidate = FindUnits(lower, end, start + 1); candidate >= 0;
+    for (int candidate = FindUnits(lower, end, start + 1); candidate >= 0 && LastEnd != SearchEnd::Stopped;
          candidate = FindUnits(lower, end, candidate + 1)) {
         if (CountNestedTags(countPosition, candidate * 2, countPosition)) {
             return candidate + static_cast<int>(end.size());
@@ -170,13 +165,69 @@ int rg_QiaolunWangYeJieXiLei::ElementEnd(int start, int tagEnd) {
     return tagEnd + 1;
 }
 
+CWString rg_QiaolunWangYeJieXiLei::FoundName(const FoundTag& tag, const CWString& pathName) const {
+    if (tag.NameBegin < 0) {
+        return pathName;
+    }
+    const std::u16string_view lower = Units(LowerText, LowerTextSize);
+    CWString name;
+    name.Reserve(tag.NameEnd - tag.NameBegin);
+    for (int i = tag.NameBegin; i < tag.NameEnd; ++i) {
+        if (lower[static_cast<size_t>(i)] != u'/') {
+            name += lower[static_cast<size_t>(i)];
+        }
+    }
+    return name;
+}
+
 // The ends of all collected elements at once. An element ends at the first
 // end tag after it where the nested start and end tags between them balance,
 // which is the first end tag e > S whose depth h(e) (start tags minus end
 // tags before e) equals the depth just after S. One sweep from the back per
-// element name finds them all, so pages with unclosed elements stay linear.
-void rg_QiaolunWangYeJieXiLei::RecordAll(const std::vector<FoundTag>& found) {
+// element name finds them all, so pages with unclosed elements stay linear;
+// the places of all names come from one pass over the page.
+void rg_QiaolunWangYeJieXiLei::RecordAll(const std::vector<FoundTag>& found, const CWString& pathName) {
     const std::u16string_view lower = Units(LowerText, LowerTextSize);
+    web_detail::WorkMeter meter(UnitsRead, [this] { return Pause(); });
+
+    // Names holding no "<" are spans that never overlap: made once each.
+    std::vector<web_detail::NamePlaces> names;
+    std::map<CWString, size_t> byName;
+    std::vector<int> nameOf(found.size(), -1);
+    std::vector<size_t> odd;
+    const auto nameIndex = [&](const CWString& name) {
+        const auto [it, added] = byName.emplace(name, names.size());
+        if (added) {
+            names.push_back({name, {}, {}});
+        }
+        return static_cast<int>(it->second);
+    };
+    for (size_t i = 0; i < found.size(); ++i) {
+        const FoundTag& tag = found[i];
+        if (tag.SelfClosing) {
+            continue;
+        }
+        if (tag.NameBegin >= 0 && tag.NameHoldsOpen) {
+            odd.push_back(i);
+        } else {
+            nameOf[i] = nameIndex(FoundName(tag, pathName));
+        }
+    }
+    const std::unordered_set<std::u16string_view> oddEnds = web_detail::FindNamePlaces(lower, names, meter);
+    // A name holding "<" without an end tag of its own has nothing to count.
+    if (!oddEnds.empty()) {
+        for (const size_t i : odd) {
+            const CWString name = FoundName(found[i], pathName);
+            if (oddEnds.count(name.View())) {
+                nameOf[i] = nameIndex(name);
+            }
+        }
+    }
+    for (web_detail::NamePlaces& named : names) {
+        if (!web_detail::IsPlainName(named.Name.View())) {
+            web_detail::FindPlacesAlone(lower, named, meter);
+        }
+    }
 
     struct Resolved {
         int End = -1;           // matching end tag, or -1
@@ -185,22 +236,19 @@ void rg_QiaolunWangYeJieXiLei::RecordAll(const std::vector<FoundTag>& found) {
         int Ends = 0;
     };
     std::vector<Resolved> resolved(found.size());
-
-    std::map<CWString, std::vector<size_t>> byName;
+    std::vector<std::vector<size_t>> members(names.size());
     for (size_t i = 0; i < found.size(); ++i) {
-        if (!found[i].SelfClosing) {
-            byName[found[i].Name].push_back(i);
+        if (nameOf[i] >= 0) {
+            members[static_cast<size_t>(nameOf[i])].push_back(i);
         }
     }
-    for (const auto& [name, members] : byName) {
-        const CWString nest = u"<" + name;
-        const CWString endTag = u"</" + name + u">";
-        const std::vector<int> starts = AllStartTags(lower, nest.View());
-        const std::vector<int> ends = AllOccurrences(lower, endTag.View());
+    for (size_t n = 0; n < names.size() && !meter.Stopped(); ++n) {
+        const std::vector<int>& starts = names[n].Starts;
+        const std::vector<int>& ends = names[n].Ends;
         const int offset = static_cast<int>(ends.size());
         std::vector<int> nextEnd(starts.size() + ends.size() + 1, -1);
         int j = static_cast<int>(ends.size()) - 1;
-        for (auto it = members.rbegin(); it != members.rend(); ++it) {
+        for (auto it = members[n].rbegin(); it != members[n].rend(); ++it) {
             const int s = found[*it].Start;
             while (j >= 0 && ends[static_cast<size_t>(j)] > s) {
                 const int e = ends[static_cast<size_t>(j)];
@@ -217,19 +265,22 @@ void rg_QiaolunWangYeJieXiLei::RecordAll(const std::vector<FoundTag>& found) {
                 r.Ends = CountBefore(ends, countTo) - CountUpTo(ends, s);
             }
         }
+        meter.Add(static_cast<std::int64_t>(starts.size() + ends.size() + members[n].size()));
     }
 
+    Elements.Reserve(Elements.GetCount() + static_cast<int>(found.size()));
     for (size_t i = 0; i < found.size(); ++i) {
         const FoundTag& tag = found[i];
-        SetPattern(NestStartPattern, NestStartPatternSize, (u"<" + tag.Name).View());
-        SetPattern(EndPattern, EndPatternSize, (u"</" + tag.Name + u">").View());
         int end = tag.TagEnd + 1;
+        // A self-closing element keeps the counters as they stand.
         if (!tag.SelfClosing) {
             const Resolved& r = resolved[i];
             TagCounts[0] = r.Nested;
             TagCounts[1] = r.Ends;
             if (r.End >= 0) {
-                end = r.End + EndPatternSize / 2;
+                end = r.End + 3 +
+                      (tag.NameBegin < 0 ? pathName.GetLength()
+                                         : static_cast<int>(names[static_cast<size_t>(nameOf[i])].Name.GetLength()));
             }
         }
         auto* record = new rg_QiaolunWeiZhiLei();
@@ -238,6 +289,12 @@ void rg_QiaolunWangYeJieXiLei::RecordAll(const std::vector<FoundTag>& found) {
         record->End = end * 2;
         Elements.Add(record);
     }
+    if (!found.empty()) {
+        // The patterns are left as the last element's count set them.
+        const CWString name = FoundName(found.back(), pathName);
+        SetPattern(NestStartPattern, NestStartPatternSize, (u"<" + name).View());
+        SetPattern(EndPattern, EndPatternSize, (u"</" + name + u">").View());
+    }
 }
 
 CWString rg_QiaolunWangYeJieXiLei::FindElements(const CWString& pageText, const CWString& path, std::int32_t matchMode,
@@ -245,15 +302,29 @@ CWString rg_QiaolunWangYeJieXiLei::FindElements(const CWString& pageText, const 
     if (index < 0 && !append) {
         Elements.RemoveAll();
     }
+    LastEnd = SearchEnd::Complete;
     CMemBlock remembered;
     if (index >= 0) {
         remembered.Swap(Text);
     }
     const int length = pageText.GetLength();
-    Text.Assign(pageText.GetText(), length * 2);
-    LowerText.Assign(pageText.GetText(), length * 2);
+    const auto giveBack = [&] {
+        LowerText.Clear();
+        LowerTextSize = 0;
+        if (index >= 0) {
+            Text.Swap(remembered);
+        }
+    };
+    // Both working copies must be had, or the search cannot be made at all.
+    if (length > std::numeric_limits<int>::max() / 2 || !Text.Assign(pageText.GetText(), length * 2) ||
+        !LowerText.Assign(pageText.GetText(), length * 2)) {
+        Text.Clear();
+        giveBack();
+        LastEnd = SearchEnd::TooLarge;
+        return index == -1 ? DecimalText(Elements.GetCount()) : CWString();
+    }
     LowerTextSize = LowerText.GetSize();
-    if (LowerTextSize == length * 2) {
+    {
         auto* units = reinterpret_cast<char16_t*>(LowerText.GetData());
         for (int i = 0; i < length; ++i) {
             units[i] = AsciiLower(units[i]);
@@ -270,71 +341,105 @@ CWString rg_QiaolunWangYeJieXiLei::FindElements(const CWString& pageText, const 
     const std::u16string_view text = Units(Text);
     const std::u16string_view lower = Units(LowerText, LowerTextSize);
     const std::u16string_view startPattern = Units(StartPattern, StartPatternSize);
+    web_detail::WorkMeter meter(UnitsRead, [this] { return Pause(); });
     std::vector<FoundTag> found;
-    CObjectArray pairs;
+    std::vector<int> group;
     int position = -1;
     int counter = 0;
-    int close = -1; // the next ">" after the last start tag, reused while still ahead
-    while (index >= -1) {
-        PumpMessages();
+    int nameStop = -1; // the first unit after the last start that ends a name
+    int nextOpen = -1; // the first "<" after the last start
+    while (index >= -1 && !Pause()) {
         position = FindStartUnit(startPattern, position);
         if (position < 0) {
             break;
         }
-        if (close <= position) {
-            close = FindUnits(lower, u">", position + 1);
-        }
+        const int close = FindUnits(lower, u">", position + 1);
+        UnitsRead += (close < 0 ? length : close) - position;
         if (close < 0) {
             break;
         }
-        const std::u16string_view startTag =
-            text.substr(static_cast<size_t>(position), static_cast<size_t>(close - position + 1));
-        if (tagPath.Name.IsEmpty() && startTag.substr(0, 2) == u"</") {
-            continue; // end tags are not elements
+        // Every start tag before this ">" ends there: the tags are suffixes of
+        // one text and are matched together.
+        group.clear();
+        for (int p = position; p >= 0 && p < close; p = FindStartUnit(startPattern, p)) {
+            // End tags are not elements.
+            if (!(tagPath.Name.IsEmpty() && lower[static_cast<size_t>(p) + 1] == u'/')) {
+                group.push_back(p);
+            }
+            position = p;
         }
-        bool matched = true;
+        if (LastEnd == SearchEnd::Stopped) {
+            break;
+        }
+        if (group.empty()) {
+            continue;
+        }
+        std::vector<char> matched;
         if (tagPath.KeywordForm) {
-            matched = MatchKeywordList(CWString(startTag), tagPath.Keywords,
-                                       matchAll ? KeywordMatchAll : KeywordMatchAny, CWString(), CWString::Const(u"|"));
+            matched = web_detail::MatchKeywordGroup(lower, group, close, tagPath.Keywords, matchAll, meter);
         } else if (!tagPath.Conditions.empty()) {
-            ParseHtmlTag(CWString(startTag), pairs);
-            matched = web_detail::AttributesMatch(tagPath.Conditions, pairs, matchMode, matchAll);
+            matched =
+                web_detail::MatchStartTagGroup(text, group, close, tagPath.Conditions, matchMode, matchAll, meter);
+        } else {
+            matched.assign(group.size(), 1);
         }
-        if (!matched) {
-            continue;
+        if (meter.Stopped()) {
+            break;
         }
-        if (index >= 0 && ++counter != index + 1) {
-            continue;
+        // "<" ... "/>": the "/" is never a tag's own "<".
+        const bool selfClosing = text[static_cast<size_t>(close) - 1] == u'/';
+        for (size_t g = 0; g < group.size(); ++g) {
+            const int start = group[g];
+            if (!matched[g]) {
+                continue;
+            }
+            if (index >= 0 && ++counter != index + 1) {
+                continue;
+            }
+            FoundTag tag{start, close, selfClosing, -1, -1, false};
+            if (tagPath.Name.IsEmpty()) {
+                if (nameStop <= start) {
+                    nameStop = start + 1;
+                    while (nameStop < close && !EndsName(lower[static_cast<size_t>(nameStop)])) {
+                        ++nameStop;
+                    }
+                    UnitsRead += nameStop - start;
+                }
+                if (nextOpen <= start) {
+                    nextOpen = FindUnits(lower, u"<", start + 1);
+                    nextOpen = nextOpen < 0 ? length : nextOpen;
+                    UnitsRead += nextOpen - start;
+                }
+                tag.NameBegin = start + 1;
+                tag.NameEnd = nameStop;
+                tag.NameHoldsOpen = nextOpen < nameStop;
+            }
+            if (index == -1) {
+                found.push_back(tag);
+                continue;
+            }
+            const CWString name = FoundName(tag, tagPath.Name);
+            SetPattern(NestStartPattern, NestStartPatternSize, (u"<" + name).View());
+            SetPattern(EndPattern, EndPatternSize, (u"</" + name + u">").View());
+            const int end = tag.SelfClosing ? close + 1 : ElementEnd(start, close);
+            if (LastEnd == SearchEnd::Stopped) {
+                giveBack();
+                return CWString();
+            }
+            CWString result(text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+            Text.Swap(remembered);
+            LowerText.Clear();
+            LowerTextSize = 0;
+            LastElementText = result;
+            return result;
         }
-        CWString name = tagPath.Name;
-        if (name.IsEmpty()) {
-            name = CopyHtmlTagName(CWString(startTag)).ToLower();
-        }
-        const bool selfClosing = EndsWithSelfClose(startTag);
-        if (index == -1) {
-            found.push_back({position, close, selfClosing, std::move(name)});
-            continue;
-        }
-        SetPattern(NestStartPattern, NestStartPatternSize, (u"<" + name).View());
-        SetPattern(EndPattern, EndPatternSize, (u"</" + name + u">").View());
-        const int end = selfClosing ? close + 1 : ElementEnd(position, close);
-        CWString result(text.substr(static_cast<size_t>(position), static_cast<size_t>(end - position)));
-        Text.Swap(remembered);
-        LowerText.Clear();
-        LowerTextSize = 0;
-        LastElementText = result;
-        return result;
     }
-    if (index == -1) {
-        RecordAll(found);
+    if (index == -1 && LastEnd != SearchEnd::Stopped) {
+        RecordAll(found, tagPath.Name);
     }
-    LowerText.Clear();
-    LowerTextSize = 0;
+    giveBack();
     if (index == -1) {
         return DecimalText(Elements.GetCount());
-    }
-    if (index >= 0) {
-        Text.Swap(remembered);
     }
     return CWString();
 }

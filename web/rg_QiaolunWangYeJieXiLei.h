@@ -16,6 +16,7 @@
 #include "web/HtmlTagRecords.h"
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -65,6 +66,16 @@ public:
     void SaveToStream(ObjectStream& stream) const override;
     void LoadFromStream(ObjectStream& stream) override;
 
+    // Asked each time pending messages were processed: true ends the search
+    // where it stands (an indexed search then finds nothing, a collecting one
+    // keeps what it recorded).
+    std::function<bool()> Stopped;
+    // How the last FindElements ended.
+    enum class SearchEnd { Complete, Stopped, TooLarge };
+    SearchEnd LastEnd = SearchEnd::Complete;
+    // Units read by the search so far; its cost, counted for tests.
+    std::int64_t UnitsRead = 0;
+
     // Nested start tags (first) and end tags (second) counted for the
     // element whose end is being matched.
     std::int32_t TagCounts[2] = {0, 0};
@@ -92,10 +103,13 @@ public:
 private:
     struct FoundTag;
     void SetPattern(CMemBlock& block, std::int32_t& size, std::u16string_view text);
+    // Processes pending messages; true once a stop was asked for.
+    bool Pause();
     // Code-unit positions in LowerText from here on.
     int FindStartUnit(std::u16string_view pattern, int after);
     int ElementEnd(int start, int tagEnd);
-    void RecordAll(const std::vector<FoundTag>& found);
+    CWString FoundName(const FoundTag& tag, const CWString& pathName) const;
+    void RecordAll(const std::vector<FoundTag>& found, const CWString& pathName);
 };
 
 // Shell sorts of an element list (gaps n/2, n/4, ... 1).

@@ -24,7 +24,8 @@ CMStringArray SplitPaths(const CWString& paths, bool atLeastOne) {
 void rg_QiaolunWangYeJieXiLei::CollectElements(const CWString& pageText, const CWString& paths, std::int32_t matchMode,
                                                bool matchAll) {
     const CMStringArray items = SplitPaths(paths, true);
-    for (int i = 0; i < items.GetCount(); ++i) {
+    LastEnd = SearchEnd::Complete;
+    for (int i = 0; i < items.GetCount() && LastEnd == SearchEnd::Complete; ++i) {
         FindElements(pageText, items.GetAt(i), matchMode, matchAll, -1, i > 0);
     }
     SortElementsByStart(Elements);

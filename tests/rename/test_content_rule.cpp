@@ -292,13 +292,15 @@ TEST(ContentTagElements, EachIndexEqualsTheParsersExtractionByIndex) {
         {u"<p>x</p>", u"", 0, false},
     };
     for (const Row& row : rows) {
-        const ContentTagElements elements(row.html, row.paths, row.matchMode, row.matchAll);
+        const CWString html(row.html);
+        const ContentTagElements elements(html, row.paths, row.matchMode, row.matchAll);
         for (std::int32_t index = 0; index < 8; ++index) {
             CWString expected = row.html;
             rg_QiaolunWangYeJieXiLei parser;
-            parser.ExtractByTagPaths(expected, row.paths, row.matchMode, row.matchAll, 0, false, false, index, {}, 0, {});
-            EXPECT_EQ(elements.At(index), expected) << CWString(row.html).ToUtf8() << " / " << CWString(row.paths).ToUtf8()
-                                                    << " / " << index;
+            parser.ExtractByTagPaths(expected, row.paths, row.matchMode, row.matchAll, 0, false, false, index, {}, 0,
+                                     {});
+            EXPECT_EQ(elements.At(index), expected)
+                << CWString(row.html).ToUtf8() << " / " << CWString(row.paths).ToUtf8() << " / " << index;
         }
     }
 }
@@ -361,6 +363,52 @@ TEST(ContentTagElements, NestedPageEqualsTheParsersPassByIndex) {
     EXPECT_GE(asked, kDepth / 256) << "the rule processes messages between the nested elements";
 }
 
+// Nested start tags whose attribute holds "<i>": the tag pass takes each
+// start tag whole, so the nested elements still clean to nothing by the
+// counts and are passed without cleaning each; the element with text is
+// cleaned and seen.
+TEST(ContentTagElements, NestedTagsWithBracketsInAttributesCleanToNothingByTheCounts) {
+    constexpr int kDepth = 2000;
+    for (const std::u16string_view open :
+         {u"<b title=\"<i>\">", u"<b title='a<i>b' id=x>", u"<b\r\ntitle=\"<br/>\">"}) {
+        const CWString page = NestedPage(kDepth, open);
+        ContentTagElements elements(page, u"b", 0, false);
+        for (const int index : {0, 1, kDepth / 2, kDepth - 1}) {
+            EXPECT_TRUE(Cleaned(elements.At(index)).IsEmpty()) << index;
+            EXPECT_TRUE(elements.CleansToNothing(index)) << CWString(open).ToUtf8() << " / " << index;
+        }
+        EXPECT_FALSE(elements.CleansToNothing(kDepth));
+        ContentRuleSettings settings;
+        settings.TagPaths = u"b";
+        CContentMatcher matcher;
+        EXPECT_EQ(ExtractContent(page, settings, TagOptions(), u"old", matcher), CWString(u"标题"));
+    }
+}
+
+// A stop asked for during the parsers' pass ends it within a bounded number
+// of units read, whatever is left of the page, and the rule gives no stem.
+TEST(ContentTagElements, AStopDuringTheParsersPassEndsItPromptly) {
+    std::u16string hostile;
+    for (int i = 0; i < 40000; ++i) {
+        hostile += u"<div ";
+    }
+    hostile += u">";
+    const CWString page(hostile + std::u16string(NestedPage(2000).View()));
+    for (const int askedBeforeStop : {1, 5, 20000, 40001}) {
+        int asked = 0;
+        const ContentTagElements elements(page, u"b|div,class=x", 0, false, [&] { return ++asked >= askedBeforeStop; });
+        EXPECT_TRUE(elements.Stopped()) << askedBeforeStop;
+        EXPECT_EQ(asked, askedBeforeStop) << "nothing is asked once stopped";
+    }
+    ContentRuleSettings settings;
+    settings.TagPaths = u"div,class=x|b";
+    CContentMatcher matcher;
+    int asked = 0;
+    EXPECT_TRUE(
+        ExtractContent(page, settings, TagOptions(), u"old", matcher, [&asked] { return ++asked >= 3; }).IsEmpty());
+    EXPECT_EQ(asked, 3);
+}
+
 // A stop asked for while the nested elements are tried ends the extraction
 // with no stem; messages are processed before each question.
 TEST(ContentTagElements, AStopDuringTheNestedElementsEndsTheExtraction) {
@@ -370,10 +418,15 @@ TEST(ContentTagElements, AStopDuringTheNestedElementsEndsTheExtraction) {
     CContentMatcher matcher;
     int pumps = 0;
     SetMessagePumpForTests([&pumps] { ++pumps; });
+    // The parser asks as it collects; the stop comes after that.
+    int parseAsks = 0;
+    {
+        const ContentTagElements probe(page, u"b", 0, false, [&parseAsks] { return ++parseAsks < 0; });
+    }
     int asked = 0;
     int pumpsWhenStopped = -1;
     const CWString stem = ExtractContent(page, settings, TagOptions(), u"old", matcher, [&] {
-        if (++asked == 3) {
+        if (++asked == parseAsks + 3) {
             pumpsWhenStopped = pumps;
             return true;
         }
@@ -382,7 +435,7 @@ TEST(ContentTagElements, AStopDuringTheNestedElementsEndsTheExtraction) {
     const int pumpsAtEnd = pumps;
     SetMessagePumpForTests({});
     EXPECT_TRUE(stem.IsEmpty()) << stem.ToUtf8();
-    EXPECT_EQ(asked, 3) << "nothing is asked once stopped";
+    EXPECT_EQ(asked, parseAsks + 3) << "nothing is asked once stopped";
     EXPECT_EQ(pumpsAtEnd, pumpsWhenStopped) << "the extraction ends at the stop";
 }
 
@@ -405,7 +458,8 @@ TEST(ContentTagElements, CleansToNothingOnlyWhenCleaningLeavesNothing) {
         {u"<b>\r\n<br/>\r\n</b><b><br/>t</b><img src=x/>", u"b|img"},
     };
     for (const Row& row : rows) {
-        ContentTagElements elements(row.html, row.paths, 0, false);
+        const CWString html(row.html);
+        ContentTagElements elements(html, row.paths, 0, false);
         for (std::int32_t index = 0; index < 12; ++index) {
             const CWString text = elements.At(index);
             EXPECT_EQ(elements.Has(index), !text.IsEmpty()) << CWString(row.html).ToUtf8() << " / " << index;
@@ -415,7 +469,8 @@ TEST(ContentTagElements, CleansToNothingOnlyWhenCleaningLeavesNothing) {
         }
     }
     // And it does answer for the plain cases: tags, blanks, blank references.
-    ContentTagElements plain(u"<b><i> </i>&nbsp;&#32;\r\n</b><b><br/></b>", u"b", 0, false);
+    const CWString plainPage(u"<b><i> </i>&nbsp;&#32;\r\n</b><b><br/></b>");
+    ContentTagElements plain(plainPage, u"b", 0, false);
     EXPECT_TRUE(plain.CleansToNothing(0));
     EXPECT_TRUE(plain.CleansToNothing(1));
     EXPECT_FALSE(plain.CleansToNothing(2)) << "no such element";
@@ -551,6 +606,40 @@ TEST_F(ContentRuleTest, ALargeFileIsReadAsFarAsTheSettingsNeed) {
         expected += std::string(row.row) + " " + row.expected + "\n";
     }
     EXPECT_EQ(run.Report, expected);
+}
+
+// One-line pages of 300, 500 and 700 MiB (an element around a hole that
+// holds no disk block) in a child with a 2.5 GB address space: the exact-tag
+// mode asks for its working set before the parse and before cutting and
+// cleaning an element, so each row fails with the reason and the child
+// lives on.
+TEST_F(ContentRuleTest, ATooLargePageFailsItsRowInTheExactTagMode) {
+    const std::uintmax_t sizes[] = {std::uintmax_t{300} << 20, std::uintmax_t{500} << 20, std::uintmax_t{700} << 20};
+    for (const std::uintmax_t size : sizes) {
+        const fs::path file = m_folder / (std::to_string(size >> 20) + ".html");
+        MakeSparseFile(file, size - 4, "<p>标题");
+        std::ofstream(file, std::ios::binary | std::ios::app) << "</p>";
+    }
+    const LimitedRun run = RunWithAddressSpaceLimit(std::size_t{2500} << 20, [&] {
+        std::string report;
+        CContentMatcher matcher;
+        ContentRuleSettings settings;
+        PrepareContentRule(settings, ContentByTag, Tags(u"p"));
+        for (const std::uintmax_t size : sizes) {
+            rg_WenJianGaiMingChuanCanLei record;
+            SetRecordName(record, CWString::FromUtf8(std::to_string(size >> 20) + ".html"));
+            record.FolderPath = CWString::FromUtf8(m_folder.string() + "/");
+            CWString problem;
+            const std::int32_t result = ApplyContentRule(settings, TagOptions(), matcher, record, {}, &problem);
+            report += std::to_string(size >> 20);
+            report += result == kRowCannotBeNamed ? " !" + problem.ToUtf8() : " " + record.NameStem.ToUtf8();
+            report += "\n";
+        }
+        return report;
+    });
+    EXPECT_TRUE(run.Exited) << "the child ended by signal " << run.Signal;
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Report, "300 !文件太大\n500 !文件太大\n700 !文件太大\n");
 }
 
 TEST_F(ContentRuleTest, FactoryTitleAndDesignedSize) {

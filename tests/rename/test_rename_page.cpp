@@ -838,17 +838,19 @@ TEST_F(RenamePage, AStopPressedWhileTheContentRuleWorksLeavesTheRow) {
     Press(page.PreviewButton);
     ASSERT_EQ(grid.PreviewTexts.GetRow(0), CWString(u"标题.html")) << "unstopped, the rule names the file";
 
-    // The run pumps before its first row; the rule's own work pumps after.
+    // The run pumps before its first row; the rule's own work (the parser's
+    // pass) pumps after, once per start tag, and sees the stop where it is
+    // pressed.
     int pumps = 0;
     SetMessagePumpForTests([&] {
-        if (++pumps == 3) {
+        if (++pumps == 100) {
             Press(page.RenameButton);
             EXPECT_EQ(page.RunState, 2);
         }
     });
     Press(page.RenameButton);
     SetMessagePumpForTests({});
-    EXPECT_GT(pumps, 3);
+    EXPECT_EQ(pumps, 100) << "the rule ends at the stop: nothing runs after it";
     EXPECT_EQ(FilesOnDisk(), std::set<std::string>{"nested.html"});
     EXPECT_TRUE(page.RenameLog.empty());
     const auto texts = TakeMessages();

@@ -4,6 +4,9 @@
 #include "base/MessagePump.h"
 #include "tests/support/PrintRows.h"
 #include "tests/support/PrintTo.h"
+#include "text/KeywordList.h"
+#include "web/HtmlTag.h"
+#include "web/detail/TagPath.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +148,161 @@ TEST(FindElements, CollectingAgreesWithIndexedOnTagSoup) {
                     << page.ToUtf8() << " path " << CWString(path).ToUtf8() << " element " << k;
             }
         }
+    }
+}
+
+// Start tags that share one ">" (each one's text runs to it), element names
+// holding "<", quotes and "=" everywhere: the elements collected are those
+// whose own start tag text, read alone by ParseHtmlTag or MatchKeywordList,
+// matches the path, and the nesting agrees with the indexed search.
+TEST(FindElements, OverlappingStartTagsMatchAsEachAlone) {
+    const char16_t* pieces[] = {u"<div", u"<div ", u" ",    u"a=", u"class=x", u"class=", u"x",      u"\"",  u"'", u"=",
+                                u"<",    u">",     u"\r\n", u"/",  u"</div>",  u"<a<b",   u"</a<b>", u"y z", u"\t"};
+    struct PathRow {
+        const char16_t* path;
+        int mode;
+        bool matchAll;
+    };
+    const PathRow paths[] = {{u"div,class=x", 0, false}, {u"div,class=x,a", 0, true}, {u",class=x", 0, false},
+                             {u",class", 1, false},      {u"div|x|a=", 4, false},     {u"div|x|a=", 4, true},
+                             {u"<div a='y z'>", 0, true}};
+    std::mt19937 random(29);
+    for (int round = 0; round < 400; ++round) {
+        CWString page;
+        const int length = static_cast<int>(random() % 60);
+        for (int i = 0; i < length; ++i) {
+            page += pieces[random() % std::size(pieces)];
+        }
+        const CWString lower = page.ToLower();
+        for (const PathRow& row : paths) {
+            const web_detail::TagPath tagPath = web_detail::ReadTagPath(row.path, row.mode);
+            // The start tags one by one, as the search steps define them.
+            std::string expected;
+            const CWString pattern = u"<" + tagPath.Name;
+            for (int at = lower.Find(pattern.View()); at >= 0; at = lower.Find(pattern.View(), at + 1)) {
+                const int next = at + pattern.GetLength();
+                const char16_t after = lower.At(next);
+                if (pattern.GetLength() > 1 && ((after >= u'0' && after <= u'9') || (after >= u'a' && after <= u'z'))) {
+                    continue;
+                }
+                const int close = lower.Find(u">", at + 1);
+                if (close < 0) {
+                    break;
+                }
+                const CWString tag = page.Mid(at, close - at + 1);
+                if (tagPath.Name.IsEmpty() && tag.StartsWith(u"</")) {
+                    continue;
+                }
+                bool matched = true;
+                if (tagPath.KeywordForm) {
+                    matched = MatchKeywordList(tag, tagPath.Keywords, row.matchAll ? KeywordMatchAll : KeywordMatchAny,
+                                               CWString(), CWString::Const(u"|"));
+                } else if (!tagPath.Conditions.empty()) {
+                    CObjectArray pairs;
+                    ParseHtmlTag(tag, pairs);
+                    matched = web_detail::AttributesMatch(tagPath.Conditions, pairs, row.mode, row.matchAll);
+                }
+                if (matched) {
+                    expected += std::to_string(at) + " ";
+                }
+            }
+            rg_QiaolunWangYeJieXiLei collector;
+            collector.FindElements(page, row.path, row.mode, row.matchAll, -1, false);
+            std::string starts;
+            for (int k = 0; k < collector.Elements.GetCount(); ++k) {
+                starts += std::to_string(collector.Elements.GetAs<rg_QiaolunWeiZhiLei>(k)->Start / 2) + " ";
+            }
+            ASSERT_EQ(starts, expected) << page.ToUtf8() << " path " << CWString(row.path).ToUtf8();
+            for (int k = 0; k <= collector.Elements.GetCount(); ++k) {
+                rg_QiaolunWangYeJieXiLei single;
+                ASSERT_EQ(single.FindElements(page, row.path, row.mode, row.matchAll, k, false),
+                          collector.GetElementText(k))
+                    << page.ToUtf8() << " path " << CWString(row.path).ToUtf8() << " element " << k;
+            }
+        }
+    }
+}
+
+// Pages that made the pass read the page once per start tag or once per
+// element name cost a small multiple of their size: start tags sharing one
+// far ">" (plain, waiting for a value, alternating quotes, names holding
+// "<"), tens of thousands of distinct names, and the keyword form.
+TEST(FindElements, HostilePagesCostASmallMultipleOfTheirSize) {
+    const auto repeat = [](std::u16string_view piece, int times, std::u16string_view tail) {
+        std::u16string page;
+        for (int i = 0; i < times; ++i) {
+            page += piece;
+        }
+        page += tail;
+        return CWString(page);
+    };
+    const auto distinctNames = [](int count) {
+        std::u16string page;
+        for (int i = 0; i < count; ++i) {
+            const std::u16string name(CWString::FromUtf8("n" + std::to_string(i)).View());
+            page += u"<" + name + u" class=x>t</" + name + u">";
+        }
+        return CWString(page);
+    };
+    struct Row {
+        const char* name;
+        CWString page;
+        const char16_t* path;
+        int mode;
+        int expectedCount;
+    };
+    constexpr int kTimes = 20000;
+    const Row rows[] = {
+        {"shared_close", repeat(u"<div ", kTimes, u">"), u"div,class=x", 0, 0},
+        {"shared_close_matching", repeat(u"<div ", kTimes, u"class=x>"), u"div,class=x", 0, kTimes},
+        {"waiting_values", repeat(u"<div a=", kTimes, u">"), u"div,a=x", 0, 0},
+        {"alternating_quotes", repeat(u"<div a=\"", kTimes, u">"), u"div,a=x", 0, 0},
+        {"names_holding_open", repeat(u"<a", kTimes, u" class=x>"), u",class=x", 0, kTimes},
+        {"distinct_names", distinctNames(kTimes), u",class=x", 0, kTimes},
+        {"keywords", repeat(u"<div ", kTimes, u">"), u"div|class|x", 4, 0},
+    };
+    for (const Row& row : rows) {
+        rg_QiaolunWangYeJieXiLei parser;
+        const CWString count = parser.FindElements(row.page, row.path, row.mode, false, -1, false);
+        EXPECT_EQ(count, CWString::FromUtf8(std::to_string(row.expectedCount))) << row.name;
+        EXPECT_LE(parser.UnitsRead, 16 * static_cast<std::int64_t>(row.page.GetLength()))
+            << row.name << ": " << row.page.GetLength() << " units";
+    }
+}
+
+// A stop asked for at any point of the pass ends it within a bounded number
+// of units read, whatever is left of the page.
+TEST(FindElements, AStopEndsThePassPromptly) {
+    std::u16string page;
+    for (int i = 0; i < 40000; ++i) {
+        page += u"<div ";
+    }
+    page += u">";
+    for (int i = 0; i < 20000; ++i) {
+        const std::u16string name(CWString::FromUtf8("n" + std::to_string(i)).View());
+        page += u"<" + name + u" class=x></" + name + u">";
+    }
+    const CWString text(page);
+    for (const int askedBeforeStop : {1, 2, 100, 39999, 40003, 40010, 60000}) {
+        rg_QiaolunWangYeJieXiLei parser;
+        int asked = 0;
+        std::int64_t unitsAtStop = -1;
+        parser.Stopped = [&] {
+            if (++asked < askedBeforeStop) {
+                return false;
+            }
+            if (unitsAtStop < 0) {
+                unitsAtStop = parser.UnitsRead;
+            }
+            return true;
+        };
+        parser.FindElements(text, u",class=x", 0, false, -1, false);
+        if (unitsAtStop < 0) {
+            ADD_FAILURE() << "never asked " << askedBeforeStop << " times (" << asked << ")";
+            continue;
+        }
+        EXPECT_EQ(parser.LastEnd, rg_QiaolunWangYeJieXiLei::SearchEnd::Stopped) << askedBeforeStop;
+        EXPECT_LE(parser.UnitsRead - unitsAtStop, std::int64_t{1} << 17) << askedBeforeStop;
     }
 }
 

@@ -66,6 +66,11 @@ TagPath ReadTagPath(const CWString& path, std::int32_t matchMode) {
     return result;
 }
 
+bool PairFits(const AttributeCondition& condition, const CBaseObject* object, std::int32_t matchMode) {
+    const auto* pair = static_cast<const rg_QiaolunJianZhiLei*>(object);
+    return NameFits(pair->Key, condition.Name, matchMode) && ValueFits(pair->Value, condition.Value, matchMode);
+}
+
 bool AttributesMatch(const std::vector<AttributeCondition>& conditions, const CObjectArray& pairs,
                      std::int32_t matchMode, bool matchAll) {
     if (pairs.IsEmpty()) {
@@ -74,8 +79,7 @@ bool AttributesMatch(const std::vector<AttributeCondition>& conditions, const CO
     for (const AttributeCondition& condition : conditions) {
         bool satisfied = false;
         for (const CBaseObject* object : pairs) {
-            const auto* pair = static_cast<const rg_QiaolunJianZhiLei*>(object);
-            if (NameFits(pair->Key, condition.Name, matchMode) && ValueFits(pair->Value, condition.Value, matchMode)) {
+            if (PairFits(condition, object, matchMode)) {
                 satisfied = true;
                 break;
             }

@@ -26,6 +26,9 @@ struct TagPath {
 // page; otherwise "name,attr=value,attr,...".
 TagPath ReadTagPath(const CWString& path, std::int32_t matchMode);
 
+// Whether one attribute pair (rg_QiaolunJianZhiLei) satisfies the condition.
+bool PairFits(const AttributeCondition& condition, const CBaseObject* pair, std::int32_t matchMode);
+
 // The attribute pairs of a start tag (rg_QiaolunJianZhiLei) against the
 // conditions, compared as the match mode says. No pairs match nothing.
 bool AttributesMatch(const std::vector<AttributeCondition>& conditions, const CObjectArray& pairs,
