@@ -690,4 +690,42 @@ TEST_F(NotepadSaves, AFileTooLargeForMemoryIsAMessageAndTheOtherPagesStay) {
                               "\npages +1\nfirst: kept unsaved *\n");
 }
 
+// A file of one line too long for the editor to lay out (500 and 700 MiB,
+// the limit 2.5 GB of address space) is refused with the too-large message
+// before the editor takes it, rather than ending the program at its first
+// paint; the page with unsaved changes stays as it was.
+TEST_F(NotepadSaves, AOneLineFileTheEditorCannotLayOutIsRefusedAndTheOtherPagesStay) {
+    const fs::path kept = dir / "kept.txt";
+    std::ofstream(kept) << "kept";
+    rg_JiShiBenWenDang& first = Open(kept);
+    TypeAtEnd(first, " unsaved");
+    const fs::path page = dir / "page.html";
+    for (const std::uintmax_t mebibytes : {500, 700}) {
+        MakeOneLinePage(page, mebibytes << 20);
+        TakeRecordedMessageBoxes();
+        const LimitedRun run = RunWithAddressSpaceLimit(std::size_t{2500} << 20, [&] {
+            const int before = window->DocumentCount();
+            rg_JiShiBenWenDang& opened = Open(page);
+            // Painted now, as a window on the screen would be.
+            if (QWidget* editor = rg_ui::detail::ControlAccess::Widget(opened.Editor)) {
+                editor->grab();
+            }
+            std::string report;
+            for (const auto& box : TakeRecordedMessageBoxes()) {
+                report += box.Text.ToUtf8() + "\n";
+            }
+            report += "pages +" + std::to_string(window->DocumentCount() - before) + "\n";
+            report += "opened: " + std::to_string(opened.Editor.GetTextLength()) + " bytes\n";
+            report += "first: " + first.Editor.GetText().ToUtf8() + (first.State == kDocumentModified ? " *" : "") + "\n";
+            return report;
+        });
+        fs::remove(page);
+        EXPECT_TRUE(run.Exited) << mebibytes << " MiB: the child ended by signal " << run.Signal;
+        EXPECT_EQ(run.ExitCode, 0) << mebibytes << " MiB";
+        EXPECT_EQ(run.Report, "文件太大，读入失败，此页不会保存到原文件：\r\n" + page.string() +
+                                  "\npages +1\nopened: 0 bytes\nfirst: kept unsaved *\n")
+            << mebibytes << " MiB";
+    }
+}
+
 } // namespace
