@@ -17,7 +17,9 @@ char16_t* AllocUnits(int capacity) {
     // capacity + 1 for the terminator
     auto* p = static_cast<char16_t*>(std::malloc((static_cast<size_t>(capacity) + 1) * sizeof(char16_t)));
     if (!p) {
-        std::abort(); // out of memory ends the process, as the platform runtime does
+        // As the platform runtime, out of memory ends the process unless the
+        // work at hand catches it (a rename row, an opened file) to fail alone.
+        throw std::bad_alloc();
     }
     AdviseLargeBuffer(p, (static_cast<size_t>(capacity) + 1) * sizeof(char16_t));
     return p;
@@ -135,7 +137,10 @@ void CWString::MakeOwned(int minCapacity) {
     }
     int capacity = std::max(minCapacity, 15);
     if (m_capacity > 0) {
-        capacity = std::max(capacity, m_capacity + m_capacity / 2);
+        // Grows by half, never past a text's limit.
+        const std::int64_t grown = std::int64_t{m_capacity} + m_capacity / 2;
+        capacity = static_cast<int>(std::max<std::int64_t>(
+            capacity, std::min<std::int64_t>(grown, std::numeric_limits<int>::max() - 1)));
     }
     char16_t* buf = AllocUnits(capacity);
     if (m_length > 0) {
@@ -394,12 +399,7 @@ bool CWString::CanHold(std::size_t units) noexcept {
     if (units > static_cast<std::size_t>(std::numeric_limits<int>::max() - 1)) {
         return false;
     }
-    void* probe = std::malloc((units + 1) * sizeof(char16_t));
-    if (!probe) {
-        return false;
-    }
-    std::free(probe);
-    return true;
+    return CanHoldBytes((units + 1) * sizeof(char16_t));
 }
 
 void CWString::Truncate(int length) {

@@ -107,9 +107,10 @@ public:
     char16_t* SetLengthForOverwrite(int length);
     // Whether a text of `units` code units can be had now: within a text's
     // limit, and a buffer of that size is there to take (it is given back
-    // at once). A text's buffer that cannot be had ends the process, as the
-    // platform runtime does, so a text whose size comes from outside (a
-    // file's) is asked about first, to fail that one file instead.
+    // at once). A text's buffer that cannot be had throws std::bad_alloc,
+    // which ends the process unless the work at hand catches it, so a text
+    // whose size comes from outside (a file's) is asked about first, to fail
+    // that one file instead.
     static bool CanHold(std::size_t units) noexcept;
     void SetAt(int index, char16_t unit);
     CWString& Append(std::u16string_view text);

@@ -1,6 +1,7 @@
 #include "base/LargeMemory.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <malloc.h>
 #include <sys/mman.h>
 
@@ -25,4 +26,16 @@ void ReturnFreeHeapPages() noexcept {
 #if defined(__GLIBC__)
     (void)malloc_trim(0);
 #endif
+}
+
+bool CanHoldBytes(std::size_t bytes) noexcept {
+    if (bytes == SIZE_MAX) {
+        return false;
+    }
+    void* probe = std::malloc(bytes == 0 ? 1 : bytes);
+    if (!probe) {
+        return false;
+    }
+    std::free(probe);
+    return true;
 }

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <string>
 
 namespace {
@@ -86,8 +87,13 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::LoadDocument(rg_JiShiBenWenDang& docu
             rg_LuoJiXingLei hasBom;
             TextFileStatus status = TextFileStatus::Ok;
             std::int64_t undecoded = 0;
-            const CWString text =
-                ReadTextFile(document.Path, document.Encoding, &hasBom, CWString(), &status, &undecoded);
+            CWString text;
+            try {
+                text = ReadTextFile(document.Path, document.Encoding, &hasBom, CWString(), &status, &undecoded);
+            } catch (const std::bad_alloc&) {
+                // Out of memory while reading refuses this file only.
+                status = TextFileStatus::TooLarge;
+            }
             if (status == TextFileStatus::Ok && undecoded > 0) {
                 m_undecoded[&document] = {undecoded, document.Encoding};
             } else {
@@ -111,7 +117,16 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::LoadDocument(rg_JiShiBenWenDang& docu
             // file of one control character stays as it is), nothing of it can
             // be undone, and it is put in whole (SCI_SETTEXT would stop at a
             // zero unit and a later save would cut the file there).
-            const bool shown = editor.LoadText(text);
+            bool shown = false;
+            try {
+                shown = editor.LoadText(text);
+            } catch (const std::bad_alloc&) {
+            }
+            // An editor with its window refuses a text only for want of memory.
+            if (!shown && status == TextFileStatus::Ok && editor.HasWindow()) {
+                status = TextFileStatus::TooLarge;
+            }
+            text.Empty(); // given back before a message waits
             if (!shown) {
                 editor.SendEditor(SCI_CLEARALL); // out of memory: nothing of the old page stays
             }

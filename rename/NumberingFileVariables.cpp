@@ -3,13 +3,17 @@
 #include "base/CMemBlock.h"
 #include "base/FileContent.h"
 #include "base/FileSystem.h"
+#include "base/LargeMemory.h"
 #include "base/NumberText.h"
+#include "core/FileHelpers.h"
 #include "core/TextFiles.h"
 #include "text/Digests.h"
 #include "text/HtmlText.h"
 #include "text/NumberTexts.h"
 #include "text/PathText.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <optional>
 
 namespace {
@@ -28,19 +32,34 @@ public:
     const CMemBlock& Bytes() {
         if (m_bytes.IsEmpty()) {
             // A missing or unreadable file leaves the bytes empty; an empty file is read.
-            m_readable = ReadFileBytes(m_path, m_bytes).Ok();
+            const FileResult read = ReadFileBytes(m_path, m_bytes);
+            if (!read.Ok()) {
+                // No room for a read means no memory for it, not a full disk.
+                Fail(read.status == FileStatus::NoSpace ? FileResult{FileStatus::Failed, EFBIG} : read);
+            }
         }
         return m_bytes;
     }
     // False once a content variable met a file it could not read.
-    bool Readable() const noexcept { return m_readable; }
+    bool Readable() const noexcept { return m_problem.Ok(); }
+    // Why, when it could not.
+    CWString Problem() const { return Readable() ? CWString() : FileFailureReason(m_problem); }
 
+    // Decoded from the file itself: the digests, lower bits, are done with
+    // its bytes by now, and a copy of them would double what the text needs.
     const CWString& Text() {
         if (!m_text) {
-            CMemBlock units = Bytes();
+            m_bytes.Free();
             CWString encoding;
-            DecodeTextFileBytes(units, CWString(), encoding, nullptr, nullptr, CWString());
-            m_text.emplace(reinterpret_cast<const char16_t*>(units.GetData()), units.GetSize() / 2);
+            TextFileStatus status = TextFileStatus::Ok;
+            m_text.emplace(ReadTextFile(m_path, encoding, nullptr, CWString(), &status));
+            if (status == TextFileStatus::TooLarge) {
+                Fail({FileStatus::Failed, EFBIG});
+            } else if (status != TextFileStatus::Ok) {
+                FileStretches opened; // for the reason
+                const FileResult result = opened.Open(m_path);
+                Fail(result.Ok() ? FileResult{FileStatus::Failed, EIO} : result);
+            }
         }
         return *m_text;
     }
@@ -55,9 +74,15 @@ public:
     const CWString& Path() const noexcept { return m_path; }
 
 private:
+    void Fail(const FileResult& result) {
+        if (m_problem.Ok()) {
+            m_problem = result;
+        }
+    }
+
     CWString m_path;
     CMemBlock m_bytes;
-    bool m_readable = true;
+    FileResult m_problem;
     std::optional<CWString> m_text;
     std::optional<std::int64_t> m_size;
 };
@@ -66,15 +91,17 @@ CWString CountText(std::int64_t count) {
     return Int64ToText(count);
 }
 
-CWString NonBlankUnits(const CWString& text) {
-    CWString kept;
-    kept.Reserve(text.GetLength());
-    for (const char16_t c : text.View()) {
-        if (c > 0x20 && c != 0x3000) {
-            kept.Append(c);
-        }
-    }
-    return kept;
+std::int64_t CountNonBlankUnits(const CWString& text) {
+    const std::u16string_view units = text.View();
+    return std::count_if(units.begin(), units.end(), [](char16_t c) { return c > 0x20 && c != 0x3000; });
+}
+
+// A copy of the text for a count that changes it, with the room the count's
+// work needs asked for first (the text may be a whole large file's).
+CWString TextToCount(RowFile& file, std::size_t bytesPerUnit) {
+    const CWString& text = file.Text();
+    RequireWorkingSet(WorkingSetBytes(static_cast<std::size_t>(text.GetLength()), bytesPerUnit));
+    return text;
 }
 
 CWString VariableValue(std::int32_t bit, const rg_WenJianGaiMingChuanCanLei& record, RowFile& file) {
@@ -98,16 +125,21 @@ CWString VariableValue(std::int32_t bit, const rg_WenJianGaiMingChuanCanLei& rec
     case VarCharCount:
         return CountText(file.Text().GetLength());
     case VarNonBlankCharCount:
-        return CountText(NonBlankUnits(file.Text()).GetLength());
+        return CountText(CountNonBlankUnits(file.Text()));
     case VarNonHtmlCharCount: {
-        CWString text = file.Text();
+        CWString text = TextToCount(file, sizeof(char16_t) + kTagRemovalBytesPerUnit);
         RemoveHtmlTags(text, CWString(), CWString(), CWString(), CWString());
         return CountText(text.GetLength());
     }
     case VarLineCount:
     case VarNonBlankLineCount:
     case VarNonHtmlLineCount: {
-        CWString text = file.Text();
+        // A copy, and its tags removed or its blank lines dropped (the line
+        // reader's copy and the lines kept).
+        const std::size_t work = bit == VarNonHtmlLineCount   ? kTagRemovalBytesPerUnit
+                                 : bit == VarNonBlankLineCount ? 2 * sizeof(char16_t)
+                                                               : 0;
+        CWString text = TextToCount(file, sizeof(char16_t) + work);
         return CountText(CountTextLines(text, bit == VarNonBlankLineCount, bit == VarNonHtmlLineCount));
     }
     case VarFileSize:
@@ -147,7 +179,8 @@ CWString RootFolderName(const CWString& folderPath) {
     return folderPath.Mid(first + 1, next - first - 1);
 }
 
-bool PutFileVariables(std::int32_t mask, const rg_WenJianGaiMingChuanCanLei& record, CWString& name) {
+bool PutFileVariables(std::int32_t mask, const rg_WenJianGaiMingChuanCanLei& record, CWString& name,
+                      CWString* problem) {
     if (mask == 0) {
         return true;
     }
@@ -157,6 +190,9 @@ bool PutFileVariables(std::int32_t mask, const rg_WenJianGaiMingChuanCanLei& rec
         if (mask & bit) {
             name.Replace(kVariableTexts[i], VariableValue(bit, record, file).View());
         }
+    }
+    if (problem) {
+        *problem = file.Problem();
     }
     return file.Readable();
 }

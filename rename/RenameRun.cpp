@@ -278,7 +278,8 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
             Record.FolderPath = rowFolder;
         }
         Record.RowIndex = k;
-        const bool named = panel.ApplyRule(Record) != kRowCannotBeNamed;
+        const RowNaming naming = panel.NameRow(Record);
+        const bool named = naming.IsNamed();
         // A rule that works long on one row processes messages meanwhile.
         if (alive.expired()) {
             return;
@@ -310,8 +311,7 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
             continue;
         }
         if (!named) {
-            const CWString& why = panel.RowProblem();
-            noteFailure(Record.OriginalName, CWString(), why.IsEmpty() ? CWString(u"无法取得新文件名") : why);
+            noteFailure(Record.OriginalName, CWString(), naming.Reason());
             continue;
         }
         if (newName.IsEmpty() || newName == Record.OriginalName) {

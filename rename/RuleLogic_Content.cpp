@@ -1,6 +1,7 @@
 #include "rename/RuleLogic_Content.h"
 
 #include "base/BoxedValues.h"
+#include "base/LargeMemory.h"
 #include "base/MessagePump.h"
 #include "base/NumberText.h"
 #include "core/FileHelpers.h"
@@ -13,7 +14,6 @@
 #include "text/TextServices.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -67,6 +67,9 @@ CWString CContentMatcher::Extract(const CWString& text, const ContentRuleSetting
         m_status = m_rule.GetCompileStatus();
         return {};
     }
+    if (mapped) {
+        RequireWorkingSet(WorkingSetBytes(static_cast<std::size_t>(text.GetLength()), 2 * sizeof(char16_t)));
+    }
     const CWString mappedText = mapped ? MapLoneSurrogates(text.View()) : CWString();
     const std::u16string_view subject = mapped ? mappedText.View() : text.View();
 
@@ -113,6 +116,16 @@ CWString CContentMatcher::Extract(const CWString& text, const ContentRuleSetting
 
 namespace {
 
+// Cleaning a piece of a file's text (tags removed, references decoded, lines
+// trimmed and joined) holds at once, besides the piece, its copy and what
+// removing its tags holds; a later step never holds more. A piece may be the
+// whole text: the room is asked for before the work.
+constexpr std::size_t kCleaningBytesPerUnit = sizeof(char16_t) + kTagRemovalBytesPerUnit;
+
+void RequireCleaningRoom(std::size_t units) {
+    RequireWorkingSet(WorkingSetBytes(units, kCleaningBytesPerUnit));
+}
+
 bool StripsTags(std::int32_t preprocessing) noexcept {
     return preprocessing == ContentStripTags || preprocessing == ContentStripTagsAndBlankLines;
 }
@@ -143,6 +156,7 @@ void RemoveLineBreaks(CWString& text) {
 // Tags, character references, blanks at line ends and line breaks go; the
 // lines that are left are joined without a separator.
 void CleanPiece(CWString& piece, std::int32_t mode, std::int32_t preprocessing) {
+    RequireCleaningRoom(static_cast<std::size_t>(piece.GetLength()));
     const bool position = mode == ContentByPosition;
     if (!(position && StripsTags(preprocessing))) {
         StripTagsAndDecode(piece);
@@ -155,6 +169,12 @@ void CleanPiece(CWString& piece, std::int32_t mode, std::int32_t preprocessing) 
 
 CWString ExtractAtPosition(const CWString& fileText, const ContentRuleSettings& settings,
                            const ContentRowOptions& options, const CWString& oldStem) {
+    const auto units = static_cast<std::size_t>(fileText.GetLength());
+    if (StripsTags(options.Preprocessing)) {
+        RequireCleaningRoom(units);
+    } else {
+        RequireWorkingSet(WorkingSetBytes(units, sizeof(char16_t)));
+    }
     CWString text = fileText;
     if (StripsTags(options.Preprocessing)) {
         StripTagsAndDecode(text);
@@ -182,17 +202,20 @@ CWString ExtractAtPosition(const CWString& fileText, const ContentRuleSettings& 
 } // namespace
 
 void RemoveRefusedNameUnits(CWString& stem) {
-    if (stem.FindOneOf(std::u16string_view(u"/\0", 2)) < 0) {
+    const int first = stem.FindOneOf(std::u16string_view(u"/\0", 2));
+    if (first < 0) {
         return;
     }
-    std::u16string kept;
-    kept.reserve(static_cast<size_t>(stem.GetLength()));
-    for (const char16_t unit : stem.View()) {
-        if (unit != u'/' && unit != u'\0') {
-            kept.push_back(unit);
+    // In place: a stem may be as long as the whole text.
+    const int length = stem.GetLength();
+    char16_t* units = stem.SetLength(length);
+    int kept = first;
+    for (int i = first; i < length; ++i) {
+        if (units[i] != u'/' && units[i] != u'\0') {
+            units[kept++] = units[i];
         }
     }
-    stem = CWString(kept);
+    stem.Truncate(kept);
 }
 
 CWString ExtractContent(const CWString& fileText, const ContentRuleSettings& settings, const ContentRowOptions& options,
@@ -206,9 +229,9 @@ CWString ExtractContent(const CWString& fileText, const ContentRuleSettings& set
         return stem;
     }
     if (mode == ContentByLine) {
-        CWString text = fileText;
-        NormaliseLineBreaks(text, CWString(u"\r\n"));
-        stem = GetTextLine(text, settings.LineNumber, options.SkipEmptyLines);
+        // Lone CR and LF end lines too; no line is looked at longer than the longest.
+        RequireCleaningRoom(LongestLineUnits(fileText.View()));
+        stem = GetTextLineAnyBreak(fileText.View(), settings.LineNumber, options.SkipEmptyLines);
         RemoveRefusedNameUnits(stem);
         return stem;
     }
@@ -319,13 +342,7 @@ bool StartDecides(const CWString& start, const CWString& stem, const ContentRule
             return !stem.IsEmpty();
         }
         // `start` ends with its last line break: the lines it holds are whole.
-        CWString text = start;
-        NormaliseLineBreaks(text, CWString(u"\r\n"));
-        std::int64_t lines = 0;
-        for (int at = 0; (at = text.Find(u"\r\n", at)) >= 0; at += 2) {
-            ++lines;
-        }
-        return settings.LineNumber <= lines;
+        return settings.LineNumber <= CountLineBreaks(start.View());
     }
     case ContentByPosition: {
         const std::int64_t position = settings.ContentPosition;
@@ -370,41 +387,43 @@ std::int32_t ApplyContentRule(const ContentRuleSettings& settings, const Content
     CWString encoding;
     TextFileStatus status = TextFileStatus::Ok;
     std::optional<CWString> stem;
-    if (ReadsFromStart(settings, options)) {
-        for (std::size_t stretch = kContentFirstStretch;; stretch *= kContentStretchGrowth) {
-            bool complete = false;
-            CWString start = ReadTextFileStart(path, stretch, encoding, complete, &status);
-            if (status != TextFileStatus::Ok) {
-                break;
-            }
-            if (!complete && options.Mode == ContentByLine) {
-                KeepWholeLines(start);
-            }
-            CWString found = ExtractContent(start, settings, options, record.NameStem, matcher, stopped);
-            if (complete || StartDecides(start, found, settings, options) || (stopped && stopped())) {
-                stem = std::move(found);
-                break;
-            }
-            if (stretch > SIZE_MAX / kContentStretchGrowth) {
-                break;
+    try {
+        if (ReadsFromStart(settings, options)) {
+            for (std::size_t stretch = kContentFirstStretch;; stretch *= kContentStretchGrowth) {
+                bool complete = false;
+                CWString start = ReadTextFileStart(path, stretch, encoding, complete, &status);
+                if (status != TextFileStatus::Ok) {
+                    break;
+                }
+                if (!complete && options.Mode == ContentByLine) {
+                    KeepWholeLines(start);
+                }
+                CWString found = ExtractContent(start, settings, options, record.NameStem, matcher, stopped);
+                if (complete || StartDecides(start, found, settings, options) || (stopped && stopped())) {
+                    stem = std::move(found);
+                    break;
+                }
+                if (stretch > SIZE_MAX / kContentStretchGrowth) {
+                    break;
+                }
             }
         }
-    }
-    if (!stem && status != TextFileStatus::TooLarge) {
-        const CWString fileText = ReadTextFile(path, encoding, nullptr, CWString(), &status);
-        if (status != TextFileStatus::TooLarge) {
-            try {
+        if (!stem && status != TextFileStatus::TooLarge) {
+            const CWString fileText = ReadTextFile(path, encoding, nullptr, CWString(), &status);
+            if (status != TextFileStatus::TooLarge) {
                 stem = ExtractContent(fileText, settings, options, record.NameStem, matcher, stopped);
-            } catch (const std::bad_alloc&) {
-                // The work on the text does not fit beside it: failed below, like the read.
             }
         }
+    } catch (const std::bad_alloc&) {
+        // The work the settings ask for on this text does not fit: what it
+        // held is given back, and only this row fails.
+        stem.reset();
     }
     if (!stem) {
         // The text it needs does not fit in memory: this row fails, the run goes on.
         record.NameStem.Empty();
         if (problem) {
-            *problem = FileFailureReason({FileStatus::Failed, EFBIG});
+            *problem = RowNaming::TooLarge().Reason();
         }
         return kRowCannotBeNamed;
     }

@@ -7,6 +7,7 @@
 #include "text/NumberTexts.h"
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -97,7 +98,8 @@ CWString FormatNumber(const NumberingRuleSettings& settings, std::int32_t rowCou
     }
 }
 
-std::int32_t ApplyNumberingRule(NumberingRuleSettings& settings, rg_WenJianGaiMingChuanCanLei& record) {
+std::int32_t ApplyNumberingRule(NumberingRuleSettings& settings, rg_WenJianGaiMingChuanCanLei& record,
+                                CWString* problem) {
     if (settings.Position <= NumberOnRight) {
         if (settings.PerFolder && record.FolderPath != record.PreviousFolder) {
             record.PreviousFolder = record.FolderPath;
@@ -107,7 +109,16 @@ std::int32_t ApplyNumberingRule(NumberingRuleSettings& settings, rg_WenJianGaiMi
     }
     if (!settings.TemplateIsFileName) {
         record.NameStem = settings.Template;
-        if (!PutFileVariables(settings.TemplateVariableMask, record, record.NameStem)) {
+        bool put = false;
+        try {
+            put = PutFileVariables(settings.TemplateVariableMask, record, record.NameStem, problem);
+        } catch (const std::bad_alloc&) {
+            // A count's work on a text too large to hold: this row only.
+            if (problem) {
+                *problem = RowNaming::TooLarge().Reason();
+            }
+        }
+        if (!put) {
             record.NameStem.Empty();
             settings.Counter = WrappingAdd(settings.Counter, settings.Step);
             return kRowCannotBeNamed;

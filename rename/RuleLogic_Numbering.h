@@ -72,5 +72,8 @@ void PrepareNumberingRule(NumberingRuleSettings& settings, const NumberingRuleIn
 CWString FormatNumber(const NumberingRuleSettings& settings, std::int32_t rowCount);
 
 // Once per row: NameStem becomes the new name; the counter advances by the
-// step. Returns 0.
-std::int32_t ApplyNumberingRule(NumberingRuleSettings& settings, rg_WenJianGaiMingChuanCanLei& record);
+// step. Returns 0, or kRowCannotBeNamed when the template's file variables
+// met a file they could not read or whose work could not be held; `problem`
+// (may be null) then gets why. The counter advances either way.
+std::int32_t ApplyNumberingRule(NumberingRuleSettings& settings, rg_WenJianGaiMingChuanCanLei& record,
+                                CWString* problem = nullptr);

@@ -4,6 +4,7 @@
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 
 #include <algorithm>
+#include <new>
 
 rg_QiaolunJieMianDouXieLei::~rg_QiaolunJieMianDouXieLei() {
     BeginPanelDestruction();
@@ -45,6 +46,21 @@ std::int32_t rg_QiaolunJieMianDouXieLei::PrepareRule(std::int32_t) {
 
 std::int32_t rg_QiaolunJieMianDouXieLei::ApplyRule(rg_WenJianGaiMingChuanCanLei&) {
     return 0;
+}
+
+RowNaming rg_QiaolunJieMianDouXieLei::NameRow(rg_WenJianGaiMingChuanCanLei& record) {
+    try {
+        m_rowProblem.Empty();
+        if (ApplyRule(record) == kRowCannotBeNamed) {
+            record.NameStem.Empty();
+            return RowNaming::Failed(m_rowProblem);
+        }
+        return RowNaming::Named();
+    } catch (const std::bad_alloc&) {
+        // What the row's work held is given back as the exception leaves it.
+        record.NameStem.Empty();
+        return RowNaming::TooLarge();
+    }
 }
 
 void rg_QiaolunJieMianDouXieLei::ReadWriteSettings(std::int32_t mode, std::int32_t) {

@@ -36,6 +36,9 @@ public:
     // empty stem means no new name. 0, or kRowCannotBeNamed for a row whose
     // name cannot be computed (the run counts it as failed).
     virtual std::int32_t ApplyRule(rg_WenJianGaiMingChuanCanLei& record);
+    // ApplyRule for one row of a run: a row whose work runs out of memory
+    // fails alone ("文件太大"), and a failed row always says why.
+    RowNaming NameRow(rg_WenJianGaiMingChuanCanLei& record);
     // Mode 0 loads the controls from the section Title, 1 stores them. The
     // base points the settings store at Title (when it is not empty) and sets
     // the binding mode; rules bind their controls after it.

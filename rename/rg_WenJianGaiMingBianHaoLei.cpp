@@ -172,7 +172,10 @@ std::int32_t rg_WenJianGaiMingBianHaoLei::PrepareRule(std::int32_t) {
 }
 
 std::int32_t rg_WenJianGaiMingBianHaoLei::ApplyRule(rg_WenJianGaiMingChuanCanLei& record) {
-    return ApplyNumberingRule(Working, record);
+    CWString problem;
+    const std::int32_t result = ApplyNumberingRule(Working, record, &problem);
+    SetRowProblem(problem);
+    return result;
 }
 
 void rg_WenJianGaiMingBianHaoLei::ReadWriteSettings(std::int32_t mode, std::int32_t unused) {

@@ -1,6 +1,9 @@
 #include "rename/rg_WenJianGaiMingChuanCanLei.h"
 
 #include "base/ObjectStream.h"
+#include "core/FileHelpers.h"
+
+#include <cerrno>
 
 void rg_WenJianGaiMingChuanCanLei::CopyFrom(const rg_WenJianGaiMingChuanCanLei& other) {
     CBaseObject::CopyFrom(other);
@@ -72,4 +75,12 @@ void SetRecordName(rg_WenJianGaiMingChuanCanLei& record, std::u16string_view nam
         record.NameStem = whole.substr(0, dot);
         record.Extension = whole.substr(dot + 1);
     }
+}
+
+RowNaming RowNaming::Failed(const CWString& reason) {
+    return RowNaming(reason.IsEmpty() ? CWString(u"无法取得新文件名") : reason);
+}
+
+RowNaming RowNaming::TooLarge() {
+    return RowNaming(FileFailureReason({FileStatus::Failed, EFBIG}));
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 class rg_WenJianGaiMingChuanCanLei : public CBaseObject {
     RG_OBJECT(rg_WenJianGaiMingChuanCanLei, CBaseObject, u"rg_tarsk_app::rg_WenJianGaiMingChuanCanLei")
@@ -36,6 +37,25 @@ public:
 // What a rule's ApplyRule returns for a row it cannot name (its file could
 // not be read for a digest): the rename run counts the row as failed.
 inline constexpr std::int32_t kRowCannotBeNamed = 1;
+
+// What naming one row came to: named (NameStem holds the new name, empty
+// when the rule found none), or failed, always with the reason a summary
+// shows for it.
+class RowNaming {
+public:
+    static RowNaming Named() { return RowNaming(CWString()); }
+    // An empty reason becomes the general one ("无法取得新文件名").
+    static RowNaming Failed(const CWString& reason);
+    // The row's work ran out of memory ("文件太大").
+    static RowNaming TooLarge();
+
+    bool IsNamed() const noexcept { return m_reason.IsEmpty(); }
+    const CWString& Reason() const noexcept { return m_reason; }
+
+private:
+    explicit RowNaming(CWString reason) : m_reason(std::move(reason)) {}
+    CWString m_reason;
+};
 
 // Fills OriginalName, NameStem and Extension from a row's name: the name is
 // split at its last "."; without one the stem is the whole name.

@@ -35,6 +35,10 @@ void DecodeCharEscapes(CWString& text, std::int32_t mode);
 // list, or else all; the remove list "-1" removes no single tags. Touching
 // or overlapping removed pieces become one, and each is replaced by
 // `replacement`. A "<" without a ">" after it, and what follows, stay.
+// Besides the text, it holds at once up to kTagRemovalBytesPerUnit bytes for
+// each of its units: a copy, a lowercase copy, the bounds of the removed
+// pieces and the result. Work on a text from outside asks for that first.
+inline constexpr std::size_t kTagRemovalBytesPerUnit = 14;
 void RemoveHtmlTags(CWString& text, const CWString& removeList, const CWString& keepList, const CWString& contentList,
                     const CWString& replacement);
 

@@ -5,7 +5,9 @@
 
 #include "base/CWString.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // Line N of the text, cleaned (tags removed, character references decoded,
 // blanks trimmed). N > 0 counts from the start with the line separator
@@ -13,6 +15,19 @@
 // CR LF separates lines (-1 is the last line). With skipEmpty, lines that
 // are empty once cleaned are not counted. N = 0, or too few lines, gives "".
 CWString GetTextLine(const CWString& text, std::int32_t lineNumber, bool skipEmpty);
+
+// GetTextLine of the text with every line break (CR LF, a lone CR, a lone
+// LF) made CR LF, without making that copy: only the lines looked at are
+// copied, none longer than LongestLineUnits.
+CWString GetTextLineAnyBreak(std::u16string_view text, std::int32_t lineNumber, bool skipEmpty);
+
+// The units of the text's longest line, CR LF, a lone CR and a lone LF each
+// ending a line.
+std::size_t LongestLineUnits(std::u16string_view text);
+
+// How many line breaks the text holds, CR LF, a lone CR and a lone LF
+// counting one each.
+std::int64_t CountLineBreaks(std::u16string_view text);
 
 // The first line that is not empty once trimmed and stripped of tags; lone
 // CR and LF count as line breaks. Character references are not decoded.

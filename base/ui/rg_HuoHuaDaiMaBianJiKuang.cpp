@@ -1,5 +1,6 @@
 #include "base/ui/rg_HuoHuaDaiMaBianJiKuang.h"
 
+#include "base/LargeMemory.h"
 #include "base/Utf8Encode.h"
 #include "base/ui/DisplayScale.h"
 #include "base/ui/ScintillaMessages.h"
@@ -194,6 +195,40 @@ void rg_HuoHuaDaiMaBianJiKuang::SetTextUtf8(const std::string& text) {
 
 namespace {
 bool g_failLoads = false;
+
+// What the component holds for a text besides the document's own bytes: the
+// start of each line with its per-line records, and, to paint a line, its
+// layout (each byte with its style, position and measuring room) for the
+// whole line at once, however little of it shows.
+constexpr std::size_t kBytesPerLine = 16;
+constexpr std::size_t kLayoutBytesPerByte = 10;
+
+// The component's working set for a text of `units`: the document, its line
+// records and the layout of its longest line (lines end at CR, LF, CR LF).
+std::size_t EditorWorkingSet(std::u16string_view units) noexcept {
+    std::size_t bytes = 0;
+    std::size_t lines = 1;
+    std::size_t line = 0;
+    std::size_t longest = 0;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const char16_t unit = units[i];
+        // A pair of surrogates is 4 bytes, 2 for each half.
+        const std::size_t width = unit < 0x80 ? 1 : unit < 0x800 || (unit >= 0xD800 && unit < 0xE000) ? 2 : 3;
+        bytes += width;
+        if (unit == u'\n' || unit == u'\r') {
+            // The LF of CR LF starts no line of its own.
+            if (unit == u'\r' || i == 0 || units[i - 1] != u'\r') {
+                ++lines;
+            }
+            longest = std::max(longest, line);
+            line = 0;
+        } else {
+            line += width;
+        }
+    }
+    longest = std::max(longest, line);
+    return WorkingSetBytes(longest, kLayoutBytesPerByte, WorkingSetBytes(lines, kBytesPerLine, bytes + 1));
+}
 } // namespace
 
 void rg_HuoHuaDaiMaBianJiKuang::FailLoadsForTests(bool fail) {
@@ -206,6 +241,11 @@ bool rg_HuoHuaDaiMaBianJiKuang::LoadText(const CWString& text) {
         return false;
     }
     const std::u16string_view units = text.View();
+    // Asked for whole before the component takes any of it: a text it could
+    // take but not paint ends the process at the first paint.
+    if (!CanHoldBytes(EditorWorkingSet(units))) {
+        return false;
+    }
     const size_t bytes = CountUtf8Bytes(units);
     // A plain text page keeps no styles: the loader's document has no style
     // bytes, which halves its memory and the work of filling it. Its buffer

@@ -38,7 +38,8 @@ public:
     // collection of the one it replaces, unmodified, nothing to undo, shown
     // from its top. No modification notice is raised for it; the update UI
     // event reports the change of content. False when the component could
-    // not take the text (out of memory) and the old document stays.
+    // not take the text, or not lay out its longest line to paint it (out of
+    // memory), and the old document stays.
     bool LoadText(const CWString& text);
     // Tests: every LoadText fails while set.
     static void FailLoadsForTests(bool fail);

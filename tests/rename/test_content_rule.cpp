@@ -642,6 +642,34 @@ TEST_F(ContentRuleTest, ATooLargePageFailsItsRowInTheExactTagMode) {
     EXPECT_EQ(run.Report, "300 !文件太大\n500 !文件太大\n700 !文件太大\n");
 }
 
+// One-line pages of 300, 500 and 700 MiB in a child with a 2.5 GB address
+// space: their text can be read, but the last-line rule's work on a line
+// that long (its copy, cleaning it of tags) cannot be held. It asks for
+// that first and fails the row with the reason; the child lives on.
+TEST_F(ContentRuleTest, ALineTooLongToCleanFailsItsRowWithTheReason) {
+    ContentFieldTexts lastLine;
+    lastLine.LineNumber = CWString(u"-1");
+    const fs::path page = m_folder / "page.html";
+    for (const std::uintmax_t mebibytes : {300, 500, 700}) {
+        MakeOneLinePage(page, mebibytes << 20);
+        const LimitedRun run = RunWithAddressSpaceLimit(std::size_t{2500} << 20, [&] {
+            ContentRuleSettings settings;
+            PrepareContentRule(settings, ContentByLine, lastLine);
+            rg_WenJianGaiMingChuanCanLei record;
+            SetRecordName(record, CWString(u"page.html"));
+            record.FolderPath = CWString::FromUtf8(m_folder.string() + "/");
+            CWString problem;
+            CContentMatcher matcher;
+            const std::int32_t result = ApplyContentRule(settings, Opts(ContentByLine), matcher, record, {}, &problem);
+            return result == kRowCannotBeNamed ? "!" + problem.ToUtf8() : record.NameStem.ToUtf8();
+        });
+        fs::remove(page);
+        EXPECT_TRUE(run.Exited) << mebibytes << " MiB: the child ended by signal " << run.Signal;
+        EXPECT_EQ(run.ExitCode, 0) << mebibytes << " MiB";
+        EXPECT_EQ(run.Report, "!文件太大") << mebibytes << " MiB";
+    }
+}
+
 TEST_F(ContentRuleTest, FactoryTitleAndDesignedSize) {
     auto panel = MakeRulePanel(8);
     ASSERT_NE(panel, nullptr);

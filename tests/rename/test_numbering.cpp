@@ -12,6 +12,7 @@
 #include "rename/rg_WenJianGaiMingBianHaoLei.h"
 #include "rename/rg_YinYongBianLiangShuJuLei.h"
 #include "tests/rename/RulePanelTestSupport.h"
+#include "tests/support/AddressSpaceLimit.h"
 #include "tests/support/PrintRows.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/Unprivileged.h"
@@ -290,6 +291,37 @@ TEST_F(FileVariables, UnreadableFilesGiveNoName) {
     record.FolderPath = CWString::FromUtf8(folder);
     EXPECT_EQ(ApplyNumberingRule(settings, record), kRowCannotBeNamed);
     EXPECT_TRUE(record.NameStem.IsEmpty());
+}
+
+// A one-line page of 300 MiB in a child with a 2.5 GB address space: its
+// text can be read and counted, but not copied and cleaned of its tags. The
+// count that needs that fails its row as too large, and the counter moves
+// on as for any failed row; the child lives on.
+TEST_F(FileVariables, ACountWhoseWorkCannotBeHeldFailsItsRowAsTooLarge) {
+    MakeOneLinePage(folder + "page.html", std::uintmax_t{300} << 20);
+    const LimitedRun run = RunWithAddressSpaceLimit(std::size_t{2500} << 20, [&] {
+        std::string report;
+        NumberingRuleSettings settings;
+        settings.Position = NumberOnRight;
+        settings.NumberType = NumberAsDigits;
+        settings.Step = 1;
+        for (const char16_t* nameTemplate : {u"[非HTML字数]", u"[行数]"}) {
+            settings.Template = CWString(nameTemplate);
+            settings.TemplateVariableMask = BuildTemplateVariableMask(settings.Template);
+            rg_WenJianGaiMingChuanCanLei record;
+            SetRecordName(record, CWString(u"page.html"));
+            record.FolderPath = CWString::FromUtf8(folder);
+            CWString problem;
+            const bool failed = ApplyNumberingRule(settings, record, &problem) == kRowCannotBeNamed;
+            report += failed ? "!" + problem.ToUtf8() : record.NameStem.ToUtf8();
+            report += "\n";
+        }
+        return report;
+    });
+    fs::remove(folder + "page.html");
+    EXPECT_TRUE(run.Exited) << "the child ended by signal " << run.Signal;
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Report, "!文件太大\n11\n");
 }
 
 TEST_F(FileVariables, LaterVariablesSearchWhatEarlierOnesPutIn) {

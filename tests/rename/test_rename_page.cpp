@@ -34,6 +34,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -382,6 +383,28 @@ TEST_F(RenamePage, ARowTheRuleCannotNameFails) {
     const auto texts = TakeMessages(MB_ICONWARNING);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0], CWString(u"完成，总改名 3 个，成功 2 个，失败 1 个\r\n\r\n失败的文件及原因：\r\nf1.txt：无法取得新文件名"));
+    EXPECT_EQ(FilesOnDisk(), (std::set<std::string>{"f0_n.txt", "f1.txt", "f2_n.txt"}));
+}
+
+// A row whose work runs out of memory fails alone, as too large, in the
+// preview and the rename; the rows after it go on. The rule leaves a
+// half-made name behind, which never becomes the row's.
+TEST_F(RenamePage, ARowThatRunsOutOfMemoryFailsAloneAsTooLarge) {
+    AddRows(3);
+    rule->apply = [](rg_WenJianGaiMingChuanCanLei& record) {
+        record.NameStem += u"_n";
+        if (record.OriginalName == u"f1.txt") {
+            throw std::bad_alloc();
+        }
+    };
+    Press(page.PreviewButton);
+    EXPECT_EQ(grid.PreviewTexts.GetRow(0), CWString(u"f0_n.txt"));
+    EXPECT_EQ(grid.PreviewTexts.GetRow(1), CWString());
+    EXPECT_EQ(grid.PreviewTexts.GetRow(2), CWString(u"f2_n.txt"));
+    Press(page.RenameButton);
+    const auto texts = TakeMessages(MB_ICONWARNING);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], CWString(u"完成，总改名 3 个，成功 2 个，失败 1 个\r\n\r\n失败的文件及原因：\r\nf1.txt：文件太大"));
     EXPECT_EQ(FilesOnDisk(), (std::set<std::string>{"f0_n.txt", "f1.txt", "f2_n.txt"}));
 }
 

@@ -93,3 +93,29 @@ void MakeSparseFile(const std::filesystem::path& path, std::uintmax_t size, cons
     std::ofstream(path, std::ios::binary | std::ios::trunc) << head;
     std::filesystem::resize_file(path, size);
 }
+
+void MakeOneLinePage(const std::filesystem::path& path, std::uintmax_t size) {
+    const std::string head = "<html><head><title>标题</title></head><body>";
+    const std::string tail = "</body></html>";
+    const std::string piece = "<p>正文 text &amp; more</p>";
+    std::string block;
+    while (block.size() < (std::size_t{1} << 20)) {
+        block += piece;
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << head;
+    std::uintmax_t written = head.size();
+    while (written + tail.size() < size) {
+        // Whole pieces only, then spaces to the size.
+        const std::uintmax_t room = size - tail.size() - written;
+        const std::size_t take = room >= block.size() ? block.size() : static_cast<std::size_t>(room / piece.size() * piece.size());
+        if (take == 0) {
+            out << std::string(static_cast<std::size_t>(room), ' ');
+            written += room;
+            break;
+        }
+        out.write(block.data(), static_cast<std::streamsize>(take));
+        written += take;
+    }
+    out << tail;
+}

@@ -24,3 +24,7 @@ LimitedRun RunWithAddressSpaceLimit(std::size_t budget, const std::function<std:
 // A file of `size` bytes that holds no disk block: a hole throughout, after
 // `head` (written first).
 void MakeSparseFile(const std::filesystem::path& path, std::uintmax_t size, const std::string& head = {});
+
+// A page of `size` bytes in one line (UTF-8: tags, Chinese and Latin text, no
+// line break): a file whose one line is as long as the file.
+void MakeOneLinePage(const std::filesystem::path& path, std::uintmax_t size);

@@ -1,5 +1,7 @@
 #include "text/LineHelpers.h"
 
+#include "text/DeelxRegex.h"
+
 #include "tests/support/PrintRows.h"
 #include "tests/support/PrintTo.h"
 
@@ -55,6 +57,42 @@ TEST_P(GetTextLineTest, Reads) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, GetTextLineTest, testing::ValuesIn(kGetLineCases),
                          [](const testing::TestParamInfo<GetLineCase>& row) { return std::string(row.param.name); });
+
+// Without copying the text, GetTextLineAnyBreak reads every line GetTextLine
+// reads once all line breaks are made CR LF, from either end, skipping or
+// not; the longest line and the break count agree with it too.
+TEST(GetTextLineAnyBreakTest, ReadsAsTheTextWithEveryBreakMadeCrLf) {
+    struct Row {
+        const char* name;
+        const char16_t* text;
+        std::size_t longest;
+        std::int64_t breaks;
+    };
+    const Row rows[] = {
+        {"crlf", u"a\r\n<b>b</b>\r\nc", 8, 2},
+        {"lone_lf", u"a\nbb\nc", 2, 2},
+        {"lone_cr", u"a\rb\rccc", 3, 2},
+        {"mixed", u"a\r\nb\nc\rd\n\re\r\r\nf", 1, 7},
+        {"trailing_lone_cr", u"x\r", 1, 1},
+        {"trailing_lf", u"x\r\ny\n", 1, 2},
+        {"blank_lines", u"<br>\n &nbsp; \rreal\n\n<p></p>\r\n  ", 8, 5},
+        {"one_line", u"only &amp; one", 14, 0},
+        {"breaks_only", u"\n\r\r\n\n", 0, 4},
+        {"empty", u"", 0, 0},
+    };
+    for (const Row& row : rows) {
+        CWString normalised(row.text);
+        NormaliseLineBreaks(normalised, CWString(u"\r\n"));
+        for (const bool skipEmpty : {false, true}) {
+            for (std::int32_t line = -8; line <= 8; ++line) {
+                EXPECT_EQ(GetTextLineAnyBreak(row.text, line, skipEmpty), GetTextLine(normalised, line, skipEmpty))
+                    << row.name << " line " << line << (skipEmpty ? " skipping empty lines" : "");
+            }
+        }
+        EXPECT_EQ(LongestLineUnits(row.text), row.longest) << row.name;
+        EXPECT_EQ(CountLineBreaks(row.text), row.breaks) << row.name;
+    }
+}
 
 struct FirstLineCase {
     const char* name;
