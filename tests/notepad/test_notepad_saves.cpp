@@ -33,7 +33,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -663,34 +662,52 @@ TEST_F(NotepadSaves, LargeFilesOfEachEncodingAndLineEndOpenWithNothingToUndoAndS
 }
 
 // Opening a file too large for memory is a message, never the end of the
-// program: a child with a 2.5 GB address space opens, beside a page with
-// unsaved changes, a 1.5 GiB file made of a hole (no disk block) that cannot
-// be read, and files of one line (500 and 700 MiB) that can be read but that
-// the editor could not lay out to paint. Each is refused before the editor
-// takes it; the child paints the page and lives on with the other page as it
-// was.
+// program: a child with a 2.5 GB address space opens a 1.5 GiB file made of
+// a hole (no disk block) beside a page with unsaved changes, and lives on
+// with that page as it was.
 TEST_F(NotepadSaves, AFileTooLargeForMemoryIsAMessageAndTheOtherPagesStay) {
     const fs::path kept = dir / "kept.txt";
     std::ofstream(kept) << "kept";
     rg_JiShiBenWenDang& first = Open(kept);
     TypeAtEnd(first, " unsaved");
-    const struct {
-        const char* name;
-        std::function<void(const fs::path&)> make;
-    } rows[] = {
-        {"huge.txt", [](const fs::path& path) { MakeSparseFile(path, std::uintmax_t{3} << 29); }},
-        {"line500.html", [](const fs::path& path) { MakeOneLinePage(path, std::uintmax_t{500} << 20); }},
-        {"line700.html", [](const fs::path& path) { MakeOneLinePage(path, std::uintmax_t{700} << 20); }},
-    };
-    for (const auto& row : rows) {
-        const fs::path file = dir / row.name;
-        row.make(file);
+    const fs::path huge = dir / "huge.txt";
+    MakeSparseFile(huge, std::uintmax_t{3} << 29);
+    TakeRecordedMessageBoxes();
+    const LimitedRun run = RunWithAddressSpaceLimit(std::size_t{2500} << 20, [&] {
+        const int before = window->DocumentCount();
+        Open(huge);
+        std::string report;
+        for (const auto& box : TakeRecordedMessageBoxes()) {
+            report += box.Text.ToUtf8() + "\n";
+        }
+        report += "pages +" + std::to_string(window->DocumentCount() - before) + "\n";
+        report += "first: " + first.Editor.GetText().ToUtf8() + (first.State == kDocumentModified ? " *" : "") + "\n";
+        return report;
+    });
+    EXPECT_TRUE(run.Exited) << "the child ended by signal " << run.Signal;
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Report, "文件太大，读入失败，此页不会保存到原文件：\r\n" + huge.string() +
+                              "\npages +1\nfirst: kept unsaved *\n");
+}
+
+// A file of one line too long for the editor to lay out (500 and 700 MiB,
+// the limit 2.5 GB of address space) is refused with the too-large message
+// before the editor takes it, rather than ending the program at its first
+// paint; the page with unsaved changes stays as it was.
+TEST_F(NotepadSaves, AOneLineFileTheEditorCannotLayOutIsRefusedAndTheOtherPagesStay) {
+    const fs::path kept = dir / "kept.txt";
+    std::ofstream(kept) << "kept";
+    rg_JiShiBenWenDang& first = Open(kept);
+    TypeAtEnd(first, " unsaved");
+    const fs::path page = dir / "page.html";
+    for (const std::uintmax_t mebibytes : {500, 700}) {
+        MakeOneLinePage(page, mebibytes << 20);
         TakeRecordedMessageBoxes();
         const LimitedRun run = RunWithAddressSpaceLimit(std::size_t{2500} << 20, [&] {
             const int before = window->DocumentCount();
-            rg_JiShiBenWenDang& opened = Open(file);
+            rg_JiShiBenWenDang& opened = Open(page);
             // Painted now, as a window on the screen would be.
-            if (QWidget* editor = ControlAccess::Widget(opened.Editor)) {
+            if (QWidget* editor = rg_ui::detail::ControlAccess::Widget(opened.Editor)) {
                 editor->grab();
             }
             std::string report;
@@ -702,12 +719,12 @@ TEST_F(NotepadSaves, AFileTooLargeForMemoryIsAMessageAndTheOtherPagesStay) {
             report += "first: " + first.Editor.GetText().ToUtf8() + (first.State == kDocumentModified ? " *" : "") + "\n";
             return report;
         });
-        fs::remove(file);
-        EXPECT_TRUE(run.Exited) << row.name << ": the child ended by signal " << run.Signal;
-        EXPECT_EQ(run.ExitCode, 0) << row.name;
-        EXPECT_EQ(run.Report, "文件太大，读入失败，此页不会保存到原文件：\r\n" + file.string() +
+        fs::remove(page);
+        EXPECT_TRUE(run.Exited) << mebibytes << " MiB: the child ended by signal " << run.Signal;
+        EXPECT_EQ(run.ExitCode, 0) << mebibytes << " MiB";
+        EXPECT_EQ(run.Report, "文件太大，读入失败，此页不会保存到原文件：\r\n" + page.string() +
                                   "\npages +1\nopened: 0 bytes\nfirst: kept unsaved *\n")
-            << row.name;
+            << mebibytes << " MiB";
     }
 }
 
