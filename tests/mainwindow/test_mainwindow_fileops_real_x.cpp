@@ -327,7 +327,7 @@ TEST_F(FileOpsRealX, ADeleteTheTrashRefusesEndsWithItsFailureSummary) {
 // change an interval of the run, and the final count), never once per row, as
 // the server reports the changes.
 TEST_F(FileOpsRealX, CopyingManyNamesChangesTheTitleAtABoundedRate) {
-    ShowAndWaitForFirstPaint();
+    ASSERT_TRUE(ShowAndWaitForFirstPaint());
     constexpr int kRows = 100000;
     window->FileList.SetAutoRepaint(0);
     std::vector<std::int32_t> rows;

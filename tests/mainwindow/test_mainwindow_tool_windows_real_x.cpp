@@ -49,7 +49,7 @@ protected:
         // The program's own browser answers the folder dialog, as at start-up.
         rg_ui::InstallFolderBrowser(&ShowFolderBrowserFor);
         rg_ui::seams::StopScriptingFileDialogs();
-        ShowMainWindowAndWaitForFirstPaint(false, false);
+        ASSERT_TRUE(ShowMainWindowAndWaitForFirstPaint(false, false));
         mainWindow = modal_checks::WindowOf(*window);
         ASSERT_TRUE(WaitUntilActive(mainWindow)) << "the window manager never made the main window active";
     }
