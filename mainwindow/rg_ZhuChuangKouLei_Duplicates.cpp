@@ -116,6 +116,11 @@ void rg_ZhuChuangKouLei::RunDuplicateComparison() {
                                  FeatureLock,    ListLock,          CacheLock};
     detail::DuplicateComparison comparison(state, DuplicateCandidates, options, std::move(hooks));
     comparison.Run();
+    // The last reference taken stays on the button, however soon after the
+    // one shown before it came.
+    if (captionChanged) {
+        StartReadButton.SetCaption(caption);
+    }
 
     SampleCacheFile.Empty();
     StartReadButton.Progress = 100;

@@ -275,7 +275,7 @@ TEST_F(NotepadWindow, ANameIsShownSpeltOutInItsTabStatusBarAndBoxes) {
     EXPECT_TRUE(window->StatusBar.GetPartText(6).EndsWith(ShownName(PathText(file))));
     const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].Text, u"读入文件失败，此页不会保存到原文件：\r\n" + ShownName(PathText(file)));
+    EXPECT_EQ(boxes[0].Text, u"文件太大，读入失败，此页不会保存到原文件：\r\n" + ShownName(PathText(file)));
     EXPECT_EQ(CountLineBreaks(boxes[0].Text.View()), 1) << "the path adds no line";
 }
 
