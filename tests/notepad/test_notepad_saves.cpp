@@ -704,12 +704,11 @@ TEST_F(NotepadSaves, AOneLineFileTheEditorCannotLayOutIsRefusedAndTheOtherPagesS
         MakeOneLinePage(page, mebibytes << 20);
         TakeRecordedMessageBoxes();
         const LimitedRun run = RunWithAddressSpaceLimit(std::size_t{2500} << 20, [&] {
+            // Nothing is painted in the forked child: Qt hands large fills to
+            // its image thread pool, whose workers did not come along.
+            window->Hide();
             const int before = window->DocumentCount();
             rg_JiShiBenWenDang& opened = Open(page);
-            // Painted now, as a window on the screen would be.
-            if (QWidget* editor = rg_ui::detail::ControlAccess::Widget(opened.Editor)) {
-                editor->grab();
-            }
             std::string report;
             for (const auto& box : TakeRecordedMessageBoxes()) {
                 report += box.Text.ToUtf8() + "\n";
