@@ -299,6 +299,8 @@ CWString FileFailureReason(const FileResult& result) {
         return CWString(u"不支持这个操作");
     case EFBIG:
         return CWString(u"文件太大");
+    case ENOMEM:
+        return CWString(u"内存不足");
     default:
         break;
     }

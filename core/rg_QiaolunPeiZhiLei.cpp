@@ -14,6 +14,8 @@
 #include "base/ObjectStream.h"
 #include "text/LineReader.h"
 
+#include <cerrno>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -52,11 +54,29 @@ std::int32_t rg_QiaolunPeiZhiLei::Load(const CWString& path, std::int32_t mode) 
     ClearSections();
     FilePath = path;
     m_unreadablePath.Empty();
+    m_loadFailure = {};
+    m_loadFailurePath.Empty();
+    try {
+        LoadFile(path, mode);
+    } catch (const std::bad_alloc&) {
+        // A text that fits on disk need not fit in memory: the defaults, and
+        // the file kept as it is.
+        ClearSections();
+        m_unreadablePath = path;
+        m_loadFailure = {FileStatus::Failed, ENOMEM};
+        m_loadFailurePath = path;
+        ContentHash = Sha1Hex(std::string_view());
+    }
+    return 1;
+}
 
+void rg_QiaolunPeiZhiLei::LoadFile(const CWString& path, std::int32_t mode) {
     const FileIo& io = CurrentFileIo();
     ReadResult file = io.read(ApplyLongPathPrefix(path));
     if (file.status == ReadStatus::Unreadable) {
         m_unreadablePath = path;
+        m_loadFailure = file.why.Ok() ? FileResult{FileStatus::Failed, EIO} : file.why;
+        m_loadFailurePath = path;
     }
 
     // UTF-16LE bytes of the settings text, possibly with a mark.
@@ -66,6 +86,10 @@ std::int32_t rg_QiaolunPeiZhiLei::Load(const CWString& path, std::int32_t mode) 
         ReadResult legacy = io.read(ApplyLongPathPrefix(fallback));
         if (legacy.status == ReadStatus::Ok) {
             bytes = DecodeDetected(std::move(legacy.bytes));
+        } else if (legacy.status == ReadStatus::Unreadable) {
+            // Never written: said, and the next save makes the file at the path.
+            m_loadFailure = legacy.why.Ok() ? FileResult{FileStatus::Failed, EIO} : legacy.why;
+            m_loadFailurePath = fallback;
         }
     } else if (mode == LoadDetect) {
         bytes = DecodeDetected(std::move(file.bytes));
@@ -79,7 +103,6 @@ std::int32_t rg_QiaolunPeiZhiLei::Load(const CWString& path, std::int32_t mode) 
     }
     Parse(TextFromUtf16Bytes(content));
     ContentHash = Sha1Hex(content);
-    return 1;
 }
 
 void rg_QiaolunPeiZhiLei::Parse(const CWString& text) {
@@ -176,6 +199,8 @@ void rg_QiaolunPeiZhiLei::CopyFrom(const rg_QiaolunPeiZhiLei& other) {
     OwnFileHashes.CopyFrom(other.OwnFileHashes);
     m_ownFileDigests.CopyFrom(other.m_ownFileDigests);
     m_unreadablePath = other.m_unreadablePath;
+    m_loadFailure = other.m_loadFailure;
+    m_loadFailurePath = other.m_loadFailurePath;
 }
 
 void rg_QiaolunPeiZhiLei::SaveToStream(ObjectStream& stream) const {

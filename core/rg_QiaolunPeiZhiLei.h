@@ -31,6 +31,11 @@ public:
     // Replaces the set with the file's settings; a missing or unreadable file
     // gives an empty set. Always 1.
     std::int32_t Load(const CWString& path, std::int32_t mode);
+    // Why the last Load read no settings from a file that is there (too
+    // large, no permission, out of memory, ...), and that file's path; Ok
+    // when it read the file or there was none. The file is not saved over.
+    FileResult LoadFailure() const { return m_loadFailure; }
+    const CWString& LoadFailurePath() const { return m_loadFailurePath; }
     // Merges the sections and keys of a settings text into the set.
     void Parse(const CWString& text);
     // The settings text of the set.
@@ -71,12 +76,16 @@ public:
     rg_WenBenDaoZhengShuHaXiBiao OwnFileHashes;
 
 private:
+    void LoadFile(const CWString& path, std::int32_t mode);
+
     // Own-file name -> SHA-1 of that content: the hash above is too weak to
     // tell whether a value changed.
     rg_WenBenDaoWenBenHaXiBiao m_ownFileDigests;
     // A file that existed at Load but could not be read: never replaced by
     // what little this set holds while it is still there.
     CWString m_unreadablePath;
+    FileResult m_loadFailure;
+    CWString m_loadFailurePath;
 };
 
 // The 31-bit hash of a byte block: h = n, then h = h * 5 + w for each

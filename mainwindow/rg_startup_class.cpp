@@ -4,11 +4,13 @@
 #include "base/DllCommandTable.h"
 #include "base/KnownFolders.h"
 #include "base/LargeMemory.h"
+#include "base/ShownName.h"
 #include "base/ui/Application.h"
 #include "base/ui/Dialogs.h"
 #include "controls/IconResources.h"
 #include "controls/UiUtilities.h"
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
+#include "core/FileHelpers.h"
 #include "core/ProgramTexts.h"
 #include "lists/rg_QiaolunLiuLanWenJianGaLei.h"
 #include "mainwindow/detail/MainWindowLayout.h"
@@ -71,12 +73,26 @@ std::int32_t rg_startup_class::Start() {
     ProductName = CWString(u"巧纶·易名坊");
     // A missing "软件配置.ini" reads the older ProductName + ".ini".
     SettingsStore.Load(GetProgramFolder() + u"/软件配置.ini", rg_QiaolunPeiZhiLei::LoadWithFallback);
+    ReportSettingsLoadFailure();
     MainWindow.CreateForm();
     if (rg_ui::CApplication* app = rg_ui::CApplication::Instance())
         app->SetMainWindow(&MainWindow);
     // The start's temporaries are freed by now; the heap need not keep them.
     ReturnFreeHeapPages();
     return 1;
+}
+
+void ReportSettingsLoadFailure() {
+    const FileResult failure = SettingsStore.LoadFailure();
+    if (failure.Ok())
+        return;
+    // The store keeps the file as it is; the user learns why the window
+    // comes up with its defaults and that nothing of this run goes there.
+    CWString text(u"设置文件读入失败（");
+    text += FileFailureReason(failure);
+    text += u"），本次以默认设置运行，设置不会保存到这个文件：\r\n";
+    text += ShownName(SettingsStore.LoadFailurePath());
+    rg_ui::ShowMessageBox(nullptr, text, CWString(u"信息:"), MB_OK | MB_ICONWARNING);
 }
 
 int OnUnhandledException(const std::exception& error) {

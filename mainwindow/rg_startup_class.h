@@ -47,6 +47,10 @@ std::int32_t RunProgramStart(rg_startup_class& program);
 // scale to before it makes the program object (rg_ui::RunProgram).
 rg_ui::MainWindowDesign MainWindowDesignedSize() noexcept;
 
+// A settings file that is there but could not be read, said in a box with its
+// reason (nothing when it was read or there is none).
+void ReportSettingsLoadFailure();
+
 // The start guard's two message boxes (owner-less, caption "运行时异常", the
 // error icon); the exit code they end the start with.
 int OnUnhandledException(const std::exception& error);

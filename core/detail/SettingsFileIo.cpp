@@ -5,7 +5,9 @@
 
 #include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include <fcntl.h>
@@ -38,28 +40,51 @@ ReadResult ReadWholeFile(const CWString& path) {
         fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        result.status = errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Unreadable;
+        const int error = errno;
+        result.status = error == ENOENT || error == ENOTDIR ? ReadStatus::Missing : ReadStatus::Unreadable;
+        result.why = FileResult::FromErrno(error);
         return result;
     }
     result.status = ReadStatus::Unreadable;
     struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        result.bytes.reserve(static_cast<std::size_t>(st.st_size));
-        char chunk[65536];
-        for (;;) {
-            const ssize_t got = read(fd, chunk, sizeof chunk);
-            if (got < 0 && errno == EINTR) {
-                continue;
+    if (fstat(fd, &st) != 0) {
+        result.why = FileResult::FromErrno(errno);
+    } else if (S_ISDIR(st.st_mode)) {
+        result.why = {FileStatus::IsAFolder, EISDIR};
+    } else if (!S_ISREG(st.st_mode)) {
+        result.why = {FileStatus::Failed, EINVAL};
+    } else if (static_cast<std::uintmax_t>(st.st_size) > kMaxFileBytes) {
+        result.why = {FileStatus::Failed, EFBIG};
+    } else {
+        try {
+            result.bytes.reserve(static_cast<std::size_t>(st.st_size));
+            char chunk[65536];
+            for (;;) {
+                const ssize_t got = read(fd, chunk, sizeof chunk);
+                if (got < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (got < 0) {
+                    result.why = FileResult::FromErrno(errno);
+                    result.bytes.clear();
+                    break;
+                }
+                if (got == 0) {
+                    result.status = ReadStatus::Ok;
+                    break;
+                }
+                // A file that grows while read is held to the same bound.
+                if (result.bytes.size() + static_cast<std::size_t>(got) > kMaxFileBytes) {
+                    result.why = {FileStatus::Failed, EFBIG};
+                    result.bytes.clear();
+                    break;
+                }
+                result.bytes.append(chunk, static_cast<std::size_t>(got));
             }
-            if (got < 0) {
-                result.bytes.clear();
-                break;
-            }
-            if (got == 0) {
-                result.status = ReadStatus::Ok;
-                break;
-            }
-            result.bytes.append(chunk, static_cast<std::size_t>(got));
+        } catch (const std::bad_alloc&) {
+            result.status = ReadStatus::Unreadable;
+            result.why = {FileStatus::Failed, ENOMEM};
+            std::string().swap(result.bytes);
         }
     }
     close(fd);

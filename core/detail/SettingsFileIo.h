@@ -6,6 +6,7 @@
 #include "base/CWString.h"
 #include "base/FileSystem.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -21,14 +22,19 @@ enum class ReadStatus {
 struct ReadResult {
     ReadStatus status = ReadStatus::Missing;
     std::string bytes;
+    FileResult why; // with Unreadable: the reason
 };
+
+// No settings text comes near this; a larger file is refused unread rather
+// than held in memory twice over ("文件太大").
+constexpr std::size_t kMaxFileBytes = std::size_t(64) << 20;
 
 struct FileIo {
     std::function<ReadResult(const CWString& path)> read;
     std::function<FileResult(const CWString& path, std::string_view bytes)> write;
 };
 
-// All bytes of a file (links followed).
+// All bytes of a file (links followed), at most kMaxFileBytes; never throws.
 ReadResult ReadWholeFile(const CWString& path);
 // Creates the file's folder when it is missing, then writes atomically.
 FileResult WriteWholeFile(const CWString& path, std::string_view bytes);

@@ -1,6 +1,8 @@
+#include "core/FileHelpers.h"
 #include "core/SettingsKeys.h"
 #include "core/rg_QiaolunPeiZhiLei.h"
 #include "tests/core/SettingsTestFolder.h"
+#include "tests/support/AddressSpaceLimit.h"
 #include "tests/support/Fifo.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/Unprivileged.h"
@@ -12,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -265,7 +270,7 @@ TEST_F(SettingsFileTest, UnreadableFileIsNeverSavedOver) {
     bool unreadable = true;
     io.read = [&](const CWString& path) {
         if (unreadable) {
-            return settings_detail::ReadResult{ReadStatus::Unreadable, {}};
+            return settings_detail::ReadResult{ReadStatus::Unreadable, {}, {}};
         }
         return settings_detail::ReadWholeFile(path);
     };
@@ -310,6 +315,74 @@ TEST_F(SettingsFileTest, ReadOnlyFileIsNotReplaced) {
     EXPECT_EQ(std::filesystem::status(Native(kMainFile)).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
                   std::filesystem::perms::others_read);
+}
+
+// A settings file that is there but cannot be taken in (too large to hold,
+// no permission, a folder, memory running out while it is parsed) gives the
+// defaults, says why, and is never saved over: nothing of it is lost.
+TEST_F(SettingsFileTest, AFileThatCannotBeTakenInSaysWhyAndIsKept) {
+    const std::string head = "\xFF\xFE" + Utf16le(u"[s]\r\nprecious=1\r\n");
+    struct Row {
+        const char* name;
+        std::function<void()> make;
+        bool unprivileged;
+        std::function<settings_detail::ReadResult(const CWString&)> read; // empty: the real read
+        std::u16string reason;
+    };
+    const auto throwsOutOfMemory = [](const CWString&) -> settings_detail::ReadResult { throw std::bad_alloc(); };
+    const Row rows[] = {
+        {"one byte over the bound, a hole after its first line",
+         [&] { MakeSparseFile(Native(kMainFile), settings_detail::kMaxFileBytes + 1, head); },
+         false,
+         {},
+         u"文件太大"},
+        {"no permission",
+         [&] {
+             WriteBytes(kMainFile, head);
+             std::filesystem::permissions(Native(kMainFile), std::filesystem::perms::none);
+         },
+         true,
+         {},
+         u"没有权限"},
+        {"a folder", [&] { std::filesystem::create_directory(Native(kMainFile)); }, false, {}, u"这是一个文件夹"},
+        {"memory runs out", [&] { WriteBytes(kMainFile, head); }, false, throwsOutOfMemory, u"内存不足"},
+    };
+    std::filesystem::permissions(m_root, std::filesystem::perms::all);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(Native(kMainFile));
+        row.make();
+        const FileIdentity before = Identity(kMainFile);
+        FileIo io;
+        io.read = row.read;
+        SetFileIoForTests(io);
+        rg_QiaolunPeiZhiLei settings;
+        settings.SetValue(u"old", u"k", u"v"); // cleared by the load
+        {
+            std::optional<Unprivileged> user;
+            if (row.unprivileged) {
+                user.emplace();
+            }
+            settings.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadWithFallback);
+        }
+        EXPECT_EQ(FileFailureReason(settings.LoadFailure()).ToU16(), row.reason);
+        EXPECT_EQ(settings.LoadFailurePath(), Path(kMainFile));
+        EXPECT_EQ(settings.SectionIndex.GetCount(), 0) << "the defaults";
+        settings.SetValue(u"s", u"other", u"2");
+        EXPECT_FALSE(settings.Save());
+        EXPECT_EQ(Identity(kMainFile), before) << "not saved over";
+        SetFileIoForTests({});
+    }
+    std::filesystem::remove_all(Native(kMainFile));
+
+    // A file read, or none there, is no failure.
+    rg_QiaolunPeiZhiLei settings;
+    settings.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadWithFallback);
+    EXPECT_TRUE(settings.LoadFailure().Ok());
+    WriteBytes(kMainFile, head);
+    settings.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadWithFallback);
+    EXPECT_TRUE(settings.LoadFailure().Ok());
+    EXPECT_EQ(settings.GetValue(u"s", u"precious", u"?"), u"1");
 }
 
 TEST_F(SettingsFileTest, FolderAtThePathReadsAsUnreadable) {

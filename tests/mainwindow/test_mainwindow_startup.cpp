@@ -10,6 +10,9 @@
 #include "lists/rg_QiaolunChaoLieKuangBiaoTouLie.h"
 #include "mainwindow/rg_startup_class.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
+#include "tests/support/AddressSpaceLimit.h"
+
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -178,6 +181,56 @@ TEST_F(StartUp, AWholeRunStartsCentredAndSavesWhenTheWindowCloses) {
     EXPECT_EQ(SettingsStore.GetInt(CWString(u"首列宽度"), -1), 210);
     EXPECT_TRUE(SettingsStore.GetText(CWString(u"目录树默认路径")).StartsWith(mainwindow_test::PathText(home).View()))
         << SettingsStore.GetText(CWString(u"目录树默认路径")).ToUtf8() << " home " << home;
+}
+
+// A settings file larger than the memory the program has (a hole after its
+// first line, 1 GiB against 768 MiB of address space) is said at start with
+// its reason; the program runs with its defaults, and neither the close nor
+// its save writes over the file.
+TEST_F(StartUp, ASettingsFileTooLargeForMemoryIsSaidAndKept) {
+    WriteSettingsText(SettingsPath(), u"\uFEFF[主界面]\r\n首列宽度=210\r\n");
+    const std::string firstLine = ReadBytes(SettingsPath());
+    MakeSparseFile(SettingsPath(), std::uintmax_t{1} << 30, firstLine);
+    struct stat before {};
+    ASSERT_EQ(stat(SettingsPath().c_str(), &before), 0);
+    SettingsStore.Reset();
+    const LimitedRun run = RunWithAddressSpaceLimit(std::size_t{768} << 20, [&] {
+        bool madeWindow = false;
+        int columnWidth = 0;
+        const int code = RunWith([&](rg_startup_class& program) {
+            const int result = RunProgramStart(program);
+            madeWindow = program.MainWindow.HasWindow();
+            columnWidth = program.MainWindow.FileList.GetColumn(0)->Width;
+            program.MainWindow.FileList.SetColumnWidth(0, 333, 0); // a change the close would save
+            program.MainWindow.PostMessage(WM_CLOSE);
+            return result;
+        });
+        std::string report = "exit " + std::to_string(code) + (madeWindow ? ", window" : ", no window") +
+                             (columnWidth == 210 ? ", the file's width" : ", the default width") + "\n";
+        for (const auto& box : rg_ui::seams::TakeRecordedMessageBoxes()) {
+            report += box.Caption.ToUtf8() + " " + std::to_string(box.Type) + ": " + box.Text.ToUtf8() + "\n";
+        }
+        return report;
+    });
+    EXPECT_TRUE(run.Exited) << "the program ended by signal " << run.Signal;
+    EXPECT_EQ(run.ExitCode, 0);
+    const std::string shown = SettingsPath().string();
+    EXPECT_EQ(run.Report, "exit 0, window, the default width\n"
+                          "信息: 48: 设置文件读入失败（文件太大），本次以默认设置运行，设置不会保存到这个文件：\r\n" +
+                              shown +
+                              "\n"
+                              "信息: 48: 以下文件保存失败，本次的设置没有保存下来：\r\n" +
+                              shown + "\r\n\n");
+    struct stat after {};
+    ASSERT_EQ(stat(SettingsPath().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "not replaced";
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    std::ifstream in(SettingsPath(), std::ios::binary);
+    std::string start(firstLine.size(), '\0');
+    in.read(start.data(), static_cast<std::streamsize>(start.size()));
+    EXPECT_EQ(start, firstLine);
 }
 
 TEST_F(StartUp, AClassRecordThatMakesNoProgramObjectEndsAtOnce) {
