@@ -215,8 +215,11 @@ void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
                     return;
                 }
             }
-            // A stopped read lists part of the folder: the hint must not pass it off as the whole.
-            const bool stopped = ReadingWalker.Stopped != 0;
+            // A stopped read lists part of the folder: the hint must not pass
+            // it off as the whole, whether the walk or the comparison after it
+            // was stopped.
+            const bool stoppedInWalk = ReadingWalker.Stopped != 0;
+            bool stoppedInComparison = false;
             if ((DuplicateKind == 3 || DuplicateKind == 4) && !DuplicateCandidates.IsEmpty() &&
                 RunDuplicateComparisonHook) {
                 ReadingWalker.Stopped = 0;
@@ -224,13 +227,13 @@ void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
                 if (alive.expired()) {
                     return;
                 }
+                stoppedInComparison = ReadingWalker.Stopped != 0;
             }
             CWString hint(u"读入结束。耗时 ");
-            if (stopped) {
-                hint = CWString(u"读入已停止：已列出 ");
+            if (stoppedInWalk || stoppedInComparison) {
+                hint = CWString(u"读入已停止，列表不完整：已列出 ");
                 hint.AppendInt(FileList.GetRowCount());
-                hint += u" 个，停在 ";
-                hint += ReadingFolder;
+                hint += stoppedInWalk ? u" 个，停在 " + ReadingFolder : CWString(u" 个，停在重复文件比较中");
                 hint += u"。耗时 ";
             }
             hint += FormatDuration(static_cast<double>(static_cast<std::uint32_t>(GetTickCount() - started)));

@@ -1,6 +1,7 @@
 // The duplicate comparison inside a read through the window's own button:
 // the "文本内容" and "文件名" kinds fill the list with groups and the
-// "特征值" column, and a second press during the comparison stops it.
+// "特征值" column, and a second press during the comparison stops it and
+// the title says so.
 #include "base/FileNameCodec.h"
 #include "base/MessagePump.h"
 #include "base/ui/UiSeams.h"
@@ -120,6 +121,12 @@ TEST_F(DuplicateRead, SecondPressDuringTheComparisonStopsIt) {
     EXPECT_EQ(window->StartReadButton.GetCaption(), u"开始读入");
     EXPECT_LT(window->FileList.GetRowCount(), 1503);
     EXPECT_EQ(window->ComparisonPool.TargetThreads.load(), 0);
+    // The title says the list is partial, never that the read ended.
+    CWString stopped(u"读入已停止，列表不完整：已列出 ");
+    stopped.AppendInt(window->FileList.GetRowCount());
+    stopped += u" 个，停在重复文件比较中。耗时 ";
+    EXPECT_NE(window->GetCaption().Find(stopped), -1) << window->GetCaption().ToUtf8();
+    EXPECT_EQ(window->GetCaption().Find(u"读入结束"), -1) << window->GetCaption().ToUtf8();
 }
 
 } // namespace

@@ -472,7 +472,7 @@ TEST_F(ReaderWindow, SecondPressStopsTheReadAndKeepsItsRows) {
     EXPECT_GT(window->FileList.GetRowCount(), 0) << "rows read so far stay";
     EXPECT_LT(window->FileList.GetRowCount(), 80);
     EXPECT_EQ(window->StartReadButton.GetCaption(), u"开始读入");
-    EXPECT_NE(window->GetCaption().Find(u"读入已停止：已列出 "), -1) << "the end steps still run";
+    EXPECT_NE(window->GetCaption().Find(u"读入已停止，列表不完整：已列出 "), -1) << "the end steps still run";
 }
 
 TEST_F(ReaderWindow, QuickReadFromThePathButtonAndManyRequestsDuringAReadEndInOneRead) {

@@ -357,7 +357,7 @@ TEST_F(ShownOutcomes, AStoppedReadSaysItStoppedAndHowFarItGot) {
     ASSERT_GT(rows, 0);
     ASSERT_LT(rows, 80);
     const CWString folder = window->FileList.GetCellText(rows - 1, 4);
-    CWString expected(u"读入已停止：已列出 ");
+    CWString expected(u"读入已停止，列表不完整：已列出 ");
     expected.AppendInt(rows);
     expected += u" 个，停在 " + folder + u"。耗时 ";
     EXPECT_NE(Title().Find(expected), -1) << Title().ToUtf8();
