@@ -450,7 +450,8 @@ void rg_WenJianGaiMingJieMianLei::RunUndo() {
     std::u16string_view lastFolder;
     bool anyFolder = false;
     ProgressReporter progressPaint;
-    CWString oldName; // one buffer for the names the rows take back
+    FailureList failed; // each record that could not go back, and why
+    CWString oldName;   // one buffer for the names the rows take back
     // Newest record first: a run that renamed b to c and then a to b is only
     // undone in one pass the other way round.
     for (std::int32_t k = 0; k < records; ++k) {
@@ -485,13 +486,25 @@ void rg_WenJianGaiMingJieMianLei::RunUndo() {
         }
         FileStamp now;
         const FileResult found = folder.Stamp(record.NewName, now);
+        const CWString what = FailedRename(CWString(record.NewName), CWString(record.OldName));
         if (found.status == FileStatus::NotFound) {
             ++missing;
+            failed.Add(what, found);
+            continue;
+        }
+        if (!found.Ok()) {
+            failed.Add(what, found);
+            kept.push_back(index);
             continue;
         }
         // Only the file this run renamed goes back, never one put there since.
-        const bool same = found.Ok() && (record.Stamp == FileStamp{} || folder.IsSameFile(record.Stamp, now));
-        if (!same || !folder.Rename(record.NewName, record.OldName).Ok()) {
+        if (record.Stamp != FileStamp{} && !folder.IsSameFile(record.Stamp, now)) {
+            failed.Add(what, CWString::Const(u"已不是改名时的那个文件"));
+            kept.push_back(index);
+            continue;
+        }
+        if (const FileResult back = folder.Rename(record.NewName, record.OldName); !back.Ok()) {
+            failed.Add(what, back);
             kept.push_back(index);
             continue;
         }
@@ -549,7 +562,9 @@ void rg_WenJianGaiMingJieMianLei::RunUndo() {
     }
     text += FolderLines(actedFolders);
     UpdateUndoButton();
-    ShowInformation(text);
+    if (!ShowFailureSummary(nullptr, text, failed)) {
+        ShowInformation(text);
+    }
     if (alive.expired()) {
         return;
     }

@@ -23,6 +23,7 @@
 #include "rename/rg_WenJianGaiMingQingChuLei.h"
 #include "rename/rg_WenJianGaiMingShiJianLei.h"
 #include "rename/rg_WenJianGaiMingZhengZeLei.h"
+#include "tests/mainwindow/FailureSummaryChecks.h"
 #include "tests/support/PrintFileResult.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/Unprivileged.h"
@@ -35,6 +36,7 @@
 #include <functional>
 #include <map>
 #include <new>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -490,9 +492,8 @@ TEST_F(RenamePage, UndoLeavesAFileThatTookTheNewNameSinceAndKeepsItsRecord) {
     std::ofstream(folder / "a_n.txt") << "foreign";
 
     Press(page.UndoButton);
-    const auto texts = TakeMessages();
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0], CWString(u"总共有 2 个文件要撤销改名，成功了 1 个，失败了 1 个") + InFolder());
+    ExpectFailureSummary(CWString(u"总共有 2 个文件要撤销改名，成功了 1 个，失败了 1 个") + InFolder(),
+                         {{u"a_n.txt → a.txt", u"已不是改名时的那个文件"}});
     EXPECT_EQ(ContentOf("a_n.txt"), "foreign");
     EXPECT_FALSE(fs::exists(folder / "a.txt"));
     EXPECT_EQ(ContentOf("b.txt"), "b.txt");
@@ -501,16 +502,76 @@ TEST_F(RenamePage, UndoLeavesAFileThatTookTheNewNameSinceAndKeepsItsRecord) {
     EXPECT_EQ(page.UndoButton.State, rg_QiaolunAnNiu1::StateNormal);
 }
 
+// An undo that cannot give a file its old name back says which file and why,
+// in the failure summary the rename itself ends with; the file stays under
+// its new name and its record waits for a later undo.
+TEST_F(RenamePage, AnUndoThatCannotGoBackListsEachFileWithItsReason) {
+    struct Row {
+        const char* name;
+        std::function<void()> block; // between the rename and the undo
+        bool unprivileged;
+        const char16_t* reason;
+    };
+    const Row rows[] = {
+        {"the old name is taken again", [&] { std::ofstream(folder / "a.txt") << "new"; }, false,
+         u"同名的文件或文件夹已存在"},
+        {"the folder is no longer writable",
+         [&] {
+             fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                         fs::perms::others_exec);
+         },
+         true, u"没有权限"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::permissions(folder, fs::perms::all);
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            fs::remove(entry.path());
+        }
+        grid.ClearRows();
+        page.RenameLog.clear();
+        AddFile("a.txt");
+        AddFile("b.txt");
+        rule->apply = RenameTo({{u"a.txt", u"a_n.txt"}, {u"b.txt", u"b_n.txt"}});
+        Press(page.RenameButton);
+        ASSERT_EQ(page.RenameLog.size(), 2u);
+        TakeMessages();
+        row.block();
+        {
+            std::optional<Unprivileged> user;
+            if (row.unprivileged) {
+                user.emplace();
+            }
+            Press(page.UndoButton);
+        }
+        fs::permissions(folder, fs::perms::all);
+        const int undone = row.unprivileged ? 0 : 1;
+        CWString counts(u"总共有 2 个文件要撤销改名，成功了 ");
+        counts.AppendInt(undone);
+        counts += u" 个，失败了 ";
+        counts.AppendInt(2 - undone);
+        counts += u" 个" + InFolder();
+        std::vector<std::pair<CWString, CWString>> failures;
+        if (row.unprivileged) {
+            failures.emplace_back(u"b_n.txt → b.txt", row.reason);
+        }
+        failures.emplace_back(u"a_n.txt → a.txt", row.reason);
+        ExpectFailureSummary(counts, failures);
+        EXPECT_EQ(ContentOf("a_n.txt"), "a.txt") << "kept under its new name";
+        EXPECT_EQ(page.RenameLog.size(), static_cast<std::size_t>(2 - undone)) << "kept for a later undo";
+    }
+}
+
 TEST_F(RenamePage, UndoDropsRecordsOfVanishedFiles) {
     AddRows(3);
     rule->apply = [](rg_WenJianGaiMingChuanCanLei& record) { record.NameStem += u"_r"; };
     Press(page.RenameButton);
     fs::remove(folder / "f1_r.txt");
     Press(page.UndoButton);
-    const auto texts = TakeMessages();
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0],
-              CWString(u"总共有 3 个文件要撤销改名，成功了 2 个，失败了 1 个（其中有 1 个失败是因为原文件不存在）") + InFolder());
+    ExpectFailureSummary(
+        CWString(u"总共有 3 个文件要撤销改名，成功了 2 个，失败了 1 个（其中有 1 个失败是因为原文件不存在）") +
+            InFolder(),
+        {{u"f1_r.txt → f1.txt", u"文件或文件夹不存在"}});
     EXPECT_TRUE(page.RenameLog.empty());
     EXPECT_EQ(page.UndoButton.State, rg_QiaolunAnNiu1::StateDisabled);
 }
