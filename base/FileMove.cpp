@@ -470,7 +470,31 @@ bool FolderListsName(const std::string& folder, std::string_view name) {
 
 namespace rg_fs_detail {
 
+namespace {
+
+FileResult MoveNoReplaceUntold(const CWString& from, const CWString& to, bool mayCopy);
+
+} // namespace
+
 FileResult MoveNoReplace(const CWString& from, const CWString& to, bool mayCopy) {
+    const FileResult moved = MoveNoReplaceUntold(from, to, mayCopy);
+    if (moved.Ok()) {
+        const std::string dst = PathToNative(to.View());
+        struct stat st {};
+        if (lstat(dst.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            std::string src = PathToNative(from.View());
+            while (src.size() > 1 && src.back() == '/')
+                src.pop_back();
+            SubfoldersChanged(ParentOf(dst));
+            SubfoldersChanged(ParentOf(src));
+        }
+    }
+    return moved;
+}
+
+namespace {
+
+FileResult MoveNoReplaceUntold(const CWString& from, const CWString& to, bool mayCopy) {
     std::string src = PathToNative(from.View());
     std::string dst = PathToNative(to.View());
     if (src.empty() || HasNul(src) || HasNul(dst) || !IsValidNativeName(NameOf(dst)))
@@ -511,6 +535,8 @@ FileResult MoveNoReplace(const CWString& from, const CWString& to, bool mayCopy)
     }
     return MoveNative(src, dst, isFolder, mayCopy);
 }
+
+} // namespace
 
 } // namespace rg_fs_detail
 

@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -381,6 +383,54 @@ FileResult ListFolderEntries(const CWString& folder, const NamePatternList& patt
 
 // --- Creating and removing
 
+namespace {
+
+struct SubfolderListeners {
+    std::mutex lock;
+    int lastId = 0;
+    std::vector<std::pair<int, std::shared_ptr<const std::function<void(const CWString&)>>>> listeners;
+};
+
+SubfolderListeners& TheSubfolderListeners() {
+    static SubfolderListeners listeners;
+    return listeners;
+}
+
+} // namespace
+
+int AddSubfoldersChangedListener(std::function<void(const CWString& folder)> listener) {
+    SubfolderListeners& all = TheSubfolderListeners();
+    const std::lock_guard<std::mutex> held(all.lock);
+    const int id = ++all.lastId;
+    all.listeners.emplace_back(id, std::make_shared<const std::function<void(const CWString&)>>(std::move(listener)));
+    return id;
+}
+
+void RemoveSubfoldersChangedListener(int id) {
+    SubfolderListeners& all = TheSubfolderListeners();
+    const std::lock_guard<std::mutex> held(all.lock);
+    std::erase_if(all.listeners, [id](const auto& entry) { return entry.first == id; });
+}
+
+void rg_fs_detail::SubfoldersChanged(const std::string& nativeFolder) {
+    SubfolderListeners& all = TheSubfolderListeners();
+    std::vector<std::shared_ptr<const std::function<void(const CWString&)>>> called;
+    {
+        const std::lock_guard<std::mutex> held(all.lock);
+        for (const auto& entry : all.listeners)
+            called.push_back(entry.second);
+    }
+    if (called.empty())
+        return;
+    std::string folder = nativeFolder;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    const CWString path = NativeToPath(folder);
+    // Outside the lock: a listener may add or remove listeners.
+    for (const auto& listener : called)
+        (*listener)(path);
+}
+
 FileResult CreateFolderWithParents(const CWString& path) {
     std::string native = PathToNative(path.View());
     while (native.size() > 1 && native.back() == '/')
@@ -392,8 +442,10 @@ FileResult CreateFolderWithParents(const CWString& path) {
     std::vector<size_t> missing;
     std::string current = native;
     for (;;) {
-        if (mkdir(current.c_str(), 0777) == 0)
+        if (mkdir(current.c_str(), 0777) == 0) {
+            SubfoldersChanged(std::string(ParentOf(current)));
             break;
+        }
         const int error = errno;
         if (error == EEXIST) {
             struct stat st {};
@@ -412,7 +464,9 @@ FileResult CreateFolderWithParents(const CWString& path) {
     while (!missing.empty()) {
         current = native.substr(0, missing.back());
         missing.pop_back();
-        if (mkdir(current.c_str(), 0777) != 0 && errno != EEXIST)
+        if (mkdir(current.c_str(), 0777) == 0)
+            SubfoldersChanged(std::string(ParentOf(current)));
+        else if (errno != EEXIST)
             return FileResult::FromErrno(errno);
     }
     return {};
@@ -425,8 +479,10 @@ FileResult CreateNewFolder(const CWString& path) {
     if (native.empty() || native.find('\0') != std::string::npos)
         return {FileStatus::InvalidName, 0};
     BeforeClaim(native);
-    if (mkdir(native.c_str(), 0777) == 0)
+    if (mkdir(native.c_str(), 0777) == 0) {
+        SubfoldersChanged(std::string(ParentOf(native)));
         return {};
+    }
     return FileResult::FromErrno(errno);
 }
 

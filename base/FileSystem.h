@@ -163,6 +163,12 @@ FileResult CreateFolderWithParents(const CWString& path);
 // Creates one new folder in an existing one; AlreadyExists when anything
 // stands at `path` already, so the folder is surely the caller's own.
 FileResult CreateNewFolder(const CWString& path);
+// Listeners hear, on the thread that acted, of each folder that gained a
+// sub-folder through the program (one made, or a folder copied or moved in;
+// for a move, also the folder it left): its path, without a trailing "/".
+// Views of the folder tree list that folder again. The id is for removal.
+int AddSubfoldersChangedListener(std::function<void(const CWString& folder)> listener);
+void RemoveSubfoldersChangedListener(int id);
 // Removes a file or a symbolic link (never its target); a folder is refused.
 FileResult RemoveFile(const CWString& path);
 // Removes a folder with everything in it. Links inside are removed as links,

@@ -54,6 +54,8 @@ void RemoveStalePartialCopies(int dirFd, const std::string& folder);
 // MoveFileNoReplace; without `mayCopy` a move across file systems fails
 // (EXDEV) instead of copying.
 FileResult MoveNoReplace(const CWString& from, const CWString& to, bool mayCopy);
+// Tells the listeners that this folder's sub-folders changed.
+void SubfoldersChanged(const std::string& nativeFolder);
 // Calls the test's hook, if any, with the path whose name is about to be claimed.
 void BeforeClaim(const std::string& nativePath);
 // Copies `from` (followed when it is a link) to the free entry dstDir/dstName:

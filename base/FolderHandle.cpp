@@ -104,6 +104,9 @@ FileResult FolderHandle::CopyIn(const CWString& source, std::u16string_view name
         return {FileStatus::PartlyCopied, error};
     if (error == ELOOP)
         return {FileStatus::IntoItself, 0};
+    struct stat made {};
+    if (error == 0 && fstatat(m_fd, to.c_str(), &made, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(made.st_mode))
+        rg_fs_detail::SubfoldersChanged(folder);
     return FileResult::FromErrno(error);
 }
 

@@ -405,6 +405,27 @@ int TreeNodeStore::ReplaceSubtree(int index, int mode, const CMemBlock& block, i
     return n;
 }
 
+bool TreeNodeStore::InsertRecordsAt(int index, const CMemBlock& block, int blockCount) {
+    int position = Size();
+    if (index != m_buffer.NodeCount()) {
+        NodeBounds bounds;
+        if (!IsValidIndex(index) || !LocateNode(index, bounds) || bounds.GetCount() < 1) {
+            return false;
+        }
+        position = bounds.GetAt(0);
+    }
+    if (block.IsEmpty()) {
+        return true;
+    }
+    {
+        auto writer = m_buffer.Edit(true);
+        writer->Insert(position, block.GetData(), block.GetSize());
+        m_buffer.SetNodeCount(m_buffer.NodeCount() + blockCount);
+    }
+    Repaint();
+    return true;
+}
+
 void TreeNodeStore::Clear() {
     {
         auto writer = m_buffer.Edit(true);

@@ -95,6 +95,9 @@ public:
     void AppendNode(std::u16string_view text, int icon, int userValue, int state, int level);
     void BuildNodeRecord(CMemBlock& block, std::u16string_view text, int icon, int alternateIcon, int level) const;
     int ReplaceSubtree(int index, int mode, const CMemBlock& block, int blockCount, NodeBounds& bounds = NoBounds());
+    // Inserts the records of `block` (BuildNodeRecord) so that its first
+    // becomes node `index`; the node count appends. False for another index.
+    bool InsertRecordsAt(int index, const CMemBlock& block, int blockCount);
     void Clear();
 
     // --- Relations.

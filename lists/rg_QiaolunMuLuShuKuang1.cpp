@@ -70,9 +70,13 @@ bool IsFolderPrefix(const CWString& folder, const CWString& path) {
 
 } // namespace
 
-rg_QiaolunMuLuShuKuang1::rg_QiaolunMuLuShuKuang1() : SettingsName(u"目录树") {}
+rg_QiaolunMuLuShuKuang1::rg_QiaolunMuLuShuKuang1() : SettingsName(u"目录树") {
+    ListenForNewSubfolders();
+}
 
 rg_QiaolunMuLuShuKuang1::~rg_QiaolunMuLuShuKuang1() {
+    RemoveSubfoldersChangedListener(m_subfolderListener);
+    m_pendingSubfolders.reset(); // a round already posted finds nothing
     BeginControlDestruction(*this, m_receiver);
 }
 

@@ -24,6 +24,8 @@
 #include "lists/rg_QiaolunShuXingKuang.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class rg_QiaolunMuLuShuKuang1 : public rg_ZuJianBuJuQi {
     RG_OBJECT(rg_QiaolunMuLuShuKuang1, rg_ZuJianBuJuQi, u"rg_tarsk_app::rg_QiaolunMuLuShuKuang1")
@@ -104,6 +106,12 @@ public:
     // Creates "新文件夹" + n below the current node and starts renaming it.
     void NewFolder();
 
+    // ---- Folders the program made (_Subfolders.cpp) ----
+    // Adds to every listed node of the folder the sub-folders it now has and
+    // the tree lacks, in listing order; the current node stays where it is.
+    // Nodes not listed yet list everything when they are expanded.
+    void ShowNewSubfolders(const CWString& folder);
+
     // Members.
     rg_QiaolunShuXingKuang TreeBox; // 101
     CWString SettingsName;          // "目录树"; favourites in SettingsName + "_收藏夹"
@@ -142,6 +150,17 @@ private:
     void DeleteNode(int node);
     // Moves the folder to the trash; says so when the trash refuses.
     bool TrashFolder(const CWString& path);
+
+    // The base layer's notices of folders that gained sub-folders, gathered
+    // from any thread and handled once per posted round on the window's.
+    struct PendingSubfolders;
+    void ListenForNewSubfolders();
+    void OnNewSubfoldersPosted();
+    // The nodes that show the folder ("/" at the end) with their children listed.
+    std::vector<int> FindListedNodes(const CWString& folder);
+    void AddMissingChildren(int node, const CWString& folder);
+    std::shared_ptr<PendingSubfolders> m_pendingSubfolders;
+    int m_subfolderListener = 0;
 
     int m_iconsLoaded = 0;
     int m_replacing = 0; // a listing replaces children: the tree box's removal event is ours

@@ -11,6 +11,8 @@
 #include "base/ui/UiSeams.h"
 #include "base/ui/WinDefs.h"
 #include "base/ui/detail/WindowBridge.h"
+#include "core/FolderListing.h"
+#include "core/rg_QiaolunWenBenShuZuLei.h"
 #include "lists/TreeLayout.h"
 #include "tests/lists/DirectoryTreeTestSupport.h"
 #include "tests/support/LineBreaks.h"
@@ -23,8 +25,12 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include <algorithm>
+#include <functional>
 #include <set>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -333,6 +339,119 @@ TEST_F(DirectoryTree, ExpandingListsOnceAndAPlaceholderStandsForUnlistedSubfolde
     Box().Store.SetNodeExpanded(a, 1, 0);
     Box().FireExpandChanging(a);
     EXPECT_EQ(ChildTexts(Box(), a), (std::vector<std::string>{"A1"})) << "a listed folder is not listed again";
+    EXPECT_EQ(events, 0);
+    tree.SelectionChanged.Unbind();
+}
+
+// Folders the program makes, copies or moves show under every listed node of
+// their parent at once, in the listing's order, while the current node stays
+// on its folder; a node whose children wait behind "+" lists them when
+// expanded, as before.
+TEST_F(DirectoryTree, FoldersTheProgramMakesShowUnderTheirListedParent) {
+    struct Row {
+        const char* name;
+        std::function<FileResult()> act;
+        const char* parent; // where the new folder shows
+        const char* shown;
+        bool withPlaceholder; // it holds a sub-folder of its own
+    };
+    world.Folder("data/A/m");
+    world.Folder("data/C/c1");
+    world.Folder("data/E");
+    world.Folder("data/Z/z");
+    world.Folder("data/src/copied/inner");
+    world.Folder("data/src/moved");
+    Create();
+    for (const char* listed : {"data", "data/A", "data/E"}) {
+        const int node = tree.FindPath(world.Path(listed));
+        ASSERT_GE(node, 0) << listed;
+        tree.ExpandFolderNode(node);
+    }
+    // The current node lies after every node that gains children.
+    ASSERT_GE(tree.FindPath(world.Path("data/Z/z")), 0);
+    const CWString current = world.FolderPath("data/Z/z");
+    ASSERT_EQ(tree.GetSelectedPath(), current);
+    const Row rows[] = {
+        {"folders made with their parents (a classification's target)",
+         [&] { return CreateFolderWithParents(world.Path("data/A/made/deeper")); }, "data/A", "made", true},
+        {"a new folder", [&] { return CreateNewFolder(world.Path("data/A/new")); }, "data/A", "new", false},
+        {"a folder copied in",
+         [&] { return TransferNoReplace(world.Path("data/src/copied"), world.Path("data/A/copied"), false); }, "data/A",
+         "copied", true},
+        {"a folder moved in",
+         [&] { return TransferNoReplace(world.Path("data/src/moved"), world.Path("data/A/moved"), true); }, "data/A",
+         "moved", false},
+        {"the first sub-folder of a listed folder that had none",
+         [&] { return CreateNewFolder(world.Path("data/E/e1")); }, "data/E", "e1", false},
+    };
+    // The node of a folder, found without listing or selecting anything.
+    const auto nodeOf = [&](const char* folder) {
+        for (int node = 0; node < Box().Store.GetNodeCount(); ++node) {
+            if (tree.GetNodePath(node) == world.FolderPath(folder)) {
+                return node;
+            }
+        }
+        return -1;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(row.act().Ok());
+        const CWString shown = CWString::FromUtf8(row.shown);
+        ASSERT_TRUE(WaitWithMessagesUntil([&] { return ChildNamed(Box(), nodeOf(row.parent), shown.View()) >= 0; },
+                                          kDeadlineMs))
+            << row.shown << " never showed under " << row.parent;
+        EXPECT_EQ(tree.GetSelectedPath(), current) << "the current node stays on its folder";
+        const int parent = nodeOf(row.parent);
+        const int added = ChildNamed(Box(), parent, shown.View());
+        EXPECT_EQ(ChildTexts(Box(), added),
+                  row.withPlaceholder ? std::vector<std::string>{"+"} : std::vector<std::string>{});
+        // Every sub-folder once, in the order a listing gives.
+        rg_QiaolunWenBenShuZuLei listing;
+        ListFolder(world.Path(row.parent), CWString(u"*.*"), listing, true, false, true);
+        std::vector<std::string> listed;
+        for (int i = 0; i < listing.GetCount(); ++i) {
+            listed.push_back(listing.GetItem(i).Mid(listing.Prefix.GetLength()).ToUtf8());
+        }
+        EXPECT_EQ(ChildTexts(Box(), parent), listed);
+    }
+
+    // A folder behind "+" is listed whole when expanded.
+    const int c = nodeOf("data/C");
+    ASSERT_GE(c, 0);
+    ASSERT_TRUE(CreateNewFolder(world.Path("data/C/c2")).Ok());
+    PumpMessages();
+    EXPECT_EQ(ChildTexts(Box(), c), std::vector<std::string>{"+"});
+    tree.ExpandFolderNode(c);
+    std::vector<std::string> names = ChildTexts(Box(), c);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"c1", "c2"}));
+}
+
+// Folders made while the current node lies after their parent: the current
+// node keeps its folder, and the owner hears of no new selection.
+TEST_F(DirectoryTree, NewFoldersAboveTheCurrentNodeLeaveItOnItsFolder) {
+    world.Folder("data/A/m");
+    world.Folder("data/Z/z");
+    Create();
+    const int a = tree.FindPath(world.Path("data/A"));
+    ASSERT_GE(a, 0);
+    tree.ExpandFolderNode(a);
+    ASSERT_GE(tree.FindPath(world.Path("data/Z/z")), 0);
+    int events = 0;
+    struct Counter : CBaseObject {
+        int* count;
+        CEventReceiverHandle receiver{this};
+    } counter;
+    counter.count = &events;
+    tree.SelectionChanged.Bind(
+        [](CBaseObject* o, CBaseObject*, std::intptr_t, int, int, int) { return ++*static_cast<Counter*>(o)->count; },
+        counter.receiver);
+    for (const char* name : {"data/A/n1", "data/A/n2", "data/A/n3"}) {
+        ASSERT_TRUE(CreateNewFolder(world.Path(name)).Ok());
+    }
+    ASSERT_TRUE(WaitWithMessagesUntil([&] { return ChildTexts(Box(), a).size() == 4; }, kDeadlineMs))
+        << "the new folders never showed";
+    EXPECT_EQ(tree.GetSelectedPath(), world.FolderPath("data/Z/z"));
     EXPECT_EQ(events, 0);
     tree.SelectionChanged.Unbind();
 }

@@ -18,6 +18,7 @@
 #include "controls/MainWindowAccess.h"
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "controls/rg_QiaolunShuRuKuangLei.h"
+#include "tests/lists/DirectoryTreeTestSupport.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/Unprivileged.h"
 #include "tests/tools/ToolWindowTestSupport.h"
@@ -188,6 +189,37 @@ TEST_F(ClassifyWindow, BatchesOfAHundredOverTwoHundredFiftyFiles) {
     EXPECT_EQ(window->MoveRunButton.GetCaption(), CWString(u"开始移动归类"));
     EXPECT_EQ(window->MoveRunButton.Progress, 0);
     EXPECT_EQ(window->GetCaption(), CWString(u"文件归类 - 使用变量构建动态归类路径（新文件路径） - 可快速拖入文件夹"));
+}
+
+// The folders a classification makes show in the directory tree under their
+// parent at once: no restart, no refresh.
+TEST_F(ClassifyWindow, TheFoldersItMakesShowInTheDirectoryTree) {
+    MakeFiles(base / "src", 3);
+    fs::create_directories(base / "out" / "old");
+    directory_tree_test::HostForm host;
+    ASSERT_TRUE(host.CreateForm());
+    host.Show();
+    rg_QiaolunMuLuShuKuang1 tree;
+    tree.TreeBox.NoIndexJobs = 1;
+    ASSERT_TRUE(tree.Create(&host, 0, 0, 400, 540));
+    ASSERT_TRUE(WaitWithMessagesUntil([&] { return tree.IsFilled == 1; }, directory_tree_test::kDeadlineMs));
+    const int out = tree.FindPath(P(base / "out"));
+    ASSERT_GE(out, 0);
+    tree.ExpandFolderNode(out);
+    ASSERT_EQ(directory_tree_test::ChildTexts(tree.TreeBox, out), std::vector<std::string>{"old"});
+
+    Set(P(base / "out") + u"/[批次]/[文件名]", u"2");
+    Run(window->CopyRunButton);
+    ASSERT_EQ(CountFiles(base / "out"), 3);
+    const auto children = [&] {
+        std::vector<std::string> names = directory_tree_test::ChildTexts(tree.TreeBox, out);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    EXPECT_TRUE(WaitWithMessagesUntil([&] { return children().size() == 3; }, directory_tree_test::kDeadlineMs));
+    EXPECT_EQ(children(), (std::vector<std::string>{"1", "2", "old"}));
+    tree.DestroyWnd();
+    host.DestroyWnd();
 }
 
 TEST_F(ClassifyWindow, SimulationLeavesTheDiskAsItWasAndSaysSo) {
