@@ -48,6 +48,9 @@ void rg_QiaolunMuLuShuKuang1::ListenForNewSubfolders() {
                 OnNewSubfoldersPosted();
             }
         });
+        if (!shared->posted) {
+            shared->folders.clear(); // no window thread takes calls: nothing shows them
+        }
     });
 }
 
@@ -166,7 +169,7 @@ void rg_QiaolunMuLuShuKuang1::AddMissingChildren(int node, const CWString& folde
                 entry.second += records;
             }
         }
-        for (std::int32_t* index : {&TreeBox.CurrentNode, &TreeBox.FirstNode, &TreeBox.HotNode}) {
+        for (std::int32_t* index : {&TreeBox.CurrentNode, &TreeBox.FirstNode, &TreeBox.HotNode, &TreeBox.EditedNode}) {
             if (*index >= before) {
                 *index += records;
             }
