@@ -191,9 +191,9 @@ TEST(NotepadOnScreen, TheStatusBarDescribesAPageThatFailedToReadWhileItsMessageI
         bool editorFails;
         const char* message;
     } const rows[] = {
-        {"too_large", huge, false, "文件太大，读入失败，此页不会保存到原文件："},
+        {"too_large", huge, false, "读入文件失败（文件太大），此页不会保存到原文件："},
         // The editor refuses a text only for want of memory.
-        {"editor_refuses", refused, true, "文件太大，读入失败，此页不会保存到原文件："},
+        {"editor_refuses", refused, true, "读入文件失败（文件太大），此页不会保存到原文件："},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -237,6 +237,76 @@ TEST(NotepadOnScreen, TheStatusBarDescribesAPageThatFailedToReadWhileItsMessageI
 
     window.CloseAllDocuments(0);
     window.DestroyWnd();
+    SetProgramFolderForTests(CWString());
+    fs::remove_all(dir);
+}
+
+// The main menu opened from "≡" and closed with Esc, or a tab's menu
+// closed so: the next key typed goes into the page.
+TEST(NotepadOnScreen, KeysReachThePageAfterAMenuClosedWithEsc) {
+    const fs::path dir = MakeProgramFolder();
+    ASSERT_FALSE(dir.empty());
+    rg_ui::seams::ScriptMessageBoxAnswers({});
+    const fs::path file = dir / "page.txt";
+    std::ofstream(file, std::ios::binary) << "text";
+
+    rg_DuoBiaoQianJiShiBenZhuChuangKouLei window;
+    window.Embedded = 1;
+    ASSERT_TRUE(window.CreateForm());
+    window.Show();
+    window.OpenFiles({CWString::FromUtf8(file.string())});
+    ASSERT_TRUE(WaitFor([&] { return window.IsShownOnScreen() && window.Tabs.GetHeadCount() == 1; }));
+    window.Activate();
+    ASSERT_TRUE(WaitFor([&] { return window.CurrentEditor() && window.CurrentEditor()->HasFocus(); }))
+        << "the page never had the focus";
+
+    struct Case {
+        const char* name;
+        std::function<CWinControl*()> opener;
+        Qt::MouseButton button;
+        Qt::Key typed;
+        char letter;
+    } const cases[] = {
+        {"main menu", [&] { return static_cast<CWinControl*>(&window.MenuButton); }, Qt::LeftButton, Qt::Key_X, 'x'},
+        {"tab menu", [&] { return static_cast<CWinControl*>(window.Tabs.GetHead(0)); }, Qt::RightButton, Qt::Key_Y,
+         'y'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWinControl* opener = c.opener();
+        ASSERT_NE(opener, nullptr);
+        int x = opener->GetWidth() / 2;
+        int y = opener->GetHeight() / 2;
+        opener->ClientToScreen(x, y);
+        QCursor::setPos(x, y);
+        bool closed = false;
+        QTimer poll;
+        const std::uint64_t deadline = TickCount64() + 10000;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* popup = QApplication::activePopupWidget();
+            if (popup && popup->isVisible() && popup->windowHandle()) {
+                closed = TickCount64() < deadline; // past it, only closed so the test goes on
+                QTest::keyClick(popup->windowHandle(), Qt::Key_Escape);
+            }
+        });
+        poll.start(50);
+        QWidget* under = QApplication::widgetAt(x, y);
+        ASSERT_NE(under, nullptr);
+        QTest::mouseClick(under, c.button, Qt::NoModifier, under->mapFromGlobal(QPoint(x, y)));
+        poll.stop();
+        ASSERT_TRUE(closed) << "the menu never showed";
+        PumpMessages();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "no focus in the window";
+        QTest::keyClick(focus->window()->windowHandle(), c.typed);
+        PumpMessages();
+        const std::string text = window.CurrentEditor()->GetText().ToUtf8();
+        EXPECT_NE(text.find(c.letter), std::string::npos) << "the key did not reach the page: " << text;
+    }
+
+    window.CloseAllDocuments(0);
+    window.DestroyWnd();
+    rg_ui::seams::StopScriptingMessageBoxes();
     SetProgramFolderForTests(CWString());
     fs::remove_all(dir);
 }
