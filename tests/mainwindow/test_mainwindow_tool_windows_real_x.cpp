@@ -21,6 +21,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QProcess>
 #include <QScreen>
 
 // Xlib after gtest and Qt, whose names its macros would take.
@@ -281,6 +282,43 @@ TEST_F(ToolWindowsRealX, AClickOnTheRowOfAnUnreadableFileLeavesTheActivationInTh
         << notepad->StatusBar.GetPartText(6).ToUtf8();
     EXPECT_TRUE(window->GetCaption().Contains(u"（失败 1 个：locked.txt：没有权限）")) << window->GetCaption().ToUtf8();
     fs::permissions(base / "d" / "locked.txt", fs::perms::owner_all);
+}
+
+// The notepad made by "阅读": its main menu opened from "≡" and closed with
+// Esc, then a key typed: the key goes into the page.
+TEST_F(ToolWindowsRealX, AKeyAfterTheNotepadsMenuClosedWithEscReachesThePage) {
+    const std::vector<CWString> files = ListFiles({"a.txt"});
+    rg_DuoBiaoQianJiShiBenZhuChuangKouLei* notepad = OpenNotepad(files[0]);
+    QWidget* notepadWindow = modal_checks::WindowOf(*notepad);
+    ASSERT_TRUE(WaitUntilActive(notepadWindow));
+    ASSERT_TRUE(WaitWithMessagesUntil([&] { return notepad->CurrentEditor()->HasFocus(); }, 5000));
+    const auto xdotool = [](const QStringList& arguments) {
+        QProcess tool;
+        tool.start(QStringLiteral("xdotool"), arguments);
+        tool.waitForFinished(10000);
+    };
+    bool shown = false;
+    TimerDriver driver;
+    driver.Run([&] {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup || !popup->isVisible()) {
+            return false;
+        }
+        shown = true;
+        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        return true;
+    });
+    int x = notepad->MenuButton.GetWidth() / 2, y = notepad->MenuButton.GetHeight() / 2;
+    notepad->MenuButton.ClientToScreen(x, y);
+    wm_session::Click(x, y);
+    ASSERT_TRUE(WaitWithMessagesUntil([&] { return shown && !QApplication::activePopupWidget(); }, 5000))
+        << "the menu never showed";
+    Settle();
+    xdotool({QStringLiteral("type"), QStringLiteral("q")});
+    EXPECT_TRUE(WaitWithMessagesUntil(
+        [&] { return notepad->CurrentEditor()->GetText().ToUtf8().find('q') != std::string::npos; }, 5000))
+        << "the key did not reach the page; the active window is " << wm_session::ActiveWindow() << ", the notepad "
+        << Id(notepadWindow);
 }
 
 // A classification whose run has failures: the failure summary and then the
