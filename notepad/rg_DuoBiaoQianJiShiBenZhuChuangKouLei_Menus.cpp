@@ -57,10 +57,11 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::GiveFocusBackToPage() {
         return;
     }
     // A chosen command runs after this and may put the focus elsewhere itself.
-    bool onStrip = MenuButton.HasWindow() && MenuButton.CWinControl::HasFocus();
+    // A button holds the focus in its drawing surface, which tells it so.
+    bool onStrip = MenuButton.HasFocus != 0;
     for (int i = 0; !onStrip && i < Tabs.GetHeadCount(); ++i) {
         const rg_QiaolunAnNiu1* head = Tabs.GetHead(i);
-        onStrip = head && head->HasWindow() && head->CWinControl::HasFocus();
+        onStrip = head && head->HasFocus != 0;
     }
     if (onStrip) {
         editor->SetFocus();

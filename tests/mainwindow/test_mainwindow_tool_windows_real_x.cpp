@@ -317,8 +317,8 @@ TEST_F(ToolWindowsRealX, AKeyAfterTheNotepadsMenuClosedWithEscReachesThePage) {
     xdotool({QStringLiteral("type"), QStringLiteral("q")});
     EXPECT_TRUE(WaitWithMessagesUntil(
         [&] { return notepad->CurrentEditor()->GetText().ToUtf8().find('q') != std::string::npos; }, 5000))
-        << "the key did not reach the page; the active window is " << wm_session::ActiveWindow() << ", the notepad "
-        << Id(notepadWindow);
+        << "the key did not reach the page, the focus is in "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no widget");
 }
 
 // A classification whose run has failures: the failure summary and then the

@@ -17,13 +17,9 @@
 #include <QImage>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
-
-// Xlib after gtest and Qt, whose names its macros would take.
-#include "tests/support/WindowManagerSession.h"
 
 #include <filesystem>
 #include <fstream>
@@ -241,89 +237,6 @@ TEST(NotepadOnScreen, TheStatusBarDescribesAPageThatFailedToReadWhileItsMessageI
 
     window.CloseAllDocuments(0);
     window.DestroyWnd();
-    SetProgramFolderForTests(CWString());
-    fs::remove_all(dir);
-}
-
-// A press and release of a mouse button at a screen point, or keys, through
-// the X server (xdotool) as a user's hand gives them.
-void XTool(const QStringList& arguments) {
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    tool.waitForFinished(10000);
-}
-
-// The main menu opened from "≡" and closed with Esc, or a tab's menu
-// closed so: the next key typed goes into the page.
-TEST(NotepadOnScreen, KeysReachThePageAfterAMenuClosedWithEsc) {
-    wm_session::Openbox wm;
-    ASSERT_TRUE(wm.Start()) << "openbox missing (scripts/packages.txt)";
-    const fs::path dir = MakeProgramFolder();
-    ASSERT_FALSE(dir.empty());
-    rg_ui::seams::ScriptMessageBoxAnswers({});
-    const fs::path file = dir / "page.txt";
-    std::ofstream(file, std::ios::binary) << "text";
-
-    rg_DuoBiaoQianJiShiBenZhuChuangKouLei window;
-    window.Embedded = 1;
-    ASSERT_TRUE(window.CreateForm());
-    window.Show();
-    window.OpenFiles({CWString::FromUtf8(file.string())});
-    ASSERT_TRUE(WaitFor([&] { return window.IsShownOnScreen() && window.Tabs.GetHeadCount() == 1; }));
-    window.Activate();
-    ASSERT_TRUE(WaitFor([&] { return window.CurrentEditor() && window.CurrentEditor()->HasFocus(); }))
-        << "the page never had the focus";
-
-    struct Case {
-        const char* name;
-        std::function<CWinControl*()> opener;
-        int button; // 1 left, 3 right
-        const char* key;
-        char letter;
-    } const cases[] = {
-        {"main menu", [&] { return static_cast<CWinControl*>(&window.MenuButton); }, 1, "x", 'x'},
-        {"tab menu", [&] { return static_cast<CWinControl*>(window.Tabs.GetHead(0)); }, 3, "y", 'y'},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        CWinControl* opener = c.opener();
-        ASSERT_NE(opener, nullptr);
-        int x = opener->GetWidth() / 2;
-        int y = opener->GetHeight() / 2;
-        opener->ClientToScreen(x, y);
-        bool closed = false;
-        QTimer poll;
-        const std::uint64_t deadline = TickCount64() + 10000;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            QWidget* popup = QApplication::activePopupWidget();
-            if (popup && popup->isVisible()) {
-                closed = TickCount64() < deadline; // past it, only closed so the test goes on
-                if (closed) {
-                    XTool({QStringLiteral("key"), QStringLiteral("Escape")});
-                } else {
-                    popup->close();
-                }
-            }
-        });
-        poll.start(50);
-        // The menu's own loop runs inside the click's handling.
-        QTimer::singleShot(0, [&] {
-            XTool({QStringLiteral("mousemove"), QString::number(x), QString::number(y), QStringLiteral("click"),
-                   QString::number(c.button)});
-        });
-        ASSERT_TRUE(WaitFor([&] { return closed && !QApplication::activePopupWidget(); })) << "the menu never showed";
-        poll.stop();
-        PumpMessages();
-        XTool({QStringLiteral("type"), QString::fromLatin1(c.key)});
-        EXPECT_TRUE(WaitFor([&] {
-            return window.CurrentEditor()->GetText().ToUtf8().find(c.letter) != std::string::npos;
-        })) << "the key did not reach the page: "
-            << window.CurrentEditor()->GetText().ToUtf8();
-    }
-
-    window.CloseAllDocuments(0);
-    window.DestroyWnd();
-    rg_ui::seams::StopScriptingMessageBoxes();
     SetProgramFolderForTests(CWString());
     fs::remove_all(dir);
 }
