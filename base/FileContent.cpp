@@ -75,7 +75,7 @@ int OpenRegularFile(const CWString& path, FileResult& result, off_t& size) {
     } else if (S_ISDIR(st.st_mode)) {
         result = {FileStatus::IsAFolder, EISDIR};
     } else if (!S_ISREG(st.st_mode)) {
-        result = {FileStatus::Failed, EINVAL};
+        result = {FileStatus::NotAFile, EINVAL};
     } else if (st.st_size > INT_MAX - 1) {
         result = {FileStatus::NoSpace, EFBIG};
     } else {

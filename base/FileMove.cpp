@@ -711,7 +711,7 @@ FileResult CopyFileTo(const CWString& from, const CWString& to, bool failIfExist
     if (fstat(in, &source) != 0 || !S_ISREG(source.st_mode)) {
         const bool folder = S_ISDIR(source.st_mode);
         close(in);
-        return folder ? FileResult{FileStatus::IsAFolder, EISDIR} : FileResult{FileStatus::Failed, EINVAL};
+        return folder ? FileResult{FileStatus::IsAFolder, EISDIR} : FileResult{FileStatus::NotAFile, EINVAL};
     }
 
     struct stat target {};

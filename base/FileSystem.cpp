@@ -161,6 +161,9 @@ FileResult FileResult::FromErrno(int error) noexcept {
     case ENOTDIR:
         status = FileStatus::NotAFolder;
         break;
+    case ENXIO: // what opening a socket, or a device that is not there, gives
+        status = FileStatus::NotAFile;
+        break;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:

@@ -31,6 +31,7 @@ enum class FileStatus {
     SourceInsideTarget, // the folder to be replaced holds the source
     NoTrash,            // no trash may take files from there (a folder that holds its trash included)
     TargetNotTrashed,   // the file to be replaced could not go to the trash (errorNumber says why); nothing changed
+    NotAFile,           // a pipe, socket or device where a file's content was wanted
     Failed,             // anything else; see errorNumber
 };
 

@@ -152,6 +152,12 @@ void rg_QiaolunShuRuKuangLei::BindEvents() {
     QueryClose.Bind(
         [](CBaseObject* owner, CBaseObject*, std::intptr_t) { return static_cast<Box*>(owner)->OnCloseQuery(); },
         Receiver);
+    AnyMessage.Bind(
+        [](CBaseObject* owner, CBaseObject*, std::intptr_t, unsigned message, std::uintptr_t, std::intptr_t lParam) {
+            auto* box = static_cast<Box*>(owner);
+            return box->IsBeingDestroyed() ? 0 : box->OnPreTranslate(message, lParam);
+        },
+        Receiver);
     AttachListener();
 
     const auto clicked = [](CBaseObject* owner, CBaseObject* sender, std::intptr_t) {
@@ -270,6 +276,20 @@ void rg_QiaolunShuRuKuangLei::OnSizeChanged(int width, int height) {
     Place(ToolPanel, out.ToolPanel);
     Place(CloseButton, out.CloseButton);
     Place(OkButton, out.OkButton);
+}
+
+int rg_QiaolunShuRuKuangLei::OnPreTranslate(unsigned message, std::intptr_t record) {
+    if (message != kPreTranslateMessage || record == 0 || !TextEditor.IsReadOnly()) {
+        return 0;
+    }
+    // Only read: Esc and Enter close it, as they close every message box.
+    const auto& input = *reinterpret_cast<const WindowMessage*>(record);
+    if (input.Message != WM_KEYDOWN || (input.WParam != VK_ESCAPE && input.WParam != VK_RETURN) ||
+        input.Modifiers > 0) {
+        return 0;
+    }
+    PostMessage(WM_CLOSE);
+    return static_cast<int>(kContainerMark);
 }
 
 int rg_QiaolunShuRuKuangLei::OnCloseQuery() {

@@ -90,6 +90,8 @@ private:
     void OnCreated();
     void OnSizeChanged(int width, int height);
     int OnCloseQuery();
+    // Keys of the dialog's window before its controls see them.
+    int OnPreTranslate(unsigned message, std::intptr_t record);
     void OnButtonClicked(CBaseObject* sender);
     void OnFilesDropped(CBaseObject* sender, const std::vector<CWString>& paths);
 

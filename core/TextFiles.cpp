@@ -63,10 +63,10 @@ std::size_t DecodedUnitsBound(std::string_view bytes, const CWString& encoding) 
 
 // What DecodeTextFileBytes and ReadTextFile share: the text, without copying
 // it into a byte block for callers that want the text. With a path, `bytes`
-// comes back empty.
+// comes back empty; `readFailure` (optional) gets why the file was not read.
 TextFileStatus DecodeToText(CMemBlock& bytes, const CWString& path, CWString& encoding, rg_LuoJiXingLei* hasMark,
                             CMemBlock* rawBytes, const CWString& defaultName, CWString& text,
-                            std::int64_t* undecoded = nullptr) {
+                            std::int64_t* undecoded = nullptr, FileResult* readFailure = nullptr) {
     const CWString defaultEncoding = MeansNoDefault(defaultName) ? CWString() : defaultName;
     TextFileStatus status = TextFileStatus::Ok;
     const CWString systemName = SystemEncodingName();
@@ -102,6 +102,9 @@ TextFileStatus DecodeToText(CMemBlock& bytes, const CWString& path, CWString& en
             return TextFileStatus::TooLarge;
         }
         const FileResult opened = file.Open(path);
+        if (readFailure) {
+            *readFailure = opened;
+        }
         if (!opened.Ok()) {
             // NoSpace: beyond what a byte block holds, or no memory to read it into.
             status = opened.status == FileStatus::NoSpace ? TextFileStatus::TooLarge : TextFileStatus::ReadFailed;
@@ -399,10 +402,14 @@ TextFileStatus DecodeTextFileBytes(CMemBlock& bytes, const CWString& path, CWStr
 }
 
 CWString ReadTextFile(const CWString& path, CWString& encoding, rg_LuoJiXingLei* hasMark, const CWString& defaultName,
-                      TextFileStatus* status, std::int64_t* undecoded) {
+                      TextFileStatus* status, std::int64_t* undecoded, FileResult* readFailure) {
     CMemBlock bytes;
     CWString text;
-    const TextFileStatus result = DecodeToText(bytes, path, encoding, hasMark, nullptr, defaultName, text, undecoded);
+    if (readFailure) {
+        *readFailure = {};
+    }
+    const TextFileStatus result =
+        DecodeToText(bytes, path, encoding, hasMark, nullptr, defaultName, text, undecoded, readFailure);
     if (status) {
         *status = result;
     }

@@ -56,8 +56,10 @@ TextFileStatus DecodeTextFileBytes(CMemBlock& bytes, const CWString& path, CWStr
 // `undecoded` (optional) gets how many places of the file could not be read
 // in the encoding (each a U+FFFD in the text, or the odd last byte of UTF-16),
 // so a caller can tell the text from the file's bytes before writing it back.
+// `readFailure` (optional) gets why a ReadFailed file could not be read.
 CWString ReadTextFile(const CWString& path, CWString& encoding, rg_LuoJiXingLei* hasMark, const CWString& defaultName,
-                      TextFileStatus* status = nullptr, std::int64_t* undecoded = nullptr);
+                      TextFileStatus* status = nullptr, std::int64_t* undecoded = nullptr,
+                      FileResult* readFailure = nullptr);
 
 // The text of at most the first `maxBytes` bytes of the file, decoded in the
 // encoding ReadTextFile would detect for the whole file (the detection reads

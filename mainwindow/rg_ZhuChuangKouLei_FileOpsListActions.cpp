@@ -5,6 +5,7 @@
 #include "base/Clock.h"
 #include "base/KnownFolders.h"
 #include "base/MessagePump.h"
+#include "base/ShownName.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/Shell.h"
 #include "controls/FailureList.h"
@@ -97,8 +98,7 @@ void rg_ZhuChuangKouLei::RunListAction(rg_QiaolunAnNiu1& button, int action, int
             ++ok;
             break;
         default:
-            toRead.push_back(path);
-            ++ok;
+            toRead.push_back(path); // counted once the notepad has opened it
             break;
         }
         progress.AfterRow(i + 1);
@@ -117,7 +117,40 @@ void rg_ZhuChuangKouLei::RunListAction(rg_QiaolunAnNiu1& button, int action, int
             ok = 0;
         }
     }
-    const CWString hint = fileops_detail::FinalHint(n, op, ok, started);
+    rg_DuoBiaoQianJiShiBenZhuChuangKouLei* notepad = nullptr;
+    FailureList readFailure;
+    CWString firstReadFailure;
+    if (action == Read) {
+        // Only what the notepad opened counts; the rest is said with its reason.
+        std::vector<rg_DuoBiaoQianJiShiBenZhuChuangKouLei::OpenFailure> failed;
+        notepad = GetNotepadWindow();
+        if (notepad) {
+            if (flag == 1) {
+                notepad->NoEditorFocus = 1;
+            }
+            notepad->OpenFiles(toRead, &failed);
+            if (!*alive) {
+                return;
+            }
+            if (flag == 1) {
+                // Following the selection: the activation, the focus and a
+                // minimised notepad stay as they are.
+                notepad->NoEditorFocus = 0;
+            }
+        }
+        ok = notepad ? static_cast<long long>(toRead.size() - failed.size()) : 0;
+        for (const auto& each : failed) {
+            readFailure.Add(each.Path, each.Reason);
+        }
+        if (!failed.empty()) {
+            firstReadFailure = ShownName(GetFileName(failed.front().Path)) + u"：" + failed.front().Reason;
+        }
+    }
+    CWString hint = fileops_detail::FinalHint(n, op, ok, started);
+    if (!readFailure.IsEmpty()) {
+        hint += u"（失败 " + Number(readFailure.Count()) + u" 个：" + firstReadFailure +
+                (readFailure.Count() > 1 ? u" 等）" : u"）");
+    }
     SetTitleHint(hint);
     if (action != Read) {
         rg_ui::Beep(0);
@@ -135,16 +168,11 @@ void rg_ZhuChuangKouLei::RunListAction(rg_QiaolunAnNiu1& button, int action, int
         }
         break;
     case Read:
-        if (rg_DuoBiaoQianJiShiBenZhuChuangKouLei* notepad = GetNotepadWindow()) {
-            if (flag == 1) {
-                notepad->NoEditorFocus = 1;
-            }
-            notepad->OpenFiles(toRead);
-            if (flag == 1) {
-                // Following the selection: the activation, the focus and a
-                // minimised notepad stay as they are.
-                notepad->NoEditorFocus = 0;
-            } else {
+        // Following the selection takes no activation: the title, the page
+        // and the notepad's status bar say what failed.
+        if (flag != 1) {
+            ShowFailureSummary(this, hint, readFailure);
+            if (*alive && notepad && notepad->HasWindow()) {
                 BringWindowToFront(*notepad);
             }
         }

@@ -1,5 +1,6 @@
 #include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
 
+#include "base/FileContent.h"
 #include "base/FileSystem.h"
 #include "base/MessagePump.h"
 #include "base/ShownName.h"
@@ -20,7 +21,9 @@
 #include "text/NumberTexts.h"
 #include "text/PathText.h"
 
+#include <cerrno>
 #include <string>
+#include <utility>
 #include <vector>
 
 const char16_t kNotepadStatusParts[] =
@@ -368,21 +371,53 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::CaptionHead(int index, const CWStrin
     Tabs.SetTab(index, caption, keepLayout, icon, scale);
 }
 
-int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::OpenFiles(const std::vector<CWString>& paths) {
+int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::OpenFiles(const std::vector<CWString>& paths,
+                                                     std::vector<OpenFailure>* failed) {
     int selected = -1;
+    std::vector<std::pair<CWString, int>> pages; // each path opened and its tab
     for (std::size_t i = 0; i < paths.size(); ++i) {
         if (IsFolder(paths[i])) {
+            if (failed) {
+                failed->push_back({paths[i], FileFailureReason({FileStatus::IsAFolder, EISDIR})});
+            }
             continue;
         }
         const int r = OpenPage(paths[i], 1, i == 0 ? 1 : 0);
+        pages.emplace_back(paths[i], r);
         if (i == 0) {
             selected = r;
         }
     }
+    const bool wasToCaller = m_failuresToCaller;
+    m_failuresToCaller = failed != nullptr;
     if (selected != -1) {
         SelectPage(selected, 1);
     } else {
         RelayoutTabs();
+    }
+    m_failuresToCaller = wasToCaller;
+    if (IsBeingDestroyed()) {
+        return 0;
+    }
+    if (failed) {
+        for (const auto& [path, index] : pages) {
+            const rg_JiShiBenWenDang* document = DocumentAt(index);
+            if (!document || document->Path != path) {
+                continue;
+            }
+            CWString reason = UnreadableReason(*document);
+            if (document->State == kDocumentNotLoaded) {
+                // Read when its tab is chosen: opened now as that read opens it.
+                FileStretches file;
+                const FileResult opened = file.Open(path);
+                reason = opened.Ok() ? CWString() : FileFailureReason(opened);
+            } else if (!NotepadFileExists(path)) {
+                reason = FileFailureReason({FileStatus::NotFound, ENOENT}); // a new page named after it
+            }
+            if (!reason.IsEmpty()) {
+                failed->push_back({path, reason});
+            }
+        }
     }
     ReadWriteSettings(1);
     return 0;
@@ -716,6 +751,9 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::UpdateStatusBar(rg_JiShiBenWenDang& 
         // Said first: the path after it may not fit.
         t = Number(undecoded->second.Count) + CWString::Const(u" 处字节无法按 ") +
             undecoded->second.Encoding + CWString::Const(u" 解读, ") + t;
+    }
+    if (const auto unreadable = m_unreadable.find(&document); unreadable != m_unreadable.end()) {
+        t = CWString::Const(u"读入文件失败（") + unreadable->second + CWString::Const(u"）, ") + t;
     }
     StatusBar.SetPartText(6, t);
     StatusBar.SetPartTip(6, t); // whole, where the bar is too narrow for it

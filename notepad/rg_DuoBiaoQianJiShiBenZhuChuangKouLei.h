@@ -50,9 +50,16 @@ public:
     void CreateControls() override;
     void BindEvents() override;
 
+    // A file that could not be opened, and why in words.
+    struct OpenFailure {
+        CWString Path;
+        CWString Reason;
+    };
     // Opens each path (folders skipped) in a tab, selects the first path's
-    // tab and saves the settings.
-    int OpenFiles(const std::vector<CWString>& paths);
+    // tab and saves the settings. A file that cannot be read is said in a
+    // box; with `failed` it is listed there instead (folders too), and the
+    // caller says it: the page and the status bar still tell why.
+    int OpenFiles(const std::vector<CWString>& paths, std::vector<OpenFailure>* failed = nullptr);
     // The tab for a path: the open one, the untouched current new page, or a
     // new one. Does not select it.
     int OpenPage(const CWString& path, int keepLayout, int firstOfBatch);
@@ -115,6 +122,8 @@ public:
     // True while the document's file could not be read: its empty editor
     // must never be saved over the file.
     bool IsUnreadable(const rg_JiShiBenWenDang& document) const { return m_unreadable.count(&document) != 0; }
+    // Why the document's file could not be read; empty when it was.
+    CWString UnreadableReason(const rg_JiShiBenWenDang& document) const;
     // How many places of the document's file could not be read in the
     // encoding it was read in (0 when all could): writing the text back
     // would change them, so the first save over the file asks.
@@ -180,8 +189,16 @@ private:
     // 20014, 20015, 20016: closes the tabs of [first, last] but `keep`, from the last.
     void CloseRange(int first, int last, int keep);
     void StartLinkServer();
+    // After a menu of the window closes: the focus the click on the strip
+    // took goes back to the page, so keys reach the text again.
+    void GiveFocusBackToPage();
+    // The page says why its file could not be read (empty: it was read).
+    void MarkUnreadable(rg_JiShiBenWenDang& document, const CWString& reason);
 
-    std::unordered_set<const rg_JiShiBenWenDang*> m_unreadable;
+    // Why each page whose file could not be read was refused.
+    std::unordered_map<const rg_JiShiBenWenDang*, CWString> m_unreadable;
+    // Set while a caller of OpenFiles says the failures itself.
+    bool m_failuresToCaller = false;
     // Documents whose file had bytes the read could not decode: how many,
     // and the encoding they were read in.
     struct UndecodedRead {

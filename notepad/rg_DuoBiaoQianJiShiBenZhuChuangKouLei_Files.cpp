@@ -19,6 +19,7 @@
 #include "text/TextServices.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <new>
 #include <string>
@@ -36,6 +37,20 @@ std::int64_t ElapsedSince(std::uint32_t start) {
 
 bool IsUtf16(const CWString& encoding) {
     return encoding == u"UTF-16LE" || encoding == u"UTF-16";
+}
+
+// Why a file was not read, in the words every file act uses.
+CWString ReadFailureReason(TextFileStatus status, const FileResult& readFailure, const CWString& encoding) {
+    switch (status) {
+    case TextFileStatus::TooLarge:
+        // Beyond what a page holds, or than memory takes: too large either way.
+        return FileFailureReason({FileStatus::NoSpace, EFBIG});
+    case TextFileStatus::UnknownEncoding:
+        return CWString::Const(u"不认识的编码：") + encoding;
+    default:
+        // The editor took nothing of a file that was read: only memory refuses it.
+        return readFailure.Ok() ? FileFailureReason({FileStatus::NoSpace, EFBIG}) : FileFailureReason(readFailure);
+    }
 }
 
 } // namespace
@@ -87,9 +102,11 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::LoadDocument(rg_JiShiBenWenDang& docu
             rg_LuoJiXingLei hasBom;
             TextFileStatus status = TextFileStatus::Ok;
             std::int64_t undecoded = 0;
+            FileResult readFailure;
             CWString text;
             try {
-                text = ReadTextFile(document.Path, document.Encoding, &hasBom, CWString(), &status, &undecoded);
+                text = ReadTextFile(document.Path, document.Encoding, &hasBom, CWString(), &status, &undecoded,
+                                    &readFailure);
             } catch (const std::bad_alloc&) {
                 // Out of memory while reading refuses this file only.
                 status = TextFileStatus::TooLarge;
@@ -132,17 +149,18 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::LoadDocument(rg_JiShiBenWenDang& docu
             }
             document.DisplayMilliseconds = ElapsedSince(displayStart);
             if (status == TextFileStatus::Ok && shown) {
-                m_unreadable.erase(&document);
+                MarkUnreadable(document, CWString());
             } else {
                 // An empty page in place of a file that is there must never
                 // be saved over it: read-only, and saving refuses it.
-                m_unreadable.insert(&document);
                 editor.SendEditor(SCI_SETREADONLY, 1);
-                // Too large for memory is said as such; the other pages stay as they are.
-                failure = (status == TextFileStatus::TooLarge
-                               ? CWString::Const(u"文件太大，读入失败，此页不会保存到原文件：\r\n")
-                               : CWString::Const(u"读入文件失败，此页不会保存到原文件：\r\n")) +
-                          ShownName(document.Path);
+                const CWString reason = ReadFailureReason(status, readFailure, document.Encoding);
+                MarkUnreadable(document, reason);
+                // A caller that opens for the user says it with the other files it opened.
+                if (!m_failuresToCaller) {
+                    failure = CWString::Const(u"读入文件失败（") + reason +
+                              CWString::Const(u"），此页不会保存到原文件：\r\n") + ShownName(document.Path);
+                }
             }
         }
         document.State = kDocumentUnmodified;
@@ -241,7 +259,7 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
         document.Path = target;
         RecentFiles.Append(target);
     }
-    m_unreadable.erase(&document);
+    MarkUnreadable(document, CWString());
     document.Editor.SendEditor(SCI_SETREADONLY, 0);
     // Saved, whatever made it modified (typing or an encoding choice).
     document.State = kDocumentUnmodified;
@@ -261,6 +279,29 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
         UpdateStatusBar(document, 0);
     }
     return 1;
+}
+
+void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::MarkUnreadable(rg_JiShiBenWenDang& document, const CWString& reason) {
+    rg_QiaolunHuoHuaBianJiKuang1& editor = document.Editor;
+    if (reason.IsEmpty()) {
+        if (m_unreadable.erase(&document) != 0 && editor.HasWindow()) {
+            editor.SendEditor(SCI_ANNOTATIONCLEARALL);
+        }
+        return;
+    }
+    m_unreadable[&document] = reason;
+    if (editor.HasWindow()) {
+        // Beneath the empty page, never in its text: a save as cannot write it.
+        const std::string note =
+            (CWString::Const(u"读入文件失败（") + reason + CWString::Const(u"），此页不会保存到原文件")).ToUtf8();
+        editor.SendEditor(SCI_ANNOTATIONSETTEXT, 0, note.c_str());
+        editor.SendEditor(SCI_ANNOTATIONSETVISIBLE, ANNOTATION_BOXED);
+    }
+}
+
+CWString rg_DuoBiaoQianJiShiBenZhuChuangKouLei::UnreadableReason(const rg_JiShiBenWenDang& document) const {
+    const auto found = m_unreadable.find(&document);
+    return found == m_unreadable.end() ? CWString() : found->second;
 }
 
 std::int64_t rg_DuoBiaoQianJiShiBenZhuChuangKouLei::UndecodedCount(const rg_JiShiBenWenDang& document) const {

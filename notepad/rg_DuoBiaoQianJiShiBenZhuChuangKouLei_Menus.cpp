@@ -48,6 +48,24 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::TrackMainMenu(int x, int y) {
     // The settings may have changed since the menu was last open.
     Menus.SetDisabled(kCmdHomePage, NotepadHomePageAddress().IsEmpty());
     Menus.TrackPopup(kMainMenu, x, y, this);
+    GiveFocusBackToPage();
+}
+
+void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::GiveFocusBackToPage() {
+    rg_QiaolunHuoHuaBianJiKuang1* editor = CurrentEditor();
+    if (IsBeingDestroyed() || !editor || !editor->HasWindow()) {
+        return;
+    }
+    // A chosen command runs after this and may put the focus elsewhere itself.
+    // A button holds the focus in its drawing surface, which tells it so.
+    bool onStrip = MenuButton.HasFocus != 0;
+    for (int i = 0; !onStrip && i < Tabs.GetHeadCount(); ++i) {
+        const rg_QiaolunAnNiu1* head = Tabs.GetHead(i);
+        onStrip = head && head->HasFocus != 0;
+    }
+    if (onStrip) {
+        editor->SetFocus();
+    }
 }
 
 void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::ShowTabMenu(CBaseObject* sender, int index) {
@@ -61,4 +79,5 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::ShowTabMenu(CBaseObject* sender, int
     }
     SelectPage(index, 0);
     Menus.TrackPopup(kTabMenu, cursor.x + kMenuOffset, cursor.y + kMenuOffset, this);
+    GiveFocusBackToPage();
 }

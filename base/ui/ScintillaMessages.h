@@ -75,6 +75,11 @@ inline constexpr unsigned SCI_GETSELECTIONEMPTY = 2650;
 inline constexpr unsigned SCI_SETCARETLINEVISIBLEALWAYS = 2655;
 inline constexpr unsigned SCI_CHANGEINSERTION = 2672;
 inline constexpr unsigned SCI_USEPOPUP = 2371;
+inline constexpr unsigned SCI_ANNOTATIONSETTEXT = 2540;
+inline constexpr unsigned SCI_ANNOTATIONGETTEXT = 2541;
+inline constexpr unsigned SCI_ANNOTATIONCLEARALL = 2547;
+inline constexpr unsigned SCI_ANNOTATIONSETVISIBLE = 2548;
+inline constexpr int ANNOTATION_BOXED = 2;
 
 inline constexpr int SC_CP_UTF8 = 65001;
 inline constexpr int SC_EOL_CRLF = 0;

@@ -7,6 +7,7 @@
 #include "base/InputState.h"
 #include "base/KnownFolders.h"
 #include "base/MessagePump.h"
+#include "base/ui/Application.h"
 #include "base/ui/CWinForm.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/Shell.h"
@@ -22,6 +23,7 @@
 #include "core/SettingsKeys.h"
 #include "core/rg_QiaolunPeiZhiLei.h"
 #include "tests/support/ImageChecks.h"
+#include "tests/support/ModalChecks.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/TimerDriver.h"
 #include "web/HtmlTagRecords.h"
@@ -353,6 +355,55 @@ TEST_F(InputBoxTest, ViewModeIsReadOnlyGreyWithOnlyClose) {
     });
     EXPECT_EQ(answer, 0);
     EXPECT_TRUE(rg_ui::seams::TakeRecordedMessageBoxes().empty());
+}
+
+// A text only shown closes on Esc and on Enter, as a message box does,
+// whichever of its controls has the focus; an edited text keeps Enter for
+// its lines.
+TEST_F(InputBoxTest, AShownTextClosesOnEscAndEnter) {
+    // As the program's application does: windows see their children's keys first.
+    rg_ui::InstallMessagePreTranslation();
+    struct Case {
+        const char* name;
+        bool edit;
+        Qt::Key key;
+        bool closes;
+    } const cases[] = {
+        {"shown, Esc", false, Qt::Key_Escape, true},         {"shown, Enter", false, Qt::Key_Return, true},
+        {"shown, keypad Enter", false, Qt::Key_Enter, true}, {"shown, a letter", false, Qt::Key_A, false},
+        {"edited, Enter", true, Qt::Key_Return, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWString result;
+        int ticks = 0;
+        bool sent = false;
+        const std::uint64_t start = TickCount64();
+        driver.Run([&] {
+            if (!box.HasWindow()) {
+                return false;
+            }
+            QWidget* window = modal_checks::WindowOf(box);
+            if (!sent) {
+                if (!window || !window->isVisible() || !window->windowHandle()) {
+                    return false;
+                }
+                sent = true;
+                QTest::keyClick(window->windowHandle(), c.key);
+                return false;
+            }
+            // A key that closes it has done so within a few rounds of messages.
+            if (++ticks < 20 && TickCount64() - start < kDeadlineMs) {
+                return false;
+            }
+            box.DestroyWnd();
+            return true;
+        });
+        box.Show(u"第一行\r\n第二行", u"", u"疑点说明", c.edit ? &result : nullptr);
+        driver.timer.SetInterval(0);
+        EXPECT_TRUE(sent) << "the box never showed";
+        EXPECT_EQ(ticks == 0, c.closes) << "rounds the box stayed after the key: " << ticks;
+    }
 }
 
 TEST_F(InputBoxTest, ToolButtonsRestoreClearAndPasteTheWholeText) {

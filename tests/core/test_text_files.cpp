@@ -172,7 +172,7 @@ TEST_F(TextFiles, MappedFileBytesHoldTheWholeFileOrRefuseIt) {
         {"large, mapped", Path("large.txt"), FileStatus::Ok, large},
         {"missing", Path("missing.txt"), FileStatus::NotFound, ""},
         {"folder", Path("folder"), FileStatus::IsAFolder, ""},
-        {"pipe", Path("fifo"), FileStatus::Failed, ""},
+        {"pipe", Path("fifo"), FileStatus::NotAFile, ""},
     };
     for (const auto& c : cases) {
         MappedFileBytes file;

@@ -19,6 +19,7 @@
 #include "notepad/rg_JiShiBenWenDang.h"
 #include "notepad/rg_QiaolunHuoHuaBianJiKuang1.h"
 #include "tests/mainwindow/TrashTestFolder.h"
+#include "tests/support/Fifo.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/Unprivileged.h"
 
@@ -773,6 +774,91 @@ TEST_F(FileOpsWindow, ReadOpensTheNotepadWithoutTakingTheFocus) {
     EXPECT_FALSE(notepad->CurrentEditor()->HasFocus());
     EXPECT_TRUE(window.FileList.HasFocus());
     EXPECT_TRUE(Hint().Contains(u"共 1 个文件，阅读成功了 1 个。"));
+}
+// "阅读" counts only the files the notepad opened. One it refuses is counted
+// as failed, with its reason in the title and, when the user pressed
+// "阅读", in the failure summary; following the selection shows no box.
+TEST_F(FileOpsWindow, ReadCountsOnlyWhatTheNotepadOpened) {
+    namespace fs = std::filesystem;
+    fs::permissions(Root(), fs::perms::all);
+    MakeFile("d/a.txt", "hello");
+    MakeFile("d/locked.txt", "secret");
+    fs::permissions(Native("d"), fs::perms::all);
+    fs::permissions(Native("d/locked.txt"), fs::perms::none);
+    ASSERT_TRUE(test_support::MakeFifo(Native("d/pipe.txt")));
+    fs::permissions(Native("d/pipe.txt"), fs::perms::all);
+    for (const char* name : {"a.txt", "locked.txt", "pipe.txt"}) {
+        AddRow("d", name);
+    }
+    struct Case {
+        const char* name;
+        std::vector<std::int32_t> rows;
+        int flag;
+        const char16_t* counts;
+        const char16_t* failure; // in the title; nullptr: none
+        const char* failedFile;
+        const char16_t* reason;
+    } const cases[] = {
+        {"readable", {0}, 0, u"共 1 个文件，阅读成功了 1 个。", nullptr, "", u""},
+        {"unreadable",
+         {1},
+         0,
+         u"共 1 个文件，阅读成功了 0 个。",
+         u"（失败 1 个：locked.txt：没有权限）",
+         "d/locked.txt",
+         u"没有权限"},
+        {"fifo",
+         {2},
+         0,
+         u"共 1 个文件，阅读成功了 0 个。",
+         u"（失败 1 个：pipe.txt：不是普通文件）",
+         "d/pipe.txt",
+         u"不是普通文件"},
+        {"unreadable after a readable one",
+         {0, 1},
+         0,
+         u"共 2 个文件，阅读成功了 1 个。",
+         u"（失败 1 个：locked.txt：没有权限）",
+         "d/locked.txt",
+         u"没有权限"},
+        {"following the selection",
+         {1},
+         1,
+         u"共 1 个文件，阅读成功了 0 个。",
+         u"（失败 1 个：locked.txt：没有权限）",
+         "",
+         u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select(c.rows);
+        rg_ui::seams::TakeRecordedMessageBoxes();
+        bool released = false;
+        {
+            Unprivileged nobody; // root reads any file
+            test_support::FifoWatch watch(Native("d/pipe.txt"));
+            Press(window.ReadButton, c.flag);
+            released = watch.Released();
+        }
+        EXPECT_FALSE(released) << "the read waited on the FIFO for a writer";
+        EXPECT_TRUE(Hint().Contains(c.counts)) << Hint().ToUtf8();
+        if (c.failure) {
+            EXPECT_TRUE(Hint().EndsWith(c.failure)) << Hint().ToUtf8();
+        } else {
+            EXPECT_FALSE(Hint().Contains(u"失败")) << Hint().ToUtf8();
+        }
+        const std::vector<RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+        if (*c.failedFile == '\0') {
+            EXPECT_TRUE(boxes.empty()) << boxes.size() << " boxes, the first: " << boxes[0].Text.ToUtf8();
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u) << "one summary, and no box of the notepad's own";
+        EXPECT_EQ(boxes[0].Type, MB_OK | MB_ICONWARNING);
+        EXPECT_TRUE(boxes[0].Text.StartsWith(c.counts)) << boxes[0].Text.ToUtf8();
+        const CWString listed = u"\r\n\r\n失败的文件及原因：\r\n" + Path(c.failedFile) + u"：" + c.reason;
+        EXPECT_TRUE(boxes[0].Text.EndsWith(listed.View())) << boxes[0].Text.ToUtf8();
+    }
+    fs::permissions(Native("d/locked.txt"), fs::perms::owner_all);
 }
 
 TEST_F(FileOpsWindow, AnOpenNotepadFollowsTheOneSelectedRow) {

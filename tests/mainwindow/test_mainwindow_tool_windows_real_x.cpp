@@ -16,10 +16,12 @@
 #include "tests/mainwindow/RealXWindowTest.h"
 #include "tests/support/ModalChecks.h"
 #include "tests/support/TimerDriver.h"
+#include "tests/support/Unprivileged.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QProcess>
 #include <QScreen>
 
 // Xlib after gtest and Qt, whose names its macros would take.
@@ -228,6 +230,95 @@ TEST_F(ToolWindowsRealX, AClickOnARowLeavesTheActivationAndFocusInTheList) {
             WaitWithMessagesUntil([&] { return notepad->GetShowState() == kShowNormal; }, 5000);
         }
     }
+}
+
+// A click on the row of a file the notepad cannot open (unreadable, as an
+// ordinary user): the notepad says it on its page and status bar, no box
+// comes up, and the activation and the focus stay with the list.
+TEST_F(ToolWindowsRealX, AClickOnTheRowOfAnUnreadableFileLeavesTheActivationInTheList) {
+    const std::vector<CWString> files = ListFiles({"a.txt", "locked.txt"});
+    fs::permissions(base, fs::perms::all);
+    fs::permissions(base / "d", fs::perms::all);
+    fs::permissions(base / "d" / "locked.txt", fs::perms::none);
+    rg_DuoBiaoQianJiShiBenZhuChuangKouLei* notepad = OpenNotepad(files[0]);
+    QWidget* notepadWindow = modal_checks::WindowOf(*notepad);
+    ASSERT_TRUE(WaitUntilActive(notepadWindow));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    notepad->SetPlacement({screen.right() - 500, screen.bottom() - 400, 480, 360, kShowNormal});
+    window->Activate();
+    ASSERT_TRUE(WaitUntilActive(mainWindow));
+    window->FileList.SetFocus();
+    PumpMessages();
+
+    // A box that comes up is noted and closed, so the test goes on.
+    rg_ui::seams::StopScriptingMessageBoxes();
+    QString boxText;
+    TimerDriver driver;
+    driver.Run([&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxText = box->text();
+            box->reject();
+        }
+        return false;
+    });
+    bool followed = false;
+    {
+        Unprivileged nobody; // root reads any file
+        rg_painter& rows = window->FileList.RowsEventSurface;
+        int x = 40, y = window->FileList.RowPitch() + window->FileList.RowPitch() / 2;
+        rows.ClientToScreen(x, y);
+        wm_session::Click(x, y);
+        followed = WaitWithMessagesUntil(
+            [&] { return notepad->CurrentDocument() && notepad->CurrentDocument()->Path == files[1]; }, 5000);
+        Settle();
+    }
+    driver.timer.SetInterval(0);
+    CaptureScreen("tool_windows_row_click_unreadable.png");
+    ASSERT_TRUE(followed) << "the notepad did not follow the row";
+    EXPECT_TRUE(boxText.isEmpty()) << "a box came up: " << boxText.toStdString();
+    EXPECT_EQ(wm_session::ActiveWindow(), Id(mainWindow)) << "the notepad is " << Id(notepadWindow);
+    EXPECT_TRUE(window->FileList.RowsEventSurface.HasFocus()) << "the list lost the focus";
+    EXPECT_TRUE(notepad->StatusBar.GetPartText(6).StartsWith(u"读入文件失败（没有权限）"))
+        << notepad->StatusBar.GetPartText(6).ToUtf8();
+    EXPECT_TRUE(window->GetCaption().Contains(u"（失败 1 个：locked.txt：没有权限）")) << window->GetCaption().ToUtf8();
+    fs::permissions(base / "d" / "locked.txt", fs::perms::owner_all);
+}
+
+// The notepad made by "阅读": its main menu opened from "≡" and closed with
+// Esc, then a key typed: the key goes into the page.
+TEST_F(ToolWindowsRealX, AKeyAfterTheNotepadsMenuClosedWithEscReachesThePage) {
+    const std::vector<CWString> files = ListFiles({"a.txt"});
+    rg_DuoBiaoQianJiShiBenZhuChuangKouLei* notepad = OpenNotepad(files[0]);
+    QWidget* notepadWindow = modal_checks::WindowOf(*notepad);
+    ASSERT_TRUE(WaitUntilActive(notepadWindow));
+    ASSERT_TRUE(WaitWithMessagesUntil([&] { return notepad->CurrentEditor()->HasFocus(); }, 5000));
+    const auto xdotool = [](const QStringList& arguments) {
+        QProcess tool;
+        tool.start(QStringLiteral("xdotool"), arguments);
+        tool.waitForFinished(10000);
+    };
+    bool shown = false;
+    TimerDriver driver;
+    driver.Run([&] {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup || !popup->isVisible()) {
+            return false;
+        }
+        shown = true;
+        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        return true;
+    });
+    int x = notepad->MenuButton.GetWidth() / 2, y = notepad->MenuButton.GetHeight() / 2;
+    notepad->MenuButton.ClientToScreen(x, y);
+    wm_session::Click(x, y);
+    ASSERT_TRUE(WaitWithMessagesUntil([&] { return shown && !QApplication::activePopupWidget(); }, 5000))
+        << "the menu never showed";
+    Settle();
+    xdotool({QStringLiteral("type"), QStringLiteral("q")});
+    EXPECT_TRUE(WaitWithMessagesUntil(
+        [&] { return notepad->CurrentEditor()->GetText().ToUtf8().find('q') != std::string::npos; }, 5000))
+        << "the key did not reach the page, the focus is in "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no widget");
 }
 
 // A classification whose run has failures: the failure summary and then the

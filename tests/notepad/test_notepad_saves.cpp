@@ -686,7 +686,7 @@ TEST_F(NotepadSaves, AFileTooLargeForMemoryIsAMessageAndTheOtherPagesStay) {
     });
     EXPECT_TRUE(run.Exited) << "the child ended by signal " << run.Signal;
     EXPECT_EQ(run.ExitCode, 0);
-    EXPECT_EQ(run.Report, "文件太大，读入失败，此页不会保存到原文件：\r\n" + huge.string() +
+    EXPECT_EQ(run.Report, "读入文件失败（文件太大），此页不会保存到原文件：\r\n" + huge.string() +
                               "\npages +1\nfirst: kept unsaved *\n");
 }
 
@@ -721,7 +721,7 @@ TEST_F(NotepadSaves, AOneLineFileTheEditorCannotLayOutIsRefusedAndTheOtherPagesS
         fs::remove(page);
         EXPECT_TRUE(run.Exited) << mebibytes << " MiB: the child ended by signal " << run.Signal;
         EXPECT_EQ(run.ExitCode, 0) << mebibytes << " MiB";
-        EXPECT_EQ(run.Report, "文件太大，读入失败，此页不会保存到原文件：\r\n" + page.string() +
+        EXPECT_EQ(run.Report, "读入文件失败（文件太大），此页不会保存到原文件：\r\n" + page.string() +
                                   "\npages +1\nopened: 0 bytes\nfirst: kept unsaved *\n")
             << mebibytes << " MiB";
     }

@@ -191,9 +191,9 @@ TEST(NotepadOnScreen, TheStatusBarDescribesAPageThatFailedToReadWhileItsMessageI
         bool editorFails;
         const char* message;
     } const rows[] = {
-        {"too_large", huge, false, "文件太大，读入失败，此页不会保存到原文件："},
+        {"too_large", huge, false, "读入文件失败（文件太大），此页不会保存到原文件："},
         // The editor refuses a text only for want of memory.
-        {"editor_refuses", refused, true, "文件太大，读入失败，此页不会保存到原文件："},
+        {"editor_refuses", refused, true, "读入文件失败（文件太大），此页不会保存到原文件："},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

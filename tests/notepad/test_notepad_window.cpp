@@ -17,6 +17,7 @@
 #include "notepad/NotepadCommandIds.h"
 #include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
 #include "tests/notepad/NotepadWindowFixture.h"
+#include "tests/support/Fifo.h"
 #include "tests/support/ImageChecks.h"
 #include "tests/support/LineBreaks.h"
 #include "tests/support/PrintTo.h"
@@ -25,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -227,6 +230,71 @@ TEST_F(NotepadWindow, UnreadableFileIsNeverSavedOverIt) {
     EXPECT_EQ(ReadBytes(file), "secret");
 }
 
+// A file the notepad cannot open is said with why, in the words every file
+// act uses: in its box, in the status bar and on the page itself. A FIFO is
+// refused at once, never waited on.
+TEST_F(NotepadWindow, AFileThatCannotBeOpenedIsSaidWithItsReason) {
+    const fs::path locked = dir / "locked.txt";
+    WriteBytes(locked, "secret");
+    fs::permissions(locked, fs::perms::none);
+    fs::permissions(dir, fs::perms::all);
+    const fs::path fifo = dir / "pipe.txt";
+    ASSERT_TRUE(test_support::MakeFifo(fifo.string()));
+    fs::permissions(fifo, fs::perms::all);
+    const fs::path socketFile = dir / "socket.txt";
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketFile.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    close(listener);
+    fs::permissions(socketFile, fs::perms::all);
+    const fs::path huge = dir / "huge.txt";
+    std::ofstream(huge).close();
+    fs::resize_file(huge, std::uintmax_t{5} << 30); // a hole: beyond what a page holds, refused before any read
+    struct Case {
+        const char* name;
+        fs::path file;
+        const char16_t* reason;
+    } const cases[] = {
+        {"unreadable", locked, u"没有权限"},
+        {"fifo", fifo, u"不是普通文件"},
+        {"socket", socketFile, u"不是普通文件"},
+        {"too large", huge, u"文件太大"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rg_ui::seams::TakeRecordedMessageBoxes();
+        bool released = false;
+        {
+            Unprivileged user; // root reads any file
+            test_support::FifoWatch watch(fifo.string());
+            Open(c.file);
+            released = watch.Released();
+        }
+        EXPECT_FALSE(released) << "the open waited on the FIFO for a writer";
+        rg_JiShiBenWenDang& document = *window->CurrentDocument();
+        ASSERT_EQ(document.Path, PathText(c.file));
+        EXPECT_TRUE(window->IsUnreadable(document));
+        const CWString said = u"读入文件失败（" + CWString(c.reason) + u"）";
+        const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Text, said + u"，此页不会保存到原文件：\r\n" + ShownName(PathText(c.file)));
+        EXPECT_TRUE(window->StatusBar.GetPartText(6).StartsWith(said.View()))
+            << window->StatusBar.GetPartText(6).ToUtf8();
+        std::string note(static_cast<std::size_t>(document.Editor.SendEditor(SCI_ANNOTATIONGETTEXT, 0)), '\0');
+        document.Editor.SendEditor(SCI_ANNOTATIONGETTEXT, 0, note.data());
+        EXPECT_EQ(CWString::FromUtf8(note.c_str()), said + u"，此页不会保存到原文件") << "the page says why";
+        EXPECT_EQ(document.Editor.GetTextLength(), 0) << "the reason is no text a save could write";
+    }
+    // Read at last: the page no longer says it failed.
+    fs::permissions(locked, fs::perms::owner_all);
+    rg_JiShiBenWenDang& document = Open(locked);
+    EXPECT_FALSE(window->IsUnreadable(document));
+    EXPECT_EQ(document.Editor.SendEditor(SCI_ANNOTATIONGETTEXT, 0), 0);
+    EXPECT_FALSE(window->StatusBar.GetPartText(6).Contains(u"读入文件失败"));
+}
+
 TEST_F(NotepadWindow, AFileTheEditorCannotTakeIsNeverSavedOverIt) {
     // The editor may fail to take a file's text (out of memory): the page
     // then shows nothing of it, and must never be saved over the file.
@@ -275,7 +343,7 @@ TEST_F(NotepadWindow, ANameIsShownSpeltOutInItsTabStatusBarAndBoxes) {
     EXPECT_TRUE(window->StatusBar.GetPartText(6).EndsWith(ShownName(PathText(file))));
     const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].Text, u"文件太大，读入失败，此页不会保存到原文件：\r\n" + ShownName(PathText(file)));
+    EXPECT_EQ(boxes[0].Text, u"读入文件失败（文件太大），此页不会保存到原文件：\r\n" + ShownName(PathText(file)));
     EXPECT_EQ(CountLineBreaks(boxes[0].Text.View()), 1) << "the path adds no line";
 }
 

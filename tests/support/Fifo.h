@@ -7,6 +7,7 @@
 #include <chrono>
 #include <future>
 #include <string>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,5 +33,33 @@ template <typename Read> bool ReturnsWithoutAWriter(const std::string& fifo, Rea
     done.get();
     return false;
 }
+
+// For a read on the test's own thread (a window's): lets go an open that
+// waits on the FIFO for a writer after a few seconds, so a read that blocks
+// fails the test instead of hanging it.
+class FifoWatch {
+public:
+    explicit FifoWatch(std::string fifo)
+        : m_released(std::async(std::launch::async, [this, fifo = std::move(fifo)] {
+              if (m_doneSeen.wait_for(std::chrono::seconds(5)) == std::future_status::ready) {
+                  return false;
+              }
+              const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+              if (writer >= 0) {
+                  close(writer);
+              }
+              return true;
+          })) {}
+    // True when the watched read had to be let go.
+    bool Released() {
+        m_done.set_value();
+        return m_released.get();
+    }
+
+private:
+    std::promise<void> m_done;
+    std::future<void> m_doneSeen = m_done.get_future();
+    std::future<bool> m_released;
+};
 
 } // namespace test_support
