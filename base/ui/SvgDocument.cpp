@@ -458,9 +458,13 @@ private:
         const QStringView value = attribute.value();
         if (name == QLatin1String("href")) {
             if (element == QLatin1String("image")) {
+                const std::int64_t before = m_pixels;
                 if (!IsEmbeddedPicture(value, m_pixels)) {
-                    return false;
+                    return Refuse("a picture other than a PNG, JPEG or GIF data address decoded at most " +
+                                  std::to_string(SvgDocument::kMaxEmbeddedPictureSide) + " pixels a side");
                 }
+                // Each drawing scales the whole picture.
+                into.Work += (m_pixels - before) / 64;
                 return m_pixels <= SvgDocument::kMaxEmbeddedPicturePixels ||
                        Refuse("embedded pictures of more than " +
                               std::to_string(SvgDocument::kMaxEmbeddedPicturePixels) + " pixels");

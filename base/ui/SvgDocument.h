@@ -90,7 +90,8 @@ public:
     static constexpr int kMaxIconStyleRules = 64;
     static constexpr int kMaxIconSelectorChars = 4096;
     // Drawing work: one per element drawn plus the characters of its path
-    // data, points and text, counted once for every time it is drawn. At the
+    // data, points and text and a 64th of its picture's pixels, counted once
+    // for every time it is drawn. At the
     // limit the costliest shapes (wide round-joined strokes, text) draw at
     // 220 x 220 well within a second.
     static constexpr std::int64_t kMaxIconDrawWork = 128 * 1024;

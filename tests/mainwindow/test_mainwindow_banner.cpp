@@ -410,6 +410,16 @@ std::string UseTreeIcon(int levels, int fanout) {
     return icon + R"(</defs><use xlink:href="#l)" + std::to_string(levels) + R"("/></svg>)";
 }
 
+// One embedded GIF drawn by `uses` <use> elements, each scaling the whole picture.
+std::string PictureUsesIcon(const std::string& gif, int uses) {
+    std::string icon = kIconHead + R"(<defs><image id="i" width="55" height="55" xlink:href="data:image/gif;base64,)"s +
+                       Base64(gif) + R"("/></defs>)";
+    for (int i = 0; i < uses; ++i) {
+        icon += R"(<use xlink:href="#i"/>)";
+    }
+    return icon + "</svg>";
+}
+
 struct CostRow {
     const char* name;
     std::string icon;
@@ -457,6 +467,9 @@ std::vector<CostRow> CostRows() {
         {"a path of a third of the work limit in <defs>, drawn by one <use>",
          UsedPathIcon(Doc::kMaxIconDrawWork / 3, 1), true},
         {"<use> of <use>, ten to a level, three levels", UseTreeIcon(3, 10), true},
+        {"a picture at the side limit drawn by 200 <use>", PictureUsesIcon(Gif(0, 0, {{0, 0, side, side}}), 200),
+         false},
+        {"the same picture drawn by 20 <use>", PictureUsesIcon(Gif(0, 0, {{0, 0, side, side}}), 20), true},
     };
 }
 
