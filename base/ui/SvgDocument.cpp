@@ -361,6 +361,7 @@ public:
         verdict.Elements = static_cast<int>(m_elements.size());
         verdict.Depth = m_deepest;
         verdict.StyleRules = m_rules;
+        verdict.StyleWork = m_styleWork;
         verdict.PicturePixels = m_pixels;
         verdict.DrawWork = m_drawWork;
         return verdict;
@@ -399,7 +400,8 @@ private:
                     return false;
                 }
                 if (textDepth > 0 && !m_open.empty()) {
-                    m_elements[static_cast<std::size_t>(m_open.back())].Work += m_reader.text().size();
+                    // A glyph costs several path characters to draw.
+                    m_elements[static_cast<std::size_t>(m_open.back())].Work += 4 * m_reader.text().size();
                 }
                 break;
             default:
@@ -431,6 +433,7 @@ private:
         }
         m_open.push_back(index);
         m_deepest = std::max(m_deepest, static_cast<int>(m_open.size()));
+        m_depthSum += static_cast<std::int64_t>(m_open.size());
         IconElement& element = m_elements.emplace_back();
         for (const QXmlStreamAttribute& attribute : m_reader.attributes()) {
             if (!Attribute(name, attribute, element)) {
@@ -493,16 +496,22 @@ private:
             return Refuse("a style sheet with an at-rule, an escape or an outside address");
         }
         AddUrlTargets(text, m_sheetReferences);
-        int braces = 0;
+        // The sheet may come in several pieces (text and CDATA sections).
         for (const QChar c : text) {
             if (c == QLatin1Char('{')) {
-                m_rules += braces == 0 ? 1 : 0;
-                ++braces;
+                m_rules += m_sheetBraces == 0 ? 1 : 0;
+                ++m_sheetBraces;
+                m_inSelectorPart = false;
             } else if (c == QLatin1Char('}')) {
-                braces = std::max(0, braces - 1);
-            } else if (braces == 0) {
-                m_rules += c == QLatin1Char(',') ? 1 : 0;
+                m_sheetBraces = std::max(0, m_sheetBraces - 1);
+            } else if (m_sheetBraces > 0) {
+                m_declarations += c == QLatin1Char(':') ? 1 : 0;
+            } else {
                 ++m_selectorChars;
+                const bool separator = c.isSpace() || QStringView(u",>+~").contains(c);
+                m_rules += c == QLatin1Char(',') ? 1 : 0;
+                m_selectorParts += !separator && !m_inSelectorPart ? 1 : 0;
+                m_inSelectorPart = !separator;
             }
         }
         if (m_rules > SvgDocument::kMaxIconStyleRules) {
@@ -512,10 +521,17 @@ private:
                Refuse("style selectors longer than " + std::to_string(SvgDocument::kMaxIconSelectorChars));
     }
 
-    // The drawing work with every reference drawn where it is named. A rule of
-    // the style sheet may name its targets from any element, so their work is
-    // counted at every element.
+    // The style matching work, then the drawing work with every reference
+    // drawn where it is named. A rule of the style sheet may name its targets
+    // from any element, so their work is counted at every element.
     bool Measure() {
+        // Each selector is tried at each element, climbing its ancestors part
+        // by part, and every declaration of a matching rule is applied there.
+        const auto elements = static_cast<std::int64_t>(m_elements.size());
+        m_styleWork = std::int64_t{m_rules} * (elements + m_depthSum) + (m_selectorParts + m_declarations) * elements;
+        if (m_styleWork > SvgDocument::kMaxIconStyleWork) {
+            return Refuse("style matching work over " + std::to_string(SvgDocument::kMaxIconStyleWork));
+        }
         for (std::size_t i = 0; i < m_elements.size(); ++i) {
             if (!m_elements[i].Id.isEmpty()) {
                 m_ids.emplace(m_elements[i].Id, static_cast<int>(i));
@@ -580,6 +596,12 @@ private:
     std::vector<int> m_open;
     std::vector<QString> m_sheetReferences;
     int m_rules = 0;
+    int m_sheetBraces = 0;
+    bool m_inSelectorPart = false;
+    std::int64_t m_selectorParts = 0;
+    std::int64_t m_declarations = 0;
+    std::int64_t m_depthSum = 0;
+    std::int64_t m_styleWork = 0;
     int m_deepest = 0;
     std::int64_t m_drawWork = 0;
     int m_selectorChars = 0;

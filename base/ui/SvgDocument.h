@@ -61,6 +61,7 @@ public:
         int Elements = 0;
         int Depth = 0;
         int StyleRules = 0;
+        std::int64_t StyleWork = 0;
         std::int64_t PicturePixels = 0;
         std::int64_t DrawWork = 0; // at most kMaxIconDrawWork + 1
     };
@@ -89,12 +90,16 @@ public:
     static constexpr int kMaxIconDepth = 32;
     static constexpr int kMaxIconStyleRules = 64;
     static constexpr int kMaxIconSelectorChars = 4096;
-    // Drawing work: one per element drawn plus the characters of its path
-    // data, points and text and a 64th of its picture's pixels, counted once
-    // for every time it is drawn. At the
-    // limit the costliest shapes (wide round-joined strokes, text) draw at
-    // 220 x 220 well within a second.
-    static constexpr std::int64_t kMaxIconDrawWork = 128 * 1024;
+    // Style matching work: each rule at each element and each of its
+    // ancestors, each selector part and declaration at each element.
+    static constexpr std::int64_t kMaxIconStyleWork = 128 * 1024;
+    // Drawing work: one per element drawn, plus the characters of its path
+    // data and points, four per character of text and a 64th of its
+    // picture's pixels, counted once for every time it is drawn. At the limit
+    // the costliest shapes found (wide round-joined strokes, text) take about
+    // 1 s of CPU at 220 x 220 in a sanitizer build, several times less in a
+    // release one.
+    static constexpr std::int64_t kMaxIconDrawWork = 64 * 1024;
 
     // The document's own size in pixels.
     double Width() const;

@@ -20,8 +20,8 @@ void Check(const std::string& icon) {
     }
     if (verdict.Taken &&
         (verdict.Elements > Doc::kMaxIconElements || verdict.Depth > Doc::kMaxIconDepth ||
-         verdict.StyleRules > Doc::kMaxIconStyleRules || verdict.PicturePixels > Doc::kMaxEmbeddedPicturePixels ||
-         verdict.DrawWork > Doc::kMaxIconDrawWork)) {
+         verdict.StyleRules > Doc::kMaxIconStyleRules || verdict.StyleWork > Doc::kMaxIconStyleWork ||
+         verdict.PicturePixels > Doc::kMaxEmbeddedPicturePixels || verdict.DrawWork > Doc::kMaxIconDrawWork)) {
         std::abort();
     }
 }

@@ -458,6 +458,8 @@ std::vector<CostRow> CostRows() {
         {"1,000 rules over 8 nested groups", NestedRulesIcon(1000, 8), false},
         {"one rule over 1,000 nested groups", NestedRulesIcon(1, 1000), false},
         {"too many elements side by side", NestedRulesIcon(1, 1, Doc::kMaxIconElements), false},
+        {"64 rules over 1,000 elements side by side", NestedRulesIcon(64, 1, 1000), false},
+        {"8 rules over 1,000 elements side by side", NestedRulesIcon(8, 1, 1000), true},
         {"rules and nesting at their limits", NestedRulesIcon(Doc::kMaxIconStyleRules, Doc::kMaxIconDepth - 2), true},
         // Drawing work, each <use> drawing its target again.
         {"a 68 KB path drawn by 100 <use>", UsedPathIcon(68 * 1024, 100), false},
@@ -487,6 +489,7 @@ TEST(BannerRules, NewsIconsCostingMoreThanAnIconMayAreRefusedByWhatTheCheckCount
             EXPECT_LE(verdict.Elements, Doc::kMaxIconElements);
             EXPECT_LE(verdict.Depth, Doc::kMaxIconDepth);
             EXPECT_LE(verdict.StyleRules, Doc::kMaxIconStyleRules);
+            EXPECT_LE(verdict.StyleWork, Doc::kMaxIconStyleWork);
             EXPECT_LE(verdict.PicturePixels, Doc::kMaxEmbeddedPicturePixels);
             EXPECT_LE(verdict.DrawWork, Doc::kMaxIconDrawWork);
             EXPECT_GT(verdict.DrawWork, 0);
@@ -497,6 +500,8 @@ TEST(BannerRules, NewsIconsCostingMoreThanAnIconMayAreRefusedByWhatTheCheckCount
     EXPECT_GT(Doc::CheckIcon(rules.data(), rules.size()).StyleRules, Doc::kMaxIconStyleRules);
     const std::string nested = NestedRulesIcon(1, 1000);
     EXPECT_EQ(Doc::CheckIcon(nested.data(), nested.size()).Depth, Doc::kMaxIconDepth);
+    const std::string wide = NestedRulesIcon(64, 1, 1000);
+    EXPECT_GT(Doc::CheckIcon(wide.data(), wide.size()).StyleWork, Doc::kMaxIconStyleWork);
     const std::string used = UsedPathIcon(68 * 1024, 100);
     EXPECT_GT(Doc::CheckIcon(used.data(), used.size()).DrawWork, Doc::kMaxIconDrawWork);
 }
