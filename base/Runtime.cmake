@@ -1,2 +1,2 @@
 # target_sources(base PRIVATE ...) for this group
-target_sources(base PRIVATE Mutex.h NumberText.cpp OleDate.cpp Random.cpp ShownName.cpp ShownName.h TextSplit.cpp)
+target_sources(base PRIVATE Log.cpp Log.h Mutex.h NumberText.cpp OleDate.cpp Random.cpp ShownName.cpp ShownName.h TextSplit.cpp)

@@ -64,8 +64,10 @@ std::uint32_t RenderBackground(std::uint32_t background, int format) {
     return (r << 24) | (g << 16) | (b << 8) | 0xFFu;
 }
 
-std::vector<std::uint8_t> Render(const CMemBlock& svgData, int width, int height, int format,
-                                 std::uint32_t background) {
+} // namespace
+
+std::vector<std::uint8_t> RenderSvgPicture(const CMemBlock& svgData, int width, int height, int format,
+                                           std::uint32_t background) {
     if (width <= 0 || height <= 0 || svgData.IsEmpty()) {
         return {};
     }
@@ -81,8 +83,6 @@ std::vector<std::uint8_t> Render(const CMemBlock& svgData, int width, int height
     bitmap.ConvertToRgba(true);
     return format == kIconFormatBmp24 ? rg_ui::EncodeBmp24(bitmap) : rg_ui::EncodePng(bitmap);
 }
-
-} // namespace
 
 void RenderSvgIcon(CMemBlock& out, int resourceId, CMemBlock& svgData, int width, int height, int format, int noScale,
                    std::uint32_t background) {
@@ -110,7 +110,7 @@ void RenderSvgIcon(CMemBlock& out, int resourceId, CMemBlock& svgData, int width
         return;
     }
     ++state.RenderCount;
-    const std::vector<std::uint8_t> picture = Render(svgData, width, height, format, background);
+    const std::vector<std::uint8_t> picture = RenderSvgPicture(svgData, width, height, format, background);
     // A failed rendering is kept too (with no bytes), so it is not tried again.
     const std::vector<std::uint8_t> record = icon_cache::EncodeRecord(key, picture.data(), picture.size());
     const auto recordOffset = static_cast<std::size_t>(state.IconCache.GetSize());

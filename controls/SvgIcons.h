@@ -9,6 +9,7 @@
 #include "base/ui/rg_WeiTuDuiXiangLei.h"
 
 #include <cstdint>
+#include <vector>
 
 // Picture encodings of a rendering.
 inline constexpr int kIconFormatPng = 0;
@@ -24,6 +25,10 @@ inline constexpr const char16_t* kIconCacheFileName = u"qiaolun.svgs";
 // opaque COLORREF.
 void RenderSvgIcon(CMemBlock& out, int resourceId, CMemBlock& svgData, int width, int height, int format, int noScale,
                    std::uint32_t background);
+// The rendering of RenderSvgIcon (width and height as given) without the
+// cache: any thread may call it.
+std::vector<std::uint8_t> RenderSvgPicture(const CMemBlock& svgData, int width, int height, int format,
+                                           std::uint32_t background);
 // RenderSvgIcon of the icon resource as PNG over a transparent background.
 void RenderIconResource(CMemBlock& out, int resourceId, int width, int height, int noScale);
 // A bitmap picture from encoded picture bytes; empty when they do not decode.

@@ -12,6 +12,7 @@
 
 #include "base/CWString.h"
 #include "base/Event.h"
+#include "base/Thread.h"
 #include "base/ui/CWinHyperLink.h"
 #include "base/ui/CWinLabel.h"
 #include "base/ui/rg_ZuJianBuJuQi.h"
@@ -24,6 +25,9 @@
 #include <memory>
 
 class rg_QiaolunWangYeFangWenLei;
+namespace banner_detail {
+struct NewsIconDrawing;
+}
 
 class rg_QiaolunPinPaiHengFuLei1 : public rg_ZuJianBuJuQi {
     RG_OBJECT(rg_QiaolunPinPaiHengFuLei1, rg_ZuJianBuJuQi, u"rg_tarsk_app::rg_QiaolunPinPaiHengFuLei1")
@@ -63,6 +67,9 @@ public:
 
     // True while the news fetch waits for the host.
     bool IsFetchingNews() const noexcept { return m_newsRequest != nullptr; }
+    // True from the fetched icon's arrival until it is shown or dropped: it is
+    // checked and drawn on a thread of its own, so the window never waits on it.
+    bool IsDrawingNewsIcon() const noexcept { return m_drawingNewsIcon; }
 
     // Members, in declaration order.
     rg_QiaolunAnNiu1* LeftmostTool = nullptr;
@@ -102,6 +109,8 @@ private:
     void ShowHelp();
     void MoveLogo();
     void FetchNews();
+    void StartDrawingNewsIcon(const CMemBlock& icon);
+    void ShowNewsIcon(const banner_detail::NewsIconDrawing& drawing);
     void OnBannerDestroyed();
     int ToolIndexOf(const CBaseObject* sender, bool links) const;
 
@@ -110,6 +119,10 @@ private:
     rg_QiaolunWangYeFangWenLei* m_newsRequest = nullptr;
     // Expires when the banner goes: the fetch pumps messages that may destroy it.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    bool m_drawingNewsIcon = false;
+    // Checks and draws the fetched icon; joined when the banner goes, after
+    // m_alive expired, so its result is dropped.
+    CThread m_newsIconWorker;
     CEventReceiverHandle m_receiver{this};
 };
 

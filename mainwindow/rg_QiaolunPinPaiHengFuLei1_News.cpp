@@ -1,6 +1,8 @@
 // The banner's two clocks: the sliding logo and the one news fetch.
 #include "mainwindow/rg_QiaolunPinPaiHengFuLei1.h"
 
+#include "base/GuiThread.h"
+#include "base/Log.h"
 #include "base/MessagePump.h"
 #include "base/ui/DisplayScale.h"
 #include "controls/SvgIcons.h"
@@ -75,16 +77,8 @@ void rg_QiaolunPinPaiHengFuLei1::FetchNews() {
     if (alive.expired() || !HasWindow()) {
         return;
     }
-    if (banner_detail::IsAcceptableNewsIcon(icon)) {
-        CMemBlock source = icon;
-        rg_WeiTuDuiXiangLei picture;
-        NewsButton.RenderPicture(source, picture, true);
-        if (!picture.IsEmpty()) {
-            NewsButton.NormalPictureSource = icon;
-            NewsButton.NormalPicture = picture;
-            NewsButton.HotPicture.Reset();
-            NewsButton.Redraw();
-        }
+    if (!icon.IsEmpty()) {
+        StartDrawingNewsIcon(icon);
     }
 
     const CMemBlock reply = request.VisitPage(host + u"/NewsInfo/icon.txt");
@@ -97,4 +91,45 @@ void rg_QiaolunPinPaiHengFuLei1::FetchNews() {
         NewsButton.SetTooltip(tips.Button);
         NewsLink.SetTooltip(tips.Link);
     }
+}
+
+void rg_QiaolunPinPaiHengFuLei1::StartDrawingNewsIcon(const CMemBlock& icon) {
+    // The size and format RenderPicture would draw the button's picture in.
+    const bool ownSize = NewsButton.IconWidth != 0 && NewsButton.IconHeight != 0;
+    const int width = ownSize ? NewsButton.IconWidth : NewsButton.LineHeight;
+    const int height = ownSize ? NewsButton.IconHeight : NewsButton.LineHeight;
+    const int format = NewsButton.PictureBackground != 0 ? kIconFormatBmp24 : kIconFormatPng;
+    const std::uint32_t background = NewsButton.PictureBackground;
+    m_newsIconWorker.Join();
+    m_drawingNewsIcon = true;
+    const std::weak_ptr<int> alive = m_alive;
+    const bool started = m_newsIconWorker.Start([this, alive, icon, width, height, format, background] {
+        // Only the result crosses back; the banner is touched on the GUI thread while it lives.
+        const banner_detail::NewsIconDrawing drawing =
+            banner_detail::DrawNewsIcon(icon, width, height, format, background);
+        PostToGuiThread([this, alive, drawing] {
+            if (!alive.expired()) {
+                ShowNewsIcon(drawing);
+            }
+        });
+    });
+    if (!started) {
+        m_drawingNewsIcon = false;
+        LogWarning("rg.mainwindow", "news icon dropped: no thread to draw it on");
+    }
+}
+
+void rg_QiaolunPinPaiHengFuLei1::ShowNewsIcon(const banner_detail::NewsIconDrawing& drawing) {
+    m_drawingNewsIcon = false;
+    if (!drawing.Refusal.empty()) {
+        LogWarning("rg.mainwindow", "news icon dropped: " + drawing.Refusal);
+        return;
+    }
+    if (!HasWindow()) {
+        return;
+    }
+    NewsButton.NormalPictureSource = drawing.Source;
+    NewsButton.NormalPicture = drawing.Picture;
+    NewsButton.HotPicture.Reset();
+    NewsButton.Redraw();
 }

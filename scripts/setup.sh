@@ -60,7 +60,7 @@ case "$mode" in
     cmake --build build/asan -j "$jobs"
     ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 600
     # The code that runs on several threads at once runs again under ThreadSanitizer.
-    tsan_tests="test_base_events test_base_threads test_core_thread_pool test_core_event_queue test_lists_grid_thread_safe test_lists_tree_index_jobs test_mainwindow_duplicates"
+    tsan_tests="test_base_events test_base_threads test_core_thread_pool test_core_event_queue test_lists_grid_thread_safe test_lists_tree_index_jobs test_mainwindow_duplicates test_mainwindow_banner_news"
     cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRG_TSAN=ON -DRG_BUILD_BENCH=OFF
     # shellcheck disable=SC2086
     cmake --build build/tsan -j "$jobs" --target $tsan_tests

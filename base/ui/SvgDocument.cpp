@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace rg_ui {
@@ -144,16 +147,125 @@ bool IsPlainStyle(QStringView text) {
     return !text.contains(QLatin1Char('@')) && !text.contains(QLatin1Char('\\')) && UrlsAreInternal(text);
 }
 
-// The picture formats an <image> may embed, with the bytes each starts with.
+// The size a decoder allocates for a picture, read from the bytes it sizes
+// itself from; nullopt when the picture states a size of 0 or no size.
+using PictureSize = std::optional<QSize>;
+
+int LittleEndian16(QByteArrayView b, qsizetype at) {
+    return static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8);
+}
+int BigEndian16(QByteArrayView b, qsizetype at) {
+    return (static_cast<unsigned char>(b[at]) << 8) | static_cast<unsigned char>(b[at + 1]);
+}
+
+// libpng allocates the IHDR size, which must not be 0.
+PictureSize PngAllocation(QByteArrayView b) {
+    if (b.size() < 24 || b[16] != 0 || b[17] != 0 || b[20] != 0 || b[21] != 0) {
+        return std::nullopt;
+    }
+    const QSize size(BigEndian16(b, 18), BigEndian16(b, 22));
+    return size.isEmpty() ? std::nullopt : PictureSize(size);
+}
+
+// libjpeg allocates the frame header's size; a height of 0 is defined later
+// by a marker it does not read. Every frame header before the scan is read.
+PictureSize JpegAllocation(QByteArrayView b) {
+    QSize largest;
+    qsizetype at = 2;
+    while (at + 4 <= b.size()) {
+        if (static_cast<unsigned char>(b[at]) != 0xFF) {
+            return std::nullopt;
+        }
+        const int marker = static_cast<unsigned char>(b[at + 1]);
+        if (marker == 0xFF) {
+            ++at; // fill byte
+            continue;
+        }
+        at += 2;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            continue; // no length
+        }
+        if (marker == 0xD9 || marker == 0xDA) {
+            break; // end, or the scan: the size is known by now
+        }
+        const int length = BigEndian16(b, at);
+        const bool frameHeader = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frameHeader) {
+            if (at + 7 > b.size()) {
+                return std::nullopt;
+            }
+            const QSize size(BigEndian16(b, at + 5), BigEndian16(b, at + 3));
+            if (size.isEmpty()) {
+                return std::nullopt;
+            }
+            largest = largest.expandedTo(size);
+        }
+        at += length;
+    }
+    return largest.isEmpty() ? std::nullopt : PictureSize(largest);
+}
+
+// Skips a run of GIF data sub-blocks ending with an empty one.
+qsizetype SkipGifSubBlocks(QByteArrayView b, qsizetype at) {
+    while (at < b.size()) {
+        const int length = static_cast<unsigned char>(b[at]);
+        ++at;
+        if (length == 0) {
+            break;
+        }
+        at += length;
+    }
+    return at;
+}
+
+// The GIF decoder allocates the logical screen, but where the screen says 0
+// it takes the first frame's extent instead, and each later frame is drawn
+// onto that picture: every frame's extent counts, whatever the screen says.
+// A picture cut short is decoded as far as it goes.
+PictureSize GifAllocation(QByteArrayView b) {
+    if (b.size() < 13) {
+        return QSize(0, 0);
+    }
+    QSize largest(LittleEndian16(b, 6), LittleEndian16(b, 8));
+    const auto colourTable = [&](qsizetype flagsAt) {
+        const int flags = static_cast<unsigned char>(b[flagsAt]);
+        return (flags & 0x80) != 0 ? qsizetype{3} << ((flags & 7) + 1) : qsizetype{0};
+    };
+    qsizetype at = 13 + colourTable(10);
+    while (at < b.size()) {
+        const int introducer = static_cast<unsigned char>(b[at]);
+        if (introducer == 0x3B) {
+            break; // trailer
+        }
+        if (introducer == 0x21) {
+            at = SkipGifSubBlocks(b, at + 2);
+        } else if (introducer == 0x2C) {
+            if (at + 10 > b.size()) {
+                break; // the decoder allocates once the descriptor is whole
+            }
+            const QSize extent(LittleEndian16(b, at + 1) + LittleEndian16(b, at + 5),
+                               LittleEndian16(b, at + 3) + LittleEndian16(b, at + 7));
+            largest = largest.expandedTo(extent);
+            at = SkipGifSubBlocks(b, at + 10 + colourTable(at + 9) + 1);
+        } else {
+            return std::nullopt;
+        }
+    }
+    return largest;
+}
+
+// The picture formats an <image> may embed, with the bytes each starts with
+// and what its decoder allocates.
 struct EmbeddedPictureFormat {
     QLatin1String MediaType;
     QByteArrayView Signatures[2];
+    PictureSize (*Allocation)(QByteArrayView);
 };
 
 const EmbeddedPictureFormat kEmbeddedPictureFormats[] = {
-    {QLatin1String("image/png"), {QByteArrayView("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), {}}},
-    {QLatin1String("image/jpeg"), {QByteArrayView("\xFF\xD8\xFF", 3), {}}},
-    {QLatin1String("image/gif"), {QByteArrayView("GIF87a", 6), QByteArrayView("GIF89a", 6)}},
+    {QLatin1String("image/png"), {QByteArrayView("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), {}}, PngAllocation},
+    {QLatin1String("image/jpeg"), {QByteArrayView("\xFF\xD8\xFF", 3), {}}, JpegAllocation},
+    {QLatin1String("image/gif"), {QByteArrayView("GIF87a", 6), QByteArrayView("GIF89a", 6)}, GifAllocation},
 };
 
 // What makes the picture reader take bytes for an SVG document, whatever
@@ -168,29 +280,13 @@ bool LooksLikeMarkup(QByteArrayView bytes) {
     return false;
 }
 
-// The size a picture's header states, which is what the decoder allocates.
-// The GIF reader states none without decoding: its logical screen is read
-// here. Invalid when the header does not say.
-QSize StatedPictureSize(const QByteArray& bytes) {
-    if (bytes.startsWith("GIF")) {
-        if (bytes.size() < 10) {
-            return {};
-        }
-        const auto byteAt = [&](int i) { return static_cast<int>(static_cast<unsigned char>(bytes[i])); };
-        return {byteAt(6) | (byteAt(7) << 8), byteAt(8) | (byteAt(9) << 8)};
-    }
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return QImageReader(&buffer).size();
-}
-
 // An <image> target the renderer decodes as a PNG, JPEG or GIF picture and
 // nothing else: "data:" + one of those types + ";base64," + that picture's
 // bytes, no larger than an icon can show. The renderer trims the target,
 // takes every "data..." text as data and decodes from its last "base64,", so
-// exactly that form is what is let by.
-bool IsEmbeddedPicture(QStringView target) {
+// exactly that form is what is let by. The pixels its decoder allocates go
+// into `pixels`.
+bool IsEmbeddedPicture(QStringView target, std::int64_t& pixels) {
     target = target.trimmed();
     const QLatin1String scheme("data:");
     const QLatin1String encoding(";base64,");
@@ -213,9 +309,13 @@ bool IsEmbeddedPicture(QStringView target) {
         }
         for (const QByteArrayView signature : format.Signatures) {
             if (!signature.isEmpty() && decoded.startsWith(signature)) {
-                const QSize size = StatedPictureSize(decoded);
-                return size.isValid() && size.width() <= SvgDocument::kMaxEmbeddedPictureSide &&
-                       size.height() <= SvgDocument::kMaxEmbeddedPictureSide;
+                const PictureSize size = format.Allocation(decoded);
+                if (!size || size->width() > SvgDocument::kMaxEmbeddedPictureSide ||
+                    size->height() > SvgDocument::kMaxEmbeddedPictureSide) {
+                    return false;
+                }
+                pixels += std::int64_t{size->width()} * size->height();
+                return true;
             }
         }
         return false;
@@ -223,70 +323,299 @@ bool IsEmbeddedPicture(QStringView target) {
     return false;
 }
 
-bool IsIconAttribute(QStringView element, const QXmlStreamAttribute& attribute) {
-    const QStringView name = attribute.name();
-    const QStringView space = attribute.namespaceUri();
-    if (space == kXmlNamespace) {
-        return name == QLatin1String("space");
-    }
-    if (space == kXlinkNamespace) {
-        if (name != QLatin1String("href")) {
-            return false;
+// The ids named by "url(#id)" in a style text or attribute value.
+void AddUrlTargets(QStringView text, std::vector<QString>& targets) {
+    for (qsizetype at = text.indexOf(QLatin1String("url("), 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(QLatin1String("url("), at + 4, Qt::CaseInsensitive)) {
+        QStringView target = text.mid(at + 4).trimmed();
+        if (target.startsWith(QLatin1Char('"')) || target.startsWith(QLatin1Char('\''))) {
+            target = target.mid(1);
         }
-    } else if (!space.isEmpty() || !IsListed(name, kIconAttributes)) {
+        target = target.mid(1); // the '#'
+        qsizetype end = 0;
+        while (end < target.size() && !QStringView(u")\"' \t\r\n").contains(target[end])) {
+            ++end;
+        }
+        targets.emplace_back(target.first(end).toString());
+    }
+}
+
+// One element as the renderer will draw it: its own work, its children, and
+// what it draws again by reference (<use>, gradients, clip paths, masks).
+struct IconElement {
+    QString Id;
+    std::int64_t Work = 1;
+    std::vector<int> Children;
+    std::vector<QString> References;
+};
+
+class IconCheck {
+public:
+    explicit IconCheck(QByteArrayView data) : m_reader(QByteArray::fromRawData(data.data(), data.size())) {}
+
+    SvgDocument::IconVerdict Run() {
+        const bool taken = Read() && Measure();
+        SvgDocument::IconVerdict verdict;
+        verdict.Taken = taken;
+        verdict.Reason = m_reason;
+        verdict.Elements = static_cast<int>(m_elements.size());
+        verdict.Depth = m_deepest;
+        verdict.StyleRules = m_rules;
+        verdict.StyleWork = m_styleWork;
+        verdict.PicturePixels = m_pixels;
+        verdict.DrawWork = m_drawWork;
+        return verdict;
+    }
+
+private:
+    bool Refuse(std::string reason) {
+        m_reason = std::move(reason);
         return false;
     }
-    const QStringView value = attribute.value();
-    if (name == QLatin1String("href")) {
-        return element == QLatin1String("image") ? IsEmbeddedPicture(value) : IsInternalTarget(value);
+
+    bool Read() {
+        // Inside <style> the characters are a style sheet; in <text> drawn text.
+        int styleDepth = 0;
+        int textDepth = 0;
+        while (!m_reader.atEnd()) {
+            switch (m_reader.readNext()) {
+            case QXmlStreamReader::StartDocument:
+            case QXmlStreamReader::EndDocument:
+            case QXmlStreamReader::Comment:
+                break;
+            case QXmlStreamReader::StartElement:
+                if (styleDepth > 0 || !StartElement()) {
+                    return m_reason.empty() ? Refuse("an element inside a style sheet") : false;
+                }
+                styleDepth += m_reader.name() == QLatin1String("style") ? 1 : 0;
+                textDepth += m_reader.name() == QLatin1String("text") ? 1 : 0;
+                break;
+            case QXmlStreamReader::EndElement:
+                styleDepth -= m_reader.name() == QLatin1String("style") ? 1 : 0;
+                textDepth -= m_reader.name() == QLatin1String("text") ? 1 : 0;
+                m_open.pop_back();
+                break;
+            case QXmlStreamReader::Characters:
+                if (styleDepth > 0 && !StyleSheet(m_reader.text())) {
+                    return false;
+                }
+                if (textDepth > 0 && !m_open.empty()) {
+                    // A glyph costs several path characters to draw.
+                    m_elements[static_cast<std::size_t>(m_open.back())].Work += 4 * m_reader.text().size();
+                }
+                break;
+            default:
+                // Document types, processing instructions (xml-stylesheet opens
+                // its address at load), entity references and anything unknown.
+                return Refuse("a token an icon does not need: " + m_reader.tokenString().toStdString());
+            }
+        }
+        if (m_reader.hasError()) {
+            return Refuse("not well-formed XML: " + m_reader.errorString().toStdString());
+        }
+        return true;
     }
-    return name == QLatin1String("style") ? IsPlainStyle(value) : UrlsAreInternal(value);
-}
+
+    bool StartElement() {
+        const QStringView name = m_reader.name();
+        if (m_reader.namespaceUri() != kSvgNamespace || !IsListed(name, kIconElements)) {
+            return Refuse("an element an icon does not need: " + name.toString().toStdString());
+        }
+        if (m_elements.size() >= static_cast<std::size_t>(SvgDocument::kMaxIconElements)) {
+            return Refuse("more than " + std::to_string(SvgDocument::kMaxIconElements) + " elements");
+        }
+        if (m_open.size() >= static_cast<std::size_t>(SvgDocument::kMaxIconDepth)) {
+            return Refuse("elements nested deeper than " + std::to_string(SvgDocument::kMaxIconDepth));
+        }
+        const int index = static_cast<int>(m_elements.size());
+        if (!m_open.empty()) {
+            m_elements[static_cast<std::size_t>(m_open.back())].Children.push_back(index);
+        }
+        m_open.push_back(index);
+        m_deepest = std::max(m_deepest, static_cast<int>(m_open.size()));
+        m_depthSum += static_cast<std::int64_t>(m_open.size());
+        IconElement& element = m_elements.emplace_back();
+        for (const QXmlStreamAttribute& attribute : m_reader.attributes()) {
+            if (!Attribute(name, attribute, element)) {
+                return m_reason.empty() ? Refuse("an attribute an icon does not need: " +
+                                                 attribute.qualifiedName().toString().toStdString())
+                                        : false;
+            }
+        }
+        return true;
+    }
+
+    bool Attribute(QStringView element, const QXmlStreamAttribute& attribute, IconElement& into) {
+        const QStringView name = attribute.name();
+        const QStringView space = attribute.namespaceUri();
+        if (space == kXmlNamespace) {
+            return name == QLatin1String("space");
+        }
+        if (space == kXlinkNamespace) {
+            if (name != QLatin1String("href")) {
+                return false;
+            }
+        } else if (!space.isEmpty() || !IsListed(name, kIconAttributes)) {
+            return false;
+        }
+        const QStringView value = attribute.value();
+        if (name == QLatin1String("href")) {
+            if (element == QLatin1String("image")) {
+                const std::int64_t before = m_pixels;
+                if (!IsEmbeddedPicture(value, m_pixels)) {
+                    return Refuse("a picture other than a PNG, JPEG or GIF data address decoded at most " +
+                                  std::to_string(SvgDocument::kMaxEmbeddedPictureSide) + " pixels a side");
+                }
+                // Each drawing scales the whole picture.
+                into.Work += (m_pixels - before) / 64;
+                return m_pixels <= SvgDocument::kMaxEmbeddedPicturePixels ||
+                       Refuse("embedded pictures of more than " +
+                              std::to_string(SvgDocument::kMaxEmbeddedPicturePixels) + " pixels");
+            }
+            if (!IsInternalTarget(value)) {
+                return false;
+            }
+            into.References.push_back(value.trimmed().mid(1).toString());
+            return true;
+        }
+        if (name == QLatin1String("id")) {
+            into.Id = value.toString();
+        } else if (name == QLatin1String("d") || name == QLatin1String("points")) {
+            into.Work += value.size();
+        }
+        if (name == QLatin1String("style") ? !IsPlainStyle(value) : !UrlsAreInternal(value)) {
+            return false;
+        }
+        AddUrlTargets(value, into.References);
+        return true;
+    }
+
+    // A style sheet: each selector is tried at every element.
+    bool StyleSheet(QStringView text) {
+        if (!IsPlainStyle(text)) {
+            return Refuse("a style sheet with an at-rule, an escape or an outside address");
+        }
+        AddUrlTargets(text, m_sheetReferences);
+        // The sheet may come in several pieces (text and CDATA sections).
+        for (const QChar c : text) {
+            if (c == QLatin1Char('{')) {
+                m_rules += m_sheetBraces == 0 ? 1 : 0;
+                ++m_sheetBraces;
+                m_inSelectorPart = false;
+            } else if (c == QLatin1Char('}')) {
+                m_sheetBraces = std::max(0, m_sheetBraces - 1);
+            } else if (m_sheetBraces > 0) {
+                m_declarations += c == QLatin1Char(':') ? 1 : 0;
+            } else {
+                ++m_selectorChars;
+                const bool separator = c.isSpace() || QStringView(u",>+~").contains(c);
+                m_rules += c == QLatin1Char(',') ? 1 : 0;
+                m_selectorParts += !separator && !m_inSelectorPart ? 1 : 0;
+                m_inSelectorPart = !separator;
+            }
+        }
+        if (m_rules > SvgDocument::kMaxIconStyleRules) {
+            return Refuse("more than " + std::to_string(SvgDocument::kMaxIconStyleRules) + " style rules");
+        }
+        return m_selectorChars <= SvgDocument::kMaxIconSelectorChars ||
+               Refuse("style selectors longer than " + std::to_string(SvgDocument::kMaxIconSelectorChars));
+    }
+
+    // The style matching work, then the drawing work with every reference
+    // drawn where it is named. A rule of the style sheet may name its targets
+    // from any element, so their work is counted at every element.
+    bool Measure() {
+        // Each selector is tried at each element, climbing its ancestors part
+        // by part, and every declaration of a matching rule is applied there.
+        const auto elements = static_cast<std::int64_t>(m_elements.size());
+        m_styleWork = std::int64_t{m_rules} * (elements + m_depthSum) + (m_selectorParts + m_declarations) * elements;
+        if (m_styleWork > SvgDocument::kMaxIconStyleWork) {
+            return Refuse("style matching work over " + std::to_string(SvgDocument::kMaxIconStyleWork));
+        }
+        for (std::size_t i = 0; i < m_elements.size(); ++i) {
+            if (!m_elements[i].Id.isEmpty()) {
+                m_ids.emplace(m_elements[i].Id, static_cast<int>(i));
+            }
+        }
+        ForgetWork();
+        for (const QString& target : m_sheetReferences) {
+            m_sheetWork = Saturated(m_sheetWork + TargetWork(target, 0));
+        }
+        ForgetWork();
+        m_drawWork = m_elements.empty() || !m_reason.empty() ? m_sheetWork : ElementWork(0, 0);
+        if (!m_reason.empty()) {
+            return false;
+        }
+        return m_drawWork <= SvgDocument::kMaxIconDrawWork ||
+               Refuse("drawing work over " + std::to_string(SvgDocument::kMaxIconDrawWork) +
+                      ", each <use> and reference drawn again");
+    }
+
+    void ForgetWork() {
+        m_work.assign(m_elements.size(), -1);
+        m_visiting.assign(m_elements.size(), false);
+    }
+
+    static std::int64_t Saturated(std::int64_t work) { return std::min(work, SvgDocument::kMaxIconDrawWork + 1); }
+
+    std::int64_t TargetWork(const QString& id, int chain) {
+        std::int64_t work = 0;
+        const auto [first, last] = m_ids.equal_range(id);
+        for (auto found = first; found != last; ++found) {
+            work = Saturated(work + ElementWork(found->second, chain + 1));
+        }
+        return work;
+    }
+
+    std::int64_t ElementWork(int index, int chain) {
+        const auto at = static_cast<std::size_t>(index);
+        if (m_work[at] >= 0) {
+            return m_work[at];
+        }
+        if (m_visiting[at] || chain > 4 * SvgDocument::kMaxIconDepth) {
+            Refuse(m_visiting[at] ? "an element that draws itself by reference" : "references nested too deep");
+            return SvgDocument::kMaxIconDrawWork + 1;
+        }
+        m_visiting[at] = true;
+        const IconElement& element = m_elements[at];
+        std::int64_t work = Saturated(element.Work + m_sheetWork);
+        for (const int child : element.Children) {
+            work = Saturated(work + ElementWork(child, chain + 1));
+        }
+        for (const QString& target : element.References) {
+            work = Saturated(work + TargetWork(target, chain));
+        }
+        m_visiting[at] = false;
+        m_work[at] = work;
+        return work;
+    }
+
+    QXmlStreamReader m_reader;
+    std::string m_reason;
+    std::vector<IconElement> m_elements;
+    std::vector<int> m_open;
+    std::vector<QString> m_sheetReferences;
+    int m_rules = 0;
+    int m_sheetBraces = 0;
+    bool m_inSelectorPart = false;
+    std::int64_t m_selectorParts = 0;
+    std::int64_t m_declarations = 0;
+    std::int64_t m_depthSum = 0;
+    std::int64_t m_styleWork = 0;
+    int m_deepest = 0;
+    std::int64_t m_drawWork = 0;
+    int m_selectorChars = 0;
+    std::int64_t m_pixels = 0;
+    std::int64_t m_sheetWork = 0;
+    std::multimap<QString, int> m_ids;
+    std::vector<std::int64_t> m_work;
+    std::vector<bool> m_visiting;
+};
 
 } // namespace
 
-bool SvgDocument::IsKnownSafeIcon(const void* data, std::size_t size) {
-    QXmlStreamReader reader(QByteArray::fromRawData(static_cast<const char*>(data), static_cast<qsizetype>(size)));
-    // Inside <style> the characters are a style sheet; elsewhere plain text.
-    int styleDepth = 0;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartDocument:
-        case QXmlStreamReader::EndDocument:
-        case QXmlStreamReader::Comment:
-            break;
-        case QXmlStreamReader::StartElement: {
-            const QStringView element = reader.name();
-            if (reader.namespaceUri() != kSvgNamespace || !IsListed(element, kIconElements) || styleDepth > 0) {
-                return false;
-            }
-            for (const QXmlStreamAttribute& attribute : reader.attributes()) {
-                if (!IsIconAttribute(element, attribute)) {
-                    return false;
-                }
-            }
-            if (element == QLatin1String("style")) {
-                ++styleDepth;
-            }
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            if (reader.name() == QLatin1String("style")) {
-                --styleDepth;
-            }
-            break;
-        case QXmlStreamReader::Characters:
-            if (styleDepth > 0 && !IsPlainStyle(reader.text())) {
-                return false;
-            }
-            break;
-        default:
-            // Document types, processing instructions (xml-stylesheet opens
-            // its address at load), entity references and anything unknown.
-            return false;
-        }
-    }
-    return !reader.hasError();
+SvgDocument::IconVerdict SvgDocument::CheckIcon(const void* data, std::size_t size) {
+    return IconCheck(QByteArrayView(static_cast<const char*>(data), static_cast<qsizetype>(size))).Run();
 }
 
 double SvgDocument::Width() const {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace rg_ui {
@@ -52,6 +53,18 @@ public:
 
     // Null when the data is not an SVG document that loads.
     static std::unique_ptr<SvgDocument> LoadFromData(const void* data, std::size_t size);
+    // What the icon check found: taken, or the first reason it was refused,
+    // and the work it counted as far as it read.
+    struct IconVerdict {
+        bool Taken = false;
+        std::string Reason;
+        int Elements = 0;
+        int Depth = 0;
+        int StyleRules = 0;
+        std::int64_t StyleWork = 0;
+        std::int64_t PicturePixels = 0;
+        std::int64_t DrawWork = 0; // at most kMaxIconDrawWork + 1
+    };
     // Whether the data is an icon made only of what a small static icon
     // needs: SVG elements, attributes and token kinds from a fixed list, and
     // references that stay inside ("#id"). Anything else refuses the whole
@@ -59,12 +72,34 @@ public:
     // instructions and style sheets open their addresses, an <image> reads
     // "#id" as a file name and renders an embedded SVG with its own
     // references. An <image> takes only a PNG, JPEG or GIF data address whose
-    // bytes are that picture, stated no larger than kMaxEmbeddedPictureSide.
-    // Data that does not parse as XML: false.
-    static bool IsKnownSafeIcon(const void* data, std::size_t size);
+    // bytes are that picture, and each picture is judged by what its decoder
+    // allocates for every frame. The work of loading and drawing is bounded
+    // too: elements, nesting, style rules, and the drawing work counted with
+    // every <use> and reference expanded. Data that does not parse as XML:
+    // refused. Cheap and safe on any thread: nothing is decoded or drawn.
+    static IconVerdict CheckIcon(const void* data, std::size_t size);
+    static bool IsKnownSafeIcon(const void* data, std::size_t size) { return CheckIcon(data, size).Taken; }
     // An icon is shown at 55 x 55 up to a display scale of 4: a larger
     // embedded picture costs memory and time and shows nothing more.
     static constexpr int kMaxEmbeddedPictureSide = 256;
+    // All embedded pictures together, in pixels as decoded (4 bytes each).
+    static constexpr std::int64_t kMaxEmbeddedPicturePixels = 16 * 256 * 256;
+    // The style matcher tries every rule at every element against its
+    // ancestors, and the renderer draws nested groups by recursion.
+    static constexpr int kMaxIconElements = 4000;
+    static constexpr int kMaxIconDepth = 32;
+    static constexpr int kMaxIconStyleRules = 64;
+    static constexpr int kMaxIconSelectorChars = 4096;
+    // Style matching work: each rule at each element and each of its
+    // ancestors, each selector part and declaration at each element.
+    static constexpr std::int64_t kMaxIconStyleWork = 128 * 1024;
+    // Drawing work: one per element drawn, plus the characters of its path
+    // data and points, four per character of text and a 64th of its
+    // picture's pixels, counted once for every time it is drawn. At the limit
+    // the costliest shapes found (wide round-joined strokes, text) take about
+    // 1 s of CPU at 220 x 220 in a sanitizer build, several times less in a
+    // release one.
+    static constexpr std::int64_t kMaxIconDrawWork = 64 * 1024;
 
     // The document's own size in pixels.
     double Width() const;

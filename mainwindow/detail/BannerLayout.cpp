@@ -2,6 +2,9 @@
 
 #include "base/Http.h"
 #include "base/ui/SvgDocument.h"
+#include "controls/SvgIcons.h"
+
+#include <mutex>
 
 namespace banner_detail {
 
@@ -85,18 +88,90 @@ bool HasClosingSvgTag(const CMemBlock& reply) {
     return CWString::FromUtf8(reply.View()).FindNoCase(u"</svg>") >= 0;
 }
 
-bool IsAcceptableNewsIcon(const CMemBlock& reply) {
+std::string NewsIconRefusal(const CMemBlock& reply) {
     const std::size_t size = static_cast<std::size_t>(reply.GetSize());
-    if (size == 0 || size > kNewsReplyCap) {
-        return false;
+    if (size == 0) {
+        return "empty";
+    }
+    if (size > kNewsReplyCap) {
+        return "over " + std::to_string(kNewsReplyCap) + " bytes";
     }
     if (!HasClosingSvgTag(reply)) {
-        return false;
+        return "no </svg>";
     }
-    if (!rg_ui::SvgDocument::IsKnownSafeIcon(reply.GetData(), size)) {
-        return false;
+    return rg_ui::SvgDocument::CheckIcon(reply.GetData(), size).Reason;
+}
+
+bool IsAcceptableNewsIcon(const CMemBlock& reply) {
+    return NewsIconRefusal(reply).empty() &&
+           rg_ui::SvgDocument::LoadFromData(reply.GetData(), static_cast<std::size_t>(reply.GetSize())) != nullptr;
+}
+
+namespace {
+
+std::mutex g_observerMutex;
+std::function<void()> g_drawObserver;
+
+std::string Base64(const std::vector<std::uint8_t>& bytes) {
+    static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    text.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t at = 0; at < bytes.size(); at += 3) {
+        const std::size_t left = bytes.size() - at;
+        const std::uint32_t group = (std::uint32_t{bytes[at]} << 16) |
+                                    (left > 1 ? std::uint32_t{bytes[at + 1]} << 8 : 0) |
+                                    (left > 2 ? std::uint32_t{bytes[at + 2]} : 0);
+        text += kDigits[(group >> 18) & 63];
+        text += kDigits[(group >> 12) & 63];
+        text += left > 1 ? kDigits[(group >> 6) & 63] : '=';
+        text += left > 2 ? kDigits[group & 63] : '=';
     }
-    return rg_ui::SvgDocument::LoadFromData(reply.GetData(), size) != nullptr;
+    return text;
+}
+
+// The drawn picture as an SVG of its own size: redrawing it decodes a small
+// PNG instead of loading and drawing the fetched document again.
+CMemBlock PictureAsSvg(const rg_WeiTuDuiXiangLei& picture) {
+    const std::string width = std::to_string(picture.GetWidth());
+    const std::string height = std::to_string(picture.GetHeight());
+    const std::string svg =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width=")" + width +
+        R"(" height=")" + height + R"("><image width=")" + width + R"(" height=")" + height +
+        R"(" xlink:href="data:image/png;base64,)" + Base64(picture.ToPng()) + R"("/></svg>)";
+    return CMemBlock(svg.data(), static_cast<int>(svg.size()));
+}
+
+} // namespace
+
+NewsIconDrawing DrawNewsIcon(const CMemBlock& reply, int width, int height, int format, std::uint32_t background) {
+    {
+        std::function<void()> observer;
+        {
+            std::lock_guard lock(g_observerMutex);
+            observer = g_drawObserver;
+        }
+        if (observer) {
+            observer();
+        }
+    }
+    NewsIconDrawing drawing;
+    drawing.Refusal = NewsIconRefusal(reply);
+    if (!drawing.Refusal.empty()) {
+        return drawing;
+    }
+    const std::vector<std::uint8_t> bytes = RenderSvgPicture(reply, width, height, format, background);
+    drawing.Picture = rg_WeiTuDuiXiangLei::FromBytes(bytes);
+    if (drawing.Picture.IsEmpty()) {
+        drawing.Refusal = "the renderer does not load or draw it";
+        return drawing;
+    }
+    drawing.Source = PictureAsSvg(drawing.Picture);
+    return drawing;
+}
+
+void SetNewsIconDrawObserverForTests(std::function<void()> observer) {
+    std::lock_guard lock(g_observerMutex);
+    g_drawObserver = std::move(observer);
 }
 
 CWString NewsHostFromSetting(const CWString& setting) {

@@ -6,10 +6,13 @@
 
 #include "base/CMemBlock.h"
 #include "base/CWString.h"
+#include "base/ui/rg_WeiTuDuiXiangLei.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 namespace banner_detail {
 
@@ -64,6 +67,23 @@ bool HasClosingSvgTag(const CMemBlock& reply);
 // ignored), is within the size cap and the SVG renderer loads it.
 inline constexpr std::size_t kNewsReplyCap = 256 * 1024;
 bool IsAcceptableNewsIcon(const CMemBlock& reply);
+// Why a fetched icon is not taken (an icon whose loading and drawing would
+// cost more than an icon may is not); empty when it is. Loads nothing.
+std::string NewsIconRefusal(const CMemBlock& reply);
+
+// A fetched news icon checked and drawn at width x height pixels in a picture
+// format of controls/SvgIcons: the picture, and a source that draws it again
+// without the fetched document (the drawn picture embedded in an SVG). An
+// icon not taken has Refusal set and no picture. Any thread: it touches no
+// window.
+struct NewsIconDrawing {
+    std::string Refusal;
+    rg_WeiTuDuiXiangLei Picture;
+    CMemBlock Source;
+};
+NewsIconDrawing DrawNewsIcon(const CMemBlock& reply, int width, int height, int format, std::uint32_t background);
+// Test seam: runs on the thread that checks and draws an icon, before it does.
+void SetNewsIconDrawObserverForTests(std::function<void()> observer);
 
 // The news host from its setting: trimmed, without trailing "/"; empty
 // (fetch nothing) unless it is an https address with a host.

@@ -7,3 +7,6 @@ target_compile_definitions(test_base_ui_native_controls PRIVATE RG_ARTIFACT_DIR=
 rg_add_test(test_base_ui_demo_form SOURCES test_demo_form.cpp ui_test_environment.cpp
             LIBS base_ui Qt6::Widgets LABELS base_ui)
 target_compile_definitions(test_base_ui_demo_form PRIVATE RG_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/artifacts")
+# The news icon check over any bytes, as a document and as each embedded picture format.
+rg_add_fuzz(fuzz_icon_check SOURCES fuzz_icon_check.cpp LIBS base_ui Qt6::Core
+            CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/icon_check)

@@ -25,8 +25,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -303,6 +305,234 @@ TEST(BannerRules, NewsIconPictureLargerThanAnIconCanShowIsRefused) {
     };
     EXPECT_TRUE(banner_detail::IsAcceptableNewsIcon(gifIcon("GIF89a\x01\0\x01\0"s)));
     EXPECT_FALSE(banner_detail::IsAcceptableNewsIcon(gifIcon("GIF89a\xe0\x15\xe0\x15"s)));
+}
+
+// ---- Icons the allow-list takes that cost too much ----------------------
+
+constexpr char kIconHead[] = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
+                             R"(width="55" height="55">)";
+
+std::string LittleEndian16(int value) {
+    return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
+}
+
+// A GIF with a logical screen and frames at left, top, width, height; each
+// frame holds just a clear and an end code.
+struct GifFrame {
+    int left, top, width, height;
+};
+std::string Gif(int screenWidth, int screenHeight, const std::vector<GifFrame>& frames) {
+    std::string gif = "GIF89a" + LittleEndian16(screenWidth) + LittleEndian16(screenHeight) + "\0\0\0"s;
+    for (const GifFrame& frame : frames) {
+        gif += "\x2c" + LittleEndian16(frame.left) + LittleEndian16(frame.top) + LittleEndian16(frame.width) +
+               LittleEndian16(frame.height) + "\0"s + "\x02\x01\x2c\0"s;
+    }
+    return gif + ";";
+}
+
+std::string PicturesIcon(const std::string& mediaType, const std::string& picture, int count) {
+    std::string icon = kIconHead;
+    for (int i = 0; i < count; ++i) {
+        icon += PictureImage("data:" + mediaType + ";base64," + Base64(picture));
+    }
+    return icon + "</svg>";
+}
+
+// A picture of the given format written by Qt, the height its header
+// states then set to statedHeight (PNG: IHDR; JPEG: the SOF0 frame header).
+std::string QtPicture(const char* format, int side, int statedHeight = -1) {
+    QImage picture(side, side, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, format);
+    std::string data = bytes.toStdString();
+    if (statedHeight >= 0) {
+        const bool png = std::string_view(format) == "PNG";
+        const std::size_t at = png ? 22 : data.find("\xFF\xC0"s) + 5; // IHDR's height ends at 24; SOF0's is 2 bytes
+        if (png) {
+            data[20] = data[21] = 0;
+        }
+        data[at] = static_cast<char>((statedHeight >> 8) & 0xFF);
+        data[at + 1] = static_cast<char>(statedHeight & 0xFF);
+    }
+    return data;
+}
+
+// `rules` descendant rules ("q1 g{fill:red}") over `depth` nested groups:
+// the style matcher tries each rule at each group against its ancestors.
+std::string NestedRulesIcon(int rules, int depth, int siblings = 0) {
+    std::string icon = kIconHead + "<style>"s;
+    for (int i = 1; i <= rules; ++i) {
+        icon += "q" + std::to_string(i) + " g{fill:red}";
+    }
+    icon += "</style>";
+    for (int i = 0; i < depth; ++i) {
+        icon += "<g>";
+    }
+    for (int i = 0; i < siblings; ++i) {
+        icon += R"(<rect width="1" height="1"/>)";
+    }
+    icon += R"(<rect width="55" height="55" fill="#0f0"/>)";
+    for (int i = 0; i < depth; ++i) {
+        icon += "</g>";
+    }
+    return icon + "</svg>";
+}
+
+// A wide zigzag path of about `pathChars` characters of path data, drawn by
+// `uses` <use> elements (none: drawn once, in place).
+std::string UsedPathIcon(std::size_t pathChars, int uses) {
+    std::string d = "M0 27";
+    while (d.size() < pathChars) {
+        d += "l1 25l1-25";
+    }
+    const std::string path =
+        R"(<path id="p" fill="none" stroke="#00f" stroke-width="30" stroke-linejoin="round" d=")" + d + R"("/>)";
+    std::string icon = kIconHead + (uses == 0 ? path : "<defs>" + path + "</defs>");
+    for (int i = 0; i < uses; ++i) {
+        icon += R"(<use xlink:href="#p"/>)";
+    }
+    return icon + "</svg>";
+}
+
+// <use> elements that each draw the level below `fanout` times.
+std::string UseTreeIcon(int levels, int fanout) {
+    std::string icon = kIconHead + R"(<defs><rect id="l0" width="55" height="55" fill="#0f0"/>)"s;
+    for (int level = 1; level <= levels; ++level) {
+        icon += R"(<g id="l)" + std::to_string(level) + R"(">)";
+        for (int i = 0; i < fanout; ++i) {
+            icon += R"(<use xlink:href="#l)" + std::to_string(level - 1) + R"("/>)";
+        }
+        icon += "</g>";
+    }
+    return icon + R"(</defs><use xlink:href="#l)" + std::to_string(levels) + R"("/></svg>)";
+}
+
+// One embedded GIF drawn by `uses` <use> elements, each scaling the whole picture.
+std::string PictureUsesIcon(const std::string& gif, int uses) {
+    std::string icon = kIconHead + R"(<defs><image id="i" width="55" height="55" xlink:href="data:image/gif;base64,)"s +
+                       Base64(gif) + R"("/></defs>)";
+    for (int i = 0; i < uses; ++i) {
+        icon += R"(<use xlink:href="#i"/>)";
+    }
+    return icon + "</svg>";
+}
+
+struct CostRow {
+    const char* name;
+    std::string icon;
+    bool taken;
+};
+
+// The three hostile shapes at their full size and the limits they pass
+// beside them: what each costs is counted by the check, before anything is
+// decoded or drawn.
+std::vector<CostRow> CostRows() {
+    using Doc = rg_ui::SvgDocument;
+    const int side = Doc::kMaxEmbeddedPictureSide;
+    const int pictures = static_cast<int>(Doc::kMaxEmbeddedPicturePixels / (std::int64_t{side} * side));
+    return {
+        // Pictures: what the decoder allocates, not what the logical screen says.
+        {"GIF, 0x0 screen around a 5600x5600 frame", PicturesIcon("image/gif", Gif(0, 0, {{0, 0, 5600, 5600}}), 1),
+         false},
+        {"64 such GIFs", PicturesIcon("image/gif", Gif(0, 0, {{0, 0, 5600, 5600}}), 64), false},
+        {"GIF, 1x1 screen around a 5600x5600 frame", PicturesIcon("image/gif", Gif(1, 1, {{0, 0, 5600, 5600}}), 1),
+         false},
+        {"GIF, a small frame placed 5000 pixels in", PicturesIcon("image/gif", Gif(0, 0, {{5000, 5000, 1, 1}}), 1),
+         false},
+        {"GIF, a second frame of 5600x5600",
+         PicturesIcon("image/gif", Gif(0, 0, {{0, 0, 8, 8}, {0, 0, 5600, 5600}}), 1), false},
+        {"GIF, 0x0 screen around a frame at the side limit",
+         PicturesIcon("image/gif", Gif(0, 0, {{0, 0, side, side}}), 1), true},
+        {"GIF pictures at the side limit up to the pixel limit",
+         PicturesIcon("image/gif", Gif(0, 0, {{0, 0, side, side}}), pictures), true},
+        {"one more such picture", PicturesIcon("image/gif", Gif(0, 0, {{0, 0, side, side}}), pictures + 1), false},
+        {"PNG whose header states a height of 0", PicturesIcon("image/png", QtPicture("PNG", 8, 0), 1), false},
+        {"PNG at the side limit", PicturesIcon("image/png", QtPicture("PNG", side), 1), true},
+        {"JPEG whose frame header states a height of 0", PicturesIcon("image/jpeg", QtPicture("JPEG", 8, 0), 1), false},
+        {"JPEG at the side limit", PicturesIcon("image/jpeg", QtPicture("JPEG", side), 1), true},
+        // Style rules tried at every element against its ancestors.
+        {"1,000 descendant rules over 1,000 nested groups", NestedRulesIcon(1000, 1000), false},
+        {"1,000 rules over 8 nested groups", NestedRulesIcon(1000, 8), false},
+        {"one rule over 1,000 nested groups", NestedRulesIcon(1, 1000), false},
+        {"too many elements side by side", NestedRulesIcon(1, 1, Doc::kMaxIconElements), false},
+        {"64 rules over 1,000 elements side by side", NestedRulesIcon(64, 1, 1000), false},
+        {"8 rules over 1,000 elements side by side", NestedRulesIcon(8, 1, 1000), true},
+        {"rules and nesting at their limits", NestedRulesIcon(Doc::kMaxIconStyleRules, Doc::kMaxIconDepth - 2), true},
+        // Drawing work, each <use> drawing its target again.
+        {"a 68 KB path drawn by 100 <use>", UsedPathIcon(68 * 1024, 100), false},
+        {"<use> of <use>, ten to a level, six levels", UseTreeIcon(6, 10), false},
+        {"an element that draws itself", kIconHead + R"(<g id="a"><use xlink:href="#a"/></g></svg>)"s, false},
+        {"a path of half the work limit drawn once", UsedPathIcon(Doc::kMaxIconDrawWork / 2, 0), true},
+        {"a path of a third of the work limit in <defs>, drawn by one <use>",
+         UsedPathIcon(Doc::kMaxIconDrawWork / 3, 1), true},
+        {"<use> of <use>, ten to a level, three levels", UseTreeIcon(3, 10), true},
+        {"a picture at the side limit drawn by 200 <use>", PictureUsesIcon(Gif(0, 0, {{0, 0, side, side}}), 200),
+         false},
+        {"the same picture drawn by 20 <use>", PictureUsesIcon(Gif(0, 0, {{0, 0, side, side}}), 20), true},
+    };
+}
+
+TEST(BannerRules, NewsIconsCostingMoreThanAnIconMayAreRefusedByWhatTheCheckCounts) {
+    using Doc = rg_ui::SvgDocument;
+    for (const CostRow& row : CostRows()) {
+        SCOPED_TRACE(row.name);
+        ASSERT_LE(row.icon.size(), banner_detail::kNewsReplyCap) << "each icon is under the size cap";
+        const Doc::IconVerdict verdict = Doc::CheckIcon(row.icon.data(), row.icon.size());
+        EXPECT_EQ(verdict.Taken, row.taken) << verdict.Reason;
+        EXPECT_EQ(verdict.Reason.empty(), row.taken);
+        EXPECT_EQ(banner_detail::NewsIconRefusal(Bytes(row.icon)), verdict.Reason);
+        if (verdict.Taken) {
+            // What the check let by is within every limit it counts.
+            EXPECT_LE(verdict.Elements, Doc::kMaxIconElements);
+            EXPECT_LE(verdict.Depth, Doc::kMaxIconDepth);
+            EXPECT_LE(verdict.StyleRules, Doc::kMaxIconStyleRules);
+            EXPECT_LE(verdict.StyleWork, Doc::kMaxIconStyleWork);
+            EXPECT_LE(verdict.PicturePixels, Doc::kMaxEmbeddedPicturePixels);
+            EXPECT_LE(verdict.DrawWork, Doc::kMaxIconDrawWork);
+            EXPECT_GT(verdict.DrawWork, 0);
+        }
+    }
+    // The counts name the limit each full-size shape passes.
+    const std::string rules = NestedRulesIcon(1000, 8);
+    EXPECT_GT(Doc::CheckIcon(rules.data(), rules.size()).StyleRules, Doc::kMaxIconStyleRules);
+    const std::string nested = NestedRulesIcon(1, 1000);
+    EXPECT_EQ(Doc::CheckIcon(nested.data(), nested.size()).Depth, Doc::kMaxIconDepth);
+    const std::string wide = NestedRulesIcon(64, 1, 1000);
+    EXPECT_GT(Doc::CheckIcon(wide.data(), wide.size()).StyleWork, Doc::kMaxIconStyleWork);
+    const std::string used = UsedPathIcon(68 * 1024, 100);
+    EXPECT_GT(Doc::CheckIcon(used.data(), used.size()).DrawWork, Doc::kMaxIconDrawWork);
+}
+
+// From the fetched bytes to the drawn picture at display scale 4, in a child
+// with 150 MB of address space: refused, or checked and drawn within it.
+TEST(BannerRules, NewsIconsAreCheckedAndDrawnWithinTheirMemoryOrRefused) {
+    constexpr std::size_t kBudget = std::size_t{150} << 20;
+    constexpr int kSide = 55 * 4;
+    for (const CostRow& row : CostRows()) {
+        SCOPED_TRACE(row.name);
+        const LimitedRun run = RunWithAddressSpaceLimit(kBudget, [&] {
+            // A guard against an endless draw, not a measure: the counts above are.
+            const rlimit cpu{120, 120};
+            setrlimit(RLIMIT_CPU, &cpu);
+            rusage before{};
+            getrusage(RUSAGE_SELF, &before);
+            const banner_detail::NewsIconDrawing drawing =
+                banner_detail::DrawNewsIcon(Bytes(row.icon), kSide, kSide, kIconFormatPng, 0);
+            rusage after{};
+            getrusage(RUSAGE_SELF, &after);
+            const long grownKb = after.ru_maxrss - before.ru_maxrss;
+            if (!drawing.Refusal.empty()) {
+                return "refused"s;
+            }
+            return "drawn " + std::to_string(drawing.Picture.GetWidth()) + "x" +
+                   std::to_string(drawing.Picture.GetHeight()) + (grownKb <= 150 * 1024 ? "" : " over 150 MB");
+        });
+        EXPECT_TRUE(run.Exited) << "ended by signal " << run.Signal;
+        EXPECT_EQ(run.Report, row.taken ? "drawn 220x220" : "refused");
+    }
 }
 
 TEST(BannerRules, ClosingSvgTagIsFoundWhateverTheCaseOfItsLetters) {

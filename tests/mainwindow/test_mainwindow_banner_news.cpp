@@ -2,7 +2,10 @@
 // certificate a test authority signed; the web layer trusts that authority
 // through its test seam (verification stays on).
 #include "base/Clock.h"
+#include "base/GuiThread.h"
+#include "base/Thread.h"
 #include "base/ui/rg_timer.h"
+#include "mainwindow/detail/BannerLayout.h"
 #include "tests/mainwindow/BannerTestSupport.h"
 #include "tests/support/PrintTo.h"
 #include "tests/web/support/LocalHttpServer.h"
@@ -11,7 +14,15 @@
 
 #include <unistd.h>
 
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +30,7 @@
 namespace {
 
 using namespace banner_test;
+using namespace std::string_literals;
 using Banner = rg_QiaolunPinPaiHengFuLei1;
 
 constexpr char kRedIcon[] =
@@ -79,7 +91,8 @@ TEST_F(BannerNewsTest, ShortlyAfterCreationTheServedIconAndTextReachTheNewsButto
     ASSERT_FALSE(banner.NewsButton.NormalPicture.IsEmpty()) << "the built-in icon first";
     EXPECT_NE(NewsPictureCentre(banner), 0x0000FFu);
 
-    ASSERT_TRUE(WaitUntil([&] { return banner.NewsLink.GetTooltip() == u"新版本 3.6 已发布"; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return banner.NewsLink.GetTooltip() == u"新版本 3.6 已发布" && !banner.IsDrawingNewsIcon(); }));
     EXPECT_EQ(banner.NewsButton.GetTooltip(), u"新版本 3.6 已发布");
     EXPECT_EQ(NewsPictureCentre(banner), 0x0000FFu) << "the served red icon (COLORREF 0x0000FF)";
     EXPECT_EQ(banner.NewsButton.NormalPicture.GetWidth(), 55);
@@ -110,6 +123,7 @@ TEST_F(BannerNewsTest, RefusedIconsLeaveTheBuiltInIconAndTheTextRulesStillApply)
         const rg_WeiTuDuiXiangLei builtIn = banner.NewsButton.NormalPicture;
         const CWString tip = banner.NewsButton.GetTooltip();
         banner.OnClockTick(&banner.NewsClock);
+        ASSERT_TRUE(WaitUntil([&] { return !banner.IsDrawingNewsIcon(); })) << "the icon was never shown or dropped";
 
         EXPECT_TRUE(banner.NewsButton.NormalPicture.SharesStoreWith(builtIn));
         EXPECT_EQ(banner.NewsButton.GetTooltip(), tip + u"今日更新");
@@ -117,6 +131,136 @@ TEST_F(BannerNewsTest, RefusedIconsLeaveTheBuiltInIconAndTheTextRulesStillApply)
         EXPECT_FALSE(banner.IsFetchingNews());
         banner.DestroyWnd();
     }
+}
+
+// The log lines of one category while it lives.
+class LogCapture {
+public:
+    explicit LogCapture(const char* category) {
+        Category() = category;
+        Lines().clear();
+        m_previous = qInstallMessageHandler(&LogCapture::Handle);
+    }
+    ~LogCapture() { qInstallMessageHandler(m_previous); }
+    std::vector<std::string> Taken() const {
+        std::lock_guard lock(Mutex());
+        return Lines();
+    }
+
+private:
+    static std::string& Category() {
+        static std::string category;
+        return category;
+    }
+    static std::vector<std::string>& Lines() {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+    static std::mutex& Mutex() {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static void Handle(QtMsgType, const QMessageLogContext& context, const QString& text) {
+        if (context.category && Category() == context.category) {
+            std::lock_guard lock(Mutex());
+            Lines().push_back(text.toStdString());
+        }
+    }
+    QtMessageHandler m_previous = nullptr;
+};
+
+// Served icons made only of what the allow-list takes, each costing far
+// more than an icon may: dropped with a line in the log, the built-in icon stays.
+TEST_F(BannerNewsTest, ServedIconsCostingTooMuchAreDroppedWithALineInTheLog) {
+    std::string gif = "GIF89a\0\0\0\0\0\0\0\x2c\0\0\0\0\xe0\x15\xe0\x15\0\x02\x01\x2c\0;"s; // 0x0 around 5600x5600
+    std::string rules;
+    std::string nested;
+    for (int i = 1; i <= 1000; ++i) {
+        rules += "q" + std::to_string(i) + " g{fill:red}";
+        nested += "<g>";
+    }
+    for (int i = 1; i <= 1000; ++i) {
+        nested += "</g>";
+    }
+    std::string path = R"(<path id="p" stroke="#00f" stroke-width="30" d="M0 27)";
+    while (path.size() < 68 * 1024) {
+        path += "l1 25l1-25";
+    }
+    std::string uses;
+    for (int i = 0; i < 100; ++i) {
+        uses += R"(<use xlink:href="#p"/>)";
+    }
+    const std::string head = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
+                             R"(width="55" height="55">)";
+    const std::string icons[] = {
+        head + R"(<image width="55" height="55" xlink:href="data:image/gif;base64,)" +
+            QByteArray::fromStdString(gif).toBase64().toStdString() + R"("/></svg>)",
+        head + "<style>" + rules + "</style>" + nested + "</svg>",
+        head + "<defs>" + path + R"("/></defs>)" + uses + "</svg>",
+    };
+    for (const std::string& icon : icons) {
+        NewsServer server(m_caFile, {{"/NewsInfo/icon.svg", Ok(icon)}, {"/NewsInfo/icon.txt", Ok("*今日更新")}});
+        TrustTestAuthority();
+        SetBannerSetting(kNewsHostKey, server.Host());
+        Banner banner;
+        CreateOnForm(banner);
+        const rg_WeiTuDuiXiangLei builtIn = banner.NewsButton.NormalPicture;
+        const LogCapture log("rg.mainwindow");
+        banner.OnClockTick(&banner.NewsClock);
+        ASSERT_TRUE(WaitUntil([&] { return !banner.IsDrawingNewsIcon(); })) << "the icon was never shown or dropped";
+
+        EXPECT_TRUE(banner.NewsButton.NormalPicture.SharesStoreWith(builtIn));
+        const std::vector<std::string> lines = log.Taken();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind("news icon dropped: ", 0), 0u) << lines[0];
+        banner.DestroyWnd();
+    }
+}
+
+// The fetched icon is checked and drawn on a thread of its own: while it is,
+// the window handles its messages. The seam holds the drawing until the
+// window has shown it keeps working.
+TEST_F(BannerNewsTest, TheWindowHandlesMessagesWhileTheFetchedIconIsCheckedAndDrawn) {
+    struct Hold {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool entered = false;
+        bool onGuiThread = false;
+        bool released = false;
+    };
+    const auto hold = std::make_shared<Hold>();
+    banner_detail::SetNewsIconDrawObserverForTests([hold] {
+        std::unique_lock lock(hold->mutex);
+        hold->entered = true;
+        hold->onGuiThread = IsGuiThread();
+        hold->changed.notify_all();
+        // Bounded, so a drawing on the window's thread ends the test instead of hanging it.
+        hold->changed.wait_for(lock, std::chrono::seconds(5), [&] { return hold->released; });
+    });
+    NewsServer server(m_caFile, {{"/NewsInfo/icon.svg", Ok(kRedIcon)}, {"/NewsInfo/icon.txt", Ok("*今日更新")}});
+    TrustTestAuthority();
+    SetBannerSetting(kNewsHostKey, server.Host());
+    Banner banner;
+    CreateOnForm(banner);
+
+    banner.OnClockTick(&banner.NewsClock);
+    const auto entered = [&] {
+        std::lock_guard lock(hold->mutex);
+        return hold->entered;
+    };
+    EXPECT_TRUE(WaitUntil(entered)) << "the icon was never checked";
+    bool handled = false;
+    ASSERT_TRUE(PostToGuiThread([&] { handled = true; }));
+    EXPECT_TRUE(WaitUntil([&] { return handled; }, 2000)) << "no message was handled while the icon was drawn";
+    {
+        std::lock_guard lock(hold->mutex);
+        EXPECT_FALSE(hold->onGuiThread) << "the icon was checked and drawn on the window's thread";
+        hold->released = true;
+        hold->changed.notify_all();
+    }
+    EXPECT_TRUE(WaitUntil([&] { return !banner.IsDrawingNewsIcon() && NewsPictureCentre(banner) == 0x0000FFu; }))
+        << "the served red icon reaches the button";
+    banner_detail::SetNewsIconDrawObserverForTests({});
 }
 
 TEST_F(BannerNewsTest, NothingIsFetchedWithoutAnHttpsHost) {
