@@ -381,6 +381,7 @@ FileResult ListFolderEntries(const CWString& folder, const NamePatternList& patt
         entries.resize(firstNew);
         return FileResult::FromErrno(error);
     }
+    PutInListingOrder(entries, firstNew);
     return {};
 }
 

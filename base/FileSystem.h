@@ -3,6 +3,16 @@
 // with the file-name codec, so every name on disk can be listed, moved and
 // restored byte for byte. Nothing here follows a symbolic link into a folder
 // while walking, and no move ever replaces an existing name.
+//
+// A folder's entries are listed in the order NTFS, the file system the
+// program was designed on, gives them: names compared code unit by code unit
+// after upper-casing each UTF-16 code unit by its simple uppercase mapping
+// (NTFS's upcase table; surrogates, also the escaped bytes of names that are
+// not UTF-8, compare as themselves). So "a10.txt" comes before "a2.txt", "_x"
+// after letters, Chinese after ASCII. Names that differ only in case, which
+// NTFS would not hold side by side, follow their code units ("A" before
+// "a"). readdir's own order (hash order on ext4, reverse creation on tmpfs)
+// is never shown.
 
 #include "base/CWString.h"
 
@@ -149,13 +159,23 @@ struct ListOptions {
 };
 
 // Appends the entries of `folder` whose names match `patterns` to `entries`,
-// in the order the file system returns them ("." and ".." never). Entries
-// that vanish while listing are skipped. When the folder cannot be read,
-// `entries` is left as it was.
+// in listing order (see the top; "." and ".." never). Entries that vanish
+// while listing are skipped. When the folder cannot be read, `entries` is
+// left as it was.
 FileResult ListFolderEntries(const CWString& folder, const NamePatternList& patterns, std::vector<FolderEntry>& entries,
                              const ListOptions& options = {});
 FileResult ListFolderEntries(const CWString& folder, std::u16string_view patterns, std::vector<FolderEntry>& entries,
                              const ListOptions& options = {});
+
+// Negative, zero or positive as `a` is listed before, as or after `b`
+// (zero only for the same name).
+int CompareListedNames(std::u16string_view a, std::u16string_view b) noexcept;
+// The code unit a listing compares in place of `c`: its simple uppercase.
+char16_t ListingUpcase(char16_t c) noexcept;
+
+// Benchmark seam: false leaves listings in readdir's order, so the cost of
+// the order can be measured beside the same read without it.
+void SetListingOrderForTests(bool nameOrder);
 
 // --- Changes.
 

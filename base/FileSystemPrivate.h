@@ -5,11 +5,15 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
 namespace rg_fs_detail {
+
+// Puts entries[first..] in listing order (see FileSystem.h).
+void PutInListingOrder(std::vector<FolderEntry>& entries, std::size_t first);
 
 // The folder part of a native path ("." for a bare name, "/" for a name in the root).
 std::string ParentOf(const std::string& path);

@@ -1,5 +1,7 @@
 // Walking a tree of 200,000 files in 200 folders with the folder walker,
-// reading each file's size and times from its listing event.
+// reading each file's size and times from its listing event; and the same
+// walk, and the bare listings, with folders listed in name order (as the
+// program lists them) beside readdir's own order, to show what the order costs.
 // BENCH_WALK_DIR names a prepared tree (see compare_walker.sh); without it
 // the tree is created under /tmp and removed afterwards.
 
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -133,6 +136,62 @@ void BM_WalkTreeNamesOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WalkTreeNamesOnly)->Unit(benchmark::kMillisecond);
+
+// Lists in readdir's order for the benchmark's life when `ordered` is false.
+struct ListingOrderChoice {
+    explicit ListingOrderChoice(bool ordered) { SetListingOrderForTests(ordered); }
+    ~ListingOrderChoice() { SetListingOrderForTests(true); }
+};
+
+// state.range(0): 1 name order, 0 readdir's order; range(1): 1 details with the names.
+void BM_WalkTreeListingOrder(benchmark::State& state) {
+    const ListingOrderChoice order(state.range(0) != 0);
+    const CWString root = CWString::FromUtf8(GetTree().root);
+    std::int64_t files = 0;
+    for (auto _ : state) {
+        Reader reader;
+        reader.walker.ListDetails = state.range(1) != 0;
+        reader.walker.WalkFolder(root, u"*", true, CWString(), 0, false);
+        benchmark::DoNotOptimize(reader.bytes);
+        files = reader.files;
+    }
+    if (files != static_cast<std::int64_t>(kFolders) * kFilesPerFolder)
+        state.SkipWithError("the walk missed files");
+    state.SetItemsProcessed(state.iterations() * files);
+}
+BENCHMARK(BM_WalkTreeListingOrder)
+    ->ArgNames({"ordered", "details"})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond);
+
+// The 200 folders' listings alone, names only: where the order's share is largest.
+void BM_ListFoldersListingOrder(benchmark::State& state) {
+    const ListingOrderChoice order(state.range(0) != 0);
+    std::vector<CWString> folders;
+    for (int f = 0; f < kFolders; ++f)
+        folders.push_back(CWString::FromUtf8(GetTree().root + "/folder_" + std::to_string(f)));
+    const NamePatternList everything(u"*");
+    ListOptions options;
+    options.details = false;
+    std::vector<FolderEntry> entries;
+    std::int64_t listed = 0;
+    for (auto _ : state) {
+        listed = 0;
+        for (const CWString& folder : folders) {
+            entries.clear();
+            ListFolderEntries(folder, everything, entries, options);
+            listed += static_cast<std::int64_t>(entries.size());
+        }
+        benchmark::DoNotOptimize(entries.data());
+    }
+    if (listed != static_cast<std::int64_t>(kFolders) * kFilesPerFolder)
+        state.SkipWithError("the listings missed files");
+    state.SetItemsProcessed(state.iterations() * listed);
+}
+BENCHMARK(BM_ListFoldersListingOrder)->ArgName("ordered")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

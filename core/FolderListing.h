@@ -22,7 +22,7 @@
 std::int32_t ListFolder(const CWString& folder, const CWString& patterns, rg_QiaolunWenBenShuZuLei& output,
                         bool folders, bool append, bool prefixForm);
 
-// One pattern: appends the matching files in directory order. With
+// One pattern: appends the matching files in listing order. With
 // `skipDuplicates` a name already in `seen` (compared exactly) is skipped and
 // every listed name is added to it. A folder that cannot be read leaves the
 // output as it is (its Prefix is set all the same in prefix form).

@@ -293,18 +293,26 @@ int rg_WenJianTongJiChuangKouLei::AddFolderRow(CBaseObject* sender, std::int32_t
     // Both thresholds are "at least", although the captions read "大于".
     if ((FileLimit == 0 || files >= FileLimit) && (FolderLimit == 0 || folders >= FolderLimit)) {
         const int row = FolderList.AddRow(path, -1, 0, IntToText(files).View(), IntToText(folders).View());
-        RowOfPath.Set(path, row);
+        // Adding paints and pumps messages: a sort clicked meanwhile has
+        // indexed the new row where it went.
+        std::int32_t indexed = -1;
+        if (!RowOfPath.TryGet(path, indexed))
+            RowOfPath.Set(path, row);
     }
     // Every reported folder adds its counts to each listed ancestor up to the
-    // chosen folder, whether or not it got a row itself.
+    // chosen folder, whether or not it got a row itself. The row is looked up
+    // for each cell, as a sort may move it while a cell is painted.
     CWString ancestor = path;
     while (ancestor.GetLength() > RootFolder.GetLength()) {
         ancestor = ParentFolder(ancestor);
-        std::int32_t row = -1;
-        if (!RowOfPath.TryGet(ancestor, row))
-            continue;
-        FolderList.SetCellText(row, 3, IntToText(TextToInt(FolderList.GetCellText(row, 3).View()) + files));
-        FolderList.SetCellText(row, 4, IntToText(TextToInt(FolderList.GetCellText(row, 4).View()) + folders));
+        for (const int column : {3, 4}) {
+            std::int32_t row = -1;
+            if (!RowOfPath.TryGet(ancestor, row))
+                break;
+            const std::int32_t added = column == 3 ? files : folders;
+            FolderList.SetCellText(row, column,
+                                   IntToText(TextToInt(FolderList.GetCellText(row, column).View()) + added));
+        }
     }
     return 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Folder listings with several name patterns: one directory read, entries
-// grouped by the first pattern they match and kept in directory order within
+// grouped by the first pattern they match and kept in listing order within
 // a group. That is the order and the de-duplication one search per pattern
 // would give, at the cost of one search.
 

@@ -184,17 +184,16 @@ TEST(ListFolder, PatternsPrefixFormAndHiddenEntries) {
         const char16_t* patterns;
         bool folders;
         bool prefixForm;
-        bool directoryOrder; // one pattern matches several names: compared sorted
-        std::vector<std::string> items;
+        std::vector<std::string> items; // in listing order
     };
     const Row rows[] = {
-        {"repeated patterns list a name once", u"*.txt|*.TXT| ", false, true, true, {".hid.txt", "a.txt"}},
-        {"full form gives full paths too", u"a.txt", false, false, false, {"a.txt"}},
-        {"pattern order groups the entries", u"*.jpg|a.*", false, true, false, {"b.jpg", "a.txt"}},
-        {"the other pattern order", u"a.*|*.jpg", false, true, false, {"a.txt", "b.jpg"}},
-        {"*.* matches every file", u"*.*", false, true, true, {".hid.txt", "a.txt", "b.jpg"}},
-        {"hidden sub-folders are never listed", u"*", true, true, false, {"sub"}},
-        {"an empty pattern list lists nothing", u" | ", false, true, false, {}},
+        {"repeated patterns list a name once", u"*.txt|*.TXT| ", false, true, {".hid.txt", "a.txt"}},
+        {"full form gives full paths too", u"a.txt", false, false, {"a.txt"}},
+        {"pattern order groups the entries", u"*.jpg|a.*", false, true, {"b.jpg", "a.txt"}},
+        {"the other pattern order", u"a.*|*.jpg", false, true, {"a.txt", "b.jpg"}},
+        {"*.* matches every file", u"*.*", false, true, {".hid.txt", "a.txt", "b.jpg"}},
+        {"hidden sub-folders are never listed", u"*", true, true, {"sub"}},
+        {"an empty pattern list lists nothing", u" | ", false, true, {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -204,7 +203,7 @@ TEST(ListFolder, PatternsPrefixFormAndHiddenEntries) {
             ListFolder(tree.WPath(), CWString(row.patterns), out, row.folders, false, row.prefixForm);
         EXPECT_EQ(count, static_cast<std::int32_t>(row.items.size()));
         const std::vector<std::string> items = Items(out, tree);
-        EXPECT_EQ(row.directoryOrder ? Sorted(items) : items, row.items);
+        EXPECT_EQ(items, row.items);
         if (count > 0) {
             EXPECT_EQ(out.Prefix, row.prefixForm ? tree.WPath() + u"/" : CWString());
         }
@@ -440,6 +439,113 @@ TEST(FolderWalker, FoldersPastThePathLengthLimitAreCounted) {
         unlinkat(levels[i - 1], name.c_str(), AT_REMOVEDIR);
     }
     close(levels[0]);
+}
+
+// Made in an order neither sorted nor reversed (the first name last), so
+// neither ext4's hash order nor tmpfs's reverse creation order passes for
+// name order.
+void MakeScrambled(const TempTree& tree, const std::string& folder, const std::vector<std::string>& names,
+                   bool folders) {
+    for (std::size_t i = 1; i <= names.size(); ++i) {
+        const std::string& name = names[i % names.size()];
+        const std::string path = folder.empty() ? name : folder + "/" + name;
+        folders ? tree.Folder(path) : tree.File(path);
+    }
+}
+
+TEST(FolderWalker, EveryFolderIsListedAndWalkedInNameOrderAfterUpperCasing) {
+    TempTree tree;
+    // Each list in the order a listing must give it.
+    const std::vector<std::string> files = {"A.md",  "A.txt", "a10.txt", "a2.txt", "b.md",
+                                            "b.txt", "Z.txt", "_x.txt",  "中.txt"};
+    const std::vector<std::string> folders = {"d10", "d2", "Sub_a", "sub_b", "_d", "中文"};
+    const std::vector<std::string> inner = {"Y1.txt", "y10.txt", "y2.txt", "y_.txt"};
+    MakeScrambled(tree, "", files, false);
+    MakeScrambled(tree, "", folders, true);
+    for (const std::string& folder : folders)
+        MakeScrambled(tree, folder, inner, false);
+
+    const auto under = [](const std::string& folder, const std::vector<std::string>& names) {
+        std::vector<std::string> paths;
+        for (const std::string& name : names)
+            paths.push_back(folder.empty() ? name : folder + "/" + name);
+        return paths;
+    };
+    struct Recorder : CBaseObject {
+        const TempTree* tree = nullptr;
+        std::vector<std::pair<std::string, std::vector<std::string>>> listed; // as delivered
+        std::vector<std::string> counted;
+        CEventReceiverHandle receiver{this};
+    };
+
+    // Listing walk, files before sub-folders at each level, depth first.
+    {
+        Recorder recorder;
+        recorder.tree = &tree;
+        rg_QiaolunBianLiZiMuLuLei walker;
+        walker.EntryKind = 2;
+        walker.FilesListed.Bind(
+            [](CBaseObject* o, CBaseObject*, std::intptr_t, rg_QiaolunWenBenShuZuLei& list, const CWString& folder) {
+                auto* self = static_cast<Recorder*>(o);
+                self->listed.emplace_back(self->tree->Relative(folder), Items(list, *self->tree));
+                return 0;
+            },
+            recorder.receiver);
+        EXPECT_TRUE(walker.WalkFolder(tree.WPath(), u"*", true, CWString(), 0, false));
+        std::vector<std::pair<std::string, std::vector<std::string>>> expected;
+        std::vector<std::string> top = files;
+        top.insert(top.end(), folders.begin(), folders.end());
+        expected.emplace_back("", top);
+        for (const std::string& folder : folders)
+            expected.emplace_back(folder, under(folder, inner));
+        EXPECT_EQ(recorder.listed, expected);
+    }
+    // Counting walk, as the statistics window runs it.
+    {
+        Recorder recorder;
+        rg_QiaolunBianLiZiMuLuLei walker;
+        recorder.tree = &tree;
+        walker.FolderWalked.Bind(
+            [](CBaseObject* o, CBaseObject*, std::intptr_t, std::int32_t, std::int32_t, const CWString& folder) {
+                auto* self = static_cast<Recorder*>(o);
+                self->counted.push_back(self->tree->Relative(folder));
+                return 0;
+            },
+            recorder.receiver);
+        EXPECT_TRUE(walker.WalkFolder(tree.WPath(), u"*", true, CWString(), 0, true));
+        std::vector<std::string> expected{""};
+        expected.insert(expected.end(), folders.begin(), folders.end());
+        EXPECT_EQ(recorder.counted, expected);
+    }
+    // One-level listings: files, sub-folders, and several patterns (pattern by pattern, each in name order).
+    struct Row {
+        const char* what;
+        const char16_t* patterns;
+        bool folders;
+        std::vector<std::string> items;
+    };
+    const Row rows[] = {
+        {"files", u"*.*", false, files},
+        {"sub-folders", u"*.*", true, folders},
+        {"two patterns",
+         u"*.txt|*.md",
+         false,
+         {"A.txt", "a10.txt", "a2.txt", "b.txt", "Z.txt", "_x.txt", "中.txt", "A.md", "b.md"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        rg_QiaolunWenBenShuZuLei out;
+        ListFolder(tree.WPath(), CWString(row.patterns), out, row.folders, false, true);
+        EXPECT_EQ(Items(out, tree), row.items);
+    }
+    // Dropped folders expand the same way.
+    CWString dropped;
+    std::int32_t choice = 2; // the folders' whole trees
+    rg_QiaolunWenBenShuZuLei paths;
+    paths.Append(tree.WPath("sub_b"));
+    paths.Append(tree.WPath("Sub_a"));
+    ExpandDroppedFolders(choice, paths, dropped, u"*.*", 0, true);
+    EXPECT_EQ(U(dropped), "Y1\r\ny10\r\ny2\r\ny_\r\nY1\r\ny10\r\ny2\r\ny_");
 }
 
 TEST(FolderWalker, WalkingTwiceGivesTheSameOrder) {
@@ -719,11 +825,7 @@ TEST_F(DropTest, AnswerDecidesHowFoldersAreExpanded) {
         asked = 0;
         hints.clear();
         std::int32_t choice = 0;
-        std::vector<std::string> lines = Expand(choice, false);
-        // Within A/sub the directory order is the file system's.
-        if (lines.size() == 6)
-            std::sort(lines.begin() + 2, lines.begin() + 5);
-        EXPECT_EQ(lines, row.lines);
+        EXPECT_EQ(Expand(choice, false), row.lines);
         EXPECT_EQ(choice, row.choice);
         EXPECT_EQ(asked, 1) << "asked once for both folders";
         EXPECT_EQ(lastOwner, 4242);

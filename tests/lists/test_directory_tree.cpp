@@ -276,9 +276,7 @@ TEST_F(DirectoryTree, GoToPathRebuildsForAFolderCreatedAfterItsParentWasListed) 
     const int a = tree.FindPath(world.Path("data/A"));
     world.Folder("data/A/fresh");
     tree.OnMenuCommand(Tree::kCmdRefresh);
-    std::vector<std::string> names = ChildTexts(Box(), a);
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"fresh", "new", "old"}));
+    EXPECT_EQ(ChildTexts(Box(), a), (std::vector<std::string>{"fresh", "new", "old"}));
     EXPECT_EQ(Box().GetCurrentNode(), a);
     tree.OnMenuCommand(Tree::kCmdRebuild);
     EXPECT_EQ(tree.GetSelectedPath(), world.FolderPath("data/A"));
@@ -318,9 +316,7 @@ TEST_F(DirectoryTree, ExpandingListsOnceAndAPlaceholderStandsForUnlistedSubfolde
     ASSERT_GE(data, 0);
     EXPECT_EQ(ChildTexts(Box(), data), std::vector<std::string>{"+"}) << "the found folder is not listed";
     tree.ExpandFolderNode(data);
-    std::vector<std::string> names = ChildTexts(Box(), data);
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"A", "B"})) << "hidden folders are never listed";
+    EXPECT_EQ(ChildTexts(Box(), data), (std::vector<std::string>{"A", "B"})) << "hidden folders are never listed";
     const int a = ChildNamed(Box(), data, u"A");
     EXPECT_EQ(ChildTexts(Box(), a), (std::vector<std::string>{"+"}));
     // Expanding by the user lists A; the owner hears nothing of the listing.
@@ -454,6 +450,29 @@ TEST_F(DirectoryTree, NewFoldersAboveTheCurrentNodeLeaveItOnItsFolder) {
     EXPECT_EQ(tree.GetSelectedPath(), world.FolderPath("data/Z/z"));
     EXPECT_EQ(events, 0);
     tree.SelectionChanged.Unbind();
+}
+
+// Sub-folders come in name order after upper-casing, whatever order the
+// file system keeps them in: made with the first name last (neither sorted
+// nor reversed, so neither ext4's hash order nor tmpfs's reverse creation
+// order passes), listed when the user expands and when the tree refreshes.
+TEST_F(DirectoryTree, SubfoldersAreListedInNameOrderAfterUpperCasing) {
+    std::vector<std::string> names = {"A10", "a2", "b", "B_", "Docs", "docs", "Zz", "_x", "中文"};
+    for (std::size_t i = 1; i <= names.size(); ++i) {
+        world.Folder("data/order/" + names[i % names.size()] + "/inner");
+    }
+    world.Folder("data/order/.hidden");
+    Create();
+    const int order = tree.FindPath(world.Path("data/order"));
+    ASSERT_GE(order, 0);
+    Box().FireExpandChanging(order);
+    EXPECT_EQ(ChildTexts(Box(), order), names) << "expanded by the user";
+
+    world.Folder("data/order/c");
+    ASSERT_EQ(tree.GoToPath(world.Path("data/order")), order);
+    tree.OnMenuCommand(Tree::kCmdRefresh);
+    names.insert(names.begin() + 4, "c");
+    EXPECT_EQ(ChildTexts(Box(), order), names) << "refreshed";
 }
 
 TEST_F(DirectoryTree, TicksFollowTheCurrentNodeByTickMode) {

@@ -293,6 +293,34 @@ TEST_F(FolderBrowser, PasteAndDroppedFilesMoveTheTree) {
     browser.DestroyWnd();
 }
 
+// The browser's tree lists a folder's sub-folders in name order after
+// upper-casing, both on the way to the start folder and when the user
+// expands one; every folder is made with the first name last, so neither
+// ext4's hash order nor tmpfs's reverse creation order passes.
+TEST_F(FolderBrowser, SubfoldersAreListedInNameOrderAfterUpperCasing) {
+    const std::vector<std::string> names = {"A10", "a2", "b", "B_", "Docs", "docs", "Zz", "_x", "中文"};
+    const std::vector<std::string> inner = {"X10", "x2", "_y"};
+    for (std::size_t i = 1; i <= names.size(); ++i) {
+        for (std::size_t j = 1; j <= inner.size(); ++j) {
+            world.Folder("data/order/" + names[i % names.size()] + "/" + inner[j % inner.size()]);
+        }
+    }
+    std::vector<std::string> onTheWay, expanded;
+    Browser::SetShownHookForTests([&](Browser& browser) {
+        rg_QiaolunShuXingKuang& box = browser.DirectoryTree.TreeBox;
+        const int order = browser.DirectoryTree.FindPath(world.Path("data/order"));
+        onTheWay = ChildTexts(box, order);
+        const int chinese = ChildNamed(box, order, u"中文");
+        box.FireExpandChanging(chinese);
+        expanded = ChildTexts(box, chinese);
+        PostToGuiThread([&browser] { browser.OnButtonClicked(&browser.CancelButton); });
+    });
+    EXPECT_EQ(ShowFolderBrowser(CWString(u"选一个"), world.Path("data/order/b"), 0), u"");
+    Browser::SetShownHookForTests({});
+    EXPECT_EQ(onTheWay, names);
+    EXPECT_EQ(expanded, inner);
+}
+
 TEST(DriveRoots, SystemDriveFirstThenReadyFolderMountsBelowTheMountRoots) {
     World world;
     const auto volume = [&](const std::string& folder, const char16_t* name, const char16_t* type) {

@@ -1082,6 +1082,29 @@ TEST_F(FileOpsWindow, GatheringWithCtrlCopiesAndKeepsTheSources) {
         rg_ui::seams::TakeRecordedFileDialogs().at(0).Title.Contains(u"当前是复制，如需移动，请不要按下Ctrl键"));
 }
 
+// Which same-named file keeps the plain name follows the walk: sub-folders
+// in name order after upper-casing, each one's files before its own
+// sub-folders. Made with the first name last (neither sorted nor reversed),
+// so neither ext4's hash order nor tmpfs's reverse creation order passes.
+TEST_F(FileOpsWindow, GatheringTakesSubfoldersInNameOrder) {
+    const std::vector<std::string> folders = {"a10", "A2", "b", "_c", "中"};
+    for (std::size_t i = 1; i <= folders.size(); ++i) {
+        MakeFile("top/" + folders[i % folders.size()] + "/x.txt", folders[i % folders.size()]);
+    }
+    MakeFile("top/A2/Z/x.txt", "A2/Z");
+    MakeFile("top/A2/y/x.txt", "A2/y");
+    SetPatterns(u"*.txt");
+    rg_ui::seams::ScriptFileDialogAnswers({{Path("top")}});
+    rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
+    window.OnToolButton(&window.Banner, 2);
+    const std::vector<std::string> expected = {"a10", "A2", "A2/y", "A2/Z", "b", "_c", "中"};
+    std::vector<std::string> gathered{Read("top/x.txt")};
+    for (std::size_t k = 1; k < expected.size(); ++k) {
+        gathered.push_back(Read("top/x (" + std::to_string(k) + ").txt"));
+    }
+    EXPECT_EQ(gathered, expected);
+}
+
 TEST_F(FileOpsWindow, GatheringCancelledOrEmptySaysSo) {
     rg_ui::seams::ScriptFileDialogAnswers({{}});
     window.OnToolButton(&window.Banner, 2);

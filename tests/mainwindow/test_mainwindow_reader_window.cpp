@@ -162,6 +162,37 @@ TEST_F(ReaderWindow, StartButtonReadsTheChosenFolderIntoTheList) {
     EXPECT_EQ(window->StartReadButton.GetCaption(), u"开始读入");
 }
 
+// Rows come in the walk's order: each folder's files in name order after
+// upper-casing, then its sub-folders in that order, depth first. Made with
+// the first name last (neither sorted nor reversed), so neither ext4's hash
+// order nor tmpfs's reverse creation order passes.
+TEST_F(ReaderWindow, RowsComeInNameOrderFolderByFolder) {
+    const std::vector<std::string> names = {"a10.txt", "A2.txt", "b.txt", "B1.txt", "IMG_1.jpg", "_x.txt", "中文.txt"};
+    const std::vector<std::string> folders = {"Sub10", "sub2", "_z"};
+    for (std::size_t i = 1; i <= names.size(); ++i) {
+        File(names[i % names.size()], "x");
+    }
+    for (std::size_t i = 1; i <= folders.size(); ++i) {
+        File(folders[i % folders.size()] + "/y2.txt", "y");
+        File(folders[i % folders.size()] + "/Y10.txt", "y");
+    }
+    window->WalkDepthCombo.SelectIndex(1); // 所有子目录
+    ReadWithPanel(Data());
+    std::vector<std::string> rows;
+    for (int r = 0; r < window->FileList.GetRowCount(); ++r) {
+        const std::string folder = window->FileList.GetCellText(r, 4).ToUtf8();
+        const std::string top = Data().string();
+        rows.push_back((folder == top ? "" : folder.substr(top.size() + 1) + "/") +
+                       window->FileList.GetCellText(r, 0).ToUtf8());
+    }
+    std::vector<std::string> expected = names;
+    for (const std::string& folder : folders) {
+        expected.push_back(folder + "/Y10.txt");
+        expected.push_back(folder + "/y2.txt");
+    }
+    EXPECT_EQ(rows, expected);
+}
+
 TEST_F(ReaderWindow, ANewReadRefreshesTheRenamePreview) {
     window->RenamePanelShown = 1;
     window->LayoutPanels();

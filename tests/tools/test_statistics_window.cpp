@@ -136,6 +136,30 @@ protected:
 // never walked into, so no path below it is ever reported.
 constexpr char16_t kRootFiles[] = u"5";
 
+// Rows come in the walk's order: sub-folders in name order after
+// upper-casing, depth first. Made with the first name last (neither sorted
+// nor reversed), so neither ext4's hash order nor tmpfs's reverse creation
+// order passes.
+TEST_F(StatisticsWindow, FoldersAreRowedInNameOrderDepthFirst) {
+    const fs::path order = base / "order";
+    const std::vector<std::string> names = {"A10", "a2", "b", "_x", "中文"};
+    for (std::size_t i = 1; i <= names.size(); ++i) {
+        fs::create_directories(order / fs::u8path(names[i % names.size()]));
+        Touch(order / fs::u8path(names[i % names.size()]) / "f.txt");
+    }
+    for (const char* inner : {"y", "Z", "X"}) {
+        fs::create_directories(order / "a2" / inner);
+        Touch(order / "a2" / inner / "f.txt");
+    }
+    Count(P(order));
+    std::vector<std::string> rows;
+    for (int row = 0; row < window->FolderList.GetRowCount(); ++row) {
+        const std::string path = window->FolderList.GetCellText(row, 0).ToUtf8();
+        rows.push_back(path == order.string() ? "" : path.substr(order.string().size() + 1));
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"", "A10", "a2", "a2/X", "a2/y", "a2/Z", "b", "_x", "中文"}));
+}
+
 TEST_F(StatisticsWindow, CountsOwnLevelAndRollsUpDescendantsAtEachDepth) {
     struct Case {
         const char* name;
