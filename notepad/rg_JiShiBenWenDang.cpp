@@ -3,7 +3,10 @@
 #include "base/ObjectStream.h"
 #include "base/ui/ScintillaMessages.h"
 #include "base/ui/WinDefs.h"
+#include "core/TextFiles.h"
 #include "notepad/NotepadDocumentHost.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -144,6 +147,8 @@ void rg_JiShiBenWenDang::CreateEditor() {
         }
     }
     Editor.SetWrapMode(SC_WRAP_CHAR);
+    // Enter, pasted text and the calculation write the line end the page shows.
+    Editor.SetEolMode(EolModeOfType(LineBreak));
     Editor.SendEditor(SCI_SETPASTECONVERTENDINGS, 1);
 }
 
@@ -231,8 +236,22 @@ int rg_JiShiBenWenDang::OnContentChanged(CBaseObject* sender) {
         return 0;
     }
     LineCount = Editor.GetLineCount();
-    ByteCount = Editor.GetTextLength();
+    CountBytes();
     return 0;
+}
+
+void rg_JiShiBenWenDang::CountBytes() {
+    std::int64_t size = -1;
+    // The editor holds UTF-8 itself: its length needs no encoding.
+    if (Encoding.EqualsNoCase(u"UTF-8") || Encoding.EqualsNoCase(u"UTF8")) {
+        size = Editor.GetTextLength() + (HasBom ? 3 : 0);
+    } else {
+        size = EncodedTextSize(Editor.GetText(), Encoding, HasBom != 0, CWString());
+    }
+    if (size < 0) {
+        size = Editor.GetTextLength(); // a charset no save can write
+    }
+    ByteCount = static_cast<std::int32_t>(std::min<std::int64_t>(size, INT32_MAX));
 }
 
 int rg_JiShiBenWenDang::OnCaretChanged(CBaseObject* sender) {

@@ -65,7 +65,7 @@ public:
 
     // Creates the editor's window in the notepad window when it has none:
     // below the tab heads, filling the client area. Then long lines wrap at
-    // any character and pasted text takes the document's line ends. The
+    // any character, and Enter and pasted text take the document's line end. The
     // window's PlaceEditor calls it too, for an editor whose window is missing.
     void CreateEditor();
 
@@ -73,6 +73,10 @@ public:
     // character that ends a line typed with Enter (LF, or CR for Mac).
     CWString LineEnd() const { return LineEndOfType(LineBreak); }
     char16_t EnterCharacter() const { return LineBreak >= kLineBreakMac ? u'\r' : u'\n'; }
+
+    // ByteCount becomes what a save would write: the text in the page's
+    // encoding, with its byte-order mark.
+    void CountBytes();
 
     // The editor's events. The sender is the editor that raised them.
     int OnContentChanged(CBaseObject* sender);
