@@ -564,6 +564,15 @@ std::int64_t EncodedTextSize(const CWString& text, const CWString& encoding, boo
     return static_cast<std::int64_t>(bytes.GetSize()) + static_cast<std::int64_t>(mark.GetSize());
 }
 
+bool EncodesPieceByPiece(const CWString& encoding, const CWString& defaultName) {
+    const CWString systemName = SystemEncodingName();
+    CWString name = encoding.IsEmpty() ? CWString::Const(u"ANSI") : encoding;
+    NormaliseEncodingName(name, MeansNoDefault(defaultName) ? CWString() : defaultName, systemName);
+    const CWString upper = name.ToUpper();
+    return upper == u"UTF-8" || upper == u"UTF-16" || upper == u"UTF-16LE" || upper == u"UTF-16BE" ||
+           text_encoding_detail::TableDecoderFor(name, systemName) != nullptr;
+}
+
 int CountTextLines(CWString& text, bool nonBlankOnly, bool stripMarkup) {
     if (stripMarkup) {
         RemoveHtmlTags(text, CWString(), CWString(), CWString::Const(u"script,head,style,object"), CWString());

@@ -125,6 +125,11 @@ void rg_JiShiBenWenDang::BindEditorEvents() {
     Editor.CharAdded.Bind([](CBaseObject* owner, CBaseObject*, std::intptr_t,
                              int character) { return Self(owner).EvaluateOnKey(character); },
                           Receiver);
+    Editor.TextModified.Bind(
+        [](CBaseObject* owner, CBaseObject* sender, std::intptr_t, int change, int length, const CWString& text) {
+            return Self(owner).OnTextModified(sender, change, length, text);
+        },
+        Receiver);
     Editor.InsertCheck.Bind(
         [](CBaseObject* owner, CBaseObject* sender, std::intptr_t, int, int length, const CWString& text) {
             return Self(owner).FilterControlInsertion(sender, length, text);
@@ -236,11 +241,31 @@ int rg_JiShiBenWenDang::OnContentChanged(CBaseObject* sender) {
         return 0;
     }
     LineCount = Editor.GetLineCount();
-    CountBytes();
+    if (m_byteCountStale) {
+        CountBytes();
+    }
+    return 0;
+}
+
+int rg_JiShiBenWenDang::OnTextModified(CBaseObject* sender, int change, int length, const CWString& text) {
+    if (sender != &Editor || m_byteCountStale) {
+        return 0;
+    }
+    // Counting the piece alone is right only where each character is
+    // written on its own (no shift states, no mark per conversion).
+    const std::int64_t size = (text.IsEmpty() && length > 0) || !EncodesPieceByPiece(Encoding, CWString())
+                                  ? -1
+                                  : EncodedTextSize(text, Encoding, false, CWString());
+    if (size < 0) {
+        m_byteCountStale = true;
+        return 0;
+    }
+    ByteCount = static_cast<std::int32_t>(std::clamp<std::int64_t>(ByteCount + change * size, 0, INT32_MAX));
     return 0;
 }
 
 void rg_JiShiBenWenDang::CountBytes() {
+    m_byteCountStale = false;
     std::int64_t size = -1;
     // The editor holds UTF-8 itself: its length needs no encoding.
     if (Encoding.EqualsNoCase(u"UTF-8") || Encoding.EqualsNoCase(u"UTF8")) {

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -234,11 +235,35 @@ TEST_F(NotepadPageBytes, ByteCountIsTheSizeASaveWrites) {
         EXPECT_EQ(beforeSave, static_cast<std::int32_t>(saved.size())) << "before the save";
         shows(saved.size());
 
-        Type("y");
-        PumpMessages();
-        const std::int32_t afterKey = page.ByteCount;
-        Press(Qt::Key_S, Qt::ControlModifier);
-        EXPECT_EQ(afterKey, static_cast<std::int32_t>(ReadBytes(file).size())) << "after one more key";
+        // Each kind of edit moves the count by what it put in or took out.
+        const struct {
+            const char* edit;
+            std::function<void()> run;
+        } edits[] = {
+            {"one more key", [&] { Type("y"); }},
+            {"a wide character", [&] { Type("文"); }},
+            {"backspace over it", [&] { Press(Qt::Key_Backspace); }},
+            {"undo", [&] { Press(Qt::Key_Z, Qt::ControlModifier); }},
+            {"redo", [&] { Press(Qt::Key_Y, Qt::ControlModifier); }},
+            {"a line end", [&] { Press(Qt::Key_Return); }},
+            {"the first line cut",
+             [&] {
+                 Press(Qt::Key_Home, Qt::ControlModifier);
+                 Press(Qt::Key_End, Qt::ShiftModifier);
+                 Press(Qt::Key_X, Qt::ControlModifier);
+             }},
+            {"pasted back twice",
+             [&] {
+                 Press(Qt::Key_V, Qt::ControlModifier);
+                 Press(Qt::Key_V, Qt::ControlModifier);
+             }},
+        };
+        for (const auto& edit : edits) {
+            edit.run();
+            const std::int32_t afterEdit = page.ByteCount;
+            Press(Qt::Key_S, Qt::ControlModifier);
+            EXPECT_EQ(afterEdit, static_cast<std::int32_t>(ReadBytes(file).size())) << "after " << edit.edit;
+        }
     }
 }
 
