@@ -175,10 +175,10 @@ struct Utf8Tally {
         // Per-byte counters (0 or 1 added per word, so 255 words at most), summed
         // across the bytes when they could overflow: no popcount instruction needed.
         const auto sumBytes = [](std::uint64_t counters) {
-            return static_cast<size_t>(((counters & 0x00FF00FF00FF00FFULL) +
-                                        ((counters >> 8) & 0x00FF00FF00FF00FFULL)) *
-                                           0x0001000100010001ULL >>
-                                       48);
+            return static_cast<size_t>(
+                ((counters & 0x00FF00FF00FF00FFULL) + ((counters >> 8) & 0x00FF00FF00FF00FFULL)) *
+                    0x0001000100010001ULL >>
+                48);
         };
         size_t i = from;
         // Whole words whose two following bytes are in the block too.
@@ -525,25 +525,59 @@ bool WriteTextFile(const CWString& text, const CWString& path, CWString& encodin
     return WriteTextFileWithResult(text, path, encoding, withMark, defaultName, false).Ok();
 }
 
-FileResult WriteTextFileWithResult(const CWString& text, const CWString& path, CWString& encoding, bool withMark,
-                                   const CWString& defaultName, bool newFileOnly) {
+namespace {
+
+// The file's bytes for the text as a write puts them: the mark, then the text
+// in `encoding` (normalised in place). False for an unknown charset.
+bool EncodeTextFile(const CWString& text, CWString& encoding, bool withMark, const CWString& defaultName,
+                    CMemBlock& bytes, CMemBlock& mark) {
     const CWString defaultEncoding = MeansNoDefault(defaultName) ? CWString() : defaultName;
     const CWString systemName = SystemEncodingName();
     if (encoding.IsEmpty()) {
         encoding = CWString::Const(u"ANSI");
     }
     NormaliseEncodingName(encoding, defaultEncoding, systemName);
-
     const std::u16string_view units = text.View(); // zero units included, never cut
-    CMemBlock bytes;
     if (!EncodeBytes(units, encoding, systemName, bytes)) {
+        return false;
+    }
+    mark = ByteOrderMark(encoding, withMark);
+    return true;
+}
+
+} // namespace
+
+FileResult WriteTextFileWithResult(const CWString& text, const CWString& path, CWString& encoding, bool withMark,
+                                   const CWString& defaultName, bool newFileOnly) {
+    CMemBlock bytes;
+    CMemBlock mark;
+    if (!EncodeTextFile(text, encoding, withMark, defaultName, bytes, mark)) {
         return {FileStatus::Failed, EINVAL}; // an unknown charset must not leave an empty file behind
     }
-    const CMemBlock mark = ByteOrderMark(encoding, withMark);
     if (!mark.IsEmpty() && !bytes.Insert(0, mark.GetData(), mark.GetSize())) {
         return {FileStatus::NoSpace, ENOMEM};
     }
     return WriteBytesToFileWithResult(path, bytes, newFileOnly);
+}
+
+std::int64_t EncodedTextSize(const CWString& text, const CWString& encoding, bool withMark,
+                             const CWString& defaultName) {
+    CWString name = encoding;
+    CMemBlock bytes;
+    CMemBlock mark;
+    if (!EncodeTextFile(text, name, withMark, defaultName, bytes, mark)) {
+        return -1;
+    }
+    return static_cast<std::int64_t>(bytes.GetSize()) + static_cast<std::int64_t>(mark.GetSize());
+}
+
+bool EncodesPieceByPiece(const CWString& encoding, const CWString& defaultName) {
+    const CWString systemName = SystemEncodingName();
+    CWString name = encoding.IsEmpty() ? CWString::Const(u"ANSI") : encoding;
+    NormaliseEncodingName(name, MeansNoDefault(defaultName) ? CWString() : defaultName, systemName);
+    const CWString upper = name.ToUpper();
+    return upper == u"UTF-8" || upper == u"UTF-16" || upper == u"UTF-16LE" || upper == u"UTF-16BE" ||
+           text_encoding_detail::TableDecoderFor(name, systemName) != nullptr;
 }
 
 int CountTextLines(CWString& text, bool nonBlankOnly, bool stripMarkup) {

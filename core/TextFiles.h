@@ -81,6 +81,15 @@ bool WriteTextFile(const CWString& text, const CWString& path, CWString& encodin
 FileResult WriteTextFileWithResult(const CWString& text, const CWString& path, CWString& encoding, bool withMark,
                                    const CWString& defaultName, bool newFileOnly);
 
+// The number of bytes WriteTextFile writes for the text with these
+// arguments, mark included; -1 for an unknown charset.
+std::int64_t EncodedTextSize(const CWString& text, const CWString& encoding, bool withMark,
+                             const CWString& defaultName);
+// Whether the encoding writes every character on its own, so a text's
+// encoded size is the sum of its pieces' sizes: UTF-8, UTF-16 and the
+// double-byte code pages (GBK), not those with shift states (ISO-2022).
+bool EncodesPieceByPiece(const CWString& encoding, const CWString& defaultName);
+
 // Lines of the text by its separator: "\r\n" when it holds one, else "\n",
 // else "\r"; 0 for an empty text, a trailing separator counts a last empty
 // line. `stripMarkup` first removes tags (script, head, style and object with

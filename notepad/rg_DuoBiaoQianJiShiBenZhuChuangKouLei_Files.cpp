@@ -172,7 +172,7 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::LoadDocument(rg_JiShiBenWenDang& docu
     }
     if (!silent) {
         document.LineCount = editor.GetLineCount();
-        document.ByteCount = editor.GetTextLength();
+        document.CountBytes();
         UpdateStatusBar(document, 0);
         MarkEncodingItems(document);
     }
@@ -376,6 +376,7 @@ bool rg_DuoBiaoQianJiShiBenZhuChuangKouLei::RunFileCommand(int id) {
             document->State = kDocumentModified;
             // The tab tells of the change as it does for typing: the next save writes it.
             SetTabTitle(document->Path, kDocumentModified);
+            document->CountBytes(); // the next save writes this encoding
             UpdateStatusBar(*document, 0);
         }
         return true;

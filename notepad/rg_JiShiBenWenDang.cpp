@@ -3,7 +3,10 @@
 #include "base/ObjectStream.h"
 #include "base/ui/ScintillaMessages.h"
 #include "base/ui/WinDefs.h"
+#include "core/TextFiles.h"
 #include "notepad/NotepadDocumentHost.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -122,6 +125,11 @@ void rg_JiShiBenWenDang::BindEditorEvents() {
     Editor.CharAdded.Bind([](CBaseObject* owner, CBaseObject*, std::intptr_t,
                              int character) { return Self(owner).EvaluateOnKey(character); },
                           Receiver);
+    Editor.TextModified.Bind(
+        [](CBaseObject* owner, CBaseObject* sender, std::intptr_t, int change, int length, const CWString& text) {
+            return Self(owner).OnTextModified(sender, change, length, text);
+        },
+        Receiver);
     Editor.InsertCheck.Bind(
         [](CBaseObject* owner, CBaseObject* sender, std::intptr_t, int, int length, const CWString& text) {
             return Self(owner).FilterControlInsertion(sender, length, text);
@@ -144,6 +152,8 @@ void rg_JiShiBenWenDang::CreateEditor() {
         }
     }
     Editor.SetWrapMode(SC_WRAP_CHAR);
+    // Enter, pasted text and the calculation write the line end the page shows.
+    Editor.SetEolMode(EolModeOfType(LineBreak));
     Editor.SendEditor(SCI_SETPASTECONVERTENDINGS, 1);
 }
 
@@ -231,8 +241,42 @@ int rg_JiShiBenWenDang::OnContentChanged(CBaseObject* sender) {
         return 0;
     }
     LineCount = Editor.GetLineCount();
-    ByteCount = Editor.GetTextLength();
+    if (m_byteCountStale) {
+        CountBytes();
+    }
     return 0;
+}
+
+int rg_JiShiBenWenDang::OnTextModified(CBaseObject* sender, int change, int length, const CWString& text) {
+    if (sender != &Editor || m_byteCountStale) {
+        return 0;
+    }
+    // Counting the piece alone is right only where each character is
+    // written on its own (no shift states, no mark per conversion).
+    const std::int64_t size = (text.IsEmpty() && length > 0) || !EncodesPieceByPiece(Encoding, CWString())
+                                  ? -1
+                                  : EncodedTextSize(text, Encoding, false, CWString());
+    if (size < 0) {
+        m_byteCountStale = true;
+        return 0;
+    }
+    ByteCount = static_cast<std::int32_t>(std::clamp<std::int64_t>(ByteCount + change * size, 0, INT32_MAX));
+    return 0;
+}
+
+void rg_JiShiBenWenDang::CountBytes() {
+    m_byteCountStale = false;
+    std::int64_t size = -1;
+    // The editor holds UTF-8 itself: its length needs no encoding.
+    if (Encoding.EqualsNoCase(u"UTF-8") || Encoding.EqualsNoCase(u"UTF8")) {
+        size = Editor.GetTextLength() + (HasBom ? 3 : 0);
+    } else {
+        size = EncodedTextSize(Editor.GetText(), Encoding, HasBom != 0, CWString());
+    }
+    if (size < 0) {
+        size = Editor.GetTextLength(); // a charset no save can write
+    }
+    ByteCount = static_cast<std::int32_t>(std::min<std::int64_t>(size, INT32_MAX));
 }
 
 int rg_JiShiBenWenDang::OnCaretChanged(CBaseObject* sender) {

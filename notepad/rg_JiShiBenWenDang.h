@@ -65,7 +65,7 @@ public:
 
     // Creates the editor's window in the notepad window when it has none:
     // below the tab heads, filling the client area. Then long lines wrap at
-    // any character and pasted text takes the document's line ends. The
+    // any character, and Enter and pasted text take the document's line end. The
     // window's PlaceEditor calls it too, for an editor whose window is missing.
     void CreateEditor();
 
@@ -74,11 +74,17 @@ public:
     CWString LineEnd() const { return LineEndOfType(LineBreak); }
     char16_t EnterCharacter() const { return LineBreak >= kLineBreakMac ? u'\r' : u'\n'; }
 
+    // ByteCount becomes what a save would write: the text in the page's
+    // encoding, with its byte-order mark. After that each edit moves it by
+    // the size of what it put in or took out, where the encoding allows.
+    void CountBytes();
+
     // The editor's events. The sender is the editor that raised them.
     int OnContentChanged(CBaseObject* sender);
     int OnCaretChanged(CBaseObject* sender);
     int OnSavePointReached(CBaseObject* sender);
     int OnSavePointLeft(CBaseObject* sender);
+    int OnTextModified(CBaseObject* sender, int change, int length, const CWString& text);
     int OnEditorKeyDown(CBaseObject* sender, int key, int modifiers = 0);
     // The hot-key dispatch's result (1 consumes the key). The modifiers held
     // when the key went down count too: a quick chord often lets Ctrl go
@@ -117,6 +123,8 @@ private:
     // The last key that went down in the editor and the modifiers it went down with.
     int m_chordKey = 0;
     int m_chordModifiers = 0;
+    // ByteCount no longer follows the text: counted whole at the next change.
+    bool m_byteCountStale = false;
     // Editor events act only while the editor is on show (its tab is current).
     bool IsOwnVisibleEditor(CBaseObject* sender) const;
     // Whether a calculation option is ticked in the notepad's menu.

@@ -73,15 +73,12 @@ void rg_JiShiBenWenDang::EvaluateSelection() {
     }
     const CWString lineEnd = LineEnd();
     const bool noSelection = Editor.SendEditor(SCI_GETSELECTIONEMPTY) != 0;
-    std::vector<CWString> lines;
+    CWString caretLine;
     if (noSelection) {
-        CWString line = Editor.GetLine(Editor.GetCurrentLine());
-        if (line.Trim().IsEmpty()) {
+        caretLine = Editor.GetLine(Editor.GetCurrentLine());
+        if (caretLine.Trim().IsEmpty()) {
             return;
         }
-        lines.push_back(std::move(line));
-    } else {
-        lines = SplitLines(Editor.GetSelectionText(), lineEnd);
     }
 
     NotepadDocumentHost* host = GetNotepadDocumentHost();
@@ -89,7 +86,9 @@ void rg_JiShiBenWenDang::EvaluateSelection() {
     if (!host) {
         ownEvaluator.emplace();
     }
-    const CWString result = CalculateLines(host ? host->GetEvaluator() : *ownEvaluator, lines, lineEnd);
+    rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator = host ? host->GetEvaluator() : *ownEvaluator;
+    const CWString result = noSelection ? CalculateLines(evaluator, {caretLine}, lineEnd)
+                                        : CalculateSelectedText(evaluator, Editor.GetSelectionText(), lineEnd);
 
     if (noSelection) {
         const int line = Editor.GetCurrentLine();

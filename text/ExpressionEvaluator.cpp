@@ -21,6 +21,8 @@ constexpr Int kIntMax = static_cast<Int>(~static_cast<UInt>(0) >> 1);
 constexpr Int kIntMin = -kIntMax - 1;
 // Below this a real's whole part is held exactly (2^53).
 constexpr double kExactRealLimit = 9007199254740992.0;
+// Significant digits a real holds (DBL_DIG): every one written is held.
+constexpr int kHeldDigits = 15;
 
 // Full-width forms to ASCII, the ideographic space and full stop included.
 void FoldFullWidth(CWString& text) {
@@ -56,20 +58,59 @@ double RoundResult(double value) {
     return rounded == 0.0 ? 0.0 : rounded; // no "-0"
 }
 
+// The most one rounding to a real moves a value, relative to it (2^-53).
+constexpr double kUnitRoundoff = std::numeric_limits<double>::epsilon() / 2;
+
 ExpressionValue Exact(Int value) {
-    return {true, true, value, static_cast<double>(value)};
+    return {true, true, value, static_cast<double>(value), 0.0};
 }
 
-// Not finite is no value.
-ExpressionValue Real(double value) {
-    if (!std::isfinite(value)) {
+// Not finite is no value. `error` bounds how far the value the decimals
+// written stand for may be from `value` before this real was rounded.
+ExpressionValue Real(double value, double error) {
+    if (!std::isfinite(value) || !std::isfinite(error)) {
         return {};
     }
-    return {true, false, 0, value};
+    return {true, false, 0, value, error + std::fabs(value) * kUnitRoundoff};
+}
+
+// How far Real may be from the value: an exact integer is held whole until
+// its real has more digits than a double keeps.
+double ErrorOf(const ExpressionValue& v) {
+    if (v.Exact) {
+        return std::fabs(v.Real) < kExactRealLimit ? 0.0 : std::fabs(v.Real) * kUnitRoundoff;
+    }
+    return v.Error;
+}
+
+// A real's digits that its error leaves sure: in fixed notation the
+// decimals, in scientific notation the significant digits.
+int SureDecimals(double error) {
+    return error > 0.0 ? static_cast<int>(std::floor(-std::log10(2.0 * error))) : std::numeric_limits<int>::max();
+}
+
+int SureDigits(const ExpressionValue& v) {
+    if (v.Error <= 0.0) {
+        return kHeldDigits;
+    }
+    if (v.Real == 0.0) {
+        return 0;
+    }
+    const int leading = static_cast<int>(std::floor(std::log10(std::fabs(v.Real))));
+    const int last = static_cast<int>(std::ceil(std::log10(2.0 * v.Error)));
+    return std::min(kHeldDigits, leading - last + 1);
 }
 
 bool IsZero(const ExpressionValue& v) {
     return v.Exact ? v.Integer == 0 : v.Real == 0.0;
+}
+
+// The nearest whole number when the real is within its error of it: the
+// decimals written meant it, and the real fell just beside (0.3/0.1 is
+// 2.9999999999999996). Else the real itself.
+double Settled(double value, double error) {
+    const double nearest = std::nearbyint(value);
+    return std::fabs(value - nearest) <= error ? nearest : value;
 }
 
 // The whole part, toward zero, when it is held exactly.
@@ -78,7 +119,10 @@ bool WholePart(const ExpressionValue& v, Int& whole) {
         whole = v.Integer;
         return true;
     }
-    const double t = std::trunc(v.Real);
+    if (!(v.Error < 0.5)) {
+        return false; // not even the units are sure
+    }
+    const double t = std::trunc(Settled(v.Real, v.Error));
     if (!(std::fabs(t) < kExactRealLimit)) {
         return false;
     }
@@ -94,33 +138,59 @@ bool ExactPower(Int base, Int exponent, Int& result) {
             return false;
         }
         exponent >>= 1;
-        if (exponent > 0 && base != 0 && base != 1 && base != -1 && __builtin_mul_overflow(base, base, &base)) {
+        // Every remaining bit needs the square, -1's too: (-1)^2 is 1.
+        if (exponent > 0 && __builtin_mul_overflow(base, base, &base)) {
             return false;
         }
     }
     return true;
 }
 
-// Exact while both operands are and the result fits, else a real; no value
-// where the operation has none.
+// a^b as a real, with how far it may be off from the errors of a and b.
+ExpressionValue RealPower(const ExpressionValue& a, const ExpressionValue& b) {
+    const double r = std::pow(a.Real, b.Real);
+    const double ea = ErrorOf(a);
+    const double eb = ErrorOf(b);
+    double error = 0.0;
+    if (a.Real == 0.0) {
+        error = ea == 0.0 ? 0.0 : std::pow(ea, b.Real);
+    } else {
+        error =
+            std::fabs(r) * (std::fabs(b.Real) * ea / std::fabs(a.Real) + std::fabs(std::log(std::fabs(a.Real))) * eb);
+    }
+    // pow itself is off by up to an ulp more than a correctly rounded operation.
+    return Real(r, error + std::fabs(r) * kUnitRoundoff);
+}
+
+// Exact while both operands are and the result fits, else a real carrying
+// how far it may be off; no value where the operation has none.
 ExpressionValue Apply(char16_t op, const ExpressionValue& a, const ExpressionValue& b) {
     const bool exact = a.Exact && b.Exact;
+    const double ea = ErrorOf(a);
+    const double eb = ErrorOf(b);
     Int r = 0;
     switch (op) {
     case u'+':
-        return exact && !__builtin_add_overflow(a.Integer, b.Integer, &r) ? Exact(r) : Real(a.Real + b.Real);
+        return exact && !__builtin_add_overflow(a.Integer, b.Integer, &r) ? Exact(r) : Real(a.Real + b.Real, ea + eb);
     case u'-':
-        return exact && !__builtin_sub_overflow(a.Integer, b.Integer, &r) ? Exact(r) : Real(a.Real - b.Real);
+        return exact && !__builtin_sub_overflow(a.Integer, b.Integer, &r) ? Exact(r) : Real(a.Real - b.Real, ea + eb);
     case u'*':
-        return exact && !__builtin_mul_overflow(a.Integer, b.Integer, &r) ? Exact(r) : Real(a.Real * b.Real);
-    case u'/':
+        return exact && !__builtin_mul_overflow(a.Integer, b.Integer, &r)
+                   ? Exact(r)
+                   : Real(a.Real * b.Real, std::fabs(a.Real) * eb + std::fabs(b.Real) * ea + ea * eb);
+    case u'/': {
         if (IsZero(b)) {
             return {};
         }
         if (exact && !(a.Integer == kIntMin && b.Integer == -1) && a.Integer % b.Integer == 0) {
             return Exact(a.Integer / b.Integer);
         }
-        return Real(a.Real / b.Real);
+        if (!(std::fabs(b.Real) > eb)) {
+            return {}; // the divisor may be zero
+        }
+        const double q = a.Real / b.Real;
+        return Real(q, (ea + std::fabs(q) * eb) / (std::fabs(b.Real) - eb));
+    }
     case u'%': {
         // Of the whole parts, with the sign of the dividend (7.9%3.5 is 1).
         Int x = 0;
@@ -130,22 +200,39 @@ ExpressionValue Apply(char16_t op, const ExpressionValue& a, const ExpressionVal
         }
         return Exact(y == -1 ? 0 : x % y);
     }
-    case u'\\':
+    case u'\\': {
         if (exact && b.Integer == 0) {
             return Exact(0);
         }
         if (exact && !(a.Integer == kIntMin && b.Integer == -1)) {
             return Exact(a.Integer / b.Integer);
         }
-        return Real(std::fabs(b.Real) < 1e-6 ? 0.0 : std::trunc(a.Real / b.Real));
+        if (std::fabs(b.Real) < 1e-6) {
+            return Real(0.0, 0.0);
+        }
+        if (!(std::fabs(b.Real) > eb)) {
+            return {};
+        }
+        // The quotient of the decimals written, settled before it is cut.
+        const double q = a.Real / b.Real;
+        const double error = (ea + std::fabs(q) * eb) / (std::fabs(b.Real) - eb) + std::fabs(q) * kUnitRoundoff;
+        const double whole = std::trunc(Settled(q, error));
+        if (!std::isfinite(whole)) {
+            return {};
+        }
+        // Sure unless the bounds reach past the next whole number.
+        return {true, false, 0, whole == 0.0 ? 0.0 : whole, error < 0.5 ? 0.0 : error + 1.0};
+    }
     case u'^':
         if (exact && b.Integer >= 0 && ExactPower(a.Integer, b.Integer, r)) {
             return Exact(r);
         }
-        return Real(std::pow(a.Real, b.Real));
-    case u'&':
+        return RealPower(a, b);
+    case u'&': {
         // The square root of a; b is there but unused (9&2 is 3).
-        return Real(std::sqrt(a.Real));
+        const double root = std::sqrt(a.Real);
+        return Real(root, root > 0.0 ? ea / (2.0 * root) : std::sqrt(ea));
+    }
     default:
         return {};
     }
@@ -155,7 +242,11 @@ ExpressionValue Negated(const ExpressionValue& v) {
     if (v.Exact && v.Integer != kIntMin) {
         return Exact(-v.Integer);
     }
-    return Real(-v.Real);
+    ExpressionValue negated = v;
+    negated.Exact = false;
+    negated.Real = -v.Real;
+    negated.Error = ErrorOf(v);
+    return negated;
 }
 
 // 1 binds tightest; 0 is no operator.
@@ -231,7 +322,8 @@ bool ReadNumber(std::u16string_view text, std::size_t& i, ExpressionValue& value
     if (!digit) {
         return false;
     }
-    value = !point && fits ? Exact(whole) : Real(expression_detail::ReadLeadingNumber(text.substr(start, i - start)));
+    value =
+        !point && fits ? Exact(whole) : Real(expression_detail::ReadLeadingNumber(text.substr(start, i - start)), 0.0);
     return value.Valid;
 }
 
@@ -291,12 +383,26 @@ ExpressionValue Calculate(std::u16string_view text) {
     }
     ExpressionValue value = Reduce(open.front());
     if (value.Valid && !value.Exact) {
-        value = Real(RoundResult(value.Real));
+        value.Real = RoundResult(value.Real);
+        if (ExpressionNeedsScientific(value) && SureDigits(value) < 1) {
+            return {}; // not even the leading digit is sure
+        }
     }
     return value;
 }
 
 } // namespace
+
+bool ExpressionNeedsScientific(const ExpressionValue& value) {
+    if (value.Exact) {
+        return false;
+    }
+    const double v = value.Real;
+    const double e = value.Error;
+    // Fixed while the units are sure: a decimal is, or both bounds round alike.
+    const bool unitsSure = e < 0.5 && (SureDecimals(e) >= 1 || std::round(v - e) == std::round(v + e));
+    return !(std::fabs(v) < ExpressionFixedLimit && unitsSure);
+}
 
 CWString ExpressionValueText(const ExpressionValue& value) {
     char buffer[64];
@@ -318,19 +424,19 @@ CWString ExpressionValueText(const ExpressionValue& value) {
         }
         return CWString::FromUtf8(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
     }
-    // 15 significant digits (DBL_DIG): every one of them is held.
-    constexpr int kHeldDigits = 15;
     const double real = value.Real == 0.0 ? 0.0 : value.Real; // no "-0"
     const double magnitude = std::fabs(real);
-    const bool fixed = magnitude < ExpressionFixedLimit;
+    const bool fixed = !ExpressionNeedsScientific(value);
     if (fixed) {
         int whole = 1;
         for (double power = 10.0; power <= magnitude; power *= 10.0) {
             ++whole;
         }
-        end = std::to_chars(buffer, buffer + sizeof buffer, real, std::chars_format::fixed, kHeldDigits - whole).ptr;
+        const int decimals = std::max(0, std::min(kHeldDigits - whole, SureDecimals(value.Error)));
+        end = std::to_chars(buffer, buffer + sizeof buffer, real, std::chars_format::fixed, decimals).ptr;
     } else {
-        end = std::to_chars(buffer, buffer + sizeof buffer, real, std::chars_format::scientific, kHeldDigits - 1).ptr;
+        const int digits = std::max(1, SureDigits(value));
+        end = std::to_chars(buffer, buffer + sizeof buffer, real, std::chars_format::scientific, digits - 1).ptr;
     }
     // Trailing zeros of the decimals go, then a bare point.
     char* const digitsEnd = fixed ? end : std::find(buffer, end, 'e');

@@ -28,29 +28,35 @@ inline constexpr std::u16string_view DigitPattern = uR"re(\d)re";
 } // namespace ExpressionPatterns
 
 // What Evaluate gives for a text that is not an expression or has no value
-// (division by zero, a result that is not a finite number, a ")" without "(").
+// (division by zero, a result that is not a finite number, a real of which no
+// digit is sure, a ")" without "(").
 inline constexpr double ExpressionFailureValue = -2147483648.0;
 
 __extension__ typedef __int128 ExactInteger;
 
 // A value with how it is held: Exact values are whole numbers in Integer
-// (Real is the nearest real); the others are reals rounded to 10 decimals.
+// (Real is the nearest real); the others are reals rounded to 10 decimals,
+// at most Error away from the value of the decimals written (0: no
+// rounding known, the value is the real itself).
 struct ExpressionValue {
     bool Valid = false;
     bool Exact = false;
     ExactInteger Integer = 0;
     double Real = 0.0;
+    double Error = 0.0;
 };
 
 // Reals below this are written in fixed notation, larger ones in scientific.
 inline constexpr double ExpressionFixedLimit = 1e15;
 
 // The value as text: an exact integer in all its digits; a real with at most
-// 15 significant digits (DBL_DIG, so every digit written is held), trailing
-// zeros removed, below ExpressionFixedLimit in fixed notation ("0.125") and
-// from it on in scientific notation ("9.9999999998e+21"), so a real never
-// looks like an exact integer.
+// 15 significant digits (DBL_DIG) and none its Error leaves unsure, trailing
+// zeros removed, in fixed notation ("0.125") while it is below
+// ExpressionFixedLimit and its units are held, else in scientific notation
+// ("9.9999999998e+21"), so a real never looks like an exact integer.
 CWString ExpressionValueText(const ExpressionValue& value);
+// Whether a real is written in scientific notation (see above).
+bool ExpressionNeedsScientific(const ExpressionValue& value);
 
 class rg_QiaolunShuZhiBiaoDaShiYunSuanLei : public CBaseObject {
     RG_OBJECT(rg_QiaolunShuZhiBiaoDaShiYunSuanLei, CBaseObject, u"rg_tarsk_app::rg_QiaolunShuZhiBiaoDaShiYunSuanLei")

@@ -116,6 +116,14 @@ QWidget* rg_HuoHuaDaiMaBianJiKuang::CreateNativeWidget(QWidget* parent, const Cr
     QObject::connect(
         editor, &QsciScintillaBase::SCN_MODIFIED, editor,
         [this, editor](int position, int type, const char* text, int length, int, int, int, int, int, int) {
+            if (const int changed = type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT); changed != 0) {
+                if (TextModified.IsBound()) {
+                    FireIfListening(TextModified, changed == SC_MOD_INSERTTEXT ? 1 : -1, length,
+                                    text ? CWString::FromUtf8(std::string_view(text, static_cast<size_t>(length)))
+                                         : CWString());
+                }
+                return;
+            }
             if ((type & ~kIgnoredModificationBits) != SC_MOD_INSERTCHECK) {
                 return;
             }

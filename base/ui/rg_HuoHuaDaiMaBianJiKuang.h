@@ -75,6 +75,10 @@ public:
     EventSlot<int> SavePointLeft;
     EventSlot<int, int> CharAdded;
     EventSlot<int, int, int, const CWString&> InsertCheck;
+    // Text put in (1) or taken out (-1) of the document (SC_MOD_INSERTTEXT,
+    // SC_MOD_DELETETEXT), its length in bytes and the text itself (empty when
+    // the component did not hand it out).
+    EventSlot<int, int, int, const CWString&> TextModified;
 
 protected:
     QWidget* CreateNativeWidget(QWidget* parent, const CreateParams& params) override;

@@ -3,13 +3,11 @@
 #include "base/NumberText.h"
 #include "text/ExpressionEvaluator.h"
 
-#include <cmath>
-
 namespace notepad_detail {
 
 CWString CalculationResultText(const ExpressionValue& value) {
     const CWString full = ExpressionValueText(value);
-    if (value.Exact || std::fabs(value.Real) >= ExpressionFixedLimit) {
+    if (value.Exact || ExpressionNeedsScientific(value)) {
         return u"=" + full;
     }
     ExpressionValue rounded = value;
@@ -75,6 +73,15 @@ CWString CalculateLines(rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator, const st
         first = false;
         CWString calculated;
         result += CalculateLine(evaluator, line, calculated) ? calculated : line;
+    }
+    return result;
+}
+
+CWString CalculateSelectedText(rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator, const CWString& text,
+                               const CWString& lineEnd) {
+    CWString result = CalculateLines(evaluator, SplitLines(text, lineEnd), lineEnd);
+    if (!lineEnd.IsEmpty() && text.EndsWith(lineEnd.View())) {
+        result += lineEnd; // the split gives no line after it, yet it is part of the text
     }
     return result;
 }

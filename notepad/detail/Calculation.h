@@ -12,9 +12,9 @@ namespace notepad_detail {
 // Texts this long or longer are not calculated while typing.
 inline constexpr int kMaxTypedExpressionLength = 10000;
 
-// "=" + the value as ExpressionValueText writes it. A real below
-// ExpressionFixedLimit is first rounded to 2 decimals, followed by "(" + the
-// value + ")" when that changed its text.
+// "=" + the value as ExpressionValueText writes it. A real written in fixed
+// notation is first rounded to 2 decimals, followed by "(" + the value + ")"
+// when that changed its text.
 CWString CalculationResultText(const ExpressionValue& value);
 // The same for a real.
 CWString CalculationResultText(double value);
@@ -30,5 +30,9 @@ std::vector<CWString> SplitLines(const CWString& text, const CWString& lineEnd);
 // is no expression.
 CWString CalculateLines(rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator, const std::vector<CWString>& lines,
                         const CWString& lineEnd);
+// A selected text calculated line by line; it keeps every line end it had,
+// the one at its very end too.
+CWString CalculateSelectedText(rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator, const CWString& text,
+                               const CWString& lineEnd);
 
 } // namespace notepad_detail

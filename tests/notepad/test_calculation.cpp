@@ -194,7 +194,7 @@ TEST_F(CalculationTest, SelectionLinesAreCalculatedAndStaySelected) {
     const Row rows[] = {
         {"three lines", u"1+2\r\nabc\r\n3*4=", 0, 15, kLineBreakWindows, u"1+2=3\r\nabc\r\n3*4=12", 0, 18},
         {"part of the text", u"x\n1+2\n2/3\ny", 2, 9, kLineBreakUnix, u"x\n1+2=3\n2/3=0.67(0.6666666667)\ny", 2, 30},
-        {"line end at the end of the selection", u"1+2\r\nz", 0, 5, kLineBreakWindows, u"1+2=3z", 0, 5},
+        {"line end at the end of the selection stays", u"1+2\r\nz", 0, 5, kLineBreakWindows, u"1+2=3\r\nz", 0, 7},
         {"empty lines stay", u"1+1\r\n\r\n2+2", 0, 10, kLineBreakWindows, u"1+1=2\r\n\r\n2+2=4", 0, 14},
         {"again gives the same", u"1+2=3\r\n2/3=0.67(0.6666666667)", 0, 29, kLineBreakWindows,
          u"1+2=3\r\n2/3=0.67(0.6666666667)", 0, 29},

@@ -181,6 +181,95 @@ TEST(ExpressionEvaluator, ExactIntegersAndHeldDigits) {
     EXPECT_FALSE(evaluator.EvaluateValue(notAnExpression).Valid);
 }
 
+// The answers at the edges, as the notepad writes them: powers of negative
+// bases, "\" and "%" on the decimals written, and a real whose error leaves
+// no digit sure is no value rather than a wrong whole number.
+TEST(ExpressionEvaluator, AnswersAtTheEdges) {
+    const struct {
+        const char16_t* text;
+        const char16_t* written; // nullptr: no value
+    } cases[] = {
+        // powers of -1 by the exponent's parity, not its bits
+        {u"(-1)^2", u"1"},
+        {u"(2-3)^2*5", u"5"},
+        {u"(-1)^3", u"-1"},
+        {u"(-1)^0", u"1"},
+        {u"(-1)^1", u"-1"},
+        {u"(-1)^4", u"1"},
+        {u"(-1)^5", u"-1"},
+        {u"(-1)^6", u"1"},
+        {u"(-1)^7", u"-1"},
+        {u"(-1)^127", u"-1"},
+        {u"(-1)^128", u"1"},
+        {u"(-1)^1000001", u"-1"},
+        {u"(-1)^170141183460469231731687303715884105727", u"-1"},
+        {u"(-1)^170141183460469231731687303715884105726", u"1"},
+        {u"-1^2", u"1"},
+        // other negative bases, odd and even exponents
+        {u"(-2)^2", u"4"},
+        {u"(-2)^3", u"-8"},
+        {u"(-3)^4", u"81"},
+        {u"(-3)^5", u"-243"},
+        {u"(-7)^3", u"-343"},
+        {u"(-10)^6", u"1000000"},
+        {u"(-2)^64", u"18446744073709551616"},
+        {u"(-2)^127", u"-170141183460469231731687303715884105728"},
+        {u"(-5)^-1", u"-0.2"},
+        {u"0^0", u"1"},
+        {u"1^1000000", u"1"},
+        // "\\" and "%" on the decimals written
+        {u"0.3\\0.1", u"3"},
+        {u"0.7\\0.1", u"7"},
+        {u"(1.15*100)\\1", u"115"},
+        {u"(688.3/0.1)%1000", u"883"},
+        {u"-0.3\\0.1", u"-3"},
+        {u"(0.6/0.2)\\1", u"3"},
+        {u"(4.35*100)%10", u"5"},
+        {u"(1.1*3)%2", u"1"},
+        {u"0.29\\0.1", u"2"},
+        {u"6.9999999\\1", u"6"},
+        {u"2.9999999999999\\1", u"2"},
+        {u"7.9%3.5", u"1"},
+        // beyond the exact range: no whole number the error does not allow
+        {u"170141183460469231731687303715884105727+10-170141183460469231731687303715884105727", nullptr},
+        {u"100000000000000000000.5-100000000000000000000", nullptr},
+        {u"10^17*1.0+1-10^17", nullptr},
+        {u"10^15*1.0+0.7-10^15", nullptr},
+        {u"1/(0.1+0.2-0.3)", nullptr},
+        {u"2^128+10-2^128", nullptr},
+        {u"(2^128+10-2^128)\\1", nullptr},
+        {u"(2^128*1.0)%7", nullptr},
+        // a cancel that leaves sure digits keeps them
+        {u"2^128*3-2^128", u"6.80564733841877e+38"},
+        {u"0.1+0.2-0.3", u"0"},
+        // plain arithmetic unchanged
+        {u"1+2*3", u"7"},
+        {u"2^10", u"1024"},
+        {u"7\\2", u"3"},
+        {u"-7%3", u"-1"},
+        {u"1/3", u"0.3333333333"},
+        {u"0.1+0.2", u"0.3"},
+        {u"1.5*2", u"3"},
+        {u"2&3", u"1.4142135624"},
+        {u"999999999999999*1.0", u"999999999999999"},
+        {u"2^100", u"1267650600228229401496703205376"},
+    };
+    rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
+    for (const auto& c : cases) {
+        CWString text(c.text);
+        const std::string name = CWString(c.text).ToUtf8();
+        const ExpressionValue value = evaluator.EvaluateValue(text);
+        if (c.written == nullptr) {
+            EXPECT_FALSE(value.Valid) << name << " gave " << ExpressionValueText(value).ToUtf8();
+            CWString again(c.text);
+            EXPECT_EQ(evaluator.Evaluate(again), kFail) << name;
+            continue;
+        }
+        ASSERT_TRUE(value.Valid) << name;
+        EXPECT_EQ(ExpressionValueText(value), CWString(c.written)) << name;
+    }
+}
+
 TEST(ExpressionEvaluator, OperandOutOfRange) {
     rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
     CWString huge = CWString::Repeat(u'9', 400) + u"+1";

@@ -1,0 +1,270 @@
+// What a page writes is what it shows: every line end typed, pasted or
+// calculated is the page's own, the selection's calculation keeps the line
+// ends it was given, and the byte count is the size a save writes.
+#include "base/MessagePump.h"
+#include "base/ui/ScintillaMessages.h"
+#include "base/ui/Shell.h"
+#include "base/ui/UiSeams.h"
+#include "base/ui/detail/WindowBridge.h"
+#include "notepad/NotepadCommandIds.h"
+#include "tests/notepad/NotepadWindowFixture.h"
+#include "tests/support/PrintTo.h"
+#include "text/NumberTexts.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QTest>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace notepad_test;
+using rg_ui::detail::ControlAccess;
+
+class NotepadPageBytes : public NotepadWindowTest {
+protected:
+    QWidget* Editor() {
+        QWidget* widget = ControlAccess::Widget(window->CurrentDocument()->Editor);
+        EXPECT_NE(widget, nullptr);
+        if (widget) {
+            widget->setFocus();
+        }
+        return widget;
+    }
+    // Keys as the user presses them; characters beyond ASCII come as from an input method.
+    void Type(const char* utf8) {
+        QWidget* widget = Editor();
+        for (QChar c : QString::fromUtf8(utf8)) {
+            if (c.unicode() < 128) {
+                QTest::keyClick(widget, c.toLatin1());
+            } else {
+                QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            }
+        }
+        PumpMessages();
+    }
+    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(Editor(), key, modifiers);
+        PumpMessages();
+    }
+    CWString ByteCountText() const { return window->StatusBar.GetPartText(3); }
+};
+
+// The line ends in saved bytes, by kind.
+struct LineEndCounts {
+    int crlf = 0;
+    int lf = 0;
+    int cr = 0;
+    bool operator==(const LineEndCounts&) const = default;
+};
+
+LineEndCounts CountLineEnds(const std::string& bytes) {
+    LineEndCounts counts;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+            ++counts.crlf;
+            ++i;
+        } else if (bytes[i] == '\r') {
+            ++counts.cr;
+        } else if (bytes[i] == '\n') {
+            ++counts.lf;
+        }
+    }
+    return counts;
+}
+
+std::ostream& operator<<(std::ostream& out, const LineEndCounts& c) {
+    return out << "{crlf " << c.crlf << ", lf " << c.lf << ", cr " << c.cr << "}";
+}
+
+// Enter on a plain line, Enter after an expression (it calculates), text
+// pasted with every kind of line end, and "运算选中文本" over the whole text:
+// the saved file holds the page's line end only, and the calculation keeps
+// the line count.
+TEST_F(NotepadPageBytes, EnterPasteAndCalculationWriteThePagesLineEnd) {
+    struct Row {
+        const char* name;
+        const char* fileBytes; // nullptr: the window's new page
+        const char* lineEnd;
+        const char16_t* shown;
+    };
+    const Row rows[] = {
+        {"new page", nullptr, "\r\n", u"Win(\\r\\n)"},
+        {"LF page", "first\n", "\n", u"Unix(\\n)"},
+        {"CR LF page", "first\r\n", "\r\n", u"Win(\\r\\n)"},
+        {"CR page", "first\r", "\r", u"Mac(\\r)"},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path file = dir / ("page" + std::to_string(n++) + ".txt");
+        std::string expected;
+        if (row.fileBytes) {
+            WriteBytes(file, row.fileBytes);
+            Open(file);
+            expected = row.fileBytes;
+        } else {
+            ASSERT_EQ(window->DocumentCount(), 1) << "the page the window opens with";
+        }
+        rg_JiShiBenWenDang& page = *window->CurrentDocument();
+        EXPECT_EQ(window->StatusBar.GetPartText(2), CWString(row.shown));
+
+        Press(Qt::Key_End, Qt::ControlModifier);
+        Type("hello");
+        Press(Qt::Key_Return);
+        Type("1+1");
+        Press(Qt::Key_Return); // calculates, then the new line
+        Type("abc");
+        rg_ui::SetClipboardText(u"p\nq\r\nr\rs");
+        Press(Qt::Key_V, Qt::ControlModifier);
+        Press(Qt::Key_Return);
+        Type("2*3=");
+        Press(Qt::Key_Return);
+        const std::string eol = row.lineEnd;
+        expected += "hello" + eol + "1+1=2" + eol + "abcp" + eol + "q" + eol + "r" + eol + "s" + eol + "2*3=6" + eol;
+
+        // The whole text selected, its final line end included.
+        const int lines = page.LineCount;
+        EXPECT_EQ(lines, static_cast<int>(page.Editor.SendEditor(SCI_GETLINECOUNT)));
+        page.Editor.SendEditor(SCI_SELECTALL);
+        window->OnMenuCommand(nullptr, 0, kCmdEvaluateSelection);
+        PumpMessages();
+        EXPECT_EQ(page.LineCount, lines) << "the calculation keeps every line end";
+        EXPECT_EQ(window->StatusBar.GetPartText(4), u"共" + CWString::FromUtf8(std::to_string(lines)) + u"行");
+
+        if (!row.fileBytes) {
+            rg_ui::seams::ScriptFileDialogAnswers({{PathText(file)}});
+        }
+        Press(Qt::Key_S, Qt::ControlModifier);
+        const std::string saved = ReadBytes(file);
+        EXPECT_EQ(saved, expected);
+        EXPECT_EQ(CountLineEnds(saved), CountLineEnds(expected));
+    }
+}
+
+// The selection's calculation on its own lines: a text ending in a line end
+// keeps it, one without gets none.
+TEST_F(NotepadPageBytes, CalculatingASelectionKeepsItsLastLineEnd) {
+    const struct {
+        const char* name;
+        const char* text;
+        const char* after;
+    } rows[] = {
+        {"final line end", "1+2\r\nabc\r\n3*4=\r\n", "1+2=3\r\nabc\r\n3*4=12\r\n"},
+        {"no final line end", "1+2\r\nabc\r\n3*4=", "1+2=3\r\nabc\r\n3*4=12"},
+        {"empty lines at the end", "1+2\r\n\r\n\r\n", "1+2=3\r\n\r\n\r\n"},
+        {"a line end alone", "\r\n", "\r\n"},
+    };
+    rg_JiShiBenWenDang& page = *window->CurrentDocument();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        page.Editor.SetText(CWString::FromUtf8(row.text));
+        PumpMessages();
+        page.Editor.SendEditor(SCI_SELECTALL);
+        window->OnMenuCommand(nullptr, 0, kCmdEvaluateSelection);
+        PumpMessages();
+        EXPECT_EQ(page.Editor.GetText(), CWString::FromUtf8(row.after));
+        EXPECT_EQ(page.Editor.GetSelectionText(), CWString::FromUtf8(row.after)) << "the new text stays selected";
+    }
+}
+
+// The byte count is the size of the page in its own encoding, the mark
+// included: after opening, after keys, after a save it equals what the save
+// writes, in the encoding read and in one chosen.
+TEST_F(NotepadPageBytes, ByteCountIsTheSizeASaveWrites) {
+    std::string gbk;
+    for (int i = 0; i < 44; ++i) {
+        gbk += "\xD6\xD0\xCE\xC4"
+               "abc\r\n"; // 中文abc
+    }
+    ASSERT_EQ(gbk.size(), 396u);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char16_t* encoding;
+        int choice; // an encoding chosen before the save, 0 for none
+    } rows[] = {
+        {"GBK", gbk, u"GBK", 0},
+        {"GBK saved as UTF-16LE with its mark", gbk, u"GBK", kCmdEncodingUtf16LeBom},
+        {"UTF-8",
+         "\xE4\xB8\xAD\xE6\x96\x87"
+         "abc\r\n",
+         u"UTF-8", 0},
+        {"UTF-8 with its mark",
+         "\xEF\xBB\xBF\xE4\xB8\xAD"
+         "abc\r\n",
+         u"UTF-8", 0},
+        {"UTF-16LE with its mark",
+         std::string("\xFF\xFE\x2D\x4E"
+                     "a\0\r\0\n\0",
+                     10),
+         u"UTF-16", 0},
+        {"UTF-8 saved as GBK",
+         "\xE4\xB8\xAD\xE6\x96\x87"
+         "abc\r\n",
+         u"UTF-8", kCmdEncodingAnsi},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path file = dir / ("bytes" + std::to_string(n++) + ".txt");
+        WriteBytes(file, row.bytes);
+        rg_JiShiBenWenDang& page = Open(file);
+        ASSERT_EQ(page.Encoding, CWString(row.encoding));
+        const auto shows = [&](std::size_t size) {
+            EXPECT_EQ(page.ByteCount, static_cast<std::int32_t>(size));
+            EXPECT_EQ(ByteCountText(), FormatLargeCount(static_cast<std::int64_t>(size)) + u"字节");
+        };
+        shows(row.bytes.size());
+
+        Press(Qt::Key_End, Qt::ControlModifier);
+        Type("x中");
+        if (row.choice != 0) {
+            window->OnMenuCommand(nullptr, 0, row.choice);
+            PumpMessages();
+        }
+        const std::int32_t beforeSave = page.ByteCount;
+        Press(Qt::Key_S, Qt::ControlModifier);
+        const std::string saved = ReadBytes(file);
+        EXPECT_NE(saved, row.bytes) << "the keys were saved";
+        EXPECT_EQ(beforeSave, static_cast<std::int32_t>(saved.size())) << "before the save";
+        shows(saved.size());
+
+        // Each kind of edit moves the count by what it put in or took out.
+        const struct {
+            const char* edit;
+            std::function<void()> run;
+        } edits[] = {
+            {"one more key", [&] { Type("y"); }},
+            {"a wide character", [&] { Type("文"); }},
+            {"backspace over it", [&] { Press(Qt::Key_Backspace); }},
+            {"undo", [&] { Press(Qt::Key_Z, Qt::ControlModifier); }},
+            {"redo", [&] { Press(Qt::Key_Y, Qt::ControlModifier); }},
+            {"a line end", [&] { Press(Qt::Key_Return); }},
+            {"the first line cut",
+             [&] {
+                 Press(Qt::Key_Home, Qt::ControlModifier);
+                 Press(Qt::Key_End, Qt::ShiftModifier);
+                 Press(Qt::Key_X, Qt::ControlModifier);
+             }},
+            {"pasted back twice",
+             [&] {
+                 Press(Qt::Key_V, Qt::ControlModifier);
+                 Press(Qt::Key_V, Qt::ControlModifier);
+             }},
+        };
+        for (const auto& edit : edits) {
+            edit.run();
+            const std::int32_t afterEdit = page.ByteCount;
+            Press(Qt::Key_S, Qt::ControlModifier);
+            EXPECT_EQ(afterEdit, static_cast<std::int32_t>(ReadBytes(file).size())) << "after " << edit.edit;
+        }
+    }
+}
+
+} // namespace

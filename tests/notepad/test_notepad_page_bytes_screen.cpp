@@ -1,0 +1,128 @@
+// A page's line end and byte count as a user meets them on a real X server
+// (Xvfb, xcb): a GBK file opened, typed into and saved shows the file's size
+// in the status bar at every step, and Enter on the new page writes the line
+// end its status bar names. The screenshot is kept as a build artifact.
+#include "base/Clock.h"
+#include "base/KnownFolders.h"
+#include "base/MessagePump.h"
+#include "base/ui/UiSeams.h"
+#include "base/ui/detail/WindowBridge.h"
+#include "controls/UiUtilities.h"
+#include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
+#include "tests/support/PrintTo.h"
+#include "tests/support/TestFiles.h"
+#include "text/NumberTexts.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QString>
+#include <QTest>
+#include <QWidget>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using rg_ui::detail::ControlAccess;
+
+bool WaitFor(const std::function<bool()>& condition) {
+    return WaitWithMessagesUntil(condition, 10000);
+}
+
+TEST(NotepadPageBytesOnScreen, StatusBarCountsWhatTheFileHoldsAndEnterWritesTheShownLineEnd) {
+    char pattern[] = "/tmp/notepad_bytes_screen_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    SetProgramFolderForTests(CWString::FromUtf8(pattern));
+    InstallCoreUiHooks();
+    rg_ui::seams::ScriptMessageBoxAnswers({});
+    const fs::path saved = dir / "new.txt";
+    rg_ui::seams::ScriptFileDialogAnswers({{CWString::FromUtf8(saved.string())}});
+
+    std::string gbk;
+    for (int i = 0; i < 44; ++i) {
+        gbk += "\xD6\xD0\xCE\xC4"
+               "abc\r\n"; // 中文abc
+    }
+    const fs::path file = dir / "gbk.txt";
+    WriteBytes(file, gbk);
+
+    rg_DuoBiaoQianJiShiBenZhuChuangKouLei window;
+    window.Embedded = 1;
+    ASSERT_TRUE(window.CreateForm());
+    window.Show();
+    ASSERT_TRUE(WaitFor([&] { return window.IsShownOnScreen(); }));
+    const auto editor = [&] {
+        QWidget* widget = ControlAccess::Widget(window.CurrentDocument()->Editor);
+        widget->activateWindow();
+        widget->setFocus();
+        return widget;
+    };
+    const auto type = [&](const char* utf8) {
+        QWidget* widget = editor();
+        for (QChar c : QString::fromUtf8(utf8)) {
+            if (c.unicode() < 128) {
+                QTest::keyClick(widget, c.toLatin1());
+            } else {
+                QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            }
+        }
+        PumpMessages();
+    };
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(editor(), key, modifiers);
+        PumpMessages();
+    };
+    const auto shown = [&](std::size_t size) { return FormatLargeCount(static_cast<std::int64_t>(size)) + u"字节"; };
+
+    // The new page: Enter on a plain line and after a sum, then saved.
+    EXPECT_EQ(window.StatusBar.GetPartText(2), u"Win(\\r\\n)");
+    type("hello");
+    press(Qt::Key_Return, Qt::NoModifier);
+    type("1+1");
+    press(Qt::Key_Return, Qt::NoModifier);
+    type("abc");
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(ReadBytes(saved), "hello\r\n1+1=2\r\nabc");
+
+    // The GBK page: its own size after the open, after keys, after the save.
+    window.OpenFiles({CWString::FromUtf8(file.string())});
+    ASSERT_TRUE(WaitFor([&] { return window.DocumentCount() == 2; }));
+    EXPECT_EQ(window.StatusBar.GetPartText(3), shown(396));
+    press(Qt::Key_End, Qt::ControlModifier);
+    type("x中");
+    EXPECT_EQ(window.StatusBar.GetPartText(3), shown(399));
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(ReadBytes(file).size(), 399u);
+    EXPECT_EQ(window.StatusBar.GetPartText(3), shown(399));
+    type("y");
+    EXPECT_EQ(window.StatusBar.GetPartText(3), shown(400));
+
+    // What the user sees: the window with its status bar.
+    PumpMessages();
+    int left = 0;
+    int top = 0;
+    window.ClientToScreen(left, top);
+    const QImage shot = QGuiApplication::primaryScreen()
+                            ->grabWindow(0, left, top, window.GetClientWidth(), window.GetClientHeight())
+                            .toImage();
+    ASSERT_FALSE(shot.isNull());
+    const fs::path out = fs::path(RG_ARTIFACT_DIR);
+    fs::create_directories(out);
+    EXPECT_TRUE(shot.save(QString::fromStdString((out / "notepad_gbk_byte_count_xvfb.png").string())));
+
+    window.CloseAllDocuments(0);
+    window.DestroyWnd();
+    rg_ui::seams::StopScriptingMessageBoxes();
+    rg_ui::seams::StopScriptingFileDialogs();
+    SetProgramFolderForTests(CWString());
+    fs::remove_all(dir);
+}
+
+} // namespace
