@@ -20,6 +20,10 @@
 #include <string_view>
 #include <vector>
 
+namespace web_detail {
+class WorkMeter;
+}
+
 class rg_QiaolunWangYeJieXiLei : public CBaseObject {
     RG_OBJECT(rg_QiaolunWangYeJieXiLei, CBaseObject, u"rg_tarsk_app::rg_QiaolunWangYeJieXiLei")
 
@@ -109,6 +113,8 @@ private:
     int FindStartUnit(std::u16string_view pattern, int after);
     int ElementEnd(int start, int tagEnd);
     CWString FoundName(const FoundTag& tag, const CWString& pathName) const;
+    std::vector<std::uint64_t> OddNameKeys(const std::vector<FoundTag>& found, const std::vector<size_t>& odd,
+                                           web_detail::WorkMeter& meter) const;
     void RecordAll(const std::vector<FoundTag>& found, const CWString& pathName);
 };
 
