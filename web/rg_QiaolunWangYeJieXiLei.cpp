@@ -221,7 +221,8 @@ std::vector<std::uint64_t> rg_QiaolunWangYeJieXiLei::OddNameKeys(const std::vect
 // its end tags and up to each of its elements: the places of all plain
 // names come from one pass over the page, and names holding "<", whose
 // start tags overlap, are counted together without listing their places.
-void rg_QiaolunWangYeJieXiLei::RecordAll(const std::vector<FoundTag>& found, const CWString& pathName) {
+void rg_QiaolunWangYeJieXiLei::RecordAll(const std::vector<FoundTag>& found, const CWString& pathName,
+                                         std::vector<int> pathStarts) {
     const std::u16string_view lower = Units(LowerText, LowerTextSize);
     web_detail::WorkMeter meter(UnitsRead, [this] { return Pause(); });
 
@@ -260,9 +261,23 @@ void rg_QiaolunWangYeJieXiLei::RecordAll(const std::vector<FoundTag>& found, con
             return;
         }
     }
-    web_detail::OddEndTags oddEnds = web_detail::FindNamePlaces(lower, names, meter);
+    // A few names are found faster by a search each than by the pass that
+    // makes a key of every name on the page.
+    constexpr size_t kNamesSearchedAlone = 2;
+    const bool alone = odd.empty() && names.size() <= kNamesSearchedAlone;
+    web_detail::OddEndTags oddEnds;
+    if (!alone) {
+        oddEnds = web_detail::FindNamePlaces(lower, names, meter);
+    }
     for (web_detail::NamePlaces& named : names) {
-        if (!meter.Stopped() && !web_detail::IsPlainName(named.Name.View())) {
+        if (meter.Stopped() || !(alone || !web_detail::IsPlainName(named.Name.View()))) {
+            continue;
+        }
+        if (!pathName.IsEmpty()) {
+            // The pass found them all already.
+            named.Starts = std::move(pathStarts);
+            web_detail::FindEndPlacesAlone(lower, named, meter);
+        } else {
             web_detail::FindPlacesAlone(lower, named, meter);
         }
     }
@@ -445,6 +460,8 @@ CWString rg_QiaolunWangYeJieXiLei::FindElements(const CWString& pageText, const 
     const std::u16string_view startPattern = Units(StartPattern, StartPatternSize);
     web_detail::WorkMeter meter(UnitsRead, [this] { return Pause(); });
     std::vector<FoundTag> found;
+    // A path's name: every start tag of it, as its nested ones are counted.
+    std::vector<int> pathStarts;
     std::vector<int> group;
     int counter = 0;
     int nameStop = -1; // the first unit after the last start that ends a name
@@ -461,6 +478,9 @@ CWString rg_QiaolunWangYeJieXiLei::FindElements(const CWString& pageText, const 
         // one text and are matched together.
         group.clear();
         for (; next >= 0 && next < close; next = FindStartUnit(startPattern, next)) {
+            if (index == -1 && !tagPath.Name.IsEmpty()) {
+                pathStarts.push_back(next);
+            }
             // End tags are not elements.
             if (!(tagPath.Name.IsEmpty() && lower[static_cast<size_t>(next) + 1] == u'/')) {
                 group.push_back(next);
@@ -533,7 +553,7 @@ CWString rg_QiaolunWangYeJieXiLei::FindElements(const CWString& pageText, const 
         }
     }
     if (index == -1 && LastEnd != SearchEnd::Stopped) {
-        RecordAll(found, tagPath.Name);
+        RecordAll(found, tagPath.Name, std::move(pathStarts));
     }
     giveBack();
     if (index == -1) {

@@ -115,7 +115,8 @@ private:
     CWString FoundName(const FoundTag& tag, const CWString& pathName) const;
     std::vector<std::uint64_t> OddNameKeys(const std::vector<FoundTag>& found, const std::vector<size_t>& odd,
                                            web_detail::WorkMeter& meter) const;
-    void RecordAll(const std::vector<FoundTag>& found, const CWString& pathName);
+    // `pathStarts`: every start tag of the path's name, when it has one.
+    void RecordAll(const std::vector<FoundTag>& found, const CWString& pathName, std::vector<int> pathStarts);
 };
 
 // Shell sorts of an element list (gaps n/2, n/4, ... 1).

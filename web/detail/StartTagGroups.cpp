@@ -27,6 +27,28 @@ std::vector<char> MatchStartTagGroup(std::u16string_view text, const std::vector
                                      const std::vector<AttributeCondition>& conditions, std::int32_t matchMode,
                                      bool matchAll, WorkMeter& meter) {
     const size_t count = starts.size();
+    if (count == 1) {
+        // A tag alone: its pairs read once, as ParseHtmlTag reads them.
+        CObjectArray pairs;
+        HtmlTagScanState state;
+        HtmlTagAttribute found;
+        const auto read = [&] {
+            AddAttributePairs(HtmlTagPiece(text, found.NameBegin, found.NameEnd),
+                              HtmlTagPiece(text, found.ValueBegin, found.ValueEnd), pairs);
+        };
+        for (int x = starts.front(); x <= close; ++x) {
+            if (StepHtmlTag(state, text, x, found)) {
+                read();
+            }
+            if (meter.Add(1)) {
+                return {};
+            }
+        }
+        if (FinishHtmlTag(state, close + 1, found)) {
+            read();
+        }
+        return {static_cast<char>(AttributesMatch(conditions, pairs, matchMode, matchAll))};
+    }
     const size_t words = (conditions.size() + 1 + 63) / 64;
     std::vector<std::uint64_t> bits;
     std::vector<int> next;
@@ -296,6 +318,10 @@ OddEndTags FindNamePlaces(std::u16string_view lower, std::vector<NamePlaces>& na
 
 void FindPlacesAlone(std::u16string_view lower, NamePlaces& name, WorkMeter& meter) {
     name.Starts = AllPlaces(lower, (u"<" + name.Name).View(), true, meter);
+    FindEndPlacesAlone(lower, name, meter);
+}
+
+void FindEndPlacesAlone(std::u16string_view lower, NamePlaces& name, WorkMeter& meter) {
     name.Ends = AllPlaces(lower, (u"</" + name.Name + u">").View(), false, meter);
 }
 

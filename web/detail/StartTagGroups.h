@@ -96,5 +96,7 @@ struct OddEndTags {
 // gets its places from FindPlacesAlone.
 OddEndTags FindNamePlaces(std::u16string_view lower, std::vector<NamePlaces>& names, WorkMeter& meter);
 void FindPlacesAlone(std::u16string_view lower, NamePlaces& name, WorkMeter& meter);
+// The end tags alone, for a name whose start tags are known.
+void FindEndPlacesAlone(std::u16string_view lower, NamePlaces& name, WorkMeter& meter);
 
 } // namespace web_detail
