@@ -15,13 +15,27 @@
 //   NestedAttributes: <b title="<i>"> nested 30,000 deep (about 1 MB).
 //   Plain: "<div class=y>text</div>" repeated to the same size, every start
 //   tag read once with the same path.
+// The rule with ",class=x" on element names holding "<", beside a page of
+// the same size whose names are plain:
+//   OddNames: "<a<0 class=x>t</a<0>" ... 60,000 names (about 1.24 M units).
+//   PlainNames: "<n0 class=x>t</n0>" ... to the same size.
+// And ordinary pages, which must not pay for these defences, beside the tag
+// remover's one pass over the same pages (the cleaning every rule does):
+//   OrdinaryPages: 1,000 pages of 30,000 to 70,000 units, the rule with each
+//   kind of path (0 "title", 1 "div,class=content", 2 ",class=title",
+//   3 "<h1 class=\"title\">") taking each page's name.
+//   LargePage: one page of 1 M units (2 MB), the same paths.
 #include "rename/RuleLogic_Content.h"
 #include "tests/support/NestedPage.h"
+#include "tests/support/OrdinaryPage.h"
+#include "text/HtmlText.h"
 #include "web/rg_QiaolunWangYeJieXiLei.h"
 
 #include <benchmark/benchmark.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -138,6 +152,122 @@ void BM_ContentTagModePlainLikeNestedAttributes(benchmark::State& state) {
     RunRule(state, FlatPage(NestedAttributesPage().GetLength() * 2), u"p");
 }
 BENCHMARK(BM_ContentTagModePlainLikeNestedAttributes)->Unit(benchmark::kMillisecond);
+
+CWString NamesPage(std::u16string_view front, int count, size_t units = 0) {
+    std::u16string page;
+    for (int i = 0; i < count || page.size() < units; ++i) {
+        const std::u16string name =
+            std::u16string(front) + std::u16string(CWString::FromUtf8(std::to_string(i)).View());
+        page += u"<" + name + u" class=x>t</" + name + u">";
+    }
+    return CWString(page);
+}
+
+const CWString& OddNamesPage() {
+    static const CWString page = NamesPage(u"a<", 60000);
+    return page;
+}
+
+void RunRuleFor(benchmark::State& state, const CWString& page, const char16_t* path, const CWString& expected) {
+    ContentRuleSettings settings;
+    settings.TagPaths = path;
+    ContentRowOptions options;
+    options.Mode = ContentByTag;
+    options.Preprocessing = ContentStripTags;
+    CContentMatcher matcher;
+    for (auto _ : state) {
+        CWString stem = ExtractContent(page, settings, options, u"old", matcher);
+        if (stem != expected) {
+            state.SkipWithError("wrong stem");
+        }
+        benchmark::DoNotOptimize(stem);
+    }
+}
+
+void BM_ContentTagModeOddNames(benchmark::State& state) {
+    RunRuleFor(state, OddNamesPage(), u",class=x", CWString(u"t"));
+}
+BENCHMARK(BM_ContentTagModeOddNames)->Unit(benchmark::kMillisecond);
+
+void BM_ContentTagModePlainNamesLikeOddNames(benchmark::State& state) {
+    static const CWString page = NamesPage(u"n", 0, static_cast<size_t>(OddNamesPage().GetLength()));
+    RunRuleFor(state, page, u",class=x", CWString(u"t"));
+}
+BENCHMARK(BM_ContentTagModePlainNamesLikeOddNames)->Unit(benchmark::kMillisecond);
+
+const char16_t* const kOrdinaryPaths[] = {u"title", u"div,class=content", u",class=title", u"<h1 class=\"title\">"};
+
+const std::vector<CWString>& OrdinaryPages() {
+    static const std::vector<CWString> pages = [] {
+        std::vector<CWString> made;
+        std::mt19937 random(2023);
+        for (std::uint32_t i = 0; i < 1000; ++i) {
+            made.push_back(OrdinaryPage(30000 + random() % 40001, i));
+        }
+        return made;
+    }();
+    return pages;
+}
+
+const std::vector<CWString>& LargePage() {
+    static const std::vector<CWString> pages{OrdinaryPage(1000000, 5)};
+    return pages;
+}
+
+// The rule on every page, each page's stem checked to have text.
+void RunRuleOnPages(benchmark::State& state, const std::vector<CWString>& pages) {
+    ContentRuleSettings settings;
+    settings.TagPaths = kOrdinaryPaths[state.range(0)];
+    ContentRowOptions options;
+    options.Mode = ContentByTag;
+    options.Preprocessing = ContentStripTags;
+    CContentMatcher matcher;
+    std::int64_t units = 0;
+    for (auto _ : state) {
+        for (const CWString& page : pages) {
+            CWString stem = ExtractContent(page, settings, options, u"old", matcher);
+            if (stem.IsEmpty() || stem == CWString(u"old")) {
+                state.SkipWithError("no stem");
+            }
+            benchmark::DoNotOptimize(stem);
+            units += page.GetLength();
+        }
+    }
+    state.SetBytesProcessed(units * 2);
+}
+
+void RunTagRemoverOnPages(benchmark::State& state, const std::vector<CWString>& pages) {
+    std::int64_t units = 0;
+    for (auto _ : state) {
+        for (const CWString& page : pages) {
+            CWString text = page;
+            RemoveHtmlTags(text, {}, {}, {}, {});
+            benchmark::DoNotOptimize(text);
+            units += page.GetLength();
+        }
+    }
+    state.SetBytesProcessed(units * 2);
+}
+
+void BM_ContentTagModeOrdinaryPages(benchmark::State& state) {
+    RunRuleOnPages(state, OrdinaryPages());
+}
+BENCHMARK(BM_ContentTagModeOrdinaryPages)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+void BM_TagRemoverOrdinaryPages(benchmark::State& state) {
+    RunTagRemoverOnPages(state, OrdinaryPages());
+}
+BENCHMARK(BM_TagRemoverOrdinaryPages)->Unit(benchmark::kMillisecond);
+
+void BM_ContentTagModeLargePage(benchmark::State& state) {
+    RunRuleOnPages(state, LargePage());
+}
+BENCHMARK(BM_ContentTagModeLargePage)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+void BM_TagRemoverLargePage(benchmark::State& state) {
+    RunTagRemoverOnPages(state, LargePage());
+}
+BENCHMARK(BM_TagRemoverLargePage)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -36,7 +36,7 @@ ContentTagElements::ContentTagElements(const CWString& text, const CWString& pat
 ContentTagElements::~ContentTagElements() = default;
 
 std::int64_t ContentTagElements::UnitsRead() const {
-    std::int64_t units = m_countUnits;
+    std::int64_t units = m_countUnits + m_aloneUnits;
     for (const auto& parser : m_paths) {
         units += parser->UnitsRead;
     }
@@ -222,11 +222,110 @@ void ContentTagElements::CountKeptUnits() {
     m_countUnits += 2 * static_cast<std::int64_t>(text.size());
 }
 
+namespace {
+
+// The two reckonings of the counts below, made on one element's own text.
+// First: no unit outside the spans from each "<" to the next ">" may
+// outlast cleaning.
+bool NothingKeptOutsideBrackets(std::u16string_view piece) {
+    bool open = false;
+    for (size_t j = 0; j < piece.size();) {
+        const char16_t c = piece[j];
+        if (c == u'<') {
+            open = true;
+        }
+        if (open) {
+            open = c != u'>';
+            ++j;
+            continue;
+        }
+        if (c == u'&') {
+            const size_t end = BlankReferenceEnd(piece, j);
+            if (end != j) {
+                j = end;
+                continue;
+            }
+        }
+        if (!IsTextBlank(c)) {
+            return false;
+        }
+        ++j;
+    }
+    return true;
+}
+
+// Second: no unit outside the tags the tag pass takes from the text itself.
+bool NothingKeptOutsideTags(std::u16string_view piece) {
+    const auto blanksOnly = [piece](size_t from, size_t to) {
+        for (size_t j = from; j < to;) {
+            if (piece[j] == u'&') {
+                const size_t end = BlankReferenceEnd(piece, j);
+                if (end != j) {
+                    j = end;
+                    continue;
+                }
+            }
+            if (!IsTextBlank(piece[j])) {
+                return false;
+            }
+            ++j;
+        }
+        return true;
+    };
+    size_t after = 0;
+    bool kept = false;
+    FindHtmlTagSpans(piece, [&](size_t first, size_t last) {
+        kept = !blanksOnly(after, first);
+        after = last + 1;
+        return !kept;
+    });
+    // A "<" without a ">" after it stays, with what follows.
+    return !kept && blanksOnly(after, piece.size());
+}
+
+} // namespace
+
+// The elements met before the counts are made are answered from their own
+// texts: most pages give a text at the first element, whose first units
+// show it, and should not pay for counts over the whole page. Each element
+// answered so is charged its length, which its answer reads at most (and
+// the cleaning that a "no" leads to reads too); once the charges would pass
+// the page's length the counts are made, so trying elements one by one
+// stays linear. Empty when the counts are to answer.
+std::optional<bool> ContentTagElements::CleansToNothingAlone(std::int32_t index) {
+    std::int64_t length = 0;
+    for (const auto& parser : m_paths) {
+        const auto [start, end] = Bounds(*parser, index);
+        length += end - start;
+    }
+    if (m_aloneUnits + length > static_cast<std::int64_t>(m_text.size())) {
+        return std::nullopt;
+    }
+    m_aloneUnits += length;
+    for (const auto& parser : m_paths) {
+        const auto [start, end] = Bounds(*parser, index);
+        if (start >= end) {
+            continue;
+        }
+        const std::u16string_view piece = m_text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
+        if (piece.front() != u'<' || piece.back() != u'>') {
+            return false;
+        }
+        if (!NothingKeptOutsideBrackets(piece) && !NothingKeptOutsideTags(piece)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ContentTagElements::CleansToNothing(std::int32_t index) {
     if (!Has(index)) {
         return false;
     }
     if (!m_counted) {
+        if (const std::optional<bool> alone = CleansToNothingAlone(index)) {
+            return *alone;
+        }
         CountKeptUnits();
     }
     const auto boundAt = [this](std::int32_t unit) -> const Bound& {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,7 @@ public:
 
 private:
     std::pair<std::int32_t, std::int32_t> Bounds(const rg_QiaolunWangYeJieXiLei& parser, std::int32_t index) const;
+    std::optional<bool> CleansToNothingAlone(std::int32_t index);
     void CountKeptUnits();
 
     std::u16string_view m_text;
@@ -71,4 +73,6 @@ private:
     std::vector<Bound> m_bounds;
     bool m_counted = false;
     std::int64_t m_countUnits = 0;
+    // What answering elements one by one before the counts has cost.
+    std::int64_t m_aloneUnits = 0;
 };

@@ -223,46 +223,6 @@ CWString ReplacePieces(const CWString& source, rg_ZhengShuShuZuLei& starts, rg_Z
     return CWString(out);
 }
 
-// Finds, after the ">" at `from`, the first ">" whose nearest bracket before
-// it is a ">" as well: where a tag with one "<" nested in it ends. Queries
-// come with growing positions; the last answer is reused while it still lies
-// ahead, so the scans over one text stay linear.
-class NestedTagEndFinder {
-public:
-    explicit NestedTagEndFinder(std::u16string_view text) : m_text(text) {}
-
-    size_t Find(size_t from) {
-        if (m_valid && m_from <= from && (m_result == npos || m_result > from)) {
-            return m_result;
-        }
-        m_valid = true;
-        m_from = from;
-        m_result = npos;
-        char16_t previous = u'>';
-        for (size_t i = from + 1; i < m_text.size(); ++i) {
-            const char16_t c = m_text[i];
-            if (c == u'>') {
-                if (previous == u'>') {
-                    m_result = i;
-                    break;
-                }
-                previous = c;
-            } else if (c == u'<') {
-                previous = c;
-            }
-        }
-        return m_result;
-    }
-
-    static constexpr size_t npos = std::u16string_view::npos;
-
-private:
-    std::u16string_view m_text;
-    bool m_valid = false;
-    size_t m_from = 0;
-    size_t m_result = npos;
-};
-
 } // namespace
 
 const CWString HtmlEntityTable = CWString::Const(kEntityTableText);
@@ -315,36 +275,6 @@ void GetHtmlTagName(CWString& text) {
         end = units.size();
     }
     text = CWString(std::u16string_view(units).substr(begin, end - begin));
-}
-
-void FindHtmlTagSpans(std::u16string_view units, const std::function<void(size_t, size_t)>& take) {
-    NestedTagEndFinder nestedEnd(units);
-    size_t at = 0;
-    while (true) {
-        const size_t s = units.find(u'<', at);
-        if (s == std::u16string_view::npos) {
-            break;
-        }
-        size_t e = s + 1;
-        bool nested = false;
-        while (e < units.size() && units[e] != u'>') {
-            nested = nested || units[e] == u'<';
-            ++e;
-        }
-        if (e >= units.size()) {
-            break;
-        }
-        size_t end = e;
-        if (nested) {
-            // One level of "<" ... ">" inside a tag (an attribute value) stays in it.
-            const size_t outer = nestedEnd.Find(e);
-            if (outer != NestedTagEndFinder::npos) {
-                end = outer;
-            }
-        }
-        take(s, end);
-        at = end + 1;
-    }
 }
 
 void RemoveHtmlTags(CWString& text, const CWString& removeList, const CWString& keepList, const CWString& contentList,

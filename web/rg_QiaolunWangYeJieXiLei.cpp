@@ -3,13 +3,13 @@
 #include "base/MessagePump.h"
 #include "text/KeywordList.h"
 #include "web/HtmlTag.h"
+#include "web/detail/StartTagCounter.h"
 #include "web/detail/StartTagGroups.h"
 #include "web/detail/TagPath.h"
 
 #include <algorithm>
 #include <limits>
-#include <map>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -180,28 +180,59 @@ CWString rg_QiaolunWangYeJieXiLei::FoundName(const FoundTag& tag, const CWString
     return name;
 }
 
+// The keys of the names holding "<" of `odd` (indexes of `found`, by
+// start). Such tags that share one name end hold suffixes of one text: each
+// run of them is read once from its end back.
+std::vector<std::uint64_t> rg_QiaolunWangYeJieXiLei::OddNameKeys(const std::vector<FoundTag>& found,
+                                                                 const std::vector<size_t>& odd,
+                                                                 web_detail::WorkMeter& meter) const {
+    const std::u16string_view lower = Units(LowerText, LowerTextSize);
+    std::vector<std::uint64_t> keys(odd.size());
+    for (size_t first = 0; first < odd.size();) {
+        const int nameEnd = found[odd[first]].NameEnd;
+        size_t last = first;
+        while (last < odd.size() && found[odd[last]].NameEnd == nameEnd) {
+            ++last;
+        }
+        web_detail::NameKey key;
+        size_t next = last; // the tags whose names are made so far: [next, last)
+        for (int k = nameEnd - 1; next > first; --k) {
+            if (lower[static_cast<size_t>(k)] != u'/') {
+                key.Prepend(lower[static_cast<size_t>(k)]);
+            }
+            while (next > first && found[odd[next - 1]].NameBegin == k) {
+                keys[--next] = key.Key();
+            }
+            if (meter.Add(1)) {
+                return {};
+            }
+        }
+        first = last;
+    }
+    return keys;
+}
+
 // The ends of all collected elements at once. An element ends at the first
 // end tag after it where the nested start and end tags between them balance,
 // which is the first end tag e > S whose depth h(e) (start tags minus end
 // tags before e) equals the depth just after S. One sweep from the back per
-// element name finds them all, so pages with unclosed elements stay linear;
-// the places of all names come from one pass over the page.
-void rg_QiaolunWangYeJieXiLei::RecordAll(const std::vector<FoundTag>& found, const CWString& pathName) {
+// element name finds them all, so pages with unclosed elements stay linear.
+// The sweep needs only how many start tags of the name lie before each of
+// its end tags and up to each of its elements: the places of all plain
+// names come from one pass over the page, and names holding "<", whose
+// start tags overlap, are counted together without listing their places.
+void rg_QiaolunWangYeJieXiLei::RecordAll(const std::vector<FoundTag>& found, const CWString& pathName,
+                                         std::vector<int> pathStarts) {
     const std::u16string_view lower = Units(LowerText, LowerTextSize);
     web_detail::WorkMeter meter(UnitsRead, [this] { return Pause(); });
 
-    // Names holding no "<" are spans that never overlap: made once each.
+    // Names holding no "<" are spans that never overlap: each unit is read
+    // once to make their keys.
     std::vector<web_detail::NamePlaces> names;
-    std::map<CWString, size_t> byName;
+    std::unordered_map<std::uint64_t, size_t> byKey;
     std::vector<int> nameOf(found.size(), -1);
     std::vector<size_t> odd;
-    const auto nameIndex = [&](const CWString& name) {
-        const auto [it, added] = byName.emplace(name, names.size());
-        if (added) {
-            names.push_back({name, {}, {}});
-        }
-        return static_cast<int>(it->second);
-    };
+    const std::uint64_t pathKey = web_detail::KeyOfName(pathName.View());
     for (size_t i = 0; i < found.size(); ++i) {
         const FoundTag& tag = found[i];
         if (tag.SelfClosing) {
@@ -209,24 +240,93 @@ void rg_QiaolunWangYeJieXiLei::RecordAll(const std::vector<FoundTag>& found, con
         }
         if (tag.NameBegin >= 0 && tag.NameHoldsOpen) {
             odd.push_back(i);
-        } else {
-            nameOf[i] = nameIndex(FoundName(tag, pathName));
+            continue;
+        }
+        std::uint64_t key = pathKey;
+        if (tag.NameBegin >= 0) {
+            web_detail::NameKey nameKey;
+            for (int k = tag.NameBegin; k < tag.NameEnd; ++k) {
+                if (lower[static_cast<size_t>(k)] != u'/') {
+                    nameKey.Append(lower[static_cast<size_t>(k)]);
+                }
+            }
+            key = nameKey.Key();
+        }
+        const auto [it, added] = byKey.emplace(key, names.size());
+        if (added) {
+            names.push_back({FoundName(tag, pathName), {}, {}});
+        }
+        nameOf[i] = static_cast<int>(it->second);
+        if (meter.Add(1 + (tag.NameBegin < 0 ? 0 : tag.NameEnd - tag.NameBegin))) {
+            return;
         }
     }
-    const std::unordered_set<std::u16string_view> oddEnds = web_detail::FindNamePlaces(lower, names, meter);
-    // A name holding "<" without an end tag of its own has nothing to count.
-    if (!oddEnds.empty()) {
-        for (const size_t i : odd) {
-            const CWString name = FoundName(found[i], pathName);
-            if (oddEnds.count(name.View())) {
-                nameOf[i] = nameIndex(name);
-            }
-        }
+    // A few names are found faster by a search each than by the pass that
+    // makes a key of every name on the page.
+    constexpr size_t kNamesSearchedAlone = 2;
+    const bool alone = odd.empty() && names.size() <= kNamesSearchedAlone;
+    web_detail::OddEndTags oddEnds;
+    if (!alone) {
+        oddEnds = web_detail::FindNamePlaces(lower, names, meter);
     }
     for (web_detail::NamePlaces& named : names) {
-        if (!web_detail::IsPlainName(named.Name.View())) {
+        if (meter.Stopped() || !(alone || !web_detail::IsPlainName(named.Name.View()))) {
+            continue;
+        }
+        if (!pathName.IsEmpty()) {
+            // The pass found them all already.
+            named.Starts = std::move(pathStarts);
+            web_detail::FindEndPlacesAlone(lower, named, meter);
+        } else {
             web_detail::FindPlacesAlone(lower, named, meter);
         }
+    }
+    // A name holding "<" without an end tag of its own has nothing to count.
+    const size_t listed = names.size();
+    if (!oddEnds.Names.empty() && !odd.empty() && !meter.Stopped()) {
+        const std::vector<std::uint64_t> keys = OddNameKeys(found, odd, meter);
+        std::vector<int> taken(oddEnds.Names.size(), -1);
+        for (size_t k = 0; k < keys.size(); ++k) {
+            const auto it = oddEnds.ByKey.find(keys[k]);
+            if (it == oddEnds.ByKey.end()) {
+                continue;
+            }
+            int& index = taken[it->second];
+            if (index < 0) {
+                index = static_cast<int>(names.size());
+                names.push_back(std::move(oddEnds.Names[it->second]));
+            }
+            nameOf[odd[k]] = index;
+        }
+        meter.Add(static_cast<std::int64_t>(odd.size()));
+    }
+
+    std::vector<std::vector<size_t>> members(names.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+        if (nameOf[i] >= 0) {
+            members[static_cast<size_t>(nameOf[i])].push_back(i);
+        }
+    }
+    // For a counted name: the start tags before each end tag, up to each
+    // element's start and in all.
+    std::vector<std::vector<int>> counts;
+    if (names.size() > listed && !meter.Stopped()) {
+        std::vector<std::u16string> patterns;
+        std::vector<web_detail::StartTagQuestions> questions;
+        patterns.reserve(names.size() - listed);
+        for (size_t n = listed; n < names.size(); ++n) {
+            patterns.push_back(u"<" + std::u16string(names[n].Name.View()));
+            std::vector<int> before = names[n].Ends;
+            for (const size_t i : members[n]) {
+                before.push_back(found[i].Start + 1);
+            }
+            before.push_back(static_cast<int>(lower.size()) + 1);
+            questions.push_back({patterns.back(), std::move(before)});
+        }
+        counts = web_detail::CountStartTagsBefore(lower, questions, meter);
+    }
+    if (meter.Stopped()) {
+        return;
     }
 
     struct Resolved {
@@ -236,36 +336,52 @@ void rg_QiaolunWangYeJieXiLei::RecordAll(const std::vector<FoundTag>& found, con
         int Ends = 0;
     };
     std::vector<Resolved> resolved(found.size());
-    std::vector<std::vector<size_t>> members(names.size());
-    for (size_t i = 0; i < found.size(); ++i) {
-        if (nameOf[i] >= 0) {
-            members[static_cast<size_t>(nameOf[i])].push_back(i);
-        }
-    }
-    for (size_t n = 0; n < names.size() && !meter.Stopped(); ++n) {
-        const std::vector<int>& starts = names[n].Starts;
+    for (size_t n = 0; n < names.size(); ++n) {
         const std::vector<int>& ends = names[n].Ends;
-        const int offset = static_cast<int>(ends.size());
-        std::vector<int> nextEnd(starts.size() + ends.size() + 1, -1);
-        int j = static_cast<int>(ends.size()) - 1;
-        for (auto it = members[n].rbegin(); it != members[n].rend(); ++it) {
-            const int s = found[*it].Start;
+        const std::vector<size_t>& own = members[n];
+        const int endCount = static_cast<int>(ends.size());
+        std::vector<int> beforeEnd(ends.size());
+        std::vector<int> upToOwn(own.size());
+        int all = 0;
+        if (n >= listed) {
+            const std::vector<int>& answers = counts[n - listed];
+            std::copy(answers.begin(), answers.begin() + endCount, beforeEnd.begin());
+            std::copy(answers.begin() + endCount, answers.end() - 1, upToOwn.begin());
+            all = answers.back();
+        } else {
+            const std::vector<int>& starts = names[n].Starts;
+            for (size_t j = 0; j < ends.size(); ++j) {
+                beforeEnd[j] = CountBefore(starts, ends[j]);
+            }
+            for (size_t k = 0; k < own.size(); ++k) {
+                upToOwn[k] = CountUpTo(starts, found[own[k]].Start);
+            }
+            all = static_cast<int>(starts.size());
+        }
+        // The end tag (its index) met first from the back at each depth.
+        std::vector<int> nextEnd(static_cast<size_t>(all + endCount) + 1, -1);
+        int j = endCount - 1;
+        for (size_t k = own.size(); k-- > 0;) {
+            const int s = found[own[k]].Start;
             while (j >= 0 && ends[static_cast<size_t>(j)] > s) {
-                const int e = ends[static_cast<size_t>(j)];
-                nextEnd[static_cast<size_t>(CountBefore(starts, e) - j + offset)] = e;
+                nextEnd[static_cast<size_t>(beforeEnd[static_cast<size_t>(j)] - j + endCount)] = j;
                 --j;
             }
-            Resolved& r = resolved[*it];
-            const int depth = CountUpTo(starts, s) - CountUpTo(ends, s);
-            r.End = nextEnd[static_cast<size_t>(depth + offset)];
-            r.LastCandidate = !ends.empty() && ends.back() > s ? ends.back() : -1;
-            const int countTo = r.End >= 0 ? r.End : r.LastCandidate;
+            // Ends [0, j] lie up to the start.
+            const int depth = upToOwn[k] - (j + 1);
+            const int match = nextEnd[static_cast<size_t>(depth + endCount)];
+            Resolved& r = resolved[own[k]];
+            r.End = match >= 0 ? ends[static_cast<size_t>(match)] : -1;
+            r.LastCandidate = endCount > 0 && ends.back() > s ? ends.back() : -1;
+            const int countTo = match >= 0 ? match : (r.LastCandidate >= 0 ? endCount - 1 : -1);
             if (countTo >= 0) {
-                r.Nested = CountBefore(starts, countTo) - CountUpTo(starts, s);
-                r.Ends = CountBefore(ends, countTo) - CountUpTo(ends, s);
+                r.Nested = beforeEnd[static_cast<size_t>(countTo)] - upToOwn[k];
+                r.Ends = countTo - (j + 1);
             }
         }
-        meter.Add(static_cast<std::int64_t>(starts.size() + ends.size() + members[n].size()));
+        if (meter.Add(static_cast<std::int64_t>(ends.size() + own.size()) + 1)) {
+            return;
+        }
     }
 
     Elements.Reserve(Elements.GetCount() + static_cast<int>(found.size()));
@@ -278,9 +394,7 @@ void rg_QiaolunWangYeJieXiLei::RecordAll(const std::vector<FoundTag>& found, con
             TagCounts[0] = r.Nested;
             TagCounts[1] = r.Ends;
             if (r.End >= 0) {
-                end = r.End + 3 +
-                      (tag.NameBegin < 0 ? pathName.GetLength()
-                                         : static_cast<int>(names[static_cast<size_t>(nameOf[i])].Name.GetLength()));
+                end = r.End + 3 + names[static_cast<size_t>(nameOf[i])].Name.GetLength();
             }
         }
         auto* record = new rg_QiaolunWeiZhiLei();
@@ -288,6 +402,9 @@ void rg_QiaolunWangYeJieXiLei::RecordAll(const std::vector<FoundTag>& found, con
         record->Start = tag.Start * 2;
         record->End = end * 2;
         Elements.Add(record);
+        if (meter.Add(1)) {
+            return;
+        }
     }
     if (!found.empty()) {
         // The patterns are left as the last element's count set them.
@@ -343,30 +460,31 @@ CWString rg_QiaolunWangYeJieXiLei::FindElements(const CWString& pageText, const 
     const std::u16string_view startPattern = Units(StartPattern, StartPatternSize);
     web_detail::WorkMeter meter(UnitsRead, [this] { return Pause(); });
     std::vector<FoundTag> found;
+    // A path's name: every start tag of it, as its nested ones are counted.
+    std::vector<int> pathStarts;
     std::vector<int> group;
-    int position = -1;
     int counter = 0;
     int nameStop = -1; // the first unit after the last start that ends a name
     int nextOpen = -1; // the first "<" after the last start
-    while (index >= -1 && !Pause()) {
-        position = FindStartUnit(startPattern, position);
-        if (position < 0) {
-            break;
-        }
-        const int close = FindUnits(lower, u">", position + 1);
-        UnitsRead += (close < 0 ? length : close) - position;
+    // Each start tag is found once: the one after a group begins the next.
+    int next = index >= -1 ? FindStartUnit(startPattern, -1) : -1;
+    while (next >= 0) {
+        const int close = FindUnits(lower, u">", next + 1);
+        UnitsRead += (close < 0 ? length : close) - next;
         if (close < 0) {
             break;
         }
         // Every start tag before this ">" ends there: the tags are suffixes of
         // one text and are matched together.
         group.clear();
-        for (int p = position; p >= 0 && p < close; p = FindStartUnit(startPattern, p)) {
-            // End tags are not elements.
-            if (!(tagPath.Name.IsEmpty() && lower[static_cast<size_t>(p) + 1] == u'/')) {
-                group.push_back(p);
+        for (; next >= 0 && next < close; next = FindStartUnit(startPattern, next)) {
+            if (index == -1 && !tagPath.Name.IsEmpty()) {
+                pathStarts.push_back(next);
             }
-            position = p;
+            // End tags are not elements.
+            if (!(tagPath.Name.IsEmpty() && lower[static_cast<size_t>(next) + 1] == u'/')) {
+                group.push_back(next);
+            }
         }
         if (LastEnd == SearchEnd::Stopped) {
             break;
@@ -435,7 +553,7 @@ CWString rg_QiaolunWangYeJieXiLei::FindElements(const CWString& pageText, const 
         }
     }
     if (index == -1 && LastEnd != SearchEnd::Stopped) {
-        RecordAll(found, tagPath.Name);
+        RecordAll(found, tagPath.Name, std::move(pathStarts));
     }
     giveBack();
     if (index == -1) {

@@ -20,6 +20,10 @@
 #include <string_view>
 #include <vector>
 
+namespace web_detail {
+class WorkMeter;
+}
+
 class rg_QiaolunWangYeJieXiLei : public CBaseObject {
     RG_OBJECT(rg_QiaolunWangYeJieXiLei, CBaseObject, u"rg_tarsk_app::rg_QiaolunWangYeJieXiLei")
 
@@ -109,7 +113,10 @@ private:
     int FindStartUnit(std::u16string_view pattern, int after);
     int ElementEnd(int start, int tagEnd);
     CWString FoundName(const FoundTag& tag, const CWString& pathName) const;
-    void RecordAll(const std::vector<FoundTag>& found, const CWString& pathName);
+    std::vector<std::uint64_t> OddNameKeys(const std::vector<FoundTag>& found, const std::vector<size_t>& odd,
+                                           web_detail::WorkMeter& meter) const;
+    // `pathStarts`: every start tag of the path's name, when it has one.
+    void RecordAll(const std::vector<FoundTag>& found, const CWString& pathName, std::vector<int> pathStarts);
 };
 
 // Shell sorts of an element list (gaps n/2, n/4, ... 1).

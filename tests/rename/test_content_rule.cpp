@@ -19,6 +19,7 @@
 #include "tests/rename/RulePanelTestSupport.h"
 #include "tests/support/AddressSpaceLimit.h"
 #include "tests/support/NestedPage.h"
+#include "tests/support/OrdinaryPage.h"
 #include "tests/support/PrintRows.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/TestFiles.h"
@@ -383,6 +384,56 @@ TEST(ContentTagElements, NestedTagsWithBracketsInAttributesCleanToNothingByTheCo
         CContentMatcher matcher;
         EXPECT_EQ(ExtractContent(page, settings, TagOptions(), u"old", matcher), CWString(u"标题"));
     }
+}
+
+// Elements met one by one on an ordinary page are answered from their own
+// texts: an element with text costs what shows its text, not counts made
+// over the whole page, and the answers agree with cleaning. Once such
+// answers have cost the page's length, the counts are made once.
+TEST(ContentTagElements, ElementsOfAnOrdinaryPageAreAnsweredFromTheirOwnText) {
+    const CWString page = OrdinaryPage(200000, 7);
+    struct Row {
+        const char16_t* paths;
+        int tried; // the elements before the first with text, and that one
+    };
+    const Row rows[] = {
+        {u"title", 1}, {u"div,class=content", 1}, {u",class=title", 1}, {u"<h1 class=\"title\">|p", 1},
+        {u"ul|li", 1}, {u"div,class=ad", 2},
+    };
+    for (const Row& row : rows) {
+        ContentTagElements elements(page, row.paths, 0, false);
+        const std::int64_t before = elements.UnitsRead();
+        std::int64_t lengths = 0;
+        int tried = 0;
+        for (std::int32_t index = 0;; ++index) {
+            ASSERT_TRUE(elements.Has(index)) << CWString(row.paths).ToUtf8();
+            lengths += elements.LengthAt(index);
+            ++tried;
+            const bool nothing = elements.CleansToNothing(index);
+            EXPECT_EQ(nothing, Cleaned(elements.At(index)).IsEmpty()) << CWString(row.paths).ToUtf8() << " / " << index;
+            if (!nothing) {
+                break;
+            }
+        }
+        EXPECT_EQ(tried, row.tried) << CWString(row.paths).ToUtf8();
+        EXPECT_LE(elements.UnitsRead() - before, lengths) << CWString(row.paths).ToUtf8();
+    }
+
+    // Empty elements one after another: answered alone until their lengths
+    // reach the page's, then by the counts, made once.
+    std::u16string flat;
+    for (int i = 0; i < 20000; ++i) {
+        flat += u"<p> <br/>&nbsp;</p>";
+    }
+    flat += u"<p>标题</p>";
+    const CWString flatPage(flat);
+    ContentTagElements elements(flatPage, u"p", 0, false);
+    const std::int64_t before = elements.UnitsRead();
+    for (std::int32_t index = 0; index < 20000; ++index) {
+        ASSERT_TRUE(elements.CleansToNothing(index)) << index;
+    }
+    EXPECT_FALSE(elements.CleansToNothing(20000));
+    EXPECT_LE(elements.UnitsRead() - before, 3 * static_cast<std::int64_t>(flat.size()));
 }
 
 // A stop asked for during the parsers' pass ends it within a bounded number

@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -306,6 +309,141 @@ TEST(FindElements, AStopEndsThePassPromptly) {
     }
 }
 
+// Element names holding "<": pages of such names in every shape the
+// collection counts differently (distinct names, names sharing their front,
+// names made of "<" alone whose start tags overlap in runs, "/" dropped from
+// names, end tags holding "<" of names no start tag has) end each element
+// where the indexed search's step-by-step count ends it.
+TEST(FindElements, NamesHoldingOpenEndWhereTheIndexedSearchEndsThem) {
+    const char16_t* pieces[] = {u"<a<b", u"</a<b>",   u"<<",    u"</<>",    u"</<<>",  u"<a<",      u"</a<>", u"<a",
+                                u"</a>", u" class=x", u">",     u"t",       u"/",      u"<",        u"</",    u"<a/<b",
+                                u"<A<B", u"</A<b>",   u"<a<b<", u"</a<b<>", u"<x<a<b", u"</x<a<b>", u" ",     u"\r\n"};
+    const char16_t* paths[] = {u",class=x", u"", u",class", u"a<b", u"<a<b class=x>"};
+    std::mt19937 random(41);
+    for (int round = 0; round < 400; ++round) {
+        CWString page;
+        const int length = static_cast<int>(random() % 50);
+        for (int i = 0; i < length; ++i) {
+            page += pieces[random() % std::size(pieces)];
+        }
+        for (const char16_t* path : paths) {
+            rg_QiaolunWangYeJieXiLei collector;
+            collector.FindElements(page, path, 0, false, -1, false);
+            for (int k = 0; k <= collector.Elements.GetCount(); ++k) {
+                rg_QiaolunWangYeJieXiLei single;
+                ASSERT_EQ(single.FindElements(page, path, 0, false, k, false), collector.GetElementText(k))
+                    << page.ToUtf8() << " path " << CWString(path).ToUtf8() << " element " << k;
+            }
+        }
+    }
+}
+
+// Pages of many element names holding "<" that made the collection read the
+// page once per name cost, by units read, a small multiple of a plain page
+// of distinct names of the same size.
+TEST(FindElements, NamesHoldingOpenCostASmallMultipleOfAPlainPage) {
+    constexpr int kNames = 3000;
+    const auto pageOf = [](int count, const std::function<std::u16string(const std::u16string&)>& element) {
+        std::u16string page;
+        for (int i = 0; i < count; ++i) {
+            page += element(std::u16string(CWString::FromUtf8(std::to_string(i)).View()));
+        }
+        return page;
+    };
+    // Names made of "<" alone, one end tag each, then runs of "<" in which
+    // every start tag of every such name overlaps all the others.
+    const auto openRuns = [](int longest, int runs) {
+        std::u16string page;
+        for (int k = 1; k <= longest; ++k) {
+            page += u"</" + std::u16string(static_cast<size_t>(k), u'<') + u">";
+        }
+        for (int r = 0; r < runs; ++r) {
+            page += std::u16string(static_cast<size_t>(longest) + 1, u'<') + u" class=x>t";
+        }
+        return page;
+    };
+    struct Row {
+        const char* name;
+        std::u16string page;
+    };
+    const Row rows[] = {
+        {"distinct", pageOf(kNames, [](const std::u16string& i) { return u"<a<" + i + u" class=x>t</a<" + i + u">"; })},
+        {"shared_front",
+         pageOf(kNames, [](const std::u16string& i) { return u"<ab<cd<" + i + u"<e class=x>t</ab<cd<" + i + u"<e>"; })},
+        {"slash_dropped",
+         pageOf(kNames, [](const std::u16string& i) { return u"<a/<" + i + u" class=x>t</a<" + i + u">"; })},
+        {"open_runs", openRuns(300, 300)},
+    };
+    for (const Row& row : rows) {
+        const CWString page(row.page);
+        std::u16string plain;
+        for (int i = 0; plain.size() < row.page.size(); ++i) {
+            const std::u16string name(CWString::FromUtf8("n" + std::to_string(i)).View());
+            plain += u"<" + name + u" class=x>t</" + name + u">";
+        }
+        rg_QiaolunWangYeJieXiLei plainParser;
+        plainParser.FindElements(CWString(plain), u",class=x", 0, false, -1, false);
+        rg_QiaolunWangYeJieXiLei parser;
+        parser.FindElements(page, u",class=x", 0, false, -1, false);
+        EXPECT_EQ(parser.LastEnd, rg_QiaolunWangYeJieXiLei::SearchEnd::Complete) << row.name;
+        EXPECT_GT(parser.Elements.GetCount(), 0) << row.name;
+        EXPECT_LE(parser.UnitsRead, 20 * plainParser.UnitsRead)
+            << row.name << ": " << page.GetLength() << " units, plain page " << plain.size();
+    }
+}
+
+// A stop asked for anywhere in the collection of a page of names holding
+// "<" (while start tags are found, names are made, their start tags are
+// counted or their ends resolved) ends it within a bounded number of units
+// read. The stops come at shares of the work of a whole pass.
+TEST(FindElements, AStopEndsThePassOverNamesHoldingOpenPromptly) {
+    std::u16string page;
+    for (int i = 0; i < 2000; ++i) {
+        const std::u16string n(CWString::FromUtf8(std::to_string(i)).View());
+        page += u"<a<" + n + u" class=x>t</a<" + n + u">";
+    }
+    for (int k = 1; k <= 100; ++k) {
+        page += u"</" + std::u16string(static_cast<size_t>(k), u'<') + u">";
+    }
+    for (int r = 0; r < 100; ++r) {
+        page += std::u16string(100, u'<') + u" class=x>t";
+    }
+    const CWString text(page);
+    std::int64_t whole = 0;
+    {
+        rg_QiaolunWangYeJieXiLei parser;
+        parser.FindElements(text, u",class=x", 0, false, -1, false);
+        ASSERT_EQ(parser.LastEnd, rg_QiaolunWangYeJieXiLei::SearchEnd::Complete);
+        whole = parser.UnitsRead;
+    }
+    for (const int percent : {0, 10, 25, 40, 50, 60, 75, 90, 95, 99}) {
+        const std::int64_t stopAt = whole * percent / 100;
+        rg_QiaolunWangYeJieXiLei parser;
+        int askedAfterStop = 0;
+        std::int64_t unitsAtStop = -1;
+        parser.Stopped = [&] {
+            if (parser.UnitsRead < stopAt) {
+                return false;
+            }
+            if (unitsAtStop < 0) {
+                unitsAtStop = parser.UnitsRead;
+            }
+            ++askedAfterStop;
+            return true;
+        };
+        parser.FindElements(text, u",class=x", 0, false, -1, false);
+        if (unitsAtStop < 0) {
+            // Not asked again before the end: the pass was that close to it.
+            EXPECT_LE(whole - stopAt, std::int64_t{1} << 17) << "never asked after " << stopAt << " of " << whole;
+            continue;
+        }
+        EXPECT_EQ(parser.LastEnd, rg_QiaolunWangYeJieXiLei::SearchEnd::Stopped) << percent;
+        EXPECT_EQ(askedAfterStop, 1) << "nothing is asked once stopped";
+        EXPECT_LE(parser.UnitsRead - unitsAtStop, std::int64_t{1} << 17)
+            << "stopped at " << stopAt << " of " << whole << " units";
+    }
+}
+
 TEST(FindElements, NestedCountOfLiteralStepping) {
     rg_QiaolunWangYeJieXiLei parser;
     // Three openings, two end tags: the outer p never balances.
@@ -322,6 +460,31 @@ TEST(FindElements, ProcessesMessagesWhileSearching) {
     SetMessagePumpForTests({});
     // At least one per start tag step and one for the step that ends the search.
     EXPECT_GE(pumps, 4);
+}
+
+// Each start tag is found once: one message step per start tag and one for
+// the search that ends the pass, whatever the path's kind.
+TEST(FindElements, ProcessesMessagesOncePerStartTag) {
+    struct Row {
+        const char16_t* page;
+        const char16_t* path;
+        int startTags; // as the path's pattern finds them
+    };
+    const Row rows[] = {
+        {u"<div>1</div><div>2</div><div class=x>3</div>", u"div", 3},
+        {u"<div>1</div><div>2</div><div class=x>3</div>", u"div,class=x", 3},
+        {u"<div>1</div><p class=x>2</p><div class=x>3</div>", u",class=x", 6},
+        {u"<div <div <div class=x>1</div>", u"div,class=x", 3},
+        {u"<div class=nav><b>x</b></div>", u"div|nav", 1},
+    };
+    for (const Row& row : rows) {
+        int pumps = 0;
+        SetMessagePumpForTests([&pumps] { ++pumps; });
+        rg_QiaolunWangYeJieXiLei parser;
+        parser.FindElements(row.page, row.path, CWString(row.path).Find(u'|') >= 0 ? 4 : 0, false, -1, false);
+        SetMessagePumpForTests({});
+        EXPECT_EQ(pumps, row.startTags + 1) << CWString(row.page).ToUtf8() << " / " << CWString(row.path).ToUtf8();
+    }
 }
 
 TEST(FindStartTag, AcceptsOnlyWholeNames) {

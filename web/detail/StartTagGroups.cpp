@@ -6,15 +6,12 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace web_detail {
 
-bool WorkMeter::Add(std::int64_t units) {
-    m_units += units;
-    m_sincePause += units;
-    if (m_sincePause >= kUnitsBetweenPauses && !m_stopped) {
-        m_sincePause = 0;
+bool WorkMeter::Pause() {
+    m_sincePause = 0;
+    if (!m_stopped) {
         m_stopped = m_pause && m_pause();
     }
     return m_stopped;
@@ -30,6 +27,28 @@ std::vector<char> MatchStartTagGroup(std::u16string_view text, const std::vector
                                      const std::vector<AttributeCondition>& conditions, std::int32_t matchMode,
                                      bool matchAll, WorkMeter& meter) {
     const size_t count = starts.size();
+    if (count == 1) {
+        // A tag alone: its pairs read once, as ParseHtmlTag reads them.
+        CObjectArray pairs;
+        HtmlTagScanState state;
+        HtmlTagAttribute found;
+        const auto read = [&] {
+            AddAttributePairs(HtmlTagPiece(text, found.NameBegin, found.NameEnd),
+                              HtmlTagPiece(text, found.ValueBegin, found.ValueEnd), pairs);
+        };
+        for (int x = starts.front(); x <= close; ++x) {
+            if (StepHtmlTag(state, text, x, found)) {
+                read();
+            }
+            if (meter.Add(1)) {
+                return {};
+            }
+        }
+        if (FinishHtmlTag(state, close + 1, found)) {
+            read();
+        }
+        return {static_cast<char>(AttributesMatch(conditions, pairs, matchMode, matchAll))};
+    }
     const size_t words = (conditions.size() + 1 + 63) / 64;
     std::vector<std::uint64_t> bits;
     std::vector<int> next;
@@ -203,8 +222,33 @@ bool IsPlainName(std::u16string_view name) {
     return std::none_of(name.begin(), name.end(), [](char16_t c) { return c == u'<' || c == u'/' || EndsName(c); });
 }
 
-std::unordered_set<std::u16string_view> FindNamePlaces(std::u16string_view lower, std::vector<NamePlaces>& names,
-                                                       WorkMeter& meter) {
+void NameKey::Append(char16_t unit) noexcept {
+    m_low = (m_low * kHashBases[0] + unit + 1) % kHashModulus;
+    m_high = (m_high * kHashBases[1] + unit + 1) % kHashModulus;
+    ++m_length;
+}
+
+void NameKey::Prepend(char16_t unit) noexcept {
+    m_low = (m_low + (std::uint64_t{unit} + 1) * m_lowPower) % kHashModulus;
+    m_high = (m_high + (std::uint64_t{unit} + 1) * m_highPower) % kHashModulus;
+    m_lowPower = m_lowPower * kHashBases[0] % kHashModulus;
+    m_highPower = m_highPower * kHashBases[1] % kHashModulus;
+    ++m_length;
+}
+
+std::uint64_t NameKey::Key() const noexcept {
+    return HashKey((m_high << 32) | m_low, m_length);
+}
+
+std::uint64_t KeyOfName(std::u16string_view name) {
+    std::uint64_t hash = 0;
+    for (const char16_t unit : name) {
+        hash = HashOn(hash, unit);
+    }
+    return HashKey(hash, name.size());
+}
+
+OddEndTags FindNamePlaces(std::u16string_view lower, std::vector<NamePlaces>& names, WorkMeter& meter) {
     std::unordered_map<std::uint64_t, size_t> plain; // by hash and length
     NamePlaces* empty = nullptr;
     for (size_t i = 0; i < names.size(); ++i) {
@@ -212,11 +256,7 @@ std::unordered_set<std::u16string_view> FindNamePlaces(std::u16string_view lower
         if (name.empty()) {
             empty = &names[i];
         } else if (IsPlainName(name)) {
-            std::uint64_t hash = 0;
-            for (const char16_t unit : name) {
-                hash = HashOn(hash, unit);
-            }
-            plain.emplace(HashKey(hash, name.size()), i);
+            plain.emplace(KeyOfName(name), i);
         }
     }
     const auto find = [&](std::uint64_t hash, size_t length) -> NamePlaces* {
@@ -226,7 +266,7 @@ std::unordered_set<std::u16string_view> FindNamePlaces(std::u16string_view lower
 
     // A plain name holds no "<", "/", blank or ">": the walks from each "<"
     // stop at the next one, so each unit is walked over once or twice.
-    std::unordered_set<std::u16string_view> oddEnds;
+    OddEndTags oddEnds;
     const size_t size = lower.size();
     for (size_t at = lower.find(u'<'); at != std::u16string_view::npos; at = lower.find(u'<', at + 1)) {
         if (empty) {
@@ -258,7 +298,11 @@ std::unordered_set<std::u16string_view> FindNamePlaces(std::u16string_view lower
             if (e < size && lower[e] == u'>') {
                 const size_t length = e - at - 2;
                 if (holdsOpen) {
-                    oddEnds.insert(lower.substr(at + 2, length));
+                    const auto [it, added] = oddEnds.ByKey.emplace(HashKey(hash, length), oddEnds.Names.size());
+                    if (added) {
+                        oddEnds.Names.push_back({CWString(lower.substr(at + 2, length)), {}, {}});
+                    }
+                    oddEnds.Names[it->second].Ends.push_back(static_cast<int>(at));
                 } else if (NamePlaces* named = length == 0 ? empty : find(hash, length)) {
                     named->Ends.push_back(static_cast<int>(at));
                 }
@@ -274,6 +318,10 @@ std::unordered_set<std::u16string_view> FindNamePlaces(std::u16string_view lower
 
 void FindPlacesAlone(std::u16string_view lower, NamePlaces& name, WorkMeter& meter) {
     name.Starts = AllPlaces(lower, (u"<" + name.Name).View(), true, meter);
+    FindEndPlacesAlone(lower, name, meter);
+}
+
+void FindEndPlacesAlone(std::u16string_view lower, NamePlaces& name, WorkMeter& meter) {
     name.Ends = AllPlaces(lower, (u"</" + name.Name + u">").View(), false, meter);
 }
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 namespace web_detail {
@@ -21,10 +21,16 @@ class WorkMeter {
 public:
     WorkMeter(std::int64_t& units, std::function<bool()> pause) : m_units(units), m_pause(std::move(pause)) {}
     // True once the caller asked to stop.
-    bool Add(std::int64_t units);
+    bool Add(std::int64_t units) {
+        m_units += units;
+        m_sincePause += units;
+        return m_sincePause >= kUnitsBetweenPauses ? Pause() : m_stopped;
+    }
     bool Stopped() const noexcept { return m_stopped; }
 
 private:
+    bool Pause();
+
     static constexpr std::int64_t kUnitsBetweenPauses = 1 << 16;
     std::int64_t& m_units;
     std::function<bool()> m_pause;
@@ -58,12 +64,39 @@ struct NamePlaces {
 // one run of such units after a "<".
 bool IsPlainName(std::u16string_view name);
 
-// Fills the places of every plain name in one pass over the
-// lower-cased page, and gives the names of the end tags that hold a "<" (views
-// into the page). Any other name gets its places from FindPlacesAlone; a
-// name taken from a start tag needs them only when it is among those.
-std::unordered_set<std::u16string_view> FindNamePlaces(std::u16string_view lower, std::vector<NamePlaces>& names,
-                                                       WorkMeter& meter);
+// What stands for a name: a hash of its units with its length. Two names
+// with one key are taken for one (two residues modulo 2^31 - 1: a pair of
+// names agrees by chance about once in 2^62). Made a unit at a time, either
+// from the first unit on (Append) or from the last back (Prepend).
+class NameKey {
+public:
+    void Append(char16_t unit) noexcept;
+    void Prepend(char16_t unit) noexcept;
+    std::uint64_t Key() const noexcept;
+
+private:
+    std::uint64_t m_low = 0;
+    std::uint64_t m_high = 0;
+    std::uint64_t m_lowPower = 1;
+    std::uint64_t m_highPower = 1;
+    std::uint64_t m_length = 0;
+};
+std::uint64_t KeyOfName(std::u16string_view name);
+
+// The end tags whose name holds "<" (and no "/", blank or ">"): each
+// distinct name once with the places of its end tags, Starts left empty.
+struct OddEndTags {
+    std::vector<NamePlaces> Names;
+    std::unordered_map<std::uint64_t, size_t> ByKey; // KeyOfName
+};
+
+// Fills the places of every plain name in one pass over the lower-cased
+// page, and gives the end tags that hold a "<". A name holding "<" counts
+// its start tags by CountStartTagsBefore (they may overlap); any other name
+// gets its places from FindPlacesAlone.
+OddEndTags FindNamePlaces(std::u16string_view lower, std::vector<NamePlaces>& names, WorkMeter& meter);
 void FindPlacesAlone(std::u16string_view lower, NamePlaces& name, WorkMeter& meter);
+// The end tags alone, for a name whose start tags are known.
+void FindEndPlacesAlone(std::u16string_view lower, NamePlaces& name, WorkMeter& meter);
 
 } // namespace web_detail
