@@ -275,6 +275,9 @@ public:
     GridFont RowFont;
     GridFont HeaderFont;
     std::int32_t MultiSelect = 0;
+    // The selected row in single selection. In multiple selection the row
+    // the user acted on last (pressed, reached by a key): the focus mark
+    // stands there while the selection is `SelectedRows`.
     std::int32_t CurrentRow = -1;
     rg_ZhengShuShuZuLei SelectedRows;
     std::int32_t Margin = 5;

@@ -174,6 +174,8 @@ void rg_QiaolunChaoLieKuang1::PressOnRows(int x, int y, bool rightPress) {
     } else {
         const int previous = GetCurrentRow();
         const bool ctrl = CtrlDown();
+        // The focus mark goes with the press, whatever it does to the selection.
+        CurrentRow = row;
         auto& list = SelectedRows.Items();
         if (!ctrl) {
             list.clear();
@@ -353,6 +355,7 @@ void rg_QiaolunChaoLieKuang1::OnDragTick() {
     LastDragRow = dragRow;
     const int low = std::clamp(std::min(DragAnchorRow, dragRow), 0, count - 1);
     const int high = std::clamp(std::max(DragAnchorRow, dragRow), 0, count - 1);
+    CurrentRow = std::clamp(dragRow, 0, count - 1);
     grid_selection::AssignSpan(SelectedRows.Items(), low, high);
     if (!IsVerticalBarShown() || VerticalBar.Position == FirstVisibleRow + 1) {
         PaintRows(-1, -1, 0, 1, 0, 0);
@@ -475,8 +478,8 @@ void rg_QiaolunChaoLieKuang1::OnResizeTick() {
 // ---- Keys ----
 
 void rg_QiaolunChaoLieKuang1::SetSelectionTo(int row, int) {
+    CurrentRow = row;
     if (MultiSelect == 0) {
-        CurrentRow = row;
         return;
     }
     SelectedRows.Items().assign(1, row);

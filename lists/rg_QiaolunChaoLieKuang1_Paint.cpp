@@ -341,9 +341,11 @@ void rg_QiaolunChaoLieKuang1::PaintRowsNow(int row, int column, int updateScroll
         p.Rectangle(0, 0, width, height);
         const int lastRight = DrawnRightEdges.empty() ? 0 : DrawnRightEdges.back();
         const int selectionRight = lastRight >= width ? lastRight - 1 : lastRight;
+        // A partly shown last row stops above the frame's bottom line.
         for (int i = 0; i < VisibleRows; ++i) {
             if (selected[std::size_t(i)] && FirstVisibleRow + i < Rows.GetCount()) {
-                p.FillRect(1, RowTop(i, pitch) + 1, selectionRight, RowTop(i + 1, pitch), SelectedRowColour);
+                p.FillRect(1, RowTop(i, pitch) + 1, selectionRight, std::min(RowTop(i + 1, pitch), height - 1),
+                           SelectedRowColour);
             }
         }
         p.SetPen(GridLineColour);
@@ -378,6 +380,7 @@ void rg_QiaolunChaoLieKuang1::PaintRowsNow(int row, int column, int updateScroll
         }
         const GridRowRecord::Bytes record = GridRowRecord::Resolve(*Rows.GetAt(r), format, spare);
         const int top = RowTop(i, pitch);
+        const int fillBottom = std::min(top + pitch, height - 1); // the frame's bottom line stays
         for (std::size_t k = 0; k < DrawnColumns.size(); ++k) {
             const int c = DrawnColumns[k];
             if (column >= 0 && c != column) {
@@ -390,13 +393,13 @@ void rg_QiaolunChaoLieKuang1::PaintRowsNow(int row, int column, int updateScroll
             const std::int32_t cellBack = GridRowRecord::CellBackColour(record, c, format);
             if (!full && hasWidth) {
                 if (isSelected) {
-                    p.FillRect(left + 1, top + 1, fillRight, top + pitch, SelectedRowColour);
+                    p.FillRect(left + 1, top + 1, fillRight, fillBottom, SelectedRowColour);
                 } else if (cellBack <= 0) {
-                    p.FillRect(left + 1, top + 1, fillRight, top + pitch, BackgroundColour);
+                    p.FillRect(left + 1, top + 1, fillRight, fillBottom, BackgroundColour);
                 }
             }
             if (!isSelected && cellBack != -1 && hasWidth) {
-                p.FillRect(left + 1, top + 1, fillRight, top + pitch, static_cast<COLORREF>(cellBack));
+                p.FillRect(left + 1, top + 1, fillRight, fillBottom, static_cast<COLORREF>(cellBack));
             }
             int icon = -1;
             std::uint8_t check = 3;
@@ -451,7 +454,7 @@ void rg_QiaolunChaoLieKuang1::PaintRowsNow(int row, int column, int updateScroll
             if (c == ProgressColumn) {
                 const int value = LeadingInteger(cellText);
                 if (value >= 1 && value <= 100) {
-                    p.FillRect(left + 1, top + 1, left + 1 + (right - left - 2) * value / 100, top + pitch,
+                    p.FillRect(left + 1, top + 1, left + 1 + (right - left - 2) * value / 100, fillBottom,
                                ProgressColour);
                 }
             }

@@ -4,6 +4,7 @@
 #include "base/FolderHandle.h"
 #include "base/KnownFolders.h"
 #include "base/OleDate.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/PrintFileResult.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/Unprivileged.h"
@@ -754,8 +755,10 @@ TEST_F(FilesTest, ACopyKilledPartWayLeavesNoPartialFileUnderARealName) {
             TransferNoReplace(NativeToPath(Native("src/" + c.source)), NativeToPath(Native(out + "/" + name)), false);
             _exit(0);
         }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        // A copy that never reaches the limit is killed here and fails below.
+        const std::optional<int> ended = test_support::WaitOrKill(child, std::chrono::seconds(120));
+        ASSERT_TRUE(ended.has_value()) << "the copy did not end within two minutes";
+        const int status = *ended;
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the copy was not killed: " << status;
 
         int partial = 0;

@@ -93,44 +93,6 @@ template <typename Act> void Later(bool& busy, Act act) {
     });
 }
 
-// Lets a read that opened the FIFO go when nothing else did, and takes the
-// FIFO away so no later read waits on it: a fault then fails the test
-// instead of freezing it.
-class FifoRescue {
-public:
-    explicit FifoRescue(std::string fifo) : m_fifo(std::move(fifo)), m_thread([this] { Run(); }) {}
-    bool Rescued() const { return m_rescued; }
-    ~FifoRescue() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_done = true;
-        }
-        m_wake.notify_all();
-        m_thread.join();
-    }
-
-private:
-    void Run() {
-        std::unique_lock lock(m_mutex);
-        while (!m_done) {
-            if (!m_wake.wait_for(lock, std::chrono::seconds(5), [this] { return m_done; })) {
-                const int writer = open(m_fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                if (writer >= 0) {
-                    close(writer);
-                    unlink(m_fifo.c_str());
-                    m_rescued = true;
-                }
-            }
-        }
-    }
-    std::string m_fifo;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_done = false;
-    std::atomic<bool> m_rescued{false};
-    std::thread m_thread;
-};
-
 // A path that can stand in a file name: its slashes as HTML references.
 std::string SlashesAsHtml(std::string path) {
     for (std::size_t at = path.find('/'); at != std::string::npos; at = path.find('/', at)) {
@@ -160,7 +122,9 @@ TEST_F(FileDialogOnScreen, OverwriteQuestionIsThePlainTextBox) {
     ASSERT_TRUE(test_support::MakeFifo(fifo));
     const std::string fifoInHtml = SlashesAsHtml(fifo);
     const std::string names[] = {"<b style=font-size:30px;color:green>ok.txt", "<img src=" + fifoInHtml + ">.txt"};
-    FifoRescue rescue(fifo);
+    // A window that waits on the FIFO is let go within a second, as often as
+    // it waits: the test fails instead of freezing.
+    test_support::FifoRescue rescue(fifo, std::chrono::seconds(1));
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         std::ofstream(folder / name) << "old";
@@ -248,7 +212,9 @@ TEST_F(FileDialogOnScreen, AVanishedChoiceIsSaidInThePlainTextBox) {
         {"open: an image naming a FIFO", "<img src=" + fifoInHtml + ">.txt", false},
         {"folder: markup", "<b style=font-size:30px;color:green>ok", true},
     };
-    FifoRescue rescue(fifo);
+    // A window that waits on the FIFO is let go within a second, as often as
+    // it waits: the test fails instead of freezing.
+    test_support::FifoRescue rescue(fifo, std::chrono::seconds(1));
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         const fs::path vanishing = folder / row.name;

@@ -28,6 +28,8 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <numeric>
 #include <set>
 #include <string>
 #include <thread>
@@ -240,6 +242,106 @@ TEST_F(GridView, TheFocusedListMarksItsCurrentRow) {
     window->setFocus();
     PumpMessages();
     EXPECT_EQ(changed(rowPixels(), unfocused), 0) << "gone with the focus";
+}
+
+// In a list of many selected rows the dotted focus mark stands on the row
+// the user acted on last: pressed with either button, with or without Ctrl
+// or Shift, or reached by an arrow key; the rows' repaints leave the list's
+// frame whole. Each step of the table starts where the one before left the
+// list.
+TEST_F(GridView, TheFocusMarkFollowsTheRowActedOn) {
+    grid.MultiSelect = 1;
+    Build(20);
+    ASSERT_GT(grid.VisibleRows, 9) << "the rows acted on are shown";
+    QWidget* window = rg_ui::detail::ControlAccess::Widget(host);
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    const auto focusRows = [&] {
+        grid.RowsEventSurface.SetFocus();
+        PumpMessages();
+        return grid.RowsEventSurface.HasFocus();
+    };
+    ASSERT_TRUE(focusRows());
+    // The visible rows the mark frames: those whose pixels change when the
+    // list gives the focus away.
+    const auto framedRows = [&] {
+        const int pitch = Pitch();
+        const int rows = std::min(grid.VisibleRows, grid.GetRowCount());
+        const auto picture = [&] {
+            std::vector<COLORREF> pixels;
+            for (int y = 0; y < rows * pitch; ++y) {
+                for (int x = 0; x < 400; x += 2) {
+                    pixels.push_back(RowsPixel(x, y));
+                }
+            }
+            return pixels;
+        };
+        const std::vector<COLORREF> focused = picture();
+        window->setFocus();
+        PumpMessages();
+        EXPECT_FALSE(grid.RowsEventSurface.HasFocus());
+        const std::vector<COLORREF> plain = picture();
+        EXPECT_TRUE(focusRows());
+        std::vector<int> framed;
+        const std::size_t perRow = focused.size() / std::size_t(std::max(1, rows));
+        for (int row = 0; row < rows; ++row) {
+            int changed = 0;
+            for (std::size_t i = std::size_t(row) * perRow; i < std::size_t(row + 1) * perRow; ++i) {
+                changed += focused[i] != plain[i] ? 1 : 0;
+            }
+            if (changed > 20) {
+                framed.push_back(row);
+            }
+        }
+        return framed;
+    };
+    const auto rightPress = [&](int row) { Click(CellX(1), RowY(row), WM_RBUTTONDOWN, WM_RBUTTONUP); };
+    std::vector<std::int32_t> all(20);
+    std::iota(all.begin(), all.end(), 0);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int framed;
+        std::vector<std::int32_t> selected;
+    };
+    const Step steps[] = {
+        {"a click", [&] { ClickRow(1); }, 1, {1}},
+        {"a ctrl click adds a row", [&] { ClickRow(3, {VK_CONTROL}); }, 3, {1, 3}},
+        {"a shift click spans from the first selected row", [&] { ClickRow(6, {VK_SHIFT}); }, 6, {1, 2, 3, 4, 5, 6}},
+        {"a ctrl click takes a row out", [&] { ClickRow(2, {VK_CONTROL}); }, 2, {1, 3, 4, 5, 6}},
+        {"a right press on another row", [&] { rightPress(7); }, 7, {7}},
+        {"Down", [&] { Key(VK_DOWN); }, 8, {8}},
+        {"Up twice",
+         [&] {
+             Key(VK_UP);
+             Key(VK_UP);
+         },
+         6,
+         {6}},
+        {"ctrl+A leaves the mark", [&] { Key('A', {VK_CONTROL}); }, 6, all},
+        {"a right press on a selected row", [&] { rightPress(3); }, 3, {3}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        PumpMessages();
+        EXPECT_EQ(Selected(), step.selected);
+        EXPECT_EQ(framedRows(), std::vector<int>{step.framed});
+        // The partly shown last row is painted inside the list's frame.
+        int frameBreaks = 0;
+        for (int x = 1; x < 400; ++x) {
+            frameBreaks += RowsPixel(x, grid.RowsEventSurface.GetHeight() - 1) != grid.BorderColour ? 1 : 0;
+        }
+        EXPECT_EQ(frameBreaks, 0) << "the frame's bottom line under the last row";
+        if (&step == &steps[3]) {
+            // The mark on the row a ctrl click took out, between selected rows.
+            const std::filesystem::path dir = RG_ARTIFACT_DIR;
+            std::filesystem::create_directories(dir);
+            const std::vector<std::uint8_t> png = rg_ui::GrabWindowImage(host).ToPng();
+            std::ofstream(dir / "grid_focus_mark.png", std::ios::binary)
+                .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        }
+    }
 }
 
 TEST_F(GridView, PreviewColumnShowsPreviewSeparatorAndCellInTheTip) {

@@ -836,9 +836,9 @@ TEST_F(FileOpsWindow, ReadCountsOnlyWhatTheNotepadOpened) {
         bool released = false;
         {
             Unprivileged nobody; // root reads any file
-            test_support::FifoWatch watch(Native("d/pipe.txt"));
+            test_support::FifoRescue watch(Native("d/pipe.txt"));
             Press(window.ReadButton, c.flag);
-            released = watch.Released();
+            released = watch.Rescued();
         }
         EXPECT_FALSE(released) << "the read waited on the FIFO for a writer";
         EXPECT_TRUE(Hint().Contains(c.counts)) << Hint().ToUtf8();

@@ -268,9 +268,9 @@ TEST_F(NotepadWindow, AFileThatCannotBeOpenedIsSaidWithItsReason) {
         bool released = false;
         {
             Unprivileged user; // root reads any file
-            test_support::FifoWatch watch(fifo.string());
+            test_support::FifoRescue watch(fifo.string());
             Open(c.file);
-            released = watch.Released();
+            released = watch.Rescued();
         }
         EXPECT_FALSE(released) << "the open waited on the FIFO for a writer";
         rg_JiShiBenWenDang& document = *window->CurrentDocument();

@@ -450,3 +450,66 @@ void QuickChordModifierFirstUp(const std::string& modifier, const std::string& k
 }
 
 } // namespace road
+
+namespace road {
+
+TitleWatch::TitleWatch(unsigned long window) : m_window(window) {
+    XSelectInput(X(), window, PropertyChangeMask);
+    XSync(X(), False);
+}
+
+TitleWatch::~TitleWatch() {
+    XSelectInput(X(), m_window, NoEventMask);
+    XSync(X(), False);
+    XEvent event;
+    while (XCheckTypedWindowEvent(X(), m_window, PropertyNotify, &event)) {
+    }
+}
+
+int TitleWatch::Changes() {
+    const Atom name = XInternAtom(X(), "_NET_WM_NAME", False);
+    XSync(X(), False);
+    XEvent event;
+    while (XCheckTypedWindowEvent(X(), m_window, PropertyNotify, &event))
+        if (event.xproperty.atom == name)
+            ++m_changes;
+    return m_changes;
+}
+
+std::string TitleWatch::Title() const {
+    return WindowTitle(m_window);
+}
+
+bool WaitForReadEnd(TitleWatch& watch, const std::function<bool()>& listed, int timeoutMs, std::string* why) {
+    std::string title;
+    bool changed = false, ended = false, shown = false;
+    const bool over = WaitWithMessagesUntil(
+        [&] {
+            changed = watch.Changes() > 0;
+            title = watch.Title();
+            ended = title.find("读入结束") != std::string::npos;
+            shown = changed && ended && listed();
+            return shown;
+        },
+        timeoutMs);
+    if (!over && why)
+        *why = !changed ? "no read began (the title never changed)"
+               : !ended ? "the read did not end; the title says \"" + title + "\""
+                        : "the read ended without the rows expected; the title says \"" + title + "\"";
+    return over;
+}
+
+std::vector<std::string> CloseWindowsBut(qint64 pid, unsigned long keep, int timeoutMs) {
+    std::vector<std::string> found;
+    for (const TopWindow& window : WindowsOf(pid)) {
+        if (window.id == keep)
+            continue;
+        found.push_back(window.title);
+        RequestClose(window.id);
+        if (!WaitForWindowGone(pid, window.id, timeoutMs / 2))
+            AnswerBox(pid, window, "Escape", timeoutMs / 2);
+    }
+    return found;
+}
+
+} // namespace road

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -144,5 +145,40 @@ void FocusWindow(unsigned long window);
 // the modifier let go first, then the key, a few milliseconds apart (each
 // held well under 30 ms).
 void QuickChordModifierFirstUp(const std::string& modifier, const std::string& key);
+
+} // namespace road
+
+namespace road {
+
+// Counts the changes of a top-level window's title (_NET_WM_NAME) from the
+// watch's making on. A read names its folder in the title as it starts and
+// its end after, so a read begun after the watch shows as changes, and an
+// end hint left by an earlier read does not pass for its end.
+class TitleWatch {
+public:
+    explicit TitleWatch(unsigned long window);
+    ~TitleWatch();
+    TitleWatch(const TitleWatch&) = delete;
+    TitleWatch& operator=(const TitleWatch&) = delete;
+    // The changes seen so far.
+    int Changes();
+    std::string Title() const;
+
+private:
+    unsigned long m_window;
+    int m_changes = 0;
+};
+
+// Waits until a read begun after `watch` was made is over: the title changed
+// since, it says "读入结束", and `listed` (what the read must have listed, as
+// the screen shows it) holds. False after `timeoutMs`; `why` then says what
+// was missing. A button pressed while a read runs acts on a list that is
+// not there yet (and may open a box that blocks every later step).
+bool WaitForReadEnd(TitleWatch& watch, const std::function<bool()>& listed, int timeoutMs, std::string* why);
+
+// Closes every viewable top-level window of `pid` but `keep` (a box or window
+// a failed step left open, which would block the steps after it); the titles
+// of those found. Each gets the window manager's close request, then Escape.
+std::vector<std::string> CloseWindowsBut(qint64 pid, unsigned long keep, int timeoutMs);
 
 } // namespace road

@@ -204,15 +204,18 @@ struct FilterRead {
 
 // "开始读入" in filter mode: the folder browser it opens gets `folder` typed
 // into its path box and "确定".
-FilterRead ReadInFilterMode(qint64 pid, const Rect& frame, rg_ZhuChuangKouLei& probe, const fs::path& folder) {
+FilterRead ReadInFilterMode(qint64 pid, unsigned long main, const Rect& frame, rg_ZhuChuangKouLei& probe,
+                            const fs::path& folder) {
     FilterRead read;
     const Rect start = InWindow(probe.StartReadButton);
     const Rect list = InWindow(probe.FileList);
     const auto part = [&](const Rect& r) { return road::Grab(frame).copy(r.x, r.y, r.w, r.h); };
-    // Its idle face tells when the read is over.
+    // Its idle face, and the title's end after a change, tell when the read
+    // is over.
     road::MoveTo(0, 0);
     const QImage idle = part(start);
     const QImage listBefore = part(list);
+    road::TitleWatch title(main);
     road::Click(frame.x + start.CentreX(), frame.y + start.CentreY());
     const road::TopWindow browser = road::WaitForWindow(pid, "选择文件夹", kWaitMs);
     EXPECT_NE(browser.id, 0u) << "no folder browser";
@@ -233,7 +236,8 @@ FilterRead ReadInFilterMode(qint64 pid, const Rect& frame, rg_ZhuChuangKouLei& p
     read.over = WaitWithMessagesUntil(
         [&] {
             read.box = road::WaitForBox(pid, "信息:", 0);
-            return read.box.id != 0 || (part(start) == idle && part(list) != listBefore);
+            return read.box.id != 0 || (title.Changes() > 0 && title.Title().find("读入结束") != std::string::npos &&
+                                        part(start) == idle && part(list) != listBefore);
         },
         kWaitMs);
     read.over = read.over && read.box.id == 0;
@@ -244,13 +248,19 @@ FilterRead ReadInFilterMode(qint64 pid, const Rect& frame, rg_ZhuChuangKouLei& p
 // The list's rows as one of its copy buttons puts them on the clipboard, one
 // a line, after "全选" when `selectAll`, once `done` accepts them (rows may
 // still be arriving) or the deadline passed; the lines copied last.
-std::vector<std::string> CopiedRows(const Rect& frame, rg_ZhuChuangKouLei& probe, const CWinControl& copyButton,
-                                    bool selectAll, const std::function<bool(const std::vector<std::string>&)>& done) {
+// A box that comes up in place of the copy (no rows selected: the list was
+// not there yet) fails the step and is closed, so it blocks no later step.
+std::vector<std::string> CopiedRows(qint64 pid, const Rect& frame, rg_ZhuChuangKouLei& probe,
+                                    const CWinControl& copyButton, bool selectAll,
+                                    const std::function<bool(const std::vector<std::string>&)>& done) {
     std::vector<std::string> lines;
     const Rect all = InWindow(probe.SelectAllButton);
     const Rect copy = InWindow(copyButton);
+    road::TopWindow box;
     WaitWithMessagesUntil(
         [&] {
+            if ((box = road::WaitForBox(pid, "信息:", 0)).id != 0)
+                return true;
             if (selectAll)
                 road::Click(frame.x + all.CentreX(), frame.y + all.CentreY());
             road::Click(frame.x + copy.CentreX(), frame.y + copy.CentreY());
@@ -261,13 +271,19 @@ std::vector<std::string> CopiedRows(const Rect& frame, rg_ZhuChuangKouLei& probe
             return done(lines);
         },
         kWaitMs);
+    if (box.id != 0) {
+        const fs::path shot = road::SaveArtifact(road::Grab(road::ScreenRect()), "box_in_place_of_a_copy.png");
+        ADD_FAILURE() << "a box came up in place of the copy; see " << shot;
+        EXPECT_TRUE(road::AnswerBox(pid, box, "Return", kWaitMs)) << "the box stays";
+        lines.clear();
+    }
     return lines;
 }
 
 // "全选" then "复制路径" (full paths) until the paths are `expected`.
-std::vector<std::string> CopiedPaths(const Rect& frame, rg_ZhuChuangKouLei& probe,
+std::vector<std::string> CopiedPaths(qint64 pid, const Rect& frame, rg_ZhuChuangKouLei& probe,
                                      const std::set<std::string>& expected) {
-    return CopiedRows(frame, probe, probe.CopyPathsButton, true, [&](const std::vector<std::string>& lines) {
+    return CopiedRows(pid, frame, probe, probe.CopyPathsButton, true, [&](const std::vector<std::string>& lines) {
         return std::set<std::string>(lines.begin(), lines.end()) == expected;
     });
 }
@@ -333,6 +349,32 @@ protected:
     }
 
     static fs::path Artifacts() { return fs::path(RG_ARTIFACT_DIR) / "road"; }
+
+    // A step that leaves a box or window open fails, and the window goes:
+    // it would take the input of every step after.
+    void TearDown() override {
+        if (!Running())
+            return;
+        const fs::path shot = Artifacts() / "left_open.png";
+        const QImage screen = road::Grab(road::ScreenRect());
+        for (const std::string& title : road::CloseWindowsBut(s->program_->Pid(), s->main.id, kWaitMs)) {
+            road::SaveArtifact(screen, shot.filename().string());
+            ADD_FAILURE() << "the step left \"" << title << "\" open; see " << shot;
+        }
+        EXPECT_EQ(road::WindowsOf(s->program_->Pid()).size(), 1u) << "a window of the program does not close";
+    }
+
+    // Waits until the read begun since `watch` is over with `rows` rows, the
+    // header's count; `shot` is saved when it does not come.
+    static testing::AssertionResult ReadEnded(road::TitleWatch& watch, rg_ZhuChuangKouLei& probe, int rows,
+                                              const std::string& shot) {
+        std::string why;
+        if (road::WaitForReadEnd(
+                watch, [&] { return HeaderCellDifference(GrabMain(), probe, rows) == 0; }, kWaitMs, &why))
+            return testing::AssertionSuccess();
+        road::SaveArtifact(GrabMain(), shot);
+        return testing::AssertionFailure() << why << " (" << rows << " rows expected); see artifacts/road/" << shot;
+    }
 
     // Starts the program and waits for its main window.
     static void StartProgram() {
@@ -439,7 +481,7 @@ protected:
     // the deadline passed.
     static std::vector<std::string> ListedNames(rg_ZhuChuangKouLei& probe,
                                                 const std::function<bool(const std::vector<std::string>&)>& done) {
-        return CopiedRows(s->main.frame, probe, probe.CopyNamesButton, true, done);
+        return CopiedRows(s->program_->Pid(), s->main.frame, probe, probe.CopyNamesButton, true, done);
     }
 
     // Rows drawn: dark text pixels in the name column of the first rows.
@@ -528,9 +570,12 @@ TEST_F(Road, Step2_ReadTheTreeInDirectoryMode) {
     // The desktop is the first row and current: open it and step to its only
     // folder, which "点击即读入" (on by default) reads at once; a press of
     // "读入" now would stop that read.
+    road::TitleWatch title(s->main.id);
     ClickAt(rowCentre(0));
     road::Key("Right");
     road::Key("Down");
+    // The list's buttons act on the rows once the read is over.
+    ASSERT_TRUE(ReadEnded(title, *probe, s->folderFiles[""], "02_read_not_over.png"));
     const auto rowsDrawn = [&](const QImage& shot) { return RowsDrawn(shot, *probe); };
     const std::vector<std::string> names = ListedNames(*probe, [](const std::vector<std::string>& listed) {
         return static_cast<int>(listed.size()) >= s->folderFiles[""];
@@ -590,12 +635,12 @@ TEST_F(Road, Step2b_ReadTheTreeInFilterMode) {
     ASSERT_GT(byTextOnly, expected.size());
     ASSERT_GT(byLengthOnly, expected.size());
 
-    const FilterRead read = ReadInFilterMode(s->program_->Pid(), frame, *panel, s->tree);
+    const FilterRead read = ReadInFilterMode(s->program_->Pid(), s->main.id, frame, *panel, s->tree);
     road::SaveArtifact(read.shot, "02b_filter_mode.png");
     ASSERT_EQ(read.box.id, 0u) << "a message box; see artifacts/road/02b_filter_mode.png";
     ASSERT_TRUE(read.over) << "the read did not end; see artifacts/road/02b_filter_mode.png";
     EXPECT_TRUE(FilterPanelDrawn(read.shot, *panel));
-    const std::vector<std::string> listed = CopiedPaths(frame, *panel, expected);
+    const std::vector<std::string> listed = CopiedPaths(s->program_->Pid(), frame, *panel, expected);
     EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), expected);
     EXPECT_EQ(listed.size(), expected.size()) << "each file once";
     const int rows = static_cast<int>(expected.size());
@@ -647,12 +692,12 @@ TEST_F(Road, Step3_DuplicatesByMd5) {
             expected.insert(paths.begin(), paths.end());
     ASSERT_EQ(expected.size(), 10u) << "the tree is not as step 2 left it";
 
-    const FilterRead read = ReadInFilterMode(s->program_->Pid(), frame, *panel, s->tree);
+    const FilterRead read = ReadInFilterMode(s->program_->Pid(), s->main.id, frame, *panel, s->tree);
     road::SaveArtifact(read.shot, "03_duplicates_md5.png");
     ASSERT_EQ(read.box.id, 0u) << "a message box; see artifacts/road/03_duplicates_md5.png";
     ASSERT_TRUE(read.over) << "the read did not end; see artifacts/road/03_duplicates_md5.png";
     EXPECT_TRUE(FilterPanelDrawn(read.shot, *panel));
-    const std::vector<std::string> listed = CopiedPaths(frame, *panel, expected);
+    const std::vector<std::string> listed = CopiedPaths(s->program_->Pid(), frame, *panel, expected);
     EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), expected);
     EXPECT_EQ(listed.size(), expected.size()) << "each file once";
     EXPECT_TRUE(WaitWithMessagesUntil([&] { return HeaderCellDifference(GrabMain(), *panel, 10) == 0; }, kWaitMs))
@@ -675,7 +720,9 @@ TEST_F(Road, Step3_DuplicatesByMd5) {
 TEST_F(Road, Step4_RenameAndUndo) {
     REQUIRE_RUNNING();
     auto closed = Probe(false, false);
+    road::TitleWatch title(s->main.id);
     ReadThroughPathBar(s->main.frame, *closed, s->tree);
+    ASSERT_TRUE(ReadEnded(title, *closed, s->folderFiles[""], "04_read_not_over.png"));
     const std::vector<std::string> rows = ListedNames(*closed, [](const std::vector<std::string>& listed) {
         return static_cast<int>(listed.size()) >= s->folderFiles[""];
     });
@@ -791,12 +838,17 @@ TEST_F(Road, Step5_FileOperations) {
     // The selected rows' paths as "复制路径" puts them on the clipboard, once
     // `done` accepts them (a click may still be on its way).
     const auto copiedPaths = [&](bool selectAll, const std::function<bool(const std::vector<std::string>&)>& done) {
-        return CopiedRows(s->main.frame, *probe, probe->CopyPathsButton, selectAll, done);
+        return CopiedRows(pid, s->main.frame, *probe, probe->CopyPathsButton, selectAll, done);
     };
     // The rows once a read of `folder` filled the list: every path in it.
     const auto readFolder = [&](const fs::path& folder) {
-        ReadThroughPathBar(s->main.frame, *probe, folder);
         const size_t files = FolderFiles(folder).size();
+        road::TitleWatch title(s->main.id);
+        ReadThroughPathBar(s->main.frame, *probe, folder);
+        const testing::AssertionResult over = ReadEnded(title, *probe, static_cast<int>(files), "05_read_not_over.png");
+        EXPECT_TRUE(over) << folder;
+        if (!over)
+            return std::vector<std::string>{};
         return copiedPaths(true, [&](const std::vector<std::string>& paths) {
             if (paths.size() != files)
                 return false;
@@ -1104,7 +1156,9 @@ TEST_F(Road, Step6_Classification) {
         return held;
     };
 
+    road::TitleWatch title(s->main.id);
     ReadThroughPathBar(s->main.frame, *probe, source);
+    ASSERT_TRUE(ReadEnded(title, *probe, static_cast<int>(sources.size()), "06_read_not_over.png"));
     std::set<std::string> stems;
     for (const auto& entry : sources)
         stems.insert(fs::path(entry.first).stem().string());
@@ -1378,8 +1432,10 @@ TEST_F(Road, Step8_NotepadCalculates) {
     std::set<std::string> onDisk;
     for (const auto& entry : FolderFiles(folder))
         onDisk.insert((folder / entry.first).string());
+    road::TitleWatch title(s->main.id);
     ReadThroughPathBar(s->main.frame, *probe, folder);
-    const std::vector<std::string> paths = CopiedPaths(s->main.frame, *probe, onDisk);
+    ASSERT_TRUE(ReadEnded(title, *probe, static_cast<int>(onDisk.size()), "08_read_not_over.png"));
+    const std::vector<std::string> paths = CopiedPaths(s->program_->Pid(), s->main.frame, *probe, onDisk);
     ASSERT_EQ(std::set<std::string>(paths.begin(), paths.end()), onDisk) << "the list is not the folder";
     ASSERT_EQ(paths.size(), onDisk.size());
     std::vector<std::string> names;

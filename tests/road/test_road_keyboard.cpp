@@ -145,6 +145,7 @@ TEST_F(RoadKeyboard, QuickCtrlSSavesInTheNotepad) {
 
     // The folder through the path box: a right click at its end edits it.
     const Rect bar = InWindow(probe->PathBox);
+    road::TitleWatch read(main->id);
     road::RightClick(main->frame.x + bar.x + bar.w - 12, main->frame.y + bar.CentreY());
     road::Key("ctrl+a");
     road::Type(folder->string());
@@ -167,6 +168,10 @@ TEST_F(RoadKeyboard, QuickCtrlSSavesInTheNotepad) {
         },
         kWaitMs);
     ASSERT_TRUE(listed) << "the folder was not read";
+    std::string why;
+    ASSERT_TRUE(road::WaitForReadEnd(
+        read, [] { return true; }, kWaitMs, &why))
+        << why;
     ClickAt(firstRow);
     ClickAt(InWindow(probe->ReadButton));
     const road::TopWindow notepad = road::WaitForWindow(program->Pid(), "巧纶·多标签记事本", kWaitMs);

@@ -252,17 +252,19 @@ TEST_F(RoadRules, Step1_ClickedRegexShowsItsPanelAndItsErrors) {
     auto closed = std::make_unique<rg_ZhuChuangKouLei>();
     ASSERT_TRUE(closed->CreateForm());
     PumpMessages();
+    road::TitleWatch read(s->main.id);
     ReadThroughPathBar(s->main.frame, *closed, s->rules);
+    std::string why;
+    ASSERT_TRUE(road::WaitForReadEnd(
+        read, [] { return true; }, kWaitMs, &why))
+        << why;
     ClickAt(InWindow(closed->Banner.ToolLinks[3]));
     road::MoveTo(0, 0);
 
     auto regex = Probe(RenameRegex);
     ASSERT_TRUE(regex->RenamePage);
     const Rect panels = PanelArea(*regex);
-    // The read is over and the numbering panel (the page's default) drawn,
-    // then the click.
-    EXPECT_TRUE(WaitWithMessagesUntil(
-        [] { return road::WindowTitle(s->main.id).find("读入结束") != std::string::npos; }, kWaitMs));
+    // The numbering panel (the page's default) drawn, then the click.
     ASSERT_TRUE(WaitWithMessagesUntil([&] { return DarkPixels(Part(panels)) > 200; }, kWaitMs));
     const QImage numbering = Part(panels);
     ASSERT_TRUE(ClickFunctionItem(*regex, RenameNumbering, RenameRegex)) << "正则 was not chosen";
@@ -335,9 +337,14 @@ TEST_F(RoadRules, Step2_ClickedInsertShowsItsPanelAndRenames) {
 TEST_F(RoadRules, Step3_ARenameInAReadOnlyFolderReportsIt) {
     REQUIRE_RUNNING();
     auto insert = Probe(RenameInsert);
+    // "改名" renames the rows listed: those of this read, once it is over
+    // (the title still holds the end of the read before it).
+    road::TitleWatch read(s->main.id);
     ReadThroughPathBar(s->main.frame, *insert, s->locked);
-    EXPECT_TRUE(WaitWithMessagesUntil(
-        [] { return road::WindowTitle(s->main.id).find("读入结束") != std::string::npos; }, kWaitMs));
+    std::string why;
+    ASSERT_TRUE(road::WaitForReadEnd(
+        read, [] { return true; }, kWaitMs, &why))
+        << why;
     const auto before = FolderFiles(s->locked);
     ClickAt(InWindow(insert->RenamePage->RenameButton));
     road::MoveTo(0, 0);

@@ -127,8 +127,16 @@ protected:
 };
 
 TEST_F(RoadWindowTexts, AMissingFolderTypedIntoThePathBoxIsRefusedAndChangesNothing) {
-    // The folder typed into the path box is read ("点击即读入" is on at first).
-    TypePath(folder.string());
+    // The folder typed into the path box is read ("点击即读入" is on at first);
+    // the list's buttons act on it once the read is over.
+    {
+        road::TitleWatch read(main.id);
+        TypePath(folder.string());
+        std::string why;
+        ASSERT_TRUE(road::WaitForReadEnd(
+            read, [] { return true; }, kWaitMs, &why))
+            << why;
+    }
     const std::set<std::string> names{"alpha", "beta"};
     ASSERT_EQ(ListedNames(names), names);
     ASSERT_EQ(ShownPath(), folder.string());

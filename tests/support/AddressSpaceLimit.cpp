@@ -1,10 +1,15 @@
 #include "tests/support/AddressSpaceLimit.h"
 
+#include "tests/support/ChildProcess.h"
+
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -16,6 +21,8 @@ extern "C" const char* __asan_default_options() {
 }
 
 namespace {
+
+constexpr std::chrono::seconds kBodyLimit{300};
 
 std::size_t AddressSpaceInUse() {
     std::ifstream status("/proc/self/status");
@@ -68,8 +75,24 @@ LimitedRun RunWithAddressSpaceLimit(std::size_t budget, const std::function<std:
         _exit(0); // no exit handlers: they belong to the parent
     }
     close(fds[1]);
+    // The body has a long while, not for ever: a child stuck in a broken
+    // feature is killed and the run reports the kill.
+    const auto deadline = std::chrono::steady_clock::now() + kBodyLimit;
     char buffer[4096];
     for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        pollfd ready{fds[0], POLLIN, 0};
+        if (left <= 0) {
+            break;
+        }
+        const int polled = poll(&ready, 1, static_cast<int>(left));
+        if (polled < 0 && errno == EINTR) {
+            continue;
+        }
+        if (polled <= 0) {
+            break;
+        }
         const ssize_t got = read(fds[0], buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) {
             continue;
@@ -80,9 +103,10 @@ LimitedRun RunWithAddressSpaceLimit(std::size_t budget, const std::function<std:
         run.Report.append(buffer, static_cast<std::size_t>(got));
     }
     close(fds[0]);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const int status = test_support::WaitOrKill(child, std::max(left, std::chrono::milliseconds(1000)))
+                           .value_or(SIGKILL); // killed: a status that reads as SIGKILL
     run.Exited = WIFEXITED(status);
     run.ExitCode = run.Exited ? WEXITSTATUS(status) : -1;
     run.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;

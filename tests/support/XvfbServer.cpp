@@ -1,5 +1,7 @@
 #include "tests/support/XvfbServer.h"
 
+#include "tests/support/ChildProcess.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -55,6 +57,13 @@ XvfbServer::XvfbServer(int width, int height) {
         // descriptors close at exec, whichever numbers pipe2 gave them (3
         // among them when the process had few open).
         HandOver(fds[1], 3);
+        // The server starts as a fresh process would: a signal the test
+        // blocks or ignores would keep it alive past its end.
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGINT, SIG_DFL);
         const int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (devnull >= 0) {
             HandOver(devnull, 1);
@@ -101,11 +110,8 @@ XvfbServer::XvfbServer(int width, int height) {
 }
 
 XvfbServer::~XvfbServer() {
-    if (m_pid > 0) {
-        kill(m_pid, SIGTERM);
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-    }
+    // A server that does not go on SIGTERM is killed: the test ends either way.
+    test_support::EndChild(m_pid);
     if (!m_home.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(m_home, ignored);

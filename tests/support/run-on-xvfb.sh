@@ -26,9 +26,22 @@ fi
 
 work=$(mktemp -d /tmp/rg-xvfb-XXXXXX)
 xvfb_pid=""
+# Whether the server runs still (an ended one stays a zombie until waited for).
+server_lives() {
+    local state
+    state=$(awk '{print $3}' "/proc/$xvfb_pid/stat" 2>/dev/null) || return 1
+    [[ -n "$state" && "$state" != Z ]]
+}
+# The server gets a few seconds to go after TERM, then KILL: a server that
+# ignores TERM must not keep the test waiting.
 cleanup() {
     if [[ -n "$xvfb_pid" ]]; then
         kill "$xvfb_pid" 2>/dev/null || true
+        for _ in $(seq 250); do
+            server_lives || break
+            sleep 0.02
+        done
+        kill -9 "$xvfb_pid" 2>/dev/null || true
         wait "$xvfb_pid" 2>/dev/null || true
     fi
     rm -rf "$work"

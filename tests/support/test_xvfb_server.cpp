@@ -1,13 +1,22 @@
 // The private X server starts whatever descriptors the process that starts
 // it holds: with few open, pipe2 hands out 3 itself, the number Xvfb is told
 // to write its display to. Each case runs in a child process that first
-// closes descriptors to lay them out as named.
+// closes descriptors to lay them out as named. A server that will not go
+// is killed, so no test waits on it for ever.
 #include "tests/support/XvfbServer.h"
+
+#include "tests/support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,12 +71,60 @@ TEST(XvfbServer, StartsWhereverThePipeLands) {
         if (child == 0) {
             StartServerWith(layout);
         }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const std::optional<int> ended = test_support::WaitOrKill(child, std::chrono::seconds(60));
+        ASSERT_TRUE(ended.has_value()) << "the child did not end: killed";
+        const int status = *ended;
         ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
         ASSERT_NE(WEXITSTATUS(status), kOtherLayout) << "the descriptors did not lie as named";
         EXPECT_EQ(WEXITSTATUS(status), kStarted) << "Xvfb reported no display";
     }
+}
+
+// A server that ignores SIGTERM: an "Xvfb" first on PATH that reports a
+// display, ignores TERM and sleeps on. The helper's end must still come, and
+// take the server with it.
+TEST(XvfbServer, AServerThatIgnoresTermIsKilled) {
+    char pattern[] = "/tmp/rg_fake_xvfb_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder = pattern;
+    const std::filesystem::path pidFile = folder / "pid";
+    {
+        std::ofstream script(folder / "Xvfb");
+        script << "#!/bin/sh\n"
+               << "trap '' TERM\n"
+               << "echo $$ > '" << pidFile.string() << "'\n"
+               << "echo 99 >&3\n"
+               << "exec 3>&-\n"
+               << "exec sleep 100000\n"; // the same process, TERM still ignored
+    }
+    std::filesystem::permissions(folder / "Xvfb", std::filesystem::perms::owner_all);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const char* path = std::getenv("PATH");
+        const std::string ours = folder.string() + ":" + (path ? path : "/usr/bin:/bin");
+        setenv("PATH", ours.c_str(), 1);
+        bool started = false;
+        {
+            XvfbServer server(320, 240);
+            started = server.IsRunning() && server.Display() == ":99";
+        }
+        _exit(started ? kStarted : kNoDisplay);
+    }
+    const std::optional<int> ended = test_support::WaitOrKill(child, std::chrono::seconds(60));
+    pid_t server = 0;
+    std::ifstream(pidFile) >> server;
+    ASSERT_GT(server, 0) << "the fake server did not start";
+    // A server left behind by a failed end goes here, not with the machine.
+    const bool serverGone = kill(server, 0) != 0 && errno == ESRCH;
+    if (!serverGone) {
+        kill(server, SIGKILL);
+    }
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(ended.has_value()) << "the helper waited on a server that ignores SIGTERM";
+    ASSERT_TRUE(WIFEXITED(*ended)) << "status " << *ended;
+    EXPECT_EQ(WEXITSTATUS(*ended), kStarted) << "the fake server's display was not taken";
+    EXPECT_TRUE(serverGone) << "the server outlived the helper";
 }
 
 } // namespace

@@ -1,0 +1,67 @@
+#pragma once
+// Waits on a child process of a test with a limit, and ends one that has to
+// go: SIGTERM, a bounded wait, then SIGKILL, which nothing can ignore. A
+// server that ignores SIGTERM or a child stuck in a broken feature makes
+// the test fail, never hang.
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <ctime>
+#include <optional>
+
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace test_support {
+
+constexpr std::chrono::milliseconds kEndGrace{5000};
+
+// The child's wait status once it ended within `limit`; -1 when `pid` is no
+// child of this process (already waited for); nothing while it still runs.
+inline std::optional<int> WaitForChild(pid_t pid, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        int status = 0;
+        const pid_t ended = waitpid(pid, &status, WNOHANG);
+        if (ended == pid) {
+            return status;
+        }
+        if (ended < 0 && errno != EINTR) {
+            return -1;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return std::nullopt;
+        }
+        const timespec pause{0, 5'000'000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+// Ends the child: SIGTERM, up to `grace` to go, then SIGKILL. Its wait
+// status (-1 when it could not be waited for).
+inline int EndChild(pid_t pid, std::chrono::milliseconds grace = kEndGrace) {
+    if (pid <= 0) {
+        return -1;
+    }
+    kill(pid, SIGTERM);
+    if (const std::optional<int> status = WaitForChild(pid, grace)) {
+        return *status;
+    }
+    kill(pid, SIGKILL);
+    return WaitForChild(pid, grace).value_or(-1);
+}
+
+// Waits up to `limit` for the child to end by itself; kills it when it does
+// not. Its wait status, or nothing when it had to be killed.
+inline std::optional<int> WaitOrKill(pid_t pid, std::chrono::milliseconds limit) {
+    if (const std::optional<int> status = WaitForChild(pid, limit)) {
+        return status;
+    }
+    kill(pid, SIGKILL);
+    WaitForChild(pid, kEndGrace);
+    return std::nullopt;
+}
+
+} // namespace test_support
