@@ -224,7 +224,10 @@ public:
         setText(fitted);
         const QFontMetricsF metrics(label->font());
         qreal widest = 0;
-        for (const QString& line : fitted.split(QLatin1Char('\n'))) {
+        for (QString line : fitted.split(QLatin1Char('\n'))) {
+            if (line.endsWith(QLatin1Char('\r'))) {
+                line.chop(1);
+            }
             widest = std::max(widest, metrics.horizontalAdvance(line));
         }
         label->setMinimumWidth(std::min(static_cast<int>(std::ceil(widest)) + kFitSlack, width + kFitSlack));
