@@ -5,29 +5,33 @@
 //   or U+0085 starts a new line, a tab moves what follows;
 // - the line and paragraph separators U+2028 and U+2029, at which Qt breaks
 //   lines;
-// - the bidirectional embedding, override and isolate controls
+// - the bidirectional controls: the embeddings, overrides and isolates
 //   (U+202A..U+202E, U+2066..U+2069), which reorder what follows, so
-//   "发票_\u202Efdp.exe" is drawn as "发票_exe.pdf".
+//   "发票_\u202Efdp.exe" is drawn as "发票_exe.pdf", and the marks U+200E,
+//   U+200F and U+061C, which alone swap a name's parts around its neutral
+//   characters ("\u200Ftxt\u200F.exe" is drawn as "exe.txt");
+// - format characters that draw nothing and join nothing (U+200B, U+2060,
+//   U+FEFF, the soft hyphen, ...), so "ab" and "a\u200Bb" would look alike.
 // Wherever a name is painted, put into a box the user answers, a caption, a
 // tab, a menu, a tooltip or the status bar, each of them is shown spelt out
-// instead, so what the user reads and confirms is what the name holds and a
-// name cannot add a line of its own. The name itself (on disk, in list
-// cells, on the clipboard) keeps them.
+// instead, so what the user reads and confirms is what the name holds, two
+// names never look the same and a name cannot add a line of its own. The
+// name itself (on disk, in list cells, on the clipboard) keeps them.
 //
-// The marks U+200E, U+200F and U+061C are left as they are: they set the
-// direction of the neutral characters next to them but cannot reverse a run
-// of letters or digits.
+// What real names need to be drawn right stays: the zero-width joiner and
+// non-joiner (emoji sequences, Indic and Arabic scripts), variation
+// selectors and emoji tag sequences.
 
 #include "base/CWString.h"
 
 #include <string_view>
 
-bool IsBidiControl(char16_t unit) noexcept;
+bool IsBidiControl(char32_t code) noexcept;
 bool HasBidiControls(std::u16string_view text) noexcept;
-// Whether the unit draws nothing of its own and is spelt out when shown.
-bool IsHiddenInName(char16_t unit) noexcept;
+// Whether the character draws nothing of its own and is spelt out when shown.
+bool IsHiddenInName(char32_t code) noexcept;
 
-// The name as it is shown: every unit IsHiddenInName is true of spelt out.
+// The name as it is shown: every character IsHiddenInName is true of spelt out.
 // A name without any comes back as it is (no copy of its characters).
 CWString ShownName(const CWString& name);
 // A text the program wrote, that may hold names, as it is shown: its own

@@ -16,16 +16,23 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPlainTextDocumentLayout>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 using rg_ui::detail::FromQString;
 using rg_ui::detail::ToQString;
@@ -135,12 +142,130 @@ int DefaultMessageBoxAnswer(unsigned type) noexcept {
 
 namespace detail {
 
+namespace {
+
+// Room for the rounding between our measure and the label's own.
+constexpr int kFitSlack = 2;
+
+// `line` in at most `width` pixels (see FittedBoxText).
+QString ShortenedLine(const QString& line, const QFontMetricsF& metrics, qreal width) {
+    if (metrics.horizontalAdvance(line) <= width) {
+        return line;
+    }
+    std::vector<qsizetype> bounds;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, line);
+    for (qsizetype at = 0; at >= 0; at = finder.toNextBoundary()) {
+        bounds.push_back(at);
+    }
+    const QString ellipsis(QChar(0x2026));
+    // The longest start that fits a third of the width.
+    const qreal headRoom = (width - metrics.horizontalAdvance(ellipsis)) / 3;
+    std::size_t head = 0;
+    for (std::size_t low = 1, high = bounds.size() - 1; low <= high;) {
+        const std::size_t middle = (low + high) / 2;
+        if (metrics.horizontalAdvance(line.left(bounds[middle])) <= headRoom) {
+            head = middle;
+            low = middle + 1;
+        } else {
+            high = middle - 1;
+        }
+    }
+    const QString start = line.left(bounds[head]) + ellipsis;
+    // The longest end that fits beside it.
+    const auto fits = [&](std::size_t from) {
+        return metrics.horizontalAdvance(start + line.mid(bounds[from])) <= width;
+    };
+    std::size_t tail = bounds.size() - 1;
+    for (std::size_t low = head + 1, high = bounds.size() - 1; low <= high;) {
+        const std::size_t middle = (low + high) / 2;
+        if (fits(middle)) {
+            tail = middle;
+            high = middle - 1;
+        } else {
+            low = middle + 1;
+        }
+    }
+    while (tail + 1 < bounds.size() && !fits(tail)) {
+        ++tail;
+    }
+    return start + line.mid(bounds[tail]);
+}
+
+// The box behind ShowMessageBox: lays its text out once more for the screen
+// it is shown on, before QMessageBox sizes itself.
+class ProgramMessageBox final : public QMessageBox {
+public:
+    ProgramMessageBox(Icon icon, const QString& title, QString text, QWidget* parent)
+        : QMessageBox(icon, title, QString(), NoButton, parent), m_text(std::move(text)) {}
+
+    // Each line of the text one line of the box: QMessageBox breaks lines
+    // wider than half the screen or 500 pixels, and anywhere at all past
+    // its widest box. So the lines are shortened to fit that widest box, and
+    // the label is kept as wide as the widest of them.
+    void FitText() {
+        setTextFormat(Qt::PlainText);
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (!label) {
+            setText(m_text);
+            return;
+        }
+        ensurePolished();
+        const QScreen* on = screen() ? screen() : QGuiApplication::primaryScreen();
+        const int screenWidth = on ? on->availableGeometry().width() : 1024;
+        const int widestBox = screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+        // What the box needs beside its text: margins, the icon, spacing.
+        label->setWordWrap(false);
+        label->setMinimumWidth(widestBox);
+        layout()->invalidate();
+        layout()->activate();
+        const int beside = std::max(0, layout()->totalMinimumSize().width() - widestBox);
+        const int width = std::max(1, widestBox - beside - kFitSlack);
+        const QString fitted = FittedBoxText(m_text, label->font(), width);
+        setText(fitted);
+        const QFontMetricsF metrics(label->font());
+        qreal widest = 0;
+        for (QString line : fitted.split(QLatin1Char('\n'))) {
+            if (line.endsWith(QLatin1Char('\r'))) {
+                line.chop(1);
+            }
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        }
+        label->setMinimumWidth(std::min(static_cast<int>(std::ceil(widest)) + kFitSlack, width + kFitSlack));
+        layout()->invalidate();
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        FitText();
+        QMessageBox::showEvent(event);
+    }
+
+private:
+    QString m_text;
+};
+
+} // namespace
+
+QString FittedBoxText(const QString& text, const QFont& font, int width) {
+    const QFontMetricsF metrics(font);
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        const bool returned = line.endsWith(QLatin1Char('\r'));
+        if (returned) {
+            line.chop(1);
+        }
+        line = ShortenedLine(line, metrics, width);
+        if (returned) {
+            line += QLatin1Char('\r');
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* parent, const CWString& text, const CWString& caption,
                                              unsigned type) {
-    auto box = std::make_unique<QMessageBox>(QtIconOf(type), ToQString(ShownName(caption).View()), QString(),
-                                             QMessageBox::NoButton, parent);
-    box->setTextFormat(Qt::PlainText);
-    box->setText(ToQString(ShownText(text).View()));
+    auto box = std::make_unique<ProgramMessageBox>(QtIconOf(type), ToQString(ShownName(caption).View()),
+                                                   ToQString(ShownText(text).View()), parent);
     const int fallback = DefaultMessageBoxAnswer(type);
     const ButtonSet set = ButtonsOf(type);
     QAbstractButton* cancel = nullptr;
@@ -160,6 +285,7 @@ std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* parent, const CWString& te
     if (type & MB_TOPMOST) {
         box->setWindowFlag(Qt::WindowStaysOnTopHint);
     }
+    box->FitText();
     return box;
 }
 

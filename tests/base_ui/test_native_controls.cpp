@@ -19,6 +19,7 @@
 #include "base/ui/rg_label7.h"
 #include "base/ui/rg_painter.h"
 #include "tests/support/ImageChecks.h"
+#include "tests/support/MessageBoxLines.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +180,100 @@ TEST(MessageBox, KeepsItsOwnLineBreaksAndSpellsOutTheNames) {
     rg_ui::seams::StopScriptingMessageBoxes();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].Text, rg_ui::detail::FromQString(shownText));
+}
+
+// A name decides where its characters fall in a box. Were the box to break
+// its lines where it pleased, a name's spaces (or a long path broken
+// anywhere) would put what the name wants at the start of a line, where it
+// passes for the program's own words, and cut a reason off its file. Each
+// line of the text stays one line of the box.
+TEST(MessageBox, ANameCannotBreakTheBoxsLines) {
+    const QString spaces(120, QLatin1Char(' '));
+    const QString wideSpaces(60, QChar(0x3000));
+    QString deepPath = QStringLiteral("/home/u");
+    for (int i = 0; i < 30; ++i) {
+        deepPath += QStringLiteral("/很长的文件夹名称_%1").arg(i);
+    }
+    struct Row {
+        const char* what;
+        QString text;
+        const char* picture; // in the artifacts
+    };
+    const Row rows[] = {
+        {"delete question, a name of spaces",
+         QStringLiteral("确定要删除到回收站吗？/home/u/data/旧照片") + spaces +
+             QStringLiteral("(空文件夹，删除不影响任何文件)/"),
+         "message_box_name_of_spaces.png"},
+        {"delete question, a name of ideographic spaces",
+         QStringLiteral("确定要删除到回收站吗？/home/u/data/旧照片") + wideSpaces +
+             QStringLiteral("(空文件夹，删除不影响任何文件)/"),
+         nullptr},
+        {"delete question, a deep path", QStringLiteral("确定要删除到回收站吗？") + deepPath, nullptr},
+        {"failure summary",
+         QStringLiteral("总共有 3 个文件要删除，成功了 0 个，失败了 3 个\r\n\r\n失败的文件及原因：\r\n/home/u/旧照片") +
+             spaces + QStringLiteral("(空文件夹)：没有权限\r\n") + deepPath +
+             QStringLiteral("/报告.txt：同名的文件或文件夹已存在\r\n/home/u/a.txt：没有权限"),
+         "message_box_failure_lines.png"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const CWString text = rg_ui::detail::FromQString(row.text);
+        const auto box = rg_ui::detail::BuildMessageBox(nullptr, text, u"信息:", MB_OKCANCEL | MB_ICONWARNING);
+        const MessageBoxLines shown = MeasureMessageBox(*box);
+        ExpectBoxKeepsItsLines(shown);
+        if (row.picture) {
+            const std::filesystem::path dir = RG_ARTIFACT_DIR;
+            std::filesystem::create_directories(dir);
+            box->grab().save(QString::fromStdString((dir / row.picture).string()));
+        }
+        const QStringList given = row.text.split(QStringLiteral("\r\n"));
+        ASSERT_EQ(shown.Lines.size(), given.size());
+        for (qsizetype i = 0; i < given.size(); ++i) {
+            const QString& line = shown.Lines[i];
+            if (line != given[i]) {
+                // Shortened: its start and its end kept.
+                EXPECT_TRUE(line.contains(QChar(0x2026))) << line.toStdString();
+                EXPECT_TRUE(given[i].startsWith(line.left(line.indexOf(QChar(0x2026))))) << line.toStdString();
+                EXPECT_TRUE(given[i].endsWith(line.mid(line.indexOf(QChar(0x2026)) + 1))) << line.toStdString();
+            }
+        }
+        EXPECT_TRUE(shown.Lines[0].startsWith(given[0].left(11)))
+            << "the program's own words begin the box: " << shown.Lines[0].toStdString();
+        for (const QString& line : shown.Lines) {
+            if (line.contains(QStringLiteral("：")) && given[0] != line && line.startsWith(QLatin1Char('/'))) {
+                const QString reason = line.mid(line.lastIndexOf(QStringLiteral("：")) + 1);
+                EXPECT_TRUE(reason == QStringLiteral("没有权限") ||
+                            reason == QStringLiteral("同名的文件或文件夹已存在"))
+                    << "a reason cut: " << line.toStdString();
+            }
+        }
+    }
+}
+
+// In every box a screen the program runs on gives (400 pixels of text is
+// narrower than any), a shortened line keeps its start and, whole, the
+// name's end and the reason after it.
+TEST(MessageBox, ALineTooWideForTheBoxKeepsItsStartAndItsEnd) {
+    QString path = QStringLiteral("/home/u");
+    for (int i = 0; i < 20; ++i) {
+        path += QStringLiteral("/文件夹_%1").arg(i);
+    }
+    const QString line = path + QStringLiteral("/报告 2023.txt：同名的文件或文件夹已存在");
+    const QFont font = QApplication::font();
+    const QFontMetricsF metrics(font);
+    for (const int width : {400, 620, 930}) {
+        SCOPED_TRACE(width);
+        const QString text = QStringLiteral("失败的文件及原因：\r\n") + line;
+        const QStringList fitted = rg_ui::detail::FittedBoxText(text, font, width).split(QStringLiteral("\r\n"));
+        ASSERT_EQ(fitted.size(), 2);
+        EXPECT_EQ(fitted[0], QStringLiteral("失败的文件及原因："));
+        EXPECT_LE(metrics.horizontalAdvance(fitted[1]), width);
+        EXPECT_TRUE(fitted[1].startsWith(QStringLiteral("/home/"))) << fitted[1].toStdString();
+        EXPECT_TRUE(fitted[1].endsWith(QStringLiteral("报告 2023.txt：同名的文件或文件夹已存在")))
+            << fitted[1].toStdString();
+        EXPECT_EQ(fitted[1].count(QChar(0x2026)), 1) << fitted[1].toStdString();
+    }
+    EXPECT_EQ(rg_ui::detail::FittedBoxText(line, font, 100000), line) << "a line that fits is left whole";
 }
 
 TEST(MessageBoxSeam, DefaultAnswersFollowTheDefaultButton) {

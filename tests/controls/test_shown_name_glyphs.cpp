@@ -35,18 +35,22 @@ int Undrawn(const std::u16string& text, const QFont& font) {
 }
 
 TEST(ShownNameGlyphs, EveryControlANameHoldsIsShownInGlyphsAnInstalledFontHas) {
-    std::vector<char16_t> controls;
+    std::vector<std::u16string> controls;
     for (char16_t unit = 0; unit < 0x20; ++unit) {
-        controls.push_back(unit);
+        controls.emplace_back(1, unit);
     }
-    controls.insert(controls.end(), {u'\u007F', u'\u202E', u'\u2066'});
+    // Bidi controls and marks, and what draws nothing and joins nothing.
+    for (const char16_t* hidden : {u"\u007F", u"\u202E", u"\u2066", u"\u200E", u"\u200F", u"\u061C", u"\u200B",
+                                   u"\u2060", u"\uFEFF", u"\u00AD", u"\U0001D173"}) {
+        controls.emplace_back(hidden);
+    }
     // The interface face (as the settings name it) and the application's own.
     for (const QFont& font : {QFont(QStringLiteral("微软雅黑")), QApplication::font()}) {
         SCOPED_TRACE(font.family().toStdString());
-        for (const char16_t unit : controls) {
-            SCOPED_TRACE(static_cast<int>(unit));
+        for (const std::u16string& hidden : controls) {
+            SCOPED_TRACE(static_cast<int>(hidden[0]));
             CWString name(u"名a");
-            name += unit;
+            name += CWString(hidden);
             name += u"b.txt";
             const CWString shown = VisibleName(name);
             EXPECT_EQ(Undrawn(shown.ToU16(), font), 0) << shown.ToUtf8();

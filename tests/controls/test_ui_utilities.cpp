@@ -9,14 +9,18 @@
 #include "base/ui/InputState.h"
 #include "base/ui/Shell.h"
 #include "base/ui/UiSeams.h"
+#include "base/ui/detail/MessageBoxBuild.h"
 #include "base/ui/rg_CaiChanLei.h"
 #include "controls/FailureList.h"
 #include "controls/UiUtilities.h"
 #include "core/UiHooks.h"
 #include "tests/support/LineBreaks.h"
+#include "tests/support/MessageBoxLines.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
+
+#include <QMessageBox>
 
 #include <string>
 #include <vector>
@@ -372,6 +376,57 @@ TEST(FailureSummary, ANameCannotFakeALineOfTheSummary) {
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].Text, u"改名完成。\r\n\r\n失败的文件及原因：\r\n" + line);
         EXPECT_EQ(CountLineBreaks(boxes[0].Text.View()), 3) << "four lines, one of them empty";
+    }
+}
+
+// A name of spaces, or a path wider than the box, could make the summary's
+// box break a line where the name decides: its own text would start a line
+// as if the program wrote it, and a reason would be cut off its file. Each
+// line of the summary is one line of its box, ending with its whole reason.
+TEST(FailureSummary, ANameOfManySpacesOrALongPathKeepsTheSummarysLines) {
+    CWString deep(u"/home/u");
+    for (int i = 0; i < 30; ++i) {
+        deep += u"/很长的文件夹名称_";
+        deep.AppendInt(i);
+    }
+    struct Row {
+        const char* what;
+        CWString name;
+        CWString reason;
+    };
+    const Row rows[] = {
+        {"spaces",
+         CWString(u"/home/u/旧照片") + CWString(std::u16string(120, u' ')) + u"(空文件夹，删除不影响任何文件)",
+         CWString(u"没有权限")},
+        {"ideographic spaces",
+         CWString(u"/home/u/旧照片") + CWString(std::u16string(60, u'\u3000')) + u"(空文件夹，删除不影响任何文件)",
+         CWString(u"没有权限")},
+        {"a long path", deep + u"/报告 2023.txt", CWString(u"同名的文件或文件夹已存在")},
+        {"a short path", CWString(u"/home/u/a.txt"), CWString(u"不是普通文件")},
+    };
+    FailureList failed;
+    for (const Row& row : rows) {
+        failed.Add(row.name, row.reason);
+    }
+    rg_ui::seams::TakeRecordedMessageBoxes(); // none of an earlier test's
+    rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
+    EXPECT_TRUE(ShowFailureSummary(nullptr, CWString(u"总共有 4 个文件要删除，成功了 0 个，失败了 4 个"), failed));
+    const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+    rg_ui::seams::StopScriptingMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    const auto box = rg_ui::detail::BuildMessageBox(nullptr, boxes[0].Text, boxes[0].Caption, boxes[0].Type);
+    const MessageBoxLines shown = MeasureMessageBox(*box);
+    ExpectBoxKeepsItsLines(shown);
+    ASSERT_EQ(shown.Lines.size(), 3 + static_cast<qsizetype>(std::size(rows)));
+    EXPECT_EQ(shown.Lines[0], QStringLiteral("总共有 4 个文件要删除，成功了 0 个，失败了 4 个"));
+    EXPECT_EQ(shown.Lines[2], QStringLiteral("失败的文件及原因："));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].what);
+        const QString line = shown.Lines[3 + static_cast<qsizetype>(i)];
+        const QString reason = QString::fromStdU16String(rows[i].reason.ToU16());
+        EXPECT_TRUE(line.endsWith(QStringLiteral("：") + reason)) << line.toStdString();
+        const QString name = QString::fromStdU16String(rows[i].name.ToU16());
+        EXPECT_TRUE(line.startsWith(name.left(8))) << line.toStdString();
     }
 }
 

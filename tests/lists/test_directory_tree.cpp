@@ -10,12 +10,14 @@
 #include "base/ui/Shell.h"
 #include "base/ui/UiSeams.h"
 #include "base/ui/WinDefs.h"
+#include "base/ui/detail/MessageBoxBuild.h"
 #include "base/ui/detail/WindowBridge.h"
 #include "core/FolderListing.h"
 #include "core/rg_QiaolunWenBenShuZuLei.h"
 #include "lists/TreeLayout.h"
 #include "tests/lists/DirectoryTreeTestSupport.h"
 #include "tests/support/LineBreaks.h"
+#include "tests/support/MessageBoxLines.h"
 #include "tests/support/PrintTo.h"
 #include "text/PathText.h"
 
@@ -23,6 +25,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QWidget>
 
 #include <algorithm>
@@ -618,8 +621,11 @@ TEST_F(DirectoryTree, AFailedRenameSaysWhyInABox) {
         const char16_t* newName;
         const char16_t* reason;
     };
-    for (const Case& c : {Case{u"Taken", u"同名的文件或文件夹已存在"}, Case{u"x/y", u"名称无效"},
-                          Case{u"x\ty", u"名称无效"}, Case{u"x\x7F" u"y", u"名称无效"}}) {
+    for (const Case& c :
+         {Case{u"Taken", u"同名的文件或文件夹已存在"}, Case{u"x/y", u"名称无效"}, Case{u"x\ty", u"名称无效"},
+          Case{u"x\x7F"
+               u"y",
+               u"名称无效"}}) {
         SCOPED_TRACE(CWString(c.newName).ToUtf8());
         const int a = tree.FindPath(world.Path("data/A"));
         ASSERT_GE(a, 0);
@@ -860,17 +866,23 @@ TEST_F(DirectoryTree, F7KeepsTheSelectedFolderInSightAndAddsAFolderOnce) {
     EXPECT_TRUE(world.Exists("data/F"));
 }
 
-// "发票_\u202Efdp.exe" draws as "发票_exe.pdf", and a name with a line break
-// or a line separator would put a line of its own under the question (a
-// false reassurance): the delete question spells them out, while the node and
-// what is copied keep the real name.
+// "发票_\u202Efdp.exe" draws as "发票_exe.pdf", "\u200ftxt\u200f.exe" as
+// "exe.txt", and a name with a line break, a line separator or a run of
+// spaces the box would break at would put a line of its own under the
+// question (a false reassurance): the delete question spells out what the
+// name hides and is one line in its box, while the node and what is copied
+// keep the real name.
 TEST_F(DirectoryTree, DeleteQuestionSpellsOutWhatTheNameHides) {
     struct Row {
         const char* what;
-        const char* onDisk; // UTF-8
+        std::string onDisk; // UTF-8
     };
     const Row rows[] = {
         {"right-to-left override", "\u53d1\u7968_\u202efdp.exe"},
+        {"right-to-left marks", "\u200ftxt\u200f.exe"},
+        {"arabic letter marks", "\u061cpdf\u061c.sh"},
+        {"many spaces", "\u65e7\u7167\u7247" + std::string(120, ' ') +
+                            "(\u7a7a\u6587\u4ef6\u5939\uff0c\u5220\u9664\u4e0d\u5f71\u54cd\u4efb\u4f55\u6587\u4ef6)"},
         {"line separator", "\u65e7\u7167\u7247\u2028(\u7a7a\u6587\u4ef6\u5939)"},
         {"line feed",
          "\u65e7\u7167\u7247\n(\u7a7a\u6587\u4ef6\u5939\uff0c\u5220\u9664\u4e0d\u5f71\u54cd\u4efb\u4f55\u6587\u4ef6)"},
@@ -894,6 +906,11 @@ TEST_F(DirectoryTree, DeleteQuestionSpellsOutWhatTheNameHides) {
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].Text, u"确定要删除到回收站吗？" + world.FolderPath("data") + ShownName(name) + u"/");
         EXPECT_EQ(CountLineBreaks(boxes[0].Text.View()), 0) << "the question is one line";
+        EXPECT_FALSE(HasBidiControls(boxes[0].Text.View())) << "nothing in the question reorders it";
+        const auto box = rg_ui::detail::BuildMessageBox(nullptr, boxes[0].Text, boxes[0].Caption, boxes[0].Type);
+        const MessageBoxLines shown = MeasureMessageBox(*box);
+        ExpectBoxKeepsItsLines(shown);
+        EXPECT_EQ(shown.Lines.size(), 1) << "the question is one line in its box";
         EXPECT_TRUE(world.Exists(std::string("data/") + row.onDisk));
         tree.OnTreeKeyDown(67, 0x2000 | 0x8000);
         EXPECT_EQ(rg_ui::GetClipboardText(), name);

@@ -209,7 +209,14 @@ TEST_F(ClassifyWindowOnX11, AFailureWithATabInTheNameIsSpeltOutInBothSummaries) 
     ASSERT_FALSE(failureBox.isNull());
     fs::create_directories(RG_ARTIFACT_DIR);
     failureBox.save(QString::fromUtf8(RG_ARTIFACT_DIR "/classify_failure_box_x11.png"));
-    EXPECT_TRUE(failureText.toStdU16String().ends_with((shownName + u"：名称无效").ToU16()))
+    // The box shortens a line wider than it can be (the temporary folder's
+    // long name) in its middle; the file's name and its reason stay whole.
+    const QStringList lines = failureText.split(QStringLiteral("\r\n"));
+    ASSERT_FALSE(lines.isEmpty());
+    const std::u16string line = lines.back().toStdU16String();
+    EXPECT_TRUE(
+        line == (shownName + u"：名称无效").ToU16() ||
+        (line.starts_with(P(base).ToU16().substr(0, 20)) && line.ends_with(u"/归类/发票〈U+0009〉2023.txt：名称无效")))
         << failureText.toStdString();
     int dark = 0;
     for (int y = 0; y < failureBox.height(); ++y)
