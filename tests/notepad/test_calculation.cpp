@@ -7,6 +7,7 @@
 #include "base/ui/detail/WindowBridge.h"
 #include "notepad/rg_JiShiBenWenDang.h"
 #include "tests/notepad/FakeNotepadHost.h"
+#include "tests/notepad/TypeKeys.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
@@ -38,14 +39,7 @@ protected:
         widget->setFocus();
     }
     void TypeText(const char* utf8) {
-        for (QChar c : QString::fromUtf8(utf8)) {
-            if (c.unicode() < 128) {
-                QTest::keyClick(widget, c.toLatin1());
-            } else {
-                // A key without an ASCII name, such as a full-width sign from an input method.
-                QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-            }
-        }
+        notepad_test::TypeKeys(widget, utf8);
     }
     void Enter(Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(widget, Qt::Key_Return, modifiers); }
     int Caret() { return document.Editor.GetCurrentPos(); }

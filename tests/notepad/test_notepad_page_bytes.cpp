@@ -8,6 +8,7 @@
 #include "base/ui/detail/WindowBridge.h"
 #include "notepad/NotepadCommandIds.h"
 #include "tests/notepad/NotepadWindowFixture.h"
+#include "tests/notepad/TypeKeys.h"
 #include "tests/support/PrintTo.h"
 #include "text/NumberTexts.h"
 
@@ -39,13 +40,7 @@ protected:
     // Keys as the user presses them; characters beyond ASCII come as from an input method.
     void Type(const char* utf8) {
         QWidget* widget = Editor();
-        for (QChar c : QString::fromUtf8(utf8)) {
-            if (c.unicode() < 128) {
-                QTest::keyClick(widget, c.toLatin1());
-            } else {
-                QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-            }
-        }
+        notepad_test::TypeKeys(widget, utf8);
         PumpMessages();
     }
     void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {

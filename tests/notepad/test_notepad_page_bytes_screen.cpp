@@ -9,6 +9,7 @@
 #include "base/ui/detail/WindowBridge.h"
 #include "controls/UiUtilities.h"
 #include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
+#include "tests/notepad/TypeKeys.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/TestFiles.h"
 #include "text/NumberTexts.h"
@@ -66,13 +67,7 @@ TEST(NotepadPageBytesOnScreen, StatusBarCountsWhatTheFileHoldsAndEnterWritesTheS
     };
     const auto type = [&](const char* utf8) {
         QWidget* widget = editor();
-        for (QChar c : QString::fromUtf8(utf8)) {
-            if (c.unicode() < 128) {
-                QTest::keyClick(widget, c.toLatin1());
-            } else {
-                QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-            }
-        }
+        notepad_test::TypeKeys(widget, utf8);
         PumpMessages();
     };
     const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
