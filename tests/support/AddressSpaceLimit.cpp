@@ -2,7 +2,9 @@
 
 #include "tests/support/ChildProcess.h"
 
+#include <malloc.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,6 +55,18 @@ LimitedRun RunWithAddressSpaceLimit(std::size_t budget, const std::function<std:
     }
     if (child == 0) {
         close(fds[0]);
+        // A thread the body starts (Qt's image pools) would reserve a malloc
+        // arena of 64 MiB and a stack of 8 MiB: address space, not memory the
+        // body uses, yet enough under the cap for the thread not to start, and
+        // Qt then waits for ever on work given to it. Threads share the main
+        // arena and get a small stack instead.
+        mallopt(M_ARENA_MAX, 1);
+        pthread_attr_t small;
+        if (pthread_attr_init(&small) == 0) {
+            pthread_attr_setstacksize(&small, std::size_t{1} << 20);
+            pthread_setattr_default_np(&small);
+            pthread_attr_destroy(&small);
+        }
         const rlim_t limit = static_cast<rlim_t>(AddressSpaceInUse() + budget);
         const rlimit cap{limit, limit};
         if (setrlimit(RLIMIT_AS, &cap) != 0) {

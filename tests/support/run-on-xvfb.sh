@@ -28,8 +28,8 @@ work=$(mktemp -d /tmp/rg-xvfb-XXXXXX)
 xvfb_pid=""
 # Whether the server runs still (an ended one stays a zombie until waited for).
 server_lives() {
-    local state
-    state=$(awk '{print $3}' "/proc/$xvfb_pid/stat" 2>/dev/null) || return 1
+    local pid comm state
+    read -r pid comm state _ 2>/dev/null <"/proc/$xvfb_pid/stat" || return 1
     [[ -n "$state" && "$state" != Z ]]
 }
 # The server gets a few seconds to go after TERM, then KILL: a server that
@@ -37,9 +37,11 @@ server_lives() {
 cleanup() {
     if [[ -n "$xvfb_pid" ]]; then
         kill "$xvfb_pid" 2>/dev/null || true
-        for _ in $(seq 250); do
-            server_lives || break
-            sleep 0.02
+        # Bounded by the clock, not by a count of rounds: on a loaded machine
+        # each round can take far longer than its sleep.
+        local deadline=$((SECONDS + 5))
+        while server_lives && ((SECONDS < deadline)); do
+            sleep 0.05
         done
         kill -9 "$xvfb_pid" 2>/dev/null || true
         wait "$xvfb_pid" 2>/dev/null || true
@@ -51,7 +53,8 @@ trap cleanup EXIT
 Xvfb -displayfd 3 -screen 0 "$screen" -dpi "$dpi" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 # Xvfb writes the display number once it accepts connections.
-for _ in $(seq 500); do
+start_deadline=$((SECONDS + 30))
+while ((SECONDS < start_deadline)); do
     [[ -s "$work/display" ]] && break
     if ! kill -0 "$xvfb_pid" 2>/dev/null; then
         cat "$work/xvfb.log" >&2
