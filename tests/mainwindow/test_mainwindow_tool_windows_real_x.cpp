@@ -26,6 +26,7 @@
 
 // Xlib after gtest and Qt, whose names its macros would take.
 #include "tests/support/WindowManagerSession.h"
+#include "tests/support/Xdotool.h"
 
 #include <cstdlib>
 #include <string>
@@ -292,11 +293,7 @@ TEST_F(ToolWindowsRealX, AKeyAfterTheNotepadsMenuClosedWithEscReachesThePage) {
     QWidget* notepadWindow = modal_checks::WindowOf(*notepad);
     ASSERT_TRUE(WaitUntilActive(notepadWindow));
     ASSERT_TRUE(WaitWithMessagesUntil([&] { return notepad->CurrentEditor()->HasFocus(); }, 5000));
-    const auto xdotool = [](const QStringList& arguments) {
-        QProcess tool;
-        tool.start(QStringLiteral("xdotool"), arguments);
-        tool.waitForFinished(10000);
-    };
+    const auto xdotool = [](const QStringList& arguments) { test_support::RunXdotool(arguments); };
     bool shown = false;
     TimerDriver driver;
     driver.Run([&] {

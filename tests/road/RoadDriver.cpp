@@ -2,6 +2,7 @@
 
 #include "base/MessagePump.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/Xdotool.h"
 
 #include <QStringList>
 
@@ -10,6 +11,8 @@
 #include <X11/Xutil.h>
 
 #include <cstdio>
+#include <set>
+#include <vector>
 
 #include <grp.h>
 #include <unistd.h>
@@ -32,9 +35,7 @@ unsigned long CardinalProperty(Window window, const char* name) {
 }
 
 void Xdotool(const QStringList& arguments) {
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    tool.waitForFinished(10000);
+    test_support::RunXdotool(arguments);
 }
 
 } // namespace
@@ -269,7 +270,74 @@ void Release() {
     Xdotool({"mouseup", "1"});
 }
 
+namespace {
+
+// xdotool types a character the keymap lacks by binding a spare keycode to it
+// for the moment of the key and then putting the map back: a program that
+// reads the key after that (a loaded machine) finds no character on it, and
+// the character is lost. Such characters are bound here once, for the life of
+// this private server, before they are typed; a few spare keycodes stay free
+// for xdotool's own use.
+void BindCharactersBeyondTheKeymap(const std::string& text) {
+    constexpr int kKeptSpare = 4;
+    Display* display = X();
+    int first = 0, last = 0;
+    XDisplayKeycodes(display, &first, &last);
+    const int codes = last - first + 1;
+    int perCode = 0;
+    KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(first), codes, &perCode);
+    if (!map || perCode <= 0) {
+        return;
+    }
+    const auto isSpare = [&](int code) {
+        for (int i = 0; i < perCode; ++i) {
+            if (map[code * perCode + i] != NoSymbol) {
+                return false;
+            }
+        }
+        return true;
+    };
+    std::vector<int> spare;
+    for (int code = codes - 1; code >= 0; --code) {
+        if (isSpare(code)) {
+            spare.push_back(code);
+        }
+    }
+    std::set<KeySym> bound(map, map + static_cast<std::size_t>(codes) * static_cast<std::size_t>(perCode));
+    bool changed = false;
+    for (const char32_t unit : QString::fromStdString(text).toStdU32String()) {
+        if (unit < 0x80) {
+            continue;
+        }
+        // Latin-1 keysyms are their code points; the rest are Unicode keysyms.
+        const KeySym sym = unit <= 0xFF ? KeySym{unit} : (KeySym{0x01000000} | unit);
+        if (bound.count(sym) != 0) {
+            continue;
+        }
+        if (spare.size() <= kKeptSpare) {
+            break; // xdotool binds the rest for the moment, as before
+        }
+        const int code = spare.front();
+        spare.erase(spare.begin());
+        std::vector<KeySym> syms(static_cast<std::size_t>(perCode), NoSymbol);
+        syms[0] = sym;
+        if (perCode > 1) {
+            syms[1] = sym;
+        }
+        XChangeKeyboardMapping(display, first + code, perCode, syms.data(), 1);
+        bound.insert(sym);
+        changed = true;
+    }
+    XFree(map);
+    if (changed) {
+        XSync(display, False);
+    }
+}
+
+} // namespace
+
 void Type(const std::string& text) {
+    BindCharactersBeyondTheKeymap(text);
     Xdotool({"type", "--delay", "30", QString::fromStdString(text)});
 }
 

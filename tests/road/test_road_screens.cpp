@@ -27,6 +27,7 @@
 
 // Xlib after gtest and Qt, whose names its macros would take.
 #include "tests/support/WindowManagerSession.h"
+#include "tests/support/Xdotool.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -265,10 +266,8 @@ protected:
     }
 
     static void Resize(const Managed& window, int width, int height) {
-        QProcess tool;
-        tool.start(QStringLiteral("xdotool"),
-                   {"windowsize", QString::number(window.id), QString::number(width), QString::number(height)});
-        tool.waitForFinished(10000);
+        test_support::RunXdotool(
+            {"windowsize", QString::number(window.id), QString::number(width), QString::number(height)});
     }
 
     struct Shared {

@@ -4,6 +4,8 @@
 // makes active and how it stacks them, and a click through the server
 // (xdotool) as a user's hand gives it. Link X11::X11 and Qt6::Core.
 
+#include "tests/support/Xdotool.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -71,10 +73,8 @@ inline long StackingPlace(unsigned long window) {
 
 // A press and release of the left button (3: the right one) at (x, y) on the screen.
 inline void Click(int x, int y, int button = 1) {
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(x), QString::number(y),
-                                           QStringLiteral("click"), QString::number(button)});
-    tool.waitForFinished(10000);
+    test_support::RunXdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y),
+                              QStringLiteral("click"), QString::number(button)});
 }
 
 // openbox on $DISPLAY while the object lives.
