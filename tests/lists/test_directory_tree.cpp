@@ -40,6 +40,23 @@ namespace {
 using namespace directory_tree_test;
 using Tree = rg_QiaolunMuLuShuKuang1;
 
+// Counts the selection events the tree's owner hears while it lives.
+struct SelectionEventCounter : CBaseObject {
+    explicit SelectionEventCounter(Tree& watched) : tree(watched) {
+        const auto heard = [](CBaseObject* o, CBaseObject*, std::intptr_t, int, int, int) {
+            return ++static_cast<SelectionEventCounter*>(o)->count;
+        };
+        tree.SelectionChanged.Bind(heard, receiver);
+    }
+    ~SelectionEventCounter() override { tree.SelectionChanged.Unbind(); }
+    SelectionEventCounter(const SelectionEventCounter&) = delete;
+    SelectionEventCounter& operator=(const SelectionEventCounter&) = delete;
+
+    Tree& tree;
+    int count = 0;
+    CEventReceiverHandle receiver{this};
+};
+
 class DirectoryTree : public testing::Test {
 protected:
     void SetUp() override {
@@ -323,23 +340,14 @@ TEST_F(DirectoryTree, ExpandingListsOnceAndAPlaceholderStandsForUnlistedSubfolde
     const int a = ChildNamed(Box(), data, u"A");
     EXPECT_EQ(ChildTexts(Box(), a), (std::vector<std::string>{"+"}));
     // Expanding by the user lists A; the owner hears nothing of the listing.
-    int events = 0;
-    struct Counter : CBaseObject {
-        int* count;
-        CEventReceiverHandle receiver{this};
-    } counter;
-    counter.count = &events;
-    tree.SelectionChanged.Bind(
-        [](CBaseObject* o, CBaseObject*, std::intptr_t, int, int, int) { return ++*static_cast<Counter*>(o)->count; },
-        counter.receiver);
+    SelectionEventCounter events(tree);
     Box().FireExpandChanging(a);
     EXPECT_EQ(ChildTexts(Box(), a), (std::vector<std::string>{"A1"}));
     world.Folder("data/A/A2");
     Box().Store.SetNodeExpanded(a, 1, 0);
     Box().FireExpandChanging(a);
     EXPECT_EQ(ChildTexts(Box(), a), (std::vector<std::string>{"A1"})) << "a listed folder is not listed again";
-    EXPECT_EQ(events, 0);
-    tree.SelectionChanged.Unbind();
+    EXPECT_EQ(events.count, 0);
 }
 
 // Folders the program makes, copies or moves show under every listed node of
@@ -436,23 +444,14 @@ TEST_F(DirectoryTree, NewFoldersAboveTheCurrentNodeLeaveItOnItsFolder) {
     ASSERT_GE(a, 0);
     tree.ExpandFolderNode(a);
     ASSERT_GE(tree.FindPath(world.Path("data/Z/z")), 0);
-    int events = 0;
-    struct Counter : CBaseObject {
-        int* count;
-        CEventReceiverHandle receiver{this};
-    } counter;
-    counter.count = &events;
-    tree.SelectionChanged.Bind(
-        [](CBaseObject* o, CBaseObject*, std::intptr_t, int, int, int) { return ++*static_cast<Counter*>(o)->count; },
-        counter.receiver);
+    SelectionEventCounter events(tree);
     for (const char* name : {"data/A/n1", "data/A/n2", "data/A/n3"}) {
         ASSERT_TRUE(CreateNewFolder(world.Path(name)).Ok());
     }
     ASSERT_TRUE(WaitWithMessagesUntil([&] { return ChildTexts(Box(), a).size() == 4; }, kDeadlineMs))
         << "the new folders never showed";
     EXPECT_EQ(tree.GetSelectedPath(), world.FolderPath("data/Z/z"));
-    EXPECT_EQ(events, 0);
-    tree.SelectionChanged.Unbind();
+    EXPECT_EQ(events.count, 0);
 }
 
 // Sub-folders come in name order after upper-casing, whatever order the
