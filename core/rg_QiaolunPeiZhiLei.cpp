@@ -2,6 +2,7 @@
 
 #include "core/rg_QiaolunPeiZhiLei.h"
 
+#include "core/FileHelpers.h"
 #include "core/ProgramTexts.h"
 #include "core/TextEncodings.h"
 #include "core/TextFiles.h"
@@ -55,6 +56,7 @@ std::int32_t rg_QiaolunPeiZhiLei::Load(const CWString& path, std::int32_t mode) 
     FilePath = path;
     m_unreadablePath.Empty();
     m_loadFailure = {};
+    m_loadFailureReason.Empty();
     m_loadFailurePath.Empty();
     try {
         LoadFile(path, mode);
@@ -64,6 +66,7 @@ std::int32_t rg_QiaolunPeiZhiLei::Load(const CWString& path, std::int32_t mode) 
         ClearSections();
         m_unreadablePath = path;
         m_loadFailure = {FileStatus::Failed, ENOMEM};
+        m_loadFailureReason.Empty();
         m_loadFailurePath = path;
         ContentHash = Sha1Hex(std::string_view());
     }
@@ -79,11 +82,10 @@ void rg_QiaolunPeiZhiLei::LoadFile(const CWString& path, std::int32_t mode) {
         m_loadFailurePath = path;
     }
 
-    // UTF-16LE bytes of the settings text, possibly with a mark.
-    std::string bytes;
     if (mode == LoadWithFallback && file.status == ReadStatus::Missing) {
         const CWString fallback = GetProgramFolder() + u"/" + ProductName + u".ini";
         ReadResult legacy = io.read(ApplyLongPathPrefix(fallback));
+        std::string bytes;
         if (legacy.status == ReadStatus::Ok) {
             bytes = DecodeDetected(std::move(legacy.bytes));
         } else if (legacy.status == ReadStatus::Unreadable) {
@@ -91,18 +93,28 @@ void rg_QiaolunPeiZhiLei::LoadFile(const CWString& path, std::int32_t mode) {
             m_loadFailure = legacy.why.Ok() ? FileResult{FileStatus::Failed, EIO} : legacy.why;
             m_loadFailurePath = fallback;
         }
-    } else if (mode == LoadDetect) {
-        bytes = DecodeDetected(std::move(file.bytes));
-    } else {
-        bytes = std::move(file.bytes);
+        // Never written, so what it reads up to a NUL is all it gives.
+        std::string_view content = bytes;
+        if (content.substr(0, 2) == kUtf16Mark) {
+            content.remove_prefix(2);
+        }
+        Parse(TextFromUtf16Bytes(content));
+        ContentHash = Sha1Hex(content);
+        return;
     }
 
-    std::string_view content = bytes;
-    if (content.substr(0, 2) == kUtf16Mark) {
-        content.remove_prefix(2);
+    // The file itself is read whole or not at all, in every mode: the save
+    // after a partial read would drop the rest of it.
+    DecodedFile decoded = DecodeSettingsFile(file.bytes);
+    std::string().swap(file.bytes);
+    if (!decoded.failure.IsEmpty()) {
+        m_unreadablePath = path;
+        m_loadFailure = {FileStatus::Failed, EILSEQ};
+        m_loadFailureReason = std::move(decoded.failure);
+        m_loadFailurePath = path;
     }
-    Parse(TextFromUtf16Bytes(content));
-    ContentHash = Sha1Hex(content);
+    Parse(decoded.text);
+    ContentHash = Sha1Hex(Utf16Bytes(decoded.text.View()));
 }
 
 void rg_QiaolunPeiZhiLei::Parse(const CWString& text) {
@@ -155,6 +167,10 @@ void rg_QiaolunPeiZhiLei::ToText(CWString& out) const {
     }
 }
 
+CWString rg_QiaolunPeiZhiLei::LoadFailureReason() const {
+    return m_loadFailureReason.IsEmpty() ? FileFailureReason(m_loadFailure) : m_loadFailureReason;
+}
+
 bool rg_QiaolunPeiZhiLei::Save(const CWString& path) {
     return SaveWithResult(path).Ok();
 }
@@ -198,8 +214,10 @@ void rg_QiaolunPeiZhiLei::CopyFrom(const rg_QiaolunPeiZhiLei& other) {
     SpareNumber = other.SpareNumber;
     OwnFileHashes.CopyFrom(other.OwnFileHashes);
     m_ownFileDigests.CopyFrom(other.m_ownFileDigests);
+    m_keptOwnFiles.CopyFrom(other.m_keptOwnFiles);
     m_unreadablePath = other.m_unreadablePath;
     m_loadFailure = other.m_loadFailure;
+    m_loadFailureReason = other.m_loadFailureReason;
     m_loadFailurePath = other.m_loadFailurePath;
 }
 

@@ -7,7 +7,9 @@
 //
 // File form: FF FE, then one "[name]" line per section that holds keys and
 // one "key=value" line per key, each ended by CR LF, sections and keys in
-// unsigned code-unit order. The file is replaced atomically.
+// unsigned code-unit order. The file is replaced atomically. A file in
+// another encoding (one a text editor saved as UTF-8) reads too; a file that
+// does not read wholly gives the defaults and is never saved over.
 
 #include "core/rg_QiaolunNeiCunPeiZhiJiLei.h"
 
@@ -22,19 +24,24 @@ class rg_QiaolunPeiZhiLei : public rg_QiaolunNeiCunPeiZhiJiLei {
     RG_OBJECT(rg_QiaolunPeiZhiLei, rg_QiaolunNeiCunPeiZhiJiLei, u"rg_tarsk_app::rg_QiaolunPeiZhiLei")
 
 public:
+    // The file at the path is read the same way in every mode: UTF-16LE
+    // after the mark FF FE, else in its detected encoding, and only whole.
     enum LoadMode : std::int32_t {
-        LoadUtf16 = 0,        // the bytes are UTF-16LE, unchecked
-        LoadDetect = 1,       // the encoding is detected and converted
-        LoadWithFallback = 2, // as LoadUtf16, but a missing file reads ProductName + ".ini" instead
+        LoadUtf16 = 0,
+        LoadDetect = 1,
+        LoadWithFallback = 2, // a missing file reads ProductName + ".ini" instead
     };
 
     // Replaces the set with the file's settings; a missing or unreadable file
     // gives an empty set. Always 1.
     std::int32_t Load(const CWString& path, std::int32_t mode);
     // Why the last Load read no settings from a file that is there (too
-    // large, no permission, out of memory, ...), and that file's path; Ok
-    // when it read the file or there was none. The file is not saved over.
+    // large, no permission, out of memory, a NUL or bytes that are no text,
+    // ...), and that file's path; Ok when it read the file or there was none.
+    // The file is not saved over.
     FileResult LoadFailure() const { return m_loadFailure; }
+    // The same said in words; empty when Ok.
+    CWString LoadFailureReason() const;
     const CWString& LoadFailurePath() const { return m_loadFailurePath; }
     // Merges the sections and keys of a settings text into the set.
     void Parse(const CWString& text);
@@ -56,11 +63,12 @@ public:
     std::int32_t SetBool(const CWString& key, bool value);
 
     // Per-key value files: UTF-16LE without byte-order mark, written only
-    // when the content changed. Sections or keys that would make the name a
+    // when the content changed, and never over one that was read only in
+    // part (unreadable, or a NUL before its end). Sections or keys that would make the name a
     // path (holding "/" or NUL, or too long) are refused: reads give the
     // default, writes fail.
     void GetOwnFileText(CWString& out, const CWString& key, const CWString& defaultValue);
-    // 1 when written or unchanged, 0 when the write failed or the name was refused.
+    // 1 when written or unchanged, 0 when the write failed or was refused.
     std::int32_t SetOwnFileText(const CWString& key, const CWString& value);
     // The file name of a key of CurrentSection (empty when refused) and its full path.
     CWString OwnFileName(const CWString& key) const;
@@ -81,10 +89,13 @@ private:
     // Own-file name -> SHA-1 of that content: the hash above is too weak to
     // tell whether a value changed.
     rg_WenBenDaoWenBenHaXiBiao m_ownFileDigests;
+    // Own files read only in part: not written while they are there.
+    rg_WenBenDaoZhengShuHaXiBiao m_keptOwnFiles;
     // A file that existed at Load but could not be read: never replaced by
     // what little this set holds while it is still there.
     CWString m_unreadablePath;
     FileResult m_loadFailure;
+    CWString m_loadFailureReason; // when the file's bytes are what failed
     CWString m_loadFailurePath;
 };
 

@@ -124,11 +124,20 @@ void rg_QiaolunPeiZhiLei::GetOwnFileText(CWString& out, const CWString& key, con
     if (file.status == ReadStatus::Ok) {
         shown = file.bytes;
     }
+    // A file that is there but gives only a part of itself (unreadable, or
+    // a NUL before its end) is never written over by that part.
+    bool whole = file.status != ReadStatus::Unreadable;
     if (shown.empty() && !defaultValue.IsEmpty() && file.status == ReadStatus::Missing) {
         out = defaultValue;
         shown = Utf16Bytes(defaultValue.View());
     } else {
         out = TextFromUtf16Bytes(shown);
+        whole = whole && static_cast<std::size_t>(out.GetLength()) == (shown.size() + 1) / 2;
+    }
+    if (whole) {
+        m_keptOwnFiles.Remove(name.View());
+    } else {
+        m_keptOwnFiles.Set(name.View(), 1);
     }
     OwnFileHashes.Set(name.View(), BlockHash(shown.data(), shown.size()));
     m_ownFileDigests.Set(name.View(), Sha1Hex(shown));
@@ -138,6 +147,12 @@ std::int32_t rg_QiaolunPeiZhiLei::SetOwnFileText(const CWString& key, const CWSt
     const CWString name = OwnFileName(key);
     if (name.IsEmpty()) {
         return 0;
+    }
+    if (m_keptOwnFiles.Contains(name.View())) {
+        if (PathExists(OwnFilePath(name))) {
+            return 0;
+        }
+        m_keptOwnFiles.Remove(name.View());
     }
     const std::string_view content = Utf16Bytes(value.View());
     CWString digest = Sha1Hex(content);

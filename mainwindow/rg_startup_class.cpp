@@ -89,7 +89,7 @@ void ReportSettingsLoadFailure() {
     // The store keeps the file as it is; the user learns why the window
     // comes up with its defaults and that nothing of this run goes there.
     CWString text(u"设置文件读入失败（");
-    text += FileFailureReason(failure);
+    text += SettingsStore.LoadFailureReason();
     text += u"），本次以默认设置运行，设置不会保存到这个文件：\r\n";
     text += ShownName(SettingsStore.LoadFailurePath());
     rg_ui::ShowMessageBox(nullptr, text, CWString(u"信息:"), MB_OK | MB_ICONWARNING);

@@ -1,5 +1,8 @@
 #include "core/detail/SettingsFileIo.h"
 
+#include "core/TextEncodings.h"
+#include "core/TextFiles.h"
+
 #include "base/FileNameCodec.h"
 #include "text/PathText.h"
 
@@ -25,7 +28,94 @@ FileIo& Installed() {
     return io;
 }
 
+// Every code unit of UTF-16LE bytes, zeros included; an odd last byte is a
+// unit whose high byte is 0.
+CWString AllUtf16Units(std::string_view bytes) {
+    if (bytes.empty()) {
+        return {};
+    }
+    // Text lengths are 32-bit; no settings text comes near this.
+    constexpr std::size_t kMaxBytes = std::size_t(1) << 30;
+    if (bytes.size() > kMaxBytes) {
+        bytes = bytes.substr(0, kMaxBytes);
+    }
+    const int units = static_cast<int>((bytes.size() + 1) / 2);
+    CWString text;
+    char16_t* out = text.SetLength(units);
+    std::memcpy(out, bytes.data(), bytes.size());
+    return text;
+}
+
+bool IsHighSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char16_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// A lone U+DC80..U+DCFF is a byte of a file name that is no UTF-8 (the
+// surrogate escape): the program writes such paths itself.
+bool IsEscapedNameByte(char16_t unit) {
+    return unit >= 0xDC80 && unit <= 0xDCFF;
+}
+
+// Why a decoded text is not the whole file: empty when it is.
+CWString WhyNotWhole(std::u16string_view text, std::int64_t undecoded, const CWString& encoding) {
+    const CWString badBytes = u"文件中有不是 " + encoding + u" 编码的字节";
+    if (undecoded != 0) {
+        return badBytes;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        if (unit == 0) {
+            return CWString(u"文件中有空字符");
+        }
+        if (IsHighSurrogate(unit)) {
+            if (i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+                ++i;
+                continue;
+            }
+            return badBytes;
+        }
+        if (IsLowSurrogate(unit) && !IsEscapedNameByte(unit)) {
+            return badBytes;
+        }
+    }
+    return {};
+}
+
 } // namespace
+
+DecodedFile DecodeSettingsFile(std::string_view bytes) {
+    DecodedFile file;
+    if (bytes.empty()) {
+        return file;
+    }
+    int markLength = 0;
+    CWString encoding = DetectEncoding(bytes, false, &markLength, CWString());
+    const std::string_view body = bytes.substr(static_cast<std::size_t>(markLength));
+    std::int64_t undecoded = 0;
+    if (encoding == u"UTF-16") {
+        // As the program writes it; an odd last byte keeps its place as a unit.
+        encoding = CWString::Const(u"UTF-16LE");
+        file.text = AllUtf16Units(body);
+    } else {
+        const CWString systemName = SystemEncodingName();
+        text_encoding_detail::NormaliseEncodingName(encoding, CWString(), systemName);
+        if (!text_encoding_detail::DecodeBytes(body, encoding, systemName, file.text)) {
+            file.text.Empty();
+            file.failure = u"不认识的编码 " + encoding;
+            return file;
+        }
+        undecoded = text_encoding_detail::CountUndecoded(body, encoding, systemName, file.text.View());
+    }
+    file.failure = WhyNotWhole(file.text.View(), undecoded, encoding);
+    if (!file.failure.IsEmpty()) {
+        file.text.Empty();
+    }
+    return file;
+}
 
 ReadResult ReadWholeFile(const CWString& path) {
     ReadResult result;
@@ -119,20 +209,11 @@ std::string_view Utf16Bytes(std::u16string_view text) noexcept {
 }
 
 CWString TextFromUtf16Bytes(std::string_view bytes) {
-    if (bytes.empty()) {
-        return {};
-    }
-    // Text lengths are 32-bit; no settings text comes near this.
-    constexpr std::size_t kMaxBytes = std::size_t(1) << 30;
-    if (bytes.size() > kMaxBytes) {
-        bytes = bytes.substr(0, kMaxBytes);
-    }
-    const int units = static_cast<int>((bytes.size() + 1) / 2);
-    CWString text;
-    char16_t* out = text.SetLength(units);
-    std::memcpy(out, bytes.data(), bytes.size()); // an odd last byte keeps a zero high byte
+    CWString text = AllUtf16Units(bytes);
+    const int units = text.GetLength();
+    const char16_t* in = text.GetText();
     int length = 0;
-    while (length < units && out[length] != 0) {
+    while (length < units && in[length] != 0) {
         ++length;
     }
     text.Truncate(length);

@@ -109,16 +109,115 @@ TEST_F(SettingsFileTest, LoadReplacesTheSetAndStripsTheMark) {
     EXPECT_EQ(settings.CurrentSection, u"kept");
 }
 
-TEST_F(SettingsFileTest, LoadStopsAtZeroUnitAndKeepsOddByte) {
-    // An odd last byte is a unit of its own; text ends at the first zero unit.
+TEST_F(SettingsFileTest, OddLastByteIsAUnitOfItsOwn) {
     WriteBytes(kMainFile, Utf16le(u"[s]\r\na=1") + "x");
     rg_QiaolunPeiZhiLei settings;
     settings.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadUtf16);
     EXPECT_EQ(settings.GetValue(u"s", u"a", u""), u"1x");
+    EXPECT_TRUE(settings.LoadFailure().Ok());
+}
 
-    WriteBytes(kMainFile, Utf16le(u"[s]\r\na=1") + std::string(2, '\0') + Utf16le(u"\r\nb=2"));
-    settings.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadUtf16);
-    EXPECT_EQ(TextOf(settings), u"[s]\r\na=1\r\n");
+// A user's file in another encoding reads with every key, a section of the
+// user's own included, in every mode. Its text already canonical, it is kept
+// as it is; the first change writes it in the program's form.
+TEST_F(SettingsFileTest, AFileInAnotherEncodingReadsWhole) {
+    const std::u16string text = u"[主界面]\r\n首列宽度=210\r\n[我的分组]\r\n收藏=D:/照片\r\n";
+    struct Row {
+        const char* name;
+        std::string bytes;
+    };
+    const Row rows[] = {
+        {"UTF-8 without mark", CWString(text).ToUtf8()},
+        {"UTF-8 with mark", "\xEF\xBB\xBF" + CWString(text).ToUtf8()},
+        {"UTF-16LE without mark", Utf16le(text)},
+        {"UTF-16BE with mark", "\xFE\xFF" + EncodeText(text, u"UTF-16BE").bytes},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const std::int32_t mode :
+             {rg_QiaolunPeiZhiLei::LoadUtf16, rg_QiaolunPeiZhiLei::LoadDetect, rg_QiaolunPeiZhiLei::LoadWithFallback}) {
+            WriteBytes(kMainFile, row.bytes);
+            rg_QiaolunPeiZhiLei settings;
+            settings.Load(Path(kMainFile), mode);
+            EXPECT_TRUE(settings.LoadFailure().Ok()) << mode;
+            EXPECT_EQ(TextOf(settings), CWString(text)) << mode;
+            EXPECT_TRUE(settings.Save()) << mode;
+            EXPECT_EQ(ReadBytes(kMainFile), row.bytes) << mode;
+        }
+        rg_QiaolunPeiZhiLei settings;
+        settings.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadWithFallback);
+        settings.SetValue(u"主界面", u"首列宽度", u"300");
+        EXPECT_TRUE(settings.Save());
+        EXPECT_EQ(ReadBytes(kMainFile),
+                  "\xFF\xFE" + Utf16le(u"[主界面]\r\n首列宽度=300\r\n[我的分组]\r\n收藏=D:/照片\r\n"));
+    }
+}
+
+// Folders whose names are no UTF-8 reach the settings as lone U+DC80..U+DCFF
+// (favourites, the tree's folder): the program's own file reads back whole.
+TEST_F(SettingsFileTest, EscapedNameBytesInAValueReadBack) {
+    rg_QiaolunPeiZhiLei settings;
+    settings.SetValue(u"目录树_收藏夹", u"/home/u/\xDCE9t\xDCE9", u"1");
+    settings.SetValue(u"s", u"emoji", u"\U0001F600");
+    ASSERT_TRUE(settings.Save(Path(kMainFile)));
+    rg_QiaolunPeiZhiLei loaded;
+    loaded.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadWithFallback);
+    EXPECT_TRUE(loaded.LoadFailure().Ok());
+    EXPECT_EQ(TextOf(loaded), TextOf(settings));
+}
+
+// A file that does not read wholly (a NUL, bytes that are no text in its
+// encoding) gives the defaults, says why, and is kept byte for byte whatever
+// is saved: the part before the fault would otherwise replace the whole.
+TEST_F(SettingsFileTest, AFileThatDoesNotReadWhollyIsKeptByteForByte) {
+    const std::u16string own = u"[我的分组]\r\n收藏=D:/照片\r\n";
+    const std::string nulInValue = "\xFF\xFE" + Utf16le(u"[主界面]\r\n关键词=ab") + std::string(2, '\0') +
+                                   Utf16le(u"cd\r\n") + Utf16le(own);
+    struct Row {
+        const char* name;
+        std::string bytes;
+        std::u16string reason;
+    };
+    const Row rows[] = {
+        {"UTF-16LE, a NUL in a value before a section of the user's own", nulInValue, u"文件中有空字符"},
+        {"UTF-16LE without mark, a NUL", Utf16le(u"[s]\r\na=1") + std::string(2, '\0') + Utf16le(own),
+         u"文件中有空字符"},
+        {"UTF-16LE, a high surrogate alone", "\xFF\xFE" + Utf16le(u"[s]\r\na=\xD83D\r\n") + Utf16le(own),
+         u"文件中有不是 UTF-16LE 编码的字节"},
+        {"UTF-16LE, a low surrogate alone", "\xFF\xFE" + Utf16le(u"[s]\r\na=\xDE00\r\n") + Utf16le(own),
+         u"文件中有不是 UTF-16LE 编码的字节"},
+        {"UTF-8, a NUL", "\xEF\xBB\xBF[s]\r\na=1" + std::string(1, '\0') + CWString(own).ToUtf8(),
+         u"文件中有空字符"},
+        {"UTF-8 with mark, a broken sequence", "\xEF\xBB\xBF[s]\r\na=\xE7\x85\r\n" + CWString(own).ToUtf8(),
+         u"文件中有不是 UTF-8 编码的字节"},
+        {"UTF-8 without mark, a stray byte", CWString(u"[主界面]\r\n键=值\r\n").ToUtf8() + "x=\xFF\r\n" +
+                                                 CWString(own).ToUtf8(),
+         u"文件中有不是 UTF-8 编码的字节"},
+        {"UTF-8, an encoded surrogate", "\xEF\xBB\xBF[s]\r\na=\xED\xA0\xBD\r\n" + CWString(own).ToUtf8(),
+         u"文件中有不是 UTF-8 编码的字节"},
+        {"neither UTF-8 nor the system code page", "[s]\r\na=\xFF\r\n", u"文件中有不是 GBK 编码的字节"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(Native(kMainFile));
+        WriteBytes(kMainFile, row.bytes);
+        const FileIdentity before = Identity(kMainFile);
+        rg_QiaolunPeiZhiLei settings;
+        settings.SetValue(u"old", u"k", u"v"); // cleared by the load
+        settings.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadWithFallback);
+        EXPECT_EQ(settings.LoadFailureReason().ToU16(), row.reason);
+        EXPECT_FALSE(settings.LoadFailure().Ok());
+        EXPECT_EQ(settings.LoadFailurePath(), Path(kMainFile));
+        EXPECT_EQ(settings.SectionIndex.GetCount(), 0) << "the defaults";
+
+        // Nothing changed, a change, the path given: no save writes there.
+        EXPECT_TRUE(settings.Save());
+        settings.SetValue(u"主界面", u"关键词", u"ab");
+        EXPECT_EQ(settings.SaveWithResult().status, FileStatus::AccessDenied);
+        EXPECT_FALSE(settings.Save(Path(kMainFile)));
+        EXPECT_EQ(Identity(kMainFile), before) << "not saved over";
+        EXPECT_EQ(ReadBytes(kMainFile), row.bytes);
+    }
 }
 
 TEST_F(SettingsFileTest, SaveWithoutChangeLeavesTheFileUntouched) {
@@ -201,17 +300,6 @@ TEST_F(SettingsFileTest, LegacyFileIsIgnoredOutsideFallbackModeAndWhenTheMainFil
     WriteBytes(kMainFile, "\xFF\xFE" + Utf16le(u"[s]\r\nmain=1\r\n"));
     settings.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadWithFallback);
     EXPECT_EQ(TextOf(settings), u"[s]\r\nmain=1\r\n");
-}
-
-TEST_F(SettingsFileTest, DetectModeConvertsTheMainFile) {
-    WriteBytes(kMainFile, CWString(u"[s]\r\n键=值\r\n").ToUtf8());
-    rg_QiaolunPeiZhiLei settings;
-    settings.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadDetect);
-    EXPECT_EQ(settings.GetValue(u"s", u"键", u"?"), u"值");
-
-    // Without detection the same bytes are taken as UTF-16LE: no section survives.
-    settings.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadUtf16);
-    EXPECT_EQ(settings.GetValue(u"s", u"键", u"?"), u"?");
 }
 
 TEST_F(SettingsFileTest, FailedWriteKeepsTheOldFileAndIsRetried) {

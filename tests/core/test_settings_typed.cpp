@@ -236,4 +236,39 @@ TEST_F(SettingsTypedTest, OwnFileContentIsReadAsStored) {
     EXPECT_EQ(m_writes, 0);
 }
 
+// A value file read only in part (a NUL before its end, or unreadable) is
+// never written over by what was shown of it; once it is gone, it may be made.
+TEST_F(SettingsTypedTest, AnOwnFileReadInPartIsNeverWrittenOver) {
+    const std::u16string file = OwnFile(u"[文件改名·编号]随机词组");
+    const std::string withNul = Utf16le(u"甲\r\n乙") + std::string(2, '\0') + Utf16le(u"\r\n丙");
+    std::filesystem::create_directories(Native(u"ini"));
+    WriteBytes(file, withNul);
+    EXPECT_EQ(m_settings.GetText(u"随机词组", u"d", true), u"甲\r\n乙");
+    EXPECT_EQ(m_settings.SetText(u"随机词组", u"甲\r\n乙\r\n丁", true), 0);
+    EXPECT_EQ(m_settings.SetOwnFileText(u"随机词组", u""), 0);
+    EXPECT_EQ(m_writes, 0);
+    EXPECT_EQ(ReadBytes(file), withNul);
+
+    std::filesystem::remove(Native(file));
+    EXPECT_EQ(m_settings.SetOwnFileText(u"随机词组", u"丁"), 1);
+    EXPECT_EQ(ReadBytes(file), Utf16le(u"丁"));
+
+    // A file that cannot be read at all shows the empty text, and keeps its bytes.
+    FileIo io = settings_detail::CurrentFileIo();
+    io.read = [](const CWString&) {
+        return settings_detail::ReadResult{settings_detail::ReadStatus::Unreadable, {}, {FileStatus::AccessDenied, EACCES}};
+    };
+    SetFileIoForTests(io);
+    EXPECT_EQ(m_settings.GetText(u"随机词组", u"d", true), u"");
+    EXPECT_EQ(m_settings.SetOwnFileText(u"随机词组", u""), 0);
+    EXPECT_EQ(ReadBytes(file), Utf16le(u"丁"));
+    EXPECT_EQ(m_writes, 1);
+
+    // Read whole again, it is written as before.
+    SetFileIoForTests({settings_detail::ReadWholeFile, io.write});
+    EXPECT_EQ(m_settings.GetText(u"随机词组", u"d", true), u"丁");
+    EXPECT_EQ(m_settings.SetOwnFileText(u"随机词组", u"戊"), 1);
+    EXPECT_EQ(ReadBytes(file), Utf16le(u"戊"));
+}
+
 } // namespace
