@@ -233,6 +233,110 @@ TEST_F(StartUp, ASettingsFileTooLargeForMemoryIsSaidAndKept) {
     EXPECT_EQ(start, firstLine);
 }
 
+// One run through the start and the close: the column width the start gave
+// the window (then changed, so that the close has something to save), and the
+// boxes said, caption, type and text, one a line.
+struct SettingsRun {
+    int columnWidth = 0;
+    std::string boxes;
+};
+
+SettingsRun StartChangeAndClose() {
+    SettingsStore.Reset();
+    SettingsRun run;
+    const int code = RunWith([&](rg_startup_class& program) {
+        const int result = RunProgramStart(program);
+        run.columnWidth = program.MainWindow.FileList.GetColumn(0)->Width;
+        program.MainWindow.FileList.SetColumnWidth(0, 333, 0);
+        program.MainWindow.PostMessage(WM_CLOSE);
+        return result;
+    });
+    EXPECT_EQ(code, 0);
+    for (const auto& box : rg_ui::seams::TakeRecordedMessageBoxes())
+        run.boxes += box.Caption.ToUtf8() + " " + std::to_string(box.Type) + ": " + box.Text.ToUtf8() + "\n";
+    return run;
+}
+
+// A settings file that does not read wholly (a NUL in a value before a
+// section of the user's own, bytes that are no text) is said at start with
+// its reason; the program runs with its defaults, and the close leaves every
+// byte of the file as it was.
+TEST_F(StartUp, ASettingsFileThatDoesNotReadWhollyIsSaidAndKept) {
+    std::u16string favourites = u"[目录树_收藏夹]\r\n";
+    for (int i = 0; i < 200; ++i)
+        favourites += u"/home/u/照片/" + CWString::FromUtf8(std::to_string(i)).ToU16() + u"=1\r\n";
+    const auto utf16 = [](std::u16string_view text) {
+        std::string bytes;
+        for (char16_t unit : text) {
+            bytes += static_cast<char>(unit & 0xFF);
+            bytes += static_cast<char>(unit >> 8);
+        }
+        return bytes;
+    };
+    struct Row {
+        const char* name;
+        std::string bytes;
+        std::string reason;
+    };
+    const Row rows[] = {
+        {"UTF-16LE, a NUL in a value",
+         "\xFF\xFE" + utf16(u"[主界面]\r\n关键词=ab") + std::string(2, '\0') +
+             utf16(u"cd\r\n首列宽度=210\r\n[我的分组]\r\n键=值\r\n" + favourites),
+         "文件中有空字符"},
+        {"UTF-8, a broken sequence",
+         CWString(u"[主界面]\r\n首列宽度=210\r\n关键词=").ToUtf8() + "\xE7\x85\r\n" +
+             CWString(u"[我的分组]\r\n键=值\r\n" + favourites).ToUtf8(),
+         "文件中有不是 UTF-8 编码的字节"},
+    };
+    const std::string shown = SettingsPath().string();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove(SettingsPath());
+        std::ofstream(SettingsPath(), std::ios::binary) << row.bytes;
+        struct stat before {};
+        ASSERT_EQ(stat(SettingsPath().c_str(), &before), 0);
+        const SettingsRun run = StartChangeAndClose();
+        EXPECT_NE(run.columnWidth, 210) << "the defaults";
+        EXPECT_EQ(run.boxes, "信息: 48: 设置文件读入失败（" + row.reason +
+                                 "），本次以默认设置运行，设置不会保存到这个文件：\r\n" + shown +
+                                 "\n"
+                                 "信息: 48: 以下文件保存失败，本次的设置没有保存下来：\r\n" +
+                                 shown + "\r\n\n");
+        struct stat after {};
+        ASSERT_EQ(stat(SettingsPath().c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "not replaced";
+        EXPECT_EQ(ReadBytes(SettingsPath()), row.bytes);
+    }
+}
+
+// The same settings saved by a text editor as UTF-8, with or without its
+// mark, read with every key; the close writes them back in the program's own
+// form, the user's own section and every favourite kept.
+TEST_F(StartUp, AUtf8SettingsFileReadsWithEveryKeyAndKeepsThemAtClose) {
+    std::u16string text = u"[主界面]\r\n首列宽度=210\r\n[我的分组]\r\n键=值\r\n[目录树_收藏夹]\r\n";
+    for (int i = 0; i < 200; ++i)
+        text += u"/home/u/照片/" + CWString::FromUtf8(std::to_string(i)).ToU16() + u"=1\r\n";
+    for (const char* mark : {"", "\xEF\xBB\xBF"}) {
+        SCOPED_TRACE(*mark ? "with mark" : "without mark");
+        fs::remove(SettingsPath());
+        std::ofstream(SettingsPath(), std::ios::binary) << mark << CWString(text).ToUtf8();
+        const SettingsRun run = StartChangeAndClose();
+        EXPECT_EQ(run.columnWidth, 210);
+        EXPECT_EQ(run.boxes, "");
+        const std::string written = ReadBytes(SettingsPath());
+        EXPECT_EQ(written.substr(0, 2), "\xFF\xFE") << "UTF-16LE after the close";
+        LoadSettings();
+        EXPECT_TRUE(SettingsStore.LoadFailure().Ok());
+        EXPECT_EQ(SettingsStore.GetValue(u"主界面", u"首列宽度", u"?"), u"333");
+        EXPECT_EQ(SettingsStore.GetValue(u"我的分组", u"键", u"?"), u"值");
+        int favourites = 0;
+        for (int i = 0; i < 200; ++i)
+            favourites += SettingsStore.GetValue(u"目录树_收藏夹",
+                                                 u"/home/u/照片/" + CWString::FromUtf8(std::to_string(i)), u"?") == u"1";
+        EXPECT_EQ(favourites, 200);
+    }
+}
+
 TEST_F(StartUp, AClassRecordThatMakesNoProgramObjectEndsAtOnce) {
     static int argc = 1;
     static char name[] = "yimingfang";
