@@ -1,5 +1,7 @@
 // Settings text parser: arbitrary bytes as UTF-16LE, parsed, serialised and
-// parsed again. The canonical text must survive its own round trip.
+// parsed again. The canonical text must survive its own round trip. The same
+// bytes as a settings file read whole or not at all: a text read from the
+// program's own form (FF FE, then UTF-16LE) is every unit of it, NUL-free.
 
 #include "core/detail/SettingsFileIo.h"
 #include "core/rg_QiaolunPeiZhiLei.h"
@@ -11,6 +13,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const settings_detail::DecodedFile file = settings_detail::DecodeSettingsFile(bytes);
+    if (file.failure.IsEmpty() ? file.text.View().find(u'\0') != std::u16string_view::npos : !file.text.IsEmpty()) {
+        std::abort();
+    }
+    if (file.failure.IsEmpty() && size % 2 == 0 && bytes.substr(0, 2) == "\xFF\xFE" &&
+        settings_detail::Utf16Bytes(file.text.View()) != bytes.substr(2)) {
+        std::abort();
+    }
     rg_QiaolunPeiZhiLei settings;
     settings.Parse(settings_detail::TextFromUtf16Bytes(bytes));
     CWString text;

@@ -305,7 +305,7 @@ TEST_F(StartUp, ASettingsFileThatDoesNotReadWhollyIsSaidAndKept) {
         struct stat after {};
         ASSERT_EQ(stat(SettingsPath().c_str(), &after), 0);
         EXPECT_EQ(after.st_ino, before.st_ino) << "not replaced";
-        EXPECT_EQ(ReadBytes(SettingsPath()), row.bytes);
+        EXPECT_TRUE(ReadBytes(SettingsPath()) == row.bytes) << "the file's bytes changed";
     }
 }
 
