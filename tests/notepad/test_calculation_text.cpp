@@ -38,22 +38,23 @@ TEST(CalculationText, LinesCalculateToTheirResult) {
          u"12345678901234567890+1=12345678901234567891"},
         {"exact past the 64-bit maximum", u"9223372036854775807+1=", true,
          u"9223372036854775807+1=9223372036854775808"},
-        {"real beyond its digits, not written as exact", u"99999999999*99999999999.0", true,
-         u"99999999999*99999999999.0=9.9999999998e+21"},
-        {"past 128 bits", u"10^20*10^20", true, u"10^20*10^20=1e+40"},
+        {"a decimal operand is exact", u"99999999999*99999999999.0", true,
+         u"99999999999*99999999999.0=9999999999800000000001"},
+        {"past 128 bits", u"10^20*10^20", true, u"10^20*10^20=10000000000000000000000000000000000000000"},
         {"difference below zero", u"0-5", true, u"0-5=-5"},
         {"plain division", u"7/2", true, u"7/2=3.5"},
         {"no digit past the 15th", u"123456789.123+0.001", true, u"123456789.123+0.001=123456789.12(123456789.124)"},
         {"mid-size sum", u"1234567.1+0.2", true, u"1234567.1+0.2=1234567.3"},
-        {"real beyond 128 bits", u"2^128", true, u"2^128=3.40282366920938e+38"},
+        {"exact beyond 128 bits", u"2^128", true, u"2^128=340282366920938463463374607431768211456"},
         {"open parenthesis closed at the end", u"(1+2", true, u"(1+2=3"},
         {"even power of minus one", u"(-1)^2", true, u"(-1)^2=1"},
         {"odd power of minus one", u"(-1)^3", true, u"(-1)^3=-1"},
         {"square of a negative difference", u"(2-3)^2*5=", true, u"(2-3)^2*5=5"},
         {"quotient of decimals", u"0.7\\0.1", true, u"0.7\\0.1=7"},
         {"remainder of a decimal quotient", u"(688.3/0.1)%1000", true, u"(688.3/0.1)%1000=883"},
-        {"a cancel beyond the exact range is no sum",
-         u"170141183460469231731687303715884105727+10-170141183460469231731687303715884105727", false, u""},
+        {"a cancel beyond 128 bits is exact",
+         u"170141183460469231731687303715884105727+10-170141183460469231731687303715884105727", true,
+         u"170141183460469231731687303715884105727+10-170141183460469231731687303715884105727=10"},
         {"operand before parentheses", u"2(3)+1", false, u""},
         {"leading operator", u"*5", false, u""},
         {"two points", u"1..2+1", false, u""},
@@ -78,10 +79,8 @@ TEST(CalculationText, ResultTextShowsTheExactValueOnlyWhenRoundingChangedIt) {
     EXPECT_EQ(CalculationResultText(-1.4), u"=-1.4");
     EXPECT_EQ(CalculationResultText(0.125), u"=0.13(0.125)") << "half away from zero";
     EXPECT_EQ(CalculationResultText(-0.125), u"=-0.13(-0.125)");
-    // Exact integers and large reals are not rounded.
-    EXPECT_EQ(CalculationResultText(ExpressionValue{true, true, 12345678901234567, 12345678901234567.0}),
-              u"=12345678901234567");
-    EXPECT_EQ(CalculationResultText(ExpressionValue{true, false, 0, 1.25e20}), u"=1.25e+20");
+    // Large reals are not rounded.
+    EXPECT_EQ(CalculationResultText(1.25e20), u"=1.25e+20");
 }
 
 TEST(CalculationText, SelectionSplitsAtTheDocumentsLineEnd) {
@@ -108,7 +107,7 @@ TEST(CalculationText, LinesJoinWithTheLineEndAndKeepWhatIsNoExpression) {
     rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
     const std::vector<CWString> lines = {u"1+2", u"abc", u"", u"3*4=", u"99999999999*99999999999.0", u"(1+2"};
     EXPECT_EQ(CalculateLines(evaluator, lines, u"\n"),
-              u"1+2=3\nabc\n\n3*4=12\n99999999999*99999999999.0=9.9999999998e+21\n(1+2=3");
+              u"1+2=3\nabc\n\n3*4=12\n99999999999*99999999999.0=9999999999800000000001\n(1+2=3");
     const CWString once = CalculateLines(evaluator, lines, u"\r\n");
     EXPECT_EQ(CalculateLines(evaluator, SplitLines(once, u"\r\n"), u"\r\n"), once) << "running twice changes nothing";
 }

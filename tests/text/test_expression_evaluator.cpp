@@ -136,9 +136,10 @@ TEST(ExpressionEvaluator, Values) {
     }
 }
 
-// Integers are exact while 128 bits hold them; past that, or from a real
-// operand, the value is a real, written with no more digits than it holds.
-TEST(ExpressionEvaluator, ExactIntegersAndHeldDigits) {
+// Every decimal written is exact, and so is every result but a square root
+// or a power not whole, whatever its size; a real is written with no more
+// digits than it holds.
+TEST(ExpressionEvaluator, ExactValuesAndHeldDigits) {
     const struct {
         const char* name;
         const char16_t* text;
@@ -149,25 +150,33 @@ TEST(ExpressionEvaluator, ExactIntegersAndHeldDigits) {
         {"sum beyond a real's digits", u"12345678901234567890+1", true, u"12345678901234567891"},
         {"past the 64-bit maximum", u"9223372036854775807+1", true, u"9223372036854775808"},
         {"power", u"2^100", true, u"1267650600228229401496703205376"},
-        {"largest held", u"(2^126-1)*2+1", true, u"170141183460469231731687303715884105727"},
-        {"smallest held", u"-(2^126)*2", true, u"-170141183460469231731687303715884105728"},
+        {"largest 128-bit integer", u"(2^126-1)*2+1", true, u"170141183460469231731687303715884105727"},
+        {"smallest 128-bit integer", u"-(2^126)*2", true, u"-170141183460469231731687303715884105728"},
         {"even division stays exact", u"123456789012345678901234567890/10", true, u"12345678901234567890123456789"},
         {"integer quotient", u"99999999999999999999\\7", true, u"14285714285714285714"},
         {"remainder", u"99999999999999999999%7", true, u"1"},
         {"negative", u"0-99999999999*99999999999", true, u"-9999999999800000000001"},
-        {"power past 128 bits", u"2^128", false, u"3.40282366920938e+38"},
-        {"product past 128 bits", u"10^20*10^20", false, u"1e+40"},
-        {"literal past 128 bits", u"1000000000000000000000000000000000000000+1", false, u"1e+39"},
-        {"real operand", u"99999999999*99999999999.0", false, u"9.9999999998e+21"},
-        {"uneven division", u"10^20/3", false, u"3.33333333333333e+19"},
-        {"real at the fixed limit", u"10^15*1.0", false, u"1e+15"},
-        {"real below the fixed limit", u"999999999999999*1.0", false, u"999999999999999"},
-        {"plain division", u"7/2", false, u"3.5"},
-        {"no digit past the 15th", u"123456789.123+0.001", false, u"123456789.124"},
-        {"real sum below the fixed limit", u"5*10^14*1.0", false, u"500000000000000"},
-        {"a fraction", u"1/8", false, u"0.125"},
+        {"power past 128 bits", u"2^128", true, u"340282366920938463463374607431768211456"},
+        {"product past 128 bits", u"10^20*10^20", true, u"10000000000000000000000000000000000000000"},
+        {"literal past 128 bits", u"1000000000000000000000000000000000000000+1", true,
+         u"1000000000000000000000000000000000000001"},
+        {"decimal operand", u"99999999999*99999999999.0", true, u"9999999999800000000001"},
+        {"uneven division", u"10^20/3", true, u"33333333333333333333.3333333333"},
+        {"decimal at 10^15", u"10^15*1.0", true, u"1000000000000000"},
+        {"decimal below 10^15", u"999999999999999*1.0", true, u"999999999999999"},
+        {"plain division", u"7/2", true, u"3.5"},
+        {"sixteenth digit kept", u"123456789.123+0.001", true, u"123456789.124"},
+        {"decimal sum", u"5*10^14*1.0", true, u"500000000000000"},
+        {"a fraction", u"1/8", true, u"0.125"},
         {"plain difference", u"0-5", true, u"-5"},
         {"whole-valued division", u"6/3", true, u"2"},
+        {"half away from zero", u"0-1.00000000005", true, u"-1.0000000001"},
+        {"just below half", u"1.0000000000499999999999+0", true, u"1"},
+        {"within a millionth of zero, 15 decimals", u"1/3000000", true, u"0.000000333333333"},
+        {"square root", u"2&1", false, u"1.4142135624"},
+        {"power not whole", u"2^0.5", false, u"1.4142135624"},
+        {"real past 10^15", u"10^20.5", false, u"3.16227766016838e+20"},
+        {"real with an exact part", u"2&1+10^20", false, u"1e+20"},
     };
     rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
     for (const auto& c : cases) {
@@ -230,18 +239,22 @@ TEST(ExpressionEvaluator, AnswersAtTheEdges) {
         {u"6.9999999\\1", u"6"},
         {u"2.9999999999999\\1", u"2"},
         {u"7.9%3.5", u"1"},
-        // beyond the exact range: no whole number the error does not allow
-        {u"170141183460469231731687303715884105727+10-170141183460469231731687303715884105727", nullptr},
-        {u"100000000000000000000.5-100000000000000000000", nullptr},
-        {u"10^17*1.0+1-10^17", nullptr},
-        {u"10^15*1.0+0.7-10^15", nullptr},
+        // large cancels are exact
+        {u"170141183460469231731687303715884105727+10-170141183460469231731687303715884105727", u"10"},
+        {u"100000000000000000000.5-100000000000000000000", u"0.5"},
+        {u"10^17*1.0+1-10^17", u"1"},
+        {u"10^15*1.0+0.7-10^15", u"0.7"},
         {u"1/(0.1+0.2-0.3)", nullptr},
-        {u"2^128+10-2^128", nullptr},
-        {u"(2^128+10-2^128)\\1", nullptr},
-        {u"(2^128*1.0)%7", nullptr},
-        // a cancel that leaves sure digits keeps them
-        {u"2^128*3-2^128", u"6.80564733841877e+38"},
+        {u"2^128+10-2^128", u"10"},
+        {u"(2^128+10-2^128)\\1", u"10"},
+        {u"(2^128*1.0)%7", u"4"},
+        {u"2^128*3-2^128", u"680564733841876926926749214863536422912"},
         {u"0.1+0.2-0.3", u"0"},
+        // a real's whole part only when its bound leaves it sure
+        {u"(2&1)\\1", u"1"},
+        {u"(2&1*1000000)%7", u"3"},
+        {u"(2&1)^2\\1", nullptr},
+        {u"((2&1)^2-2)*10^30", nullptr},
         // plain arithmetic unchanged
         {u"1+2*3", u"7"},
         {u"2^10", u"1024"},
@@ -362,7 +375,7 @@ TEST(ExpressionEvaluator, ManyOperations) {
     CWString longFraction = u"1." + CWString::Repeat(u'1', 4000) + u"+1";
     EXPECT_NEAR(evaluator.Evaluate(longFraction), 2.1111111111, 1e-12);
     CWString longWhole = CWString::Repeat(u'1', 4000) + u"*0";
-    EXPECT_EQ(evaluator.Evaluate(longWhole), kFail); // the operand is too large for a real
+    EXPECT_EQ(evaluator.Evaluate(longWhole), 0); // the operand is exact, whatever its size
 }
 
 } // namespace
