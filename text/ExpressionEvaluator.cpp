@@ -23,8 +23,10 @@ namespace {
 
 // Significant digits a real holds (DBL_DIG): every one written is held.
 constexpr int kHeldDigits = 15;
-// Bits that hold every number of ExpressionMaxDigits digits: 100,000 x log2(10), rounded up.
-constexpr std::size_t kMaxBits = 332193;
+// Bits of the largest numerator or denominator: every number of
+// ExpressionMaxDigits digits (100,000 x log2(10) = 332,192.8) and a little
+// more, so that such a number plus or times a small one has a value.
+constexpr std::size_t kMaxBits = 332193 + 64;
 static_assert(ExpressionMaxDigits == 100000, "kMaxBits goes with the digit limit");
 // The work a line may cost (see Work): about 0.15 s, a few operations on
 // fractions at the size limit, or hundreds of thousands of ordinary ones.
@@ -228,6 +230,13 @@ bool WithinOneMillionth(const mpq_class& q) {
     return mpz_cmpabs(scaled.get_mpz_t(), q.get_den_mpz_t()) < 0;
 }
 
+// log2 of |z|; minus infinity for 0.
+double Log2(const mpz_class& z) {
+    long exponent = 0;
+    const double mantissa = mpz_get_d_2exp(&exponent, z.get_mpz_t());
+    return static_cast<double>(exponent) + std::log2(std::fabs(mantissa));
+}
+
 // base^exponent exactly, refused when its bit length would pass the limit.
 bool ExactPower(Operand& base, const mpz_class& exponent, Work& work) {
     mpq_class& q = base.q;
@@ -247,12 +256,7 @@ bool ExactPower(Operand& base, const mpz_class& exponent, Work& work) {
         return false;
     }
     const unsigned long n = mpz_get_ui(exponent.get_mpz_t()); // its magnitude
-    const auto bitsOf = [n](const mpz_class& z) {
-        long exp2 = 0;
-        const double mantissa = mpz_get_d_2exp(&exp2, z.get_mpz_t());
-        return static_cast<double>(n) * (static_cast<double>(exp2) + std::log2(std::fabs(mantissa)));
-    };
-    const double bits = std::max(bitsOf(q.get_num()), bitsOf(q.get_den()));
+    const double bits = static_cast<double>(n) * std::max(Log2(q.get_num()), Log2(q.get_den()));
     if (bits > static_cast<double>(kMaxBits) || !work.Spend(2 * static_cast<std::size_t>(bits) + 2, false)) {
         return false;
     }
@@ -269,35 +273,43 @@ bool ExactPower(Operand& base, const mpz_class& exponent, Work& work) {
     return true;
 }
 
+// Whether x*y stays within the size limit, from the bit lengths where they
+// tell, else from the logarithms.
+bool ProductFits(const mpz_class& x, std::size_t xBits, const mpz_class& y, std::size_t yBits) {
+    return xBits + yBits <= kMaxBits || Log2(x) + Log2(y) < static_cast<double>(kMaxBits) - 1e-6;
+}
+
 // The operation on exact operands, into `a`; false where it has no value or
 // its result could pass the size limit.
 bool ApplyExact(char16_t op, Operand& a, const Operand& b, Work& work) {
-    const std::size_t an = Bits(a.q.get_num()), ad = Bits(a.q.get_den());
-    const std::size_t bn = Bits(b.q.get_num()), bd = Bits(b.q.get_den());
-    if (!work.Spend(an + ad + bn + bd, a.q.get_den() != 1 || b.q.get_den() != 1)) {
+    const mpz_class& an = a.q.get_num();
+    const mpz_class& ad = a.q.get_den();
+    const mpz_class& bn = b.q.get_num();
+    const mpz_class& bd = b.q.get_den();
+    const std::size_t anBits = Bits(an), adBits = Bits(ad), bnBits = Bits(bn), bdBits = Bits(bd);
+    if (!work.Spend(anBits + adBits + bnBits + bdBits, ad != 1 || bd != 1)) {
         return false;
     }
-    const auto fits = [](std::size_t num, std::size_t den) { return num <= kMaxBits && den <= kMaxBits; };
     switch (op) {
     case u'+':
     case u'-':
-        if (!fits(std::max(an + bd, bn + ad) + 1, ad + bd)) {
-            return false;
-        }
+        // A sum is at most twice the limit long whatever its operands within
+        // it, and how much a common denominator shortens it is known only
+        // once it is found (1/3^200000+1/3^200000), so it is checked after.
         if (op == u'+') {
             a.q += b.q;
         } else {
             a.q -= b.q;
         }
-        return true;
+        return Bits(a.q.get_num()) <= kMaxBits && Bits(a.q.get_den()) <= kMaxBits;
     case u'*':
-        if (!fits(an + bn, ad + bd)) {
+        if (!ProductFits(an, anBits, bn, bnBits) || !ProductFits(ad, adBits, bd, bdBits)) {
             return false;
         }
         a.q *= b.q;
         return true;
     case u'/':
-        if (sgn(b.q) == 0 || !fits(an + bd, ad + bn)) {
+        if (sgn(bn) == 0 || !ProductFits(an, anBits, bd, bdBits) || !ProductFits(ad, adBits, bn, bnBits)) {
             return false;
         }
         a.q /= b.q;
@@ -307,20 +319,20 @@ bool ApplyExact(char16_t op, Operand& a, const Operand& b, Work& work) {
             a.q = 0;
             return true;
         }
-        if (!fits(an + bd, 1)) {
+        if (!ProductFits(an, anBits, bd, bdBits)) {
             return false;
         }
-        mpz_class quotient = a.q.get_num() * b.q.get_den();
-        const mpz_class divisor = a.q.get_den() * b.q.get_num();
+        mpz_class quotient = an * bd;
+        const mpz_class divisor = ad * bn;
         mpz_tdiv_q(quotient.get_mpz_t(), quotient.get_mpz_t(), divisor.get_mpz_t());
         a.q = quotient;
         return true;
     }
     case u'^':
-        if (b.q.get_den() != 1) {
+        if (bd != 1) {
             return ApplyReal(op, a, b);
         }
-        return ExactPower(a, b.q.get_num(), work);
+        return ExactPower(a, bn, work);
     default:
         return ApplyReal(op, a, b); // "&"
     }

@@ -26,7 +26,7 @@
 // looks like an exact integer. "\" and "%" take a real's whole part only when
 // the bound leaves it sure; a real with no sure digit at all is no value.
 //
-// Bounded cost: a number whose numerator or denominator could pass
+// Bounded cost: a number whose numerator or denominator could pass about
 // ExpressionMaxDigits digits is no value. The bound is found from bit lengths
 // before an operation runs, so 2^10000000 is refused at once; and each line
 // has a budget of work (operand bits weighed as GMP's sub-quadratic
@@ -53,8 +53,9 @@ inline constexpr std::u16string_view DigitPattern = uR"re(\d)re";
 // finite number or of which no digit is sure, a ")" without "(").
 inline constexpr double ExpressionFailureValue = -2147483648.0;
 
-// The most decimal digits the numerator or the denominator of a value may
-// have; a line whose numbers could grow past it has no value.
+// The most decimal digits a number written may have. A numerator or a
+// denominator a line computes may have some 20 digits more (332,257 bits);
+// a line whose numbers could grow past that has no value.
 inline constexpr int ExpressionMaxDigits = 100000;
 
 namespace expression_detail {

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -379,3 +382,77 @@ TEST(ExpressionEvaluator, ManyOperations) {
 }
 
 } // namespace
+
+namespace {
+
+// A random decimal of 1 to 30 digits, at most 10 of them after the point so
+// that its text at 10 decimals is the number itself; and that text.
+struct RandomDecimal {
+    std::string written;
+    std::string canonical;
+};
+
+RandomDecimal MakeDecimal(std::mt19937_64& random) {
+    const int digits = std::uniform_int_distribution<int>(1, 30)(random);
+    const int decimals = std::uniform_int_distribution<int>(0, std::min(10, digits - 1))(random);
+    std::string all;
+    for (int i = 0; i < digits; ++i) {
+        // Zeros often, so that leading and trailing zeros and zero itself come up.
+        const int d = std::uniform_int_distribution<int>(0, 12)(random);
+        all.push_back(static_cast<char>('0' + (d > 9 ? 0 : d)));
+    }
+    const bool negative = std::uniform_int_distribution<int>(0, 1)(random) == 1;
+    std::string whole = all.substr(0, all.size() - static_cast<std::size_t>(decimals));
+    std::string fraction = all.substr(whole.size());
+    RandomDecimal result;
+    result.written = (negative ? "-" : "") + whole + (decimals > 0 ? "." + fraction : "");
+    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size() - 1));
+    fraction.erase(fraction.find_last_not_of('0') + 1);
+    result.canonical = whole + (fraction.empty() ? "" : "." + fraction);
+    if (negative && result.canonical != "0") {
+        result.canonical.insert(0, "-");
+    }
+    return result;
+}
+
+} // namespace
+
+// Identities exact arithmetic keeps on random decimals: the left side is
+// written as the decimal itself, and that text read back differs from it by
+// nothing, not even in the 40th decimal.
+TEST(ExpressionEvaluator, ExactIdentitiesOnRandomDecimals) {
+    std::mt19937_64 random(20240611);
+    rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
+    const auto written = [&evaluator](const std::string& line, bool& valid) {
+        CWString text = CWString::FromUtf8(line);
+        const ExpressionValue value = evaluator.EvaluateValue(text);
+        valid = value.Valid;
+        return ExpressionValueText(value).ToUtf8();
+    };
+    int checked = 0;
+    for (int round = 0; round < 1500; ++round) {
+        const RandomDecimal a = MakeDecimal(random);
+        const RandomDecimal b = MakeDecimal(random);
+        const std::string x = "(" + a.written + ")";
+        const std::string y = "(" + b.written + ")";
+        std::vector<std::string> lines = {"(" + x + "+" + y + ")-" + y, "(" + x + "-" + y + ")+" + y,
+                                          "(" + x + "\\" + y + ")*" + y + "+(" + x + "-(" + x + "\\" + y + ")*" + y + ")"};
+        if (b.canonical != "0") {
+            lines.push_back("(" + x + "*" + y + ")/" + y);
+            lines.push_back("(" + x + "/" + y + ")*" + y);
+        }
+        for (const std::string& line : lines) {
+            bool valid = false;
+            const std::string result = written(line, valid);
+            ASSERT_TRUE(valid) << line;
+            EXPECT_EQ(result, a.canonical) << line;
+            const std::string back = written("((" + result + ")-" + x + ")*10^40", valid);
+            EXPECT_TRUE(valid && back == "0") << line << " read back as " << result << " differs by " << back;
+            ++checked;
+        }
+        if (HasFailure()) {
+            break;
+        }
+    }
+    EXPECT_GT(checked, 6000);
+}
