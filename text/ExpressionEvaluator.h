@@ -27,10 +27,13 @@
 // the bound leaves it sure; a real with no sure digit at all is no value.
 //
 // Bounded cost: a number whose numerator or denominator could pass about
-// ExpressionMaxDigits digits is no value. The bound is found from bit lengths
-// before an operation runs, so 2^10000000 is refused at once; and each line
-// has a budget of work (operand bits weighed as GMP's sub-quadratic
-// algorithms grow), so no text keeps the caller for more than a moment.
+// ExpressionMaxDigits digits is no value. For a power, a product or a
+// quotient the bound is found from bit lengths before it is computed, so
+// 2^10000000 is refused at once; a sum, never longer than twice the limit, is
+// measured after. Each line also has a budget of work (operand bits weighed
+// as GMP's sub-quadratic algorithms grow, about 0.15 s at most), so no text
+// keeps the caller long or takes much memory.
+
 #include "base/CBaseObject.h"
 #include "base/CWString.h"
 

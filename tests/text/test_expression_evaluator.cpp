@@ -436,7 +436,8 @@ TEST(ExpressionEvaluator, ExactIdentitiesOnRandomDecimals) {
         const std::string x = "(" + a.written + ")";
         const std::string y = "(" + b.written + ")";
         std::vector<std::string> lines = {"(" + x + "+" + y + ")-" + y, "(" + x + "-" + y + ")+" + y,
-                                          "(" + x + "\\" + y + ")*" + y + "+(" + x + "-(" + x + "\\" + y + ")*" + y + ")"};
+                                          "(" + x + "\\" + y + ")*" + y + "+(" + x + "-(" + x + "\\" + y + ")*" + y +
+                                              ")"};
         if (b.canonical != "0") {
             lines.push_back("(" + x + "*" + y + ")/" + y);
             lines.push_back("(" + x + "/" + y + ")*" + y);
