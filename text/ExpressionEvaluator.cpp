@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,6 +57,8 @@ bool HasSurrogate(const CWString& text) {
     return false;
 }
 
+__extension__ typedef unsigned __int128 UInt128;
+
 std::size_t Bits(const mpz_class& z) {
     return mpz_sizeinbase(z.get_mpz_t(), 2);
 }
@@ -69,7 +72,7 @@ class Work {
 public:
     bool Spend(std::size_t bits, bool fractions) {
         const double n = static_cast<double>(std::max<std::size_t>(bits, 2));
-        const double log = std::log2(n);
+        const double log = bits <= 1024 ? 10.0 : std::log2(n); // small: its most, without a log
         m_left -= fractions ? n * log * log / 16.0 : n * log / 10.0;
         return m_left >= 0.0;
     }
@@ -220,7 +223,11 @@ bool WholePart(const Operand& v, mpz_class& whole) {
 // ---- exact arithmetic ----
 
 bool WithinOneMillionth(const mpq_class& q) {
-    if (sgn(q) == 0 || Bits(q.get_num()) + 21 <= Bits(q.get_den())) {
+    if (mpz_size(q.get_num_mpz_t()) <= 1 && mpz_size(q.get_den_mpz_t()) <= 1) {
+        const UInt128 n = mpz_getlimbn(q.get_num_mpz_t(), 0);
+        return n * 1000000 < mpz_getlimbn(q.get_den_mpz_t(), 0);
+    }
+    if (Bits(q.get_num()) + 21 <= Bits(q.get_den())) {
         return true; // below 2^-20
     }
     if (Bits(q.get_num()) >= Bits(q.get_den())) {
@@ -279,6 +286,86 @@ bool ProductFits(const mpz_class& x, std::size_t xBits, const mpz_class& y, std:
     return xBits + yBits <= kMaxBits || Log2(x) + Log2(y) < static_cast<double>(kMaxBits) - 1e-6;
 }
 
+// ---- the common case: numerators and denominators below 2^63 ----
+
+__extension__ typedef __int128 Int128;
+
+int CountTrailingZeros(UInt128 x) {
+    const auto low = static_cast<std::uint64_t>(x);
+    return low != 0 ? __builtin_ctzll(low) : 64 + __builtin_ctzll(static_cast<std::uint64_t>(x >> 64));
+}
+
+// Stein's gcd; gcd(0, y) is y.
+UInt128 Gcd(UInt128 x, UInt128 y) {
+    if (x == 0 || y == 0) {
+        return x | y;
+    }
+    const int shift = CountTrailingZeros(x | y);
+    x >>= CountTrailingZeros(x);
+    do {
+        y >>= CountTrailingZeros(y);
+        if (x > y) {
+            std::swap(x, y);
+        }
+        y -= x;
+    } while (y != 0);
+    return x << shift;
+}
+
+bool FitsSmall(const mpq_class& q) {
+    return mpz_fits_slong_p(q.get_num_mpz_t()) && mpz_fits_slong_p(q.get_den_mpz_t());
+}
+
+void SetFrom128(mpz_class& z, UInt128 magnitude, bool negative) {
+    const auto high = static_cast<std::uint64_t>(magnitude >> 64);
+    if (high == 0) {
+        z = static_cast<unsigned long>(magnitude);
+    } else {
+        z = static_cast<unsigned long>(high);
+        z <<= 64;
+        z += static_cast<unsigned long>(static_cast<std::uint64_t>(magnitude));
+    }
+    if (negative) {
+        z = -z;
+    }
+}
+
+// n / d in lowest terms into q; d is not 0.
+void SetReduced(mpq_class& q, Int128 n, Int128 d) {
+    const bool negative = (n < 0) != (d < 0);
+    const UInt128 magnitude = n < 0 ? -static_cast<UInt128>(n) : static_cast<UInt128>(n);
+    const UInt128 divisor = d < 0 ? -static_cast<UInt128>(d) : static_cast<UInt128>(d);
+    const UInt128 common = Gcd(magnitude, divisor);
+    SetFrom128(q.get_num(), magnitude / common, negative);
+    SetFrom128(q.get_den(), divisor / common, false);
+}
+
+// + - * / on operands whose parts are below 2^63, in 128-bit integers where
+// no product can overflow; false when they are not that small.
+bool ApplySmall(char16_t op, mpq_class& a, const mpq_class& b) {
+    if (!FitsSmall(a) || !FitsSmall(b)) {
+        return false;
+    }
+    const Int128 an = mpz_get_si(a.get_num_mpz_t()), ad = mpz_get_si(a.get_den_mpz_t());
+    const Int128 bn = mpz_get_si(b.get_num_mpz_t()), bd = mpz_get_si(b.get_den_mpz_t());
+    switch (op) {
+    case u'+':
+        SetReduced(a, an * bd + bn * ad, ad * bd);
+        return true;
+    case u'-':
+        SetReduced(a, an * bd - bn * ad, ad * bd);
+        return true;
+    case u'*':
+        SetReduced(a, an * bn, ad * bd);
+        return true;
+    case u'/':
+        SetReduced(a, an * bd, ad * bn);
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The operation on exact operands, into `a`; false where it has no value or
 // its result could pass the size limit.
 bool ApplyExact(char16_t op, Operand& a, const Operand& b, Work& work) {
@@ -286,6 +373,9 @@ bool ApplyExact(char16_t op, Operand& a, const Operand& b, Work& work) {
     const mpz_class& ad = a.q.get_den();
     const mpz_class& bn = b.q.get_num();
     const mpz_class& bd = b.q.get_den();
+    if (op != u'\\' && op != u'^' && op != u'&' && !(op == u'/' && sgn(bn) == 0) && ApplySmall(op, a.q, b.q)) {
+        return true;
+    }
     const std::size_t anBits = Bits(an), adBits = Bits(ad), bnBits = Bits(bn), bdBits = Bits(bd);
     if (!work.Spend(anBits + adBits + bnBits + bdBits, ad != 1 || bd != 1)) {
         return false;
@@ -487,6 +577,18 @@ bool ReadNumber(std::u16string_view text, std::size_t& i, Operand& value, Work& 
     value.exact = true;
     mpz_class& num = value.q.get_num();
     mpz_class& den = value.q.get_den();
+    if (digits.size() <= 19 && decimals <= 19) {
+        std::uint64_t whole = 0;
+        for (const char d : digits) {
+            whole = whole * 10 + static_cast<std::uint64_t>(d - '0');
+        }
+        // In lowest terms at once, without GMP's general gcd.
+        const std::uint64_t power = PowerOfTen(decimals);
+        const std::uint64_t common = whole == 0 ? power : std::gcd(whole, power);
+        num = static_cast<unsigned long>(whole / common);
+        den = static_cast<unsigned long>(power / common);
+        return true;
+    }
     if (digits.size() <= 19) {
         std::uint64_t whole = 0;
         for (const char d : digits) {
@@ -510,24 +612,95 @@ bool ReadNumber(std::u16string_view text, std::size_t& i, Operand& value, Work& 
     return true;
 }
 
-// q x 10^decimals rounded half away from zero.
-mpz_class ScaledRounded(const mpq_class& q, unsigned long decimals) {
-    mpz_class scaled;
-    mpz_ui_pow_ui(scaled.get_mpz_t(), 10, decimals);
-    scaled *= q.get_num();
+// Whether both parts of q fit one limb (64 bits): the common case, done in
+// 128-bit integers without allocating.
+bool IsSmall(const mpq_class& q) {
+    return mpz_size(q.get_num_mpz_t()) <= 1 && mpz_size(q.get_den_mpz_t()) <= 1;
+}
+
+UInt128 PowerOfTen128(unsigned long n) {
+    UInt128 power = 1;
+    while (n-- > 0) {
+        power *= 10;
+    }
+    return power;
+}
+
+// n / d rounded half away from zero.
+UInt128 RoundedQuotient(UInt128 n, UInt128 d) {
+    const UInt128 quotient = n / d;
+    return 2 * (n % d) >= d ? quotient + 1 : quotient;
+}
+
+// The value as it is written: its magnitude times 10^decimals, rounded half
+// away from zero, in `small` or, when it does not fit, in `big`.
+struct Scaled {
+    bool negative = false;
+    unsigned long decimals = 0;
+    bool fits = true;
+    UInt128 small = 0;
+    mpz_class big;
+};
+
+// The value rounded to 10 decimals, then to `decimals` when fewer; the
+// platform's rounding leaves a value within a millionth of zero as it is, for
+// the real text to write it to 15 decimals.
+Scaled WrittenScaled(const mpq_class& q, unsigned long decimals) {
+    Scaled out;
+    out.negative = sgn(q) < 0;
+    const bool tiny = WithinOneMillionth(q);
+    const unsigned long held = tiny ? 15 : 10;
+    out.decimals = tiny ? held : std::min(decimals, held);
+    if (IsSmall(q)) {
+        // 64 bits times 10^15 stays below 2^114.
+        const UInt128 n = mpz_getlimbn(q.get_num_mpz_t(), 0);
+        const UInt128 d = mpz_getlimbn(q.get_den_mpz_t(), 0);
+        out.small = RoundedQuotient(n * PowerOfTen128(held), d);
+        if (out.decimals < held) {
+            out.small = RoundedQuotient(out.small, PowerOfTen128(held - out.decimals));
+        }
+        return out;
+    }
+    out.fits = false;
+    mpz_class& scaled = out.big;
+    mpz_ui_pow_ui(scaled.get_mpz_t(), 10, held);
+    scaled *= abs(q.get_num());
     mpz_class remainder;
     mpz_tdiv_qr(scaled.get_mpz_t(), remainder.get_mpz_t(), scaled.get_mpz_t(), q.get_den_mpz_t());
     remainder *= 2;
-    if (mpz_cmpabs(remainder.get_mpz_t(), q.get_den_mpz_t()) >= 0) {
-        scaled += sgn(q);
+    if (remainder >= q.get_den()) {
+        ++scaled;
     }
-    return scaled;
+    if (out.decimals < held) {
+        mpz_class power;
+        mpz_ui_pow_ui(power.get_mpz_t(), 10, held - out.decimals);
+        mpz_tdiv_qr(scaled.get_mpz_t(), remainder.get_mpz_t(), scaled.get_mpz_t(), power.get_mpz_t());
+        remainder *= 2;
+        if (remainder >= power) {
+            ++scaled;
+        }
+    }
+    return out;
 }
 
-// A scaled integer written with its point `decimals` places from the right,
+// The written value as text: the point `decimals` places from the right,
 // trailing zeros and a bare point removed; no "-0".
-std::string ScaledText(const mpz_class& scaled, std::size_t decimals) {
-    std::string digits = mpz_class(abs(scaled)).get_str();
+std::string ScaledText(const Scaled& value) {
+    std::string digits;
+    if (value.fits) {
+        char buffer[40];
+        char* end = buffer + sizeof buffer;
+        char* p = end;
+        UInt128 rest = value.small;
+        do {
+            *--p = static_cast<char>('0' + static_cast<int>(rest % 10));
+            rest /= 10;
+        } while (rest != 0);
+        digits.assign(p, end);
+    } else {
+        digits = value.big.get_str();
+    }
+    const std::size_t decimals = value.decimals;
     if (digits.size() <= decimals) {
         digits.insert(0, decimals + 1 - digits.size(), '0');
     }
@@ -538,39 +711,26 @@ std::string ScaledText(const mpz_class& scaled, std::size_t decimals) {
     if (digits.back() == '.') {
         digits.pop_back();
     }
-    return sgn(scaled) < 0 ? "-" + digits : digits;
+    return value.negative && digits != "0" ? "-" + digits : digits;
 }
 
-// The value rounded to 10 decimals, then to `decimals` when fewer; the
-// platform's rounding leaves a value within a millionth of zero as it is, for
-// the real text to write it to 15 decimals.
 std::string ExactText(const mpq_class& q, unsigned long decimals) {
-    if (WithinOneMillionth(q)) {
-        return ScaledText(ScaledRounded(q, 15), 15);
-    }
-    const mpz_class scaled = ScaledRounded(q, 10);
-    if (decimals >= 10) {
-        return ScaledText(scaled, 10);
-    }
-    mpz_class power;
-    mpz_ui_pow_ui(power.get_mpz_t(), 10, 10);
-    return ScaledText(ScaledRounded(mpq_class(scaled, power), decimals), decimals);
+    return ScaledText(WrittenScaled(q, decimals));
 }
 
 // The real Evaluate gives: the value rounded to 10 decimals, or the value
 // itself within a millionth of zero; an infinity past the largest real.
 double ExactReal(const mpq_class& q) {
-    if (WithinOneMillionth(q)) {
-        return q.get_d() == 0.0 ? 0.0 : q.get_d();
-    }
     const long wholeBits = static_cast<long>(Bits(q.get_num())) - static_cast<long>(Bits(q.get_den()));
     if (wholeBits > 1025) {
         return sgn(q) < 0 ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
     }
-    if (wholeBits > 64) {
-        return q.get_d(); // no real this large holds a decimal
+    if (wholeBits > 64 || WithinOneMillionth(q)) {
+        return q.get_d() + 0.0; // no real this large holds a decimal; no "-0"
     }
-    return ScaledRounded(q, 10).get_d() / 1e10;
+    const Scaled scaled = WrittenScaled(q, 10);
+    const double magnitude = (scaled.fits ? static_cast<double>(scaled.small) : scaled.big.get_d()) / 1e10;
+    return scaled.negative ? -magnitude : magnitude;
 }
 
 ExpressionValue ToValue(Operand& v) {
@@ -598,6 +758,7 @@ ExpressionValue ToValue(Operand& v) {
 ExpressionValue Calculate(std::u16string_view text) {
     Work work;
     std::vector<Group> open(1);
+    open.front().values.reserve(8);
     const auto close = [&open, &work] {
         Group group = std::move(open.back());
         open.pop_back();
