@@ -90,6 +90,41 @@ void BM_ThousandTerms_Legacy(benchmark::State& state) {
         state, {ThousandTerms()}, [](const legacy::ExpressionValue& v) { return legacy::ExpressionValueText(v); });
 }
 
+// Lines refused for their size or their cost, and the costliest kind that
+// still has a value: each must come back within a moment.
+const CWString& HeavyLine(std::int64_t which) {
+    static const std::vector<CWString> lines = [] {
+        CWString costly = u"0";
+        CWString fractions = u"0";
+        for (int i = 0; i < 10; ++i) {
+            costly += u"+1/3^200000";
+        }
+        CWString gcds = u"0";
+        for (int i = 0; i < 30; ++i) {
+            gcds += u"+(1/3^100000+1/7^57000)*0";
+        }
+        for (int i = 2; i < 40; ++i) {
+            fractions += u"+1/" + CWString::FromUtf8(std::to_string(i)) + u"^2500";
+        }
+        return std::vector<CWString>{
+            u"2^10000000", u"9^(9^(9^9))", u"10^99999*10^99999", costly, fractions, u"10^99999*9", gcds};
+    }();
+    return lines[static_cast<std::size_t>(which)];
+}
+
+void BM_HeavyLine_Exact(benchmark::State& state) {
+    rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
+    bool valid = false;
+    for (auto _ : state) {
+        CWString text = HeavyLine(state.range(0));
+        const ExpressionValue value = evaluator.EvaluateValue(text);
+        valid = value.Valid;
+        benchmark::DoNotOptimize(valid ? ExpressionValueText(value).GetLength() : 0);
+    }
+    state.SetLabel(valid ? "value" : "no value");
+}
+BENCHMARK(BM_HeavyLine_Exact)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_OrdinaryLines_Exact)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrdinaryLines_Legacy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThousandTerms_Exact)->Unit(benchmark::kMicrosecond);

@@ -29,9 +29,9 @@ constexpr int kHeldDigits = 15;
 // more, so that such a number plus or times a small one has a value.
 constexpr std::size_t kMaxBits = 332193 + 64;
 static_assert(ExpressionMaxDigits == 100000, "kMaxBits goes with the digit limit");
-// The work a line may cost (see Work): about 0.15 s, a few operations on
+// The work a line may cost (see Work): about 0.1 s, a few operations on
 // fractions at the size limit, or hundreds of thousands of ordinary ones.
-constexpr double kWorkBudget = 150e6;
+constexpr double kWorkBudget = 100e6;
 
 // Full-width forms to ASCII, the ideographic space and full stop included.
 void FoldFullWidth(CWString& text) {

@@ -31,7 +31,7 @@
 // quotient the bound is found from bit lengths before it is computed, so
 // 2^10000000 is refused at once; a sum, never longer than twice the limit, is
 // measured after. Each line also has a budget of work (operand bits weighed
-// as GMP's sub-quadratic algorithms grow, about 0.15 s at most), so no text
+// as GMP's sub-quadratic algorithms grow, about 0.1 s at most), so no text
 // keeps the caller long or takes much memory.
 
 #include "base/CBaseObject.h"
