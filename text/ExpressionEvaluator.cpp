@@ -4,25 +4,34 @@
 #include "base/RegexEngine.h"
 #include "text/TextServices.h"
 
+#include <gmpxx.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
+
+struct expression_detail::ExactNumber {
+    mpq_class value;
+};
 
 namespace {
 
-using Int = ExactInteger;
-__extension__ typedef unsigned __int128 UInt;
-
-constexpr Int kIntMax = static_cast<Int>(~static_cast<UInt>(0) >> 1);
-constexpr Int kIntMin = -kIntMax - 1;
-// Below this a real's whole part is held exactly (2^53).
-constexpr double kExactRealLimit = 9007199254740992.0;
 // Significant digits a real holds (DBL_DIG): every one written is held.
 constexpr int kHeldDigits = 15;
+// Bits of the largest numerator or denominator: every number of
+// ExpressionMaxDigits digits (100,000 x log2(10) = 332,192.8) and a little
+// more, so that such a number plus or times a small one has a value.
+constexpr std::size_t kMaxBits = 332193 + 64;
+static_assert(ExpressionMaxDigits == 100000, "kMaxBits goes with the digit limit");
+// The work a line may cost (see Work): about 0.1 s, a few operations on
+// fractions at the size limit, or hundreds of thousands of ordinary ones.
+constexpr double kWorkBudget = 100e6;
 
 // Full-width forms to ASCII, the ideographic space and full stop included.
 void FoldFullWidth(CWString& text) {
@@ -48,6 +57,32 @@ bool HasSurrogate(const CWString& text) {
     return false;
 }
 
+__extension__ typedef unsigned __int128 UInt128;
+
+std::size_t Bits(const mpz_class& z) {
+    return mpz_sizeinbase(z.get_mpz_t(), 2);
+}
+
+// What a line has left to spend, in units of about a nanosecond of GMP's
+// time here, measured at 64 to 330,000 bits. On n bits in all, products and
+// powers of whole numbers cost about n log2(n) / 10 (GMP's FFT products);
+// operations on fractions, which take gcds, about n log2(n)^2 / 16. Both
+// overstate small numbers, which are cheap anyway.
+class Work {
+public:
+    bool Spend(std::size_t bits, bool fractions) {
+        const double n = static_cast<double>(std::max<std::size_t>(bits, 2));
+        const double log = bits <= 1024 ? 10.0 : std::log2(n); // small: its most, without a log
+        m_left -= fractions ? n * log * log / 16.0 : n * log / 10.0;
+        return m_left >= 0.0;
+    }
+
+private:
+    double m_left = kWorkBudget;
+};
+
+// ---- reals: "&", "^" with an exponent not whole, and what they touch ----
+
 // Rounding at 10 decimals scales by 1e10 and back, which could move a real
 // that has no decimals to round anyway (one written in scientific notation).
 double RoundResult(double value) {
@@ -60,28 +95,6 @@ double RoundResult(double value) {
 
 // The most one rounding to a real moves a value, relative to it (2^-53).
 constexpr double kUnitRoundoff = std::numeric_limits<double>::epsilon() / 2;
-
-ExpressionValue Exact(Int value) {
-    return {true, true, value, static_cast<double>(value), 0.0};
-}
-
-// Not finite is no value. `error` bounds how far the value the decimals
-// written stand for may be from `value` before this real was rounded.
-ExpressionValue Real(double value, double error) {
-    if (!std::isfinite(value) || !std::isfinite(error)) {
-        return {};
-    }
-    return {true, false, 0, value, error + std::fabs(value) * kUnitRoundoff};
-}
-
-// How far Real may be from the value: an exact integer is held whole until
-// its real has more digits than a double keeps.
-double ErrorOf(const ExpressionValue& v) {
-    if (v.Exact) {
-        return std::fabs(v.Real) < kExactRealLimit ? 0.0 : std::fabs(v.Real) * kUnitRoundoff;
-    }
-    return v.Error;
-}
 
 // A real's digits that its error leaves sure: in fixed notation the
 // decimals, in scientific notation the significant digits.
@@ -101,152 +114,368 @@ int SureDigits(const ExpressionValue& v) {
     return std::min(kHeldDigits, leading - last + 1);
 }
 
-bool IsZero(const ExpressionValue& v) {
-    return v.Exact ? v.Integer == 0 : v.Real == 0.0;
-}
+// One operand or result while a line is reduced: an exact rational, or a real
+// with how far it may be from the value.
+struct Operand {
+    bool exact = true;
+    mpq_class q;
+    double real = 0.0;
+    double error = 0.0;
+};
 
-// The nearest whole number when the real is within its error of it: the
-// decimals written meant it, and the real fell just beside (0.3/0.1 is
-// 2.9999999999999996). Else the real itself.
-double Settled(double value, double error) {
-    const double nearest = std::nearbyint(value);
-    return std::fabs(value - nearest) <= error ? nearest : value;
-}
-
-// The whole part, toward zero, when it is held exactly.
-bool WholePart(const ExpressionValue& v, Int& whole) {
-    if (v.Exact) {
-        whole = v.Integer;
-        return true;
-    }
-    if (!(v.Error < 0.5)) {
-        return false; // not even the units are sure
-    }
-    const double t = std::trunc(Settled(v.Real, v.Error));
-    if (!(std::fabs(t) < kExactRealLimit)) {
+// Not finite is no value. `error` bounds how far the true value may be from
+// `value` before this real was rounded.
+bool MakeReal(Operand& out, double value, double error) {
+    if (!std::isfinite(value) || !std::isfinite(error)) {
         return false;
     }
-    whole = static_cast<Int>(static_cast<std::int64_t>(t));
+    out.exact = false;
+    out.real = value;
+    out.error = error + std::fabs(value) * kUnitRoundoff;
     return true;
 }
 
-// Exact integer powers by squaring; false when a step leaves 128 bits.
-bool ExactPower(Int base, Int exponent, Int& result) {
-    result = 1;
-    while (exponent > 0) {
-        if ((exponent & 1) != 0 && __builtin_mul_overflow(result, base, &result)) {
-            return false;
-        }
-        exponent >>= 1;
-        // Every remaining bit needs the square, -1's too: (-1)^2 is 1.
-        if (exponent > 0 && __builtin_mul_overflow(base, base, &base)) {
-            return false;
-        }
+// The nearest real below an exact value (GMP truncates) and how far it may
+// be off: nothing when it is the value, else one unit in its last place.
+bool AsReal(const Operand& v, double& real, double& error) {
+    if (!v.exact) {
+        real = v.real;
+        error = v.error;
+        return true;
+    }
+    const mpq_class& q = v.q;
+    if (static_cast<long>(Bits(q.get_num())) - static_cast<long>(Bits(q.get_den())) > 1024) {
+        return false; // beyond the largest real
+    }
+    real = q.get_d();
+    if (!std::isfinite(real)) {
+        return false;
+    }
+    if (mpq_class(real) == q) {
+        error = 0.0;
+    } else {
+        error = std::max(std::fabs(real) * std::numeric_limits<double>::epsilon(),
+                         std::numeric_limits<double>::denorm_min());
     }
     return true;
 }
 
 // a^b as a real, with how far it may be off from the errors of a and b.
-ExpressionValue RealPower(const ExpressionValue& a, const ExpressionValue& b) {
-    const double r = std::pow(a.Real, b.Real);
-    const double ea = ErrorOf(a);
-    const double eb = ErrorOf(b);
+bool RealPower(Operand& out, double a, double ea, double b, double eb) {
+    const double r = std::pow(a, b);
     double error = 0.0;
-    if (a.Real == 0.0) {
-        error = ea == 0.0 ? 0.0 : std::pow(ea, b.Real);
+    if (a == 0.0) {
+        error = ea == 0.0 ? 0.0 : std::pow(ea, b);
     } else {
-        error =
-            std::fabs(r) * (std::fabs(b.Real) * ea / std::fabs(a.Real) + std::fabs(std::log(std::fabs(a.Real))) * eb);
+        error = std::fabs(r) * (std::fabs(b) * ea / std::fabs(a) + std::fabs(std::log(std::fabs(a))) * eb);
     }
     // pow itself is off by up to an ulp more than a correctly rounded operation.
-    return Real(r, error + std::fabs(r) * kUnitRoundoff);
+    return MakeReal(out, r, error + std::fabs(r) * kUnitRoundoff);
 }
 
-// Exact while both operands are and the result fits, else a real carrying
-// how far it may be off; no value where the operation has none.
-ExpressionValue Apply(char16_t op, const ExpressionValue& a, const ExpressionValue& b) {
-    const bool exact = a.Exact && b.Exact;
-    const double ea = ErrorOf(a);
-    const double eb = ErrorOf(b);
-    Int r = 0;
+// Operations with a real operand: the result is a real carrying its bound.
+bool ApplyReal(char16_t op, Operand& a, const Operand& b) {
+    double x = 0.0, ex = 0.0, y = 0.0, ey = 0.0;
+    if (!AsReal(a, x, ex) || !AsReal(b, y, ey)) {
+        return false;
+    }
     switch (op) {
     case u'+':
-        return exact && !__builtin_add_overflow(a.Integer, b.Integer, &r) ? Exact(r) : Real(a.Real + b.Real, ea + eb);
+        return MakeReal(a, x + y, ex + ey);
     case u'-':
-        return exact && !__builtin_sub_overflow(a.Integer, b.Integer, &r) ? Exact(r) : Real(a.Real - b.Real, ea + eb);
+        return MakeReal(a, x - y, ex + ey);
     case u'*':
-        return exact && !__builtin_mul_overflow(a.Integer, b.Integer, &r)
-                   ? Exact(r)
-                   : Real(a.Real * b.Real, std::fabs(a.Real) * eb + std::fabs(b.Real) * ea + ea * eb);
+        return MakeReal(a, x * y, std::fabs(x) * ey + std::fabs(y) * ex + ex * ey);
     case u'/': {
-        if (IsZero(b)) {
-            return {};
+        if (!(std::fabs(y) > ey)) {
+            return false; // the divisor is, or may be, zero
         }
-        if (exact && !(a.Integer == kIntMin && b.Integer == -1) && a.Integer % b.Integer == 0) {
-            return Exact(a.Integer / b.Integer);
-        }
-        if (!(std::fabs(b.Real) > eb)) {
-            return {}; // the divisor may be zero
-        }
-        const double q = a.Real / b.Real;
-        return Real(q, (ea + std::fabs(q) * eb) / (std::fabs(b.Real) - eb));
-    }
-    case u'%': {
-        // Of the whole parts, with the sign of the dividend (7.9%3.5 is 1).
-        Int x = 0;
-        Int y = 0;
-        if (!WholePart(a, x) || !WholePart(b, y) || y == 0) {
-            return {};
-        }
-        return Exact(y == -1 ? 0 : x % y);
-    }
-    case u'\\': {
-        if (exact && b.Integer == 0) {
-            return Exact(0);
-        }
-        if (exact && !(a.Integer == kIntMin && b.Integer == -1)) {
-            return Exact(a.Integer / b.Integer);
-        }
-        if (std::fabs(b.Real) < 1e-6) {
-            return Real(0.0, 0.0);
-        }
-        if (!(std::fabs(b.Real) > eb)) {
-            return {};
-        }
-        // The quotient of the decimals written, settled before it is cut.
-        const double q = a.Real / b.Real;
-        const double error = (ea + std::fabs(q) * eb) / (std::fabs(b.Real) - eb) + std::fabs(q) * kUnitRoundoff;
-        const double whole = std::trunc(Settled(q, error));
-        if (!std::isfinite(whole)) {
-            return {};
-        }
-        // Sure unless the bounds reach past the next whole number.
-        return {true, false, 0, whole == 0.0 ? 0.0 : whole, error < 0.5 ? 0.0 : error + 1.0};
+        const double q = x / y;
+        return MakeReal(a, q, (ex + std::fabs(q) * ey) / (std::fabs(y) - ey));
     }
     case u'^':
-        if (exact && b.Integer >= 0 && ExactPower(a.Integer, b.Integer, r)) {
-            return Exact(r);
-        }
-        return RealPower(a, b);
+        return RealPower(a, x, ex, y, ey);
     case u'&': {
         // The square root of a; b is there but unused (9&2 is 3).
-        const double root = std::sqrt(a.Real);
-        return Real(root, root > 0.0 ? ea / (2.0 * root) : std::sqrt(ea));
+        const double root = std::sqrt(x);
+        return MakeReal(a, root, root > 0.0 ? ex / (2.0 * root) : std::sqrt(ex));
     }
     default:
-        return {};
+        return false;
     }
 }
 
-ExpressionValue Negated(const ExpressionValue& v) {
-    if (v.Exact && v.Integer != kIntMin) {
-        return Exact(-v.Integer);
+// The whole part, toward zero, when it is sure: a real's bounds must agree.
+bool WholePart(const Operand& v, mpz_class& whole) {
+    if (v.exact) {
+        mpz_tdiv_q(whole.get_mpz_t(), v.q.get_num_mpz_t(), v.q.get_den_mpz_t());
+        return true;
     }
-    ExpressionValue negated = v;
-    negated.Exact = false;
-    negated.Real = -v.Real;
-    negated.Error = ErrorOf(v);
-    return negated;
+    const double low = std::trunc(v.real - v.error);
+    const double high = std::trunc(v.real + v.error);
+    if (!std::isfinite(low) || low != high) {
+        return false;
+    }
+    whole = low; // a whole real converts exactly
+    return true;
+}
+
+// ---- exact arithmetic ----
+
+bool WithinOneMillionth(const mpq_class& q) {
+    if (mpz_size(q.get_num_mpz_t()) <= 1 && mpz_size(q.get_den_mpz_t()) <= 1) {
+        const UInt128 n = mpz_getlimbn(q.get_num_mpz_t(), 0);
+        return n * 1000000 < mpz_getlimbn(q.get_den_mpz_t(), 0);
+    }
+    if (Bits(q.get_num()) + 21 <= Bits(q.get_den())) {
+        return true; // below 2^-20
+    }
+    if (Bits(q.get_num()) >= Bits(q.get_den())) {
+        return false; // 1/2 or more
+    }
+    const mpz_class scaled = q.get_num() * 1000000;
+    return mpz_cmpabs(scaled.get_mpz_t(), q.get_den_mpz_t()) < 0;
+}
+
+// log2 of |z|; minus infinity for 0.
+double Log2(const mpz_class& z) {
+    long exponent = 0;
+    const double mantissa = mpz_get_d_2exp(&exponent, z.get_mpz_t());
+    return static_cast<double>(exponent) + std::log2(std::fabs(mantissa));
+}
+
+// base^exponent exactly, refused when its bit length would pass the limit.
+bool ExactPower(Operand& base, const mpz_class& exponent, Work& work) {
+    mpq_class& q = base.q;
+    if (sgn(exponent) == 0) {
+        q = 1; // 0^0 too
+        return true;
+    }
+    if (sgn(q) == 0) {
+        return sgn(exponent) > 0; // 0 to a negative power divides by zero
+    }
+    if (q.get_den() == 1 && mpz_cmpabs_ui(q.get_num_mpz_t(), 1) == 0) {
+        q = sgn(q) < 0 && mpz_odd_p(exponent.get_mpz_t()) ? -1 : 1;
+        return true;
+    }
+    // A larger exponent than this passes the limit for any other base.
+    if (mpz_cmpabs_ui(exponent.get_mpz_t(), kMaxBits) > 0) {
+        return false;
+    }
+    const unsigned long n = mpz_get_ui(exponent.get_mpz_t()); // its magnitude
+    const double bits = static_cast<double>(n) * std::max(Log2(q.get_num()), Log2(q.get_den()));
+    if (bits > static_cast<double>(kMaxBits) || !work.Spend(2 * static_cast<std::size_t>(bits) + 2, false)) {
+        return false;
+    }
+    mpz_class num;
+    mpz_class den;
+    mpz_pow_ui(num.get_mpz_t(), q.get_num_mpz_t(), n);
+    mpz_pow_ui(den.get_mpz_t(), q.get_den_mpz_t(), n);
+    if (sgn(exponent) > 0) {
+        q = mpq_class(num, den); // powers of coprime numbers stay coprime
+    } else {
+        q = mpq_class(den, num);
+        q.canonicalize(); // only the sign moves
+    }
+    return true;
+}
+
+// Whether x*y stays within the size limit, from the bit lengths where they
+// tell, else from the logarithms.
+bool ProductFits(const mpz_class& x, std::size_t xBits, const mpz_class& y, std::size_t yBits) {
+    return xBits + yBits <= kMaxBits || Log2(x) + Log2(y) < static_cast<double>(kMaxBits) - 1e-6;
+}
+
+// ---- the common case: numerators and denominators below 2^63 ----
+
+__extension__ typedef __int128 Int128;
+
+int CountTrailingZeros(UInt128 x) {
+    const auto low = static_cast<std::uint64_t>(x);
+    return low != 0 ? __builtin_ctzll(low) : 64 + __builtin_ctzll(static_cast<std::uint64_t>(x >> 64));
+}
+
+// Stein's gcd; gcd(0, y) is y.
+UInt128 Gcd(UInt128 x, UInt128 y) {
+    if (x == 0 || y == 0) {
+        return x | y;
+    }
+    const int shift = CountTrailingZeros(x | y);
+    x >>= CountTrailingZeros(x);
+    do {
+        y >>= CountTrailingZeros(y);
+        if (x > y) {
+            std::swap(x, y);
+        }
+        y -= x;
+    } while (y != 0);
+    return x << shift;
+}
+
+bool FitsSmall(const mpq_class& q) {
+    return mpz_fits_slong_p(q.get_num_mpz_t()) && mpz_fits_slong_p(q.get_den_mpz_t());
+}
+
+void SetFrom128(mpz_class& z, UInt128 magnitude, bool negative) {
+    const auto high = static_cast<std::uint64_t>(magnitude >> 64);
+    if (high == 0) {
+        z = static_cast<unsigned long>(magnitude);
+    } else {
+        z = static_cast<unsigned long>(high);
+        z <<= 64;
+        z += static_cast<unsigned long>(static_cast<std::uint64_t>(magnitude));
+    }
+    if (negative) {
+        z = -z;
+    }
+}
+
+// n / d in lowest terms into q; d is not 0.
+void SetReduced(mpq_class& q, Int128 n, Int128 d) {
+    const bool negative = (n < 0) != (d < 0);
+    const UInt128 magnitude = n < 0 ? -static_cast<UInt128>(n) : static_cast<UInt128>(n);
+    const UInt128 divisor = d < 0 ? -static_cast<UInt128>(d) : static_cast<UInt128>(d);
+    const UInt128 common = Gcd(magnitude, divisor);
+    SetFrom128(q.get_num(), magnitude / common, negative);
+    SetFrom128(q.get_den(), divisor / common, false);
+}
+
+// + - * / on operands whose parts are below 2^63, in 128-bit integers where
+// no product can overflow; false when they are not that small.
+bool ApplySmall(char16_t op, mpq_class& a, const mpq_class& b) {
+    if (!FitsSmall(a) || !FitsSmall(b)) {
+        return false;
+    }
+    const Int128 an = mpz_get_si(a.get_num_mpz_t()), ad = mpz_get_si(a.get_den_mpz_t());
+    const Int128 bn = mpz_get_si(b.get_num_mpz_t()), bd = mpz_get_si(b.get_den_mpz_t());
+    switch (op) {
+    case u'+':
+        SetReduced(a, an * bd + bn * ad, ad * bd);
+        return true;
+    case u'-':
+        SetReduced(a, an * bd - bn * ad, ad * bd);
+        return true;
+    case u'*':
+        SetReduced(a, an * bn, ad * bd);
+        return true;
+    case u'/':
+        SetReduced(a, an * bd, ad * bn);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The operation on exact operands, into `a`; false where it has no value or
+// its result could pass the size limit.
+bool ApplyExact(char16_t op, Operand& a, const Operand& b, Work& work) {
+    const mpz_class& an = a.q.get_num();
+    const mpz_class& ad = a.q.get_den();
+    const mpz_class& bn = b.q.get_num();
+    const mpz_class& bd = b.q.get_den();
+    if (op != u'\\' && op != u'^' && op != u'&' && !(op == u'/' && sgn(bn) == 0) && ApplySmall(op, a.q, b.q)) {
+        return true;
+    }
+    const std::size_t anBits = Bits(an), adBits = Bits(ad), bnBits = Bits(bn), bdBits = Bits(bd);
+    if (!work.Spend(anBits + adBits + bnBits + bdBits, ad != 1 || bd != 1)) {
+        return false;
+    }
+    switch (op) {
+    case u'+':
+    case u'-':
+        // A sum is at most twice the limit long whatever its operands within
+        // it, and how much a common denominator shortens it is known only
+        // once it is found (1/3^200000+1/3^200000), so it is checked after.
+        if (op == u'+') {
+            a.q += b.q;
+        } else {
+            a.q -= b.q;
+        }
+        return Bits(a.q.get_num()) <= kMaxBits && Bits(a.q.get_den()) <= kMaxBits;
+    case u'*':
+        if (!ProductFits(an, anBits, bn, bnBits) || !ProductFits(ad, adBits, bd, bdBits)) {
+            return false;
+        }
+        a.q *= b.q;
+        return true;
+    case u'/':
+        if (sgn(bn) == 0 || !ProductFits(an, anBits, bd, bdBits) || !ProductFits(ad, adBits, bn, bnBits)) {
+            return false;
+        }
+        a.q /= b.q;
+        return true;
+    case u'\\': {
+        if (WithinOneMillionth(b.q)) {
+            a.q = 0;
+            return true;
+        }
+        if (!ProductFits(an, anBits, bd, bdBits)) {
+            return false;
+        }
+        mpz_class quotient = an * bd;
+        const mpz_class divisor = ad * bn;
+        mpz_tdiv_q(quotient.get_mpz_t(), quotient.get_mpz_t(), divisor.get_mpz_t());
+        a.q = quotient;
+        return true;
+    }
+    case u'^':
+        if (bd != 1) {
+            return ApplyReal(op, a, b);
+        }
+        return ExactPower(a, bn, work);
+    default:
+        return ApplyReal(op, a, b); // "&"
+    }
+}
+
+// Exact while both operands are, "&" and a power not whole excepted; no value
+// where the operation has none.
+bool Apply(char16_t op, Operand& a, const Operand& b, Work& work) {
+    if (op == u'%') {
+        // Of the whole parts, with the sign of the dividend (7.9%3.5 is 1).
+        mpz_class x, y;
+        if (!WholePart(a, x) || !WholePart(b, y) || sgn(y) == 0 || !work.Spend(Bits(x) + Bits(y), false)) {
+            return false;
+        }
+        mpz_tdiv_r(x.get_mpz_t(), x.get_mpz_t(), y.get_mpz_t());
+        a.exact = true;
+        a.q = x;
+        return true;
+    }
+    if (a.exact && b.exact) {
+        return ApplyExact(op, a, b, work);
+    }
+    if (op == u'\\') {
+        // The real quotient's whole part, when its bounds agree on it.
+        double y = 0.0, ey = 0.0;
+        if (!AsReal(b, y, ey)) {
+            return false;
+        }
+        if (std::fabs(y) + ey < 1e-6) {
+            a.exact = true;
+            a.q = 0;
+            return true;
+        }
+        if (std::fabs(y) - ey < 1e-6 || !ApplyReal(u'/', a, b)) {
+            return false; // the divisor may lie within a millionth of zero
+        }
+        mpz_class whole;
+        if (!WholePart(a, whole)) {
+            return false;
+        }
+        a.exact = true;
+        a.q = whole;
+        return true;
+    }
+    return ApplyReal(op, a, b);
+}
+
+void Negate(Operand& v) {
+    if (v.exact) {
+        v.q = -v.q;
+    } else {
+        v.real = -v.real;
+    }
 }
 
 // 1 binds tightest; 0 is no operator.
@@ -271,48 +500,59 @@ int LevelOf(char16_t op) {
 
 // Operands and the operators between them, inside one pair of parentheses.
 struct Group {
-    std::vector<ExpressionValue> values;
+    std::vector<Operand> values;
     std::u16string operators;
     bool negated = false; // a "-" stood before its "("
 };
 
 // Level by level, each left to right: 2^3^2 is 64, 7-2-1 is 4.
-ExpressionValue Reduce(Group& group) {
+bool Reduce(Group& group, Work& work) {
     for (int level = 1; level <= 4; ++level) {
         std::size_t kept = 0;
         std::size_t keptOperators = 0;
         for (std::size_t i = 0; i < group.operators.size(); ++i) {
             const char16_t op = group.operators[i];
             if (LevelOf(op) == level) {
-                group.values[kept] = Apply(op, group.values[kept], group.values[i + 1]);
-                if (!group.values[kept].Valid) {
-                    return {};
+                if (!Apply(op, group.values[kept], group.values[i + 1], work)) {
+                    return false;
                 }
             } else {
                 group.operators[keptOperators++] = op;
-                group.values[++kept] = group.values[i + 1];
+                if (++kept != i + 1) {
+                    std::swap(group.values[kept], group.values[i + 1]);
+                }
             }
         }
         group.operators.resize(keptOperators);
         group.values.resize(kept + 1);
     }
-    return group.values.front();
+    return true;
 }
 
-// Digits with at most one point, one digit at least; an integer that fits
-// is exact, anything else is read as a real.
-bool ReadNumber(std::u16string_view text, std::size_t& i, ExpressionValue& value) {
-    const std::size_t start = i;
+// Powers of ten up to 10^19 fit an unsigned 64-bit integer.
+std::uint64_t PowerOfTen(std::size_t n) {
+    std::uint64_t power = 1;
+    while (n-- > 0) {
+        power *= 10;
+    }
+    return power;
+}
+
+// Digits with at most one point, one digit at least: the decimal written,
+// exactly, unless it has more digits than the limit.
+bool ReadNumber(std::u16string_view text, std::size_t& i, Operand& value, Work& work) {
+    std::string digits;
+    std::size_t decimals = 0;
     bool point = false;
     bool digit = false;
-    bool fits = true;
-    Int whole = 0;
     for (; i < text.size(); ++i) {
         const char16_t c = text[i];
         if (c >= u'0' && c <= u'9') {
             digit = true;
-            fits = fits && !__builtin_mul_overflow(whole, 10, &whole) &&
-                   !__builtin_add_overflow(whole, static_cast<Int>(c - u'0'), &whole);
+            if (c != u'0' || !digits.empty()) {
+                digits.push_back(static_cast<char>(c));
+            }
+            decimals += point ? 1 : 0;
         } else if (c == u'.' && !point) {
             point = true;
         } else {
@@ -322,25 +562,215 @@ bool ReadNumber(std::u16string_view text, std::size_t& i, ExpressionValue& value
     if (!digit) {
         return false;
     }
-    value =
-        !point && fits ? Exact(whole) : Real(expression_detail::ReadLeadingNumber(text.substr(start, i - start)), 0.0);
-    return value.Valid;
+    // Zeros at the end of the decimals say nothing.
+    while (decimals > 0 && !digits.empty() && digits.back() == '0') {
+        digits.pop_back();
+        --decimals;
+    }
+    if (digits.empty()) {
+        decimals = 0;
+    }
+    if (digits.size() > static_cast<std::size_t>(ExpressionMaxDigits) ||
+        decimals > static_cast<std::size_t>(ExpressionMaxDigits)) {
+        return false;
+    }
+    value.exact = true;
+    mpz_class& num = value.q.get_num();
+    mpz_class& den = value.q.get_den();
+    if (digits.size() <= 19 && decimals <= 19) {
+        std::uint64_t whole = 0;
+        for (const char d : digits) {
+            whole = whole * 10 + static_cast<std::uint64_t>(d - '0');
+        }
+        // In lowest terms at once, without GMP's general gcd.
+        const std::uint64_t power = PowerOfTen(decimals);
+        const std::uint64_t common = whole == 0 ? power : std::gcd(whole, power);
+        num = static_cast<unsigned long>(whole / common);
+        den = static_cast<unsigned long>(power / common);
+        return true;
+    }
+    if (digits.size() <= 19) {
+        std::uint64_t whole = 0;
+        for (const char d : digits) {
+            whole = whole * 10 + static_cast<std::uint64_t>(d - '0');
+        }
+        num = static_cast<unsigned long>(whole);
+    } else {
+        if (!work.Spend(digits.size() * 4, false)) {
+            return false;
+        }
+        num.set_str(digits, 10);
+    }
+    if (decimals <= 19) {
+        den = static_cast<unsigned long>(PowerOfTen(decimals));
+    } else {
+        mpz_ui_pow_ui(den.get_mpz_t(), 10, decimals);
+    }
+    if (decimals > 0) {
+        value.q.canonicalize();
+    }
+    return true;
+}
+
+// Whether both parts of q fit one limb (64 bits): the common case, done in
+// 128-bit integers without allocating.
+bool IsSmall(const mpq_class& q) {
+    return mpz_size(q.get_num_mpz_t()) <= 1 && mpz_size(q.get_den_mpz_t()) <= 1;
+}
+
+UInt128 PowerOfTen128(unsigned long n) {
+    UInt128 power = 1;
+    while (n-- > 0) {
+        power *= 10;
+    }
+    return power;
+}
+
+// n / d rounded half away from zero.
+UInt128 RoundedQuotient(UInt128 n, UInt128 d) {
+    const UInt128 quotient = n / d;
+    return 2 * (n % d) >= d ? quotient + 1 : quotient;
+}
+
+// The value as it is written: its magnitude times 10^decimals, rounded half
+// away from zero, in `small` or, when it does not fit, in `big`.
+struct Scaled {
+    bool negative = false;
+    unsigned long decimals = 0;
+    bool fits = true;
+    UInt128 small = 0;
+    mpz_class big;
+};
+
+// The value rounded to 10 decimals, then to `decimals` when fewer; the
+// platform's rounding leaves a value within a millionth of zero as it is, for
+// the real text to write it to 15 decimals.
+Scaled WrittenScaled(const mpq_class& q, unsigned long decimals) {
+    Scaled out;
+    out.negative = sgn(q) < 0;
+    const bool tiny = WithinOneMillionth(q);
+    const unsigned long held = tiny ? 15 : 10;
+    out.decimals = tiny ? held : std::min(decimals, held);
+    if (IsSmall(q)) {
+        // 64 bits times 10^15 stays below 2^114.
+        const UInt128 n = mpz_getlimbn(q.get_num_mpz_t(), 0);
+        const UInt128 d = mpz_getlimbn(q.get_den_mpz_t(), 0);
+        out.small = RoundedQuotient(n * PowerOfTen128(held), d);
+        if (out.decimals < held) {
+            out.small = RoundedQuotient(out.small, PowerOfTen128(held - out.decimals));
+        }
+        return out;
+    }
+    out.fits = false;
+    mpz_class& scaled = out.big;
+    mpz_ui_pow_ui(scaled.get_mpz_t(), 10, held);
+    scaled *= abs(q.get_num());
+    mpz_class remainder;
+    mpz_tdiv_qr(scaled.get_mpz_t(), remainder.get_mpz_t(), scaled.get_mpz_t(), q.get_den_mpz_t());
+    remainder *= 2;
+    if (remainder >= q.get_den()) {
+        ++scaled;
+    }
+    if (out.decimals < held) {
+        mpz_class power;
+        mpz_ui_pow_ui(power.get_mpz_t(), 10, held - out.decimals);
+        mpz_tdiv_qr(scaled.get_mpz_t(), remainder.get_mpz_t(), scaled.get_mpz_t(), power.get_mpz_t());
+        remainder *= 2;
+        if (remainder >= power) {
+            ++scaled;
+        }
+    }
+    return out;
+}
+
+// The written value as text: the point `decimals` places from the right,
+// trailing zeros and a bare point removed; no "-0".
+std::string ScaledText(const Scaled& value) {
+    std::string digits;
+    if (value.fits) {
+        char buffer[40];
+        char* end = buffer + sizeof buffer;
+        char* p = end;
+        UInt128 rest = value.small;
+        do {
+            *--p = static_cast<char>('0' + static_cast<int>(rest % 10));
+            rest /= 10;
+        } while (rest != 0);
+        digits.assign(p, end);
+    } else {
+        digits = value.big.get_str();
+    }
+    const std::size_t decimals = value.decimals;
+    if (digits.size() <= decimals) {
+        digits.insert(0, decimals + 1 - digits.size(), '0');
+    }
+    digits.insert(digits.size() - decimals, 1, '.');
+    while (digits.back() == '0') {
+        digits.pop_back();
+    }
+    if (digits.back() == '.') {
+        digits.pop_back();
+    }
+    return value.negative && digits != "0" ? "-" + digits : digits;
+}
+
+std::string ExactText(const mpq_class& q, unsigned long decimals) {
+    return ScaledText(WrittenScaled(q, decimals));
+}
+
+// The real Evaluate gives: the value rounded to 10 decimals, or the value
+// itself within a millionth of zero; an infinity past the largest real.
+double ExactReal(const mpq_class& q) {
+    const long wholeBits = static_cast<long>(Bits(q.get_num())) - static_cast<long>(Bits(q.get_den()));
+    if (wholeBits > 1025) {
+        return sgn(q) < 0 ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    }
+    if (wholeBits > 64 || WithinOneMillionth(q)) {
+        return q.get_d() + 0.0; // no real this large holds a decimal; no "-0"
+    }
+    const Scaled scaled = WrittenScaled(q, 10);
+    const double magnitude = (scaled.fits ? static_cast<double>(scaled.small) : scaled.big.get_d()) / 1e10;
+    return scaled.negative ? -magnitude : magnitude;
+}
+
+ExpressionValue ToValue(Operand& v) {
+    ExpressionValue value;
+    value.Valid = true;
+    value.Exact = v.exact;
+    if (v.exact) {
+        value.Real = ExactReal(v.q);
+        auto number = std::make_shared<expression_detail::ExactNumber>();
+        number->value.swap(v.q);
+        value.Number = std::move(number);
+        return value;
+    }
+    value.Real = RoundResult(v.real);
+    value.Error = v.error;
+    if (ExpressionNeedsScientific(value) && SureDigits(value) < 1) {
+        return {}; // not even the leading digit is sure
+    }
+    return value;
 }
 
 // The whole text as one expression: operand, operator, operand and so on,
 // where an operand is a number or a parenthesised expression, either with a
 // "-" in front. Only a "(" left open at the end has a reading: closed there.
 ExpressionValue Calculate(std::u16string_view text) {
+    Work work;
     std::vector<Group> open(1);
-    const auto close = [&open] {
+    open.front().values.reserve(8);
+    const auto close = [&open, &work] {
         Group group = std::move(open.back());
         open.pop_back();
-        ExpressionValue value = Reduce(group);
-        if (value.Valid && group.negated) {
-            value = Negated(value);
+        if (!Reduce(group, work)) {
+            return false;
         }
-        open.back().values.push_back(value);
-        return value.Valid;
+        Operand& value = group.values.front();
+        if (group.negated) {
+            Negate(value);
+        }
+        open.back().values.push_back(std::move(value));
+        return true;
     };
     bool wantOperand = true;
     std::size_t i = 0;
@@ -355,11 +785,14 @@ ExpressionValue Calculate(std::u16string_view text) {
                 ++i;
                 continue;
             }
-            ExpressionValue number;
-            if (!ReadNumber(text, i, number)) {
-                return {}; // "*5", "+5", "--5", "()"
+            Operand number;
+            if (!ReadNumber(text, i, number, work)) {
+                return {}; // "*5", "+5", "--5", "()", or too many digits
             }
-            open.back().values.push_back(negative ? Negated(number) : number);
+            if (negative) {
+                Negate(number);
+            }
+            open.back().values.push_back(std::move(number));
             wantOperand = false;
         } else if (LevelOf(text[i]) != 0) {
             open.back().operators.push_back(text[i++]);
@@ -381,14 +814,10 @@ ExpressionValue Calculate(std::u16string_view text) {
             return {};
         }
     }
-    ExpressionValue value = Reduce(open.front());
-    if (value.Valid && !value.Exact) {
-        value.Real = RoundResult(value.Real);
-        if (ExpressionNeedsScientific(value) && SureDigits(value) < 1) {
-            return {}; // not even the leading digit is sure
-        }
+    if (!Reduce(open.front(), work)) {
+        return {};
     }
-    return value;
+    return ToValue(open.front().values.front());
 }
 
 } // namespace
@@ -404,26 +833,11 @@ bool ExpressionNeedsScientific(const ExpressionValue& value) {
     return !(std::fabs(v) < ExpressionFixedLimit && unitsSure);
 }
 
-CWString ExpressionValueText(const ExpressionValue& value) {
+namespace {
+
+CWString RealText(const ExpressionValue& value) {
     char buffer[64];
     char* end = buffer;
-    if (value.Exact) {
-        // Digits from the end; the magnitude as unsigned holds the minimum too.
-        UInt magnitude = value.Integer < 0 ? -static_cast<UInt>(value.Integer) : static_cast<UInt>(value.Integer);
-        char digits[48];
-        int n = 0;
-        do {
-            digits[n++] = static_cast<char>('0' + static_cast<int>(magnitude % 10));
-            magnitude /= 10;
-        } while (magnitude != 0);
-        if (value.Integer < 0) {
-            *end++ = '-';
-        }
-        while (n > 0) {
-            *end++ = digits[--n];
-        }
-        return CWString::FromUtf8(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
-    }
     const double real = value.Real == 0.0 ? 0.0 : value.Real; // no "-0"
     const double magnitude = std::fabs(real);
     const bool fixed = !ExpressionNeedsScientific(value);
@@ -452,6 +866,28 @@ CWString ExpressionValueText(const ExpressionValue& value) {
     std::string text(buffer, cut);
     text.append(digitsEnd, end);
     return CWString::FromUtf8(text);
+}
+
+} // namespace
+
+CWString ExpressionValueText(const ExpressionValue& value) {
+    if (value.Exact && value.Number) {
+        return CWString::FromUtf8(ExactText(value.Number->value, 10));
+    }
+    return RealText(value);
+}
+
+CWString ExpressionRoundedText(const ExpressionValue& value, int decimals) {
+    const unsigned long wanted = static_cast<unsigned long>(std::max(0, decimals));
+    if (value.Exact && value.Number) {
+        return CWString::FromUtf8(ExactText(value.Number->value, wanted));
+    }
+    if (ExpressionNeedsScientific(value)) {
+        return RealText(value);
+    }
+    ExpressionValue rounded = value;
+    rounded.Real = RoundHalfAway(value.Real, decimals);
+    return RealText(rounded);
 }
 
 namespace expression_detail {
@@ -558,5 +994,5 @@ ExpressionValue rg_QiaolunShuZhiBiaoDaShiYunSuanLei::EvaluateValue(CWString& tex
 
 double rg_QiaolunShuZhiBiaoDaShiYunSuanLei::Evaluate(CWString& text) {
     const ExpressionValue value = EvaluateValue(text);
-    return value.Valid ? value.Real : ExpressionFailureValue;
+    return value.Valid && std::isfinite(value.Real) ? value.Real : ExpressionFailureValue;
 }

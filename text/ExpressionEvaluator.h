@@ -3,12 +3,36 @@
 // text, such as "(1+2)×3=" or "１０÷４". The whole text must read as one
 // expression: operands (digits with at most one point, a "-" in front making
 // it negative, or a parenthesised expression) joined by operators; only "("
-// left open at the end is closed there. Integers are held exactly (128 bits)
-// as long as they fit, anything else as a real.
+// left open at the end is closed there.
 //
 // Levels, highest first: "^" power and "&" square root; "%" remainder and "\"
 // integer quotient; "*" and "/"; "+" and "-"; each level left to right. "×"
 // and "x" stand for "*", "÷" for "/", full-width forms for their ASCII forms.
+//
+// Numbers are exact: every operand is the decimal written, held as a rational
+// number, and "+ - * / \ %" and "^" with a whole exponent give the exact
+// rational result whatever its size, so 98765432109876.54-98765432109876.53 is
+// 0.01 and (-1)^N takes its sign from N's parity. "\" truncates the exact
+// quotient (0 for a divisor within one millionth of zero); "%" is the
+// remainder of the exact whole parts, with the sign of the dividend.
+//
+// Only "&" (square root) and "^" with an exponent that is not whole give a
+// real: the C library's sqrt or pow on the nearest doubles of the operands (an
+// exact operand converts with at most one unit in its last place of error).
+// A real carries a bound on how far it may be from the true value through
+// every later operation, and is written with at most 15 significant digits
+// (DBL_DIG), none of them one its bound leaves unsure; from 1e15 up, or once
+// its units are unsure, it is written in scientific notation, so a real never
+// looks like an exact integer. "\" and "%" take a real's whole part only when
+// the bound leaves it sure; a real with no sure digit at all is no value.
+//
+// Bounded cost: a number whose numerator or denominator could pass about
+// ExpressionMaxDigits digits is no value. For a power, a product or a
+// quotient the bound is found from bit lengths before it is computed, so
+// 2^10000000 is refused at once; a sum, never longer than twice the limit, is
+// measured after. Each line also has a budget of work (operand bits weighed
+// as GMP's sub-quadratic algorithms grow, about 0.1 s at most), so no text
+// keeps the caller long or takes much memory.
 
 #include "base/CBaseObject.h"
 #include "base/CWString.h"
@@ -28,34 +52,47 @@ inline constexpr std::u16string_view DigitPattern = uR"re(\d)re";
 } // namespace ExpressionPatterns
 
 // What Evaluate gives for a text that is not an expression or has no value
-// (division by zero, a result that is not a finite number, a real of which no
-// digit is sure, a ")" without "(").
+// (division by zero, a number too large (see below), a real that is not a
+// finite number or of which no digit is sure, a ")" without "(").
 inline constexpr double ExpressionFailureValue = -2147483648.0;
 
-__extension__ typedef __int128 ExactInteger;
+// The most decimal digits a number written may have. A numerator or a
+// denominator a line computes may have some 20 digits more (332,257 bits);
+// a line whose numbers could grow past that has no value.
+inline constexpr int ExpressionMaxDigits = 100000;
 
-// A value with how it is held: Exact values are whole numbers in Integer
-// (Real is the nearest real); the others are reals rounded to 10 decimals,
-// at most Error away from the value of the decimals written (0: no
-// rounding known, the value is the real itself).
+namespace expression_detail {
+// The exact rational value, kept out of this header so that its users need
+// not know the arithmetic library.
+struct ExactNumber;
+} // namespace expression_detail
+
+// A value with how it is held. Exact values are rational numbers in Number;
+// Real is then the nearest real of the value rounded to 10 decimals (an
+// infinity when no real is that large). The others are reals rounded to 10
+// decimals, at most Error away from the true value (0: no rounding known).
 struct ExpressionValue {
     bool Valid = false;
     bool Exact = false;
-    ExactInteger Integer = 0;
     double Real = 0.0;
     double Error = 0.0;
+    std::shared_ptr<const expression_detail::ExactNumber> Number;
 };
 
 // Reals below this are written in fixed notation, larger ones in scientific.
 inline constexpr double ExpressionFixedLimit = 1e15;
 
-// The value as text: an exact integer in all its digits; a real with at most
-// 15 significant digits (DBL_DIG) and none its Error leaves unsure, trailing
-// zeros removed, in fixed notation ("0.125") while it is below
-// ExpressionFixedLimit and its units are held, else in scientific notation
-// ("9.9999999998e+21"), so a real never looks like an exact integer.
+// The value as text, in fixed notation with trailing zeros removed. An exact
+// value is rounded half away from zero to 10 decimals (one within a millionth
+// of zero is not rounded, only written to 15 decimals), all its whole digits
+// written. A real is written as said above ("0.125", "9.9999999998e+21").
 CWString ExpressionValueText(const ExpressionValue& value);
-// Whether a real is written in scientific notation (see above).
+// The value rounded to 10 decimals as above, then rounded again to
+// `decimals` decimals and written the same way; a real written in scientific
+// notation and a value within a millionth of zero are not rounded again.
+CWString ExpressionRoundedText(const ExpressionValue& value, int decimals);
+// Whether a real is written in scientific notation (see above); never for an
+// exact value.
 bool ExpressionNeedsScientific(const ExpressionValue& value);
 
 class rg_QiaolunShuZhiBiaoDaShiYunSuanLei : public CBaseObject {
@@ -73,8 +110,9 @@ public:
     // "×" "x" "÷" replaced, and "=" removed when it is an expression), so
     // callers pass a copy.
     double Evaluate(CWString& text);
-    // The same, with integers held exactly; Valid is false where Evaluate
-    // gives ExpressionFailureValue.
+    // The same, with the value held exactly; Valid is false where the text
+    // has no value. Evaluate also fails where the value is too large for a
+    // real.
     ExpressionValue EvaluateValue(CWString& text);
 
     // Nothing to copy beyond the base: the patterns are the same for every evaluator.

@@ -1,23 +1,20 @@
 #include "notepad/detail/Calculation.h"
 
-#include "base/NumberText.h"
 #include "text/ExpressionEvaluator.h"
 
 namespace notepad_detail {
 
 CWString CalculationResultText(const ExpressionValue& value) {
     const CWString full = ExpressionValueText(value);
-    if (value.Exact || ExpressionNeedsScientific(value)) {
-        return u"=" + full;
-    }
-    ExpressionValue rounded = value;
-    rounded.Real = RoundHalfAway(value.Real, 2);
-    const CWString shown = ExpressionValueText(rounded);
+    const CWString shown = ExpressionRoundedText(value, 2);
     return shown == full ? u"=" + full : u"=" + shown + u"(" + full + u")";
 }
 
 CWString CalculationResultText(double value) {
-    return CalculationResultText(ExpressionValue{true, false, 0, value});
+    ExpressionValue real;
+    real.Valid = true;
+    real.Real = value;
+    return CalculationResultText(real);
 }
 
 CWString ExpressionPart(const CWString& line) {

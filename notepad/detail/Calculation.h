@@ -12,9 +12,8 @@ namespace notepad_detail {
 // Texts this long or longer are not calculated while typing.
 inline constexpr int kMaxTypedExpressionLength = 10000;
 
-// "=" + the value as ExpressionValueText writes it. A real written in fixed
-// notation is first rounded to 2 decimals, followed by "(" + the value + ")"
-// when that changed its text.
+// "=" + the value rounded to 2 decimals, followed by "(" + the value as
+// ExpressionValueText writes it + ")" when the rounding changed its text.
 CWString CalculationResultText(const ExpressionValue& value);
 // The same for a real.
 CWString CalculationResultText(double value);

@@ -38,22 +38,23 @@ TEST(CalculationText, LinesCalculateToTheirResult) {
          u"12345678901234567890+1=12345678901234567891"},
         {"exact past the 64-bit maximum", u"9223372036854775807+1=", true,
          u"9223372036854775807+1=9223372036854775808"},
-        {"real beyond its digits, not written as exact", u"99999999999*99999999999.0", true,
-         u"99999999999*99999999999.0=9.9999999998e+21"},
-        {"past 128 bits", u"10^20*10^20", true, u"10^20*10^20=1e+40"},
+        {"a decimal operand is exact", u"99999999999*99999999999.0", true,
+         u"99999999999*99999999999.0=9999999999800000000001"},
+        {"past 128 bits", u"10^20*10^20", true, u"10^20*10^20=10000000000000000000000000000000000000000"},
         {"difference below zero", u"0-5", true, u"0-5=-5"},
         {"plain division", u"7/2", true, u"7/2=3.5"},
         {"no digit past the 15th", u"123456789.123+0.001", true, u"123456789.123+0.001=123456789.12(123456789.124)"},
         {"mid-size sum", u"1234567.1+0.2", true, u"1234567.1+0.2=1234567.3"},
-        {"real beyond 128 bits", u"2^128", true, u"2^128=3.40282366920938e+38"},
+        {"exact beyond 128 bits", u"2^128", true, u"2^128=340282366920938463463374607431768211456"},
         {"open parenthesis closed at the end", u"(1+2", true, u"(1+2=3"},
         {"even power of minus one", u"(-1)^2", true, u"(-1)^2=1"},
         {"odd power of minus one", u"(-1)^3", true, u"(-1)^3=-1"},
         {"square of a negative difference", u"(2-3)^2*5=", true, u"(2-3)^2*5=5"},
         {"quotient of decimals", u"0.7\\0.1", true, u"0.7\\0.1=7"},
         {"remainder of a decimal quotient", u"(688.3/0.1)%1000", true, u"(688.3/0.1)%1000=883"},
-        {"a cancel beyond the exact range is no sum",
-         u"170141183460469231731687303715884105727+10-170141183460469231731687303715884105727", false, u""},
+        {"a cancel beyond 128 bits is exact",
+         u"170141183460469231731687303715884105727+10-170141183460469231731687303715884105727", true,
+         u"170141183460469231731687303715884105727+10-170141183460469231731687303715884105727=10"},
         {"operand before parentheses", u"2(3)+1", false, u""},
         {"leading operator", u"*5", false, u""},
         {"two points", u"1..2+1", false, u""},
@@ -73,15 +74,127 @@ TEST(CalculationText, LinesCalculateToTheirResult) {
     }
 }
 
+// Lines as a user writes them, with the result the notepad appends: every
+// decimal is exact, so sums with cents, cancels of long numbers and "\" and
+// "%" beside whole numbers come out as on paper.
+TEST(CalculationText, ExactResults) {
+    struct Row {
+        CWString line;
+        CWString result;
+    };
+    std::vector<Row> rows = {
+        {u"98765432109876.54-98765432109876.53", u"=0.01"},
+        {u"99999999999999.99+1", u"=100000000000000.99"},
+        {u"(500000000000009*1.1)\\1", u"=550000000000009"},
+        {u"604.7^5", u"=80853689628997.75(80853689628997.75007)"},
+        {u"19999999999999.99+0.01", u"=20000000000000"},
+        {u"1234567890123.45-1234567890123.44-0.01", u"=0"},
+        {u"0.1+0.2-0.3", u"=0"},
+        {u"99999999999999.9999\\1", u"=99999999999999"},
+        {u"100000000000000.0001\\1", u"=100000000000000"},
+        {u"12345678901234567.999\\1", u"=12345678901234567"},
+        {u"12345678901234568.001\\1", u"=12345678901234568"},
+        {u"0-99999999999999999.99\\1", u"=-99999999999999999"},
+        {u"99999999999999999999.5%7", u"=1"},
+        {u"(10^19-0.000001)%10", u"=9"},
+        {u"(10^19+0.000001)%10", u"=0"},
+        {u"999999999999999.9%1000000000000000", u"=999999999999999"},
+        {u"1000000000000000.5%1000000000000000", u"=0"},
+        {u"(0.7*3)\\0.7", u"=3"},
+        {u"(-1)^123456789012345678901234567890123456789", u"=-1"},
+        {u"(-1)^1000000000000000000000000000000000000000", u"=1"},
+        {u"(-2)^63", u"=-9223372036854775808"},
+        {u"(-2)^127", u"=-170141183460469231731687303715884105728"},
+        {u"(-0.5)^3", u"=-0.13(-0.125)"},
+        {u"(-10)^-3", u"=0(-0.001)"},
+        {u"(-3)^101", u"=-1546132562196033993109383389296863818106322566003"},
+        // plain lines as before
+        {u"1/3", u"=0.33(0.3333333333)"},
+        {u"2^0.5", u"=1.41(1.4142135624)"},
+        {u"2&3", u"=1.41(1.4142135624)"},
+        {u"7\\2", u"=3"},
+        {u"10%3", u"=1"},
+        {u"-7%3", u"=-1"},
+        {u"7.9%3.5", u"=1"},
+        {u"10/4", u"=2.5"},
+        {u"0.125*1", u"=0.13(0.125)"},
+        {u"1/3000000", u"=0.000000333333333"},
+        {u"170141183460469231731687303715884105727+10-170141183460469231731687303715884105727", u"=10"},
+        {u"958667946125.59+660286353526.03+302679085945.13+793533122182.39+305269272659.03+432630584774.09+"
+         u"688799946533.22+145674626914.19+538010185524.57+914557394838.39+274590725432.79+170988857014.07+"
+         u"306311557733.03+132640111141.99+458474868910.14+667774581994.29+424872579149.63+825869203110.01+"
+         u"819223755319.07+877746436778.08+934577760764.29+415735435386.03+718776898240.49+538550206766.13+"
+         u"421463628892.49+102941612270.27+159744163039.03+536836395549.53+718788987924.04+955551000541.43+"
+         u"470525864792.11+466408855358.01+550817274616.97+232812619597.17+874152341470.03+164471560879.59+"
+         u"635999126046.11+717109823627.06+660267423695.06+907390635770.49",
+         u"=21881522810832.06"},
+    };
+    // A thousand cents, and a year of 19.99 a day less its last day.
+    CWString cents = u"0";
+    CWString year = u"0";
+    for (int i = 0; i < 1000; ++i) {
+        cents += u"+0.01";
+        year += i < 365 ? u"+19.99" : u"";
+    }
+    rows.push_back({cents, u"=10"});
+    rows.push_back({year + u"-19.99", u"=7276.36"});
+    rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
+    for (const Row& row : rows) {
+        CWString out;
+        ASSERT_TRUE(CalculateLine(evaluator, row.line, out)) << row.line.ToUtf8();
+        EXPECT_EQ(out, row.line + row.result) << row.line.ToUtf8();
+    }
+}
+
+// Numbers that would pass the size limit give no value, and the line is left
+// as it is; left to right, 9^9^9^9 is only 9^729.
+TEST(CalculationText, NumbersPastTheSizeLimitGiveNoValue) {
+    CWString costly = u"0";
+    for (int i = 0; i < 10; ++i) {
+        costly += u"+1/3^200000";
+    }
+    const CWString tooLarge[] = {
+        u"2^10000000",
+        u"9^(9^(9^9))",
+        u"(1/7)^200000",
+        u"10^99999*10^99999",
+        u"(2^300000+1)*(2^300000+1)/3",
+        u"1/2^200000+1/3^200000",
+        u"0.5^-1000000",
+        u"(-3)^123456789012345678901234567890",
+        CWString::Repeat(u'9', ExpressionMaxDigits + 1) + u"+1",
+        u"0." + CWString::Repeat(u'0', ExpressionMaxDigits) + u"1+1",
+        costly, // each number within the size, past the work a line may cost
+    };
+    rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
+    for (const CWString& line : tooLarge) {
+        CWString out = u"untouched";
+        EXPECT_FALSE(CalculateLine(evaluator, line, out)) << line.Left(80).ToUtf8();
+        EXPECT_EQ(out, u"untouched");
+    }
+    CWString fewer;
+    EXPECT_TRUE(CalculateLine(evaluator, u"1/3^200000+1/3^200000+1/3^200000", fewer));
+    CWString left, power;
+    ASSERT_TRUE(CalculateLine(evaluator, u"9^9^9^9", left));
+    ASSERT_TRUE(CalculateLine(evaluator, u"9^729", power));
+    EXPECT_EQ(left.Mid(7), power.Mid(5));
+    EXPECT_EQ(power.GetLength(), 6 + 696);
+    // The largest numbers within the limit still have a value.
+    CWString largest;
+    ASSERT_TRUE(CalculateLine(evaluator, u"10^99999*9", largest));
+    EXPECT_EQ(largest, u"10^99999*9=9" + CWString::Repeat(u'0', 99999));
+    CWString longLiteral = CWString::Repeat(u'9', ExpressionMaxDigits) + u"-1";
+    ASSERT_TRUE(CalculateLine(evaluator, longLiteral, largest));
+    EXPECT_EQ(largest, longLiteral + u"=" + CWString::Repeat(u'9', ExpressionMaxDigits - 1) + u"8");
+}
+
 TEST(CalculationText, ResultTextShowsTheExactValueOnlyWhenRoundingChangedIt) {
     EXPECT_EQ(CalculationResultText(3), u"=3");
     EXPECT_EQ(CalculationResultText(-1.4), u"=-1.4");
     EXPECT_EQ(CalculationResultText(0.125), u"=0.13(0.125)") << "half away from zero";
     EXPECT_EQ(CalculationResultText(-0.125), u"=-0.13(-0.125)");
-    // Exact integers and large reals are not rounded.
-    EXPECT_EQ(CalculationResultText(ExpressionValue{true, true, 12345678901234567, 12345678901234567.0}),
-              u"=12345678901234567");
-    EXPECT_EQ(CalculationResultText(ExpressionValue{true, false, 0, 1.25e20}), u"=1.25e+20");
+    // Large reals are not rounded.
+    EXPECT_EQ(CalculationResultText(1.25e20), u"=1.25e+20");
 }
 
 TEST(CalculationText, SelectionSplitsAtTheDocumentsLineEnd) {
@@ -108,7 +221,7 @@ TEST(CalculationText, LinesJoinWithTheLineEndAndKeepWhatIsNoExpression) {
     rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
     const std::vector<CWString> lines = {u"1+2", u"abc", u"", u"3*4=", u"99999999999*99999999999.0", u"(1+2"};
     EXPECT_EQ(CalculateLines(evaluator, lines, u"\n"),
-              u"1+2=3\nabc\n\n3*4=12\n99999999999*99999999999.0=9.9999999998e+21\n(1+2=3");
+              u"1+2=3\nabc\n\n3*4=12\n99999999999*99999999999.0=9999999999800000000001\n(1+2=3");
     const CWString once = CalculateLines(evaluator, lines, u"\r\n");
     EXPECT_EQ(CalculateLines(evaluator, SplitLines(once, u"\r\n"), u"\r\n"), once) << "running twice changes nothing";
 }

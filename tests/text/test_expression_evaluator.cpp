@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -136,9 +139,10 @@ TEST(ExpressionEvaluator, Values) {
     }
 }
 
-// Integers are exact while 128 bits hold them; past that, or from a real
-// operand, the value is a real, written with no more digits than it holds.
-TEST(ExpressionEvaluator, ExactIntegersAndHeldDigits) {
+// Every decimal written is exact, and so is every result but a square root
+// or a power not whole, whatever its size; a real is written with no more
+// digits than it holds.
+TEST(ExpressionEvaluator, ExactValuesAndHeldDigits) {
     const struct {
         const char* name;
         const char16_t* text;
@@ -149,25 +153,33 @@ TEST(ExpressionEvaluator, ExactIntegersAndHeldDigits) {
         {"sum beyond a real's digits", u"12345678901234567890+1", true, u"12345678901234567891"},
         {"past the 64-bit maximum", u"9223372036854775807+1", true, u"9223372036854775808"},
         {"power", u"2^100", true, u"1267650600228229401496703205376"},
-        {"largest held", u"(2^126-1)*2+1", true, u"170141183460469231731687303715884105727"},
-        {"smallest held", u"-(2^126)*2", true, u"-170141183460469231731687303715884105728"},
+        {"largest 128-bit integer", u"(2^126-1)*2+1", true, u"170141183460469231731687303715884105727"},
+        {"smallest 128-bit integer", u"-(2^126)*2", true, u"-170141183460469231731687303715884105728"},
         {"even division stays exact", u"123456789012345678901234567890/10", true, u"12345678901234567890123456789"},
         {"integer quotient", u"99999999999999999999\\7", true, u"14285714285714285714"},
         {"remainder", u"99999999999999999999%7", true, u"1"},
         {"negative", u"0-99999999999*99999999999", true, u"-9999999999800000000001"},
-        {"power past 128 bits", u"2^128", false, u"3.40282366920938e+38"},
-        {"product past 128 bits", u"10^20*10^20", false, u"1e+40"},
-        {"literal past 128 bits", u"1000000000000000000000000000000000000000+1", false, u"1e+39"},
-        {"real operand", u"99999999999*99999999999.0", false, u"9.9999999998e+21"},
-        {"uneven division", u"10^20/3", false, u"3.33333333333333e+19"},
-        {"real at the fixed limit", u"10^15*1.0", false, u"1e+15"},
-        {"real below the fixed limit", u"999999999999999*1.0", false, u"999999999999999"},
-        {"plain division", u"7/2", false, u"3.5"},
-        {"no digit past the 15th", u"123456789.123+0.001", false, u"123456789.124"},
-        {"real sum below the fixed limit", u"5*10^14*1.0", false, u"500000000000000"},
-        {"a fraction", u"1/8", false, u"0.125"},
+        {"power past 128 bits", u"2^128", true, u"340282366920938463463374607431768211456"},
+        {"product past 128 bits", u"10^20*10^20", true, u"10000000000000000000000000000000000000000"},
+        {"literal past 128 bits", u"1000000000000000000000000000000000000000+1", true,
+         u"1000000000000000000000000000000000000001"},
+        {"decimal operand", u"99999999999*99999999999.0", true, u"9999999999800000000001"},
+        {"uneven division", u"10^20/3", true, u"33333333333333333333.3333333333"},
+        {"decimal at 10^15", u"10^15*1.0", true, u"1000000000000000"},
+        {"decimal below 10^15", u"999999999999999*1.0", true, u"999999999999999"},
+        {"plain division", u"7/2", true, u"3.5"},
+        {"sixteenth digit kept", u"123456789.123+0.001", true, u"123456789.124"},
+        {"decimal sum", u"5*10^14*1.0", true, u"500000000000000"},
+        {"a fraction", u"1/8", true, u"0.125"},
         {"plain difference", u"0-5", true, u"-5"},
         {"whole-valued division", u"6/3", true, u"2"},
+        {"half away from zero", u"0-1.00000000005", true, u"-1.0000000001"},
+        {"just below half", u"1.0000000000499999999999+0", true, u"1"},
+        {"within a millionth of zero, 15 decimals", u"1/3000000", true, u"0.000000333333333"},
+        {"square root", u"2&1", false, u"1.4142135624"},
+        {"power not whole", u"2^0.5", false, u"1.4142135624"},
+        {"real past 10^15", u"10^20.5", false, u"3.16227766016838e+20"},
+        {"real with an exact part", u"2&1+10^20", false, u"1e+20"},
     };
     rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
     for (const auto& c : cases) {
@@ -230,18 +242,22 @@ TEST(ExpressionEvaluator, AnswersAtTheEdges) {
         {u"6.9999999\\1", u"6"},
         {u"2.9999999999999\\1", u"2"},
         {u"7.9%3.5", u"1"},
-        // beyond the exact range: no whole number the error does not allow
-        {u"170141183460469231731687303715884105727+10-170141183460469231731687303715884105727", nullptr},
-        {u"100000000000000000000.5-100000000000000000000", nullptr},
-        {u"10^17*1.0+1-10^17", nullptr},
-        {u"10^15*1.0+0.7-10^15", nullptr},
+        // large cancels are exact
+        {u"170141183460469231731687303715884105727+10-170141183460469231731687303715884105727", u"10"},
+        {u"100000000000000000000.5-100000000000000000000", u"0.5"},
+        {u"10^17*1.0+1-10^17", u"1"},
+        {u"10^15*1.0+0.7-10^15", u"0.7"},
         {u"1/(0.1+0.2-0.3)", nullptr},
-        {u"2^128+10-2^128", nullptr},
-        {u"(2^128+10-2^128)\\1", nullptr},
-        {u"(2^128*1.0)%7", nullptr},
-        // a cancel that leaves sure digits keeps them
-        {u"2^128*3-2^128", u"6.80564733841877e+38"},
+        {u"2^128+10-2^128", u"10"},
+        {u"(2^128+10-2^128)\\1", u"10"},
+        {u"(2^128*1.0)%7", u"4"},
+        {u"2^128*3-2^128", u"680564733841876926926749214863536422912"},
         {u"0.1+0.2-0.3", u"0"},
+        // a real's whole part only when its bound leaves it sure
+        {u"(2&1)\\1", u"1"},
+        {u"(2&1*1000000)%7", u"3"},
+        {u"(2&1)^2\\1", nullptr},
+        {u"((2&1)^2-2)*10^30", nullptr},
         // plain arithmetic unchanged
         {u"1+2*3", u"7"},
         {u"2^10", u"1024"},
@@ -362,7 +378,82 @@ TEST(ExpressionEvaluator, ManyOperations) {
     CWString longFraction = u"1." + CWString::Repeat(u'1', 4000) + u"+1";
     EXPECT_NEAR(evaluator.Evaluate(longFraction), 2.1111111111, 1e-12);
     CWString longWhole = CWString::Repeat(u'1', 4000) + u"*0";
-    EXPECT_EQ(evaluator.Evaluate(longWhole), kFail); // the operand is too large for a real
+    EXPECT_EQ(evaluator.Evaluate(longWhole), 0); // the operand is exact, whatever its size
 }
 
 } // namespace
+
+namespace {
+
+// A random decimal of 1 to 30 digits, at most 10 of them after the point so
+// that its text at 10 decimals is the number itself; and that text.
+struct RandomDecimal {
+    std::string written;
+    std::string canonical;
+};
+
+RandomDecimal MakeDecimal(std::mt19937_64& random) {
+    const int digits = std::uniform_int_distribution<int>(1, 30)(random);
+    const int decimals = std::uniform_int_distribution<int>(0, std::min(10, digits - 1))(random);
+    std::string all;
+    for (int i = 0; i < digits; ++i) {
+        // Zeros often, so that leading and trailing zeros and zero itself come up.
+        const int d = std::uniform_int_distribution<int>(0, 12)(random);
+        all.push_back(static_cast<char>('0' + (d > 9 ? 0 : d)));
+    }
+    const bool negative = std::uniform_int_distribution<int>(0, 1)(random) == 1;
+    std::string whole = all.substr(0, all.size() - static_cast<std::size_t>(decimals));
+    std::string fraction = all.substr(whole.size());
+    RandomDecimal result;
+    result.written = (negative ? "-" : "") + whole + (decimals > 0 ? "." + fraction : "");
+    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size() - 1));
+    fraction.erase(fraction.find_last_not_of('0') + 1);
+    result.canonical = whole + (fraction.empty() ? "" : "." + fraction);
+    if (negative && result.canonical != "0") {
+        result.canonical.insert(0, "-");
+    }
+    return result;
+}
+
+} // namespace
+
+// Identities exact arithmetic keeps on random decimals: the left side is
+// written as the decimal itself, and that text read back differs from it by
+// nothing, not even in the 40th decimal.
+TEST(ExpressionEvaluator, ExactIdentitiesOnRandomDecimals) {
+    std::mt19937_64 random(20240611);
+    rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
+    const auto written = [&evaluator](const std::string& line, bool& valid) {
+        CWString text = CWString::FromUtf8(line);
+        const ExpressionValue value = evaluator.EvaluateValue(text);
+        valid = value.Valid;
+        return ExpressionValueText(value).ToUtf8();
+    };
+    int checked = 0;
+    for (int round = 0; round < 1500; ++round) {
+        const RandomDecimal a = MakeDecimal(random);
+        const RandomDecimal b = MakeDecimal(random);
+        const std::string x = "(" + a.written + ")";
+        const std::string y = "(" + b.written + ")";
+        std::vector<std::string> lines = {"(" + x + "+" + y + ")-" + y, "(" + x + "-" + y + ")+" + y,
+                                          "(" + x + "\\" + y + ")*" + y + "+(" + x + "-(" + x + "\\" + y + ")*" + y +
+                                              ")"};
+        if (b.canonical != "0") {
+            lines.push_back("(" + x + "*" + y + ")/" + y);
+            lines.push_back("(" + x + "/" + y + ")*" + y);
+        }
+        for (const std::string& line : lines) {
+            bool valid = false;
+            const std::string result = written(line, valid);
+            ASSERT_TRUE(valid) << line;
+            EXPECT_EQ(result, a.canonical) << line;
+            const std::string back = written("((" + result + ")-" + x + ")*10^40", valid);
+            EXPECT_TRUE(valid && back == "0") << line << " read back as " << result << " differs by " << back;
+            ++checked;
+        }
+        if (HasFailure()) {
+            break;
+        }
+    }
+    EXPECT_GT(checked, 6000);
+}

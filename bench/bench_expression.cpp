@@ -1,0 +1,135 @@
+// The notepad's calculation on exact numbers, beside the evaluator it
+// replaced (binary reals with an error bound, bench/legacy/): 10,000 ordinary
+// lines (short sums, products and divisions with decimals) and one line of
+// 1,000 terms, each evaluated and written as text. bench/compare_expression.sh
+// runs both sides in turn.
+#include "bench/legacy/LegacyExpressionEvaluator.h"
+#include "text/ExpressionEvaluator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// An amount such as 1234.56, 7.5 or 300.
+std::string Amount(std::mt19937& random) {
+    std::string text = std::to_string(1 + random() % 99999);
+    switch (random() % 3) {
+    case 0:
+        return text + "." + std::to_string(10 + random() % 90);
+    case 1:
+        return text + "." + std::to_string(1 + random() % 9);
+    default:
+        return text;
+    }
+}
+
+const std::vector<CWString>& OrdinaryLines() {
+    static const std::vector<CWString> lines = [] {
+        std::mt19937 random(2024);
+        const char* const operators[] = {"+", "-", "*", "/"};
+        std::vector<CWString> out;
+        for (int i = 0; i < 10000; ++i) {
+            std::string line = Amount(random);
+            const int terms = 1 + static_cast<int>(random() % 4);
+            for (int t = 0; t < terms; ++t) {
+                line += operators[random() % 4] + Amount(random);
+            }
+            out.push_back(CWString::FromUtf8(line + "="));
+        }
+        return out;
+    }();
+    return lines;
+}
+
+const CWString& ThousandTerms() {
+    static const CWString line = [] {
+        std::mt19937 random(7);
+        const char* const operators[] = {"+", "-", "*", "/", "+", "-"};
+        std::string text = Amount(random);
+        for (int t = 1; t < 1000; ++t) {
+            text += operators[random() % 6] + Amount(random);
+        }
+        return CWString::FromUtf8(text);
+    }();
+    return line;
+}
+
+template <typename Evaluator, typename Writer>
+void EvaluateLines(benchmark::State& state, const std::vector<CWString>& lines, Writer write) {
+    Evaluator evaluator;
+    for (auto _ : state) {
+        std::size_t written = 0;
+        for (const CWString& line : lines) {
+            CWString text = line;
+            const auto value = evaluator.EvaluateValue(text);
+            written += value.Valid ? static_cast<std::size_t>(write(value).GetLength()) : 0;
+        }
+        benchmark::DoNotOptimize(written);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines.size()));
+}
+
+void BM_OrdinaryLines_Exact(benchmark::State& state) {
+    EvaluateLines<rg_QiaolunShuZhiBiaoDaShiYunSuanLei>(state, OrdinaryLines(),
+                                                       [](const ExpressionValue& v) { return ExpressionValueText(v); });
+}
+void BM_OrdinaryLines_Legacy(benchmark::State& state) {
+    EvaluateLines<legacy::rg_QiaolunShuZhiBiaoDaShiYunSuanLei>(
+        state, OrdinaryLines(), [](const legacy::ExpressionValue& v) { return legacy::ExpressionValueText(v); });
+}
+void BM_ThousandTerms_Exact(benchmark::State& state) {
+    EvaluateLines<rg_QiaolunShuZhiBiaoDaShiYunSuanLei>(state, {ThousandTerms()},
+                                                       [](const ExpressionValue& v) { return ExpressionValueText(v); });
+}
+void BM_ThousandTerms_Legacy(benchmark::State& state) {
+    EvaluateLines<legacy::rg_QiaolunShuZhiBiaoDaShiYunSuanLei>(
+        state, {ThousandTerms()}, [](const legacy::ExpressionValue& v) { return legacy::ExpressionValueText(v); });
+}
+
+// Lines refused for their size or their cost, and the costliest kind that
+// still has a value: each must come back within a moment.
+const CWString& HeavyLine(std::int64_t which) {
+    static const std::vector<CWString> lines = [] {
+        CWString costly = u"0";
+        CWString fractions = u"0";
+        for (int i = 0; i < 10; ++i) {
+            costly += u"+1/3^200000";
+        }
+        CWString gcds = u"0";
+        for (int i = 0; i < 30; ++i) {
+            gcds += u"+(1/3^100000+1/7^57000)*0";
+        }
+        for (int i = 2; i < 40; ++i) {
+            fractions += u"+1/" + CWString::FromUtf8(std::to_string(i)) + u"^2500";
+        }
+        return std::vector<CWString>{
+            u"2^10000000", u"9^(9^(9^9))", u"10^99999*10^99999", costly, fractions, u"10^99999*9", gcds};
+    }();
+    return lines[static_cast<std::size_t>(which)];
+}
+
+void BM_HeavyLine_Exact(benchmark::State& state) {
+    rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
+    bool valid = false;
+    for (auto _ : state) {
+        CWString text = HeavyLine(state.range(0));
+        const ExpressionValue value = evaluator.EvaluateValue(text);
+        valid = value.Valid;
+        benchmark::DoNotOptimize(valid ? ExpressionValueText(value).GetLength() : 0);
+    }
+    state.SetLabel(valid ? "value" : "no value");
+}
+BENCHMARK(BM_HeavyLine_Exact)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_OrdinaryLines_Exact)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrdinaryLines_Legacy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThousandTerms_Exact)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ThousandTerms_Legacy)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
