@@ -4,6 +4,7 @@
 // banner on, and a wait that keeps the messages flowing.
 
 #include "base/KnownFolders.h"
+#include "base/LimitedChild.h"
 #include "base/MessagePump.h"
 #include "base/ui/CWinForm.h"
 #include "base/ui/Colour.h"
@@ -87,8 +88,10 @@ protected:
         RegisterIconResources();
         SettingsStore.ClearSections();
         banner_detail::MarqueeRightwards() = true;
+        SetHelperProgramFolderForTests(RG_ICON_HELPER_DIR);
     }
     void TearDown() override {
+        SetHelperProgramFolderForTests({});
         SettingsStore.ClearSections();
         ResetIconCacheForTests();
         SetProgramFolderForTests(CWString());

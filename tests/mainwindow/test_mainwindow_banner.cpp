@@ -511,6 +511,7 @@ TEST(BannerRules, NewsIconsCostingMoreThanAnIconMayAreRefusedByWhatTheCheckCount
 TEST(BannerRules, NewsIconsAreCheckedAndDrawnWithinTheirMemoryOrRefused) {
     constexpr std::size_t kBudget = std::size_t{150} << 20;
     constexpr int kSide = 55 * 4;
+    SetHelperProgramFolderForTests(RG_ICON_HELPER_DIR);
     for (const CostRow& row : CostRows()) {
         SCOPED_TRACE(row.name);
         const LimitedRun run = RunWithAddressSpaceLimit(kBudget, [&] {
@@ -533,6 +534,7 @@ TEST(BannerRules, NewsIconsAreCheckedAndDrawnWithinTheirMemoryOrRefused) {
         EXPECT_TRUE(run.Exited) << "ended by signal " << run.Signal;
         EXPECT_EQ(run.Report, row.taken ? "drawn 220x220" : "refused");
     }
+    SetHelperProgramFolderForTests({});
 }
 
 TEST(BannerRules, ClosingSvgTagIsFoundWhateverTheCaseOfItsLetters) {
