@@ -127,6 +127,35 @@ TEST(BannerRules, NewsTextRules) {
     }
 }
 
+TEST(BannerRules, NewsTooltipsAreCutToAFewLinesAndCharacters) {
+    using banner_detail::kNewsTooltipMaxChars;
+    const CWString eightLines = u"1\n2\n3\n4\n5\n6\n7\n8";
+    const CWString fitting = CWString(std::u16string(kNewsTooltipMaxChars, u'新'));
+    // A surrogate pair that would be split by the cut: it goes whole.
+    const CWString pairAtCut = CWString(std::u16string(kNewsTooltipMaxChars - 2, u'a')) + u"😀😀";
+    struct Row {
+        const char* name;
+        CWString text;
+        CWString shown;
+    };
+    const Row rows[] = {
+        {"short: as it is", u"新版本已发布", u"新版本已发布"},
+        {"eight lines: as they are", eightLines, eightLines},
+        {"a ninth line is cut", eightLines + u"\n9", eightLines + u"…"},
+        {"at the character limit: as it is", fitting, fitting},
+        {"one more character is cut", fitting + u"x", fitting.Left(kNewsTooltipMaxChars - 1) + u"…"},
+        {"never half a surrogate pair", pairAtCut + u"x", pairAtCut.Left(kNewsTooltipMaxChars - 2) + u"…"},
+        {"spaces before the cut go", u"1\n2\n3\n4\n5\n6\n7\n8   \n9", eightLines + u"…"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(banner_detail::ShownNewsTooltip(row.text), row.shown) << row.name;
+    }
+    // Both tooltips are the cut text.
+    const banner_detail::NewsTooltips tips = banner_detail::ApplyNewsText(u"*" + eightLines + u"\n9", u"x");
+    EXPECT_EQ(tips.Button, u"x" + eightLines + u"…");
+    EXPECT_EQ(tips.Link, tips.Button);
+}
+
 CMemBlock Bytes(const std::string& text) {
     return CMemBlock(text.data(), static_cast<int>(text.size()));
 }
