@@ -1,6 +1,8 @@
 #include "base/LimitedChild.h"
 
 #include <fcntl.h>
+#include <malloc.h>
+#include <pthread.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
@@ -385,19 +387,31 @@ void SetHelperProgramFolderForTests(const std::string& folder) {
     g_helperFolder = folder;
 }
 
-bool LimitOwnAddressSpace(std::size_t bytes) {
-    std::size_t held = 0;
-    if (RG_SANITIZER_RESERVES_SHADOW) {
-        std::ifstream status("/proc/self/status");
-        for (std::string line; std::getline(status, line);) {
-            if (line.rfind("VmSize:", 0) == 0) {
-                std::istringstream fields(line.substr(7));
-                std::size_t kilobytes = 0;
-                fields >> kilobytes;
-                held = kilobytes * 1024;
-            }
+std::size_t AddressSpaceInUse() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmSize:", 0) == 0) {
+            std::istringstream fields(line.substr(7));
+            std::size_t kilobytes = 0;
+            fields >> kilobytes;
+            return kilobytes * 1024;
         }
     }
+    return 0;
+}
+
+void KeepThreadsSmall() {
+    mallopt(M_ARENA_MAX, 1);
+    pthread_attr_t small;
+    if (pthread_attr_init(&small) == 0) {
+        pthread_attr_setstacksize(&small, std::size_t{1} << 20);
+        pthread_setattr_default_np(&small);
+        pthread_attr_destroy(&small);
+    }
+}
+
+bool LimitOwnAddressSpace(std::size_t bytes) {
+    const std::size_t held = RG_SANITIZER_RESERVES_SHADOW ? AddressSpaceInUse() : 0;
     rlimit present{};
     getrlimit(RLIMIT_AS, &present);
     const rlim_t wanted = static_cast<rlim_t>(held + bytes);

@@ -74,6 +74,13 @@ std::string HelperProgramPath(const std::string& name);
 // executable's folder.
 void SetHelperProgramFolderForTests(const std::string& folder);
 
+// The address space this process holds (VmSize), in bytes.
+std::size_t AddressSpaceInUse();
+// Under a tight address-space cap, a thread would reserve a malloc arena of
+// 64 MiB and a stack of 8 MiB: address space, not memory it uses, yet enough
+// for it not to start (and Qt then waits for ever on work given to it).
+// Threads started after this share the main arena and get a small stack.
+void KeepThreadsSmall();
 // For a helper's first steps: caps its own address space at `bytes`. A
 // sanitizer runtime reserves terabytes of shadow before main; there the cap
 // counts on top of what the process already holds.

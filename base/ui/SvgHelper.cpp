@@ -3,10 +3,9 @@
 #include <QGuiApplication>
 #include <QtGlobal>
 
-#include <malloc.h>
-#include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +15,8 @@
 namespace rg_ui {
 
 namespace {
+
+std::atomic<int> g_wallClockForTests{0};
 
 // What the helper keeps of our environment: where its libraries, plugins and
 // fonts are, and the sanitizer settings of a test build. Nothing that names
@@ -86,6 +87,9 @@ HelperDrawing DrawSvgInHelper(const void* data, std::size_t size, int width, int
     char background[16];
     const auto printed = std::to_chars(background, background + sizeof background, backgroundRgba, 16);
     ChildLimits limits;
+    if (const int wall = g_wallClockForTests.load(); wall > 0) {
+        limits.WallMilliseconds = wall;
+    }
     const std::size_t expected = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
     limits.MaxOutputBytes = expected;
     const ChildRun run =
@@ -106,20 +110,16 @@ HelperDrawing DrawSvgInHelper(const void* data, std::size_t size, int width, int
     return drawing;
 }
 
+void SetSvgHelperWallClockForTests(int milliseconds) {
+    g_wallClockForTests.store(milliseconds);
+}
+
 int RunSvgHelper(int argc, char** argv) {
     // Before a byte is read: the address space (the parent set the other limits).
     if (!LimitOwnAddressSpace(ChildLimits{}.AddressSpaceBytes)) {
         return 2;
     }
-    // Threads of Qt's would each reserve a malloc arena and a large stack under
-    // the cap: they share the main arena and get a small stack instead.
-    mallopt(M_ARENA_MAX, 1);
-    pthread_attr_t small;
-    if (pthread_attr_init(&small) == 0) {
-        pthread_attr_setstacksize(&small, std::size_t{1} << 20);
-        pthread_setattr_default_np(&small);
-        pthread_attr_destroy(&small);
-    }
+    KeepThreadsSmall();
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::uint32_t background = 0;

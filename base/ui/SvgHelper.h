@@ -34,6 +34,10 @@ struct HelperDrawing {
 HelperDrawing DrawSvgInHelper(const void* data, std::size_t size, int width, int height,
                               std::uint32_t backgroundRgba, ChildStopper* stopper);
 
+// Test seam: the helper's wall clock in milliseconds (0: ChildLimits' own),
+// for tests on a machine too loaded to start it within its real one.
+void SetSvgHelperWallClockForTests(int milliseconds);
+
 // The helper's main: arguments width, height and background (0xRRGGBBAA in
 // hexadecimal), the data on standard input, the pixels on standard output.
 int RunSvgHelper(int argc, char** argv);

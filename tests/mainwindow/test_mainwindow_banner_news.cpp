@@ -349,6 +349,7 @@ TEST_F(BannerNewsTest, FetchedIconsCostingSecondsToDrawAreStoppedAtTheHelpersLim
         std::set<ChildEnding> ends;  // how the helper may have ended
     };
     const std::set<ChildEnding> killed = {ChildEnding::Signalled, ChildEnding::WallClock};
+    rg_ui::SetSvgHelperWallClockForTests(0); // the real clock
     const Row rows[] = {
         {"a 2x2 picture rotated, through three levels of <use>",
          UseTree(R"x(<image id="l0" width="55" height="55" transform="rotate(30 27 27)" )x"
