@@ -4,6 +4,7 @@
 #include "base/KnownFolders.h"
 #include "base/ui/Resources.h"
 #include "base/ui/SvgDocument.h"
+#include "base/ui/SvgHelper.h"
 #include "controls/TextMeasure.h"
 #include "controls/detail/IconCacheFile.h"
 #include "core/FileHelpers.h"
@@ -64,6 +65,11 @@ std::uint32_t RenderBackground(std::uint32_t background, int format) {
     return (r << 24) | (g << 16) | (b << 8) | 0xFFu;
 }
 
+std::vector<std::uint8_t> Encode(rg_ui::SvgBitmap& bitmap, int format) {
+    bitmap.ConvertToRgba(true);
+    return format == kIconFormatBmp24 ? rg_ui::EncodeBmp24(bitmap) : rg_ui::EncodePng(bitmap);
+}
+
 } // namespace
 
 std::vector<std::uint8_t> RenderSvgPicture(const CMemBlock& svgData, int width, int height, int format,
@@ -80,8 +86,17 @@ std::vector<std::uint8_t> RenderSvgPicture(const CMemBlock& svgData, int width, 
     if (bitmap.IsNull()) {
         return {};
     }
-    bitmap.ConvertToRgba(true);
-    return format == kIconFormatBmp24 ? rg_ui::EncodeBmp24(bitmap) : rg_ui::EncodePng(bitmap);
+    return Encode(bitmap, format);
+}
+
+std::vector<std::uint8_t> RenderSvgPictureInHelper(const CMemBlock& svgData, int width, int height, int format,
+                                                   std::uint32_t background, ChildStopper* stopper,
+                                                   std::string& failure) {
+    rg_ui::HelperDrawing drawing =
+        rg_ui::DrawSvgInHelper(svgData.GetData(), static_cast<std::size_t>(svgData.GetSize()), width, height,
+                               RenderBackground(background, format), stopper);
+    failure = drawing.Failure;
+    return failure.empty() ? Encode(drawing.Pixels, format) : std::vector<std::uint8_t>{};
 }
 
 void RenderSvgIcon(CMemBlock& out, int resourceId, CMemBlock& svgData, int width, int height, int format, int noScale,

@@ -9,7 +9,10 @@
 #include "base/ui/rg_WeiTuDuiXiangLei.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
+
+class ChildStopper;
 
 // Picture encodings of a rendering.
 inline constexpr int kIconFormatPng = 0;
@@ -29,6 +32,13 @@ void RenderSvgIcon(CMemBlock& out, int resourceId, CMemBlock& svgData, int width
 // cache: any thread may call it.
 std::vector<std::uint8_t> RenderSvgPicture(const CMemBlock& svgData, int width, int height, int format,
                                            std::uint32_t background);
+// RenderSvgPicture drawn by the drawing helper program under its hard limits
+// (base/ui/SvgHelper.h), for data from outside: empty, with `failure` saying
+// why, when it was not drawn. `stopper` (may be null) kills the helper from
+// another thread. Any thread; it waits for the helper.
+std::vector<std::uint8_t> RenderSvgPictureInHelper(const CMemBlock& svgData, int width, int height, int format,
+                                                   std::uint32_t background, ChildStopper* stopper,
+                                                   std::string& failure);
 // RenderSvgIcon of the icon resource as PNG over a transparent background.
 void RenderIconResource(CMemBlock& out, int resourceId, int width, int height, int noScale);
 // A bitmap picture from encoded picture bytes; empty when they do not decode.

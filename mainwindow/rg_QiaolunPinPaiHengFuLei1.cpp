@@ -61,6 +61,7 @@ rg_QiaolunPinPaiHengFuLei1::~rg_QiaolunPinPaiHengFuLei1() {
     if (m_newsRequest) {
         m_newsRequest->AbortRequested.store(true);
     }
+    StopDrawingNewsIcon();
     MarqueeClock.SetInterval(0);
     NewsClock.SetInterval(0);
     for (rg_QiaolunAnNiu1* button : {&LogoButton, &HomeButton, &MessengerButton, &HelpButton, &NewsButton}) {

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 
+class ChildStopper;
 class rg_QiaolunWangYeFangWenLei;
 namespace banner_detail {
 struct NewsIconDrawing;
@@ -110,6 +111,7 @@ private:
     void MoveLogo();
     void FetchNews();
     void StartDrawingNewsIcon(const CMemBlock& icon);
+    void StopDrawingNewsIcon();
     void ShowNewsIcon(const banner_detail::NewsIconDrawing& drawing);
     void OnBannerDestroyed();
     int ToolIndexOf(const CBaseObject* sender, bool links) const;
@@ -120,8 +122,12 @@ private:
     // Expires when the banner goes: the fetch pumps messages that may destroy it.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     bool m_drawingNewsIcon = false;
-    // Checks and draws the fetched icon; joined when the banner goes, after
-    // m_alive expired, so its result is dropped.
+    // Kills the helper that draws the fetched icon, when the window or the
+    // banner goes: nothing ever waits for a drawing.
+    std::shared_ptr<ChildStopper> m_newsIconStopper;
+    // Checks the fetched icon and waits for its helper; joined when the banner
+    // goes, after m_alive expired and the helper was killed, so it ends at
+    // once and its result is dropped.
     CThread m_newsIconWorker;
     CEventReceiverHandle m_receiver{this};
 };

@@ -2,6 +2,7 @@
 #include "mainwindow/rg_QiaolunPinPaiHengFuLei1.h"
 
 #include "base/GuiThread.h"
+#include "base/LimitedChild.h"
 #include "base/Log.h"
 #include "base/MessagePump.h"
 #include "base/ui/DisplayScale.h"
@@ -43,6 +44,13 @@ void rg_QiaolunPinPaiHengFuLei1::OnBannerDestroyed() {
     // The fetch skips its remaining steps; a request under way ends now.
     if (m_newsRequest) {
         m_newsRequest->AbortRequested.store(true);
+    }
+    StopDrawingNewsIcon();
+}
+
+void rg_QiaolunPinPaiHengFuLei1::StopDrawingNewsIcon() {
+    if (m_newsIconStopper) {
+        m_newsIconStopper->Stop();
     }
 }
 
@@ -100,13 +108,16 @@ void rg_QiaolunPinPaiHengFuLei1::StartDrawingNewsIcon(const CMemBlock& icon) {
     const int height = ownSize ? NewsButton.IconHeight : NewsButton.LineHeight;
     const int format = NewsButton.PictureBackground != 0 ? kIconFormatBmp24 : kIconFormatPng;
     const std::uint32_t background = NewsButton.PictureBackground;
+    StopDrawingNewsIcon();
     m_newsIconWorker.Join();
     m_drawingNewsIcon = true;
+    m_newsIconStopper = std::make_shared<ChildStopper>();
     const std::weak_ptr<int> alive = m_alive;
-    const bool started = m_newsIconWorker.Start([this, alive, icon, width, height, format, background] {
+    const std::shared_ptr<ChildStopper> stopper = m_newsIconStopper;
+    const bool started = m_newsIconWorker.Start([this, alive, stopper, icon, width, height, format, background] {
         // Only the result crosses back; the banner is touched on the GUI thread while it lives.
         const banner_detail::NewsIconDrawing drawing =
-            banner_detail::DrawNewsIcon(icon, width, height, format, background);
+            banner_detail::DrawNewsIcon(icon, width, height, format, background, stopper.get());
         PostToGuiThread([this, alive, drawing] {
             if (!alive.expired()) {
                 ShowNewsIcon(drawing);

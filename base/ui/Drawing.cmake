@@ -20,6 +20,7 @@ target_sources(base_ui PRIVATE
     ScreenCapture.cpp
     Shell.cpp
     SvgDocument.cpp
+    SvgHelper.cpp
     TextEditing.cpp
     TooltipStyle.cpp
     UiSeams.cpp

@@ -4,6 +4,7 @@
 #include "base/ui/SvgDocument.h"
 #include "controls/SvgIcons.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace banner_detail {
@@ -69,6 +70,29 @@ int MarqueeStep(int left, int width, int leftTurn, int rightTurn, bool& rightwar
     return left;
 }
 
+CWString ShownNewsTooltip(const CWString& text) {
+    int lines = 1;
+    int end = 0;
+    const int length = text.GetLength();
+    while (end < length && end < kNewsTooltipMaxChars) {
+        if (text[end] == u'\n' && ++lines > kNewsTooltipMaxLines) {
+            break;
+        }
+        ++end;
+    }
+    if (end == length) {
+        return text;
+    }
+    end = std::min(end, kNewsTooltipMaxChars - 1); // room for the "…"
+    // Never half a surrogate pair.
+    if (end > 0 && text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF) {
+        --end;
+    }
+    CWString shown = text.Left(end);
+    shown.TrimRight();
+    return shown + u"…";
+}
+
 NewsTooltips ApplyNewsText(const CWString& newsText, const CWString& buttonTooltip) {
     NewsTooltips result;
     if (newsText.GetLength() < 2 || newsText[0] != u'*') {
@@ -76,9 +100,9 @@ NewsTooltips ApplyNewsText(const CWString& newsText, const CWString& buttonToolt
     }
     result.Changed = true;
     if (newsText[1] == u'*') {
-        result.Button = newsText.Mid(2);
+        result.Button = ShownNewsTooltip(newsText.Mid(2));
     } else {
-        result.Button = buttonTooltip + newsText.Mid(1);
+        result.Button = ShownNewsTooltip(buttonTooltip + newsText.Mid(1));
     }
     result.Link = result.Button;
     return result;
@@ -143,7 +167,8 @@ CMemBlock PictureAsSvg(const rg_WeiTuDuiXiangLei& picture) {
 
 } // namespace
 
-NewsIconDrawing DrawNewsIcon(const CMemBlock& reply, int width, int height, int format, std::uint32_t background) {
+NewsIconDrawing DrawNewsIcon(const CMemBlock& reply, int width, int height, int format, std::uint32_t background,
+                             ChildStopper* stopper) {
     {
         std::function<void()> observer;
         {
@@ -159,7 +184,13 @@ NewsIconDrawing DrawNewsIcon(const CMemBlock& reply, int width, int height, int 
     if (!drawing.Refusal.empty()) {
         return drawing;
     }
-    const std::vector<std::uint8_t> bytes = RenderSvgPicture(reply, width, height, format, background);
+    // The check counts what it can; what drawing costs (the area covered) only
+    // a drawing shows, so it is done by the helper under hard limits.
+    const std::vector<std::uint8_t> bytes =
+        RenderSvgPictureInHelper(reply, width, height, format, background, stopper, drawing.Refusal);
+    if (!drawing.Refusal.empty()) {
+        return drawing;
+    }
     drawing.Picture = rg_WeiTuDuiXiangLei::FromBytes(bytes);
     if (drawing.Picture.IsEmpty()) {
         drawing.Refusal = "the renderer does not load or draw it";

@@ -14,6 +14,8 @@
 #include <functional>
 #include <string>
 
+class ChildStopper;
+
 namespace banner_detail {
 
 inline constexpr int kToolCount = 5;
@@ -53,13 +55,21 @@ int MarqueeStep(int left, int width, int leftTurn, int rightTurn, bool& rightwar
 
 // The tooltips after a news text. "**" + rest: both become rest; "*" + rest:
 // the button's becomes its tooltip + rest and the link's the same; any other
-// text (shorter than two characters, or not led by "*") changes nothing.
+// text (shorter than two characters, or not led by "*") changes nothing. A
+// tooltip is shown as ShownNewsTooltip makes it, built once here.
 struct NewsTooltips {
     bool Changed = false;
     CWString Button;
     CWString Link;
 };
 NewsTooltips ApplyNewsText(const CWString& newsText, const CWString& buttonTooltip);
+// A fetched text as a tooltip: a tooltip is laid out at every hover, so a
+// long text costs the window seconds and memory each time. At most
+// kNewsTooltipMaxLines lines and kNewsTooltipMaxChars characters; a text cut
+// short ends in "…".
+inline constexpr int kNewsTooltipMaxLines = 8;
+inline constexpr int kNewsTooltipMaxChars = 400;
+CWString ShownNewsTooltip(const CWString& text);
 
 // The reply read as UTF-8 holds "</svg>", ASCII case ignored.
 bool HasClosingSvgTag(const CMemBlock& reply);
@@ -73,15 +83,18 @@ std::string NewsIconRefusal(const CMemBlock& reply);
 
 // A fetched news icon checked and drawn at width x height pixels in a picture
 // format of controls/SvgIcons: the picture, and a source that draws it again
-// without the fetched document (the drawn picture embedded in an SVG). An
-// icon not taken has Refusal set and no picture. Any thread: it touches no
-// window.
+// without the fetched document (the drawn picture embedded in an SVG). The
+// check comes first; what it takes is drawn by the drawing helper program
+// under its hard limits, which `stopper` (may be null) cuts short. An icon
+// not taken has Refusal set and no picture. Any thread but the window's: it
+// touches no window and waits for the helper.
 struct NewsIconDrawing {
     std::string Refusal;
     rg_WeiTuDuiXiangLei Picture;
     CMemBlock Source;
 };
-NewsIconDrawing DrawNewsIcon(const CMemBlock& reply, int width, int height, int format, std::uint32_t background);
+NewsIconDrawing DrawNewsIcon(const CMemBlock& reply, int width, int height, int format, std::uint32_t background,
+                             ChildStopper* stopper = nullptr);
 // Test seam: runs on the thread that checks and draws an icon, before it does.
 void SetNewsIconDrawObserverForTests(std::function<void()> observer);
 

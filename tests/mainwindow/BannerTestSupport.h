@@ -4,10 +4,12 @@
 // banner on, and a wait that keeps the messages flowing.
 
 #include "base/KnownFolders.h"
+#include "base/LimitedChild.h"
 #include "base/MessagePump.h"
 #include "base/ui/CWinForm.h"
 #include "base/ui/Colour.h"
 #include "base/ui/DisplayScale.h"
+#include "base/ui/SvgHelper.h"
 #include "base/ui/rg_WeiTuDuiXiangLei.h"
 #include "controls/IconResources.h"
 #include "controls/SvgIcons.h"
@@ -25,6 +27,7 @@
 namespace banner_test {
 
 constexpr int kDeadlineMs = 10000;
+constexpr int kHelperWallClockMs = 8000;
 
 class Form : public CWinForm {
 public:
@@ -87,8 +90,14 @@ protected:
         RegisterIconResources();
         SettingsStore.ClearSections();
         banner_detail::MarqueeRightwards() = true;
+        SetHelperProgramFolderForTests(RG_ICON_HELPER_DIR);
+        // A loaded test machine may need more than the helper's 2 s to start
+        // it; the tests of its limits set the real clock back.
+        rg_ui::SetSvgHelperWallClockForTests(kHelperWallClockMs);
     }
     void TearDown() override {
+        SetHelperProgramFolderForTests({});
+        rg_ui::SetSvgHelperWallClockForTests(0);
         SettingsStore.ClearSections();
         ResetIconCacheForTests();
         SetProgramFolderForTests(CWString());

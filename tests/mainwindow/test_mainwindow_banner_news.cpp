@@ -3,6 +3,8 @@
 // through its test seam (verification stays on).
 #include "base/Clock.h"
 #include "base/GuiThread.h"
+#include "base/LimitedChild.h"
+#include "base/ui/SvgDocument.h"
 #include "base/Thread.h"
 #include "base/ui/rg_timer.h"
 #include "mainwindow/detail/BannerLayout.h"
@@ -14,9 +16,13 @@
 
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <QtGlobal>
+
+#include <signal.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -35,6 +41,8 @@ using Banner = rg_QiaolunPinPaiHengFuLei1;
 
 constexpr char kRedIcon[] =
     R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><rect width="24" height="24" fill="#FF0000"/></svg>)";
+
+constexpr std::size_t kNewsReplyBytes = 256 * 1024;
 
 TlsReply Ok(const std::string& body) {
     return {LocalHttpServer::Reply(200, "OK", {}, body)};
@@ -261,6 +269,207 @@ TEST_F(BannerNewsTest, TheWindowHandlesMessagesWhileTheFetchedIconIsCheckedAndDr
     EXPECT_TRUE(WaitUntil([&] { return !banner.IsDrawingNewsIcon() && NewsPictureCentre(banner) == 0x0000FFu; }))
         << "the served red icon reaches the button";
     banner_detail::SetNewsIconDrawObserverForTests({});
+}
+
+// Each helper child's start and end, as the platform layer reports them.
+class ChildWatch {
+public:
+    ChildWatch() {
+        SetChildStartObserverForTests([this](int pid) {
+            std::lock_guard lock(m_mutex);
+            m_started.push_back(pid);
+        });
+        SetChildEndObserverForTests([this](const ChildEnd& end) {
+            std::lock_guard lock(m_mutex);
+            m_ended.push_back(end);
+        });
+    }
+    ~ChildWatch() {
+        SetChildStartObserverForTests({});
+        SetChildEndObserverForTests({});
+    }
+    std::vector<int> Started() const {
+        std::lock_guard lock(m_mutex);
+        return m_started;
+    }
+    std::vector<ChildEnd> Ended() const {
+        std::lock_guard lock(m_mutex);
+        return m_ended;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<int> m_started;
+    std::vector<ChildEnd> m_ended;
+};
+
+std::string PngBase64(int side, QRgb colour) {
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toBase64().toStdString();
+}
+
+// `leaf` (id "l0") drawn through three levels of nested <use>, `fanout` to a level.
+std::string UseTree(const std::string& leaf, int fanout) {
+    std::string icon = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
+                       R"(width="55" height="55"><defs>)" +
+                       leaf;
+    for (int level = 1; level <= 3; ++level) {
+        icon += "<g id=\"l" + std::to_string(level) + "\">";
+        for (int i = 0; i < fanout; ++i) {
+            icon += "<use xlink:href=\"#l" + std::to_string(level - 1) + "\"/>";
+        }
+        icon += "</g>";
+    }
+    return icon + R"(</defs><use xlink:href="#l3"/></svg>)";
+}
+
+// The red icon with a word the stand-in helper acts on.
+std::string Marked(const std::string& word) {
+    return std::string(kRedIcon).replace(std::string(kRedIcon).find("<rect "), 6, "<rect id=\"" + word + "\" ");
+}
+
+// The kernel kills at 1 s of CPU, checked at its clock ticks; the killed
+// process's teardown (unmapping up to its 256 MB) is counted to it too. The
+// drawings stopped here cost 4 to 15 s without the limit.
+constexpr double kCpuLimitWithTick = 2.0;
+
+// Icons that pass every bound the check counts, yet cost seconds of CPU to
+// draw (what drawing costs is the area covered), and decoders that never
+// end: the helper is stopped at its limits, whatever the shape, and the
+// built-in icon stays.
+TEST_F(BannerNewsTest, FetchedIconsCostingSecondsToDrawAreStoppedAtTheHelpersLimits) {
+    struct Row {
+        const char* name;
+        std::string icon;
+        bool standIn;                // the stand-in helper draws it
+        std::set<ChildEnding> ends;  // how the helper may have ended
+    };
+    const std::set<ChildEnding> killed = {ChildEnding::Signalled, ChildEnding::WallClock};
+    const std::set<ChildEnding> killedOrDone = {ChildEnding::Signalled, ChildEnding::WallClock, ChildEnding::Exited};
+    rg_ui::SetSvgHelperWallClockForTests(0); // the real clock
+    const Row rows[] = {
+        {"a 2x2 picture rotated, through three levels of <use>",
+         UseTree(R"x(<image id="l0" width="55" height="55" transform="rotate(30 27 27)" )x"
+                 R"(xlink:href="data:image/png;base64,)" +
+                     PngBase64(2, qRgba(0, 128, 255, 200)) + R"("/>)",
+                 20),
+         false, killedOrDone},
+        {"a 70 px translucent glyph, the same way",
+         UseTree(R"(<text id="l0" y="60" font-size="70" fill="#00f" fill-opacity="0.5">W</text>)", 15), false,
+         killedOrDone},
+        {"a full-canvas picture at opacity 0.7 offset by 0.3 px, the same way",
+         UseTree(R"(<image id="l0" x="0.3" y="0.3" width="55" height="55" opacity="0.7" )"
+                 R"(xlink:href="data:image/png;base64,)" +
+                     PngBase64(2, qRgb(255, 0, 0)) + R"("/>)",
+                 20),
+         false, killedOrDone},
+        {"a decoder that loops for ever", Marked("spin"), true, killed},
+        {"a decoder that waits for ever", Marked("sleep"), true,
+         {ChildEnding::WallClock}},
+        {"a helper that gives fewer bytes", Marked("short"), true,
+         {ChildEnding::Exited}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const rg_ui::SvgDocument::IconVerdict verdict = rg_ui::SvgDocument::CheckIcon(row.icon.data(), row.icon.size());
+        ASSERT_TRUE(verdict.Taken) << "passes every counted bound: " << verdict.Reason << ", drawing work " << verdict.DrawWork;
+        SetHelperProgramFolderForTests(row.standIn ? RG_STAND_IN_HELPER_DIR : RG_ICON_HELPER_DIR);
+        NewsServer server(m_caFile, {{"/NewsInfo/icon.svg", Ok(row.icon)}, {"/NewsInfo/icon.txt", Ok("*今日更新")}});
+        TrustTestAuthority();
+        SetBannerSetting(kNewsHostKey, server.Host());
+        Banner banner;
+        CreateOnForm(banner);
+        const rg_WeiTuDuiXiangLei builtIn = banner.NewsButton.NormalPicture;
+        const ChildWatch children;
+        const LogCapture log("rg.mainwindow");
+        banner.OnClockTick(&banner.NewsClock);
+        ASSERT_TRUE(WaitUntil([&] { return !banner.IsDrawingNewsIcon() && !children.Ended().empty(); }))
+            << "the icon was never shown or dropped";
+
+        const std::vector<ChildEnd> ends = children.Ended();
+        ASSERT_FALSE(ends.empty());
+        // A fast release build may finish a shape within the limits: then it is shown.
+        const bool finished = ends[0].Ending == ChildEnding::Exited && ends[0].ExitCode == 0 && !row.standIn;
+        EXPECT_EQ(banner.NewsButton.NormalPicture.SharesStoreWith(builtIn), !finished);
+        const std::vector<std::string> lines = log.Taken();
+        ASSERT_EQ(lines.size(), finished ? 0u : 1u);
+        if (!finished) {
+            EXPECT_EQ(lines[0].rfind("news icon dropped: ", 0), 0u) << lines[0];
+        }
+        ASSERT_EQ(ends.size(), 1u) << "one helper per icon";
+        EXPECT_EQ(ends[0].Pid, children.Started().at(0));
+        EXPECT_TRUE(row.ends.count(ends[0].Ending)) << "ended as " << static_cast<int>(ends[0].Ending);
+        EXPECT_LE(ends[0].CpuSeconds, kCpuLimitWithTick) << "its CPU limit held";
+        banner.DestroyWnd();
+    }
+}
+
+// Closing the window or the program while the helper draws kills it at once:
+// nothing waits for a drawing. The stand-in waits for ever without CPU, so
+// only its wall clock would end it otherwise.
+TEST_F(BannerNewsTest, ClosingWhileTheIconIsDrawnKillsTheHelperAtOnce) {
+    SetHelperProgramFolderForTests(RG_STAND_IN_HELPER_DIR);
+    for (const bool destroyTheObject : {true, false}) {
+        SCOPED_TRACE(destroyTheObject ? "the banner destroyed" : "its window closed");
+        const std::string icon = Marked("sleep");
+        NewsServer server(m_caFile, {{"/NewsInfo/icon.svg", Ok(icon)}, {"/NewsInfo/icon.txt", Ok("*今日更新")}});
+        TrustTestAuthority();
+        SetBannerSetting(kNewsHostKey, server.Host());
+        const ChildWatch children;
+        auto banner = std::make_unique<Banner>();
+        CreateOnForm(*banner);
+        banner->OnClockTick(&banner->NewsClock);
+        ASSERT_TRUE(WaitUntil([&] { return !children.Started().empty(); })) << "the helper never started";
+        ASSERT_TRUE(banner->IsDrawingNewsIcon());
+
+        if (destroyTheObject) {
+            banner.reset();
+        } else {
+            banner->DestroyWnd();
+        }
+
+        ASSERT_TRUE(WaitUntil([&] { return !children.Ended().empty(); })) << "the helper was never reaped";
+        const ChildEnd end = children.Ended().at(0);
+        EXPECT_EQ(end.Ending, ChildEnding::Stopped) << "killed by the close, not by its clock";
+        EXPECT_EQ(end.Signal, SIGKILL);
+        EXPECT_NE(kill(end.Pid, 0), 0) << "the helper is gone";
+        if (banner) {
+            EXPECT_TRUE(WaitUntil([&] { return !banner->IsDrawingNewsIcon(); }));
+        }
+    }
+}
+
+// A long news text becomes a short tooltip, once, when it arrives.
+TEST_F(BannerNewsTest, ALongNewsTextBecomesABoundedTooltip) {
+    std::string text = "**";
+    for (int line = 0; text.size() < kNewsReplyBytes; ++line) {
+        text += "第" + std::to_string(line) + "行新闻 news line\n";
+    }
+    text.resize(kNewsReplyBytes);
+    NewsServer server(m_caFile, {{"/NewsInfo/icon.txt", Ok(text)}});
+    TrustTestAuthority();
+    SetBannerSetting(kNewsHostKey, server.Host());
+    Banner banner;
+    CreateOnForm(banner);
+    const CWString builtIn = banner.NewsButton.GetTooltip();
+    banner.OnClockTick(&banner.NewsClock);
+
+    const CWString tip = banner.NewsButton.GetTooltip();
+    ASSERT_NE(tip, builtIn);
+    EXPECT_EQ(banner.NewsLink.GetTooltip(), tip);
+    EXPECT_LE(tip.GetLength(), banner_detail::kNewsTooltipMaxChars);
+    EXPECT_TRUE(tip.EndsWith(u"…"));
+    EXPECT_EQ(tip.Left(10), CWString::FromUtf8(text.substr(2)).Left(10)) << "the text's beginning";
+    int lines = 1;
+    for (int i = 0; i < tip.GetLength(); ++i) {
+        lines += tip[i] == u'\n' ? 1 : 0;
+    }
+    EXPECT_LE(lines, banner_detail::kNewsTooltipMaxLines);
 }
 
 TEST_F(BannerNewsTest, NothingIsFetchedWithoutAnHttpsHost) {

@@ -1,10 +1,9 @@
 #include "tests/support/AddressSpaceLimit.h"
 
+#include "base/LimitedChild.h"
 #include "tests/support/ChildProcess.h"
 
-#include <malloc.h>
 #include <poll.h>
-#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,7 +12,6 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
-#include <sstream>
 
 // An allocation that fails ends the process under AddressSanitizer unless it
 // is told to give back null, as the C library does: the limited child needs
@@ -25,19 +23,6 @@ extern "C" const char* __asan_default_options() {
 namespace {
 
 constexpr std::chrono::seconds kBodyLimit{300};
-
-std::size_t AddressSpaceInUse() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmSize:", 0) == 0) {
-            std::istringstream fields(line.substr(7));
-            std::size_t kilobytes = 0;
-            fields >> kilobytes;
-            return kilobytes * 1024;
-        }
-    }
-    return 0;
-}
 
 } // namespace
 
@@ -55,18 +40,8 @@ LimitedRun RunWithAddressSpaceLimit(std::size_t budget, const std::function<std:
     }
     if (child == 0) {
         close(fds[0]);
-        // A thread the body starts (Qt's image pools) would reserve a malloc
-        // arena of 64 MiB and a stack of 8 MiB: address space, not memory the
-        // body uses, yet enough under the cap for the thread not to start, and
-        // Qt then waits for ever on work given to it. Threads share the main
-        // arena and get a small stack instead.
-        mallopt(M_ARENA_MAX, 1);
-        pthread_attr_t small;
-        if (pthread_attr_init(&small) == 0) {
-            pthread_attr_setstacksize(&small, std::size_t{1} << 20);
-            pthread_setattr_default_np(&small);
-            pthread_attr_destroy(&small);
-        }
+        // Threads the body starts (Qt's image pools) must start under the cap.
+        KeepThreadsSmall();
         const rlim_t limit = static_cast<rlim_t>(AddressSpaceInUse() + budget);
         const rlimit cap{limit, limit};
         if (setrlimit(RLIMIT_AS, &cap) != 0) {

@@ -1,0 +1,433 @@
+#include "base/LimitedChild.h"
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <pthread.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define RG_SANITIZER_RESERVES_SHADOW 1
+#else
+#define RG_SANITIZER_RESERVES_SHADOW 0
+#endif
+
+struct ChildStopper::State {
+    std::mutex Mutex;
+    bool Stopped = false;
+    pid_t Pid = 0; // the running child, not yet reaped
+    int Wake = -1; // an eventfd the running loop polls
+};
+
+ChildStopper::ChildStopper() : m_state(std::make_unique<State>()) {
+    m_state->Wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+}
+
+ChildStopper::~ChildStopper() {
+    if (m_state->Wake >= 0) {
+        close(m_state->Wake);
+    }
+}
+
+void ChildStopper::Stop() noexcept {
+    std::lock_guard lock(m_state->Mutex);
+    m_state->Stopped = true;
+    // Not reaped yet, so the number is still this child's.
+    if (m_state->Pid > 0) {
+        kill(m_state->Pid, SIGKILL);
+    }
+    if (m_state->Wake >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(m_state->Wake, &one, sizeof one);
+    }
+}
+
+bool ChildStopper::IsStopped() const noexcept {
+    std::lock_guard lock(m_state->Mutex);
+    return m_state->Stopped;
+}
+
+namespace {
+
+std::mutex g_seamMutex;
+std::string g_helperFolder;
+std::function<void(const ChildEnd&)> g_endObserver;
+std::function<void(int)> g_startObserver;
+
+void ReportEnd(const ChildEnd& end) {
+    std::function<void(const ChildEnd&)> observer;
+    {
+        std::lock_guard lock(g_seamMutex);
+        observer = g_endObserver;
+    }
+    if (observer) {
+        observer(end);
+    }
+}
+
+ChildEnd EndOf(pid_t pid, ChildEnding ending, int status, const rusage& usage) {
+    ChildEnd end;
+    end.Pid = pid;
+    end.Ending = ending;
+    if (WIFEXITED(status)) {
+        end.ExitCode = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        end.Signal = WTERMSIG(status);
+    }
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    end.CpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return end;
+}
+
+// Reaps the child now when it has ended, else on a thread of its own, so
+// nobody waits for a killed child to be torn down.
+void Reap(pid_t pid, ChildEnding ending, ChildRun* run) {
+    int status = 0;
+    rusage usage{};
+    pid_t reaped;
+    do {
+        reaped = wait4(pid, &status, WNOHANG, &usage);
+    } while (reaped < 0 && errno == EINTR);
+    if (reaped == pid) {
+        if (run && ending == ChildEnding::Exited && !WIFEXITED(status)) {
+            run->Ending = ChildEnding::Signalled;
+        }
+        if (run && WIFEXITED(status)) {
+            run->ExitCode = WEXITSTATUS(status);
+        }
+        ReportEnd(EndOf(pid, run ? run->Ending : ending, status, usage));
+        return;
+    }
+    const auto reapLater = [pid, ending] {
+        int laterStatus = 0;
+        rusage laterUsage{};
+        while (wait4(pid, &laterStatus, 0, &laterUsage) < 0 && errno == EINTR) {
+        }
+        ReportEnd(EndOf(pid, ending, laterStatus, laterUsage));
+    };
+    try {
+        std::thread(reapLater).detach();
+    } catch (...) {
+        reapLater(); // no thread to spare: it was killed, so this ends soon
+    }
+}
+
+void CloseIfOpen(int& fd) {
+    if (fd >= 0) {
+        close(fd);
+        fd = -1;
+    }
+}
+
+// Between fork and exec: only calls that are safe after a fork in a process
+// with threads.
+[[noreturn]] void StartChild(const char* program, char* const* argv, char* const* envp, int input, int output,
+                             pid_t parent, const ChildLimits& limits) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) {
+        _exit(127); // the parent went before the line above took hold
+    }
+    if (dup2(input, STDIN_FILENO) < 0 || dup2(output, STDOUT_FILENO) < 0) {
+        _exit(127);
+    }
+    if (syscall(SYS_close_range, 3u, ~0u, 0u) != 0) {
+        for (int fd = 3; fd < 1024; ++fd) {
+            close(fd);
+        }
+    }
+    struct sigaction defaults {};
+    defaults.sa_handler = SIG_DFL;
+    sigaction(SIGPIPE, &defaults, nullptr);
+    // A write past the file size limit fails instead of ending the child.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+
+    const auto cap = [](int resource, rlim_t value) {
+        const rlimit limit{value, value};
+        if (setrlimit(resource, &limit) != 0) {
+            _exit(127);
+        }
+    };
+    cap(RLIMIT_CPU, static_cast<rlim_t>(limits.CpuSeconds));
+    cap(RLIMIT_FSIZE, 0);
+    cap(RLIMIT_CORE, 0);
+    // Enough to load its libraries and fonts one at a time; never a pile of them.
+    cap(RLIMIT_NOFILE, 32);
+    if (!RG_SANITIZER_RESERVES_SHADOW) {
+        cap(RLIMIT_AS, static_cast<rlim_t>(limits.AddressSpaceBytes));
+    }
+    execve(program, argv, envp);
+    _exit(127);
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    pointers.reserve(texts.size() + 1);
+    for (std::string& text : texts) {
+        pointers.push_back(text.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// SIGPIPE from a write to a child that already ended goes to this thread,
+// which keeps it blocked meanwhile and takes it back afterwards.
+class QuietBrokenPipe {
+public:
+    QuietBrokenPipe() {
+        sigset_t pipeOnly;
+        sigemptyset(&pipeOnly);
+        sigaddset(&pipeOnly, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        m_wasPending = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipeOnly, &m_previous);
+    }
+    ~QuietBrokenPipe() {
+        if (!m_wasPending) {
+            sigset_t pipeOnly;
+            sigemptyset(&pipeOnly);
+            sigaddset(&pipeOnly, SIGPIPE);
+            const timespec now{0, 0};
+            while (sigtimedwait(&pipeOnly, nullptr, &now) == SIGPIPE) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
+    }
+
+private:
+    sigset_t m_previous{};
+    bool m_wasPending = false;
+};
+
+} // namespace
+
+ChildRun RunLimitedChild(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::vector<std::string>& environment, std::span<const std::uint8_t> input,
+                         const ChildLimits& limits, ChildStopper* stopper) {
+    ChildRun run;
+    if (program.empty() || program[0] != '/' || (stopper && stopper->IsStopped())) {
+        return run;
+    }
+    std::vector<std::string> argTexts{program};
+    argTexts.insert(argTexts.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> envTexts = environment;
+    const std::vector<char*> argv = Pointers(argTexts);
+    const std::vector<char*> envp = Pointers(envTexts);
+
+    int toChild[2];
+    int fromChild[2];
+    if (pipe2(toChild, O_CLOEXEC) != 0) {
+        return run;
+    }
+    if (pipe2(fromChild, O_CLOEXEC) != 0) {
+        close(toChild[0]);
+        close(toChild[1]);
+        return run;
+    }
+    const QuietBrokenPipe quiet;
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        StartChild(program.c_str(), argv.data(), envp.data(), toChild[0], fromChild[1], parent, limits);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    int writeEnd = toChild[1];
+    int readEnd = fromChild[0];
+    if (pid < 0) {
+        CloseIfOpen(writeEnd);
+        CloseIfOpen(readEnd);
+        return run;
+    }
+    fcntl(writeEnd, F_SETFL, O_NONBLOCK);
+    fcntl(readEnd, F_SETFL, O_NONBLOCK);
+    int wake = -1;
+    if (stopper) {
+        std::lock_guard lock(stopper->m_state->Mutex);
+        stopper->m_state->Pid = pid;
+        wake = stopper->m_state->Wake;
+        if (stopper->m_state->Stopped) {
+            kill(pid, SIGKILL);
+        }
+    }
+    int ended = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    {
+        std::function<void(int)> observer;
+        {
+            std::lock_guard lock(g_seamMutex);
+            observer = g_startObserver;
+        }
+        if (observer) {
+            observer(pid);
+        }
+    }
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.WallMilliseconds);
+    std::size_t written = 0;
+    if (input.empty()) {
+        CloseIfOpen(writeEnd);
+    }
+    ChildEnding ending = ChildEnding::NotStarted;
+    bool exited = false;
+    while (ending == ChildEnding::NotStarted) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            ending = ChildEnding::WallClock;
+            break;
+        }
+        pollfd fds[4];
+        nfds_t count = 0;
+        const auto watch = [&](int fd, short events) {
+            fds[count].fd = fd;
+            fds[count].events = events;
+            fds[count].revents = 0;
+            return fd >= 0 ? static_cast<int>(count++) : -1;
+        };
+        const int wakeAt = watch(wake, POLLIN);
+        const int readAt = watch(readEnd, POLLIN);
+        const int writeAt = watch(writeEnd, POLLOUT);
+        const int endedAt = watch(ended, POLLIN);
+        // Without a pidfd the end shows as the closed output; the clock polls then.
+        const int timeout = ended >= 0 || readEnd >= 0 ? static_cast<int>(left.count()) : 10;
+        if (poll(fds, count, timeout) < 0 && errno != EINTR) {
+            ending = ChildEnding::WallClock;
+            break;
+        }
+        if (wakeAt >= 0 && fds[wakeAt].revents != 0 && stopper->IsStopped()) {
+            ending = ChildEnding::Stopped;
+            break;
+        }
+        if (writeAt >= 0 && fds[writeAt].revents != 0) {
+            const ssize_t n = write(writeEnd, input.data() + written, input.size() - written);
+            if (n > 0) {
+                written += static_cast<std::size_t>(n);
+            }
+            if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == input.size()) {
+                CloseIfOpen(writeEnd);
+            }
+        }
+        if (readAt >= 0 && fds[readAt].revents != 0) {
+            std::uint8_t buffer[65536];
+            const ssize_t n = read(readEnd, buffer, sizeof buffer);
+            if (n > 0) {
+                if (run.Output.size() + static_cast<std::size_t>(n) > limits.MaxOutputBytes) {
+                    ending = ChildEnding::TooMuchOutput;
+                    break;
+                }
+                run.Output.insert(run.Output.end(), buffer, buffer + n);
+            } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                CloseIfOpen(readEnd);
+            }
+        }
+        const bool gone = endedAt >= 0 ? fds[endedAt].revents != 0 : readEnd < 0;
+        if (gone && readEnd < 0) {
+            exited = true;
+            ending = ChildEnding::Exited;
+        } else if (gone && ended >= 0) {
+            // Ended: what it wrote is all in the pipe; the loop reads it to its end.
+            CloseIfOpen(ended);
+        }
+    }
+    CloseIfOpen(writeEnd);
+    CloseIfOpen(readEnd);
+    CloseIfOpen(ended);
+    if (stopper) {
+        std::lock_guard lock(stopper->m_state->Mutex);
+        if (!exited) {
+            kill(pid, SIGKILL);
+        }
+        stopper->m_state->Pid = 0;
+    } else if (!exited) {
+        kill(pid, SIGKILL);
+    }
+    run.Ending = ending;
+    Reap(pid, ending, &run);
+    return run;
+}
+
+std::string HelperProgramPath(const std::string& name) {
+    {
+        std::lock_guard lock(g_seamMutex);
+        if (!g_helperFolder.empty()) {
+            return g_helperFolder + "/" + name;
+        }
+    }
+    char buffer[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) {
+        return {};
+    }
+    const std::string executable(buffer, static_cast<std::size_t>(n));
+    const std::size_t slash = executable.rfind('/');
+    return slash == std::string::npos ? std::string() : executable.substr(0, slash + 1) + name;
+}
+
+void SetHelperProgramFolderForTests(const std::string& folder) {
+    std::lock_guard lock(g_seamMutex);
+    g_helperFolder = folder;
+}
+
+std::size_t AddressSpaceInUse() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmSize:", 0) == 0) {
+            std::istringstream fields(line.substr(7));
+            std::size_t kilobytes = 0;
+            fields >> kilobytes;
+            return kilobytes * 1024;
+        }
+    }
+    return 0;
+}
+
+void KeepThreadsSmall() {
+    mallopt(M_ARENA_MAX, 1);
+    pthread_attr_t small;
+    if (pthread_attr_init(&small) == 0) {
+        pthread_attr_setstacksize(&small, std::size_t{1} << 20);
+        pthread_setattr_default_np(&small);
+        pthread_attr_destroy(&small);
+    }
+}
+
+bool LimitOwnAddressSpace(std::size_t bytes) {
+    const std::size_t held = RG_SANITIZER_RESERVES_SHADOW ? AddressSpaceInUse() : 0;
+    rlimit present{};
+    getrlimit(RLIMIT_AS, &present);
+    const rlim_t wanted = static_cast<rlim_t>(held + bytes);
+    if (present.rlim_cur != RLIM_INFINITY && present.rlim_cur <= wanted) {
+        return true;
+    }
+    const rlimit limit{wanted, wanted};
+    return setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+void SetChildEndObserverForTests(std::function<void(const ChildEnd&)> observer) {
+    std::lock_guard lock(g_seamMutex);
+    g_endObserver = std::move(observer);
+}
+
+void SetChildStartObserverForTests(std::function<void(int pid)> observer) {
+    std::lock_guard lock(g_seamMutex);
+    g_startObserver = std::move(observer);
+}

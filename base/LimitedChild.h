@@ -1,0 +1,100 @@
+#pragma once
+// Runs one of the program's helper programs on bytes it gets on its standard
+// input, under hard limits set before it reads a byte: CPU time and address
+// space (the kernel ends it past them), no file it could write, no
+// descriptor but its standard ones, and a wall clock after which it is
+// killed. What it writes on its standard output comes back. The helper dies
+// with the thread that started it, and a stopper kills it at once from any
+// other thread; a killed child is reaped without anybody waiting for it.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+struct ChildLimits {
+    int CpuSeconds = 1;
+    std::size_t AddressSpaceBytes = std::size_t{256} << 20;
+    int WallMilliseconds = 2000;
+    // More output than this is not read: the child is killed.
+    std::size_t MaxOutputBytes = 0;
+};
+
+enum class ChildEnding {
+    NotStarted,    // no program, no process, or stopped before it started
+    Exited,        // by its own exit; ExitCode tells how
+    Signalled,     // by a signal it did not get from us (the CPU limit's among them)
+    WallClock,     // killed: it outlived its wall clock
+    TooMuchOutput, // killed: it wrote more than it may
+    Stopped,       // killed: its stopper was used
+};
+
+struct ChildRun {
+    ChildEnding Ending = ChildEnding::NotStarted;
+    int ExitCode = -1;
+    std::vector<std::uint8_t> Output;
+};
+
+// Lets one thread kill the child another thread runs. Once stopped it stays
+// stopped: a run that has not started yet never starts.
+class ChildStopper {
+public:
+    ChildStopper();
+    ~ChildStopper();
+    ChildStopper(const ChildStopper&) = delete;
+    ChildStopper& operator=(const ChildStopper&) = delete;
+
+    void Stop() noexcept;
+    bool IsStopped() const noexcept;
+
+    struct State;
+
+private:
+    friend ChildRun RunLimitedChild(const std::string&, const std::vector<std::string>&,
+                                    const std::vector<std::string>&, std::span<const std::uint8_t>, const ChildLimits&,
+                                    ChildStopper*);
+    std::unique_ptr<State> m_state;
+};
+
+// Runs `program` (an absolute path; never looked up in PATH) with `arguments`
+// (after its own name) and exactly `environment` ("NAME=value" each), the
+// input on its standard input and its standard error shared with ours.
+// Returns when it ended, was killed, or could not start.
+ChildRun RunLimitedChild(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::vector<std::string>& environment, std::span<const std::uint8_t> input,
+                         const ChildLimits& limits, ChildStopper* stopper = nullptr);
+
+// The helper program `name` beside the running executable (found through
+// /proc/self/exe, never through PATH or a setting).
+std::string HelperProgramPath(const std::string& name);
+// Test seam: helper programs are looked for in `folder`; empty restores the
+// executable's folder.
+void SetHelperProgramFolderForTests(const std::string& folder);
+
+// The address space this process holds (VmSize), in bytes.
+std::size_t AddressSpaceInUse();
+// Under a tight address-space cap, a thread would reserve a malloc arena of
+// 64 MiB and a stack of 8 MiB: address space, not memory it uses, yet enough
+// for it not to start (and Qt then waits for ever on work given to it).
+// Threads started after this share the main arena and get a small stack.
+void KeepThreadsSmall();
+// For a helper's first steps: caps its own address space at `bytes`. A
+// sanitizer runtime reserves terabytes of shadow before main; there the cap
+// counts on top of what the process already holds.
+bool LimitOwnAddressSpace(std::size_t bytes);
+
+// Test seam: called on any thread with what became of each child once it was
+// reaped: how it ended and the CPU time it used.
+struct ChildEnd {
+    int Pid = 0;
+    ChildEnding Ending = ChildEnding::NotStarted;
+    int ExitCode = -1;
+    int Signal = 0;
+    double CpuSeconds = 0;
+};
+void SetChildEndObserverForTests(std::function<void(const ChildEnd&)> observer);
+// Test seam: called on the starting thread with each child's process id once it runs.
+void SetChildStartObserverForTests(std::function<void(int pid)> observer);

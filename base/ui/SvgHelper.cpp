@@ -1,0 +1,161 @@
+#include "base/ui/SvgHelper.h"
+
+#include <QGuiApplication>
+#include <QtGlobal>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace rg_ui {
+
+namespace {
+
+std::atomic<int> g_wallClockForTests{0};
+
+// What the helper keeps of our environment: where its libraries, plugins and
+// fonts are, and the sanitizer settings of a test build. Nothing that names
+// a display: it draws offscreen.
+constexpr const char* kKeptVariables[] = {
+    "HOME",           "LD_LIBRARY_PATH", "QT_PLUGIN_PATH",  "FONTCONFIG_FILE", "FONTCONFIG_PATH", "XDG_CONFIG_HOME",
+    "XDG_CACHE_HOME", "XDG_DATA_HOME",   "XDG_DATA_DIRS",   "ASAN_OPTIONS",    "UBSAN_OPTIONS",   "LSAN_OPTIONS",
+    "TSAN_OPTIONS",
+};
+
+std::vector<std::string> HelperEnvironment() {
+    std::vector<std::string> environment{"QT_QPA_PLATFORM=offscreen", "MALLOC_ARENA_MAX=1"};
+    for (const char* name : kKeptVariables) {
+        if (const char* value = std::getenv(name)) {
+            environment.push_back(std::string(name) + "=" + value);
+        }
+    }
+    return environment;
+}
+
+std::string EndingText(const ChildRun& run) {
+    switch (run.Ending) {
+    case ChildEnding::NotStarted:
+        return "the drawing helper did not start";
+    case ChildEnding::Exited:
+        return "the drawing helper gave up (" + std::to_string(run.ExitCode) + ")";
+    case ChildEnding::Signalled:
+        return "the drawing helper ran out of its CPU or memory";
+    case ChildEnding::WallClock:
+        return "the drawing helper took too long";
+    case ChildEnding::TooMuchOutput:
+        return "the drawing helper gave too much";
+    case ChildEnding::Stopped:
+        return "stopped";
+    }
+    return {};
+}
+
+bool ParseNumber(std::string_view text, std::uint32_t& value, int base) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+void Silent(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+bool WriteAll(const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(STDOUT_FILENO, data, size);
+        if (n <= 0) {
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+HelperDrawing DrawSvgInHelper(const void* data, std::size_t size, int width, int height,
+                              std::uint32_t backgroundRgba, ChildStopper* stopper) {
+    HelperDrawing drawing;
+    if (width <= 0 || height <= 0 || width > kSvgHelperMaxSide || height > kSvgHelperMaxSide ||
+        size > kSvgHelperMaxInput) {
+        drawing.Failure = "too large to draw";
+        return drawing;
+    }
+    char background[16];
+    const auto printed = std::to_chars(background, background + sizeof background, backgroundRgba, 16);
+    ChildLimits limits;
+    if (const int wall = g_wallClockForTests.load(); wall > 0) {
+        limits.WallMilliseconds = wall;
+    }
+    const std::size_t expected = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    limits.MaxOutputBytes = expected;
+    const ChildRun run =
+        RunLimitedChild(HelperProgramPath(kSvgHelperProgram),
+                        {std::to_string(width), std::to_string(height), std::string(background, printed.ptr)},
+                        HelperEnvironment(), {static_cast<const std::uint8_t*>(data), size}, limits, stopper);
+    if (run.Ending != ChildEnding::Exited || run.ExitCode != 0) {
+        drawing.Failure = EndingText(run);
+        return drawing;
+    }
+    if (run.Output.size() != expected) {
+        drawing.Failure = "the drawing helper gave " + std::to_string(run.Output.size()) + " bytes, not " +
+                          std::to_string(expected);
+        return drawing;
+    }
+    drawing.Pixels = SvgBitmap(width, height);
+    std::memcpy(drawing.Pixels.Data(), run.Output.data(), expected);
+    return drawing;
+}
+
+void SetSvgHelperWallClockForTests(int milliseconds) {
+    g_wallClockForTests.store(milliseconds);
+}
+
+int RunSvgHelper(int argc, char** argv) {
+    // Before a byte is read: the address space (the parent set the other limits).
+    if (!LimitOwnAddressSpace(ChildLimits{}.AddressSpaceBytes)) {
+        return 2;
+    }
+    KeepThreadsSmall();
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t background = 0;
+    if (argc != 4 || !ParseNumber(argv[1], width, 10) || !ParseNumber(argv[2], height, 10) ||
+        !ParseNumber(argv[3], background, 16) || width == 0 || height == 0 || width > kSvgHelperMaxSide ||
+        height > kSvgHelperMaxSide) {
+        return 2;
+    }
+    std::vector<std::uint8_t> data;
+    std::uint8_t buffer[65536];
+    for (;;) {
+        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n == 0) {
+            break;
+        }
+        if (n < 0 || data.size() + static_cast<std::size_t>(n) > kSvgHelperMaxInput) {
+            return 3;
+        }
+        data.insert(data.end(), buffer, buffer + n);
+    }
+    qInstallMessageHandler(Silent);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    const QGuiApplication application(qtArgc, qtArgv);
+    const auto document = SvgDocument::LoadFromData(data.data(), data.size());
+    if (!document) {
+        return 4;
+    }
+    const SvgBitmap bitmap =
+        document->RenderToBitmap(static_cast<int>(width), static_cast<int>(height), background);
+    if (bitmap.IsNull() || !WriteAll(bitmap.Data(), static_cast<std::size_t>(bitmap.Stride()) * bitmap.Height())) {
+        return 5;
+    }
+    // Nothing to tidy: the process ends here.
+    _exit(0);
+}
+
+} // namespace rg_ui

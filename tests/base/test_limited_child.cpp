@@ -1,0 +1,153 @@
+// A helper program run under hard limits: what goes in and out, and each
+// way it is ended.
+#include "base/LimitedChild.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <climits>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::span<const std::uint8_t> Bytes(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+std::string Text(const ChildRun& run) {
+    return std::string(run.Output.begin(), run.Output.end());
+}
+
+ChildLimits Limits(std::size_t maxOutput = 4096, int wallMs = 60000) {
+    ChildLimits limits;
+    limits.MaxOutputBytes = maxOutput;
+    limits.WallMilliseconds = wallMs;
+    return limits;
+}
+
+// Each child's end as reported once it was reaped.
+class Ends {
+public:
+    Ends() {
+        SetChildEndObserverForTests([this](const ChildEnd& end) {
+            std::lock_guard lock(m_mutex);
+            m_ends.push_back(end);
+            m_changed.notify_all();
+        });
+    }
+    ~Ends() { SetChildEndObserverForTests({}); }
+    // Bounded, so a child nobody reaps fails the test instead of hanging it.
+    ChildEnd First() {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return !m_ends.empty(); });
+        return m_ends.empty() ? ChildEnd{} : m_ends.front();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<ChildEnd> m_ends;
+};
+
+TEST(LimitedChild, TheInputGoesInAndTheOutputComesBackWithOnlyTheGivenEnvironment) {
+    const std::string input(200000, 'x'); // more than a pipe holds
+    const ChildRun cat = RunLimitedChild("/bin/cat", {}, {}, Bytes(input), Limits(input.size()));
+    EXPECT_EQ(cat.Ending, ChildEnding::Exited);
+    EXPECT_EQ(cat.ExitCode, 0);
+    EXPECT_EQ(Text(cat), input);
+
+    const ChildRun env = RunLimitedChild("/usr/bin/env", {}, {"ONLY=this"}, {}, Limits());
+    EXPECT_EQ(Text(env), "ONLY=this\n");
+}
+
+TEST(LimitedChild, ItOpensNothingOfOursAndWritesNoFile) {
+    char folder[] = "/tmp/rg_limited_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string file = std::string(folder) + "/written";
+    const int inherited = open("/dev/null", O_RDONLY); // without close-on-exec
+    ASSERT_GE(inherited, 3);
+    const ChildRun run = RunLimitedChild(
+        "/bin/sh",
+        {"-c", "test -e /proc/self/fd/$0 && echo open || echo closed; printf x > \"$1\"; test -s \"$1\" || echo empty",
+         std::to_string(inherited), file},
+        {}, {}, Limits());
+    close(inherited);
+    EXPECT_EQ(Text(run), "closed\nempty\n");
+    unlink(file.c_str());
+    rmdir(folder);
+}
+
+TEST(LimitedChild, EachLimitEndsTheChild) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string input;
+        ChildLimits limits;
+        ChildEnding ending;
+    };
+    const Row rows[] = {
+        {"the CPU limit", {"-c", "while :; do :; done"}, "", Limits(), ChildEnding::Signalled},
+        {"the wall clock", {"-c", "exec sleep 600"}, "", Limits(4096, 300), ChildEnding::WallClock},
+        {"too much output", {"-c", "cat; exec sleep 600"}, std::string(100, 'y'), Limits(10), ChildEnding::TooMuchOutput},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Ends ends;
+        const ChildRun run = RunLimitedChild("/bin/sh", row.arguments, {}, Bytes(row.input), row.limits);
+        EXPECT_EQ(run.Ending, row.ending);
+        const ChildEnd end = ends.First();
+        EXPECT_EQ(end.Ending, row.ending);
+        EXPECT_EQ(end.Signal, SIGKILL);
+        // Checked at the kernel's clock ticks; the teardown counts too.
+        EXPECT_LE(end.CpuSeconds, 1.25);
+        EXPECT_NE(kill(end.Pid, 0), 0) << "reaped";
+    }
+}
+
+TEST(LimitedChild, AStopperKillsItFromAnotherThreadAndRefusesLaterRuns) {
+    ChildStopper stopper;
+    Ends ends;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int started = 0;
+    SetChildStartObserverForTests([&](int pid) {
+        std::lock_guard lock(mutex);
+        started = pid;
+        changed.notify_all();
+    });
+    std::thread stopping([&] {
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, std::chrono::seconds(30), [&] { return started != 0; });
+        stopper.Stop();
+    });
+    // Its wall clock is a minute away: only the stopper ends it sooner.
+    const ChildRun run = RunLimitedChild("/bin/sleep", {"600"}, {}, {}, Limits(), &stopper);
+    stopping.join();
+    SetChildStartObserverForTests({});
+    EXPECT_EQ(run.Ending, ChildEnding::Stopped);
+    EXPECT_EQ(ends.First().Ending, ChildEnding::Stopped);
+
+    EXPECT_EQ(RunLimitedChild("/bin/true", {}, {}, {}, Limits(), &stopper).Ending, ChildEnding::NotStarted);
+    EXPECT_EQ(RunLimitedChild("true", {}, {}, {}, Limits()).Ending, ChildEnding::NotStarted) << "never looked up";
+}
+
+TEST(LimitedChild, HelperProgramsAreLookedForBesideTheRunningExecutable) {
+    char executable[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", executable, sizeof executable - 1);
+    ASSERT_GT(n, 0);
+    std::string folder(executable, static_cast<std::size_t>(n));
+    folder.resize(folder.rfind('/'));
+    EXPECT_EQ(HelperProgramPath("yimingfang-icon"), folder + "/yimingfang-icon");
+    SetHelperProgramFolderForTests("/elsewhere");
+    EXPECT_EQ(HelperProgramPath("yimingfang-icon"), "/elsewhere/yimingfang-icon");
+    SetHelperProgramFolderForTests({});
+}
+
+} // namespace
