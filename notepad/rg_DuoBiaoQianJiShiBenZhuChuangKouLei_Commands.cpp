@@ -37,6 +37,10 @@ struct NotepadCommands {
         w.Menus.SetChecked(kCmdLineEndUnix, type == kLineBreakUnix);
         w.Menus.SetChecked(kCmdLineEndMac, type == kLineBreakMac);
         editor.SendEditor(SCI_CONVERTEOLS, static_cast<std::uintptr_t>(editor.GetEolMode()));
+        // Modified until a save writes the choice, also when nothing was converted.
+        document->MarkFormatChosen(true);
+        w.SetTabTitle(document->Path, kDocumentModified);
+        w.UpdateStatusBar(*document, 0);
     }
     static void LineEndsWindows(Window& w) { LineEnds(w, kLineBreakWindows); }
     static void LineEndsUnix(Window& w) { LineEnds(w, kLineBreakUnix); }

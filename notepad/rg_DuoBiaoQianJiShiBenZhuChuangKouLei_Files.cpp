@@ -163,6 +163,7 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::LoadDocument(rg_JiShiBenWenDang& docu
                 }
             }
         }
+        document.ForgetFormatChoice(); // the page is the file's again
         document.State = kDocumentUnmodified;
         editor.SetSavePoint();
         editor.SendEditor(SCI_EMPTYUNDOBUFFER);
@@ -229,6 +230,10 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
     if (document.Encoding.IsEmpty()) {
         document.Encoding = CWString::Const(u"ANSI");
     }
+    if (document.LineEndChosen()) {
+        // An undo may have taken back the choice's conversion, not the choice.
+        document.Editor.SendEditor(SCI_CONVERTEOLS, static_cast<std::uintptr_t>(document.Editor.GetEolMode()));
+    }
     const CWString text = document.Editor.GetText();
     const std::uint32_t start = GetTickCount();
     CWString encoding = document.Encoding; // the write normalises its copy only
@@ -261,7 +266,8 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
     }
     MarkUnreadable(document, CWString());
     document.Editor.SendEditor(SCI_SETREADONLY, 0);
-    // Saved, whatever made it modified (typing or an encoding choice).
+    // Saved, whatever made it modified (typing or a choice of format).
+    document.ForgetFormatChoice();
     document.State = kDocumentUnmodified;
     if (i >= 0) {
         CaptionHead(i, GetFileName(document.Path), keepLayout, TabIcon(document.Path), 0.9);
@@ -373,7 +379,7 @@ bool rg_DuoBiaoQianJiShiBenZhuChuangKouLei::RunFileCommand(int id) {
             for (const EncodingChoice& other : kEncodings) {
                 Menus.SetChecked(other.Id, other.Id == id);
             }
-            document->State = kDocumentModified;
+            document->MarkFormatChosen(false);
             // The tab tells of the change as it does for typing: the next save writes it.
             SetTabTitle(document->Path, kDocumentModified);
             document->CountBytes(); // the next save writes this encoding

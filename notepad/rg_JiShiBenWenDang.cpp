@@ -292,8 +292,21 @@ int rg_JiShiBenWenDang::OnCaretChanged(CBaseObject* sender) {
     return 0;
 }
 
+void rg_JiShiBenWenDang::MarkFormatChosen(bool lineEnd) {
+    m_formatChosen = true;
+    m_lineEndChosen = m_lineEndChosen || lineEnd;
+    State = kDocumentModified;
+}
+
+void rg_JiShiBenWenDang::ForgetFormatChoice() {
+    m_formatChosen = false;
+    m_lineEndChosen = false;
+}
+
 int rg_JiShiBenWenDang::OnSavePointReached(CBaseObject* sender) {
-    if (!IsOwnVisibleEditor(sender) || State <= kDocumentNotLoaded || State == kDocumentUnmodified) {
+    // The text is back where it was saved, but not the choice of format.
+    if (!IsOwnVisibleEditor(sender) || State <= kDocumentNotLoaded || State == kDocumentUnmodified ||
+        m_formatChosen) {
         return 0;
     }
     State = kDocumentUnmodified;

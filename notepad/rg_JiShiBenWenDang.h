@@ -74,6 +74,16 @@ public:
     CWString LineEnd() const { return LineEndOfType(LineBreak); }
     char16_t EnterCharacter() const { return LineBreak >= kLineBreakMac ? u'\r' : u'\n'; }
 
+    // An encoding or line-end choice takes effect on the next save and is no
+    // edit an undo takes back: until a save writes it (or the file is read
+    // again) the page stays modified, also at the editor's save point.
+    // Sets State 2.
+    void MarkFormatChosen(bool lineEnd);
+    // A line end was chosen since the last save: the save writes it throughout.
+    bool LineEndChosen() const { return m_lineEndChosen; }
+    // Written by a save, or dropped by a read.
+    void ForgetFormatChoice();
+
     // ByteCount becomes what a save would write: the text in the page's
     // encoding, with its byte-order mark. After that each edit moves it by
     // the size of what it put in or took out, where the encoding allows.
@@ -123,6 +133,9 @@ private:
     // The last key that went down in the editor and the modifiers it went down with.
     int m_chordKey = 0;
     int m_chordModifiers = 0;
+    // A choice of MarkFormatChosen no save has written yet.
+    bool m_formatChosen = false;
+    bool m_lineEndChosen = false;
     // ByteCount no longer follows the text: counted whole at the next change.
     bool m_byteCountStale = false;
     // Editor events act only while the editor is on show (its tab is current).

@@ -11,7 +11,6 @@
 #include "text/ExpressionEvaluator.h"
 
 #include <optional>
-#include <vector>
 
 using namespace notepad_detail;
 
@@ -71,7 +70,6 @@ void rg_JiShiBenWenDang::EvaluateSelection() {
     if (!Editor.HasWindow()) {
         return;
     }
-    const CWString lineEnd = LineEnd();
     const bool noSelection = Editor.SendEditor(SCI_GETSELECTIONEMPTY) != 0;
     CWString caretLine;
     if (noSelection) {
@@ -87,8 +85,9 @@ void rg_JiShiBenWenDang::EvaluateSelection() {
         ownEvaluator.emplace();
     }
     rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator = host ? host->GetEvaluator() : *ownEvaluator;
-    const CWString result = noSelection ? CalculateLines(evaluator, {caretLine}, lineEnd)
-                                        : CalculateSelectedText(evaluator, Editor.GetSelectionText(), lineEnd);
+    // A page may hold line ends other than its own (a file of mixed line
+    // ends): each one ends a line and stays as it was.
+    const CWString result = CalculateTextLines(evaluator, noSelection ? caretLine : Editor.GetSelectionText());
 
     if (noSelection) {
         const int line = Editor.GetCurrentLine();

@@ -2,6 +2,8 @@
 
 #include "text/ExpressionEvaluator.h"
 
+#include <string_view>
+
 namespace notepad_detail {
 
 CWString CalculationResultText(const ExpressionValue& value) {
@@ -38,47 +40,31 @@ bool CalculateLine(rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator, const CWStrin
     return true;
 }
 
-std::vector<CWString> SplitLines(const CWString& text, const CWString& lineEnd) {
-    std::vector<CWString> lines;
-    if (lineEnd.IsEmpty()) {
-        lines.push_back(text);
-        return lines;
-    }
-    int start = 0;
+std::vector<TextLine> SplitTextLines(const CWString& text) {
+    const std::u16string_view units = text.View();
+    std::vector<TextLine> lines;
+    std::size_t start = 0;
     for (;;) {
-        const int found = text.Find(lineEnd.View(), start);
-        if (found < 0) {
+        const std::size_t found = units.find_first_of(u"\r\n", start);
+        if (found == std::u16string_view::npos) {
             break;
         }
-        lines.push_back(text.Mid(start, found - start));
-        start = found + lineEnd.GetLength();
+        const std::size_t length = units.substr(found, 2) == u"\r\n" ? 2 : 1;
+        lines.push_back({CWString(units.substr(start, found - start)), CWString(units.substr(found, length))});
+        start = found + length;
     }
-    if (start < text.GetLength() || lines.empty()) {
-        lines.push_back(text.Mid(start));
+    if (start < units.size() || lines.empty()) {
+        lines.push_back({CWString(units.substr(start)), CWString()});
     }
     return lines;
 }
 
-CWString CalculateLines(rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator, const std::vector<CWString>& lines,
-                        const CWString& lineEnd) {
+CWString CalculateTextLines(rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator, const CWString& text) {
     CWString result;
-    bool first = true;
-    for (const CWString& line : lines) {
-        if (!first) {
-            result += lineEnd;
-        }
-        first = false;
+    for (const TextLine& line : SplitTextLines(text)) {
         CWString calculated;
-        result += CalculateLine(evaluator, line, calculated) ? calculated : line;
-    }
-    return result;
-}
-
-CWString CalculateSelectedText(rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator, const CWString& text,
-                               const CWString& lineEnd) {
-    CWString result = CalculateLines(evaluator, SplitLines(text, lineEnd), lineEnd);
-    if (!lineEnd.IsEmpty() && text.EndsWith(lineEnd.View())) {
-        result += lineEnd; // the split gives no line after it, yet it is part of the text
+        result += CalculateLine(evaluator, line.Text, calculated) ? calculated : line.Text;
+        result += line.End;
     }
     return result;
 }

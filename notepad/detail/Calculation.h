@@ -22,16 +22,18 @@ CWString ExpressionPart(const CWString& line);
 // The line's expression part as the evaluator normalised it, followed by the
 // result text; false (and `out` untouched) when the part is no expression.
 bool CalculateLine(rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator, const CWString& line, CWString& out);
-// The selection's lines: split at every line end; empty lines between two
-// line ends stay, a line end at the very end gives no further line.
-std::vector<CWString> SplitLines(const CWString& text, const CWString& lineEnd);
-// The lines joined by the line end, each calculated, or kept as it is when it
-// is no expression.
-CWString CalculateLines(rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator, const std::vector<CWString>& lines,
-                        const CWString& lineEnd);
-// A selected text calculated line by line; it keeps every line end it had,
-// the one at its very end too.
-CWString CalculateSelectedText(rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator, const CWString& text,
-                               const CWString& lineEnd);
+// One line of a text and the line end that closed it (empty for the last).
+struct TextLine {
+    CWString Text;
+    CWString End;
+    bool operator==(const TextLine&) const = default;
+};
+// The text's lines, split at every line end the editor shows (CR LF, LF and
+// CR alike): empty lines between two line ends stay, a line end at the very
+// end gives no further line.
+std::vector<TextLine> SplitTextLines(const CWString& text);
+// Each line of the text calculated, or kept as it is when it is no
+// expression; every line end stays as it was.
+CWString CalculateTextLines(rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator, const CWString& text);
 
 } // namespace notepad_detail

@@ -197,33 +197,41 @@ TEST(CalculationText, ResultTextShowsTheExactValueOnlyWhenRoundingChangedIt) {
     EXPECT_EQ(CalculationResultText(1.25e20), u"=1.25e+20");
 }
 
-TEST(CalculationText, SelectionSplitsAtTheDocumentsLineEnd) {
+TEST(CalculationText, TextSplitsAtEveryLineEndAndKeepsIt) {
     struct Row {
         const char* name;
         const char16_t* text;
-        const char16_t* lineEnd;
-        std::vector<CWString> lines;
+        std::vector<TextLine> lines;
     };
     const Row rows[] = {
-        {"three lines", u"1+2\r\nabc\r\n3*4=", u"\r\n", {u"1+2", u"abc", u"3*4="}},
-        {"trailing line end adds nothing", u"1+2\r\n", u"\r\n", {u"1+2"}},
-        {"empty lines between stay", u"a\n\nb", u"\n", {u"a", u"", u"b"}},
-        {"lone line end", u"\r", u"\r", {u""}},
-        {"other line ends stay inside", u"1+2\n3", u"\r\n", {u"1+2\n3"}},
-        {"mac", u"1\r2\r", u"\r", {u"1", u"2"}},
+        {"three lines", u"1+2\r\nabc\r\n3*4=", {{u"1+2", u"\r\n"}, {u"abc", u"\r\n"}, {u"3*4=", u""}}},
+        {"trailing line end adds nothing", u"1+2\r\n", {{u"1+2", u"\r\n"}}},
+        {"empty lines between stay", u"a\n\nb", {{u"a", u"\n"}, {u"", u"\n"}, {u"b", u""}}},
+        {"lone line end", u"\r", {{u"", u"\r"}}},
+        {"an LF among CR LF ends a line too", u"1+2\n3\r\n", {{u"1+2", u"\n"}, {u"3", u"\r\n"}}},
+        {"mac", u"1\r2\r", {{u"1", u"\r"}, {u"2", u"\r"}}},
+        {"LF then CR are two line ends", u"a\n\rb", {{u"a", u"\n"}, {u"", u"\r"}, {u"b", u""}}},
+        {"CR then CR LF", u"a\r\r\nb", {{u"a", u"\r"}, {u"", u"\r\n"}, {u"b", u""}}},
+        {"no line end", u"1+2", {{u"1+2", u""}}},
+        {"empty", u"", {{u"", u""}}},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(SplitLines(row.text, row.lineEnd), row.lines) << row.name;
+        const std::vector<TextLine> lines = SplitTextLines(row.text);
+        ASSERT_EQ(lines.size(), row.lines.size()) << row.name;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].Text, row.lines[i].Text) << row.name << " line " << i;
+            EXPECT_EQ(lines[i].End, row.lines[i].End) << row.name << " line " << i;
+        }
     }
 }
 
-TEST(CalculationText, LinesJoinWithTheLineEndAndKeepWhatIsNoExpression) {
+TEST(CalculationText, LinesKeepTheirLineEndAndWhatIsNoExpression) {
     rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
-    const std::vector<CWString> lines = {u"1+2", u"abc", u"", u"3*4=", u"99999999999*99999999999.0", u"(1+2"};
-    EXPECT_EQ(CalculateLines(evaluator, lines, u"\n"),
-              u"1+2=3\nabc\n\n3*4=12\n99999999999*99999999999.0=9999999999800000000001\n(1+2=3");
-    const CWString once = CalculateLines(evaluator, lines, u"\r\n");
-    EXPECT_EQ(CalculateLines(evaluator, SplitLines(once, u"\r\n"), u"\r\n"), once) << "running twice changes nothing";
+    const CWString text = u"1+2\nabc\r\n\r3*4=\n99999999999*99999999999.0\r\n(1+2";
+    const CWString once = CalculateTextLines(evaluator, text);
+    EXPECT_EQ(once, u"1+2=3\nabc\r\n\r3*4=12\n99999999999*99999999999.0=9999999999800000000001\r\n(1+2=3");
+    EXPECT_EQ(CalculateTextLines(evaluator, once), once) << "running twice changes nothing";
+    EXPECT_EQ(CalculateTextLines(evaluator, u"1+2\r\n\r\n"), u"1+2=3\r\n\r\n") << "the final line end stays";
 }
 
 } // namespace

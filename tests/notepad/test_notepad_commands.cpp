@@ -222,9 +222,11 @@ TEST_F(NotepadCommands, LineEndCommandConvertsAndChecksOnlyItself) {
     EXPECT_EQ(document.State, kDocumentModified);
     EXPECT_EQ(window->StatusBar.GetPartText(2), u"Unix(\\n)");
 
-    // Again: nothing changes, not even the undo history.
-    document.Editor.SetSavePoint();
+    // Saved, then again: nothing changes, not even the undo history.
+    window->OnMenuCommand(nullptr, 0, kCmdSave);
     PumpMessages();
+    EXPECT_EQ(ReadBytes(file), "a\nb\nc");
+    EXPECT_EQ(document.State, kDocumentUnmodified);
     window->OnMenuCommand(nullptr, 0, kCmdLineEndUnix);
     PumpMessages();
     EXPECT_EQ(document.State, kDocumentUnmodified);

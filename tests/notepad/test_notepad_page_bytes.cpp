@@ -168,6 +168,36 @@ TEST_F(NotepadPageBytes, CalculatingASelectionKeepsItsLastLineEnd) {
     }
 }
 
+// F2 on a page whose file mixes line ends: every line end the editor shows
+// (CR LF, LF, CR) ends a line of the calculation, and each is saved as it was.
+TEST_F(NotepadPageBytes, F2CalculatesEachLineOfMixedLineEndsAndKeepsEachLineEnd) {
+    const struct {
+        const char* name;
+        const char* file;
+        const char* saved;
+    } rows[] = {
+        {"LF inside a CR LF page", "1+2\n3\r\n", "1+2=3\n3\r\n"},
+        {"CR LF inside an LF page", "a\n1+2\r\n3*4\n", "a\n1+2=3\r\n3*4=12\n"},
+        {"CR inside a CR LF page", "2*3\r4-1\r\n", "2*3=6\r4-1=3\r\n"},
+        {"all three, empty lines too", "1+1\r\n\n2+2\r\r3+3\n", "1+1=2\r\n\n2+2=4\r\r3+3=6\n"},
+        {"no final line end", "\r\n5/2\n7*7=", "\r\n5/2=2.5\n7*7=49"},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path file = dir / ("mixed" + std::to_string(n++) + ".txt");
+        WriteBytes(file, row.file);
+        rg_JiShiBenWenDang& page = Open(file);
+        const int lines = static_cast<int>(page.Editor.SendEditor(SCI_GETLINECOUNT));
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Press(Qt::Key_F2);
+        EXPECT_EQ(page.Editor.SendEditor(SCI_GETLINECOUNT), lines) << "no line joined to the next";
+        EXPECT_EQ(page.Editor.GetSelectionText(), CWString::FromUtf8(row.saved)) << "the new text stays selected";
+        Press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(ReadBytes(file), std::string(row.saved));
+    }
+}
+
 // The byte count is the size of the page in its own encoding, the mark
 // included: after opening, after keys, after a save it equals what the save
 // writes, in the encoding read and in one chosen.

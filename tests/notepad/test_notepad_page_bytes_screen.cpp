@@ -1,13 +1,16 @@
 // A page's line end and byte count as a user meets them on a real X server
 // (Xvfb, xcb): a GBK file opened, typed into and saved shows the file's size
-// in the status bar at every step, and Enter on the new page writes the line
-// end its status bar names. The screenshot is kept as a build artifact.
+// in the status bar at every step, Enter on the new page writes the line end
+// its status bar names, F2 keeps each line end of a page of mixed ones, and
+// an encoding chosen is saved after a key and its undo. The screenshot is
+// kept as a build artifact.
 #include "base/Clock.h"
 #include "base/KnownFolders.h"
 #include "base/MessagePump.h"
 #include "base/ui/UiSeams.h"
 #include "base/ui/detail/WindowBridge.h"
 #include "controls/UiUtilities.h"
+#include "notepad/NotepadCommandIds.h"
 #include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
 #include "tests/notepad/TypeKeys.h"
 #include "tests/support/PrintTo.h"
@@ -98,6 +101,23 @@ TEST(NotepadPageBytesOnScreen, StatusBarCountsWhatTheFileHoldsAndEnterWritesTheS
     EXPECT_EQ(window.StatusBar.GetPartText(3), shown(399));
     type("y");
     EXPECT_EQ(window.StatusBar.GetPartText(3), shown(400));
+
+    // A page of mixed line ends: F2 keeps each, and ANSI chosen stays to be
+    // saved after a key and its undo.
+    const fs::path mixed = dir / "mixed.txt";
+    WriteBytes(mixed, "\xE4\xB8\xAD\r\n1+2\n3\r\n");
+    window.OpenFiles({CWString::FromUtf8(mixed.string())});
+    ASSERT_TRUE(WaitFor([&] { return window.DocumentCount() == 3; }));
+    press(Qt::Key_A, Qt::ControlModifier);
+    press(Qt::Key_F2, Qt::NoModifier);
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(ReadBytes(mixed), "\xE4\xB8\xAD\r\n1+2=3\n3\r\n");
+    window.OnMenuCommand(nullptr, 0, kCmdEncodingAnsi);
+    type("z");
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(window.StatusBar.GetPartText(1), u"已修改");
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(ReadBytes(mixed), "\xD6\xD0\r\n1+2=3\n3\r\n");
 
     // What the user sees: the window with its status bar.
     PumpMessages();

@@ -484,6 +484,65 @@ TEST_F(NotepadSaves, TabAndStatusBarTellTheTruthAfterEncodingChoiceAndSave) {
     EXPECT_EQ(window->StatusBar.GetPartText(1), u"未修改");
 }
 
+// An encoding or line-end choice is no edit an undo takes back: after the
+// choice, a key and undos back to the file's text, the page is still
+// modified, closing asks, and the save writes the choice.
+TEST_F(NotepadSaves, AFormatChoiceStaysModifiedThroughUndoUntilASaveWritesIt) {
+    const struct {
+        const char* name;
+        const char* file; // UTF-8, ASCII for the line ends
+        int choice;
+        int undos; // the key, and for a line end the conversion too
+        bool byClosing; // saved by "是" when the tab is closed, else by Ctrl+S
+        std::string saved;
+    } rows[] = {
+        {"ANSI", "\xE4\xB8\xAD" "a\r\n", kCmdEncodingAnsi, 1, false, "\xD6\xD0" "a\r\n"},
+        {"ANSI, closed", "\xE4\xB8\xAD" "a\r\n", kCmdEncodingAnsi, 1, true, "\xD6\xD0" "a\r\n"},
+        {"UTF-8 BOM", "\xE4\xB8\xAD" "a", kCmdEncodingUtf8Bom, 1, false, "\xEF\xBB\xBF\xE4\xB8\xAD" "a"},
+        {"UTF-16BE", "\xE4\xB8\xAD" "a", kCmdEncodingUtf16Be, 1, false, std::string("\x4E\x2D\0a", 4)},
+        {"Unix", "a\r\nb\r\n", kCmdLineEndUnix, 2, false, "a\nb\n"},
+        {"Mac", "a\r\n\r\nb", kCmdLineEndMac, 2, false, "a\r\rb"},
+        {"Win, closed", "a\nb\n", kCmdLineEndWin, 2, true, "a\r\nb\r\n"},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path file = dir / ("format" + std::to_string(n++) + ".txt");
+        const CWString name = GetFileName(PathText(file));
+        WriteBytes(file, row.file);
+        rg_JiShiBenWenDang& page = Open(file);
+        ASSERT_EQ(page.State, kDocumentUnmodified);
+
+        window->OnMenuCommand(nullptr, 0, row.choice);
+        PumpMessages();
+        Type("x");
+        for (int i = 0; i < row.undos; ++i) {
+            PressKey(Qt::Key_Z, Qt::ControlModifier);
+        }
+        ASSERT_EQ(page.Editor.GetText(), CWString::FromUtf8(row.file)) << "undone back to the file's text";
+        EXPECT_EQ(page.State, kDocumentModified);
+        EXPECT_EQ(window->Tabs.GetHead(window->CurrentIndex)->GetCaption(), u"*" + name);
+        EXPECT_EQ(window->StatusBar.GetPartText(1), u"已修改");
+
+        TakeRecordedMessageBoxes();
+        if (row.byClosing) {
+            ScriptMessageBoxAnswers({IDYES});
+            DoubleClickHead(window->CurrentIndex);
+            EXPECT_EQ(TakeRecordedMessageBoxes().size(), 1u) << "closing asks";
+            EXPECT_EQ(ReadBytes(file), row.saved);
+            continue;
+        }
+        PressKey(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(ReadBytes(file), row.saved);
+        EXPECT_EQ(page.State, kDocumentUnmodified);
+        EXPECT_EQ(window->Tabs.GetHead(window->CurrentIndex)->GetCaption(), name);
+        // Written: a key and its undo are back at the saved text.
+        Type("y");
+        PressKey(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(page.State, kDocumentUnmodified);
+    }
+}
+
 // "软件主页.." opens the banner's home page address and is greyed without one.
 TEST_F(NotepadSaves, HomePageFollowsTheBannerSetting) {
     struct Row {
