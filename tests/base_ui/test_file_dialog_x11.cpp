@@ -33,6 +33,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -239,6 +240,77 @@ TEST_F(FileDialogOnScreen, OverwriteQuestionIsThePlainTextBox) {
     EXPECT_FALSE(rescue.Rescued()) << "a box waited on the FIFO its name points at";
 }
 
+// What the program's box says of a chosen name that is not there.
+std::string MissingText(const std::string& name, bool folder) {
+    return name + (folder ? "\r\n找不到文件夹。\r\n请检查文件夹名是否正确。" : "\r\n找不到文件。\r\n请检查文件名是否正确。");
+}
+
+using ChooseAct = std::function<void(QListView& view, const QModelIndex& item, QAbstractButton& accept)>;
+
+// Opens the open dialog (or the folder dialog) on `folder`, waits until it
+// lists `name` and lets `choose` choose it, outside the poll's tick. Boxes
+// that come up are recorded and answered, and a dialog still there after
+// the choice is cancelled. What the dialog handed on.
+std::vector<CWString> ChooseListed(const fs::path& folder, const std::string& name, bool folderDialog,
+                                   const ChooseAct& choose, std::vector<SeenBox>& boxes, int& stage) {
+    bool busy = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->isVisible()) {
+            boxes.push_back(Record(*box));
+            if (boxes.size() == 1 && !folderDialog && name.find("color:green") != std::string::npos) {
+                const fs::path dir = RG_ARTIFACT_DIR;
+                fs::create_directories(dir);
+                box->window()->grab().save(QString::fromStdString((dir / "file_dialog_vanished_box.png").string()));
+            }
+            QAbstractButton* ok = box->button(QMessageBox::Ok);
+            ok ? Click(ok) : box->reject();
+            return;
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (busy || !dialog || !dialog->isVisible()) {
+            return;
+        }
+        if (stage >= 1) {
+            stage = 2;
+            dialog->reject();
+            return;
+        }
+        auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        QAbstractButton* accept = AcceptButton(*dialog);
+        if (!view || !accept) {
+            dialog->reject();
+            return;
+        }
+        QModelIndex item;
+        for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r) {
+            const QModelIndex index = view->model()->index(r, 0, view->rootIndex());
+            if (index.data().toString() == Q(name)) {
+                item = index;
+            }
+        }
+        if (!item.isValid()) {
+            return; // the folder is still being read
+        }
+        stage = 1;
+        Later(busy, [view, item, accept, &choose] { choose(*view, item, *accept); });
+    });
+    poll.start(20);
+    rg_ui::FileDialogOptions options;
+    options.Title = CWString(u"打开");
+    options.Filter = CWString(u"全部文件|*.*");
+    options.InitialFolder = W(folder.string());
+    std::vector<CWString> chosen =
+        folderDialog ? std::vector<CWString>{rg_ui::ShowFolderDialog(nullptr, CWString(u"选择文件夹"), W(folder.string()))}
+                     : rg_ui::ShowOpenFileDialog(nullptr, options);
+    poll.stop();
+    if (!chosen.empty() && chosen.front().IsEmpty()) {
+        chosen.clear();
+    }
+    return chosen;
+}
+
 // A name the open or folder dialog lists is chosen and vanishes before
 // "打开": the program's own plain-text box says so, never Qt's "not found"
 // warning that reads the name as rich text; the dialog stays for another
@@ -270,74 +342,22 @@ TEST_F(FileDialogOnScreen, AVanishedChoiceIsSaidInThePlainTextBox) {
         }
         std::vector<SeenBox> boxes;
         int stage = 0; // 0 listing, 1 chosen and gone, 2 asked again: cancel
-        bool busy = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->isVisible()) {
-                boxes.push_back(Record(*box));
-                if (boxes.size() == 1 && !row.folder && row.name == rows[0].name) {
-                    const fs::path dir = RG_ARTIFACT_DIR;
-                    fs::create_directories(dir);
-                    box->window()->grab().save(QString::fromStdString((dir / "file_dialog_vanished_box.png").string()));
-                }
-                QAbstractButton* ok = box->button(QMessageBox::Ok);
-                ok ? Click(ok) : box->reject();
-                return;
-            }
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            if (busy || !dialog || !dialog->isVisible()) {
-                return;
-            }
-            if (stage >= 1) {
-                stage = 2;
-                dialog->reject();
-                return;
-            }
-            auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
-            QAbstractButton* accept = AcceptButton(*dialog);
-            if (!view || !accept) {
-                dialog->reject();
-                return;
-            }
-            QModelIndex item;
-            for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r) {
-                const QModelIndex index = view->model()->index(r, 0, view->rootIndex());
-                if (index.data().toString() == Q(row.name)) {
-                    item = index;
-                }
-            }
-            if (!item.isValid()) {
-                return; // the folder is still being read
-            }
-            stage = 1;
-            // Chosen, gone, and "打开" before the dialog could notice.
-            Later(busy, [view, item, accept, vanishing] {
-                view->setCurrentIndex(item);
+        // Chosen, gone, and "打开" before the dialog could notice.
+        const std::vector<CWString> chosen = ChooseListed(
+            folder, row.name, row.folder,
+            [&vanishing](QListView& view, const QModelIndex& item, QAbstractButton& accept) {
+                view.setCurrentIndex(item);
                 std::error_code ignored;
                 fs::remove(vanishing, ignored);
-                Click(accept);
-            });
-        });
-        poll.start(20);
-        rg_ui::FileDialogOptions options;
-        options.Title = CWString(u"打开");
-        options.Filter = CWString(u"全部文件|*.*");
-        options.InitialFolder = W(folder.string());
-        const std::vector<CWString> chosen =
-            row.folder
-                ? std::vector<CWString>{rg_ui::ShowFolderDialog(nullptr, CWString(u"选择文件夹"), W(folder.string()))}
-                : rg_ui::ShowOpenFileDialog(nullptr, options);
-        poll.stop();
+                Click(&accept);
+            },
+            boxes, stage);
 
         EXPECT_EQ(stage, 2) << "chosen, asked, and the dialog still there after the answer";
-        EXPECT_TRUE(chosen.empty() || chosen.front().IsEmpty()) << "nothing vanished is handed on";
+        EXPECT_TRUE(chosen.empty()) << "nothing vanished is handed on";
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].format, Qt::PlainText) << "Qt's own warning: " << boxes[0].text.toStdString();
-        const QString said =
-            Q(row.name) + (row.folder ? QStringLiteral("\r\n找不到文件夹。\r\n请检查文件夹名是否正确。")
-                                      : QStringLiteral("\r\n找不到文件。\r\n请检查文件名是否正确。"));
-        EXPECT_EQ(boxes[0].text.toStdString(), said.toStdString());
+        EXPECT_EQ(boxes[0].text.toStdString(), MissingText(row.name, row.folder));
     }
     EXPECT_FALSE(rescue.Rescued()) << "a box waited on the FIFO its name points at";
 }
@@ -370,70 +390,24 @@ TEST_F(FileDialogOnScreen, AChoiceVanishingWhileAcceptedNeverBringsUpQtsBox) {
                 std::ofstream(vanishing) << "gone soon";
             }
             std::vector<SeenBox> boxes;
-            int stage = 0; // 0 listing, 1 chosen and accepted
-            bool busy = false;
-            QTimer poll;
-            QObject::connect(&poll, &QTimer::timeout, [&] {
-                QWidget* modal = QApplication::activeModalWidget();
-                if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->isVisible()) {
-                    boxes.push_back(Record(*box));
-                    QAbstractButton* ok = box->button(QMessageBox::Ok);
-                    ok ? Click(ok) : box->reject();
-                    return;
-                }
-                auto* dialog = qobject_cast<QFileDialog*>(modal);
-                if (busy || !dialog || !dialog->isVisible()) {
-                    return;
-                }
-                if (stage >= 1) {
-                    dialog->reject(); // still there after the box: done
-                    return;
-                }
-                auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
-                QAbstractButton* accept = AcceptButton(*dialog);
-                if (!view || !accept) {
-                    dialog->reject();
-                    return;
-                }
-                QModelIndex item;
-                for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r) {
-                    const QModelIndex index = view->model()->index(r, 0, view->rootIndex());
-                    if (index.data().toString() == Q(row.name)) {
-                        item = index;
-                    }
-                }
-                if (!item.isValid()) {
-                    return; // the folder is still being read
-                }
-                stage = 1;
-                Later(busy, [view, item, accept, &vanishing, look] {
-                    view->setCurrentIndex(item);
+            int stage = 0;
+            const std::vector<CWString> chosen = ChooseListed(
+                folder, row.name, row.folder,
+                [&vanishing, look](QListView& view, const QModelIndex& item, QAbstractButton& accept) {
+                    view.setCurrentIndex(item);
                     g_vanishing = vanishing.string();
                     g_vanished = false;
                     g_looksLeft = look;
-                    Click(accept);
+                    Click(&accept);
                     g_looksLeft = 0;
-                });
-            });
-            poll.start(20);
-            rg_ui::FileDialogOptions options;
-            options.Title = CWString(u"打开");
-            options.Filter = CWString(u"全部文件|*.*");
-            options.InitialFolder = W(folder.string());
-            const std::vector<CWString> chosen =
-                row.folder
-                    ? std::vector<CWString>{rg_ui::ShowFolderDialog(nullptr, CWString(u"选择文件夹"), W(folder.string()))}
-                    : rg_ui::ShowOpenFileDialog(nullptr, options);
-            poll.stop();
+                },
+                boxes, stage);
 
-            ASSERT_EQ(stage, 1) << "the name was listed and chosen";
-            const bool handedOn = !chosen.empty() && !chosen.front().IsEmpty();
+            ASSERT_GE(stage, 1) << "the name was listed and chosen";
+            const bool handedOn = !chosen.empty();
             for (const SeenBox& box : boxes) {
                 EXPECT_EQ(box.format, Qt::PlainText) << "Qt's own warning: " << box.text.toStdString();
-                const QString said =
-                    Q(row.name) + (row.folder ? QStringLiteral("\r\n找不到文件夹。\r\n请检查文件夹名是否正确。")
-                                              : QStringLiteral("\r\n找不到文件。\r\n请检查文件名是否正确。"));
-                EXPECT_EQ(box.text.toStdString(), said.toStdString());
+                EXPECT_EQ(box.text.toStdString(), MissingText(row.name, row.folder));
             }
             if (handedOn) {
                 EXPECT_TRUE(boxes.empty());
@@ -512,7 +486,7 @@ TEST_F(FileDialogOnScreen, AVanishedFolderOfTheLookInBoxIsSaidInThePlainTextBox)
     EXPECT_TRUE(chosen.IsEmpty());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].format, Qt::PlainText) << "Qt's own warning: " << boxes[0].text.toStdString();
-    EXPECT_EQ(boxes[0].text.toStdString(), "<b><u>gone\r\n找不到文件夹。\r\n请检查文件夹名是否正确。");
+    EXPECT_EQ(boxes[0].text.toStdString(), MissingText("<b><u>gone", true));
 }
 
 TEST_F(FileDialogOnScreen, NamesCannotBeDeletedOrRenamedInTheDialog) {
