@@ -10,17 +10,24 @@
 //   "发票_\u202Efdp.exe" is drawn as "发票_exe.pdf", and the marks U+200E,
 //   U+200F and U+061C, which alone swap a name's parts around its neutral
 //   characters ("\u200Ftxt\u200F.exe" is drawn as "exe.txt");
-// - format characters that draw nothing and join nothing (U+200B, U+2060,
-//   U+FEFF, the soft hyphen, ...), so "ab" and "a\u200Bb" would look alike.
+// - every format character (general category Cf, so U+070F reorders a name
+//   too) and every default-ignorable code point (U+200B, U+2060, U+FEFF,
+//   the soft hyphen, the combining grapheme joiner, the hangul fillers, the
+//   tag characters, ...), so "ab" and "a\u200Bb" would look alike;
+// - bytes of a name that are not UTF-8 (lone surrogates, FileNameCodec.h),
+//   which would all be drawn as one replacement character: each is shown as
+//   its own hex escape.
 // Wherever a name is painted, put into a box the user answers, a caption, a
 // tab, a menu, a tooltip or the status bar, each of them is shown spelt out
 // instead, so what the user reads and confirms is what the name holds, two
 // names never look the same and a name cannot add a line of its own. The
 // name itself (on disk, in list cells, on the clipboard) keeps them.
 //
-// What real names need to be drawn right stays: the zero-width joiner and
-// non-joiner (emoji sequences, Indic and Arabic scripts), variation
-// selectors and emoji tag sequences.
+// What real names need to be drawn right stays, where it makes a sequence:
+// the zero-width joiner and non-joiner between letters of the scripts that
+// join (emoji sequences, Indic and Arabic scripts), a variation selector
+// right after what it varies, and a flag's emoji tag sequence. The same
+// characters anywhere else are spelt out.
 
 #include "base/CWString.h"
 
@@ -28,10 +35,13 @@
 
 bool IsBidiControl(char32_t code) noexcept;
 bool HasBidiControls(std::u16string_view text) noexcept;
-// Whether the character draws nothing of its own and is spelt out when shown.
+// Whether the character is of the family above: one that draws nothing of
+// its own (or a lone surrogate). ShownName spells it out unless it stands in
+// one of the sequences that keep it.
 bool IsHiddenInName(char32_t code) noexcept;
 
-// The name as it is shown: every character IsHiddenInName is true of spelt out.
+// The name as it is shown: every character IsHiddenInName is true of spelt
+// out as "〈U+XXXX〉", a byte that is not UTF-8 as "〈\xHH〉".
 // A name without any comes back as it is (no copy of its characters).
 CWString ShownName(const CWString& name);
 // A text the program wrote, that may hold names, as it is shown: its own

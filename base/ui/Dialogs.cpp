@@ -13,12 +13,15 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextDocumentLayout>
 #include <QPointer>
@@ -29,10 +32,13 @@
 #include <QShortcut>
 #include <QTextBoundaryFinder>
 #include <QTextDocument>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+#include <unistd.h>
 
 using rg_ui::detail::FromQString;
 using rg_ui::detail::ToQString;
@@ -417,27 +423,122 @@ CWString MissingAnswerText(const QString& path, bool folder) {
            (folder ? u"\r\n找不到文件夹。\r\n请检查文件夹名是否正确。" : u"\r\n找不到文件。\r\n请检查文件名是否正确。");
 }
 
-// Qt's own "not found" warning reads the name as rich text too: the answer is
-// checked here first, as Qt would check it, and a file or folder gone since
-// it was listed (or never there) is said through the plain-text box.
+// Qt's own answers to a choice ("not found" after its own second look, the
+// overwrite question) read the name as rich text, and a file that vanishes
+// between the program's look and Qt's would bring them up. So the dialog
+// never runs Qt's accept on a choice: it looks once, says what is wrong
+// through the plain-text box, and ends with exactly the names it looked at.
 class ProgramFileDialog final : public QFileDialog {
 public:
     using QFileDialog::QFileDialog;
 
+    const QStringList& Chosen() const noexcept { return m_chosen; }
+
     void accept() override {
-        const bool folder = fileMode() == QFileDialog::Directory;
-        if (folder || fileMode() == QFileDialog::ExistingFile || fileMode() == QFileDialog::ExistingFiles) {
-            for (const QString& file : selectedFiles()) {
-                if (!QFileInfo(file).exists()) {
-                    RunMessageBox(this, nullptr, MissingAnswerText(file, folder), FromQString(windowTitle()),
-                                  MB_OK | MB_ICONWARNING);
-                    return; // the dialog stays, as after Qt's own warning
+        const QStringList files = selectedFiles();
+        if (files.isEmpty()) {
+            return;
+        }
+        const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (edit && edit->text() == QLatin1String("..")) {
+            QFileDialog::accept(); // only goes up a folder, before any look at a file
+            return;
+        }
+        switch (fileMode()) {
+        // One look at each name: the file's type first, which tells whether
+        // it is there too.
+        case QFileDialog::Directory: {
+            const QFileInfo info(files.first());
+            if (info.isDir()) {
+                Choose(files);
+            } else if (!info.exists()) {
+                SayMissing(files.first(), true);
+            }
+            return;
+        }
+        case QFileDialog::ExistingFile:
+        case QFileDialog::ExistingFiles:
+            for (const QString& file : files) {
+                const QFileInfo info(file);
+                if (info.isDir()) {
+                    Enter(info.absoluteFilePath(), true);
+                    return;
+                }
+                if (!info.exists()) {
+                    SayMissing(file, false);
+                    return; // the dialog stays for another choice
                 }
             }
+            Choose(files);
+            return;
+        case QFileDialog::AnyFile: {
+            const QFileInfo info(files.first());
+            if (info.isDir()) {
+                Enter(info.absoluteFilePath(), false);
+            } else if (info.exists() || FitsFolder(info)) {
+                Choose(QStringList{files.first()}); // an existing one is asked about by the caller
+            }
+            return;
         }
-        QFileDialog::accept();
+        }
     }
+
+private:
+    void SayMissing(const QString& path, bool folder) {
+        RunMessageBox(this, nullptr, MissingAnswerText(path, folder), FromQString(windowTitle()),
+                      MB_OK | MB_ICONWARNING);
+    }
+
+    void Enter(const QString& folder, bool clearName) {
+        setDirectory(folder);
+        if (auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); edit && clearName) {
+            edit->clear();
+        }
+    }
+
+    // A new name longer than its folder's file system takes is not taken,
+    // as Qt's own accept does not.
+    static bool FitsFolder(const QFileInfo& info) {
+        const long longest = pathconf(QFile::encodeName(info.path()).constData(), _PC_NAME_MAX);
+        return longest < 0 || QFile::encodeName(info.fileName()).size() <= longest;
+    }
+
+    void Choose(QStringList files) {
+        m_chosen = std::move(files);
+        QDialog::accept(); // never QFileDialog's: it would look again
+    }
+
+    QStringList m_chosen;
 };
+
+// The look-in box's "go to folder" warns through Qt's own box (rich text)
+// when the folder it names is gone: the program goes there itself and says
+// a missing folder through the plain-text box.
+void GoToFolderOfLookIn(QFileDialog& dialog, QComboBox& lookIn, int index) {
+    // Each entry holds its folder as a URL (Qt's UrlRole).
+    const QString path = lookIn.itemData(index, Qt::UserRole + 1).toUrl().toLocalFile();
+    if (!path.isEmpty() && !QFileInfo(path).isDir()) {
+        RunMessageBox(&dialog, nullptr, MissingAnswerText(path, true), FromQString(dialog.windowTitle()),
+                      MB_OK | MB_ICONWARNING);
+        return;
+    }
+    dialog.setDirectory(path);
+}
+
+void TakeOverLookIn(QFileDialog& dialog) {
+    auto* lookIn = dialog.findChild<QComboBox*>(QStringLiteral("lookInCombo"));
+    if (!lookIn) {
+        return;
+    }
+    QObject::disconnect(lookIn, &QComboBox::textActivated, &dialog, nullptr);
+    QObject::disconnect(lookIn, &QComboBox::activated, &dialog, nullptr);
+    QPointer<QFileDialog> guarded(&dialog);
+    QObject::connect(lookIn, &QComboBox::activated, &dialog, [guarded, lookIn](int index) {
+        if (guarded) {
+            GoToFolderOfLookIn(*guarded, *lookIn, index);
+        }
+    });
+}
 
 } // namespace
 
@@ -468,6 +569,7 @@ std::unique_ptr<QFileDialog> BuildFileDialog(QWidget* parent, const FileDialogOp
         dialog->selectNameFilter(selected);
     }
     TakeAwayFileActions(*dialog);
+    TakeOverLookIn(*dialog);
     dialog->installEventFilter(new FileActionsGuard(dialog.get()));
     return dialog;
 }
@@ -480,12 +582,14 @@ CWString OverwriteQuestion(const CWString& path) {
 
 namespace {
 
-// Runs the dialog: the chosen paths, or nothing when it was cancelled.
+// Runs the dialog: the chosen paths, or nothing when it was cancelled. The
+// paths are those the dialog looked at when it was accepted.
 QStringList RunFileDialog(QFileDialog& dialog) {
     if (dialog.exec() != QDialog::Accepted) {
         return {};
     }
-    return dialog.selectedFiles();
+    const auto* own = dynamic_cast<const detail::ProgramFileDialog*>(&dialog);
+    return own ? own->Chosen() : dialog.selectedFiles();
 }
 
 } // namespace

@@ -1,10 +1,18 @@
 #include "base/ShownName.h"
 
+#include "base/FileNameCodec.h"
+
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -48,6 +56,35 @@ const ShownRow kShown[] = {
     {"neighbours of the invisible ranges stay", u"\u200A\u2010\u205F\u2070\u00AC\u00AE\uFEFE\uFF00\uFFFC",
      u"\u200A\u2010\u205F\u2070\u00AC\u00AE\uFEFE\uFF00\uFFFC"},
     {"hebrew letters stay", u"שלום.txt", u"שלום.txt"},
+    {"mongolian vowel separator", u"a\u180Eb", u"a〈U+180E〉b"},
+    {"combining grapheme joiner", u"a\u034Fb", u"a〈U+034F〉b"},
+    {"inherent khmer vowels", u"\u1780\u17B4\u17B5.txt", u"\u1780〈U+17B4〉〈U+17B5〉.txt"},
+    {"hangul choseong and jungseong fillers", u"a\u115F\u1160b", u"a〈U+115F〉〈U+1160〉b"},
+    {"syriac abbreviation mark", u"exe\u070F\u070Ftxt\u070F", u"exe〈U+070F〉〈U+070F〉txt〈U+070F〉"},
+    {"prepended concatenation marks and hieroglyph controls", u"\u0600\u06DD\u08E2\U00013430",
+     u"〈U+0600〉〈U+06DD〉〈U+08E2〉〈U+13430〉"},
+    {"unassigned default ignorable", u"a\u2065\U000E0FFF", u"a〈U+2065〉〈U+E0FFF〉"},
+    {"tags outside a tag sequence", u"a\U000E0041\U000E007F.txt", u"a〈U+E0041〉〈U+E007F〉.txt"},
+    {"tags after another emoji", u"\U0001F600\U000E0067\U000E007F", u"\U0001F600〈U+E0067〉〈U+E007F〉"},
+    {"tag sequence without its cancel tag", u"\U0001F3F4\U000E0067\U000E0062.txt",
+     u"\U0001F3F4〈U+E0067〉〈U+E0062〉.txt"},
+    {"cancel tag alone after a flag", u"\U0001F3F4\U000E007F", u"\U0001F3F4〈U+E007F〉"},
+    {"flag of england", u"\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F.png",
+     u"\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F.png"},
+    {"a tag after a whole sequence", u"\U0001F3F4\U000E0067\U000E007F\U000E0067",
+     u"\U0001F3F4\U000E0067\U000E007F〈U+E0067〉"},
+    {"variation selector at the start", u"\uFE0Fa", u"〈U+FE0F〉a"},
+    {"variation selector after a latin letter", u"a\uFE0Fb\U000E0100", u"a〈U+FE0F〉b〈U+E0100〉"},
+    {"second variation selector", u"\u2764\uFE0F\uFE0E", u"\u2764\uFE0F〈U+FE0E〉"},
+    {"keycap", u"1\uFE0F\u20E3.txt", u"1\uFE0F\u20E3.txt"},
+    {"mongolian free variation selector", u"\u1820\u180B", u"\u1820\u180B"},
+    {"emoji with joiner and selectors", u"\u2764\uFE0F\u200D\U0001F525\U0001F3C3\u200D\u2640\uFE0F",
+     u"\u2764\uFE0F\u200D\U0001F525\U0001F3C3\u200D\u2640\uFE0F"},
+    {"joiners between latin letters", u"a\u200Db\u200Cc", u"a〈U+200D〉b〈U+200C〉c"},
+    {"joiners between chinese characters", u"名\u200D文\u200C字", u"名〈U+200D〉文〈U+200C〉字"},
+    {"joiners at the ends", u"\u200D\U0001F468\u200D", u"〈U+200D〉\U0001F468〈U+200D〉"},
+    {"doubled joiner", u"\U0001F468\u200D\u200D\U0001F469", u"\U0001F468〈U+200D〉〈U+200D〉\U0001F469"},
+    {"lone surrogates", u"a\xD800" u"b\xDC00", u"a〈U+D800〉b〈U+DC00〉"},
     {"empty", u"", u""},
 };
 
@@ -86,6 +123,96 @@ TEST(ShownName, ControlsAreSpeltOutAndTextsKeepTheirLineBreaks) {
         EXPECT_EQ(ShownName(stored), CWString(row.shownName));
         EXPECT_EQ(ShownText(stored), CWString(row.shownText));
     }
+}
+
+// Bytes that are not UTF-8 each show as their own escape, so names that
+// differ only in them look different.
+TEST(ShownName, BytesThatAreNotUtf8AreShownEachAsItself) {
+    EXPECT_EQ(ShownName(NativeToPath("a\xFF\xFE" "b\xC3(.txt")), CWString(u"a〈\\xFF〉〈\\xFE〉b〈\\xC3〉(.txt"));
+    EXPECT_EQ(ShownName(NativeToPath("\xE4\xB8")), CWString(u"〈\\xE4〉〈\\xB8〉")) << "a cut-off character";
+    EXPECT_EQ(ShownName(NativeToPath("\xE4\xB8\xAD")), CWString(u"中"));
+    std::set<CWString> shown;
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+        const std::string name{'x', static_cast<char>(byte), 'y'};
+        const CWString one = ShownName(NativeToPath(name));
+        EXPECT_EQ(one.View().find_first_of(u"\xFFFD"), std::u16string_view::npos);
+        EXPECT_TRUE(std::none_of(one.View().begin(), one.View().end(),
+                                 [](char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }));
+        shown.insert(one);
+    }
+    EXPECT_EQ(shown.size(), 128u);
+}
+
+// The family is closed by property, not by examples: every control, format
+// character (Cf), separator of lines and paragraphs, default-ignorable code
+// point and surrogate of the Unicode data on this machine, and nothing else.
+// Each is spelt out between two characters it cannot join or vary; the
+// joiners, selectors and tags stay only in their sequences (above).
+TEST(ShownName, EveryCharacterOfTheFamilyIsSpeltOut) {
+    std::ifstream data("/usr/share/unicode/UnicodeData.txt");
+    std::ifstream derived("/usr/share/unicode/DerivedCoreProperties.txt");
+    ASSERT_TRUE(data && derived) << "the unicode-data package";
+    std::vector<bool> family(0x110000, false);
+    std::string line;
+    char32_t rangeFirst = 0;
+    while (std::getline(data, line)) {
+        const std::size_t name = line.find(';');
+        const std::size_t category = line.find(';', name + 1);
+        const char32_t code = static_cast<char32_t>(std::stoul(line.substr(0, name), nullptr, 16));
+        const std::string kind = line.substr(category + 1, 2);
+        if (line.compare(name + 1, 1, "<") == 0 && line.find("First>") != std::string::npos) {
+            rangeFirst = code;
+            continue;
+        }
+        const char32_t first = line.find("Last>") != std::string::npos ? rangeFirst : code;
+        for (char32_t c = first; c <= code; ++c) {
+            family[c] = kind == "Cc" || kind == "Cf" || kind == "Zl" || kind == "Zp" || kind == "Cs";
+        }
+    }
+    std::size_t ignorables = 0;
+    while (std::getline(derived, line)) {
+        if (line.find("; Default_Ignorable_Code_Point") == std::string::npos) {
+            continue;
+        }
+        const std::size_t dots = line.find("..");
+        const char32_t first = static_cast<char32_t>(std::stoul(line, nullptr, 16));
+        const char32_t last = dots != std::string::npos && dots < line.find(';')
+                                  ? static_cast<char32_t>(std::stoul(line.substr(dots + 2), nullptr, 16))
+                                  : first;
+        for (char32_t c = first; c <= last; ++c) {
+            family[c] = true;
+            ++ignorables;
+        }
+    }
+    ASSERT_GT(ignorables, 4000u);
+    int spelt = 0;
+    for (char32_t code = 0; code < 0x110000; ++code) {
+        ASSERT_EQ(IsHiddenInName(code), family[code]) << std::hex << static_cast<unsigned>(code);
+        if (!family[code]) {
+            continue;
+        }
+        std::u16string alone;
+        if (code >= 0x10000) {
+            alone += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+            alone += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            alone += static_cast<char16_t>(code);
+        }
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(code));
+        // An escaped byte of a name shows as the byte (above).
+        const std::u16string form = code >= 0xDC80 && code <= 0xDCFF
+                                        ? u"〈\\x" + CWString::FromUtf8(hex + 2).ToU16() + u"〉"
+                                        : u"〈U+" + CWString::FromUtf8(hex).ToU16() + u"〉";
+        // A selector after a CJK character may pick its variant (U+E0100...).
+        const bool selector = (code >= 0xFE00 && code <= 0xFE0F) || (code >= 0xE0100 && code <= 0xE01EF) ||
+                              (code >= 0x180B && code <= 0x180F);
+        for (const std::u16string around : {u"a", selector ? u"a" : u"名"}) {
+            ASSERT_EQ(ShownName(CWString(around + alone + around)), CWString(around + form + around)) << hex;
+        }
+        ++spelt;
+    }
+    EXPECT_GT(spelt, 4000);
 }
 
 TEST(ShownName, ShownTwiceIsShownOnce) {

@@ -2,8 +2,8 @@
 // (run-on-xvfb.sh), over names that are markup. Qt's boxes read a name as
 // rich text: a big green "ok.txt" fakes the question, an <img> naming a FIFO
 // freezes the window. The overwrite question and the word that a chosen file
-// vanished are the program's own plain-text box, and the dialog offers no
-// Rename or Delete of its own.
+// or folder vanished, at whatever moment, are the program's own plain-text
+// box, and the dialog offers no Rename or Delete of its own.
 #include "base/CWString.h"
 #include "base/ui/Dialogs.h"
 #include "tests/support/Fifo.h"
@@ -13,6 +13,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -25,20 +26,65 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+// A file that vanishes right after someone looked at it: the test arms a
+// path and a count, and the count-th look at that path from the GUI thread
+// (Qt looks with access and statx) removes it once the look has seen it. So
+// the file can be made to vanish at each point of the dialog's accept in
+// turn, with no timing involved.
+namespace {
+
+std::string g_vanishing;
+std::atomic<int> g_looksLeft{0};
+std::atomic<bool> g_vanished{false};
+
+template <typename Real> Real RealFunction(const char* name) {
+    return reinterpret_cast<Real>(dlsym(RTLD_NEXT, name));
+}
+
+void Looked(const char* path) {
+    if (g_looksLeft.load() > 0 && syscall(SYS_gettid) == getpid() && path && g_vanishing == path &&
+        --g_looksLeft == 0) {
+        remove(path);
+        g_vanished = true;
+    }
+}
+
+} // namespace
+
+extern "C" int statx(int dirfd, const char* path, int flags, unsigned int mask, struct statx* buffer) noexcept {
+    static const auto real = RealFunction<int (*)(int, const char*, int, unsigned int, struct statx*)>("statx");
+    const int result = real(dirfd, path, flags, mask, buffer);
+    Looked(path);
+    return result;
+}
+
+extern "C" int access(const char* path, int mode) noexcept {
+    static const auto real = RealFunction<int (*)(const char*, int)>("access");
+    const int result = real(path, mode);
+    Looked(path);
+    return result;
+}
 
 namespace {
 
@@ -194,6 +240,77 @@ TEST_F(FileDialogOnScreen, OverwriteQuestionIsThePlainTextBox) {
     EXPECT_FALSE(rescue.Rescued()) << "a box waited on the FIFO its name points at";
 }
 
+// What the program's box says of a chosen name that is not there.
+std::string MissingText(const std::string& name, bool folder) {
+    return name + (folder ? "\r\n找不到文件夹。\r\n请检查文件夹名是否正确。" : "\r\n找不到文件。\r\n请检查文件名是否正确。");
+}
+
+using ChooseAct = std::function<void(QListView& view, const QModelIndex& item, QAbstractButton& accept)>;
+
+// Opens the open dialog (or the folder dialog) on `folder`, waits until it
+// lists `name` and lets `choose` choose it, outside the poll's tick. Boxes
+// that come up are recorded and answered, and a dialog still there after
+// the choice is cancelled. What the dialog handed on.
+std::vector<CWString> ChooseListed(const fs::path& folder, const std::string& name, bool folderDialog,
+                                   const ChooseAct& choose, std::vector<SeenBox>& boxes, int& stage) {
+    bool busy = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->isVisible()) {
+            boxes.push_back(Record(*box));
+            if (boxes.size() == 1 && !folderDialog && name.find("color:green") != std::string::npos) {
+                const fs::path dir = RG_ARTIFACT_DIR;
+                fs::create_directories(dir);
+                box->window()->grab().save(QString::fromStdString((dir / "file_dialog_vanished_box.png").string()));
+            }
+            QAbstractButton* ok = box->button(QMessageBox::Ok);
+            ok ? Click(ok) : box->reject();
+            return;
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (busy || !dialog || !dialog->isVisible()) {
+            return;
+        }
+        if (stage >= 1) {
+            stage = 2;
+            dialog->reject();
+            return;
+        }
+        auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        QAbstractButton* accept = AcceptButton(*dialog);
+        if (!view || !accept) {
+            dialog->reject();
+            return;
+        }
+        QModelIndex item;
+        for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r) {
+            const QModelIndex index = view->model()->index(r, 0, view->rootIndex());
+            if (index.data().toString() == Q(name)) {
+                item = index;
+            }
+        }
+        if (!item.isValid()) {
+            return; // the folder is still being read
+        }
+        stage = 1;
+        Later(busy, [view, item, accept, &choose] { choose(*view, item, *accept); });
+    });
+    poll.start(20);
+    rg_ui::FileDialogOptions options;
+    options.Title = CWString(u"打开");
+    options.Filter = CWString(u"全部文件|*.*");
+    options.InitialFolder = W(folder.string());
+    std::vector<CWString> chosen =
+        folderDialog ? std::vector<CWString>{rg_ui::ShowFolderDialog(nullptr, CWString(u"选择文件夹"), W(folder.string()))}
+                     : rg_ui::ShowOpenFileDialog(nullptr, options);
+    poll.stop();
+    if (!chosen.empty() && chosen.front().IsEmpty()) {
+        chosen.clear();
+    }
+    return chosen;
+}
+
 // A name the open or folder dialog lists is chosen and vanishes before
 // "打开": the program's own plain-text box says so, never Qt's "not found"
 // warning that reads the name as rich text; the dialog stays for another
@@ -225,76 +342,151 @@ TEST_F(FileDialogOnScreen, AVanishedChoiceIsSaidInThePlainTextBox) {
         }
         std::vector<SeenBox> boxes;
         int stage = 0; // 0 listing, 1 chosen and gone, 2 asked again: cancel
-        bool busy = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->isVisible()) {
-                boxes.push_back(Record(*box));
-                if (boxes.size() == 1 && !row.folder && row.name == rows[0].name) {
-                    const fs::path dir = RG_ARTIFACT_DIR;
-                    fs::create_directories(dir);
-                    box->window()->grab().save(QString::fromStdString((dir / "file_dialog_vanished_box.png").string()));
-                }
-                QAbstractButton* ok = box->button(QMessageBox::Ok);
-                ok ? Click(ok) : box->reject();
-                return;
-            }
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            if (busy || !dialog || !dialog->isVisible()) {
-                return;
-            }
-            if (stage >= 1) {
-                stage = 2;
-                dialog->reject();
-                return;
-            }
-            auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
-            QAbstractButton* accept = AcceptButton(*dialog);
-            if (!view || !accept) {
-                dialog->reject();
-                return;
-            }
-            QModelIndex item;
-            for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r) {
-                const QModelIndex index = view->model()->index(r, 0, view->rootIndex());
-                if (index.data().toString() == Q(row.name)) {
-                    item = index;
-                }
-            }
-            if (!item.isValid()) {
-                return; // the folder is still being read
-            }
-            stage = 1;
-            // Chosen, gone, and "打开" before the dialog could notice.
-            Later(busy, [view, item, accept, vanishing] {
-                view->setCurrentIndex(item);
+        // Chosen, gone, and "打开" before the dialog could notice.
+        const std::vector<CWString> chosen = ChooseListed(
+            folder, row.name, row.folder,
+            [&vanishing](QListView& view, const QModelIndex& item, QAbstractButton& accept) {
+                view.setCurrentIndex(item);
                 std::error_code ignored;
                 fs::remove(vanishing, ignored);
-                Click(accept);
-            });
-        });
-        poll.start(20);
-        rg_ui::FileDialogOptions options;
-        options.Title = CWString(u"打开");
-        options.Filter = CWString(u"全部文件|*.*");
-        options.InitialFolder = W(folder.string());
-        const std::vector<CWString> chosen =
-            row.folder
-                ? std::vector<CWString>{rg_ui::ShowFolderDialog(nullptr, CWString(u"选择文件夹"), W(folder.string()))}
-                : rg_ui::ShowOpenFileDialog(nullptr, options);
-        poll.stop();
+                Click(&accept);
+            },
+            boxes, stage);
 
         EXPECT_EQ(stage, 2) << "chosen, asked, and the dialog still there after the answer";
-        EXPECT_TRUE(chosen.empty() || chosen.front().IsEmpty()) << "nothing vanished is handed on";
+        EXPECT_TRUE(chosen.empty()) << "nothing vanished is handed on";
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].format, Qt::PlainText) << "Qt's own warning: " << boxes[0].text.toStdString();
-        const QString said =
-            Q(row.name) + (row.folder ? QStringLiteral("\r\n找不到文件夹。\r\n请检查文件夹名是否正确。")
-                                      : QStringLiteral("\r\n找不到文件。\r\n请检查文件名是否正确。"));
-        EXPECT_EQ(boxes[0].text.toStdString(), said.toStdString());
+        EXPECT_EQ(boxes[0].text.toStdString(), MissingText(row.name, row.folder));
     }
     EXPECT_FALSE(rescue.Rescued()) << "a box waited on the FIFO its name points at";
+}
+
+// The chosen name vanishes after the first look at it, after the second,
+// and so on, until the dialog takes it before the set look: wherever it
+// vanishes, either the program's plain-text box says it is gone (it vanished
+// before the program's look) or the dialog hands on the name it looked at.
+// Qt's own "not found" box (rich text) never comes up.
+TEST_F(FileDialogOnScreen, AChoiceVanishingWhileAcceptedNeverBringsUpQtsBox) {
+    struct Row {
+        const char* what;
+        std::string name;
+        bool folder;
+    };
+    const Row rows[] = {
+        {"open", "<b><u>gone.txt", false},
+        {"folder", "<b><u>gone", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const fs::path vanishing = folder / row.name;
+        int handedOnAfterVanishing = 0;
+        bool takenBeforeTheLook = false;
+        for (int look = 1; look <= 8 && !takenBeforeTheLook; ++look) {
+            SCOPED_TRACE(look);
+            if (row.folder) {
+                fs::create_directory(vanishing);
+            } else {
+                std::ofstream(vanishing) << "gone soon";
+            }
+            std::vector<SeenBox> boxes;
+            int stage = 0;
+            const std::vector<CWString> chosen = ChooseListed(
+                folder, row.name, row.folder,
+                [&vanishing, look](QListView& view, const QModelIndex& item, QAbstractButton& accept) {
+                    view.setCurrentIndex(item);
+                    g_vanishing = vanishing.string();
+                    g_vanished = false;
+                    g_looksLeft = look;
+                    Click(&accept);
+                    g_looksLeft = 0;
+                },
+                boxes, stage);
+
+            ASSERT_GE(stage, 1) << "the name was listed and chosen";
+            const bool handedOn = !chosen.empty();
+            for (const SeenBox& box : boxes) {
+                EXPECT_EQ(box.format, Qt::PlainText) << "Qt's own warning: " << box.text.toStdString();
+                EXPECT_EQ(box.text.toStdString(), MissingText(row.name, row.folder));
+            }
+            if (handedOn) {
+                EXPECT_TRUE(boxes.empty());
+                ASSERT_EQ(chosen.size(), 1u);
+                EXPECT_EQ(chosen.front(), W(vanishing.string())) << "the name the dialog looked at";
+            } else {
+                EXPECT_TRUE(g_vanished) << "nothing vanished, yet nothing was handed on";
+                EXPECT_EQ(boxes.size(), 1u) << "the dialog says why it takes nothing";
+            }
+            handedOnAfterVanishing += handedOn && g_vanished ? 1 : 0;
+            takenBeforeTheLook = handedOn && !g_vanished;
+            std::error_code ignored;
+            fs::remove(vanishing, ignored);
+        }
+        EXPECT_TRUE(takenBeforeTheLook) << "the accept looks at the name fewer than 8 times";
+        EXPECT_GE(handedOnAfterVanishing, 1) << "the name vanished after the dialog's own look, and was handed on";
+    }
+}
+
+// The look-in box lists the folders that hold the one the dialog is in; one
+// is gone when the user picks it from the list: the program's plain-text box says so, never Qt's
+// "Directory not found" that reads the path as rich text.
+TEST_F(FileDialogOnScreen, AVanishedFolderOfTheLookInBoxIsSaidInThePlainTextBox) {
+    const fs::path gone = folder / "<b><u>gone";
+    fs::create_directories(gone / "inside");
+    std::vector<SeenBox> boxes;
+    int stage = 0; // 0 inside the folder, 1 picked again after it went, 2 done
+    bool busy = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->isVisible()) {
+            boxes.push_back(Record(*box));
+            QAbstractButton* ok = box->button(QMessageBox::Ok);
+            ok ? Click(ok) : box->reject();
+            return;
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (busy || !dialog || !dialog->isVisible()) {
+            return;
+        }
+        if (stage >= 1) {
+            stage = 2;
+            dialog->reject();
+            return;
+        }
+        auto* lookIn = dialog->findChild<QComboBox*>(QStringLiteral("lookInCombo"));
+        if (!lookIn) {
+            dialog->reject();
+            return;
+        }
+        stage = 1;
+        Later(busy, [dialog, lookIn, gone, this] {
+            lookIn->showPopup(); // lists the folders the dialog is in
+            std::error_code ignored;
+            fs::remove_all(gone, ignored);
+            lookIn->hidePopup();
+            int entry = -1;
+            for (int i = 0; i < lookIn->count(); ++i) {
+                if (lookIn->itemData(i, Qt::UserRole + 1).toUrl().toLocalFile() == Q(gone.string())) {
+                    entry = i;
+                }
+            }
+            ASSERT_GE(entry, 0) << "the folder holding the dialog's is listed";
+            // Picked from the box's list, as a click on its entry does.
+            lookIn->setCurrentIndex(entry);
+            emit lookIn->activated(entry);
+            emit lookIn->textActivated(lookIn->itemText(entry));
+        });
+    });
+    poll.start(20);
+    const CWString chosen = rg_ui::ShowFolderDialog(nullptr, CWString(u"选择文件夹"), W((gone / "inside").string()));
+    poll.stop();
+
+    EXPECT_EQ(stage, 2);
+    EXPECT_TRUE(chosen.IsEmpty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].format, Qt::PlainText) << "Qt's own warning: " << boxes[0].text.toStdString();
+    EXPECT_EQ(boxes[0].text.toStdString(), MissingText("<b><u>gone", true));
 }
 
 TEST_F(FileDialogOnScreen, NamesCannotBeDeletedOrRenamedInTheDialog) {

@@ -21,8 +21,9 @@ enum class FileDialogKind { Open, Save, Folder };
 void TakeAwayFileActions(QFileDialog& dialog);
 // Qt's overwrite question is switched off here (rich text again); the
 // caller asks OverwriteQuestion through the plain-text message box. A chosen
-// file or folder that is not there the dialog itself says in that box, before
-// Qt would warn.
+// file or folder that is not there the dialog itself says in that box, and
+// Qt's own accept, which would look again and warn in its own box, never
+// runs on a choice; nor does the look-in box's own "not found" warning.
 std::unique_ptr<QFileDialog> BuildFileDialog(QWidget* parent, const FileDialogOptions& options, FileDialogKind kind);
 // "<name> 已存在。\r\n要替换它吗？"
 CWString OverwriteQuestion(const CWString& path);
