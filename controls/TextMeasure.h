@@ -57,10 +57,10 @@ int MeasureTextBlock(const CDrawSurface& painter, CWString& fontText, rg_WenBenS
 int TruncateTextToWidth(const CDrawSurface& painter, CWString& text, int maxWidth, int dotsWidth, int fontSize);
 // `text` cut in its middle to fit maxWidth as `width` measures it: whole
 // characters from its start and its end stay, "…" stands for what was taken
-// out. The end keeps its last keptEnd code units (a name's extension),
-// but never more than two thirds of what is kept, so two long names that
-// differ only there never look the same. A text that fits comes back whole; with room
-// for no character at all, "…".
+// out. The end keeps its last keptEnd code units (a name's extension), but
+// never more than two thirds of what is kept, so two long names that differ
+// only there never look the same. A text that fits comes back whole; with
+// room for no character at all, "…".
 CWString ElideMiddle(const CWString& text, int maxWidth, const std::function<int(const CWString&)>& width,
                      int keptEnd = 0);
 // The code units at the end of a name that ElideMiddle should keep: its
