@@ -6,7 +6,9 @@
 #include "base/ui/DisplayScale.h"
 #include "base/ui/NativeFont.h"
 #include "core/rg_QiaolunPeiZhiLei.h"
+#include "text/PathText.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -168,6 +170,59 @@ int TruncateTextToWidth(const CDrawSurface& painter, CWString& text, int maxWidt
     }
     text.Truncate(fits);
     text += u"..";
+    return 1;
+}
+
+CWString ElideMiddle(const CWString& text, int maxWidth, const std::function<int(const CWString&)>& width,
+                     int keptEnd) {
+    if (width(text) <= maxWidth) {
+        return text;
+    }
+    const int length = text.GetLength();
+    const auto cut = [&](int kept) {
+        // The end takes the extension but at most two thirds: the start
+        // of a name tells it apart as well.
+        int tail = std::max(kept / 2, std::min(keptEnd, kept * 2 / 3));
+        int head = kept - tail;
+        // Never half of a surrogate pair beside the "…".
+        if (head > 0 && IsHighSurrogate(text[head - 1])) {
+            --head;
+        }
+        if (tail > 0 && IsLowSurrogate(text[length - tail])) {
+            --tail;
+        }
+        return text.Left(head) + u"…" + text.Right(tail);
+    };
+    // The most characters kept whose cut still fits; none leaves "…".
+    int low = 0;
+    int high = length - 1;
+    while (low < high) {
+        const int mid = (low + high + 1) / 2;
+        if (width(cut(mid)) <= maxWidth) {
+            low = mid;
+        } else {
+            high = mid - 1;
+        }
+    }
+    return cut(low);
+}
+
+int ExtensionLength(const CWString& name) {
+    const CWString fileName = GetFileName(name);
+    const int dot = fileName.ReverseFind(u'.');
+    return dot <= 0 ? 0 : fileName.GetLength() - dot; // ".bashrc" has none
+}
+
+int ElideTextToWidth(const CDrawSurface& painter, CWString& text, int maxWidth, int fontSize, int keptEnd) {
+    const auto width = [&](const CWString& t) { return MeasurePainterTextWidth(painter, t, fontSize); };
+    CWString shown = ElideMiddle(text, maxWidth, width, keptEnd < 0 ? ExtensionLength(text) : keptEnd);
+    if (shown == text) {
+        return 0;
+    }
+    if (width(shown) > maxWidth) {
+        shown.Empty(); // not even "…" fits
+    }
+    text = std::move(shown);
     return 1;
 }
 

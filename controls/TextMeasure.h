@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 class CDrawSurface;
 class CWinControl;
@@ -54,6 +55,22 @@ int MeasureTextBlock(const CDrawSurface& painter, CWString& fontText, rg_WenBenS
 // A text that fits stays as it is (0); with no room even for "..", the text
 // becomes empty (0). dotsWidth 0: the painter's width of "..". Uncached.
 int TruncateTextToWidth(const CDrawSurface& painter, CWString& text, int maxWidth, int dotsWidth, int fontSize);
+// `text` cut in its middle to fit maxWidth as `width` measures it: whole
+// characters from its start and its end stay, "…" stands for what was taken
+// out. The end keeps its last keptEnd code units (a name's extension), but
+// never more than two thirds of what is kept, so two long names that differ
+// only there never look the same. A text that fits comes back whole; with
+// room for no character at all, "…".
+CWString ElideMiddle(const CWString& text, int maxWidth, const std::function<int(const CWString&)>& width,
+                     int keptEnd = 0);
+// The code units at the end of a name that ElideMiddle should keep: its
+// extension with the dot; 0 without one (".bashrc" has none).
+int ExtensionLength(const CWString& name);
+// Shortens the text in place in its middle (ElideMiddle, its end keeping
+// keptEnd code units, or its extension for -1) to fit maxWidth in the
+// painter's current font, measured as MeasurePainterTextWidth does; returns 1
+// when it was shortened. With no room even for "…", the text becomes empty.
+int ElideTextToWidth(const CDrawSurface& painter, CWString& text, int maxWidth, int fontSize, int keptEnd = -1);
 // The text's width in the painter's current font, uncached; texts over 5000
 // code units are estimated (EstimateTextWidth with factor 0.6).
 int MeasurePainterTextWidth(const CDrawSurface& painter, const CWString& text, int fontSize);

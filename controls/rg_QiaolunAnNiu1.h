@@ -147,6 +147,9 @@ public:
     COLORREF HotBorder = 0xDB8417;
     COLORREF PressedBorder = 0xFFFFFFFEu;
     COLORREF DisabledBorder = 0xFFFFFFFEu;
+    // Not streamed: 1 shortens a one-line caption wider than the face in its
+    // middle, keeping its extension (a tab head showing a file's name).
+    std::int32_t ElideCaption = 0;
 
     // Events, fired as handler(owner, button, user word, arguments).
     EventSlot<int, int, int, int> MouseMoved; // x, y, key flags

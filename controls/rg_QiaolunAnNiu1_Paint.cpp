@@ -5,6 +5,7 @@
 #include "controls/OwnerDrawnFrame.h"
 #include "controls/SvgIcons.h"
 #include "controls/TextMeasure.h"
+#include "controls/rg_QiaolunZiTiLei1.h"
 
 #include <algorithm>
 #include <array>
@@ -215,7 +216,7 @@ void rg_QiaolunAnNiu1::Redraw() {
         p.Rectangle(0, 0, 1 + Progress * (GetClientWidth() - 2) / 100, GetClientHeight() - 1);
     }
 
-    const CWString caption = GetCaption();
+    CWString caption = GetCaption();
     int textWidth = 0;
     int textHeight = 0;
     rg_WenBenShuZuLei lines;
@@ -269,6 +270,11 @@ void rg_QiaolunAnNiu1::Redraw() {
             focusInset = 0;
         }
         if (!MultiLine) {
+            if (ElideCaption == 1) {
+                rg_QiaolunZiTiLei1 font;
+                font.FromText(FontText);
+                ElideTextToWidth(p, caption, width - tx - ScaleByDpi(Margin), font.Size);
+            }
             p.DrawText(tx, ty, caption);
         } else {
             const int lineStep = static_cast<int>(GetDpiFactor());

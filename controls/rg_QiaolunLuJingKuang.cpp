@@ -260,10 +260,15 @@ void rg_QiaolunLuJingKuang::DrawSegments() {
         p.Rectangle(layout.Lefts[at], 1, layout.Rights[at], h - 1);
         p.SetTextColour(text);
         // A cut cell shows a shortened copy: the cell keeps its whole text,
-        // so its path stays right and a wider bar shows it whole again.
+        // so its path stays right and a wider bar shows it whole again. It
+        // stands for the rest of the path too, cut in the middle, so the
+        // final name and its extension stay in sight.
         CWString shown = shownSegments[at];
         if (i == layout.CutIndex) {
-            TruncateTextToWidth(p, shown, layout.CutTextWidth, 0, kCutFontSize);
+            for (std::size_t rest = at + 1; rest < shownSegments.size(); ++rest) {
+                shown += shownSegments[rest];
+            }
+            ElideTextToWidth(p, shown, layout.CutTextWidth, kCutFontSize, ExtensionLength(shownSegments.back()));
         }
         p.DrawText(layout.Lefts[at] + layout.Indents[at], textTop, shown);
     }

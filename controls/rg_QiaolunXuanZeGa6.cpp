@@ -319,6 +319,7 @@ void rg_QiaolunXuanZeGa6::ConfigureHead(rg_QiaolunAnNiu1& head, const CWString& 
         head.SetCaption(HeadCaption(title));
     }
     head.CheckBoxMode = 1;
+    head.ElideCaption = 1;
     int preset = HeadStyle;
     if (preset == -1) {
         preset = HeadStyles.GetOrAdd(static_cast<std::int32_t>(head.GetSpareWord()));

@@ -460,7 +460,9 @@ void rg_QiaolunChaoLieKuang1::PaintRowsNow(int row, int column, int updateScroll
             }
             const CWString untruncated = text;
             const std::int32_t tipKey = PackLowWords(i, static_cast<int>(k));
-            if (TruncateTextToWidth(p, text, right - Margin / 2 - parts.TextLeft, EllipsisWidth, RowFont.Size)) {
+            // Cut in the middle: the end of a name (its extension) tells
+            // it apart as much as its start.
+            if (ElideTextToWidth(p, text, right - Margin / 2 - parts.TextLeft, RowFont.Size)) {
                 CellTips.Set(tipKey, untruncated.Mid(0, kMaxTipLength));
             } else {
                 CellTips.Set(tipKey, CWString());

@@ -273,7 +273,7 @@ bool rg_ZhuChuangKouLei::AskConflict(const CWString& source, const CWString& tar
         const int fit = std::max(room, 0);
         return head +
                (isPath ? fileops_detail::ElidePathMiddle(text, fit, width)
-                       : fileops_detail::ElideMiddle(text, fit, width)) +
+                       : ElideMiddle(text, fit, width, ExtensionLength(text))) +
                tail;
     };
     const CWString targetPath = fileops_detail::JoinPath(target, newName);

@@ -3,6 +3,7 @@
 #include "base/FileNameCodec.h"
 #include "base/KnownFolders.h"
 #include "base/NumberText.h"
+#include "controls/TextMeasure.h"
 #include "core/FileHelpers.h"
 #include "core/FreeNameTransfer.h"
 #include "text/DateTimeFields.h"
@@ -172,29 +173,6 @@ FileResult ExportWriter::Write(const CWString& folder, const CWString& stamp, CW
     return moved;
 }
 
-CWString ElideMiddle(const CWString& text, int maxWidth, const std::function<int(const CWString&)>& width) {
-    if (width(text) <= maxWidth) {
-        return text;
-    }
-    const int length = text.GetLength();
-    const auto cut = [&](int kept) {
-        const int head = (kept + 1) / 2;
-        return text.Left(head) + u"…" + text.Right(kept - head);
-    };
-    // The most characters kept whose cut still fits; none leaves "…".
-    int low = 0;
-    int high = length - 1;
-    while (low < high) {
-        const int mid = (low + high + 1) / 2;
-        if (width(cut(mid)) <= maxWidth) {
-            low = mid;
-        } else {
-            high = mid - 1;
-        }
-    }
-    return cut(low);
-}
-
 CWString ElidePathMiddle(const CWString& path, int maxWidth, const std::function<int(const CWString&)>& width) {
     if (width(path) <= maxWidth) {
         return path;
@@ -230,7 +208,7 @@ CWString ElidePathMiddle(const CWString& path, int maxWidth, const std::function
     if (best.IsEmpty()) {
         best = cut(CWString());
     }
-    return best.IsEmpty() ? ElideMiddle(path, maxWidth, width) : best;
+    return best.IsEmpty() ? ::ElideMiddle(path, maxWidth, width) : best;
 }
 
 CWString FileFactsText(const CWString& path) {

@@ -78,13 +78,9 @@ private:
     bool m_first = true;
 };
 
-// `text` cut in the middle to fit `maxWidth` as `width` measures it: its
-// start and end stay, "…" stands for what was taken out. A path keeps the
-// folder that tells it apart, which is usually at its end.
-CWString ElideMiddle(const CWString& text, int maxWidth, const std::function<int(const CWString&)>& width);
 // A path cut to fit: whole folders are taken out of its middle ("/home/…/
 // trip/day-one"), keeping its first folder and as many of its last ones as
-// fit; when not even the last one fits, ElideMiddle.
+// fit; when not even the last one fits, ElideMiddle (controls/TextMeasure.h).
 CWString ElidePathMiddle(const CWString& path, int maxWidth, const std::function<int(const CWString&)>& width);
 // A file's size and last write time, as the conflict panel shows them
 // ("1.5 KB  2024-01-02 03:04"); empty when the file cannot be read.

@@ -12,6 +12,7 @@
 #include "base/ui/WinDefs.h"
 #include "controls/detail/PathCells.h"
 #include "controls/rg_QiaolunLuJingKuang.h"
+#include "tests/support/ImageChecks.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
@@ -454,6 +455,55 @@ TEST_F(PathBoxTest, APathWiderThanTheBoxIsCutButKeepsItsPath) {
     box.Move(10, 10, 600, 30);
     PumpMessages();
     EXPECT_GT(box.CellLefts.GetAt(8), 0) << "a wider box shows every cell again";
+}
+
+// A long final name is cut in its middle and keeps its extension in sight,
+// also when a long folder before it is what the bar cuts: two paths that
+// differ only in the extension differ on screen at the end of the cut cell,
+// not at its start. Runs of "…" or of spaces change nothing.
+TEST_F(PathBoxTest, ACutPathKeepsTheFinalNamesExtensionInSight) {
+    rg_QiaolunLuJingKuang other;
+    other.Separator = u"/";
+    other.NoAnnotations = 1;
+    ASSERT_TRUE(other.Create(&panel, 10, 50, 240, 30));
+    box.Move(10, 10, 240, 30);
+    const CWString longFolder = u"/home/" + CWString::Repeat(u'长', 40) + u"/";
+    const struct {
+        const char* name;
+        CWString path; // the extension follows
+        int finalCell;
+    } rows[] = {
+        {"dots", u"/home/报告" + CWString::Repeat(u'…', 60), 4},
+        {"spaces", u"/home/报告" + CWString::Repeat(u' ', 60), 4},
+        {"folder_cut_before_it", longFolder + u"报告", 6},
+    };
+    const int extensionWidth = box.BufferPainter.MeasureText(CWString(u".exe")).cx;
+    const int startWidth = box.BufferPainter.MeasureText(CWString(u"报")).cx;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        box.SetPath(row.path + u".exe");
+        other.SetPath(row.path + u".txt");
+        PumpMessages();
+        ASSERT_EQ(box.Segments.GetCount(), row.finalCell + 1);
+        int cut = -1;
+        for (int i = 0; i < box.Segments.GetCount(); ++i) {
+            cut = box.CellLefts.GetAt(i) >= 0 ? i : cut;
+        }
+        ASSERT_EQ(box.CellRights.GetAt(cut), 240 - 1) << "a cell is cut at the bar's end";
+        if (cut < row.finalCell) {
+            EXPECT_LT(box.CellLefts.GetAt(row.finalCell), 0) << "the final cell itself is not laid out";
+        }
+        const rg_WeiTuDuiXiangLei drawn = rg_ui::GrabWindowImage(box);
+        ASSERT_EQ(drawn.GetWidth(), 240) << "one image pixel per pixel";
+        const auto [first, last] = DifferingColumns(drawn, rg_ui::GrabWindowImage(other), 2);
+        ASSERT_GE(first, 0) << "the .exe and the .txt path look the same";
+        EXPECT_GT(first, box.CellLefts.GetAt(cut) + startWidth) << "the start is the same";
+        EXPECT_GE(last, box.CellRights.GetAt(cut) - extensionWidth) << "the end differs";
+        EXPECT_LE(last, box.CellRights.GetAt(cut));
+        int isSeparator = 0;
+        EXPECT_EQ(box.PathOfCell(row.finalCell, isSeparator), row.path + u".exe") << "the cells keep the path";
+    }
+    other.DestroyWnd();
 }
 
 } // namespace

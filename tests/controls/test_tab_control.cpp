@@ -649,6 +649,40 @@ TEST_F(TabControlTest, NamesInHeadsAndPathCellsAreDrawnSpeltOut) {
     }
 }
 
+// A head too narrow for a long file name (clipped to the strip) shows it
+// cut in the middle with its extension: heads whose titles differ only there
+// differ on screen at the end of the caption, not at its start. Runs of "…" or of
+// spaces before the extension change nothing.
+TEST_F(TabControlTest, ANarrowHeadKeepsTheExtensionOfItsTitle) {
+    UseScale(1.0);
+    rg_QiaolunXuanZeGa6 tabs[2];
+    for (int i = 0; i < 2; ++i) {
+        tabs[i].HeadHeight = 26;
+        tabs[i].WrapRows = 1;
+        tabs[i].ExactMeasure = 1;
+        Place(tabs[i], 10, 10 + 40 * i, 300, 100);
+    }
+    for (const char16_t run : {u'…', u' '}) {
+        SCOPED_TRACE(run == u' ' ? "spaces" : "dots");
+        const CWString title = u"报告" + CWString::Repeat(run, 60);
+        tabs[0].SetTabsText(title + u".exe");
+        tabs[1].SetTabsText(title + u".txt");
+        PumpMessages();
+        const rg_QiaolunAnNiu1& head = *tabs[0].GetHead(0);
+        ASSERT_EQ(head.GetLeft() + head.GetWidth(), 300) << "clipped to the strip";
+        const rg_WeiTuDuiXiangLei drawn = rg_ui::GrabWindowImage(head);
+        ASSERT_EQ(drawn.GetWidth(), head.GetWidth()) << "one image pixel per pixel";
+        const auto [first, last] = DifferingColumns(drawn, rg_ui::GrabWindowImage(*tabs[1].GetHead(0)));
+        ASSERT_GE(first, 0) << "the .exe and the .txt head look the same";
+        const int textRight = head.GetWidth() - head.Margin;
+        EXPECT_GT(first, head.Margin + head.DrawingPainter.MeasureText(CWString(u"报告")).cx)
+            << "the start is the same";
+        EXPECT_GE(last, textRight - head.DrawingPainter.MeasureText(CWString(u".exe")).cx) << "the end differs";
+        EXPECT_LE(last, textRight);
+        EXPECT_EQ(head.GetCaption(), title + u".exe") << "the head keeps its whole title";
+    }
+}
+
 TEST_F(TabControlTest, TabAndPathScreenshot) {
     UseScale(1.0);
     rg_QiaolunXuanZeGa6 tab;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 const CWString kSmall(u"Noto Sans, 10, 0, 0, 0, 0, 0");
@@ -182,6 +184,89 @@ TEST_F(TextMeasure, TruncateNeverSplitsASurrogatePair) {
     TruncateTextToWidth(painter, text, maxWidth, 0, 10);
     ASSERT_GE(text.GetLength(), 2);
     EXPECT_FALSE(IsHighSurrogate(text[text.GetLength() - 3]));
+}
+
+// Widths in code units, with a CJK character or a surrogate counted twice.
+int UnitWidth(const CWString& text) {
+    int width = 0;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        width += text[i] >= 0x2E80 ? 2 : 1;
+    }
+    return width;
+}
+
+// A long name is cut in its middle and keeps its extension, so names that
+// differ only at their end (runs of "…" or of spaces before it) never look
+// the same; what is kept never splits a surrogate pair.
+TEST(ElideMiddle, KeepsTheStartAndTheExtension) {
+    const CWString dots = CWString::Repeat(u'…', 20);
+    const CWString spaces = CWString::Repeat(u' ', 20);
+    struct Row {
+        const char* name;
+        CWString text;
+        int maxWidth;
+        CWString shown;
+    };
+    const Row rows[] = {
+        {"fits", CWString(u"报告.exe"), 8, CWString(u"报告.exe")},
+        {"dots_exe", u"报告" + dots + u".exe", 12, u"报告" + CWString::Repeat(u'…', 4) + u".exe"},
+        {"dots_txt", u"报告" + dots + u".txt", 12, u"报告" + CWString::Repeat(u'…', 4) + u".txt"},
+        {"spaces_exe", u"报告" + spaces + u".exe", 12, CWString(u"报告   ….exe")},
+        {"spaces_txt", u"报告" + spaces + u".txt", 12, CWString(u"报告   ….txt")},
+        {"narrow", u"报告" + dots + u".exe", 6, CWString(u"报…xe")},
+        {"no_extension_halves", CWString(u"abcdefghij"), 7, CWString(u"abc…hij")},
+        {"long_extension_leaves_the_start", CWString(u"ab.cdefghijkl"), 10, CWString(u"ab.…ghijkl")},
+        {"surrogate_pair_before", CWString(u"ab\U0001F600\U0001F600cd.png"), 10, CWString(u"ab….png")},
+        {"surrogate_pair_after", CWString(u"abcdefgh\U0001F600"), 4, CWString(u"ab…")},
+        {"nothing_fits", CWString(u"报告.exe"), 0, CWString(u"…")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CWString shown = ElideMiddle(row.text, row.maxWidth, UnitWidth, ExtensionLength(row.text));
+        EXPECT_EQ(shown, row.shown);
+        if (row.maxWidth > 0) {
+            EXPECT_LE(UnitWidth(shown), row.maxWidth);
+        }
+    }
+}
+
+TEST(ElideMiddle, ExtensionLength) {
+    const std::pair<const char16_t*, int> rows[] = {
+        {u"报告.exe", 4}, {u"a.tar.gz", 3}, {u".bashrc", 0}, {u"README", 0}, {u"/x.d/file", 0}, {u"/x.d/f.txt", 4},
+    };
+    for (const auto& [name, length] : rows) {
+        EXPECT_EQ(ExtensionLength(CWString(name)), length) << CWString(name).ToUtf8();
+    }
+}
+
+// In a real font: the shortened name fits, starts as the name does and ends
+// in its extension; a name that fits stays, and with no room for "…" the
+// text is left empty.
+TEST_F(TextMeasure, ElideTextToWidthKeepsTheExtensionOfLongNames) {
+    CWString shownExe;
+    for (const char16_t run : {u'…', u' '}) {
+        for (const char16_t* extension : {u".exe", u".txt"}) {
+            const CWString name = u"报告" + CWString::Repeat(run, 60) + extension;
+            const int maxWidth = painter.MeasureText(name).cx / 3;
+            CWString shown = name;
+            EXPECT_EQ(ElideTextToWidth(painter, shown, maxWidth, 10), 1);
+            EXPECT_LE(painter.MeasureText(shown).cx, maxWidth);
+            EXPECT_EQ(shown.Left(2), CWString(u"报告"));
+            EXPECT_EQ(shown.Right(4), CWString(extension));
+            EXPECT_NE(shown.Find(u'…', 2), -1);
+            if (CWString(extension) == u".exe") {
+                shownExe = shown;
+            } else {
+                EXPECT_NE(shown, shownExe);
+            }
+        }
+    }
+    CWString fits(u"报告.exe");
+    EXPECT_EQ(ElideTextToWidth(painter, fits, painter.MeasureText(fits).cx, 10), 0);
+    EXPECT_EQ(fits, CWString(u"报告.exe"));
+    CWString tooNarrow(u"报告.exe");
+    EXPECT_EQ(ElideTextToWidth(painter, tooNarrow, painter.MeasureText(CWString(u"…")).cx - 1, 10), 1);
+    EXPECT_TRUE(tooNarrow.IsEmpty());
 }
 
 TEST_F(TextMeasure, LongTextsAreEstimated) {

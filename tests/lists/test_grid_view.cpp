@@ -723,6 +723,51 @@ TEST_F(GridView, HiddenCharactersInNamesAreDrawnSpeltOutOnOneRow) {
         .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
 }
 
+// A name too long for its cell is cut in its middle and keeps its
+// extension: rows whose names differ only there differ on screen at the end
+// of the cell's text, not at its start. Runs of "…" or of spaces before the
+// extension change nothing; the tip holds the whole name.
+TEST_F(GridView, ALongNameKeepsItsExtensionInSight) {
+    Build(0);
+    // Row 0 is the current row, which a focused list marks: the cases follow it.
+    grid.AddRow(CWString(u"a.txt"), -1, 0, u"1 KB", u"2024-01-02 03:04:05", u"12", u"/tmp");
+    const CWString runs[] = {u"报告" + CWString::Repeat(u'…', 60), u"报告" + CWString::Repeat(u' ', 60)};
+    for (const CWString& run : runs) {
+        grid.AddRow(run + u".exe", -1, 0, u"1 KB", u"2024-01-02 03:04:05", u"12", u"/tmp");
+        grid.AddRow(run + u".txt", -1, 0, u"1 KB", u"2024-01-02 03:04:05", u"12", u"/tmp");
+    }
+    grid.PaintRows(-1, -1, 0, 0, 0, 0);
+    PumpMessages();
+    const int textRight = grid.DrawnRightEdges[0] - grid.Margin / 2;
+    const int extensionWidth = grid.RowsPainter.MeasureText(CWString(u".exe")).cx;
+    const int startWidth = grid.RowsPainter.MeasureText(CWString(u"报告")).cx;
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k == 0 ? "dots" : "spaces");
+        const int exe = 1 + 2 * k;
+        int first = -1;
+        int last = -1;
+        for (int x = 1; x < grid.DrawnRightEdges[0]; ++x) {
+            for (int y = 1; y < Pitch(); ++y) {
+                if (RowsPixel(x, exe * Pitch() + y) != RowsPixel(x, (exe + 1) * Pitch() + y)) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                    break;
+                }
+            }
+        }
+        ASSERT_GE(first, 0) << "the .exe and the .txt row look the same";
+        EXPECT_GT(first, grid.Margin + startWidth) << "the start is the same";
+        EXPECT_GE(last, textRight - extensionWidth) << "the end differs";
+        EXPECT_LE(last, textRight);
+        EXPECT_EQ(grid.CellTips.Get(PackLowWords(exe, 0)), runs[k] + u".exe");
+    }
+    const std::filesystem::path dir = RG_ARTIFACT_DIR;
+    std::filesystem::create_directories(dir);
+    const std::vector<std::uint8_t> png = rg_ui::GrabWindowImage(host).ToPng();
+    std::ofstream(dir / "grid_long_names.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+}
+
 TEST_F(GridView, ScreenshotOfTheMainFileList) {
     grid.CheckBoxes = 1;
     grid.HeaderCheckBox = 1;

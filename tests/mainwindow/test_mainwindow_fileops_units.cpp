@@ -1,3 +1,4 @@
+#include "controls/TextMeasure.h"
 #include "core/FreeNameTransfer.h"
 #include "mainwindow/detail/FileOperations.h"
 
@@ -57,7 +58,7 @@ TEST(FileOpsNames, ElideMiddleKeepsBothEnds) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const CWString shown = fileops_detail::ElideMiddle(CWString(row.text), row.maxWidth, width);
+        const CWString shown = ElideMiddle(CWString(row.text), row.maxWidth, width);
         EXPECT_EQ(shown, CWString(row.shown));
         if (row.maxWidth > 0) {
             EXPECT_LE(width(shown), row.maxWidth);

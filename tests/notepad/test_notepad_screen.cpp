@@ -4,11 +4,14 @@
 #include "base/Clock.h"
 #include "base/KnownFolders.h"
 #include "base/MessagePump.h"
+#include "base/ui/Shell.h"
 #include "base/ui/UiSeams.h"
 #include "base/ui/rg_HuoHuaDaiMaBianJiKuang.h"
+#include "controls/TextMeasure.h"
 #include "controls/UiUtilities.h"
 #include "notepad/NotepadCommandIds.h"
 #include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
+#include "tests/support/ImageChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -237,6 +240,77 @@ TEST(NotepadOnScreen, TheStatusBarDescribesAPageThatFailedToReadWhileItsMessageI
 
     window.CloseAllDocuments(0);
     window.DestroyWnd();
+    SetProgramFolderForTests(CWString());
+    fs::remove_all(dir);
+}
+
+// Two files whose long names differ only in their extension: each head,
+// clipped to the strip, shows its name cut in the middle with the
+// extension, so the heads differ at the end of their captions.
+TEST(NotepadOnScreen, LongNamesKeepTheirExtensionsOnTheirHeads) {
+    const fs::path dir = MakeProgramFolder();
+    ASSERT_FALSE(dir.empty());
+    rg_ui::seams::ScriptMessageBoxAnswers({});
+    std::string run = "报告";
+    for (int i = 0; i < 80; ++i) {
+        run += "…"; // 246 bytes with the extension: a name holds 255
+    }
+    const fs::path files[] = {dir / (run + ".exe"), dir / (run + ".txt")};
+    for (const fs::path& file : files) {
+        std::ofstream(file, std::ios::binary) << "x";
+    }
+    rg_DuoBiaoQianJiShiBenZhuChuangKouLei window;
+    window.Embedded = 1;
+    ASSERT_TRUE(window.CreateForm());
+    window.Show();
+    ASSERT_TRUE(WaitFor([&] { return window.IsShownOnScreen(); }));
+    window.Move(window.GetLeft(), window.GetTop(), 640, 400);
+    ASSERT_TRUE(WaitFor([&] { return window.Tabs.GetWidth() <= 640; }));
+    window.OpenFiles({CWString::FromUtf8(files[0].string()), CWString::FromUtf8(files[1].string())});
+    ASSERT_TRUE(WaitFor([&] { return window.Tabs.GetHeadCount() == 2; }));
+
+    // Each head as it looks while it is the current one.
+    rg_WeiTuDuiXiangLei heads[2];
+    for (int i = 0; i < 2; ++i) {
+        window.SelectPage(i, 1);
+        rg_QiaolunAnNiu1& head = *window.Tabs.GetHead(i);
+        ASSERT_TRUE(WaitFor([&] { return head.Checked == 1; }));
+        PumpMessages();
+        EXPECT_EQ(head.GetLeft() + head.GetWidth(), window.Tabs.GetClientWidth()) << "clipped to the strip";
+        heads[i] = rg_ui::GrabWindowImage(head);
+        ASSERT_EQ(heads[i].GetWidth(), head.GetWidth()) << "one image pixel per pixel";
+    }
+    ASSERT_EQ(heads[0].GetWidth(), heads[1].GetWidth());
+    rg_QiaolunAnNiu1& head = *window.Tabs.GetHead(0);
+    const int width = head.GetWidth();
+    const auto [first, last] = DifferingColumns(heads[0], heads[1], 0, width / 2);
+    ASSERT_GE(first, 0) << "the ends of the .exe and the .txt head look the same";
+    const int textRight = width - ScaleByDpi(head.Margin);
+    EXPECT_GE(last, textRight - head.DrawingPainter.MeasureText(CWString(u".exe")).cx) << "the end differs";
+    EXPECT_LE(last, textRight);
+
+    // The screen as a user sees it: both heads with their captions drawn.
+    QImage shot;
+    const auto headArea = [&](int i) {
+        rg_QiaolunAnNiu1& h = *window.Tabs.GetHead(i);
+        int x = 0;
+        int y = 0;
+        h.ClientToScreen(x, y);
+        return QRect(x, y, h.GetWidth(), h.GetHeight());
+    };
+    ASSERT_TRUE(WaitFor([&] {
+        PumpMessages();
+        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        return InkIn(shot, headArea(0)).dark > 100 && InkIn(shot, headArea(1)).dark > 100;
+    }));
+    const fs::path out = fs::path(RG_ARTIFACT_DIR);
+    fs::create_directories(out);
+    ASSERT_TRUE(shot.copy(headArea(0).united(headArea(1)).adjusted(-10, -10, 10, 40))
+                    .save(QString::fromStdString((out / "notepad_long_names_xvfb.png").string())));
+
+    window.CloseAllDocuments(0);
+    window.DestroyWnd();
+    rg_ui::seams::StopScriptingMessageBoxes();
     SetProgramFolderForTests(CWString());
     fs::remove_all(dir);
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Pixels of exactly `colour` (0x00BBGGRR).
@@ -60,4 +61,22 @@ inline int DifferingPixels(const rg_WeiTuDuiXiangLei& a, const rg_WeiTuDuiXiangL
         }
     }
     return count;
+}
+
+// The first and last column from `fromX` on in which two images of one size
+// differ, leaving out `inset` pixels on every side; {-1, -1} when they do
+// not differ there.
+inline std::pair<int, int> DifferingColumns(const rg_WeiTuDuiXiangLei& a, const rg_WeiTuDuiXiangLei& b, int inset = 0,
+                                            int fromX = 0) {
+    std::pair<int, int> columns{-1, -1};
+    for (int x = std::max(inset, fromX); x < std::min(a.GetWidth(), b.GetWidth()) - inset; ++x) {
+        for (int y = inset; y < std::min(a.GetHeight(), b.GetHeight()) - inset; ++y) {
+            if (a.GetPixelColour(x, y) != b.GetPixelColour(x, y)) {
+                columns.first = columns.first < 0 ? x : columns.first;
+                columns.second = x;
+                break;
+            }
+        }
+    }
+    return columns;
 }
