@@ -54,7 +54,8 @@ void rg_ZhuChuangKouLei::SelectAllRows() {
 
 std::vector<std::int32_t> rg_ZhuChuangKouLei::SelectedRowsFor(const CWString& op) {
     // Only rows the list holds: an entry naming no row would act on "/".
-    std::vector<std::int32_t> rows = grid_selection::ExistingRows(FileList.SelectedRows.Items(), FileList.GetRowCount());
+    std::vector<std::int32_t> rows =
+        grid_selection::ExistingRows(FileList.SelectedRows.Items(), FileList.GetRowCount());
     if (rows.empty()) {
         rg_ui::ShowMessageBox(this, u"请选择要" + op + u"的文件列表", kInfoCaption, MB_OK);
     }
