@@ -18,6 +18,7 @@
 #include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/mainwindow/RealXWindowTest.h"
 #include "tests/support/ModalChecks.h"
+#include "tests/support/PrintTo.h"
 #include "tests/support/WindowManagerSession.h"
 
 #include <QAbstractButton>
@@ -313,8 +314,8 @@ TEST_F(FileOpsRealX, SelectAllOnAnEmptyListLeavesEveryActNothingToActOn) {
         mainwindow_test::ClickCentre(*c.button, c.mouse);
         PumpMessages();
         const std::vector<rg_ui::seams::RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].Text, CWString(c.notice));
+        EXPECT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes.empty() ? CWString() : boxes[0].Text, CWString(c.notice));
         EXPECT_TRUE(rg_ui::seams::TakeRecordedOpenerCalls().empty());
         EXPECT_TRUE(ShownItems().empty());
         EXPECT_TRUE(rg_ui::seams::TakeRecordedFileDialogs().empty());
