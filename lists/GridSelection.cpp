@@ -1,15 +1,24 @@
 #include "lists/GridSelection.h"
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 
 namespace grid_selection {
 
-void AssignSpan(std::vector<std::int32_t>& list, int a, int b) {
-    const int low = std::min(a, b);
-    const int high = std::max(a, b);
-    list.resize(static_cast<std::size_t>(high - low + 1));
+void AssignSpan(std::vector<std::int32_t>& list, int a, int b, int count) {
+    const int low = std::max(std::min(a, b), 0);
+    const int high = std::min(std::max(a, b), count - 1);
+    list.resize(static_cast<std::size_t>(std::max(high - low + 1, 0)));
     std::iota(list.begin(), list.end(), low);
+}
+
+std::vector<std::int32_t> ExistingRows(std::span<const std::int32_t> list, int count) {
+    std::vector<std::int32_t> rows;
+    rows.reserve(list.size());
+    std::copy_if(list.begin(), list.end(), std::back_inserter(rows),
+                 [count](std::int32_t row) { return row >= 0 && row < count; });
+    return rows;
 }
 
 std::vector<char> VisibleFlags(std::span<const std::int32_t> list, int first, int count) {

@@ -9,9 +9,13 @@
 
 namespace grid_selection {
 
-// The list becomes every row from the smaller to the larger of a and b,
-// ascending.
-void AssignSpan(std::vector<std::int32_t>& list, int a, int b);
+// The list becomes every row of a list of `count` rows from the smaller to
+// the larger of a and b, ascending. Only rows the list holds: a span reaching
+// outside 0 .. count - 1 is cut there, one wholly outside selects nothing.
+void AssignSpan(std::vector<std::int32_t>& list, int a, int b, int count);
+// The entries of the list that name one of `count` rows, in the list's order
+// (owners write the list directly, so it may name rows that are gone).
+std::vector<std::int32_t> ExistingRows(std::span<const std::int32_t> list, int count);
 // One flag per row first .. first + count - 1: listed or not. One pass over
 // the list, no allocation beyond the flags (owners may edit the list, so
 // nothing cached about it can be trusted).

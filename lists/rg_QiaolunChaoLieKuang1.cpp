@@ -469,6 +469,7 @@ void rg_QiaolunChaoLieKuang1::ClearRows() {
         // No index may outlive its row: a later list would inherit it (a
         // first click on a new row would open its name for editing).
         CurrentRow = -1;
+        SelectionAnchor = -1;
         LastClickedCell = GridCell();
         PreviewTexts.RowCount = 0;
         PreviewTexts.ResetRows();
@@ -499,6 +500,9 @@ void rg_QiaolunChaoLieKuang1::ShiftIndicesForInsert(int index, int oldCount) {
     }
     if (CurrentRow >= index && CurrentRow < oldCount) {
         ++CurrentRow;
+    }
+    if (SelectionAnchor >= index && SelectionAnchor < oldCount) {
+        ++SelectionAnchor;
     }
     if (LastClickedCell.Row >= index && LastClickedCell.Row < oldCount) {
         ++LastClickedCell.Row;
@@ -532,6 +536,7 @@ void rg_QiaolunChaoLieKuang1::ShiftIndicesForDelete(const std::vector<char>& doo
     }
     selected.resize(kept);
     CurrentRow = moved(CurrentRow);
+    SelectionAnchor = moved(SelectionAnchor);
     LastClickedCell.Row = moved(LastClickedCell.Row);
     if (LastClickedCell.Row < 0) {
         LastClickedCell = GridCell();
@@ -555,11 +560,12 @@ bool rg_QiaolunChaoLieKuang1::MoveIndicesWithOrder(std::span<const std::int32_t>
     std::int32_t fewTo[kFew];
     std::size_t fewCount = 0;
     std::vector<std::int32_t> newPosition;
-    if (SelectedRows.Items().size() + 2 <= kFew) {
+    if (SelectedRows.Items().size() + 3 <= kFew) {
         for (const std::int32_t row : SelectedRows) {
             few[fewCount++] = row;
         }
         few[fewCount++] = CurrentRow;
+        few[fewCount++] = SelectionAnchor;
         few[fewCount++] = LastClickedCell.Row;
         std::fill(fewTo, fewTo + fewCount, -1);
         for (std::size_t i = 0; i < order.size(); ++i) {
@@ -592,6 +598,7 @@ bool rg_QiaolunChaoLieKuang1::MoveIndicesWithOrder(std::span<const std::int32_t>
         entry = to;
     }
     CurrentRow = moved(CurrentRow);
+    SelectionAnchor = moved(SelectionAnchor);
     LastClickedCell.Row = moved(LastClickedCell.Row);
     rg_ZhengShuShuZuLei& offsets = PreviewTexts.RowOffsets;
     if (!offsets.IsEmpty()) {

@@ -330,6 +330,9 @@ public:
     std::int32_t MouseDownFlag = 0;
     std::int32_t ResizeColumn = -1;
     std::int32_t DragAnchorRow = -1;
+    // Where Shift with a key spans from in multiple selection: the row the
+    // last press or key move without Shift selected.
+    std::int32_t SelectionAnchor = -1;
     std::int32_t LastDragRow = -1;
     std::int32_t PressClientY = 0;
     std::int32_t PressScreenY = 0;
@@ -390,8 +393,9 @@ private:
     int EditorLeft(int row, int drawnIndex) const;
     // Input helpers (Input.cpp).
     void PressOnRows(int x, int y, bool rightPress);
-    void SetSelectionTo(int row, int how);
-    void MoveCurrentTo(int target, int how);
+    // A key's move of the focus mark from `from` (the selection follows;
+    // with `extend` it spans from SelectionAnchor).
+    void MoveCurrentTo(int from, int target, bool extend);
     void OnHeaderTick();
     void OnResizeTick();
     void OnDragTick();

@@ -184,8 +184,11 @@ void rg_QiaolunChaoLieKuang1::PressOnRows(int x, int y, bool rightPress) {
             if (!(ctrl && grid_selection::RemoveFirst(list, row))) {
                 list.push_back(row);
             }
+            SelectionAnchor = row;
         } else {
-            grid_selection::AssignSpan(list, previous, row);
+            grid_selection::AssignSpan(list, previous, row, GetRowCount());
+            // Shift with a key goes on from where this span starts.
+            SelectionAnchor = std::max(previous, 0);
         }
         RaiseSelectionChanged();
     }
@@ -356,7 +359,8 @@ void rg_QiaolunChaoLieKuang1::OnDragTick() {
     const int low = std::clamp(std::min(DragAnchorRow, dragRow), 0, count - 1);
     const int high = std::clamp(std::max(DragAnchorRow, dragRow), 0, count - 1);
     CurrentRow = std::clamp(dragRow, 0, count - 1);
-    grid_selection::AssignSpan(SelectedRows.Items(), low, high);
+    SelectionAnchor = std::clamp(DragAnchorRow, 0, count - 1);
+    grid_selection::AssignSpan(SelectedRows.Items(), low, high, count);
     if (!IsVerticalBarShown() || VerticalBar.Position == FirstVisibleRow + 1) {
         PaintRows(-1, -1, 0, 1, 0, 0);
         RaiseSelectionChanged();
@@ -477,21 +481,23 @@ void rg_QiaolunChaoLieKuang1::OnResizeTick() {
 
 // ---- Keys ----
 
-void rg_QiaolunChaoLieKuang1::SetSelectionTo(int row, int) {
-    CurrentRow = row;
-    if (MultiSelect == 0) {
+void rg_QiaolunChaoLieKuang1::MoveCurrentTo(int from, int target, bool extend) {
+    const int count = GetRowCount();
+    if (target < 0 || target >= count || target == from) {
         return;
     }
-    SelectedRows.Items().assign(1, row);
-    RaiseSelectionChanged();
-}
-
-void rg_QiaolunChaoLieKuang1::MoveCurrentTo(int target, int how) {
-    const int current = GetCurrentRow();
-    if (target < 0 || target >= GetRowCount() || target == current) {
-        return;
+    CurrentRow = target;
+    if (MultiSelect == 1) {
+        // Shift spans from the anchor, the row a move or press without Shift
+        // left; without one, from the row the move started on.
+        if (!extend) {
+            SelectionAnchor = target;
+        } else if (SelectionAnchor < 0 || SelectionAnchor >= count) {
+            SelectionAnchor = from >= 0 ? from : target;
+        }
+        grid_selection::AssignSpan(SelectedRows.Items(), SelectionAnchor, target, count);
+        RaiseSelectionChanged();
     }
-    SetSelectionTo(target, how);
     if (target < FirstVisibleRow) {
         FirstVisibleRow = target;
         PumpMessages();
@@ -510,29 +516,33 @@ int rg_QiaolunChaoLieKuang1::OnKeyDown(int key, int modifiers) {
     KeyDown.Fire(this, key, modifiers);
     const int count = GetRowCount();
     const int current = GetCurrentRow();
+    // Keys move from the row the focus mark is on, wherever the selection
+    // starts (a Ctrl or Shift press leaves the mark on the row pressed).
+    const int focus = MultiSelect == 1 && CurrentRow >= 0 ? CurrentRow : current;
+    const bool extend = (modifiers & kModifierShift) != 0;
     const int page = std::max(1, VisibleRows - 2 - (IsHorizontalBarShown() ? 1 : 0));
     switch (key) {
     case VK_UP:
-        MoveCurrentTo(current - 1, 2);
+        MoveCurrentTo(focus, focus - 1, extend);
         break;
     case VK_DOWN:
-        MoveCurrentTo(current + 1, 2);
+        MoveCurrentTo(focus, focus + 1, extend);
         break;
     case VK_PRIOR:
-        MoveCurrentTo(std::max(0, current - page), 2);
+        MoveCurrentTo(focus, std::max(0, focus - page), extend);
         break;
     case VK_NEXT:
-        MoveCurrentTo(std::min(count - 1, current + page), 2);
+        MoveCurrentTo(focus, std::min(count - 1, focus + page), extend);
         break;
     case VK_HOME:
-        MoveCurrentTo(0, 2);
+        MoveCurrentTo(focus, 0, extend);
         break;
     case VK_END:
-        MoveCurrentTo(count - 1, 2);
+        MoveCurrentTo(focus, count - 1, extend);
         break;
     case 0x41: // A
         if (modifiers == kModifierCtrl && MultiSelect == 1 && count > 0) {
-            grid_selection::AssignSpan(SelectedRows.Items(), 0, count - 1);
+            grid_selection::AssignSpan(SelectedRows.Items(), 0, count - 1, count);
             PaintRows(-1, -1, 0, 1, 0, 0);
             RaiseSelectionChanged();
         }

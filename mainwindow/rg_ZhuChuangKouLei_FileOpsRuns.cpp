@@ -46,13 +46,16 @@ CWString DeleteFailureReason(const FileResult& result, bool permanent, int mount
 } // namespace
 
 void rg_ZhuChuangKouLei::SelectAllRows() {
-    grid_selection::AssignSpan(FileList.SelectedRows.Items(), 0, FileList.GetRowCount() - 1);
+    const int count = FileList.GetRowCount();
+    grid_selection::AssignSpan(FileList.SelectedRows.Items(), 0, count - 1, count);
     FileList.PaintRows(-1, -1, 1, 0, 0, 0);
     FileList.RaiseSelectionChanged();
 }
 
 std::vector<std::int32_t> rg_ZhuChuangKouLei::SelectedRowsFor(const CWString& op) {
-    std::vector<std::int32_t> rows = FileList.SelectedRows.Items();
+    // Only rows the list holds: an entry naming no row would act on "/".
+    std::vector<std::int32_t> rows =
+        grid_selection::ExistingRows(FileList.SelectedRows.Items(), FileList.GetRowCount());
     if (rows.empty()) {
         rg_ui::ShowMessageBox(this, u"请选择要" + op + u"的文件列表", kInfoCaption, MB_OK);
     }

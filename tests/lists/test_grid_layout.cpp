@@ -129,7 +129,7 @@ TEST(GridLayout, ScrollRanges) {
 
 TEST(GridSelection, SpansAndVisibleFlags) {
     std::vector<std::int32_t> list;
-    grid_selection::AssignSpan(list, 7, 4);
+    grid_selection::AssignSpan(list, 7, 4, 10);
     EXPECT_EQ(list, (std::vector<std::int32_t>{4, 5, 6, 7}));
     const std::vector<std::int32_t> scattered = {9, 2, 5};
     EXPECT_EQ(grid_selection::VisibleFlags(scattered, 2, 4), (std::vector<char>{1, 0, 0, 1}));

@@ -3,11 +3,13 @@
 
 #include "base/ObjectStream.h"
 #include "base/ui/DisplayScale.h"
+#include "lists/GridSelection.h"
 #include "lists/rg_QiaolunChaoLieKuang1.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 namespace {
@@ -374,6 +376,40 @@ TEST(GridObject, CopyAndStreamKeepColumnsRowsAndSettings) {
     }
     EXPECT_FALSE(copy.Equals(&grid));
     EXPECT_TRUE(grid.Equals(&grid));
+}
+
+// A span of rows selects only rows the list holds, whatever its ends: an
+// empty list or a span wholly outside selects nothing, and what the list held
+// before is replaced.
+TEST(GridSelection, SpansHoldOnlyRowsTheListHas) {
+    struct Case {
+        const char* what;
+        int a;
+        int b;
+        int count;
+        std::vector<std::int32_t> selected;
+    };
+    const Case cases[] = {
+        {"all of an empty list", 0, -1, 0, {}},
+        {"row 0 of an empty list", 0, 0, 0, {}},
+        {"from below the first row", -2, 1, 4, {0, 1}},
+        {"wholly below the first row", -3, -1, 4, {}},
+        {"past the last row", 2, 9, 4, {2, 3}},
+        {"wholly past the last row", 4, 6, 4, {}},
+        {"reversed", 3, 1, 4, {1, 2, 3}},
+        {"reversed over both ends", 7, -5, 4, {0, 1, 2, 3}},
+        {"one row", 2, 2, 4, {2}},
+        {"the farthest ends", INT_MIN, INT_MAX, 3, {0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::int32_t> list = {9, -1};
+        grid_selection::AssignSpan(list, c.a, c.b, c.count);
+        EXPECT_EQ(list, c.selected) << c.what;
+    }
+    // A list an owner wrote: the rows that exist, in its order.
+    const std::vector<std::int32_t> written = {3, -1, 0, 4, 2, 7};
+    EXPECT_EQ(grid_selection::ExistingRows(written, 4), (std::vector<std::int32_t>{3, 0, 2}));
+    EXPECT_TRUE(grid_selection::ExistingRows(written, 0).empty());
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -161,6 +162,48 @@ protected:
     std::vector<std::int32_t> Selected() const { return {grid.SelectedRows.begin(), grid.SelectedRows.end()}; }
     COLORREF RowsPixel(int x, int y) const { return grid.RowsEventSurface.GetPixel(x, y); }
 
+    // Gives the rows the keyboard focus; false when they did not take it.
+    bool FocusRows() {
+        rg_ui::detail::ControlAccess::Widget(host)->activateWindow();
+        grid.RowsEventSurface.SetFocus();
+        PumpMessages();
+        return grid.RowsEventSurface.HasFocus();
+    }
+    // The visible row positions the focus mark frames: those whose pixels
+    // change when the list gives the focus away (it has it again after).
+    std::vector<int> FramedRows() {
+        QWidget* window = rg_ui::detail::ControlAccess::Widget(host);
+        const int pitch = Pitch();
+        const int rows = std::min(grid.VisibleRows, grid.GetRowCount() - grid.FirstVisibleRow);
+        const auto picture = [&] {
+            std::vector<COLORREF> pixels;
+            for (int y = 0; y < rows * pitch; ++y) {
+                for (int x = 0; x < 400; x += 2) {
+                    pixels.push_back(RowsPixel(x, y));
+                }
+            }
+            return pixels;
+        };
+        const std::vector<COLORREF> focused = picture();
+        window->setFocus();
+        PumpMessages();
+        EXPECT_FALSE(grid.RowsEventSurface.HasFocus());
+        const std::vector<COLORREF> plain = picture();
+        EXPECT_TRUE(FocusRows());
+        std::vector<int> framed;
+        const std::size_t perRow = focused.size() / std::size_t(std::max(1, rows));
+        for (int row = 0; row < rows; ++row) {
+            int changed = 0;
+            for (std::size_t i = std::size_t(row) * perRow; i < std::size_t(row + 1) * perRow; ++i) {
+                changed += focused[i] != plain[i] ? 1 : 0;
+            }
+            if (changed > 20) {
+                framed.push_back(row);
+            }
+        }
+        return framed;
+    }
+
     Host host;
     Grid grid;
     std::set<int> keys;
@@ -253,48 +296,7 @@ TEST_F(GridView, TheFocusMarkFollowsTheRowActedOn) {
     grid.MultiSelect = 1;
     Build(20);
     ASSERT_GT(grid.VisibleRows, 9) << "the rows acted on are shown";
-    QWidget* window = rg_ui::detail::ControlAccess::Widget(host);
-    ASSERT_NE(window, nullptr);
-    window->activateWindow();
-    const auto focusRows = [&] {
-        grid.RowsEventSurface.SetFocus();
-        PumpMessages();
-        return grid.RowsEventSurface.HasFocus();
-    };
-    ASSERT_TRUE(focusRows());
-    // The visible rows the mark frames: those whose pixels change when the
-    // list gives the focus away.
-    const auto framedRows = [&] {
-        const int pitch = Pitch();
-        const int rows = std::min(grid.VisibleRows, grid.GetRowCount());
-        const auto picture = [&] {
-            std::vector<COLORREF> pixels;
-            for (int y = 0; y < rows * pitch; ++y) {
-                for (int x = 0; x < 400; x += 2) {
-                    pixels.push_back(RowsPixel(x, y));
-                }
-            }
-            return pixels;
-        };
-        const std::vector<COLORREF> focused = picture();
-        window->setFocus();
-        PumpMessages();
-        EXPECT_FALSE(grid.RowsEventSurface.HasFocus());
-        const std::vector<COLORREF> plain = picture();
-        EXPECT_TRUE(focusRows());
-        std::vector<int> framed;
-        const std::size_t perRow = focused.size() / std::size_t(std::max(1, rows));
-        for (int row = 0; row < rows; ++row) {
-            int changed = 0;
-            for (std::size_t i = std::size_t(row) * perRow; i < std::size_t(row + 1) * perRow; ++i) {
-                changed += focused[i] != plain[i] ? 1 : 0;
-            }
-            if (changed > 20) {
-                framed.push_back(row);
-            }
-        }
-        return framed;
-    };
+    ASSERT_TRUE(FocusRows());
     const auto rightPress = [&](int row) { Click(CellX(1), RowY(row), WM_RBUTTONDOWN, WM_RBUTTONUP); };
     std::vector<std::int32_t> all(20);
     std::iota(all.begin(), all.end(), 0);
@@ -326,7 +328,7 @@ TEST_F(GridView, TheFocusMarkFollowsTheRowActedOn) {
         step.act();
         PumpMessages();
         EXPECT_EQ(Selected(), step.selected);
-        EXPECT_EQ(framedRows(), std::vector<int>{step.framed});
+        EXPECT_EQ(FramedRows(), std::vector<int>{step.framed});
         // The partly shown last row is painted inside the list's frame.
         int frameBreaks = 0;
         for (int x = 1; x < 400; ++x) {
@@ -342,6 +344,79 @@ TEST_F(GridView, TheFocusMarkFollowsTheRowActedOn) {
                 .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
         }
     }
+}
+
+// After a Ctrl or a Shift click the focus mark stands on the row clicked, and
+// every moving key goes from there, not from the first selected row: without
+// Shift the row reached alone is selected; with Shift the selection spans from
+// the anchor (the row a click without Shift, or a Ctrl click, left) to it.
+TEST_F(GridView, KeysMoveFromTheRowInFocus) {
+    grid.MultiSelect = 1;
+    Build(60);
+    ASSERT_GT(grid.VisibleRows, 9) << "the rows clicked are shown";
+    ASSERT_TRUE(FocusRows());
+    constexpr int kFirst = 20; // scrolled, so Home and Page Up move the rows shown
+    constexpr int kFocus = kFirst + 8;
+    const int page = std::max(1, grid.VisibleRows - 2 - (grid.IsHorizontalBarShown() ? 1 : 0));
+    ASSERT_LT(page, kFocus) << "Page Up stops short of row 0";
+    ASSERT_LT(kFocus + page, 59) << "Page Down stops short of the last row";
+    const auto span = [](int a, int b) {
+        std::vector<std::int32_t> rows(std::size_t(std::abs(b - a) + 1));
+        std::iota(rows.begin(), rows.end(), std::min(a, b));
+        return rows;
+    };
+    struct Start {
+        const char* what;
+        int held; // the key held for the second click
+        int anchor;
+        std::vector<std::int32_t> selected;
+    };
+    const Start starts[] = {
+        {"ctrl click", VK_CONTROL, kFocus, {kFirst + 2, kFocus}},
+        {"shift click", VK_SHIFT, kFirst + 2, span(kFirst + 2, kFocus)},
+    };
+    const struct {
+        const char* name;
+        int key;
+        int reached;
+    } moves[] = {
+        {"Up", VK_UP, kFocus - 1},
+        {"Down", VK_DOWN, kFocus + 1},
+        {"Page Up", VK_PRIOR, kFocus - page},
+        {"Page Down", VK_NEXT, kFocus + page},
+        {"Home", VK_HOME, 0},
+        {"End", VK_END, 59},
+    };
+    for (const Start& start : starts) {
+        for (const auto& move : moves) {
+            for (const bool shift : {false, true}) {
+                SCOPED_TRACE(std::string(start.what) + ", then " + (shift ? "Shift+" : "") + move.name);
+                grid.VerticalBar.SetPosition(kFirst + 1);
+                ASSERT_EQ(grid.FirstVisibleRow, kFirst);
+                ClickRow(2);
+                ClickRow(8, {start.held});
+                ASSERT_EQ(Selected(), start.selected);
+                ASSERT_EQ(grid.CurrentRow, kFocus);
+                Key(move.key, shift ? std::set<int>{VK_SHIFT} : std::set<int>{});
+                PumpMessages();
+                EXPECT_EQ(grid.CurrentRow, move.reached);
+                EXPECT_EQ(Selected(),
+                          shift ? span(start.anchor, move.reached) : std::vector<std::int32_t>{move.reached});
+                EXPECT_EQ(FramedRows(), std::vector<int>{move.reached - grid.FirstVisibleRow});
+            }
+        }
+    }
+    // Shift goes on from the same anchor; a move without it sets a new one.
+    grid.VerticalBar.SetPosition(kFirst + 1);
+    ClickRow(2);
+    ClickRow(8, {VK_SHIFT});
+    Key(VK_DOWN, {VK_SHIFT});
+    Key(VK_DOWN, {VK_SHIFT});
+    EXPECT_EQ(Selected(), span(kFirst + 2, kFocus + 2));
+    Key(VK_DOWN);
+    Key(VK_UP, {VK_SHIFT});
+    EXPECT_EQ(Selected(), span(kFocus + 2, kFocus + 3));
+    EXPECT_EQ(grid.CurrentRow, kFocus + 2);
 }
 
 TEST_F(GridView, PreviewColumnShowsPreviewSeparatorAndCellInTheTip) {

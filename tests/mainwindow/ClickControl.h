@@ -12,7 +12,7 @@ namespace mainwindow_test {
 
 // A press and release at the control's centre, on the widget the pointer
 // would hit there (owner-drawn controls take the mouse in a child).
-inline void ClickCentre(CWinControl& control) {
+inline void ClickCentre(CWinControl& control, Qt::MouseButton button = Qt::LeftButton) {
     QWidget* widget = rg_ui::detail::ControlAccess::Widget(control);
     ASSERT_NE(widget, nullptr);
     QPoint at(widget->width() / 2, widget->height() / 2);
@@ -21,7 +21,7 @@ inline void ClickCentre(CWinControl& control) {
         widget = child;
     }
     QTest::mouseMove(widget, at);
-    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseClick(widget, button, Qt::NoModifier, at);
 }
 
 } // namespace mainwindow_test

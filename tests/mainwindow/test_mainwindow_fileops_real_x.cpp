@@ -3,18 +3,22 @@
 // trash through "删除" and its confirmation box, and the name-conflict panel
 // of "移动到", read back from the server as a screenshot artifact with a
 // few pixels checked; while that panel waits, the rest of the window takes
-// no click or key, and the failure summary a delete ends with when the
+// no click or key; "全选" on an empty list and every list act after it
+// acting on nothing; and the failure summary a delete ends with when the
 // trash refuses; and how often the title the window manager draws changes
 // during a long copy. Run through tests/support/run-on-xvfb.sh.
 #include "base/Clock.h"
+#include "base/FileManager.h"
 #include "base/ProgressReporter.h"
 #include "base/ui/ScreenCapture.h"
+#include "base/ui/Shell.h"
 #include "base/ui/detail/WindowBridge.h"
 #include "controls/TextMeasure.h"
 #include "tests/mainwindow/ClickControl.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/mainwindow/RealXWindowTest.h"
 #include "tests/support/ModalChecks.h"
+#include "tests/support/PrintTo.h"
 #include "tests/support/WindowManagerSession.h"
 
 #include <QAbstractButton>
@@ -34,6 +38,16 @@
 namespace {
 
 using mainwindow_test::RealXWindowTest;
+
+// What the file manager was asked to show.
+std::vector<std::vector<CWString>>& ShownItems() {
+    static std::vector<std::vector<CWString>> shown;
+    return shown;
+}
+bool RecordShownItems(const std::vector<CWString>& paths) {
+    ShownItems().push_back(paths);
+    return true;
+}
 using rg_ui::detail::ControlAccess;
 namespace fs = std::filesystem;
 
@@ -257,6 +271,61 @@ TEST_F(FileOpsRealX, ConflictPanelHoldsTheRestOfTheWindowUntilAnswered) {
     QCoreApplication::processEvents();
     EXPECT_GE(outside.count - before, 2);
     EXPECT_EQ(window->FileList.SelectedRows.Items(), (std::vector<std::int32_t>{0, 1}));
+}
+
+// "全选" on a list that holds no row selects nothing, and each list act then
+// pressed on the window acts on nothing: no program or file manager is asked
+// to open "/", nothing reaches the clipboard, no folder is asked for, no
+// success is counted; each says its notice of no selection instead.
+TEST_F(FileOpsRealX, SelectAllOnAnEmptyListLeavesEveryActNothingToActOn) {
+    ASSERT_TRUE(ShowAndWaitForFirstPaint());
+    ASSERT_EQ(window->FileList.GetRowCount(), 0);
+    SetShowItemsHandlerForTests(RecordShownItems);
+    ShownItems().clear();
+    rg_ui::seams::TakeRecordedMessageBoxes();
+    rg_ui::seams::TakeRecordedFileDialogs();
+    rg_ui::seams::TakeRecordedOpenerCalls();
+    const CWString clipboard(u"剪贴板上原有的文字");
+    rg_ui::SetClipboardText(clipboard);
+    Click(window->SelectAllButton);
+    PumpMessages();
+    EXPECT_TRUE(window->FileList.SelectedRows.Items().empty()) << "rows that do not exist were selected";
+    struct Case {
+        rg_QiaolunAnNiu1* button;
+        Qt::MouseButton mouse;
+        const char16_t* notice;
+    };
+    const Case cases[] = {
+        {&window->OpenButton, Qt::LeftButton, u"请选择要打开的文件列表"},
+        {&window->LocateButton, Qt::LeftButton, u"请选择要定位的文件列表"},
+        {&window->ReadButton, Qt::LeftButton, u"请选择要阅读的文件列表"},
+        {&window->CopyNamesButton, Qt::LeftButton, u"请选择要复制名称的文件列表"},
+        {&window->CopyPathsButton, Qt::LeftButton, u"请选择要复制路径的文件列表"},
+        {&window->ExportButton, Qt::LeftButton, u"请选择要导出的文件列表"},
+        {&window->DeleteButton, Qt::LeftButton, u"请选择要删除的文件列表"},
+        // A right click on "删除" deletes without the trash.
+        {&window->DeleteButton, Qt::RightButton, u"请选择要删除的文件列表"},
+        {&window->MoveToButton, Qt::LeftButton, u"请选择要移动的文件列表"},
+        {&window->CopyToButton, Qt::LeftButton, u"请选择要复制的文件列表"},
+    };
+    for (const Case& c : cases) {
+        const CWString caption = c.button->GetCaption();
+        SCOPED_TRACE(caption.ToUtf8() + (c.mouse == Qt::RightButton ? " (right click)" : ""));
+        mainwindow_test::ClickCentre(*c.button, c.mouse);
+        PumpMessages();
+        const std::vector<rg_ui::seams::RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+        EXPECT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes.empty() ? CWString() : boxes[0].Text, CWString(c.notice));
+        EXPECT_TRUE(rg_ui::seams::TakeRecordedOpenerCalls().empty());
+        EXPECT_TRUE(ShownItems().empty());
+        EXPECT_TRUE(rg_ui::seams::TakeRecordedFileDialogs().empty());
+        EXPECT_EQ(rg_ui::GetClipboardText(), clipboard);
+        EXPECT_FALSE(window->GetCaption().Contains(u"成功了")) << window->GetCaption().ToUtf8();
+        EXPECT_EQ(c.button->GetCaption(), caption);
+    }
+    EXPECT_FALSE(fs::exists(program / "导出")) << "an export was written";
+    EXPECT_EQ(window->NotepadWindow, nullptr) << "the notepad was opened";
+    SetShowItemsHandlerForTests(nullptr);
 }
 
 // A delete the trash refuses for every row ends with the failure summary: a
