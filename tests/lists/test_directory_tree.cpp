@@ -454,6 +454,37 @@ TEST_F(DirectoryTree, NewFoldersAboveTheCurrentNodeLeaveItOnItsFolder) {
     EXPECT_EQ(events.count, 0);
 }
 
+// Folders made above a node whose name is being edited: the edit stays on
+// that node, and Enter renames its folder and no other.
+TEST_F(DirectoryTree, NewFoldersAboveTheNodeBeingEditedLeaveTheEditOnItsFolder) {
+    world.Folder("data/A/m");
+    world.Folder("data/Z/z");
+    Create();
+    const int a = tree.FindPath(world.Path("data/A"));
+    ASSERT_GE(a, 0);
+    tree.ExpandFolderNode(a);
+    ASSERT_GE(tree.FindPath(world.Path("data/Z/z")), 0);
+    FocusTree();
+    Type(Qt::Key_F2);
+    ASSERT_EQ(Box().Editing, 1);
+    for (const char* name : {"data/A/n1", "data/A/n2", "data/A/n3"}) {
+        ASSERT_TRUE(CreateNewFolder(world.Path(name)).Ok());
+    }
+    ASSERT_TRUE(WaitWithMessagesUntil([&] { return ChildTexts(Box(), a).size() == 4; }, kDeadlineMs))
+        << "the new folders never showed";
+    ASSERT_EQ(Box().Editing, 1);
+    EXPECT_EQ(tree.GetNodePath(Box().EditedNode), world.FolderPath("data/Z/z"));
+    Box().LabelEditBox.SetText(CWString(u"y"));
+    Type(Qt::Key_Return);
+    EXPECT_EQ(Box().Editing, 0);
+    EXPECT_TRUE(world.Exists("data/Z/y"));
+    EXPECT_FALSE(world.Exists("data/Z/z"));
+    for (const char* kept : {"data/A/m", "data/A/n1", "data/A/n2", "data/A/n3", "data/Z"}) {
+        EXPECT_TRUE(world.Exists(kept)) << kept;
+    }
+    EXPECT_EQ(tree.GetSelectedPath(), world.FolderPath("data/Z/y"));
+}
+
 // Sub-folders come in name order after upper-casing, whatever order the
 // file system keeps them in: made with the first name last (neither sorted
 // nor reversed, so neither ext4's hash order nor tmpfs's reverse creation
