@@ -87,6 +87,31 @@ protected:
         return tree.FindPath(world.Path("data/F"));
     }
     rg_QiaolunShuXingKuang& Box() { return tree.TreeBox; }
+    // "data/A" listed with one sub-folder, and "data/Z/z" current after it:
+    // A's node, -1 when the tree was not made so.
+    int ListAAboveTheCurrentNodeZ() {
+        world.Folder("data/A/m");
+        world.Folder("data/Z/z");
+        Create();
+        const int a = tree.FindPath(world.Path("data/A"));
+        if (a < 0) {
+            return -1;
+        }
+        tree.ExpandFolderNode(a);
+        return tree.FindPath(world.Path("data/Z/z")) >= 0 ? a : -1;
+    }
+    // Three folders made in "data/A", shown under A's node.
+    testing::AssertionResult ThreeNewFoldersShowUnderA(int a) {
+        for (const char* name : {"data/A/n1", "data/A/n2", "data/A/n3"}) {
+            if (!CreateNewFolder(world.Path(name)).Ok()) {
+                return testing::AssertionFailure() << name << " was not made";
+            }
+        }
+        if (!WaitWithMessagesUntil([&] { return ChildTexts(Box(), a).size() == 4; }, kDeadlineMs)) {
+            return testing::AssertionFailure() << "the new folders never showed";
+        }
+        return testing::AssertionSuccess();
+    }
     // The window is active and the tree's canvas has the keyboard focus, as
     // after a click on the tree.
     void FocusTree() {
@@ -437,21 +462,34 @@ TEST_F(DirectoryTree, FoldersTheProgramMakesShowUnderTheirListedParent) {
 // Folders made while the current node lies after their parent: the current
 // node keeps its folder, and the owner hears of no new selection.
 TEST_F(DirectoryTree, NewFoldersAboveTheCurrentNodeLeaveItOnItsFolder) {
-    world.Folder("data/A/m");
-    world.Folder("data/Z/z");
-    Create();
-    const int a = tree.FindPath(world.Path("data/A"));
+    const int a = ListAAboveTheCurrentNodeZ();
     ASSERT_GE(a, 0);
-    tree.ExpandFolderNode(a);
-    ASSERT_GE(tree.FindPath(world.Path("data/Z/z")), 0);
     SelectionEventCounter events(tree);
-    for (const char* name : {"data/A/n1", "data/A/n2", "data/A/n3"}) {
-        ASSERT_TRUE(CreateNewFolder(world.Path(name)).Ok());
-    }
-    ASSERT_TRUE(WaitWithMessagesUntil([&] { return ChildTexts(Box(), a).size() == 4; }, kDeadlineMs))
-        << "the new folders never showed";
+    ASSERT_TRUE(ThreeNewFoldersShowUnderA(a));
     EXPECT_EQ(tree.GetSelectedPath(), world.FolderPath("data/Z/z"));
     EXPECT_EQ(events.count, 0);
+}
+
+// Folders made above a node whose name is being edited: the edit stays on
+// that node, and Enter renames its folder and no other.
+TEST_F(DirectoryTree, NewFoldersAboveTheNodeBeingEditedLeaveTheEditOnItsFolder) {
+    const int a = ListAAboveTheCurrentNodeZ();
+    ASSERT_GE(a, 0);
+    FocusTree();
+    Type(Qt::Key_F2);
+    ASSERT_EQ(Box().Editing, 1);
+    ASSERT_TRUE(ThreeNewFoldersShowUnderA(a));
+    ASSERT_EQ(Box().Editing, 1);
+    EXPECT_EQ(tree.GetNodePath(Box().EditedNode), world.FolderPath("data/Z/z"));
+    Box().LabelEditBox.SetText(CWString(u"y"));
+    Type(Qt::Key_Return);
+    EXPECT_EQ(Box().Editing, 0);
+    EXPECT_TRUE(world.Exists("data/Z/y"));
+    EXPECT_FALSE(world.Exists("data/Z/z"));
+    for (const char* kept : {"data/A/m", "data/A/n1", "data/A/n2", "data/A/n3", "data/Z"}) {
+        EXPECT_TRUE(world.Exists(kept)) << kept;
+    }
+    EXPECT_EQ(tree.GetSelectedPath(), world.FolderPath("data/Z/y"));
 }
 
 // Sub-folders come in name order after upper-casing, whatever order the

@@ -490,6 +490,7 @@ std::vector<CostRow> CostRows() {
         {"64 rules over 1,000 elements side by side", NestedRulesIcon(64, 1, 1000), false},
         {"8 rules over 1,000 elements side by side", NestedRulesIcon(8, 1, 1000), true},
         {"rules and nesting at their limits", NestedRulesIcon(Doc::kMaxIconStyleRules, Doc::kMaxIconDepth - 2), true},
+        {"one rule over the limit in an icon of little work", NestedRulesIcon(Doc::kMaxIconStyleRules + 1, 1), false},
         // Drawing work, each <use> drawing its target again.
         {"a 68 KB path drawn by 100 <use>", UsedPathIcon(68 * 1024, 100), false},
         {"<use> of <use>, ten to a level, six levels", UseTreeIcon(6, 10), false},
@@ -527,6 +528,8 @@ TEST(BannerRules, NewsIconsCostingMoreThanAnIconMayAreRefusedByWhatTheCheckCount
     // The counts name the limit each full-size shape passes.
     const std::string rules = NestedRulesIcon(1000, 8);
     EXPECT_GT(Doc::CheckIcon(rules.data(), rules.size()).StyleRules, Doc::kMaxIconStyleRules);
+    const std::string oneRuleMore = NestedRulesIcon(Doc::kMaxIconStyleRules + 1, 1);
+    EXPECT_EQ(Doc::CheckIcon(oneRuleMore.data(), oneRuleMore.size()).StyleRules, Doc::kMaxIconStyleRules + 1);
     const std::string nested = NestedRulesIcon(1, 1000);
     EXPECT_EQ(Doc::CheckIcon(nested.data(), nested.size()).Depth, Doc::kMaxIconDepth);
     const std::string wide = NestedRulesIcon(64, 1, 1000);

@@ -526,25 +526,61 @@ TEST_F(DuplicateComparisonTest, ComparesNamesWithoutWakingWorkersWhenOneTaskHold
 }
 
 TEST_F(DuplicateComparisonTest, StopEndsWithTheRowsFoundSoFar) {
-    // Groups at the front, then many names that take long to compare.
-    for (int k = 0; k < 3; ++k)
-        candidates.Add(CWString(u"/d/group.txt"));
+    // A group at the front, then many names that take long to compare. The
+    // stop comes once the group's three rows are delivered: they are found by
+    // then, whatever order the workers finished in.
+    std::vector<std::u16string> names(3, u"group");
     for (int k = 0; k < 4000; ++k)
-        candidates.Add(CWString(u"/d/n") + CWString().AppendInt(k * 7919) + u"q.txt");
+        names.push_back(u"n" + CWString().AppendInt(k * 7919).ToU16() + u"q");
+    for (const std::u16string& name : names)
+        candidates.Add(CWString(u"/d/") + std::u16string_view(name) + u".txt");
     options.ContentKind = 0;
     options.SimilarityThreshold = 100;
     options.Listing = 1;
     options.BlockSize = 1;
     std::int32_t references = 0;
+    std::int32_t current = -1; // the reference being compared
     std::size_t delivered = 0;
+    std::int32_t rounds = 0;
+    bool stopped = false;
+    std::int32_t stopRound = 0; // its rows were found before the stop
+    std::int32_t referencesAtStop = 0;
+    std::int32_t currentAtStop = -1;
+    std::vector<DuplicateRow> afterStop;
     detail::DuplicateHooks hooks;
-    hooks.Progress = [&](std::int32_t, std::int32_t, const CWString&, rg_DuoXianChengBiJiaoCanShu&) { ++references; };
-    hooks.DeliverRows = [&](std::vector<DuplicateRow>& rows) { delivered += rows.size(); };
-    hooks.StopRequested = [&] { return delivered > 0; };
+    hooks.Progress = [&](std::int32_t, std::int32_t i, const CWString&, rg_DuoXianChengBiJiaoCanShu&) {
+        ++references;
+        current = i;
+    };
+    hooks.DeliverRows = [&](std::vector<DuplicateRow>& rows) {
+        delivered += rows.size();
+        if (stopped && rounds > stopRound)
+            afterStop.insert(afterStop.end(), rows.begin(), rows.end());
+    };
+    hooks.StopRequested = [&] { // then the round's rows are delivered
+        ++rounds;
+        if (!stopped && delivered >= 3) {
+            stopped = true;
+            stopRound = rounds;
+            referencesAtStop = references;
+            currentAtStop = current;
+        }
+        return stopped;
+    };
     const auto rows = Run(std::move(hooks));
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(references, referencesAtStop) << "no reference is taken after the stop";
     EXPECT_LT(references, 4003);
-    ASSERT_GE(rows.size(), 3u);
-    EXPECT_EQ(Names(rows).front(), u"group.txt");
+    std::vector<std::u16string> found = Names(rows);
+    ASSERT_GE(found.size(), 3u);
+    found.resize(3);
+    EXPECT_EQ(found, std::vector<std::u16string>(3, u"group.txt"));
+    // Rows delivered after the stop come only from the tasks of the reference
+    // being compared then: none of a later reference.
+    CWString reference(names[static_cast<std::size_t>(currentAtStop)]);
+    const CWString feature = CWString().AppendInt(detail::ComputeFeatureValue(reference));
+    for (const DuplicateRow& row : afterStop)
+        EXPECT_EQ(row.FeatureText.ToU16(), feature.ToU16()) << row.Name.ToUtf8();
 }
 
 } // namespace

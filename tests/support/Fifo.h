@@ -7,7 +7,6 @@
 // (O_PATH), never by its name alone, so a read that still holds the FIFO is
 // let go even after its name has gone.
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -105,8 +104,13 @@ public:
     FifoRescue(const FifoRescue&) = delete;
     FifoRescue& operator=(const FifoRescue&) = delete;
 
-    bool Rescued() const { return m_releases > 0; }
-    int Releases() const { return m_releases; }
+    bool Rescued() const { return Releases() > 0; }
+    // A read let go may return before this thread has counted its release;
+    // the count is read under the lock held from the release to its count.
+    int Releases() const {
+        std::lock_guard lock(m_mutex);
+        return m_releases;
+    }
 
 private:
     void Run() {
@@ -119,10 +123,10 @@ private:
     }
     FifoHandle m_handle;
     std::chrono::milliseconds m_patience;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_done = false;
-    std::atomic<int> m_releases{0};
+    int m_releases = 0;
     std::thread m_thread;
 };
 

@@ -408,6 +408,12 @@ TEST(FindElements, AStopEndsThePassOverNamesHoldingOpenPromptly) {
     for (int r = 0; r < 100; ++r) {
         page += std::u16string(100, u'<') + u" class=x>t";
     }
+    // Then text far longer than the allowance, broken by "<" that begins no
+    // tag: the start tags are counted over it in many short steps, and a
+    // count that ignored the stop would read it to its end.
+    for (int k = 0; k < 32; ++k) {
+        page += u"< " + std::u16string(16 * 1024, u'x');
+    }
     const CWString text(page);
     std::int64_t whole = 0;
     {
