@@ -12,6 +12,7 @@
 #include "controls/MainWindowAccess.h"
 #include "controls/UiUtilities.h"
 #include "core/FileHelpers.h"
+#include "lists/GridSelection.h"
 #include "lists/rg_QiaolunChaoLieKuang1.h"
 #include "rename/RulePanelFactory.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
@@ -156,12 +157,10 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
     rg_QiaolunChaoLieKuang1& grid = *FileList;
     const bool selectedOnly = SelectedOnlyOption.Checked != 0;
     // The rows as the run starts: a click in the list meanwhile changes nothing.
+    // Only rows the list holds: owners may write the selection directly.
     std::vector<std::int32_t> selection;
     if (selectedOnly) {
-        selection.reserve(static_cast<std::size_t>(grid.SelectedRows.GetCount()));
-        for (int i = 0; i < grid.SelectedRows.GetCount(); ++i) {
-            selection.push_back(grid.SelectedRows.GetAt(i));
-        }
+        selection = grid_selection::ExistingRows(grid.SelectedRows.Items(), grid.GetRowCount());
     }
     const std::int32_t n = selectedOnly ? static_cast<std::int32_t>(selection.size()) : grid.GetRowCount();
     Record.RowCount = n;

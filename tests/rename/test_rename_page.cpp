@@ -272,15 +272,23 @@ TEST_F(RenamePage, NothingToWorkOnIsReported) {
         int rows;
         bool selectedOnly;
         const char16_t* message;
+        bool goneRowsSelected = false;
     } const table[] = {
         {"empty list", 0, false, u"请先到左侧开始读入或直接拖入文件。"},
         {"empty list, selected only", 0, true, u"请先到左侧开始读入或直接拖入文件。"},
         {"no selection", 2, true, u"你设定的是仅操作选择项，但没有选择一个文件或文件夹！单击“≡”按钮可以改变设定。"},
+        // Entries naming rows the list does not hold are no selection.
+        {"selection of rows that are gone", 2, true,
+         u"你设定的是仅操作选择项，但没有选择一个文件或文件夹！单击“≡”按钮可以改变设定。", true},
     };
     for (const Row& row : table) {
         SCOPED_TRACE(row.name);
         grid.ClearRows();
         AddRows(row.rows);
+        if (row.goneRowsSelected) {
+            grid.SelectedRows.Add(-1);
+            grid.SelectedRows.Add(row.rows);
+        }
         page.SelectedOnlyOption.Checked = row.selectedOnly ? 1 : 0;
         page.LivePreview();
         EXPECT_TRUE(TakeMessages().empty()) << "a live preview stays silent";
