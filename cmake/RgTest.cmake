@@ -56,3 +56,21 @@ function(rg_add_mount_test name)
         LABELS "${T_LABELS}"
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=CST-8;LANG=C.UTF-8;LC_ALL=;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
+
+# rg_run_apart(<test name> <gtest test> ...)
+# Runs each named gtest test of a test executable as a ctest test of its own
+# (<test name>.<gtest test>) and the rest under the test's own name: a few
+# heavy cases then run beside the others and each stays far within the time
+# limit on a loaded machine.
+function(rg_run_apart name)
+    get_test_property(${name} ENVIRONMENT env)
+    get_test_property(${name} LABELS labels)
+    set(excluded "")
+    foreach(apart IN LISTS ARGN)
+        add_test(NAME ${name}.${apart} COMMAND ${name})
+        set_tests_properties(${name}.${apart} PROPERTIES LABELS "${labels}" ENVIRONMENT "${env};GTEST_FILTER=${apart}")
+        string(APPEND excluded ":${apart}")
+    endforeach()
+    string(SUBSTRING "${excluded}" 1 -1 excluded)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env};GTEST_FILTER=-${excluded}")
+endfunction()
