@@ -73,12 +73,15 @@ int IsKeyDown(int virtualKey) {
     }
     if (HaveGuiApplication() && IsGuiThread()) {
         switch (virtualKey) {
+        // The modifiers of the input being handled, not the keyboard's live
+        // state: a window that takes a Ctrl+click after Ctrl is up again (a
+        // busy or loaded window, a quick user) must still see the Ctrl.
         case kVkControl:
-            return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) ? 1 : 0;
+            return (QGuiApplication::keyboardModifiers() & Qt::ControlModifier) ? 1 : 0;
         case kVkShift:
-            return (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) ? 1 : 0;
+            return (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) ? 1 : 0;
         case kVkMenu:
-            return (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) ? 1 : 0;
+            return (QGuiApplication::keyboardModifiers() & Qt::AltModifier) ? 1 : 0;
         case kVkLButton:
             return (QGuiApplication::mouseButtons() & Qt::LeftButton) ? 1 : 0;
         case kVkRButton:

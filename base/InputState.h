@@ -14,9 +14,10 @@ struct CursorPosition {
 
 // Screen position of the cursor (logical pixels); 0, 0 without a GUI application.
 CursorPosition GetCursorPosition();
-// 1 while the virtual key is down (GetAsyncKeyState's answer), else 0. Ctrl,
-// Shift and Alt come from the keyboard modifiers, mouse buttons from the
-// button state, other keys from the key events the program has seen.
+// 1 while the virtual key is down, else 0. Ctrl, Shift and Alt are as the
+// input event being handled (or the last one handled) carries them, as
+// GetKeyState answers; mouse buttons come from the button state, other keys
+// from the key events the program has seen.
 int IsKeyDown(int virtualKey);
 
 // Test seams: an empty function restores the real source.

@@ -418,9 +418,12 @@ namespace {
 
 // What the open and folder dialogs say when the chosen file (folder) is not
 // there.
-CWString MissingAnswerText(const QString& path, bool folder) {
-    return ShownName(FromQString(QFileInfo(path).fileName())) +
-           (folder ? u"\r\n找不到文件夹。\r\n请检查文件夹名是否正确。" : u"\r\n找不到文件。\r\n请检查文件名是否正确。");
+const char16_t* MissingAnswer(bool folder) {
+    return folder ? u"\r\n找不到文件夹。\r\n请检查文件夹名是否正确。" : u"\r\n找不到文件。\r\n请检查文件名是否正确。";
+}
+
+CWString ChoiceAnswerText(const QString& path, const char16_t* why) {
+    return ShownName(FromQString(QFileInfo(path).fileName())) + why;
 }
 
 // Qt's own answers to a choice ("not found" after its own second look, the
@@ -453,6 +456,8 @@ public:
                 Choose(files);
             } else if (!info.exists()) {
                 SayMissing(files.first(), true);
+            } else {
+                Say(files.first(), u"\r\n不是文件夹。\r\n请选择一个文件夹。");
             }
             return;
         }
@@ -477,6 +482,8 @@ public:
                 Enter(info.absoluteFilePath(), false);
             } else if (info.exists() || FitsFolder(info)) {
                 Choose(QStringList{files.first()}); // an existing one is asked about by the caller
+            } else {
+                Say(files.first(), u"\r\n文件名太长。\r\n请换一个较短的文件名。");
             }
             return;
         }
@@ -484,9 +491,11 @@ public:
     }
 
 private:
-    void SayMissing(const QString& path, bool folder) {
-        RunMessageBox(this, nullptr, MissingAnswerText(path, folder), FromQString(windowTitle()),
-                      MB_OK | MB_ICONWARNING);
+    void SayMissing(const QString& path, bool folder) { Say(path, MissingAnswer(folder)); }
+
+    // A choice the dialog cannot take is said, never refused without a word.
+    void Say(const QString& path, const char16_t* why) {
+        RunMessageBox(this, nullptr, ChoiceAnswerText(path, why), FromQString(windowTitle()), MB_OK | MB_ICONWARNING);
     }
 
     void Enter(const QString& folder, bool clearName) {
@@ -518,7 +527,7 @@ void GoToFolderOfLookIn(QFileDialog& dialog, QComboBox& lookIn, int index) {
     // Each entry holds its folder as a URL (Qt's UrlRole).
     const QString path = lookIn.itemData(index, Qt::UserRole + 1).toUrl().toLocalFile();
     if (!path.isEmpty() && !QFileInfo(path).isDir()) {
-        RunMessageBox(&dialog, nullptr, MissingAnswerText(path, true), FromQString(dialog.windowTitle()),
+        RunMessageBox(&dialog, nullptr, ChoiceAnswerText(path, MissingAnswer(true)), FromQString(dialog.windowTitle()),
                       MB_OK | MB_ICONWARNING);
         return;
     }

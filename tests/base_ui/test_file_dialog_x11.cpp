@@ -128,6 +128,31 @@ void Click(QAbstractButton* button) {
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
 }
 
+// One tick of a poll that drives a dialog: a box that came up is recorded
+// and answered with the button `answer` names (nullptr is returned); else
+// the file dialog that waits for the test's next step, if any.
+using BoxAnswer = std::function<QMessageBox::StandardButton(QMessageBox& box)>;
+QFileDialog* DialogAfterBoxes(std::vector<SeenBox>& boxes, bool busy, const BoxAnswer& answer = {}) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->isVisible()) {
+        boxes.push_back(Record(*box));
+        QAbstractButton* button = box->button(answer ? answer(*box) : QMessageBox::Ok);
+        button ? Click(button) : box->reject();
+        return nullptr;
+    }
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    return busy || !dialog || !dialog->isVisible() ? nullptr : dialog;
+}
+
+// The save dialog ("另存为", all files) opened on `folder`.
+CWString SaveDialogIn(const fs::path& folder) {
+    rg_ui::FileDialogOptions options;
+    options.Title = CWString(u"另存为");
+    options.Filter = CWString(u"全部文件|*.*");
+    options.InitialFolder = W(folder.string());
+    return rg_ui::ShowSaveFileDialog(nullptr, options);
+}
+
 // Runs `act` once the poll's tick has returned: a timer does not tick again
 // while its own tick runs, so an act that opens a nested loop (a box, a
 // menu) from inside the tick would leave nobody to answer it.
@@ -180,21 +205,16 @@ TEST_F(FileDialogOnScreen, OverwriteQuestionIsThePlainTextBox) {
         bool busy = false;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->isVisible()) {
-                boxes.push_back(Record(*box));
+            auto* dialog = DialogAfterBoxes(boxes, busy, [&](QMessageBox& box) {
                 if (boxes.size() == 1 && name == names[0]) {
                     const fs::path dir = RG_ARTIFACT_DIR;
                     fs::create_directories(dir);
-                    box->grab().save(QString::fromStdString((dir / "file_dialog_overwrite_box.png").string()));
+                    box.grab().save(QString::fromStdString((dir / "file_dialog_overwrite_box.png").string()));
                 }
                 // "否" the first time (back to the dialog), "是" the second.
-                QAbstractButton* answer = box->button(boxes.size() == 1 ? QMessageBox::No : QMessageBox::Yes);
-                answer ? Click(answer) : box->reject();
-                return;
-            }
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            if (busy || !dialog || !dialog->isVisible() || dialog->property("rg_seen").toBool()) {
+                return boxes.size() == 1 ? QMessageBox::No : QMessageBox::Yes;
+            });
+            if (!dialog || dialog->property("rg_seen").toBool()) {
                 return;
             }
             dialog->setProperty("rg_seen", true);
@@ -217,11 +237,7 @@ TEST_F(FileDialogOnScreen, OverwriteQuestionIsThePlainTextBox) {
             });
         });
         poll.start(20);
-        rg_ui::FileDialogOptions options;
-        options.Title = CWString(u"另存为");
-        options.Filter = CWString(u"全部文件|*.*");
-        options.InitialFolder = W(folder.string());
-        const CWString chosen = rg_ui::ShowSaveFileDialog(nullptr, options);
+        const CWString chosen = SaveDialogIn(folder);
         poll.stop();
 
         EXPECT_EQ(chosen, W((folder / name).string()));
@@ -256,20 +272,15 @@ std::vector<CWString> ChooseListed(const fs::path& folder, const std::string& na
     bool busy = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->isVisible()) {
-            boxes.push_back(Record(*box));
+        auto* dialog = DialogAfterBoxes(boxes, busy, [&](QMessageBox& box) {
             if (boxes.size() == 1 && !folderDialog && name.find("color:green") != std::string::npos) {
                 const fs::path dir = RG_ARTIFACT_DIR;
                 fs::create_directories(dir);
-                box->window()->grab().save(QString::fromStdString((dir / "file_dialog_vanished_box.png").string()));
+                box.window()->grab().save(QString::fromStdString((dir / "file_dialog_vanished_box.png").string()));
             }
-            QAbstractButton* ok = box->button(QMessageBox::Ok);
-            ok ? Click(ok) : box->reject();
-            return;
-        }
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        if (busy || !dialog || !dialog->isVisible()) {
+            return QMessageBox::Ok;
+        });
+        if (!dialog) {
             return;
         }
         if (stage >= 1) {
@@ -438,15 +449,8 @@ TEST_F(FileDialogOnScreen, AVanishedFolderOfTheLookInBoxIsSaidInThePlainTextBox)
     bool busy = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->isVisible()) {
-            boxes.push_back(Record(*box));
-            QAbstractButton* ok = box->button(QMessageBox::Ok);
-            ok ? Click(ok) : box->reject();
-            return;
-        }
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        if (busy || !dialog || !dialog->isVisible()) {
+        auto* dialog = DialogAfterBoxes(boxes, busy);
+        if (!dialog) {
             return;
         }
         if (stage >= 1) {
@@ -489,6 +493,80 @@ TEST_F(FileDialogOnScreen, AVanishedFolderOfTheLookInBoxIsSaidInThePlainTextBox)
     EXPECT_EQ(boxes[0].text.toStdString(), MissingText("<b><u>gone", true));
 }
 
+// A choice the dialog cannot take is said in the plain-text box and the
+// dialog stays: a new name too long for its folder in the save dialog (Qt
+// greys "保存" only for names too long in characters), and in the folder
+// dialog a chosen folder that became a file before "选择".
+TEST_F(FileDialogOnScreen, AChoiceTheDialogCannotTakeIsSaid) {
+    {
+        SCOPED_TRACE("folder: became a file");
+        const fs::path chosenFolder = folder / "a folder";
+        fs::create_directory(chosenFolder);
+        std::vector<SeenBox> boxes;
+        int stage = 0;
+        const std::vector<CWString> chosen = ChooseListed(
+            folder, "a folder", true,
+            [&chosenFolder](QListView& view, const QModelIndex& item, QAbstractButton& accept) {
+                view.setCurrentIndex(item);
+                fs::remove(chosenFolder);
+                std::ofstream(chosenFolder) << "kept";
+                Click(&accept);
+            },
+            boxes, stage);
+        EXPECT_EQ(stage, 2) << "the dialog ended on the choice";
+        EXPECT_TRUE(chosen.empty());
+        ASSERT_EQ(boxes.size(), 1u) << "refused without a word";
+        EXPECT_EQ(boxes[0].format, Qt::PlainText);
+        EXPECT_EQ(boxes[0].text.toStdString(), "a folder\r\n不是文件夹。\r\n请选择一个文件夹。");
+        std::ifstream in(chosenFolder);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+    }
+    // 100 characters fit a name as Qt counts them (its button stays on), the
+    // 300 bytes they take do not fit the folder's file system.
+    std::string tooLong;
+    for (int i = 0; i < 100; ++i) {
+        tooLong += "报";
+    }
+    tooLong += ".txt";
+    {
+        SCOPED_TRACE("save: too long");
+        std::vector<SeenBox> boxes;
+        bool typed = false;
+        bool stayed = false;
+        bool busy = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = DialogAfterBoxes(boxes, busy);
+            if (!dialog) {
+                return;
+            }
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QAbstractButton* accept = AcceptButton(*dialog);
+            if (typed || !edit || !accept) {
+                stayed = typed; // back after the answer: the dialog waits for another choice
+                dialog->reject();
+                return;
+            }
+            typed = true;
+            edit->setText(Q(tooLong));
+            Later(busy, [accept] { Click(accept); });
+        });
+        poll.start(20);
+        const CWString chosen = SaveDialogIn(folder);
+        poll.stop();
+
+        EXPECT_TRUE(chosen.IsEmpty()) << chosen.ToUtf8();
+        EXPECT_TRUE(stayed) << "the dialog ended on the choice";
+        ASSERT_EQ(boxes.size(), 1u) << "refused without a word";
+        EXPECT_EQ(boxes[0].format, Qt::PlainText);
+        // The box shortens a long name in its middle.
+        const std::string text = boxes[0].text.toStdString();
+        EXPECT_EQ(text.substr(0, 6), tooLong.substr(0, 6)) << text;
+        EXPECT_TRUE(text.ends_with("\r\n文件名太长。\r\n请换一个较短的文件名。")) << text;
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "written";
+    }
+}
+
 TEST_F(FileDialogOnScreen, NamesCannotBeDeletedOrRenamedInTheDialog) {
     const std::string name = "<b style=font-size:30px;color:green>ok.txt";
     std::ofstream(folder / name) << "keep";
@@ -519,14 +597,8 @@ TEST_F(FileDialogOnScreen, NamesCannotBeDeletedOrRenamedInTheDialog) {
             menu->close();
             return;
         }
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->isVisible()) {
-            boxes.push_back(Record(*box));
-            box->button(QMessageBox::No) ? Click(box->button(QMessageBox::No)) : box->reject();
-            return;
-        }
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        if (busy || !dialog || !dialog->isVisible()) {
+        auto* dialog = DialogAfterBoxes(boxes, busy, [](QMessageBox&) { return QMessageBox::No; });
+        if (!dialog) {
             return;
         }
         auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));

@@ -4,7 +4,8 @@
 // of "移动到", read back from the server as a screenshot artifact with a
 // few pixels checked; while that panel waits, the rest of the window takes
 // no click or key; "全选" on an empty list and every list act after it
-// acting on nothing; and the failure summary a delete ends with when the
+// acting on nothing; a Ctrl+click the window takes after Ctrl is up again
+// still adding its row; and the failure summary a delete ends with when the
 // trash refuses; and how often the title the window manager draws changes
 // during a long copy. Run through tests/support/run-on-xvfb.sh.
 #include "base/Clock.h"
@@ -20,6 +21,7 @@
 #include "tests/support/ModalChecks.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/WindowManagerSession.h"
+#include "tests/support/Xdotool.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -29,6 +31,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -326,6 +329,43 @@ TEST_F(FileOpsRealX, SelectAllOnAnEmptyListLeavesEveryActNothingToActOn) {
     EXPECT_FALSE(fs::exists(program / "导出")) << "an export was written";
     EXPECT_EQ(window->NotepadWindow, nullptr) << "the notepad was opened";
     SetShowItemsHandlerForTests(nullptr);
+}
+
+// Ctrl+click as xdotool sends it (Ctrl down, press, release, Ctrl up) while
+// the window is busy: the window takes the click only after Ctrl is up again,
+// and the click still adds its row, since its Ctrl is the click's own.
+TEST_F(FileOpsRealX, ACtrlClickTakenAfterCtrlIsUpAddsItsRow) {
+    ASSERT_TRUE(ShowAndWaitForFirstPaint());
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}) {
+        MakeFile(std::string("d/") + name, name);
+        AddRow("d", name);
+    }
+    PumpMessages();
+    rg_QiaolunChaoLieKuang1& list = window->FileList;
+    QWidget* rows = ControlAccess::Widget(list.RowsEventSurface);
+    ASSERT_NE(rows, nullptr);
+    const auto rowOnScreen = [&](int row) {
+        const QPoint at = rows->mapToGlobal(QPoint(40, row * list.RowPitch() + list.RowPitch() / 2));
+        return QStringList{QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())};
+    };
+    // Waits (bounded) for the selection to leave `from`, and reads it.
+    const auto selectionAfter = [&](const std::vector<std::int32_t>& from) {
+        const std::int64_t deadline = QDateTime::currentMSecsSinceEpoch() + 20000;
+        while (list.SelectedRows.Items() == from && QDateTime::currentMSecsSinceEpoch() < deadline) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        std::vector<std::int32_t> now = list.SelectedRows.Items();
+        std::sort(now.begin(), now.end());
+        return now;
+    };
+    const std::vector<std::int32_t> none = list.SelectedRows.Items();
+    test_support::RunXdotool(rowOnScreen(1) << QStringLiteral("click") << QStringLiteral("1"));
+    ASSERT_EQ(selectionAfter(none), (std::vector<std::int32_t>{1}));
+    // xdotool runs to its end before this thread takes any of its events.
+    test_support::RunXdotool(QStringList{QStringLiteral("keydown"), QStringLiteral("ctrl")}
+                             << rowOnScreen(3) << QStringLiteral("click") << QStringLiteral("1")
+                             << QStringLiteral("keyup") << QStringLiteral("ctrl"));
+    EXPECT_EQ(selectionAfter({1}), (std::vector<std::int32_t>{1, 3})) << "the Ctrl of the click was lost";
 }
 
 // A delete the trash refuses for every row ends with the failure summary: a
