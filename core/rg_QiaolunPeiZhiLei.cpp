@@ -162,7 +162,13 @@ void rg_QiaolunPeiZhiLei::ToText(CWString& out) const {
         }
         out.Append(SectionLine(name).View());
         table->ForEach([&](const CWString& key, const CWString& value) {
-            out.Append(key.View()).Append(u'=').Append(value.View()).Append(u"\r\n");
+            out.Append(key.View()).Append(u'=');
+            if (IsStorableText(value.View())) {
+                out.Append(value.View());
+            } else {
+                out.Append(StorableText(value.View()).View());
+            }
+            out.Append(u"\r\n");
         });
     }
 }

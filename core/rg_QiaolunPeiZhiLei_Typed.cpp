@@ -154,11 +154,15 @@ std::int32_t rg_QiaolunPeiZhiLei::SetOwnFileText(const CWString& key, const CWSt
         }
         m_keptOwnFiles.Remove(name.View());
     }
-    const std::string_view content = Utf16Bytes(value.View());
+    // The value ends at a NUL (a pasted one): a file holding it would read
+    // only in part, and so be kept from every later write.
+    const int nul = value.Find(u'\0');
+    const CWString stored = nul < 0 ? value : value.Left(nul);
+    const std::string_view content = Utf16Bytes(stored.View());
     CWString digest = Sha1Hex(content);
     const CWString* known = m_ownFileDigests.Find(name.View());
     // An empty value is always written, so that its file exists afterwards.
-    if (!value.IsEmpty() && !digest.IsEmpty() && known && *known == digest) {
+    if (!stored.IsEmpty() && !digest.IsEmpty() && known && *known == digest) {
         return 1;
     }
     if (!CurrentFileIo().write(ApplyLongPathPrefix(OwnFilePath(name)), content).Ok()) {

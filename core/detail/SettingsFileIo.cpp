@@ -60,32 +60,59 @@ bool IsEscapedNameByte(char16_t unit) {
     return unit >= 0xDC80 && unit <= 0xDCFF;
 }
 
-// Why a decoded text is not the whole file: empty when it is.
-CWString WhyNotWhole(std::u16string_view text, std::int64_t undecoded, const CWString& encoding) {
-    const CWString badBytes = u"文件中有不是 " + encoding + u" 编码的字节";
-    if (undecoded != 0) {
-        return badBytes;
-    }
+// The first unit that does not read back: a NUL, a surrogate without its
+// pair (but the escapes), and with `lineEnds` the CR of a CR LF (the file's
+// own line end; a lone CR or LF reads back); npos when none.
+std::size_t FirstUnstorable(std::u16string_view text, bool lineEnds) noexcept {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i];
-        if (unit == 0) {
-            return CWString(u"文件中有空字符");
+        if (unit == 0 || (lineEnds && unit == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')) {
+            return i;
         }
         if (IsHighSurrogate(unit)) {
             if (i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
                 ++i;
                 continue;
             }
-            return badBytes;
+            return i;
         }
         if (IsLowSurrogate(unit) && !IsEscapedNameByte(unit)) {
-            return badBytes;
+            return i;
         }
     }
-    return {};
+    return std::u16string_view::npos;
+}
+
+// Why a decoded text is not the whole file: empty when it is.
+CWString WhyNotWhole(std::u16string_view text, std::int64_t undecoded, const CWString& encoding) {
+    const std::size_t at = undecoded != 0 ? 0 : FirstUnstorable(text, false);
+    if (at == std::u16string_view::npos) {
+        return {};
+    }
+    if (undecoded == 0 && text[at] == 0) {
+        return CWString(u"文件中有空字符");
+    }
+    return u"文件中有不是 " + encoding + u" 编码的字节";
 }
 
 } // namespace
+
+bool IsStorableText(std::u16string_view text) noexcept {
+    return FirstUnstorable(text, true) == std::u16string_view::npos;
+}
+
+CWString StorableText(std::u16string_view text) {
+    CWString out;
+    for (;;) {
+        const std::size_t at = FirstUnstorable(text, true);
+        out.Append(text.substr(0, at));
+        if (at == std::u16string_view::npos || text[at] == 0 || text[at] == u'\r') {
+            return out;
+        }
+        out.Append(u'\uFFFD');
+        text.remove_prefix(at + 1);
+    }
+}
 
 DecodedFile DecodeSettingsFile(std::string_view bytes) {
     DecodedFile file;

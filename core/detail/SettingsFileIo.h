@@ -62,4 +62,13 @@ struct DecodedFile {
 };
 DecodedFile DecodeSettingsFile(std::string_view bytes);
 
+// Whether a value of the settings file reads back whole (no NUL, no CR LF,
+// no lone surrogate but the file-name escapes U+DC80..U+DCFF), and the form
+// of one that does not: cut at its first NUL (where a profile string ends) or
+// CR LF, with U+FFFD for each other lone surrogate. A value pasted with such
+// units would otherwise make the program refuse its own file at every start,
+// or write lines of its own into the file.
+bool IsStorableText(std::u16string_view text) noexcept;
+CWString StorableText(std::u16string_view text);
+
 } // namespace settings_detail

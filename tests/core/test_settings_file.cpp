@@ -166,6 +166,38 @@ TEST_F(SettingsFileTest, EscapedNameBytesInAValueReadBack) {
     EXPECT_EQ(TextOf(loaded), TextOf(settings));
 }
 
+// Whatever a value holds (pasted text with a NUL, a CR LF, a lone
+// surrogate), the program's own file reads back whole at the next start and
+// holds only the lines the program wrote.
+TEST_F(SettingsFileTest, EveryValueTheProgramStoresReadsBackWhole) {
+    struct Row {
+        const char* name;
+        std::u16string value;
+        std::u16string readBack;
+    };
+    const Row rows[] = {
+        {"NUL", std::u16string(u"ab\0cd", 5), u"ab"},
+        {"CR LF", u"ab\r\n[其他]\r\n注入=1", u"ab"},
+        {"lone CR and LF", u"a\rb\nc", u"a\rb\nc"},
+        {"lone high surrogate", u"a\xD83D" u"b", u"a\uFFFD" u"b"},
+        {"lone low surrogate", u"a\xDE00", u"a\uFFFD"},
+        {"escaped name byte", u"a\xDCE9", u"a\xDCE9"},
+        {"a pair", u"a\U0001F600", u"a\U0001F600"},
+    };
+    rg_QiaolunPeiZhiLei settings;
+    for (const Row& row : rows) {
+        settings.SetValue(u"查找", NativeToPath(row.name), CWString(row.value));
+    }
+    ASSERT_TRUE(settings.Save(Path(kMainFile)));
+    rg_QiaolunPeiZhiLei loaded;
+    loaded.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadWithFallback);
+    ASSERT_TRUE(loaded.LoadFailure().Ok()) << loaded.LoadFailureReason().ToUtf8();
+    for (const Row& row : rows) {
+        EXPECT_EQ(loaded.GetValue(u"查找", NativeToPath(row.name), u"?"), CWString(row.readBack)) << row.name;
+    }
+    EXPECT_EQ(loaded.GetValue(u"其他", u"注入", u"?"), u"?") << "a value wrote a line of its own";
+}
+
 // A file that does not read wholly (a NUL, bytes that are no text in its
 // encoding) gives the defaults, says why, and is kept byte for byte whatever
 // is saved: the part before the fault would otherwise replace the whole.

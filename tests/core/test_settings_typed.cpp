@@ -236,6 +236,17 @@ TEST_F(SettingsTypedTest, OwnFileContentIsReadAsStored) {
     EXPECT_EQ(m_writes, 0);
 }
 
+// A value with a NUL (pasted) is stored up to the NUL: its file reads back
+// whole, so later changes are still written.
+TEST_F(SettingsTypedTest, AValueWithANulIsStoredUpToIt) {
+    const std::u16string file = OwnFile(u"[文件改名·编号]随机词组");
+    EXPECT_EQ(m_settings.SetOwnFileText(u"随机词组", CWString(std::u16string(u"甲\r\n乙\0丙", 6))), 1);
+    EXPECT_EQ(ReadBytes(file), Utf16le(u"甲\r\n乙"));
+    EXPECT_EQ(m_settings.GetText(u"随机词组", u"d", true), u"甲\r\n乙");
+    EXPECT_EQ(m_settings.SetOwnFileText(u"随机词组", u"丁"), 1);
+    EXPECT_EQ(ReadBytes(file), Utf16le(u"丁"));
+}
+
 // A value file read only in part (a NUL before its end, or unreadable) is
 // never written over by what was shown of it; once it is gone, it may be made.
 TEST_F(SettingsTypedTest, AnOwnFileReadInPartIsNeverWrittenOver) {
