@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <numeric>
 #include <string>
@@ -124,15 +125,20 @@ struct Operand {
 };
 
 // Not finite is no value. `error` bounds how far the true value may be from
-// `value` before this real was rounded.
-bool MakeReal(Operand& out, double value, double error) {
+// `value`.
+bool SetReal(Operand& out, double value, double error) {
     if (!std::isfinite(value) || !std::isfinite(error)) {
         return false;
     }
     out.exact = false;
     out.real = value;
-    out.error = error + std::fabs(value) * kUnitRoundoff;
+    out.error = error;
     return true;
+}
+
+// The same where `error` is the bound before this real was rounded.
+bool MakeReal(Operand& out, double value, double error) {
+    return SetReal(out, value, error + std::fabs(value) * kUnitRoundoff);
 }
 
 // The nearest real below an exact value (GMP truncates) and how far it may
@@ -160,17 +166,66 @@ bool AsReal(const Operand& v, double& real, double& error) {
     return true;
 }
 
-// a^b as a real, with how far it may be off from the errors of a and b.
-bool RealPower(Operand& out, double a, double ea, double b, double eb) {
-    const double r = std::pow(a, b);
-    double error = 0.0;
-    if (a == 0.0) {
-        error = ea == 0.0 ? 0.0 : std::pow(ea, b);
-    } else {
-        error = std::fabs(r) * (std::fabs(b) * ea / std::fabs(a) + std::fabs(std::log(std::fabs(a))) * eb);
+// The ends of a real's interval, each one step further out: value - error
+// and value + error are rounded too.
+std::pair<double, double> Ends(double value, double error) {
+    if (error == 0.0) {
+        return {value, value};
     }
-    // pow itself is off by up to an ulp more than a correctly rounded operation.
-    return MakeReal(out, r, error + std::fabs(r) * kUnitRoundoff);
+    return {std::nextafter(value - error, -std::numeric_limits<double>::infinity()),
+            std::nextafter(value + error, std::numeric_limits<double>::infinity())};
+}
+
+// A result r of a function that is monotone over the operands' intervals, or
+// whose extremes are among `ends` (its values there): the true value lies
+// between them, so r is off by at most the widest gap to one of them, each
+// call of the library being off by up to `library` of its result and
+// `underflow` below the smallest normal real. Measured from r as computed, r's
+// own rounding needs no room.
+bool RealWithin(Operand& out, double r, std::initializer_list<double> ends, double library, double underflow) {
+    if (!std::isfinite(r)) {
+        return false;
+    }
+    double error = 0.0;
+    for (const double end : ends) {
+        if (!std::isfinite(end)) {
+            return false;
+        }
+        const double gap = std::fabs(end - r) * (1.0 + kUnitRoundoff);
+        error = std::max(error, gap + std::fabs(end) * library + underflow);
+    }
+    return SetReal(out, r, error);
+}
+
+// a^b as a real. A root or a power not whole has no real value below zero,
+// and a base whose interval reaches below zero may truly be negative
+// (1.41421356237309504-2&1 is): writing 0 there would answer a line that has
+// no answer, so such a base gives no value, however small its negative part.
+bool RealPower(Operand& out, double a, double ea, double b, double eb) {
+    // pow may be off by an ulp.
+    constexpr double kPowError = std::numeric_limits<double>::epsilon();
+    const auto [aLow, aHigh] = Ends(a, ea);
+    const auto [bLow, bHigh] = Ends(b, eb);
+    const double r = std::pow(a, b);
+    // A power of a base not 0 may go below the smallest normal real, even to 0.
+    const double underflow = aLow == 0.0 && aHigh == 0.0 ? 0.0 : std::numeric_limits<double>::denorm_min();
+    // Whole only when it is an integer by construction: an exponent known
+    // within a bound may lie beside the integer, where a negative base has
+    // no value ((-2)^(2+(10^-40)&1)).
+    if (eb == 0.0 && b == std::trunc(b)) {
+        if (aLow < 0.0 && aHigh > 0.0) {
+            // x^n is monotone on either side of zero, 0 at zero; unbounded there below n = 0.
+            return b > 0.0 && RealWithin(out, r, {std::pow(aLow, b), std::pow(aHigh, b), 0.0}, kPowError, underflow);
+        }
+        return RealWithin(out, r, {std::pow(aLow, b), std::pow(aHigh, b)}, kPowError, underflow);
+    }
+    if (aLow < 0.0) {
+        return false;
+    }
+    // Monotone in each operand for a base above zero: the extremes are at the corners.
+    return RealWithin(out, r,
+                      {std::pow(aLow, bLow), std::pow(aLow, bHigh), std::pow(aHigh, bLow), std::pow(aHigh, bHigh)},
+                      kPowError, underflow);
 }
 
 // Operations with a real operand: the result is a real carrying its bound.
@@ -196,9 +251,10 @@ bool ApplyReal(char16_t op, Operand& a, const Operand& b) {
     case u'^':
         return RealPower(a, x, ex, y, ey);
     case u'&': {
-        // The square root of a; b is there but unused (9&2 is 3).
-        const double root = std::sqrt(x);
-        return MakeReal(a, root, root > 0.0 ? ex / (2.0 * root) : std::sqrt(ex));
+        // The square root of a; b is there but unused (9&2 is 3). No value
+        // below zero, as for a power not whole; sqrt is correctly rounded.
+        const auto [low, high] = Ends(x, ex);
+        return low >= 0.0 && RealWithin(a, std::sqrt(x), {std::sqrt(low), std::sqrt(high)}, kUnitRoundoff, 0.0);
     }
     default:
         return false;
@@ -645,6 +701,8 @@ struct Scaled {
 // The value rounded to 10 decimals, then to `decimals` when fewer; the
 // platform's rounding leaves a value within a millionth of zero as it is, for
 // the real text to write it to 15 decimals.
+// Exactly half away: the platform's added millionth, kept for reals, would move
+// an exact value.
 Scaled WrittenScaled(const mpq_class& q, unsigned long decimals) {
     Scaled out;
     out.negative = sgn(q) < 0;
@@ -835,36 +893,92 @@ bool ExpressionNeedsScientific(const ExpressionValue& value) {
 
 namespace {
 
+// The significant digits of |x| exactly, and the power of ten of the first
+// (|x| is d.ddd x 10^exponent). The platform's rounding at a precision goes to
+// the even digit on a tie, so it is asked for every digit a double can have
+// (767), which it then writes exactly, and reals are cut by RoundDigits.
+std::string ExactDigits(double x, int& exponent) {
+    char buffer[800];
+    const char* const end =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::scientific, 770).ptr;
+    const char* const e = std::find(static_cast<const char*>(buffer), end, 'e');
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+    std::string digits(1, buffer[0]);
+    digits.append(buffer + 2, static_cast<std::size_t>(e - (buffer + 2))); // after "d."
+    return digits;
+}
+
+// The first `kept` of the digits, rounded half away from zero; a carry past
+// the first digit adds one in front and raises the exponent.
+std::string RoundDigits(const std::string& digits, int kept, int& exponent) {
+    if (kept < 0) {
+        return {};
+    }
+    const auto count = static_cast<std::size_t>(kept);
+    std::string rounded = digits.substr(0, count);
+    if (count < digits.size() && digits[count] >= '5') {
+        std::size_t i = rounded.size();
+        while (i > 0 && rounded[i - 1] == '9') {
+            rounded[--i] = '0';
+        }
+        if (i == 0) {
+            rounded.insert(0, 1, '1');
+            ++exponent;
+        } else {
+            ++rounded[i - 1];
+        }
+    }
+    return rounded;
+}
+
+// The decimals a real in fixed notation is written with: 15 digits counted
+// from its first whole digit, or from the first decimal below 1 (as an exact
+// value within a millionth of zero), and only sure ones.
+int FixedDecimals(const ExpressionValue& value) {
+    int whole = 0;
+    for (double power = 1.0; power <= std::fabs(value.Real); power *= 10.0) {
+        ++whole;
+    }
+    return std::max(0, std::min(kHeldDigits - whole, SureDecimals(value.Error)));
+}
+
 CWString RealText(const ExpressionValue& value) {
-    char buffer[64];
-    char* end = buffer;
-    const double real = value.Real == 0.0 ? 0.0 : value.Real; // no "-0"
-    const double magnitude = std::fabs(real);
-    const bool fixed = !ExpressionNeedsScientific(value);
-    if (fixed) {
-        int whole = 1;
-        for (double power = 10.0; power <= magnitude; power *= 10.0) {
-            ++whole;
-        }
-        const int decimals = std::max(0, std::min(kHeldDigits - whole, SureDecimals(value.Error)));
-        end = std::to_chars(buffer, buffer + sizeof buffer, real, std::chars_format::fixed, decimals).ptr;
-    } else {
-        const int digits = std::max(1, SureDigits(value));
-        end = std::to_chars(buffer, buffer + sizeof buffer, real, std::chars_format::scientific, digits - 1).ptr;
+    const double real = value.Real;
+    if (!std::isfinite(real)) {
+        char buffer[8];
+        return CWString::FromUtf8(std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, real).ptr));
     }
-    // Trailing zeros of the decimals go, then a bare point.
-    char* const digitsEnd = fixed ? end : std::find(buffer, end, 'e');
-    char* cut = digitsEnd;
-    if (std::find(buffer, digitsEnd, '.') != digitsEnd) {
-        while (cut[-1] == '0') {
-            --cut;
+    int exponent = 0;
+    const std::string digits = ExactDigits(real, exponent);
+    if (!ExpressionNeedsScientific(value)) {
+        // The digits down to the last decimal make |real| x 10^decimals.
+        const int decimals = FixedDecimals(value);
+        Scaled scaled;
+        scaled.negative = real < 0.0;
+        scaled.decimals = static_cast<unsigned long>(decimals);
+        for (const char d : RoundDigits(digits, exponent + 1 + decimals, exponent)) {
+            scaled.small = scaled.small * 10 + static_cast<unsigned>(d - '0');
         }
-        if (cut[-1] == '.') {
-            --cut;
-        }
+        return CWString::FromUtf8(ScaledText(scaled)); // no "-0"
     }
-    std::string text(buffer, cut);
-    text.append(digitsEnd, end);
+    const int kept = std::max(1, SureDigits(value));
+    std::string rounded = RoundDigits(digits, kept, exponent);
+    rounded.resize(static_cast<std::size_t>(kept)); // a carry left one zero more
+    // Trailing zeros go, then a bare point; the exponent as the platform
+    // writes it, two digits at least.
+    while (rounded.size() > 1 && rounded.back() == '0') {
+        rounded.pop_back();
+    }
+    std::string text = real < 0.0 ? "-" : "";
+    text += rounded.front();
+    if (rounded.size() > 1) {
+        text += '.';
+        text.append(rounded, 1);
+    }
+    const int magnitude = std::abs(exponent);
+    text += exponent < 0 ? "e-" : "e+";
+    text += magnitude < 10 ? "0" : "";
+    text += std::to_string(magnitude);
     return CWString::FromUtf8(text);
 }
 
@@ -882,7 +996,10 @@ CWString ExpressionRoundedText(const ExpressionValue& value, int decimals) {
     if (value.Exact && value.Number) {
         return CWString::FromUtf8(ExactText(value.Number->value, wanted));
     }
-    if (ExpressionNeedsScientific(value)) {
+    // A real written with no more decimals than wanted is rounded once, as it
+    // is written: rounding it first as well could round it up twice (0.245 to
+    // 0.25, then to 0.3 where it is written as 0.2).
+    if (ExpressionNeedsScientific(value) || FixedDecimals(value) <= decimals) {
         return RealText(value);
     }
     ExpressionValue rounded = value;

@@ -20,10 +20,13 @@
 // real: the C library's sqrt or pow on the nearest doubles of the operands (an
 // exact operand converts with at most one unit in its last place of error).
 // A real carries a bound on how far it may be from the true value through
-// every later operation, and is written with at most 15 significant digits
-// (DBL_DIG), none of them one its bound leaves unsure; from 1e15 up, or once
-// its units are unsure, it is written in scientific notation, so a real never
-// looks like an exact integer. "\" and "%" take a real's whole part only when
+// every later operation (for a root or a power, from the function at the ends
+// of its operands' bounds), and is written rounded half away from zero with at
+// most 15 significant digits (DBL_DIG; 15 decimals below 1), none of them one
+// its bound leaves unsure; from 1e15 up, or once its units are unsure, it is
+// written in scientific notation, so a real never looks like an exact integer.
+// A root or a power not whole of a real that may lie below zero is no value,
+// and an exponent known only within a bound is never whole. "\" and "%" take a real's whole part only when
 // the bound leaves it sure; a real with no sure digit at all is no value.
 //
 // Bounded cost: a number whose numerator or denominator could pass about
@@ -89,7 +92,8 @@ inline constexpr double ExpressionFixedLimit = 1e15;
 CWString ExpressionValueText(const ExpressionValue& value);
 // The value rounded to 10 decimals as above, then rounded again to
 // `decimals` decimals and written the same way; a real written in scientific
-// notation and a value within a millionth of zero are not rounded again.
+// notation or with no more decimals than that and a value within a millionth
+// of zero are not rounded again.
 CWString ExpressionRoundedText(const ExpressionValue& value, int decimals);
 // Whether a real is written in scientific notation (see above); never for an
 // exact value.

@@ -258,6 +258,16 @@ TEST(ExpressionEvaluator, AnswersAtTheEdges) {
         {u"(2&1*1000000)%7", u"3"},
         {u"(2&1)^2\\1", nullptr},
         {u"((2&1)^2-2)*10^30", nullptr},
+        // a root or a power of a real whose bound reaches zero
+        {u"(((2&1)*(2&1)-2)*8100000000000)&1", nullptr},
+        {u"(((2&1)^2-2)*10^14)^0.1", nullptr},
+        {u"((2&1)^2-2)^-1", nullptr},
+        {u"((2&1)^2-2)^2", u"0"},
+        {u"2-(2&1)^2", u"0"},
+        {u"0&1", u"0"},
+        {u"0^0.5", u"0"},
+        {u"(0-2)^(4&1)", nullptr},
+        {u"(0-2)^(0&1)", u"1"},
         // plain arithmetic unchanged
         {u"1+2*3", u"7"},
         {u"2^10", u"1024"},
