@@ -560,8 +560,14 @@ TEST(BannerRules, NewsIconsAreCheckedAndDrawnWithinTheirMemoryOrRefused) {
             rusage after{};
             getrusage(RUSAGE_SELF, &after);
             const long grownKb = after.ru_maxrss - before.ru_maxrss;
-            if (drawing.Refusal.rfind("the drawing helper", 0) == 0) {
+            // Only its CPU, memory and clock limits; a helper that did not start,
+            // gave up or gave the wrong size is broken.
+            if (drawing.Refusal == "the drawing helper ran out of its CPU or memory" ||
+                drawing.Refusal == "the drawing helper took too long") {
                 return "stopped by the helper's limits"s;
+            }
+            if (drawing.Refusal.rfind("the drawing helper", 0) == 0) {
+                return drawing.Refusal;
             }
             if (!drawing.Refusal.empty()) {
                 return "refused"s;
