@@ -79,7 +79,9 @@ protected:
         std::string pattern = (std::filesystem::temp_directory_path() / "rg_confined_XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_folder = pattern;
-        std::ofstream(m_folder + "/kept") << "the user's words";
+        for (const char* name : {"kept", "removable", "movable"}) {
+            std::ofstream(m_folder + "/" + name) << "the user's words";
+        }
     }
     void TearDown() override { std::filesystem::remove_all(m_folder); }
     std::string m_folder;
@@ -113,8 +115,9 @@ TEST_F(Confinement, TheUsersFilesOtherProgramsAndProcessesAreOutOfReach) {
         {"truncate a file", [&] { return open(kept.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC) >= 0; }},
         {"write into a file", [&] { return open(kept.c_str(), O_RDWR | O_CLOEXEC) >= 0; }},
         {"create a file", [&] { return open((m_folder + "/new").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600) >= 0; }},
-        {"remove a file", [&] { return unlink(kept.c_str()) == 0; }},
-        {"rename a file", [&] { return rename(kept.c_str(), (m_folder + "/renamed").c_str()) == 0; }},
+        {"remove a file", [&] { return unlink((m_folder + "/removable").c_str()) == 0; }},
+        {"rename a file",
+         [&] { return rename((m_folder + "/movable").c_str(), (m_folder + "/renamed").c_str()) == 0; }},
         {"make a folder", [&] { return mkdir((m_folder + "/folder").c_str(), 0700) == 0; }},
         {"open a socket", [] {
              const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -146,6 +149,8 @@ TEST_F(Confinement, TheUsersFilesOtherProgramsAndProcessesAreOutOfReach) {
     EXPECT_EQ(letters.size(), attempts.size()) << letters;
 
     EXPECT_EQ(Contents(kept), "the user's words");
+    EXPECT_TRUE(std::filesystem::exists(m_folder + "/removable"));
+    EXPECT_TRUE(std::filesystem::exists(m_folder + "/movable"));
     EXPECT_FALSE(std::filesystem::exists(m_folder + "/new"));
     EXPECT_FALSE(std::filesystem::exists(m_folder + "/renamed"));
     EXPECT_FALSE(std::filesystem::exists(m_folder + "/folder"));
