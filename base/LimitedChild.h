@@ -100,8 +100,11 @@ struct ChildEnd {
     double CpuSeconds = 0;
 };
 void SetChildEndObserverForTests(std::function<void(const ChildEnd&)> observer);
-// Test seam: called on the starting thread with each child's process id once it runs.
+// Test seam: called on the starting thread with each child's process id once
+// it runs, before its wall clock starts.
 void SetChildStartObserverForTests(std::function<void(int pid)> observer);
-// Setting either observer waits for the calls of them in progress.
+// Setting either observer waits for the calls of either in progress: once it
+// returns, the observer it replaced is no longer running.
+//
 // Test seam: children are watched as on a kernel without pidfds.
 void SetPidfdOffForTests(bool off);
