@@ -12,9 +12,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -47,9 +49,9 @@ ChildStopper::~ChildStopper() {
 void ChildStopper::Stop() noexcept {
     std::lock_guard lock(m_state->Mutex);
     m_state->Stopped = true;
-    // Not reaped yet, so the number is still this child's.
+    // Not reaped yet, so the number is still this child's group's.
     if (m_state->Pid > 0) {
-        kill(m_state->Pid, SIGKILL);
+        kill(-m_state->Pid, SIGKILL);
     }
     if (m_state->Wake >= 0) {
         const std::uint64_t one = 1;
@@ -64,20 +66,73 @@ bool ChildStopper::IsStopped() const noexcept {
 
 namespace {
 
-std::mutex g_seamMutex;
-std::string g_helperFolder;
-std::function<void(const ChildEnd&)> g_endObserver;
-std::function<void(int)> g_startObserver;
+// Never destroyed: a reaper thread may still report after main returned.
+struct Seams {
+    std::mutex Mutex;
+    std::condition_variable Idle;
+    int Calling = 0; // observer calls in progress
+    std::string HelperFolder;
+    std::function<void(const ChildEnd&)> EndObserver;
+    std::function<void(int)> StartObserver;
+};
+
+Seams& TheSeams() {
+    static auto* seams = new Seams;
+    return *seams;
+}
+
+// Calls the observer `which` picks with `value`, outside the lock; a change
+// of the observers waits for the calls in progress.
+template <typename Value, typename Pick>
+void Notify(Pick which, const Value& value) {
+    Seams& seams = TheSeams();
+    std::function<void(const Value&)> observer;
+    {
+        std::lock_guard lock(seams.Mutex);
+        const auto& chosen = which(seams);
+        if (!chosen) {
+            return;
+        }
+        observer = chosen;
+        ++seams.Calling;
+    }
+    observer(value);
+    std::lock_guard lock(seams.Mutex);
+    if (--seams.Calling == 0) {
+        seams.Idle.notify_all();
+    }
+}
 
 void ReportEnd(const ChildEnd& end) {
-    std::function<void(const ChildEnd&)> observer;
-    {
-        std::lock_guard lock(g_seamMutex);
-        observer = g_endObserver;
+    Notify<ChildEnd>([](Seams& seams) -> const auto& { return seams.EndObserver; }, end);
+}
+
+void ReportStart(int pid) {
+    Notify<int>([](Seams& seams) -> const auto& { return seams.StartObserver; }, pid);
+}
+
+std::atomic<bool> g_pidfdOff{false};
+
+// Whether the child has ended, leaving it to be reaped.
+bool HasEnded(pid_t pid) {
+    siginfo_t info{};
+    int result;
+    do {
+        result = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+    } while (result < 0 && errno == EINTR);
+    return result == 0 && info.si_pid == pid;
+}
+
+// The child's ends of its pipes become its descriptors 0 and 1; an end that
+// is already one of those (ours were closed) would stay close-on-exec.
+bool KeepAboveStandard(int& fd) {
+    if (fd > STDERR_FILENO) {
+        return true;
     }
-    if (observer) {
-        observer(end);
-    }
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    close(fd);
+    fd = moved;
+    return moved >= 0;
 }
 
 ChildEnd EndOf(pid_t pid, ChildEnding ending, int status, const rusage& usage) {
@@ -139,6 +194,8 @@ void CloseIfOpen(int& fd) {
 [[noreturn]] void StartChild(const char* program, char* const* argv, char* const* envp, int input, int output,
                              pid_t parent, const ChildLimits& limits) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // A group of its own, so that a kill reaches whatever it starts too.
+    setpgid(0, 0);
     if (getppid() != parent) {
         _exit(127); // the parent went before the line above took hold
     }
@@ -244,6 +301,14 @@ ChildRun RunLimitedChild(const std::string& program, const std::vector<std::stri
         close(toChild[1]);
         return run;
     }
+    if (!KeepAboveStandard(toChild[0]) || !KeepAboveStandard(fromChild[1])) {
+        for (const int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) {
+            if (fd >= 0) {
+                close(fd);
+            }
+        }
+        return run;
+    }
     const QuietBrokenPipe quiet;
     const pid_t parent = getpid();
     const pid_t pid = fork();
@@ -259,6 +324,8 @@ ChildRun RunLimitedChild(const std::string& program, const std::vector<std::stri
         CloseIfOpen(readEnd);
         return run;
     }
+    // Set on both sides: whichever runs first, the group exists before a kill.
+    setpgid(pid, pid);
     fcntl(writeEnd, F_SETFL, O_NONBLOCK);
     fcntl(readEnd, F_SETFL, O_NONBLOCK);
     int wake = -1;
@@ -267,20 +334,11 @@ ChildRun RunLimitedChild(const std::string& program, const std::vector<std::stri
         stopper->m_state->Pid = pid;
         wake = stopper->m_state->Wake;
         if (stopper->m_state->Stopped) {
-            kill(pid, SIGKILL);
+            kill(-pid, SIGKILL);
         }
     }
-    int ended = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-    {
-        std::function<void(int)> observer;
-        {
-            std::lock_guard lock(g_seamMutex);
-            observer = g_startObserver;
-        }
-        if (observer) {
-            observer(pid);
-        }
-    }
+    int ended = g_pidfdOff.load() ? -1 : static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    ReportStart(pid);
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.WallMilliseconds);
     std::size_t written = 0;
@@ -288,6 +346,7 @@ ChildRun RunLimitedChild(const std::string& program, const std::vector<std::stri
         CloseIfOpen(writeEnd);
     }
     ChildEnding ending = ChildEnding::NotStarted;
+    bool gone = false; // seen to have ended: by its pidfd or by waitid, never by its output's end
     bool exited = false;
     while (ending == ChildEnding::NotStarted) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -307,7 +366,7 @@ ChildRun RunLimitedChild(const std::string& program, const std::vector<std::stri
         const int readAt = watch(readEnd, POLLIN);
         const int writeAt = watch(writeEnd, POLLOUT);
         const int endedAt = watch(ended, POLLIN);
-        // Without a pidfd the end shows as the closed output; the clock polls then.
+        // Without a pidfd, once its output closed, its end is looked for every 10 ms.
         const int timeout = ended >= 0 || readEnd >= 0 ? static_cast<int>(left.count()) : 10;
         if (poll(fds, count, timeout) < 0 && errno != EINTR) {
             ending = ChildEnding::WallClock;
@@ -339,11 +398,14 @@ ChildRun RunLimitedChild(const std::string& program, const std::vector<std::stri
                 CloseIfOpen(readEnd);
             }
         }
-        const bool gone = endedAt >= 0 ? fds[endedAt].revents != 0 : readEnd < 0;
+        if (!gone) {
+            // A child may close its output and go on running.
+            gone = endedAt >= 0 ? fds[endedAt].revents != 0 : readEnd < 0 && HasEnded(pid);
+        }
         if (gone && readEnd < 0) {
             exited = true;
             ending = ChildEnding::Exited;
-        } else if (gone && ended >= 0) {
+        } else if (gone) {
             // Ended: what it wrote is all in the pipe; the loop reads it to its end.
             CloseIfOpen(ended);
         }
@@ -354,11 +416,11 @@ ChildRun RunLimitedChild(const std::string& program, const std::vector<std::stri
     if (stopper) {
         std::lock_guard lock(stopper->m_state->Mutex);
         if (!exited) {
-            kill(pid, SIGKILL);
+            kill(-pid, SIGKILL);
         }
         stopper->m_state->Pid = 0;
     } else if (!exited) {
-        kill(pid, SIGKILL);
+        kill(-pid, SIGKILL);
     }
     run.Ending = ending;
     Reap(pid, ending, &run);
@@ -367,9 +429,10 @@ ChildRun RunLimitedChild(const std::string& program, const std::vector<std::stri
 
 std::string HelperProgramPath(const std::string& name) {
     {
-        std::lock_guard lock(g_seamMutex);
-        if (!g_helperFolder.empty()) {
-            return g_helperFolder + "/" + name;
+        Seams& seams = TheSeams();
+        std::lock_guard lock(seams.Mutex);
+        if (!seams.HelperFolder.empty()) {
+            return seams.HelperFolder + "/" + name;
         }
     }
     char buffer[PATH_MAX];
@@ -383,8 +446,9 @@ std::string HelperProgramPath(const std::string& name) {
 }
 
 void SetHelperProgramFolderForTests(const std::string& folder) {
-    std::lock_guard lock(g_seamMutex);
-    g_helperFolder = folder;
+    Seams& seams = TheSeams();
+    std::lock_guard lock(seams.Mutex);
+    seams.HelperFolder = folder;
 }
 
 std::size_t AddressSpaceInUse() {
@@ -423,11 +487,19 @@ bool LimitOwnAddressSpace(std::size_t bytes) {
 }
 
 void SetChildEndObserverForTests(std::function<void(const ChildEnd&)> observer) {
-    std::lock_guard lock(g_seamMutex);
-    g_endObserver = std::move(observer);
+    Seams& seams = TheSeams();
+    std::unique_lock lock(seams.Mutex);
+    seams.Idle.wait(lock, [&] { return seams.Calling == 0; });
+    seams.EndObserver = std::move(observer);
 }
 
 void SetChildStartObserverForTests(std::function<void(int pid)> observer) {
-    std::lock_guard lock(g_seamMutex);
-    g_startObserver = std::move(observer);
+    Seams& seams = TheSeams();
+    std::unique_lock lock(seams.Mutex);
+    seams.Idle.wait(lock, [&] { return seams.Calling == 0; });
+    seams.StartObserver = std::move(observer);
+}
+
+void SetPidfdOffForTests(bool off) {
+    g_pidfdOff.store(off);
 }

@@ -1,11 +1,15 @@
 #pragma once
 // Runs one of the program's helper programs on bytes it gets on its standard
 // input, under hard limits set before it reads a byte: CPU time and address
-// space (the kernel ends it past them), no file it could write, no
-// descriptor but its standard ones, and a wall clock after which it is
-// killed. What it writes on its standard output comes back. The helper dies
-// with the thread that started it, and a stopper kills it at once from any
-// other thread; a killed child is reaped without anybody waiting for it.
+// space (the kernel ends it past them), no file it could make grow, no core
+// file, no descriptor but its standard ones, and a wall clock after which it
+// is killed. These limits do not keep it from creating, truncating, removing
+// or renaming files, nor from reaching other programs: a helper that handles
+// data from outside confines itself too (base/Confinement.h). What it writes
+// on its standard output comes back. It runs in a process group of its own,
+// and every kill reaches the whole group. The helper dies with the thread
+// that started it, and a stopper kills it at once from any other thread; a
+// killed child is reaped without anybody waiting for it.
 
 #include <cstddef>
 #include <cstdint>
@@ -96,5 +100,11 @@ struct ChildEnd {
     double CpuSeconds = 0;
 };
 void SetChildEndObserverForTests(std::function<void(const ChildEnd&)> observer);
-// Test seam: called on the starting thread with each child's process id once it runs.
+// Test seam: called on the starting thread with each child's process id once
+// it runs, before its wall clock starts.
 void SetChildStartObserverForTests(std::function<void(int pid)> observer);
+// Setting either observer waits for the calls of either in progress: once it
+// returns, the observer it replaced is no longer running.
+//
+// Test seam: children are watched as on a kernel without pidfds.
+void SetPidfdOffForTests(bool off);

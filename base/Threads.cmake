@@ -1,5 +1,5 @@
 # target_sources(base PRIVATE ...) for this group
-target_sources(base PRIVATE AppState.cpp Clock.cpp DllCommandTable.cpp GuiThread.cpp LimitedChild.cpp MessagePump.cpp ProgressReporter.cpp
+target_sources(base PRIVATE AppState.cpp Clock.cpp DllCommandTable.cpp GuiThread.cpp LimitedChild.cpp Confinement.cpp MessagePump.cpp ProgressReporter.cpp
                             Thread.cpp)
 target_link_libraries(base PUBLIC Qt6::Core)
 # Cursor and key state, thread timers, window geometry for the core library; the cursor needs Qt's GUI module.

@@ -1,5 +1,7 @@
 #include "base/ui/SvgHelper.h"
 
+#include "base/Confinement.h"
+
 #include <QGuiApplication>
 #include <QtGlobal>
 
@@ -42,6 +44,9 @@ std::string EndingText(const ChildRun& run) {
     case ChildEnding::NotStarted:
         return "the drawing helper did not start";
     case ChildEnding::Exited:
+        if (run.ExitCode == kSvgHelperUnconfined) {
+            return "the drawing helper could not confine itself";
+        }
         return "the drawing helper gave up (" + std::to_string(run.ExitCode) + ")";
     case ChildEnding::Signalled:
         return "the drawing helper ran out of its CPU or memory";
@@ -115,10 +120,17 @@ void SetSvgHelperWallClockForTests(int milliseconds) {
 }
 
 int RunSvgHelper(int argc, char** argv) {
-    // Before a byte is read: the address space (the parent set the other limits).
+    // Before a byte is read: the address space (the parent set the other
+    // limits), and no way to change a file or reach anything outside. Where
+    // the kernel cannot confine it, it draws nothing.
     if (!LimitOwnAddressSpace(ChildLimits{}.AddressSpaceBytes)) {
         return 2;
     }
+    if (!ConfineToReading()) {
+        _exit(kSvgHelperUnconfined);
+    }
+    // From here every end is _exit: confined, a sanitizer build's leak check
+    // cannot start the process it traces from at a normal exit.
     KeepThreadsSmall();
     std::uint32_t width = 0;
     std::uint32_t height = 0;
@@ -126,7 +138,7 @@ int RunSvgHelper(int argc, char** argv) {
     if (argc != 4 || !ParseNumber(argv[1], width, 10) || !ParseNumber(argv[2], height, 10) ||
         !ParseNumber(argv[3], background, 16) || width == 0 || height == 0 || width > kSvgHelperMaxSide ||
         height > kSvgHelperMaxSide) {
-        return 2;
+        _exit(2);
     }
     std::vector<std::uint8_t> data;
     std::uint8_t buffer[65536];
@@ -136,7 +148,7 @@ int RunSvgHelper(int argc, char** argv) {
             break;
         }
         if (n < 0 || data.size() + static_cast<std::size_t>(n) > kSvgHelperMaxInput) {
-            return 3;
+            _exit(3);
         }
         data.insert(data.end(), buffer, buffer + n);
     }
@@ -147,12 +159,12 @@ int RunSvgHelper(int argc, char** argv) {
     const QGuiApplication application(qtArgc, qtArgv);
     const auto document = SvgDocument::LoadFromData(data.data(), data.size());
     if (!document) {
-        return 4;
+        _exit(4);
     }
     const SvgBitmap bitmap =
         document->RenderToBitmap(static_cast<int>(width), static_cast<int>(height), background);
     if (bitmap.IsNull() || !WriteAll(bitmap.Data(), static_cast<std::size_t>(bitmap.Stride()) * bitmap.Height())) {
-        return 5;
+        _exit(5);
     }
     // Nothing to tidy: the process ends here.
     _exit(0);

@@ -20,6 +20,8 @@ inline constexpr const char* kSvgHelperProgram = "yimingfang-icon";
 // The largest side it draws, and the most bytes it reads.
 inline constexpr int kSvgHelperMaxSide = 1024;
 inline constexpr std::size_t kSvgHelperMaxInput = std::size_t{1} << 20;
+// The helper's exit code when the kernel could not confine it: it drew nothing.
+inline constexpr int kSvgHelperUnconfined = 6;
 
 // What the helper drew: exactly width x height pixels as RenderToBitmap
 // gives them, or why there are none.
@@ -40,6 +42,7 @@ void SetSvgHelperWallClockForTests(int milliseconds);
 
 // The helper's main: arguments width, height and background (0xRRGGBBAA in
 // hexadecimal), the data on standard input, the pixels on standard output.
+// It confines itself to reading (base/Confinement.h) before it reads a byte.
 int RunSvgHelper(int argc, char** argv);
 
 } // namespace rg_ui

@@ -5,3 +5,4 @@ rg_add_test(test_base_wait_with_messages SOURCES test_wait_with_messages.cpp LIB
 rg_add_test(test_base_thread_timer SOURCES test_thread_timer.cpp LIBS base Qt6::Core LABELS base)
 rg_add_test(test_base_progress_reporter SOURCES test_progress_reporter.cpp LIBS base LABELS base)
 rg_add_test(test_base_limited_child SOURCES test_limited_child.cpp LIBS base LABELS base)
+rg_add_test(test_base_confinement SOURCES test_confinement.cpp LIBS base LABELS base)

@@ -6,11 +6,18 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <functional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,6 +115,110 @@ TEST(LimitedChild, EachLimitEndsTheChild) {
         // Checked at the kernel's clock ticks; the teardown counts too.
         EXPECT_LE(end.CpuSeconds, 1.25);
         EXPECT_NE(kill(end.Pid, 0), 0) << "reaped";
+    }
+}
+
+// The state letter of /proc/<pid>/stat, or 0 when there is no such process.
+char ProcessState(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos || line.rfind(')') + 2 >= line.size()) {
+        return 0;
+    }
+    return line[line.rfind(')') + 2];
+}
+
+// A process whose parent is `parent`, or 0.
+int ChildOf(int parent) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) {
+            continue;
+        }
+        std::istringstream fields(line.substr(line.rfind(')') + 2));
+        char state = 0;
+        int ppid = 0;
+        if (fields >> state >> ppid && ppid == parent) {
+            return std::stoi(name);
+        }
+    }
+    return 0;
+}
+
+bool WaitFor(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+TEST(LimitedChild, AKillReachesTheProcessesTheChildStarted) {
+    int grandchild = 0;
+    // Its wall clock starts once this returns: by then the process it started runs.
+    SetChildStartObserverForTests([&](int pid) { WaitFor([&] { return (grandchild = ChildOf(pid)) != 0; }); });
+    const ChildRun run =
+        RunLimitedChild("/bin/sh", {"-c", "sleep 600 & echo $!; exec sleep 600"}, {}, {}, Limits(4096, 300));
+    SetChildStartObserverForTests({});
+    EXPECT_EQ(run.Ending, ChildEnding::WallClock);
+    ASSERT_NE(grandchild, 0) << "it started nothing";
+    const bool gone = WaitFor([&] {
+        const char state = ProcessState(grandchild);
+        return state == 0 || state == 'Z';
+    });
+    EXPECT_TRUE(gone) << "what it started outlived it";
+    if (!gone) {
+        kill(grandchild, SIGKILL);
+    }
+}
+
+// Without a pidfd only waitid tells that the child ended; the end of its
+// output does not.
+TEST(LimitedChild, WithoutAPidfdTheChildEndsOnlyWhenItHasEnded) {
+    SetPidfdOffForTests(true);
+    std::set<int> codes;
+    for (int i = 0; i < 200; ++i) {
+        const ChildRun run = RunLimitedChild("/bin/true", {}, {}, {}, Limits());
+        codes.insert(run.Ending == ChildEnding::Exited ? run.ExitCode : 1000);
+    }
+    EXPECT_EQ(codes, std::set<int>{0}) << "1000: not Exited";
+    {
+        Ends ends;
+        const ChildRun run = RunLimitedChild("/bin/sh", {"-c", "exec >&-; exec sleep 600"}, {}, {}, Limits(4096, 300));
+        EXPECT_EQ(run.Ending, ChildEnding::WallClock) << "its output closed, it still ran";
+        const ChildEnd end = ends.First();
+        EXPECT_EQ(end.Signal, SIGKILL);
+        EXPECT_NE(kill(end.Pid, 0), 0) << "reaped";
+    }
+    SetPidfdOffForTests(false);
+}
+
+// A program started with some of its standard descriptors closed still
+// gives its helpers their input and takes their output.
+TEST(LimitedChild, TheChildGetsItsInputWhenOurStandardDescriptorsAreClosed) {
+    const std::vector<std::vector<int>> closings = {{STDIN_FILENO}, {STDIN_FILENO, STDOUT_FILENO}, {STDOUT_FILENO}};
+    for (const std::vector<int>& closed : closings) {
+        SCOPED_TRACE(closed.size() == 2 ? "0 and 1 closed" : closed[0] == 0 ? "0 closed" : "1 closed");
+        const pid_t pid = fork();
+        if (pid == 0) {
+            for (const int fd : closed) {
+                close(fd);
+            }
+            const ChildRun run = RunLimitedChild("/bin/cat", {}, {}, Bytes("abc"), Limits());
+            _exit(run.Ending == ChildEnding::Exited && run.ExitCode == 0 && Text(run) == "abc" ? 0 : 1);
+        }
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     }
 }
 

@@ -28,8 +28,15 @@
 #include <string_view>
 #include <vector>
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
 
 namespace {
 
@@ -560,8 +567,14 @@ TEST(BannerRules, NewsIconsAreCheckedAndDrawnWithinTheirMemoryOrRefused) {
             rusage after{};
             getrusage(RUSAGE_SELF, &after);
             const long grownKb = after.ru_maxrss - before.ru_maxrss;
-            if (drawing.Refusal.rfind("the drawing helper", 0) == 0) {
+            // Only its CPU, memory and clock limits; a helper that did not start,
+            // gave up or gave the wrong size is broken.
+            if (drawing.Refusal == "the drawing helper ran out of its CPU or memory" ||
+                drawing.Refusal == "the drawing helper took too long") {
                 return "stopped by the helper's limits"s;
+            }
+            if (drawing.Refusal.rfind("the drawing helper", 0) == 0) {
+                return drawing.Refusal;
             }
             if (!drawing.Refusal.empty()) {
                 return "refused"s;
@@ -575,6 +588,41 @@ TEST(BannerRules, NewsIconsAreCheckedAndDrawnWithinTheirMemoryOrRefused) {
         }
         EXPECT_EQ(run.Report, row.taken ? "drawn 220x220" : "refused");
     }
+    SetHelperProgramFolderForTests({});
+    rg_ui::SetSvgHelperWallClockForTests(0);
+}
+
+// Makes this process, and the programs it starts, see a kernel without
+// Landlock.
+bool HideLandlock() {
+    sock_filter program[] = {
+        {BPF_LD | BPF_W | BPF_ABS, 0, 0, offsetof(seccomp_data, nr)},
+        {BPF_JMP | BPF_JEQ | BPF_K, 0, 1, static_cast<std::uint32_t>(SYS_landlock_create_ruleset)},
+        {BPF_RET | BPF_K, 0, 0, SECCOMP_RET_ERRNO | ENOSYS},
+        {BPF_RET | BPF_K, 0, 0, SECCOMP_RET_ALLOW},
+    };
+    const sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &filter) == 0;
+}
+
+// Where the kernel cannot confine the drawing helper, it draws nothing and
+// the refusal says why.
+TEST(BannerRules, AnIconIsNotDrawnWhereTheHelperCannotBeConfined) {
+    SetHelperProgramFolderForTests(RG_ICON_HELPER_DIR);
+    rg_ui::SetSvgHelperWallClockForTests(kHelperWallClockMs);
+    const std::string icon = R"(<svg xmlns="http://www.w3.org/2000/svg" width="55" height="55">)"
+                             R"(<rect width="55" height="55" fill="#f00"/></svg>)";
+    const LimitedRun run = RunWithAddressSpaceLimit(std::size_t{1} << 30, [&] {
+        if (!HideLandlock()) {
+            return "no filter"s;
+        }
+        const banner_detail::NewsIconDrawing drawing =
+            banner_detail::DrawNewsIcon(Bytes(icon), 55, 55, kIconFormatPng, 0);
+        return drawing.Refusal.empty() ? "drawn"s : drawing.Refusal;
+    });
+    EXPECT_TRUE(run.Exited) << "ended by signal " << run.Signal;
+    EXPECT_EQ(run.Report, "the drawing helper could not confine itself");
     SetHelperProgramFolderForTests({});
     rg_ui::SetSvgHelperWallClockForTests(0);
 }

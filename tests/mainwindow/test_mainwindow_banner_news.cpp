@@ -347,38 +347,40 @@ TEST_F(BannerNewsTest, FetchedIconsCostingSecondsToDrawAreStoppedAtTheHelpersLim
         const char* name;
         std::string icon;
         bool standIn;                // the stand-in helper draws it
+        int wallClockMs;             // 0: the helper's real wall clock
         std::set<ChildEnding> ends;  // how the helper may have ended
     };
-    const std::set<ChildEnding> killed = {ChildEnding::Signalled, ChildEnding::WallClock};
-    const std::set<ChildEnding> killedOrDone = {ChildEnding::Signalled, ChildEnding::WallClock, ChildEnding::Exited};
-    rg_ui::SetSvgHelperWallClockForTests(0); // the real clock
+    // Only the row of the wall clock runs under the real one: a loaded
+    // machine may take longer than that just to start the helper, and the
+    // other rows prove another limit, or none.
+    const std::set<ChildEnding> cpuLimit = {ChildEnding::Signalled};
+    const std::set<ChildEnding> cpuLimitOrDone = {ChildEnding::Signalled, ChildEnding::Exited};
     const Row rows[] = {
         {"a 2x2 picture rotated, through three levels of <use>",
          UseTree(R"x(<image id="l0" width="55" height="55" transform="rotate(30 27 27)" )x"
                  R"(xlink:href="data:image/png;base64,)" +
                      PngBase64(2, qRgba(0, 128, 255, 200)) + R"("/>)",
                  20),
-         false, killedOrDone},
+         false, kHelperWallClockMs, cpuLimitOrDone},
         {"a 70 px translucent glyph, the same way",
          UseTree(R"(<text id="l0" y="60" font-size="70" fill="#00f" fill-opacity="0.5">W</text>)", 15), false,
-         killedOrDone},
+         kHelperWallClockMs, cpuLimitOrDone},
         {"a full-canvas picture at opacity 0.7 offset by 0.3 px, the same way",
          UseTree(R"(<image id="l0" x="0.3" y="0.3" width="55" height="55" opacity="0.7" )"
                  R"(xlink:href="data:image/png;base64,)" +
                      PngBase64(2, qRgb(255, 0, 0)) + R"("/>)",
                  20),
-         false, killedOrDone},
-        {"a decoder that loops for ever", Marked("spin"), true, killed},
-        {"a decoder that waits for ever", Marked("sleep"), true,
-         {ChildEnding::WallClock}},
-        {"a helper that gives fewer bytes", Marked("short"), true,
-         {ChildEnding::Exited}},
+         false, kHelperWallClockMs, cpuLimitOrDone},
+        {"a decoder that loops for ever", Marked("spin"), true, kHelperWallClockMs, cpuLimit},
+        {"a decoder that waits for ever", Marked("sleep"), true, 0, {ChildEnding::WallClock}},
+        {"a helper that gives fewer bytes", Marked("short"), true, kHelperWallClockMs, {ChildEnding::Exited}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const rg_ui::SvgDocument::IconVerdict verdict = rg_ui::SvgDocument::CheckIcon(row.icon.data(), row.icon.size());
         ASSERT_TRUE(verdict.Taken) << "passes every counted bound: " << verdict.Reason << ", drawing work " << verdict.DrawWork;
         SetHelperProgramFolderForTests(row.standIn ? RG_STAND_IN_HELPER_DIR : RG_ICON_HELPER_DIR);
+        rg_ui::SetSvgHelperWallClockForTests(row.wallClockMs);
         NewsServer server(m_caFile, {{"/NewsInfo/icon.svg", Ok(row.icon)}, {"/NewsInfo/icon.txt", Ok("*今日更新")}});
         TrustTestAuthority();
         SetBannerSetting(kNewsHostKey, server.Host());
@@ -404,6 +406,9 @@ TEST_F(BannerNewsTest, FetchedIconsCostingSecondsToDrawAreStoppedAtTheHelpersLim
         ASSERT_EQ(ends.size(), 1u) << "one helper per icon";
         EXPECT_EQ(ends[0].Pid, children.Started().at(0));
         EXPECT_TRUE(row.ends.count(ends[0].Ending)) << "ended as " << static_cast<int>(ends[0].Ending);
+        if (ends[0].Ending == ChildEnding::Exited) {
+            EXPECT_EQ(ends[0].ExitCode, 0) << "a helper that gave up is broken";
+        }
         EXPECT_LE(ends[0].CpuSeconds, kCpuLimitWithTick) << "its CPU limit held";
         banner.DestroyWnd();
     }
