@@ -60,15 +60,16 @@ endfunction()
 # rg_run_apart(<test name> <gtest test> ...)
 # Runs each named gtest test of a test executable as a ctest test of its own
 # (<test name>.<gtest test>) and the rest under the test's own name: a few
-# heavy cases then run beside the others and each stays far within the time
-# limit on a loaded machine.
+# heavy cases then run beside the others, each with a time limit of its own
+# that a sanitizer build on a machine loaded several times over stays within.
 function(rg_run_apart name)
     get_test_property(${name} ENVIRONMENT env)
     get_test_property(${name} LABELS labels)
     set(excluded "")
     foreach(apart IN LISTS ARGN)
         add_test(NAME ${name}.${apart} COMMAND ${name})
-        set_tests_properties(${name}.${apart} PROPERTIES LABELS "${labels}" ENVIRONMENT "${env};GTEST_FILTER=${apart}")
+        set_tests_properties(${name}.${apart} PROPERTIES LABELS "${labels}" ENVIRONMENT "${env};GTEST_FILTER=${apart}"
+                             TIMEOUT 1800)
         string(APPEND excluded ":${apart}")
     endforeach()
     string(SUBSTRING "${excluded}" 1 -1 excluded)

@@ -22,7 +22,10 @@ extern "C" const char* __asan_default_options() {
 
 namespace {
 
-constexpr std::chrono::seconds kBodyLimit{300};
+// Only a guard against a hang: a sanitizer build reading pages of hundreds
+// of MiB on a machine loaded several times over takes minutes (the heavy
+// cases run as ctest tests of their own, with room for this).
+constexpr std::chrono::seconds kBodyLimit{600};
 
 } // namespace
 
