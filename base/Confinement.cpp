@@ -137,5 +137,10 @@ bool ConfineToReading() {
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
         return false;
     }
+    // No core dump (the CPU limit's signal would make one, even to a
+    // system's dump collector) and no reading of its memory from outside.
+    if (prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0) {
+        return false;
+    }
     return RestrictFileSystem() && FilterSystemCalls();
 }

@@ -210,6 +210,9 @@ void CloseIfOpen(int& fd) {
     struct sigaction defaults {};
     defaults.sa_handler = SIG_DFL;
     sigaction(SIGPIPE, &defaults, nullptr);
+    // The CPU limit ends it by this signal's default action (an ignore would
+    // be inherited across exec).
+    sigaction(SIGXCPU, &defaults, nullptr);
     // A write past the file size limit fails instead of ending the child.
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
@@ -218,19 +221,23 @@ void CloseIfOpen(int& fd) {
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
 
-    const auto cap = [](int resource, rlim_t value) {
-        const rlimit limit{value, value};
+    const auto cap = [](int resource, rlim_t value, rlim_t hard) {
+        const rlimit limit{value, hard};
         if (setrlimit(resource, &limit) != 0) {
             _exit(127);
         }
     };
-    cap(RLIMIT_CPU, static_cast<rlim_t>(limits.CpuSeconds));
-    cap(RLIMIT_FSIZE, 0);
-    cap(RLIMIT_CORE, 0);
+    // SIGXCPU at the limit tells its end from any other kill (the kernel
+    // counts CPU by clock ticks, so the count the child is reaped with may
+    // read a little under or over the limit); SIGKILL a second later should
+    // the child have caught or ignored it.
+    cap(RLIMIT_CPU, static_cast<rlim_t>(limits.CpuSeconds), static_cast<rlim_t>(limits.CpuSeconds) + 1);
+    cap(RLIMIT_FSIZE, 0, 0);
+    cap(RLIMIT_CORE, 0, 0);
     // Enough to load its libraries and fonts one at a time; never a pile of them.
-    cap(RLIMIT_NOFILE, 32);
+    cap(RLIMIT_NOFILE, 32, 32);
     if (!RG_SANITIZER_RESERVES_SHADOW) {
-        cap(RLIMIT_AS, static_cast<rlim_t>(limits.AddressSpaceBytes));
+        cap(RLIMIT_AS, static_cast<rlim_t>(limits.AddressSpaceBytes), static_cast<rlim_t>(limits.AddressSpaceBytes));
     }
     execve(program, argv, envp);
     _exit(127);

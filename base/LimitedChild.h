@@ -30,7 +30,7 @@ struct ChildLimits {
 enum class ChildEnding {
     NotStarted,    // no program, no process, or stopped before it started
     Exited,        // by its own exit; ExitCode tells how
-    Signalled,     // by a signal it did not get from us (the CPU limit's among them)
+    Signalled,     // by a signal it did not get from us (the CPU limit's SIGXCPU among them)
     WallClock,     // killed: it outlived its wall clock
     TooMuchOutput, // killed: it wrote more than it may
     Stopped,       // killed: its stopper was used

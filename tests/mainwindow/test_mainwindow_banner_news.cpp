@@ -405,12 +405,10 @@ TEST_F(BannerNewsTest, FetchedIconsCostingSecondsToDrawAreStoppedAtTheHelpersLim
             EXPECT_EQ(ends[0].ExitCode, 0) << "a helper that gave up is broken";
         }
         if (ends[0].Ending == ChildEnding::Signalled) {
-            // The kernel's CPU limit ends it with SIGKILL once its second is
-            // used (the drawings stopped here cost 4 to 15 s without it). How
-            // far past the second the count goes (its teardown is counted
-            // too) depends on the machine's load, so it is not asserted.
-            EXPECT_EQ(ends[0].Signal, SIGKILL);
-            EXPECT_GE(ends[0].CpuSeconds, 0.99) << "ended before its CPU limit";
+            // The kernel's CPU limit ends it (the drawings stopped here cost
+            // 4 to 15 s without it). The CPU count it is reaped with is by
+            // clock ticks and its teardown, which vary with the load.
+            EXPECT_EQ(ends[0].Signal, SIGXCPU) << "not the CPU limit's end";
         }
         banner.DestroyWnd();
     }
