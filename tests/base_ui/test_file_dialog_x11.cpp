@@ -153,6 +153,18 @@ CWString SaveDialogIn(const fs::path& folder) {
     return rg_ui::ShowSaveFileDialog(nullptr, options);
 }
 
+// The entry of the dialog's list named `name`; invalid while it is not listed.
+QModelIndex ListedItem(const QListView& view, const std::string& name) {
+    QModelIndex item;
+    for (int row = 0; row < view.model()->rowCount(view.rootIndex()); ++row) {
+        const QModelIndex index = view.model()->index(row, 0, view.rootIndex());
+        if (index.data().toString() == Q(name)) {
+            item = index;
+        }
+    }
+    return item;
+}
+
 // Runs `act` once the poll's tick has returned: a timer does not tick again
 // while its own tick runs, so an act that opens a nested loop (a box, a
 // menu) from inside the tick would leave nobody to answer it.
@@ -294,13 +306,7 @@ std::vector<CWString> ChooseListed(const fs::path& folder, const std::string& na
             dialog->reject();
             return;
         }
-        QModelIndex item;
-        for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r) {
-            const QModelIndex index = view->model()->index(r, 0, view->rootIndex());
-            if (index.data().toString() == Q(name)) {
-                item = index;
-            }
-        }
+        const QModelIndex item = ListedItem(*view, name);
         if (!item.isValid()) {
             return; // the folder is still being read
         }
@@ -606,13 +612,7 @@ TEST_F(FileDialogOnScreen, NamesCannotBeDeletedOrRenamedInTheDialog) {
             dialog->reject();
             return;
         }
-        QModelIndex item;
-        for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
-            const QModelIndex index = view->model()->index(row, 0, view->rootIndex());
-            if (index.data().toString() == Q(name)) {
-                item = index;
-            }
-        }
+        const QModelIndex item = ListedItem(*view, name);
         if (!item.isValid()) {
             return; // the folder is still being read
         }
