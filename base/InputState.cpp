@@ -35,6 +35,10 @@ Seams& TheSeams() {
 std::array<std::atomic<bool>, 256> g_keysDown{};
 std::array<std::atomic<int>, 256> g_keysHeld{};
 
+// The mouse message being handled on this thread, if any.
+thread_local bool t_inMouseMessage = false;
+thread_local CursorPosition t_messageCursor;
+
 bool HaveGuiApplication() {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
@@ -56,6 +60,10 @@ CursorPosition GetCursorPosition() {
     }
     const QPoint p = QCursor::pos();
     return {p.x(), p.y()};
+}
+
+CursorPosition GetMessageCursorPosition() {
+    return t_inMouseMessage ? t_messageCursor : GetCursorPosition();
 }
 
 int IsKeyDown(int virtualKey) {
@@ -111,6 +119,17 @@ void SetKeyStateForTests(std::function<int(int virtualKey)> source) {
 }
 
 namespace detail {
+
+MessageCursorScope::MessageCursorScope(CursorPosition position) noexcept
+    : m_previous(t_messageCursor), m_hadPrevious(t_inMouseMessage) {
+    t_messageCursor = position;
+    t_inMouseMessage = true;
+}
+
+MessageCursorScope::~MessageCursorScope() {
+    t_messageCursor = m_previous;
+    t_inMouseMessage = m_hadPrevious;
+}
 
 void NoteKeyState(int virtualKey, bool down) noexcept {
     if (virtualKey > 0 && virtualKey < 256) {

@@ -66,7 +66,7 @@ bool StartHoverPolling(rg_timer& timer, HoverAnchor& anchor, int clientX, int cl
     if (timer.IsRunning()) {
         return false;
     }
-    const rg_ui::CursorPosition cursor = rg_ui::GetCursorPosition();
+    const rg_ui::CursorPosition cursor = rg_ui::GetMessageCursorPosition();
     anchor = {clientX, clientY, cursor.x, cursor.y};
     timer.SetInterval(kHoverPollMilliseconds);
     return true;

@@ -98,8 +98,9 @@ struct HoverAnchor {
 };
 inline constexpr int kHoverPollMilliseconds = 50;
 
-// Remembers the client position and the cursor's screen position and starts
-// the timer at 50 ms, unless it runs already. True when it was started.
+// Remembers the client position and the cursor's screen position, both of the
+// mouse message being handled, and starts the timer at 50 ms, unless it runs
+// already. True when it was started.
 bool StartHoverPolling(rg_timer& timer, HoverAnchor& anchor, int clientX, int clientY);
 // The cursor, translated by the anchor into client coordinates, lies inside
 // 0..width and 0..height (edges included).

@@ -359,7 +359,8 @@ void rg_QiaolunGunDongTiao1::OnSized(int width, int height) {
 }
 
 void rg_QiaolunGunDongTiao1::StartHold() {
-    const rg_ui::CursorPosition cursor = rg_ui::GetCursorPosition();
+    // Where the press was: the drag moves the thumb by how far the pointer went from there.
+    const rg_ui::CursorPosition cursor = rg_ui::GetMessageCursorPosition();
     DragAnchor = Along(cursor.x, cursor.y);
     DragAnchorPosition = ReadPosition();
     MouseDown = 1;

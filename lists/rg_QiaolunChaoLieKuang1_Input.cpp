@@ -143,7 +143,7 @@ void rg_QiaolunChaoLieKuang1::PressOnRows(int x, int y, bool rightPress) {
     DragAnchorRow = row;
     LastDragRow = row;
     PressClientY = y;
-    PressScreenY = rg_ui::GetCursorPosition().y;
+    PressScreenY = rg_ui::GetMessageCursorPosition().y;
     UpdateHotCell(x, y, 0);
 
     if (!rightPress && CheckBoxes == 1 && FirstVisibleColumn == 0 && row >= 0 && !DrawnColumns.empty() &&

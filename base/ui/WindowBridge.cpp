@@ -185,6 +185,10 @@ bool WindowBridge::Dispatch(CWinControl* control, const WindowMessage& message, 
                     widget->deleteLater();
         }
     } depth;
+    std::optional<rg_ui::detail::MessageCursorScope> cursor;
+    if (message.Message >= WM_MOUSEMOVE && message.Message <= WM_MOUSEWHEEL) {
+        cursor.emplace(rg_ui::CursorPosition{message.PointX, message.PointY});
+    }
     return control->OnWindowMessage(message, result);
 }
 

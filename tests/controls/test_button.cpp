@@ -11,6 +11,7 @@
 #include "base/ui/InputState.h"
 #include "base/ui/Shell.h"
 #include "base/ui/WinDefs.h"
+#include "base/ui/detail/WindowBridge.h"
 #include "controls/IconResources.h"
 #include "controls/OwnerDrawnFrame.h"
 #include "controls/TextMeasure.h"
@@ -20,6 +21,10 @@
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QWidget>
 
 #include <cstdlib>
 #include <filesystem>
@@ -259,6 +264,28 @@ TEST_F(ButtonTest, HoverEntersOnMoveAndLeavesByThePoll) {
     EXPECT_EQ(button.State, rg_QiaolunAnNiu1::StateNormal);
     EXPECT_EQ(button.MouseInside, 0);
     EXPECT_FALSE(button.HoverTimer.IsRunning());
+}
+
+// A busy window takes a move after the pointer went on: the poll places the
+// pointer by where the move was made, not by where the pointer was when the
+// move was read, or the button stays lit with the pointer far away.
+TEST_F(ButtonTest, AMoveReadAfterThePointerWentOnStillLeaves) {
+    Owner owner;
+    rg_QiaolunAnNiu1 button;
+    button.SetCaption(u"b");
+    BindAll(button, owner);
+    Place(button, 10, 10, 120, 32);
+    QWidget* surface = rg_ui::detail::ControlAccess::Widget(button.DisplayPainter);
+    ASSERT_NE(surface, nullptr);
+    const QPointF at(5, 5);
+    const QPoint madeAt = surface->mapToGlobal(at.toPoint());
+    cursor = {madeAt.x() + 400, madeAt.y() + 300}; // where the pointer is by now
+    QMouseEvent move(QEvent::MouseMove, at, surface->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(surface, &move);
+    ASSERT_EQ(button.State, rg_QiaolunAnNiu1::StateHot) << "the move did not reach the button";
+    EXPECT_TRUE(WaitWithMessagesUntil([&] { return !owner.log.empty() && owner.log.back() == "b Left"; }, kDeadlineMs))
+        << "the button stays lit with the pointer 400 pixels to its right";
+    EXPECT_EQ(button.State, rg_QiaolunAnNiu1::StateNormal);
 }
 
 TEST_F(ButtonTest, HoverDelayWaitsForTheRestingPointer) {

@@ -7,6 +7,7 @@
 #include "base/ui/InputState.h"
 #include "base/ui/Shell.h"
 #include "base/ui/WinDefs.h"
+#include "base/ui/detail/WindowBridge.h"
 #include "controls/TextMeasure.h"
 #include "controls/detail/ScrollBarGeometry.h"
 #include "controls/rg_QiaolunBiaoQian.h"
@@ -14,6 +15,10 @@
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QWidget>
 
 #include <atomic>
 #include <cmath>
@@ -325,6 +330,32 @@ TEST_F(ScrollBarTest, ThumbFollowsTheCursorThroughTheHoldTimer) {
     EXPECT_EQ(owner.dragEnded, 1);
     EXPECT_EQ(bar.Dragging, 0);
     EXPECT_FALSE(bar.HoldTimer.IsRunning());
+}
+
+// A busy window reads the press on the thumb after the pointer went on by 30
+// pixels: the thumb still follows the pointer from where the press was made.
+TEST_F(ScrollBarTest, ADragReadLateStartsWhereThePressWasMade) {
+    rg_QiaolunGunDongTiao1 bar;
+    Place(bar, 10, 10, 300, 17);
+    bar.SetPosition(50);
+    const double ppp = bar.PixelsPerPosition;
+    QWidget* surface = rg_ui::detail::ControlAccess::Widget(bar.ViewPainter);
+    ASSERT_NE(surface, nullptr);
+    const QPointF at(145, 8);
+    const QPoint madeAt = surface->mapToGlobal(at.toPoint());
+    cursorX = madeAt.x() + 30;
+    cursorY = madeAt.y();
+    leftHeld = 1;
+    QMouseEvent press(QEvent::MouseButtonPress, at, surface->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(surface, &press);
+    ASSERT_EQ(bar.Dragging, 1) << "the press did not reach the thumb";
+    EXPECT_EQ(bar.DragAnchor, madeAt.x());
+    const int expected = 50 + static_cast<int>(std::ceil(30 / ppp));
+    EXPECT_TRUE(WaitWithMessagesUntil([&] { return bar.Position == expected; }, kDeadlineMs))
+        << "the thumb is at " << bar.Position << ", not 30 pixels on (" << expected << ")";
+    leftHeld = 0;
+    ASSERT_TRUE(WaitWithMessagesUntil([&] { return bar.MouseDown == 0; }, kDeadlineMs));
 }
 
 TEST_F(ScrollBarTest, WheelMovesAgainstItsNotches) {

@@ -22,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -681,6 +682,31 @@ TEST_F(GridView, ColumnResizeStartsWhereThePressWas) {
     keys.erase(VK_LBUTTON);
     grid.OnTimer(&grid.ResizeTimer);
     EXPECT_FALSE(grid.ResizeTimer.IsRunning()) << "the release ends the resize";
+}
+
+// The same for a drag over the rows: the press on row 1 is read after the
+// pointer went down two rows; the selection spans from row 1 to the pointer.
+TEST_F(GridView, ADragReadLateSpansFromWhereThePressWasMade) {
+    grid.MultiSelect = 1;
+    Build(10);
+    QWidget* surface = rg_ui::detail::ControlAccess::Widget(grid.RowsEventSurface);
+    ASSERT_NE(surface, nullptr);
+    const QPointF at(CellX(1), RowY(1));
+    const QPoint madeAt = surface->mapToGlobal(at.toPoint());
+    cursor = {madeAt.x(), madeAt.y() + 2 * Pitch()};
+    keys.insert(VK_LBUTTON);
+    QMouseEvent press(QEvent::MouseButtonPress, at, surface->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(surface, &press);
+    EXPECT_EQ(Selected(), (std::vector<std::int32_t>{1}));
+    grid.RowsEventSurface.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(CellX(1), RowY(3)));
+    ASSERT_TRUE(grid.DragTimer.IsRunning()) << "the move did not start the drag";
+    cursor.y += 1; // the pointer moves on by a pixel; the poll reads it
+    grid.OnTimer(&grid.DragTimer);
+    EXPECT_EQ(Selected(), (std::vector<std::int32_t>{1, 2, 3}));
+    keys.erase(VK_LBUTTON);
+    grid.OnTimer(&grid.DragTimer);
+    EXPECT_FALSE(grid.DragTimer.IsRunning()) << "the release ends the drag";
 }
 
 TEST_F(GridView, RepaintRequestedFromAWorkerThreadIsPainted) {
