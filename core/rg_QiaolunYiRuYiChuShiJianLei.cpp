@@ -48,14 +48,16 @@ std::int32_t rg_QiaolunYiRuYiChuShiJianLei::TrackMouseMove(CWinControl* componen
         const WindowGeometry geometry = GetControlGeometry(*component);
         if (geometry.Left != ComponentLeft || geometry.Top != ComponentTop) {
             RecordComponent(component, x, y);
-            const rg_ui::CursorPosition cursor = rg_ui::GetCursorPosition();
+            const rg_ui::CursorPosition cursor = rg_ui::GetMessageCursorPosition();
             CursorX = cursor.x;
             CursorY = cursor.y;
         }
         return 0;
     }
 
-    const rg_ui::CursorPosition cursor = rg_ui::GetCursorPosition();
+    // Where the move was made, to pair with its x and y: the pointer may be
+    // elsewhere by the time a busy window handles the move.
+    const rg_ui::CursorPosition cursor = rg_ui::GetMessageCursorPosition();
     CursorX = cursor.x;
     CursorY = cursor.y;
     if (CWinControl* old = TrackedComponent) {

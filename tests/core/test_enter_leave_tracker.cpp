@@ -156,6 +156,19 @@ TEST_F(TrackerTest, EnterThenLeaveOnTheNextCheckAfterThePointerLeft) {
     EXPECT_EQ(owner.log, (Log{"enter A", "leave A", "enter A"}));
 }
 
+// A busy window handles the move over A after the pointer went on: the
+// checks place the pointer by where the move was made, and A is left.
+TEST_F(TrackerTest, AMoveHandledAfterThePointerWentOnIsStillLeft) {
+    cursor = {900, 500}; // where the pointer is by now
+    {
+        const rg_ui::detail::MessageCursorScope made({500, 500});
+        ASSERT_EQ(tracker.TrackMouseMove(&a, 5, 5), 1);
+    }
+    EXPECT_TRUE(WaitWithMessagesUntil([&] { return owner.log.size() >= 2; }, 10000))
+        << "A stays entered with the pointer 400 pixels to its right";
+    EXPECT_EQ(owner.log, (Log{"enter A", "leave A"}));
+}
+
 TEST_F(TrackerTest, InsideUpToTheLastPixelOfTheRightAndBottomEdges) {
     struct Row {
         const char* name;
