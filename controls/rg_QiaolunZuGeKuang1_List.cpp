@@ -685,7 +685,14 @@ int rg_QiaolunZuGeKuang1::OnAnyMessage(unsigned message, std::uintptr_t wParam, 
         return 1;
     }
     if (!Hovered) {
-        return 1;
+        // Over the control when the wheel turned, by the message's own point:
+        // a busy window may have seen the pointer leave before it reads the wheel.
+        int x = static_cast<std::int16_t>(lParam & 0xFFFF);
+        int y = static_cast<std::int16_t>((lParam >> 16) & 0xFFFF);
+        ScreenToClient(x, y);
+        if (x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight()) {
+            return 1;
+        }
     }
     const int count = GetItemCount();
     if (count == 0 || NoArrow) {

@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
@@ -557,6 +558,28 @@ TEST_F(ComboTest, ScrollBarWheelAndOpeningAtTheCurrentItem) {
     Click(combo, 20, 12);
     EXPECT_EQ(combo.TopIndex, 0) << "ScrollOnOpen 2 starts at the top";
     EXPECT_EQ(bar.Position, 1);
+}
+
+// The wheel turned over the face, then the pointer went on, and a busy window
+// saw the pointer leave before it read the wheel: the wheel still steps.
+TEST_F(ComboTest, AWheelReadAfterThePointerLeftStillSteps) {
+    rg_QiaolunZuGeKuang1 combo;
+    combo.SetItemsText(NumberedItems(3));
+    Place(combo, 10, 10, 200, 24);
+    QWidget* face = rg_ui::detail::ControlAccess::Widget(combo.FacePainter);
+    ASSERT_NE(face, nullptr);
+    const QPointF at(20, 12);
+    const QPoint madeAt = face->mapToGlobal(at.toPoint());
+    cursor = {madeAt.x(), madeAt.y()};
+    QMouseEvent move(QEvent::MouseMove, at, face->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(face, &move);
+    ASSERT_EQ(combo.Hovered, 1);
+    cursor = {madeAt.x() + 500, madeAt.y()};
+    ASSERT_TRUE(WaitWithMessagesUntil([&] { return combo.Hovered == 0; }, kDeadlineMs)) << "the leave was not seen";
+    QWheelEvent wheel(at, face->mapToGlobal(at), QPoint(), QPoint(0, WHEEL_DELTA), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(face, &wheel);
+    EXPECT_EQ(combo.GetSelectedIndex(), 2) << "up from nothing selects the last item";
 }
 
 TEST_F(ComboTest, WheelOverTheClosedControlWrapsAround) {
