@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <quadmath.h>
+
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -466,4 +468,97 @@ TEST(ExpressionEvaluator, ExactIdentitiesOnRandomDecimals) {
         }
     }
     EXPECT_GT(checked, 6000);
+}
+
+// Reals on random lines against a model in quadruple precision (and exactly 0
+// for lines that cancel to it): a line with a root or a power not whole is
+// either no value, or holds the model's value within the bound it carries and
+// is written within one unit of its last written digit of it, however the
+// line cancels. A root or a power not whole of a value below zero is never a
+// value.
+TEST(ExpressionEvaluator, RealsOnRandomLinesStayWithinTheirLastDigit) {
+    std::mt19937_64 random(20261214);
+    const auto decimal = [&random](int lowDigits, int highDigits) {
+        const int digits = std::uniform_int_distribution<int>(lowDigits, highDigits)(random);
+        std::string text = std::to_string(std::uniform_int_distribution<int>(1, 9)(random));
+        for (int i = 1; i < digits; ++i) {
+            text.push_back(static_cast<char>('0' + std::uniform_int_distribution<int>(0, 9)(random)));
+        }
+        const int point = std::uniform_int_distribution<int>(0, digits - 1)(random);
+        if (point > 0) {
+            text.insert(text.size() - static_cast<std::size_t>(point), ".");
+        }
+        return text;
+    };
+    const auto q = [](const std::string& text) { return strtoflt128(text.c_str(), nullptr); };
+    rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
+    int written = 0;
+    int noValue = 0;
+    for (int round = 0; round < 4000; ++round) {
+        const std::string a = decimal(1, 9);
+        const std::string b = decimal(1, 9);
+        // Not whole, below 10: its powers are reals in range.
+        const std::string c = std::to_string(std::uniform_int_distribution<int>(0, 9)(random)) + "." +
+                              std::to_string(std::uniform_int_distribution<int>(1, 9)(random));
+        const int k = std::uniform_int_distribution<int>(0, 14)(random);
+        const int n = std::uniform_int_distribution<int>(2, 5)(random);
+        const __float128 ra = sqrtq(q(a));
+        const __float128 rb = sqrtq(q(b));
+        // Each line, and its value in the model; NaN where it has none.
+        const std::vector<std::pair<std::string, __float128>> lines = {
+            {a + "&1", ra},
+            {a + "^" + c, powq(q(a), q(c))},
+            {a + "^(0-" + c + ")", powq(q(a), -q(c))},
+            {"(" + a + "&1)*(" + b + "&1)", ra * rb},
+            // Lines that cancel to exactly 0, and roots and powers of them.
+            {"((" + a + "&1)^2-" + a + ")*10^" + std::to_string(k), 0},
+            {"(((" + a + "&1)^2-" + a + ")*10^" + std::to_string(k) + ")^0.1", 0},
+            {"((" + a + "&1)*(" + b + "&1)-(" + a + "*" + b + ")&1)*10^" + std::to_string(k), 0},
+            {"(((" + a + "&1)*(" + b + "&1)-(" + a + "*" + b + ")&1)*10^" + std::to_string(k) + ")&1", 0},
+            {"((" + a + "&1)+" + b + ")^" + std::to_string(n), powq(ra + q(b), n)},
+            {"(" + a + "-" + b + ")&1", q(a) < q(b) ? nanq("") : sqrtq(q(a) - q(b))},
+            {"(" + c + "-(" + a + "&1))^0.5", q(c) < ra ? nanq("") : sqrtq(q(c) - ra)},
+            {"(" + c + "-(" + a + "&1))^" + std::to_string(n), powq(q(c) - ra, n)},
+        };
+        for (const auto& [line, model] : lines) {
+            CWString text = CWString::FromUtf8(line);
+            const ExpressionValue value = evaluator.EvaluateValue(text);
+            if (isnanq(model)) {
+                EXPECT_FALSE(value.Valid)
+                    << line << " has no real value, yet was written as " << ExpressionValueText(value).ToUtf8();
+                continue;
+            }
+            if (!value.Valid) {
+                ++noValue;
+                continue;
+            }
+            const std::string shown = ExpressionValueText(value).ToUtf8();
+            // The unit of the last digit written: 10^-decimals, times 10^exponent.
+            const std::size_t e = shown.find('e');
+            const std::size_t point = shown.find('.');
+            const std::size_t digitsEnd = e == std::string::npos ? shown.size() : e;
+            const int decimals = point == std::string::npos ? 0 : static_cast<int>(digitsEnd - point - 1);
+            const int exponent = e == std::string::npos ? 0 : std::stoi(shown.substr(e + 1));
+            const __float128 unit = powq(10, exponent - decimals);
+            const __float128 off = fabsq(q(shown) - model);
+            char modelText[64];
+            quadmath_snprintf(modelText, sizeof modelText, "%.30Qg", model);
+            const __float128 slack = fabsq(model) * static_cast<__float128>(1e-30);
+            EXPECT_LE(off, unit * static_cast<__float128>(1 + 1e-12) + slack)
+                << line << " written as " << shown << ", the model has " << modelText;
+            // The bound the real carries holds the value; below 10^15 the real
+            // was then rounded to 10 decimals.
+            const double rounding = std::fabs(value.Real) < 1e15 ? 0.5e-10 + std::fabs(value.Real) * 1e-15 : 0.0;
+            EXPECT_LE(fabsq(static_cast<__float128>(value.Real) - model),
+                      static_cast<__float128>(value.Error + rounding) + slack)
+                << line << " is " << value.Real << " within " << value.Error << ", the model has " << modelText;
+            ++written;
+        }
+        if (HasFailure()) {
+            break;
+        }
+    }
+    // Most lines hold sure digits; the cancelling ones may hold none.
+    EXPECT_GT(written, 30000);
+    EXPECT_GT(noValue, 0);
 }
