@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -32,9 +33,23 @@
 struct ChildStopper::State {
     std::mutex Mutex;
     bool Stopped = false;
-    pid_t Pid = 0; // the running child, not yet reaped
-    int Wake = -1; // an eventfd the running loop polls
+    pid_t Pid = 0;  // the running child, not yet reaped
+    int Pidfd = -1; // its pidfd, when the kernel gives one
+    int Wake = -1;  // an eventfd the running loop polls
 };
+
+namespace {
+
+// By its pidfd, which reaches it whatever group it is in; and its group,
+// for what it started. Not reaped yet, so its number is still its own.
+void KillChild(int pidfd, pid_t pid) {
+    if (pidfd < 0 || syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0) != 0) {
+        kill(pid, SIGKILL);
+    }
+    kill(-pid, SIGKILL);
+}
+
+} // namespace
 
 ChildStopper::ChildStopper() : m_state(std::make_unique<State>()) {
     m_state->Wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -49,9 +64,8 @@ ChildStopper::~ChildStopper() {
 void ChildStopper::Stop() noexcept {
     std::lock_guard lock(m_state->Mutex);
     m_state->Stopped = true;
-    // Not reaped yet, so the number is still this child's group's.
     if (m_state->Pid > 0) {
-        kill(-m_state->Pid, SIGKILL);
+        KillChild(m_state->Pidfd, m_state->Pid);
     }
     if (m_state->Wake >= 0) {
         const std::uint64_t one = 1;
@@ -192,14 +206,18 @@ void CloseIfOpen(int& fd) {
 // Between fork and exec: only calls that are safe after a fork in a process
 // with threads.
 [[noreturn]] void StartChild(const char* program, char* const* argv, char* const* envp, int input, int output,
-                             pid_t parent, const ChildLimits& limits) {
+                             int messages, pid_t parent, const ChildLimits& limits) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    // A group of its own, so that a kill reaches whatever it starts too.
-    setpgid(0, 0);
+    // A session and group of its own: no controlling terminal, and a kill
+    // reaches whatever it starts too.
+    if (setsid() < 0) {
+        _exit(127);
+    }
     if (getppid() != parent) {
         _exit(127); // the parent went before the line above took hold
     }
-    if (dup2(input, STDIN_FILENO) < 0 || dup2(output, STDOUT_FILENO) < 0) {
+    // Nothing of ours: its own pipes, and all else closed.
+    if (dup2(input, STDIN_FILENO) < 0 || dup2(output, STDOUT_FILENO) < 0 || dup2(messages, STDERR_FILENO) < 0) {
         _exit(127);
     }
     if (syscall(SYS_close_range, 3u, ~0u, 0u) != 0) {
@@ -298,54 +316,68 @@ ChildRun RunLimitedChild(const std::string& program, const std::vector<std::stri
     const std::vector<char*> argv = Pointers(argTexts);
     const std::vector<char*> envp = Pointers(envTexts);
 
-    int toChild[2];
-    int fromChild[2];
-    if (pipe2(toChild, O_CLOEXEC) != 0) {
-        return run;
-    }
-    if (pipe2(fromChild, O_CLOEXEC) != 0) {
-        close(toChild[0]);
-        close(toChild[1]);
-        return run;
-    }
-    if (!KeepAboveStandard(toChild[0]) || !KeepAboveStandard(fromChild[1])) {
-        for (const int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) {
-            if (fd >= 0) {
-                close(fd);
-            }
+    int toChild[2] = {-1, -1};
+    int fromChild[2] = {-1, -1};
+    int messagePipe[2] = {-1, -1};
+    const auto closeAll = [&] {
+        for (int* fd : {&toChild[0], &toChild[1], &fromChild[0], &fromChild[1], &messagePipe[0], &messagePipe[1]}) {
+            CloseIfOpen(*fd);
         }
+    };
+    if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0 || pipe2(messagePipe, O_CLOEXEC) != 0 ||
+        !KeepAboveStandard(toChild[0]) || !KeepAboveStandard(fromChild[1]) || !KeepAboveStandard(messagePipe[1])) {
+        closeAll();
         return run;
     }
     const QuietBrokenPipe quiet;
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
-        StartChild(program.c_str(), argv.data(), envp.data(), toChild[0], fromChild[1], parent, limits);
+        StartChild(program.c_str(), argv.data(), envp.data(), toChild[0], fromChild[1], messagePipe[1], parent, limits);
     }
-    close(toChild[0]);
-    close(fromChild[1]);
-    int writeEnd = toChild[1];
-    int readEnd = fromChild[0];
+    CloseIfOpen(toChild[0]);
+    CloseIfOpen(fromChild[1]);
+    CloseIfOpen(messagePipe[1]);
     if (pid < 0) {
-        CloseIfOpen(writeEnd);
-        CloseIfOpen(readEnd);
+        closeAll();
         return run;
     }
-    // Set on both sides: whichever runs first, the group exists before a kill.
-    setpgid(pid, pid);
+    int writeEnd = toChild[1];
+    int readEnd = fromChild[0];
+    int messageEnd = messagePipe[0];
+    // The handle it is killed by, whatever group it moves to; none on a
+    // kernel without pidfds, where its number stays its own until reaped.
+    const int pidfd = g_pidfdOff.load() ? -1 : static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     fcntl(writeEnd, F_SETFL, O_NONBLOCK);
     fcntl(readEnd, F_SETFL, O_NONBLOCK);
+    fcntl(messageEnd, F_SETFL, O_NONBLOCK);
     int wake = -1;
     if (stopper) {
         std::lock_guard lock(stopper->m_state->Mutex);
         stopper->m_state->Pid = pid;
+        stopper->m_state->Pidfd = pidfd;
         wake = stopper->m_state->Wake;
         if (stopper->m_state->Stopped) {
-            kill(-pid, SIGKILL);
+            KillChild(pidfd, pid);
         }
     }
-    int ended = g_pidfdOff.load() ? -1 : static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     ReportStart(pid);
+
+    // Its messages up to their cap; past it the pipe is closed, so that its
+    // further writes fail.
+    const auto readMessages = [&] {
+        char buffer[4096];
+        const ssize_t n = read(messageEnd, buffer, sizeof buffer);
+        if (n > 0) {
+            run.Messages.append(
+                buffer, static_cast<std::size_t>(std::min<std::size_t>(static_cast<std::size_t>(n),
+                                                                       limits.MaxMessageBytes - run.Messages.size())));
+        }
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR) || run.Messages.size() >= limits.MaxMessageBytes) {
+            CloseIfOpen(messageEnd);
+        }
+        return n > 0;
+    };
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.WallMilliseconds);
     std::size_t written = 0;
@@ -361,7 +393,7 @@ ChildRun RunLimitedChild(const std::string& program, const std::vector<std::stri
             ending = ChildEnding::WallClock;
             break;
         }
-        pollfd fds[4];
+        pollfd fds[5];
         nfds_t count = 0;
         const auto watch = [&](int fd, short events) {
             fds[count].fd = fd;
@@ -372,9 +404,10 @@ ChildRun RunLimitedChild(const std::string& program, const std::vector<std::stri
         const int wakeAt = watch(wake, POLLIN);
         const int readAt = watch(readEnd, POLLIN);
         const int writeAt = watch(writeEnd, POLLOUT);
-        const int endedAt = watch(ended, POLLIN);
+        const int messageAt = watch(messageEnd, POLLIN);
+        const int endedAt = watch(gone ? -1 : pidfd, POLLIN);
         // Without a pidfd, once its output closed, its end is looked for every 10 ms.
-        const int timeout = ended >= 0 || readEnd >= 0 ? static_cast<int>(left.count()) : 10;
+        const int timeout = pidfd >= 0 || readEnd >= 0 ? static_cast<int>(left.count()) : 10;
         if (poll(fds, count, timeout) < 0 && errno != EINTR) {
             ending = ChildEnding::WallClock;
             break;
@@ -391,6 +424,9 @@ ChildRun RunLimitedChild(const std::string& program, const std::vector<std::stri
             if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == input.size()) {
                 CloseIfOpen(writeEnd);
             }
+        }
+        if (messageAt >= 0 && fds[messageAt].revents != 0) {
+            readMessages();
         }
         if (readAt >= 0 && fds[readAt].revents != 0) {
             std::uint8_t buffer[65536];
@@ -409,25 +445,33 @@ ChildRun RunLimitedChild(const std::string& program, const std::vector<std::stri
             // A child may close its output and go on running.
             gone = endedAt >= 0 ? fds[endedAt].revents != 0 : readEnd < 0 && HasEnded(pid);
         }
+        // Ended: what it wrote is all in the pipe; the loop reads it to its end.
         if (gone && readEnd < 0) {
             exited = true;
             ending = ChildEnding::Exited;
-        } else if (gone) {
-            // Ended: what it wrote is all in the pipe; the loop reads it to its end.
-            CloseIfOpen(ended);
+        }
+    }
+    // What an ended child said is all in its pipe (what it started may hold
+    // the pipe open: nothing waits for that).
+    if (exited) {
+        while (messageEnd >= 0 && readMessages()) {
         }
     }
     CloseIfOpen(writeEnd);
     CloseIfOpen(readEnd);
-    CloseIfOpen(ended);
+    CloseIfOpen(messageEnd);
     if (stopper) {
         std::lock_guard lock(stopper->m_state->Mutex);
         if (!exited) {
-            kill(-pid, SIGKILL);
+            KillChild(pidfd, pid);
         }
         stopper->m_state->Pid = 0;
+        stopper->m_state->Pidfd = -1;
     } else if (!exited) {
-        kill(-pid, SIGKILL);
+        KillChild(pidfd, pid);
+    }
+    if (pidfd >= 0) {
+        close(pidfd);
     }
     run.Ending = ending;
     Reap(pid, ending, &run);

@@ -2,14 +2,18 @@
 // Runs one of the program's helper programs on bytes it gets on its standard
 // input, under hard limits set before it reads a byte: CPU time and address
 // space (the kernel ends it past them), no file it could make grow, no core
-// file, no descriptor but its standard ones, and a wall clock after which it
-// is killed. These limits do not keep it from creating, truncating, removing
-// or renaming files, nor from reaching other programs: a helper that handles
-// data from outside confines itself too (base/Confinement.h). What it writes
-// on its standard output comes back. It runs in a process group of its own,
-// and every kill reaches the whole group. The helper dies with the thread
-// that started it, and a stopper kills it at once from any other thread; a
-// killed child is reaped without anybody waiting for it.
+// file, few descriptors, and a wall clock after which it is killed. It gets
+// no descriptor of ours: its standard input, output and error are pipes of
+// its own, all else is closed, and it runs in a session of its own, without
+// a controlling terminal. These limits do not keep it from creating,
+// truncating, removing or renaming files, nor from reaching other programs:
+// a helper that handles data from outside confines itself too
+// (base/Confinement.h). What it writes on its standard output comes back,
+// and the start of what it writes on its standard error. Every kill reaches
+// it by its pidfd, whatever group it moved to, and its process group. The
+// helper dies with the thread that started it, and a stopper kills it at
+// once from any other thread; a killed child is reaped without anybody
+// waiting for it.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +29,9 @@ struct ChildLimits {
     int WallMilliseconds = 2000;
     // More output than this is not read: the child is killed.
     std::size_t MaxOutputBytes = 0;
+    // What it writes on its standard error is kept up to this; past it the
+    // pipe is closed, and its further writes there fail.
+    std::size_t MaxMessageBytes = 4096;
 };
 
 enum class ChildEnding {
@@ -40,6 +47,7 @@ struct ChildRun {
     ChildEnding Ending = ChildEnding::NotStarted;
     int ExitCode = -1;
     std::vector<std::uint8_t> Output;
+    std::string Messages; // the start of its standard error
 };
 
 // Lets one thread kill the child another thread runs. Once stopped it stays
@@ -65,7 +73,7 @@ private:
 
 // Runs `program` (an absolute path; never looked up in PATH) with `arguments`
 // (after its own name) and exactly `environment` ("NAME=value" each), the
-// input on its standard input and its standard error shared with ours.
+// input on its standard input.
 // Returns when it ended, was killed, or could not start.
 ChildRun RunLimitedChild(const std::string& program, const std::vector<std::string>& arguments,
                          const std::vector<std::string>& environment, std::span<const std::uint8_t> input,
@@ -106,5 +114,5 @@ void SetChildStartObserverForTests(std::function<void(int pid)> observer);
 // Setting either observer waits for the calls of either in progress: once it
 // returns, the observer it replaced is no longer running.
 //
-// Test seam: children are watched as on a kernel without pidfds.
+// Test seam: children are watched and killed as on a kernel without pidfds.
 void SetPidfdOffForTests(bool off);

@@ -39,6 +39,33 @@ ChildLimits Limits(std::size_t maxOutput = 4096, int wallMs = 60000) {
     return limits;
 }
 
+// The test's own wall clock: a child that the limit under test did not end
+// within it is stopped, and its run ends as Stopped, so that a missing limit
+// fails the test within this bound instead of holding it.
+constexpr auto kTestDeadline = std::chrono::seconds(30);
+
+ChildRun RunWatched(const std::string& program, const std::vector<std::string>& arguments,
+                    std::span<const std::uint8_t> input, const ChildLimits& limits) {
+    ChildStopper stopper;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool finished = false;
+    std::thread watch([&] {
+        std::unique_lock lock(mutex);
+        if (!changed.wait_for(lock, kTestDeadline, [&] { return finished; })) {
+            stopper.Stop();
+        }
+    });
+    const ChildRun run = RunLimitedChild(program, arguments, {}, input, limits, &stopper);
+    {
+        std::lock_guard lock(mutex);
+        finished = true;
+        changed.notify_all();
+    }
+    watch.join();
+    return run;
+}
+
 // Each child's end as reported once it was reaped.
 class Ends {
 public:
@@ -91,6 +118,32 @@ TEST(LimitedChild, ItOpensNothingOfOursAndWritesNoFile) {
     rmdir(folder);
 }
 
+// Its standard error is a pipe of its own, not ours: what it writes there
+// comes back up to a cap, and past it its writes fail while it goes on.
+TEST(LimitedChild, ItsMessagesComeBackBoundedOnAPipeOfItsOwn) {
+    ChildLimits limits = Limits();
+    limits.MaxMessageBytes = 10;
+    const ChildRun run = RunWatched(
+        "/bin/sh",
+        {"-c", "test -p /dev/stderr && echo pipe; echo 0123456789abc >&2; head -c 1000000 /dev/zero >&2; echo after"},
+        {}, limits);
+    EXPECT_EQ(run.Ending, ChildEnding::Exited);
+    EXPECT_EQ(Text(run), "pipe\nafter\n");
+    EXPECT_EQ(run.Messages, "0123456789");
+}
+
+// Few descriptors: a child that opens file after file is refused early.
+TEST(LimitedChild, ItHoldsFewDescriptors) {
+    const ChildRun run = RunWatched(
+        "/bin/bash",
+        {"-c", "n=0; while [ $n -lt 200 ] && { exec {fd}</dev/null; } 2>/dev/null; do n=$((n+1)); done; echo $n"}, {},
+        Limits());
+    ASSERT_EQ(run.Ending, ChildEnding::Exited);
+    const int opened = std::stoi(Text(run));
+    EXPECT_GT(opened, 0);
+    EXPECT_LT(opened, 32) << "it could open " << opened << " files";
+}
+
 TEST(LimitedChild, EachLimitEndsTheChild) {
     struct Row {
         const char* name;
@@ -102,11 +155,19 @@ TEST(LimitedChild, EachLimitEndsTheChild) {
     };
     const Row rows[] = {
         {"the CPU limit", {"-c", "while :; do :; done"}, "", Limits(), ChildEnding::Signalled, SIGXCPU},
-        {"the CPU limit, its signal ignored", {"-c", "trap '' XCPU; while :; do :; done"}, "", Limits(),
-         ChildEnding::Signalled, SIGKILL},
-        {"the wall clock", {"-c", "exec sleep 600"}, "", Limits(4096, 300), ChildEnding::WallClock, SIGKILL},
-        {"too much output", {"-c", "cat; exec sleep 600"}, std::string(100, 'y'), Limits(10),
-         ChildEnding::TooMuchOutput, SIGKILL},
+        {"the CPU limit, its signal ignored",
+         {"-c", "trap '' XCPU; while :; do :; done"},
+         "",
+         Limits(),
+         ChildEnding::Signalled,
+         SIGKILL},
+        {"the wall clock", {"-c", "exec sleep 60"}, "", Limits(4096, 300), ChildEnding::WallClock, SIGKILL},
+        {"too much output",
+         {"-c", "cat; exec sleep 60"},
+         std::string(100, 'y'),
+         Limits(10),
+         ChildEnding::TooMuchOutput,
+         SIGKILL},
     };
     // An ignore of ours would be inherited across exec: the CPU limit's
     // signal still ends the child.
@@ -117,8 +178,8 @@ TEST(LimitedChild, EachLimitEndsTheChild) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Ends ends;
-        const ChildRun run = RunLimitedChild("/bin/sh", row.arguments, {}, Bytes(row.input), row.limits);
-        EXPECT_EQ(run.Ending, row.ending);
+        const ChildRun run = RunWatched("/bin/sh", row.arguments, Bytes(row.input), row.limits);
+        EXPECT_EQ(run.Ending, row.ending) << "4: stopped by the test's own clock";
         const ChildEnd end = ends.First();
         EXPECT_EQ(end.Ending, row.ending);
         EXPECT_EQ(end.Signal, row.signal);
@@ -174,8 +235,7 @@ TEST(LimitedChild, AKillReachesTheProcessesTheChildStarted) {
     int grandchild = 0;
     // Its wall clock starts once this returns: by then the process it started runs.
     SetChildStartObserverForTests([&](int pid) { WaitFor([&] { return (grandchild = ChildOf(pid)) != 0; }); });
-    const ChildRun run =
-        RunLimitedChild("/bin/sh", {"-c", "sleep 600 & echo $!; exec sleep 600"}, {}, {}, Limits(4096, 300));
+    const ChildRun run = RunWatched("/bin/sh", {"-c", "sleep 60 & echo $!; exec sleep 60"}, {}, Limits(4096, 300));
     SetChildStartObserverForTests({});
     EXPECT_EQ(run.Ending, ChildEnding::WallClock);
     ASSERT_NE(grandchild, 0) << "it started nothing";
@@ -201,7 +261,7 @@ TEST(LimitedChild, WithoutAPidfdTheChildEndsOnlyWhenItHasEnded) {
     EXPECT_EQ(codes, std::set<int>{0}) << "1000: not Exited";
     {
         Ends ends;
-        const ChildRun run = RunLimitedChild("/bin/sh", {"-c", "exec >&-; exec sleep 600"}, {}, {}, Limits(4096, 300));
+        const ChildRun run = RunWatched("/bin/sh", {"-c", "exec >&-; exec sleep 60"}, {}, Limits(4096, 300));
         EXPECT_EQ(run.Ending, ChildEnding::WallClock) << "its output closed, it still ran";
         const ChildEnd end = ends.First();
         EXPECT_EQ(end.Signal, SIGKILL);
@@ -247,8 +307,8 @@ TEST(LimitedChild, AStopperKillsItFromAnotherThreadAndRefusesLaterRuns) {
         changed.wait_for(lock, std::chrono::seconds(30), [&] { return started != 0; });
         stopper.Stop();
     });
-    // Its wall clock is a minute away: only the stopper ends it sooner.
-    const ChildRun run = RunLimitedChild("/bin/sleep", {"600"}, {}, {}, Limits(), &stopper);
+    // Its wall clock is half a minute away: only the stopper ends it sooner.
+    const ChildRun run = RunLimitedChild("/bin/sleep", {"60"}, {}, {}, Limits(4096, 30000), &stopper);
     stopping.join();
     SetChildStartObserverForTests({});
     EXPECT_EQ(run.Ending, ChildEnding::Stopped);
