@@ -6,3 +6,9 @@ rg_add_test(test_base_thread_timer SOURCES test_thread_timer.cpp LIBS base Qt6::
 rg_add_test(test_base_progress_reporter SOURCES test_progress_reporter.cpp LIBS base LABELS base)
 rg_add_test(test_base_limited_child SOURCES test_limited_child.cpp LIBS base LABELS base)
 rg_add_test(test_base_confinement SOURCES test_confinement.cpp LIBS base LABELS base)
+# A helper taken over by a fault, confined as the program's helpers are, that
+# tries each way out; the confinement tests start it as the program would.
+add_executable(escaping_helper escaping_helper.cpp)
+target_link_libraries(escaping_helper PRIVATE rg_options base)
+add_dependencies(test_base_confinement escaping_helper)
+target_compile_definitions(test_base_confinement PRIVATE RG_ESCAPING_HELPER="$<TARGET_FILE:escaping_helper>")
