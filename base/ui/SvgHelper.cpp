@@ -39,13 +39,26 @@ std::vector<std::string> HelperEnvironment() {
     return environment;
 }
 
+// The reason the helper wrote before it read a byte: its first line, in
+// plain printable characters, short.
+std::string WhyUnconfined(const std::string& messages) {
+    std::string why;
+    for (const char c : messages) {
+        if (c == '\n' || why.size() >= 200) {
+            break;
+        }
+        why += c >= 0x20 && c < 0x7f ? c : '?';
+    }
+    return why.empty() ? why : ": " + why;
+}
+
 std::string EndingText(const ChildRun& run) {
     switch (run.Ending) {
     case ChildEnding::NotStarted:
         return "the drawing helper did not start";
     case ChildEnding::Exited:
         if (run.ExitCode == kSvgHelperUnconfined) {
-            return "the drawing helper could not confine itself";
+            return "the drawing helper could not confine itself" + WhyUnconfined(run.Messages);
         }
         return "the drawing helper gave up (" + std::to_string(run.ExitCode) + ")";
     case ChildEnding::Signalled:
@@ -126,7 +139,9 @@ int RunSvgHelper(int argc, char** argv) {
     if (!LimitOwnAddressSpace(ChildLimits{}.AddressSpaceBytes)) {
         return 2;
     }
-    if (!ConfineToReading()) {
+    if (const Confined confined = ConfineToReading(); !confined) {
+        const std::string line = confined.Failure + "\n";
+        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
         _exit(kSvgHelperUnconfined);
     }
     // From here every end is _exit: confined, a sanitizer build's leak check

@@ -622,7 +622,7 @@ TEST(BannerRules, AnIconIsNotDrawnWhereTheHelperCannotBeConfined) {
         return drawing.Refusal.empty() ? "drawn"s : drawing.Refusal;
     });
     EXPECT_TRUE(run.Exited) << "ended by signal " << run.Signal;
-    EXPECT_EQ(run.Report, "the drawing helper could not confine itself");
+    EXPECT_EQ(run.Report, "the drawing helper could not confine itself: the kernel has no Landlock");
     SetHelperProgramFolderForTests({});
     rg_ui::SetSvgHelperWallClockForTests(0);
 }
