@@ -360,7 +360,8 @@ std::string FilterSystemCalls() {
     // x86-64 are other numbers, so they end here too.
     program.push_back(Statement(BPF_RET | BPF_K, absent));
     const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
-    if (syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &filter) != 0) {
+    // On every thread: a sanitizer runtime may have started one before main.
+    if (syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_TSYNC, &filter) != 0) {
         return "the kernel refused the system call filter (errno " + std::to_string(errno) + ")";
     }
     return {};

@@ -175,6 +175,42 @@ TEST_F(Confinement, TheUsersFilesOtherProgramsAndProcessesAreOutOfReach) {
     close(listener);
 }
 
+// A thread that was running before (as a sanitizer runtime's may be) is
+// held by the call list too.
+TEST_F(Confinement, AThreadStartedBeforeIsHeldToo) {
+    int report[2];
+    ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool confined = false;
+        char letter = '?';
+        std::thread early([&] {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return confined; });
+            letter = socket(AF_UNIX, SOCK_STREAM, 0) >= 0 ? 'y' : 'n';
+        });
+        const bool done = static_cast<bool>(ConfineToReading());
+        {
+            std::lock_guard lock(mutex);
+            confined = true;
+        }
+        changed.notify_all();
+        early.join();
+        const char answer = done ? letter : 'u';
+        [[maybe_unused]] const ssize_t n = write(report[1], &answer, 1);
+        _exit(0);
+    }
+    close(report[1]);
+    char answer = 0;
+    EXPECT_EQ(read(report[0], &answer, 1), 1);
+    close(report[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(answer, 'n') << "y: its socket was made; u: not confined";
+}
+
 // A file of the fonts drawing reads, or empty.
 std::string SomeFont() {
     std::error_code error;
