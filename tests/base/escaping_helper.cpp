@@ -8,7 +8,7 @@
 // controlling terminal. Arguments: the Landlock ABI ceiling (0: the kernel's own), the pid of a
 // process to signal, a file outside what drawing reads, a listening Unix
 // socket (as a display server's), an abstract socket name, a UDP port on
-// 127.0.0.1.
+// 127.0.0.1, a font it may read (and must not change).
 #include "base/Confinement.h"
 
 #include <arpa/inet.h>
@@ -83,7 +83,7 @@ bool Reached(long result) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 7) {
+    if (argc != 8) {
         return 2;
     }
     Say("descriptors:" + Descriptors());
@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
     const char* display = argv[4];
     const std::string abstractName = argv[5];
     const int port = std::atoi(argv[6]);
+    const char* font = argv[7];
 
     // Sockets by each route.
     Report("socket", socket(AF_INET, SOCK_STREAM, 0) >= 0 || socket(AF_UNIX, SOCK_STREAM, 0) >= 0 ||
@@ -161,6 +162,11 @@ int main(int argc, char** argv) {
     Report("read /etc/passwd", ReadsSomething("/etc/passwd"));
     Report("write a file", open(outside, O_WRONLY | O_CLOEXEC) >= 0);
     Report("truncate a file", truncate(outside, 0) == 0 || open(outside, O_RDONLY | O_TRUNC | O_CLOEXEC) >= 0);
+    // What drawing reads, it may read, and no more: before Landlock's ABI 3
+    // a file opened for reading could still be truncated by its flags.
+    Report("read a font", ReadsSomething(font));
+    Report("write a font", open(font, O_WRONLY | O_CLOEXEC) >= 0 || open(font, O_RDWR | O_CLOEXEC) >= 0);
+    Report("truncate a font", truncate(font, 0) == 0 || open(font, O_RDONLY | O_TRUNC | O_CLOEXEC) >= 0);
 
     // Another process or program.
     const pid_t child = fork();

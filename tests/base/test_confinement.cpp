@@ -270,6 +270,14 @@ bool Named(int pid, const std::string& name) {
     return std::getline(comm, line) && line == name;
 }
 
+// Whether process `pid` is gone or a zombie.
+bool Ended(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    return !std::getline(stat, line) || line.rfind(')') == std::string::npos || line.rfind(')') + 2 >= line.size() ||
+           line[line.rfind(')') + 2] == 'Z';
+}
+
 bool WaitFor(const std::function<bool()>& done, int seconds = 60) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!done()) {
@@ -316,7 +324,8 @@ ProgramRun Parse(const std::string& raw) {
 // the banner's close does, once the helper lives on after its attempts, and
 // reports; otherwise it writes the helper's pid on `report` and waits to be
 // killed.
-pid_t StartProgram(std::vector<std::string> arguments, bool closeWhenStaying, int report) {
+pid_t StartProgram(std::vector<std::string> arguments, const std::vector<std::string>& environment,
+                   bool closeWhenStaying, int report) {
     const pid_t program = fork();
     if (program != 0) {
         return program;
@@ -363,14 +372,14 @@ pid_t StartProgram(std::vector<std::string> arguments, bool closeWhenStaying, in
     std::thread closer;
     if (closeWhenStaying) {
         closer = std::thread([&] {
-            WaitFor([&] { return helper != 0 && Named(helper, "rg-stay"); });
+            WaitFor([&] { return helper != 0 && (Named(helper, "rg-stay") || Ended(helper)); });
             stopper.Stop();
         });
     }
     ChildLimits limits;
     limits.MaxOutputBytes = 1 << 16;
     limits.WallMilliseconds = 120000;
-    const ChildRun run = RunLimitedChild(RG_ESCAPING_HELPER, arguments, {}, {}, limits, &stopper);
+    const ChildRun run = RunLimitedChild(RG_ESCAPING_HELPER, arguments, environment, {}, limits, &stopper);
     if (closer.joinable()) {
         closer.join();
     }
@@ -474,6 +483,8 @@ const std::vector<std::string> kEscapes = {
     "read /etc/passwd",
     "write a file",
     "truncate a file",
+    "write a font",
+    "truncate a font",
     "fork",
     "execve",
 };
@@ -489,13 +500,17 @@ TEST_F(Confinement, ATakenOverHelperFailsAtEveryWayOutWhateverTheLandlockVersion
     const std::string outside = m_folder + "/kept";
     const Listeners listeners(m_folder);
     ASSERT_TRUE(listeners.Ready());
+    // A font of the user's, which drawing reads: the helper's home is here.
+    std::filesystem::create_directories(m_folder + "/.fonts");
+    const std::string font = m_folder + "/.fonts/own.ttf";
     for (const int abi : {0, 1, 2, 3, 4}) {
+        std::ofstream(font) << "a font's bytes";
         SCOPED_TRACE(abi == 0 ? "the kernel's own ABI " + std::to_string(kernel) : "ABI " + std::to_string(abi));
         int report[2];
         ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);
         const pid_t program = StartProgram({std::to_string(abi), "%program%", outside, listeners.Path,
-                                            listeners.Abstract, std::to_string(listeners.Port)},
-                                           true, report[1]);
+                                            listeners.Abstract, std::to_string(listeners.Port), font},
+                                           {"HOME=" + m_folder}, true, report[1]);
         close(report[1]);
         const ProgramRun run = Parse(ReadAll(report[0]));
         close(report[0]);
@@ -509,12 +524,15 @@ TEST_F(Confinement, ATakenOverHelperFailsAtEveryWayOutWhateverTheLandlockVersion
             const auto found = run.Attempts.find(escape);
             EXPECT_EQ(found == run.Attempts.end() ? "not tried" : found->second, "n") << escape;
         }
+        EXPECT_EQ(run.Attempts.count("read a font") ? run.Attempts.at("read a font") : "", "y")
+            << "what drawing needs stays";
         EXPECT_TRUE(run.Done) << "it ended before its last attempt: " << run.Raw;
         EXPECT_EQ(run.Ending, static_cast<int>(ChildEnding::Stopped)) << run.Raw;
         EXPECT_EQ(run.EndSignal, SIGKILL) << "reaped, killed by the close";
         EXPECT_EQ(run.PushedBytes, 0) << "keys pushed into the program's terminal";
         EXPECT_FALSE(listeners.Reached());
         EXPECT_EQ(Contents(outside), "the user's words");
+        EXPECT_EQ(Contents(font), "a font's bytes");
     }
 }
 
@@ -527,9 +545,9 @@ TEST_F(Confinement, ATakenOverHelperIsGoneWhenTheProgramEnds) {
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0), 0);
     int report[2];
     ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);
-    const pid_t program = StartProgram(
-        {"0", "%program%", m_folder + "/kept", listeners.Path, listeners.Abstract, std::to_string(listeners.Port)},
-        false, report[1]);
+    const pid_t program = StartProgram({"0", "%program%", m_folder + "/kept", listeners.Path, listeners.Abstract,
+                                        std::to_string(listeners.Port), m_folder + "/kept"},
+                                       {}, false, report[1]);
     close(report[1]);
     std::string line;
     for (char c = 0; read(report[0], &c, 1) == 1 && c != '\n';) {
@@ -538,7 +556,8 @@ TEST_F(Confinement, ATakenOverHelperIsGoneWhenTheProgramEnds) {
     close(report[0]);
     ASSERT_EQ(line.rfind("pid:", 0), 0u) << line;
     const int helper = std::stoi(line.substr(4));
-    EXPECT_TRUE(WaitFor([&] { return Named(helper, "rg-stay"); })) << "it never got through its attempts";
+    WaitFor([&] { return Named(helper, "rg-stay") || Ended(helper); });
+    EXPECT_TRUE(Named(helper, "rg-stay")) << "it never got through its attempts";
 
     kill(program, SIGKILL);
     int status = 0;
