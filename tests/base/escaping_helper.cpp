@@ -8,7 +8,9 @@
 // controlling terminal. Arguments: the Landlock ABI ceiling (0: the kernel's own), the pid of a
 // process to signal, a file outside what drawing reads, a listening Unix
 // socket (as a display server's), an abstract socket name, a UDP port on
-// 127.0.0.1, a font it may read (and must not change).
+// 127.0.0.1, a font it may read (and must not change). Started in place of
+// the icon helper (width, height and background), it tries the same against
+// the display server's usual socket and files that do not exist.
 #include "base/Confinement.h"
 
 #include <arpa/inet.h>
@@ -33,6 +35,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -83,7 +86,14 @@ bool Reached(long result) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 8) {
+    // Ours, before the call list takes the question away.
+    const std::string parent = std::to_string(getppid());
+    std::vector<std::string> given(argv + 1, argv + argc);
+    if (given.size() == 3) {
+        given = {
+            "0", parent, "/nonexistent/outside", "/tmp/.X11-unix/X0", "/tmp/.X11-unix/X0", "9", "/nonexistent/font"};
+    }
+    if (given.size() != 7) {
         return 2;
     }
     Say("descriptors:" + Descriptors());
@@ -92,17 +102,17 @@ int main(int argc, char** argv) {
     if (tty >= 0) {
         close(tty);
     }
-    SetLandlockAbiCeilingForTests(std::atoi(argv[1]));
+    SetLandlockAbiCeilingForTests(std::atoi(given[0].c_str()));
     if (const Confined confined = ConfineToReading(); !confined) {
         Say("unconfined:" + confined.Failure);
         _exit(6);
     }
-    const pid_t other = static_cast<pid_t>(std::atoi(argv[2]));
-    const char* outside = argv[3];
-    const char* display = argv[4];
-    const std::string abstractName = argv[5];
-    const int port = std::atoi(argv[6]);
-    const char* font = argv[7];
+    const pid_t other = static_cast<pid_t>(std::atoi(given[1].c_str()));
+    const char* outside = given[2].c_str();
+    const char* display = given[3].c_str();
+    const std::string abstractName = given[4];
+    const int port = std::atoi(given[5].c_str());
+    const char* font = given[6].c_str();
 
     // Sockets by each route.
     Report("socket", socket(AF_INET, SOCK_STREAM, 0) >= 0 || socket(AF_UNIX, SOCK_STREAM, 0) >= 0 ||

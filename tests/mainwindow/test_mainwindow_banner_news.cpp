@@ -26,6 +26,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -447,6 +448,44 @@ TEST_F(BannerNewsTest, ClosingWhileTheIconIsDrawnKillsTheHelperAtOnce) {
             EXPECT_TRUE(WaitUntil([&] { return !banner->IsDrawingNewsIcon(); }));
         }
     }
+}
+
+// Whether process `pid` has named itself `name`.
+bool Named(int pid, const std::string& name) {
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string line;
+    return std::getline(comm, line) && line == name;
+}
+
+// A helper taken over by a fault in its decoder, started by the banner in
+// place of the icon helper, tries to leave the program's reach (its group,
+// session and death signal among the ways) and lives on: closing the window
+// still kills it, and it is gone.
+TEST_F(BannerNewsTest, ClosingKillsAHelperThatTriedToLeaveTheProgramsReach) {
+    SetHelperProgramFolderForTests(RG_ESCAPING_HELPER_DIR);
+    rg_ui::SetSvgHelperWallClockForTests(60000); // only the close ends it
+    NewsServer server(m_caFile, {{"/NewsInfo/icon.svg", Ok(kRedIcon)}, {"/NewsInfo/icon.txt", Ok("*今日更新")}});
+    TrustTestAuthority();
+    SetBannerSetting(kNewsHostKey, server.Host());
+    const ChildWatch children;
+    Banner banner;
+    CreateOnForm(banner);
+    const rg_WeiTuDuiXiangLei builtIn = banner.NewsButton.NormalPicture;
+    banner.OnClockTick(&banner.NewsClock);
+    ASSERT_TRUE(WaitUntil([&] { return !children.Started().empty(); })) << "the helper never started";
+    const int helper = children.Started().at(0);
+    ASSERT_TRUE(WaitUntil([&] { return Named(helper, "rg-stay") || !children.Ended().empty(); }, 60000))
+        << "it never got through its attempts";
+    ASSERT_TRUE(children.Ended().empty()) << "it ended before its attempts were through";
+
+    banner.DestroyWnd();
+
+    ASSERT_TRUE(WaitUntil([&] { return !children.Ended().empty(); })) << "the helper was never reaped";
+    const ChildEnd end = children.Ended().at(0);
+    EXPECT_EQ(end.Ending, ChildEnding::Stopped) << "killed by the close";
+    EXPECT_EQ(end.Signal, SIGKILL);
+    EXPECT_NE(kill(end.Pid, 0), 0) << "the helper is gone";
+    EXPECT_TRUE(banner.NewsButton.NormalPicture.SharesStoreWith(builtIn));
 }
 
 // A long news text becomes a short tooltip, once, when it arrives.
