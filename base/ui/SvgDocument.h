@@ -90,6 +90,9 @@ public:
     static constexpr int kMaxIconDepth = 32;
     static constexpr int kMaxIconStyleRules = 64;
     static constexpr int kMaxIconSelectorChars = 4096;
+    // An id names an element; references are recorded by it, so its length
+    // bounds what each reference costs the check.
+    static constexpr int kMaxIconIdChars = 256;
     // Style matching work: each rule at each element and each of its
     // ancestors, each selector part and declaration at each element.
     static constexpr std::int64_t kMaxIconStyleWork = 128 * 1024;
