@@ -2,6 +2,7 @@
 
 #include "base/Http.h"
 #include "base/ui/SvgDocument.h"
+#include "base/ui/SvgHelper.h"
 #include "controls/SvgIcons.h"
 
 #include <algorithm>
@@ -109,10 +110,10 @@ NewsTooltips ApplyNewsText(const CWString& newsText, const CWString& buttonToolt
 }
 
 bool HasClosingSvgTag(const CMemBlock& reply) {
-    return CWString::FromUtf8(reply.View()).FindNoCase(u"</svg>") >= 0;
+    return rg_ui::HoldsClosingSvgTag(reply.GetData(), static_cast<std::size_t>(reply.GetSize()));
 }
 
-std::string NewsIconRefusal(const CMemBlock& reply) {
+std::string NewsIconCountRefusal(const CMemBlock& reply) {
     const std::size_t size = static_cast<std::size_t>(reply.GetSize());
     if (size == 0) {
         return "empty";
@@ -120,10 +121,13 @@ std::string NewsIconRefusal(const CMemBlock& reply) {
     if (size > kNewsReplyCap) {
         return "over " + std::to_string(kNewsReplyCap) + " bytes";
     }
-    if (!HasClosingSvgTag(reply)) {
-        return "no </svg>";
-    }
-    return rg_ui::SvgDocument::CheckIcon(reply.GetData(), size).Reason;
+    return {};
+}
+
+std::string NewsIconRefusal(const CMemBlock& reply) {
+    const std::string refusal = NewsIconCountRefusal(reply);
+    return refusal.empty() ? rg_ui::FetchedIconRefusal(reply.GetData(), static_cast<std::size_t>(reply.GetSize()))
+                           : refusal;
 }
 
 bool IsAcceptableNewsIcon(const CMemBlock& reply) {
@@ -180,12 +184,13 @@ NewsIconDrawing DrawNewsIcon(const CMemBlock& reply, int width, int height, int 
         }
     }
     NewsIconDrawing drawing;
-    drawing.Refusal = NewsIconRefusal(reply);
+    drawing.Refusal = NewsIconCountRefusal(reply);
     if (!drawing.Refusal.empty()) {
         return drawing;
     }
-    // The check counts what it can; what drawing costs (the area covered) only
-    // a drawing shows, so it is done by the helper under hard limits.
+    // Not a byte of the icon is read here: the helper checks it (the check
+    // itself costs with what it reads) and draws it (what drawing costs, the
+    // area covered, only a drawing shows), all under its hard limits.
     const std::vector<std::uint8_t> bytes =
         RenderSvgPictureInHelper(reply, width, height, format, background, stopper, drawing.Refusal);
     if (!drawing.Refusal.empty()) {
