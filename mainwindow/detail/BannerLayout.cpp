@@ -1,6 +1,7 @@
 #include "mainwindow/detail/BannerLayout.h"
 
 #include "base/Http.h"
+#include "base/ShownName.h"
 #include "base/ui/SvgDocument.h"
 #include "base/ui/SvgHelper.h"
 #include "controls/SvgIcons.h"
@@ -72,26 +73,61 @@ int MarqueeStep(int left, int width, int leftTurn, int rightTurn, bool& rightwar
 }
 
 CWString ShownNewsTooltip(const CWString& text) {
+    // The bound holds for what the tooltip shows: every hidden character
+    // spelt out (each grows to up to ten units) and marks stacked past a few
+    // spelt out too, so a text of marks cannot grow past it once shown. No
+    // unit past the bound is shown, so only that much of the text, and one
+    // more character for the joiners' context, is spelt out.
+    const std::u16string_view units = text.View();
+    const std::size_t taken = std::min<std::size_t>(units.size(), kNewsTooltipMaxChars + 2);
+    CWString unstacked;
+    int marks = 0;
+    for (std::size_t i = 0; i < taken;) {
+        std::size_t length = 1;
+        char32_t code = units[i];
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+            length = 2;
+        }
+        marks = IsCombiningMark(code) ? marks + 1 : 0;
+        if (marks > kNewsTooltipMaxMarks) {
+            unstacked += ShownForm(code);
+        } else {
+            unstacked.Append(units.substr(i, length));
+        }
+        i += length;
+    }
+    const CWString shown = ShownText(unstacked);
     int lines = 1;
     int end = 0;
-    const int length = text.GetLength();
+    const int length = shown.GetLength();
     while (end < length && end < kNewsTooltipMaxChars) {
-        if (text[end] == u'\n' && ++lines > kNewsTooltipMaxLines) {
+        if (shown[end] == u'\n' && ++lines > kNewsTooltipMaxLines) {
             break;
         }
         ++end;
     }
-    if (end == length) {
-        return text;
+    if (end == length && taken == units.size()) {
+        return shown;
     }
     end = std::min(end, kNewsTooltipMaxChars - 1); // room for the "…"
-    // Never half a surrogate pair.
-    if (end > 0 && text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF) {
+    // Never half a surrogate pair, nor half a spelt-out character.
+    if (end > 0 && shown[end - 1] >= 0xD800 && shown[end - 1] <= 0xDBFF) {
         --end;
     }
-    CWString shown = text.Left(end);
-    shown.TrimRight();
-    return shown + u"…";
+    for (int at = end - 1; at >= 0 && at >= end - 10; --at) {
+        if (shown[at] == u'〉') {
+            break;
+        }
+        if (shown[at] == u'〈') {
+            end = at;
+            break;
+        }
+    }
+    CWString cut = shown.Left(end);
+    cut.TrimRight();
+    return cut + u"…";
 }
 
 NewsTooltips ApplyNewsText(const CWString& newsText, const CWString& buttonTooltip) {

@@ -64,11 +64,15 @@ struct NewsTooltips {
 };
 NewsTooltips ApplyNewsText(const CWString& newsText, const CWString& buttonTooltip);
 // A fetched text as a tooltip: a tooltip is laid out at every hover, so a
-// long text costs the window seconds and memory each time. At most
+// long text costs the window seconds and memory each time. The text as it is
+// shown (ShownText: hidden characters spelt out), with combining marks past
+// kNewsTooltipMaxMarks in a row on one character spelt out as well (a tower
+// of them would cover the window), is then cut to at most
 // kNewsTooltipMaxLines lines and kNewsTooltipMaxChars characters; a text cut
 // short ends in "…".
 inline constexpr int kNewsTooltipMaxLines = 8;
 inline constexpr int kNewsTooltipMaxChars = 400;
+inline constexpr int kNewsTooltipMaxMarks = 4;
 CWString ShownNewsTooltip(const CWString& text);
 
 // The reply read as UTF-8 holds "</svg>", ASCII case ignored.

@@ -141,6 +141,14 @@ TEST(BannerRules, NewsTooltipsAreCutToAFewLinesAndCharacters) {
     const CWString fitting = CWString(std::u16string(kNewsTooltipMaxChars, u'新'));
     // A surrogate pair that would be split by the cut: it goes whole.
     const CWString pairAtCut = CWString(std::u16string(kNewsTooltipMaxChars - 2, u'a')) + u"😀😀";
+    const auto zeroWidth = [](int count) { return CWString(std::u16string(static_cast<std::size_t>(count), u'\u200B')); };
+    const auto spelt = [](int count) {
+        CWString text;
+        for (int i = 0; i < count; ++i) {
+            text += u"〈U+200B〉";
+        }
+        return text;
+    };
     struct Row {
         const char* name;
         CWString text;
@@ -154,6 +162,11 @@ TEST(BannerRules, NewsTooltipsAreCutToAFewLinesAndCharacters) {
         {"one more character is cut", fitting + u"x", fitting.Left(kNewsTooltipMaxChars - 1) + u"…"},
         {"never half a surrogate pair", pairAtCut + u"x", pairAtCut.Left(kNewsTooltipMaxChars - 2) + u"…"},
         {"spaces before the cut go", u"1\n2\n3\n4\n5\n6\n7\n8   \n9", eightLines + u"…"},
+        {"hidden characters count spelt out, and none is cut in half", zeroWidth(kNewsTooltipMaxChars / 2),
+         spelt(49) + u"…"},
+        {"a few spelt out fit", zeroWidth(49), spelt(49)},
+        {"marks past four on one letter are spelt out", u"a\u0301\u0301\u0301\u0301\u0301\u0301b\u0301",
+         u"a\u0301\u0301\u0301\u0301〈U+0301〉〈U+0301〉b\u0301"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(banner_detail::ShownNewsTooltip(row.text), row.shown) << row.name;

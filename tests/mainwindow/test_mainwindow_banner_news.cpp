@@ -6,6 +6,8 @@
 #include "base/LimitedChild.h"
 #include "base/ui/SvgDocument.h"
 #include "base/Thread.h"
+#include "base/ui/detail/QtConvert.h"
+#include "base/ui/detail/WindowBridge.h"
 #include "base/ui/rg_timer.h"
 #include "mainwindow/detail/BannerLayout.h"
 #include "tests/mainwindow/BannerTestSupport.h"
@@ -16,10 +18,14 @@
 
 #include <unistd.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QByteArray>
+#include <QHelpEvent>
 #include <QImage>
+#include <QLabel>
 #include <QString>
+#include <QToolTip>
 #include <QtGlobal>
 
 #include <signal.h>
@@ -619,6 +625,77 @@ TEST_F(BannerNewsTest, ADrawingThatThrowsDropsTheIconAndNothingElse) {
     // The next fetch draws as before.
     banner.OnClockTick(&banner.NewsClock);
     EXPECT_TRUE(WaitUntil([&] { return !banner.IsDrawingNewsIcon() && NewsPictureCentre(banner) == 0x0000FFu; }));
+}
+
+// The tooltip Qt shows for `control` when the pointer rests on it: its
+// label, or null.
+QLabel* HoverTooltip(CWinControl& control) {
+    QWidget* widget = rg_ui::detail::ControlAccess::Widget(control);
+    if (!widget) {
+        return nullptr;
+    }
+    QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), widget->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(widget, &hover);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == QLatin1String("qtooltip_label") && top->isVisible()) {
+            return qobject_cast<QLabel*>(top);
+        }
+    }
+    return nullptr;
+}
+
+// A news text of characters that draw nothing, or of marks stacked on one
+// letter: what the tooltip shows is bounded once each is spelt out, so the
+// tooltip stays a small part of the window.
+TEST_F(BannerNewsTest, ANewsTextOfMarksMakesASmallTooltip) {
+    std::u16string zeroWidth = u"**";
+    std::u16string stacked = u"**a";
+    std::u16string mixed = u"**新版本";
+    for (int i = 0; i < 3000; ++i) {
+        zeroWidth += u'\u200B';
+        stacked += u'\u0301';
+        mixed += i % 3 == 0 ? u'\u202E' : i % 3 == 1 ? u'\u0489' : u'\uFEFF';
+    }
+    struct Row {
+        const char* name;
+        std::u16string text;
+    };
+    const Row rows[] = {
+        {"zero-width spaces", zeroWidth},
+        {"combining marks on one letter", stacked},
+        {"overrides, enclosing marks and byte-order marks", mixed},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        NewsServer server(m_caFile, {{"/NewsInfo/icon.txt", Ok(CWString(row.text).ToUtf8())}});
+        TrustTestAuthority();
+        SetBannerSetting(kNewsHostKey, server.Host());
+        Banner banner;
+        CreateOnForm(banner);
+        const CWString builtIn = banner.NewsButton.GetTooltip();
+        banner.OnClockTick(&banner.NewsClock);
+        ASSERT_NE(banner.NewsButton.GetTooltip(), builtIn);
+
+        const QWidget* window = rg_ui::detail::ControlAccess::Widget(form);
+        ASSERT_NE(window, nullptr);
+        for (CWinControl* hovered : {static_cast<CWinControl*>(&banner.NewsButton.DisplayPainter),
+                                     static_cast<CWinControl*>(&banner.NewsLink)}) {
+            QLabel* tip = HoverTooltip(*hovered);
+            ASSERT_NE(tip, nullptr);
+            const QString shown = tip->text();
+            EXPECT_LE(shown.size(), banner_detail::kNewsTooltipMaxChars) << "what the tooltip shows, spelt out";
+            EXPECT_TRUE(shown.endsWith(QStringLiteral("…")));
+            EXPECT_EQ(shown, rg_ui::detail::ToQString(banner.NewsButton.GetTooltip().View()))
+                << "the tooltip as set is the one shown: nothing grows after the cut";
+            const QSize size = tip->size();
+            EXPECT_LE(static_cast<double>(size.width()) * size.height(),
+                      static_cast<double>(window->width()) * window->height() / 4)
+                << size.width() << "x" << size.height() << " over a window of " << window->width() << "x"
+                << window->height();
+            QToolTip::hideText();
+        }
+        banner.DestroyWnd();
+    }
 }
 
 TEST_F(BannerNewsTest, NothingIsFetchedWithoutAnHttpsHost) {
