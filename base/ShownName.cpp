@@ -1,5 +1,7 @@
 #include "base/ShownName.h"
 
+#include <QChar>
+
 #include <algorithm>
 #include <iterator>
 
@@ -208,6 +210,23 @@ template <typename Keep> CWString SpellOut(const CWString& text, Keep keep) {
 }
 
 } // namespace
+
+bool IsCombiningMark(char32_t code) noexcept {
+    switch (QChar::category(code)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+        return true;
+    default:
+        return false;
+    }
+}
+
+CWString ShownForm(char32_t code) {
+    CWString shown;
+    AppendShownForm(shown, code);
+    return shown;
+}
 
 bool IsBidiControl(char32_t code) noexcept {
     return code == 0x061C || code == 0x200E || code == 0x200F || (code >= 0x202A && code <= 0x202E) ||

@@ -40,6 +40,12 @@ bool HasBidiControls(std::u16string_view text) noexcept;
 // one of the sequences that keep it.
 bool IsHiddenInName(char32_t code) noexcept;
 
+// A combining mark (general categories Mn, Mc, Me): drawn on the character
+// before it, so a run of them stacks up over one character.
+bool IsCombiningMark(char32_t code) noexcept;
+// How a hidden character is spelt out: "〈U+XXXX〉".
+CWString ShownForm(char32_t code);
+
 // The name as it is shown: every character IsHiddenInName is true of spelt
 // out as "〈U+XXXX〉", a byte that is not UTF-8 as "〈\xHH〉".
 // A name without any comes back as it is (no copy of its characters).

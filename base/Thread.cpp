@@ -1,12 +1,28 @@
 #include "base/Thread.h"
 
 #include "base/AppState_p.h"
+#include "base/Log.h"
 
 #include <atomic>
+#include <exception>
+#include <string>
 #include <unistd.h>
 
 namespace {
 std::atomic<bool> g_startRefused{false};
+
+// A thread's work under a guard: an exception that escapes it would end the
+// whole process (std::terminate), taking the user's unsaved work along, for
+// a failure that belongs to that work alone. It is logged and the thread ends.
+void RunCaught(const std::function<void()>& work) noexcept {
+    try {
+        work();
+    } catch (const std::exception& error) {
+        LogWarning("rg.base", std::string("a thread's work ended by an exception: ") + error.what());
+    } catch (...) {
+        LogWarning("rg.base", "a thread's work ended by an exception");
+    }
+}
 } // namespace
 
 CThread& CThread::operator=(CThread&& other) noexcept {
@@ -30,7 +46,7 @@ bool CThread::Start(std::function<void()> work) {
         return false;
     }
     try {
-        m_thread = std::thread(std::move(work));
+        m_thread = std::thread([work = std::move(work)] { RunCaught(work); });
     } catch (const std::system_error& error) {
         m_startError = error.code();
         return false;

@@ -20,7 +20,8 @@ public:
 
     // Starts `work` on a new thread. When the system refuses a thread the
     // result is false, the handle stays empty and GetStartError says why.
-    // An exception that escapes `work` ends the process, as on Windows.
+    // An exception that escapes `work` ends the thread with a line in the
+    // log, never the process.
     bool Start(std::function<void()> work);
 
     // True while the handle holds a thread that was neither joined nor detached.

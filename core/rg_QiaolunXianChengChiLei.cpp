@@ -1,11 +1,14 @@
 #include "core/rg_QiaolunXianChengChiLei.h"
 
 #include "base/Clock.h"
+#include "base/Log.h"
 #include "base/MessagePump.h"
 #include "base/Thread.h"
 #include "text/RandomTexts.h"
 
 #include <cmath>
+#include <exception>
+#include <string>
 #include <limits>
 
 using TaskLockHolder = std::unique_lock<rg_HuChiSuoLei>;
@@ -244,6 +247,18 @@ void rg_QiaolunXianChengChiLei::RunOne(const PoolTask& task) {
     }
 }
 
+void rg_QiaolunXianChengChiLei::RunOneCaught(const PoolTask& task) noexcept {
+    // A task that throws is that task's failure: the worker, its counts and
+    // the rest of the queue go on.
+    try {
+        RunOne(task);
+    } catch (const std::exception& error) {
+        LogWarning("rg.core", std::string("a pool task ended by an exception: ") + error.what());
+    } catch (...) {
+        LogWarning("rg.core", "a pool task ended by an exception");
+    }
+}
+
 void rg_QiaolunXianChengChiLei::WorkerLoop() {
     const std::uint32_t threadId = GetCurrentThreadId();
     if (SeedRandomPerWorker)
@@ -279,7 +294,7 @@ void rg_QiaolunXianChengChiLei::WorkerLoop() {
             }
             ++BusyCount;
             lock.unlock();
-            RunOne(task);
+            RunOneCaught(task);
             lock.lock();
             --BusyCount;
         }

@@ -104,6 +104,7 @@ private:
     void WorkerLoop();
     void PassIntervalGate();
     void RunOne(const PoolTask& task);
+    void RunOneCaught(const PoolTask& task) noexcept;
     bool LaunchWorker();
     // Joins workers that have left their loop; the rest stay listed.
     void ReapEndedWorkers();

@@ -11,6 +11,9 @@
 #include "mainwindow/detail/BannerLayout.h"
 #include "web/rg_QiaolunWangYeFangWenLei.h"
 
+#include <exception>
+#include <string>
+
 namespace banner_detail {
 
 bool& MarqueeRightwards() noexcept {
@@ -116,8 +119,15 @@ void rg_QiaolunPinPaiHengFuLei1::StartDrawingNewsIcon(const CMemBlock& icon) {
     const std::shared_ptr<ChildStopper> stopper = m_newsIconStopper;
     const bool started = m_newsIconWorker.Start([this, alive, stopper, icon, width, height, format, background] {
         // Only the result crosses back; the banner is touched on the GUI thread while it lives.
-        const banner_detail::NewsIconDrawing drawing =
-            banner_detail::DrawNewsIcon(icon, width, height, format, background, stopper.get());
+        // A drawing that throws drops the icon: the result still crosses back, so the banner
+        // stops waiting for it.
+        banner_detail::NewsIconDrawing drawing;
+        try {
+            drawing = banner_detail::DrawNewsIcon(icon, width, height, format, background, stopper.get());
+        } catch (const std::exception& error) {
+            drawing = {};
+            drawing.Refusal = std::string("drawing it failed: ") + error.what();
+        }
         PostToGuiThread([this, alive, drawing] {
             if (!alive.expired()) {
                 ShowNewsIcon(drawing);

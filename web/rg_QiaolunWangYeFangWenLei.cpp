@@ -1,10 +1,14 @@
 #include "web/rg_QiaolunWangYeFangWenLei.h"
 
 #include "base/CodePage.h"
+#include "base/Log.h"
 #include "base/MessagePump.h"
 #include "base/Thread.h"
 #include "text/RandomTexts.h"
 #include "web/detail/RequestPreparation.h"
+
+#include <exception>
+#include <string>
 
 namespace {
 
@@ -206,8 +210,16 @@ rg_WangYeFangWenXiangYingLei rg_QiaolunWangYeFangWenLei::RunAttempt(
 }
 
 void rg_QiaolunWangYeFangWenLei::RunRequestOnWorker() {
-    WorkerResponse = TransferOnce(WorkerUrl, WorkerPostData, WorkerHeaderLines, WorkerCookies, WorkerProxy,
-                                  WorkerProxyUser, WorkerProxyPassword, WorkerTimeout);
+    // The caller waits for WorkerDone: a request that throws (memory for a
+    // large reply) is a failed request with an empty response, never a wait
+    // without end nor the end of the process.
+    try {
+        WorkerResponse = TransferOnce(WorkerUrl, WorkerPostData, WorkerHeaderLines, WorkerCookies, WorkerProxy,
+                                      WorkerProxyUser, WorkerProxyPassword, WorkerTimeout);
+    } catch (const std::exception& error) {
+        WorkerResponse = rg_WangYeFangWenXiangYingLei();
+        LogWarning("rg.web", std::string("a request ended by an exception: ") + error.what());
+    }
     WorkerDone.store(1, std::memory_order_release);
 }
 

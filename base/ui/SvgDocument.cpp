@@ -120,20 +120,44 @@ bool IsListed(QStringView name, std::span<const std::string_view> list) {
     });
 }
 
+// The text from its first non-blank character. Only the front: trimming
+// the end of the rest of an attribute at each of its references would cost
+// the attribute's length each time.
+QStringView FromFirstNonBlank(QStringView text) {
+    qsizetype at = 0;
+    while (at < text.size() && text[at].isSpace()) {
+        ++at;
+    }
+    return text.mid(at);
+}
+
 // A reference to an element of the document itself.
 bool IsInternalTarget(QStringView target) {
-    return target.trimmed().startsWith(QLatin1Char('#'));
+    return FromFirstNonBlank(target).startsWith(QLatin1Char('#'));
+}
+
+// Where the target of the "url(" at `at` starts: past blanks, an opening
+// quote and blanks again.
+qsizetype UrlTargetAt(QStringView text, qsizetype at) {
+    qsizetype i = at + 4;
+    while (i < text.size() && text[i].isSpace()) {
+        ++i;
+    }
+    if (i < text.size() && (text[i] == QLatin1Char('"') || text[i] == QLatin1Char('\''))) {
+        ++i;
+    }
+    while (i < text.size() && text[i].isSpace()) {
+        ++i;
+    }
+    return i;
 }
 
 // Every url(...) in a style text or a presentation attribute points inside.
 bool UrlsAreInternal(QStringView text) {
     for (qsizetype at = text.indexOf(QLatin1String("url("), 0, Qt::CaseInsensitive); at >= 0;
          at = text.indexOf(QLatin1String("url("), at + 4, Qt::CaseInsensitive)) {
-        QStringView target = text.mid(at + 4).trimmed();
-        if (target.startsWith(QLatin1Char('"')) || target.startsWith(QLatin1Char('\''))) {
-            target = target.mid(1);
-        }
-        if (!IsInternalTarget(target)) {
+        const qsizetype target = UrlTargetAt(text, at);
+        if (target >= text.size() || text[target] != QLatin1Char('#')) {
             return false;
         }
     }
@@ -323,20 +347,27 @@ bool IsEmbeddedPicture(QStringView target, std::int64_t& pixels) {
     return false;
 }
 
-// The ids named by "url(#id)" in a style text or attribute value.
+// The ids named by "url(#id)" in a style text or attribute value. A
+// reference is its id and no more: an id runs to the first closing
+// character, and one longer than any id an icon may hold names nothing, so
+// only ids up to that length are kept. The closing character is looked for
+// once for all the references before it, so the whole costs the text's
+// length, however many references there are and whatever follows them.
 void AddUrlTargets(QStringView text, std::vector<QString>& targets) {
+    const QStringView closing(u")\"' \t\r\n");
+    qsizetype close = -1; // where the id of the last reference ends
     for (qsizetype at = text.indexOf(QLatin1String("url("), 0, Qt::CaseInsensitive); at >= 0;
          at = text.indexOf(QLatin1String("url("), at + 4, Qt::CaseInsensitive)) {
-        QStringView target = text.mid(at + 4).trimmed();
-        if (target.startsWith(QLatin1Char('"')) || target.startsWith(QLatin1Char('\''))) {
-            target = target.mid(1);
+        const qsizetype start = std::min(UrlTargetAt(text, at) + 1, text.size()); // past the '#'
+        if (close < start) {
+            close = start;
+            while (close < text.size() && !closing.contains(text[close])) {
+                ++close;
+            }
         }
-        target = target.mid(1); // the '#'
-        qsizetype end = 0;
-        while (end < target.size() && !QStringView(u")\"' \t\r\n").contains(target[end])) {
-            ++end;
+        if (close - start <= SvgDocument::kMaxIconIdChars) {
+            targets.emplace_back(text.mid(start, close - start).toString());
         }
-        targets.emplace_back(target.first(end).toString());
     }
 }
 
@@ -475,10 +506,16 @@ private:
             if (!IsInternalTarget(value)) {
                 return false;
             }
-            into.References.push_back(value.trimmed().mid(1).toString());
+            const QStringView id = value.trimmed().mid(1);
+            if (id.size() <= SvgDocument::kMaxIconIdChars) {
+                into.References.push_back(id.toString());
+            }
             return true;
         }
         if (name == QLatin1String("id")) {
+            if (value.size() > SvgDocument::kMaxIconIdChars) {
+                return Refuse("an id longer than " + std::to_string(SvgDocument::kMaxIconIdChars) + " characters");
+            }
             into.Id = value.toString();
         } else if (name == QLatin1String("d") || name == QLatin1String("points")) {
             into.Work += value.size();

@@ -76,7 +76,10 @@ public:
     // allocates for every frame. The work of loading and drawing is bounded
     // too: elements, nesting, style rules, and the drawing work counted with
     // every <use> and reference expanded. Data that does not parse as XML:
-    // refused. Cheap and safe on any thread: nothing is decoded or drawn.
+    // refused. Nothing is decoded or drawn, and it costs in proportion to the
+    // bytes (an id longer than kMaxIconIdChars refuses the icon). It still
+    // reads every byte of data from outside: the drawing helper runs it, under
+    // its limits (SvgHelper.h), never the program itself.
     static IconVerdict CheckIcon(const void* data, std::size_t size);
     static bool IsKnownSafeIcon(const void* data, std::size_t size) { return CheckIcon(data, size).Taken; }
     // An icon is shown at 55 x 55 up to a display scale of 4: a larger
@@ -90,6 +93,9 @@ public:
     static constexpr int kMaxIconDepth = 32;
     static constexpr int kMaxIconStyleRules = 64;
     static constexpr int kMaxIconSelectorChars = 4096;
+    // An id names an element; references are recorded by it, so its length
+    // bounds what each reference costs the check.
+    static constexpr int kMaxIconIdChars = 256;
     // Style matching work: each rule at each element and each of its
     // ancestors, each selector part and declaration at each element.
     static constexpr std::int64_t kMaxIconStyleWork = 128 * 1024;

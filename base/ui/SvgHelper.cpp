@@ -1,5 +1,6 @@
 #include "base/ui/SvgHelper.h"
 
+#include "base/CWString.h"
 #include "base/Confinement.h"
 
 #include <QGuiApplication>
@@ -7,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstdlib>
@@ -92,7 +94,37 @@ bool WriteAll(const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
+// The helper's reason as the program keeps it: its output may be anything,
+// so only printable ASCII of it, the rest as '?'.
+std::string ReasonText(const std::vector<std::uint8_t>& output) {
+    std::string reason;
+    for (const std::uint8_t byte : output) {
+        if (reason.size() >= kSvgHelperMaxReason) {
+            break;
+        }
+        reason += byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '?';
+    }
+    return reason.empty() ? std::string("the drawing helper refused it") : reason;
+}
+
 } // namespace
+
+bool HoldsClosingSvgTag(const void* data, std::size_t size) {
+    return CWString::FromUtf8(std::string_view(static_cast<const char*>(data), size)).FindNoCase(u"</svg>") >= 0;
+}
+
+std::string FetchedIconRefusal(const void* data, std::size_t size) {
+    if (size == 0) {
+        return "empty";
+    }
+    if (size > kSvgHelperMaxInput) {
+        return "over " + std::to_string(kSvgHelperMaxInput) + " bytes";
+    }
+    if (!HoldsClosingSvgTag(data, size)) {
+        return "no </svg>";
+    }
+    return SvgDocument::CheckIcon(data, size).Reason;
+}
 
 HelperDrawing DrawSvgInHelper(const void* data, std::size_t size, int width, int height,
                               std::uint32_t backgroundRgba, ChildStopper* stopper) {
@@ -109,11 +141,15 @@ HelperDrawing DrawSvgInHelper(const void* data, std::size_t size, int width, int
         limits.WallMilliseconds = wall;
     }
     const std::size_t expected = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-    limits.MaxOutputBytes = expected;
+    limits.MaxOutputBytes = std::max(expected, kSvgHelperMaxReason);
     const ChildRun run =
         RunLimitedChild(HelperProgramPath(kSvgHelperProgram),
                         {std::to_string(width), std::to_string(height), std::string(background, printed.ptr)},
                         HelperEnvironment(), {static_cast<const std::uint8_t*>(data), size}, limits, stopper);
+    if (run.Ending == ChildEnding::Exited && run.ExitCode == kSvgHelperRefused) {
+        drawing.Failure = ReasonText(run.Output);
+        return drawing;
+    }
     if (run.Ending != ChildEnding::Exited || run.ExitCode != 0) {
         drawing.Failure = EndingText(run);
         return drawing;
@@ -166,6 +202,12 @@ int RunSvgHelper(int argc, char** argv) {
             _exit(3);
         }
         data.insert(data.end(), buffer, buffer + n);
+    }
+    // Every check of the data is made here, under the limits: the program
+    // never reads it.
+    if (const std::string refusal = FetchedIconRefusal(data.data(), data.size()); !refusal.empty()) {
+        const std::string_view reason = std::string_view(refusal).substr(0, kSvgHelperMaxReason);
+        _exit(WriteAll(reinterpret_cast<const std::uint8_t*>(reason.data()), reason.size()) ? kSvgHelperRefused : 5);
     }
     qInstallMessageHandler(Silent);
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,7 +1,9 @@
 #include "mainwindow/detail/BannerLayout.h"
 
 #include "base/Http.h"
+#include "base/ShownName.h"
 #include "base/ui/SvgDocument.h"
+#include "base/ui/SvgHelper.h"
 #include "controls/SvgIcons.h"
 
 #include <algorithm>
@@ -71,26 +73,61 @@ int MarqueeStep(int left, int width, int leftTurn, int rightTurn, bool& rightwar
 }
 
 CWString ShownNewsTooltip(const CWString& text) {
+    // The bound holds for what the tooltip shows: every hidden character
+    // spelt out (each grows to up to ten units) and marks stacked past a few
+    // spelt out too, so a text of marks cannot grow past it once shown. No
+    // unit past the bound is shown, so only that much of the text, and one
+    // more character for the joiners' context, is spelt out.
+    const std::u16string_view units = text.View();
+    const std::size_t taken = std::min<std::size_t>(units.size(), kNewsTooltipMaxChars + 2);
+    CWString unstacked;
+    int marks = 0;
+    for (std::size_t i = 0; i < taken;) {
+        std::size_t length = 1;
+        char32_t code = units[i];
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+            length = 2;
+        }
+        marks = IsCombiningMark(code) ? marks + 1 : 0;
+        if (marks > kNewsTooltipMaxMarks) {
+            unstacked += ShownForm(code);
+        } else {
+            unstacked.Append(units.substr(i, length));
+        }
+        i += length;
+    }
+    const CWString shown = ShownText(unstacked);
     int lines = 1;
     int end = 0;
-    const int length = text.GetLength();
+    const int length = shown.GetLength();
     while (end < length && end < kNewsTooltipMaxChars) {
-        if (text[end] == u'\n' && ++lines > kNewsTooltipMaxLines) {
+        if (shown[end] == u'\n' && ++lines > kNewsTooltipMaxLines) {
             break;
         }
         ++end;
     }
-    if (end == length) {
-        return text;
+    if (end == length && taken == units.size()) {
+        return shown;
     }
     end = std::min(end, kNewsTooltipMaxChars - 1); // room for the "…"
-    // Never half a surrogate pair.
-    if (end > 0 && text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF) {
+    // Never half a surrogate pair, nor half a spelt-out character.
+    if (end > 0 && shown[end - 1] >= 0xD800 && shown[end - 1] <= 0xDBFF) {
         --end;
     }
-    CWString shown = text.Left(end);
-    shown.TrimRight();
-    return shown + u"…";
+    for (int at = end - 1; at >= 0 && at >= end - 10; --at) {
+        if (shown[at] == u'〉') {
+            break;
+        }
+        if (shown[at] == u'〈') {
+            end = at;
+            break;
+        }
+    }
+    CWString cut = shown.Left(end);
+    cut.TrimRight();
+    return cut + u"…";
 }
 
 NewsTooltips ApplyNewsText(const CWString& newsText, const CWString& buttonTooltip) {
@@ -109,10 +146,10 @@ NewsTooltips ApplyNewsText(const CWString& newsText, const CWString& buttonToolt
 }
 
 bool HasClosingSvgTag(const CMemBlock& reply) {
-    return CWString::FromUtf8(reply.View()).FindNoCase(u"</svg>") >= 0;
+    return rg_ui::HoldsClosingSvgTag(reply.GetData(), static_cast<std::size_t>(reply.GetSize()));
 }
 
-std::string NewsIconRefusal(const CMemBlock& reply) {
+std::string NewsIconCountRefusal(const CMemBlock& reply) {
     const std::size_t size = static_cast<std::size_t>(reply.GetSize());
     if (size == 0) {
         return "empty";
@@ -120,10 +157,13 @@ std::string NewsIconRefusal(const CMemBlock& reply) {
     if (size > kNewsReplyCap) {
         return "over " + std::to_string(kNewsReplyCap) + " bytes";
     }
-    if (!HasClosingSvgTag(reply)) {
-        return "no </svg>";
-    }
-    return rg_ui::SvgDocument::CheckIcon(reply.GetData(), size).Reason;
+    return {};
+}
+
+std::string NewsIconRefusal(const CMemBlock& reply) {
+    const std::string refusal = NewsIconCountRefusal(reply);
+    return refusal.empty() ? rg_ui::FetchedIconRefusal(reply.GetData(), static_cast<std::size_t>(reply.GetSize()))
+                           : refusal;
 }
 
 bool IsAcceptableNewsIcon(const CMemBlock& reply) {
@@ -180,12 +220,13 @@ NewsIconDrawing DrawNewsIcon(const CMemBlock& reply, int width, int height, int 
         }
     }
     NewsIconDrawing drawing;
-    drawing.Refusal = NewsIconRefusal(reply);
+    drawing.Refusal = NewsIconCountRefusal(reply);
     if (!drawing.Refusal.empty()) {
         return drawing;
     }
-    // The check counts what it can; what drawing costs (the area covered) only
-    // a drawing shows, so it is done by the helper under hard limits.
+    // Not a byte of the icon is read here: the helper checks it (the check
+    // itself costs with what it reads) and draws it (what drawing costs, the
+    // area covered, only a drawing shows), all under its hard limits.
     const std::vector<std::uint8_t> bytes =
         RenderSvgPictureInHelper(reply, width, height, format, background, stopper, drawing.Refusal);
     if (!drawing.Refusal.empty()) {

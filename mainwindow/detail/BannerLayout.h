@@ -64,11 +64,15 @@ struct NewsTooltips {
 };
 NewsTooltips ApplyNewsText(const CWString& newsText, const CWString& buttonTooltip);
 // A fetched text as a tooltip: a tooltip is laid out at every hover, so a
-// long text costs the window seconds and memory each time. At most
+// long text costs the window seconds and memory each time. The text as it is
+// shown (ShownText: hidden characters spelt out), with combining marks past
+// kNewsTooltipMaxMarks in a row on one character spelt out as well (a tower
+// of them would cover the window), is then cut to at most
 // kNewsTooltipMaxLines lines and kNewsTooltipMaxChars characters; a text cut
 // short ends in "…".
 inline constexpr int kNewsTooltipMaxLines = 8;
 inline constexpr int kNewsTooltipMaxChars = 400;
+inline constexpr int kNewsTooltipMaxMarks = 4;
 CWString ShownNewsTooltip(const CWString& text);
 
 // The reply read as UTF-8 holds "</svg>", ASCII case ignored.
@@ -77,17 +81,23 @@ bool HasClosingSvgTag(const CMemBlock& reply);
 // ignored), is within the size cap and the SVG renderer loads it.
 inline constexpr std::size_t kNewsReplyCap = 256 * 1024;
 bool IsAcceptableNewsIcon(const CMemBlock& reply);
+// What the program itself decides of a fetched icon: its byte count only
+// (empty, or over the cap); empty when the helper may have it.
+std::string NewsIconCountRefusal(const CMemBlock& reply);
 // Why a fetched icon is not taken (an icon whose loading and drawing would
-// cost more than an icon may is not); empty when it is. Loads nothing.
+// cost more than an icon may is not); empty when it is. Loads nothing. The
+// count, then what the drawing helper decides in its own process
+// (rg_ui::FetchedIconRefusal); the program runs only the count.
 std::string NewsIconRefusal(const CMemBlock& reply);
 
 // A fetched news icon checked and drawn at width x height pixels in a picture
 // format of controls/SvgIcons: the picture, and a source that draws it again
-// without the fetched document (the drawn picture embedded in an SVG). The
-// check comes first; what it takes is drawn by the drawing helper program
-// under its hard limits, which `stopper` (may be null) cuts short. An icon
-// not taken has Refusal set and no picture. Any thread but the window's: it
-// touches no window and waits for the helper.
+// without the fetched document (the drawn picture embedded in an SVG). Only
+// the byte count is looked at here; the drawing helper program checks and
+// draws the icon under its hard limits, which `stopper` (may be null) cuts
+// short, and gives back exactly the pixels asked for. An icon not taken has
+// Refusal set and no picture. Any thread but the window's: it touches no
+// window and waits for the helper.
 struct NewsIconDrawing {
     std::string Refusal;
     rg_WeiTuDuiXiangLei Picture;

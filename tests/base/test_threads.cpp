@@ -11,7 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGlobal>
+#include <QString>
+
 #include <atomic>
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <string>
 #include <chrono>
 #include <mutex>
 #include <set>
@@ -154,6 +161,70 @@ TEST(ThreadTest, HandleJoinsOnDestructionAndJoinFromItselfDoesNotHang) {
     while (!joined)
         std::this_thread::yield();
     EXPECT_FALSE(self.IsAttached());
+}
+
+// The lines logged under one category while it lives (any thread).
+class ThreadLogCapture {
+public:
+    ThreadLogCapture() { m_previous = qInstallMessageHandler(&ThreadLogCapture::Handle); }
+    ~ThreadLogCapture() { qInstallMessageHandler(m_previous); }
+    static std::vector<std::string> Taken() {
+        std::lock_guard lock(Mutex());
+        return Lines();
+    }
+
+private:
+    static std::vector<std::string>& Lines() {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+    static std::mutex& Mutex() {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static void Handle(QtMsgType, const QMessageLogContext& context, const QString& text) {
+        if (context.category && std::string(context.category) == "rg.base") {
+            std::lock_guard lock(Mutex());
+            Lines().push_back(text.toStdString());
+        }
+    }
+    QtMessageHandler m_previous = nullptr;
+};
+
+// An exception that escapes a thread's work ends that thread with a line in
+// the log; the process, and threads started after it, go on.
+TEST(ThreadTest, AnExceptionEscapingTheWorkEndsItsThreadNotTheProcess) {
+    const ThreadLogCapture log;
+    struct Row {
+        const char* name;
+        std::function<void()> work;
+        std::string line;
+    };
+    const Row rows[] = {
+        {"out of memory", [] { throw std::bad_alloc(); }, "a thread's work ended by an exception: std::bad_alloc"},
+        {"a standard error", [] { throw std::runtime_error("the disk went away"); },
+         "a thread's work ended by an exception: the disk went away"},
+        {"anything else", [] { throw 42; }, "a thread's work ended by an exception"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::atomic<bool> reached{false};
+        CThread t;
+        ASSERT_TRUE(t.Start([&] {
+            reached = true;
+            row.work();
+        }));
+        t.Join();
+        EXPECT_TRUE(reached);
+        const std::vector<std::string> lines = ThreadLogCapture::Taken();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), row.line);
+    }
+    bool ran = false;
+    CThread after;
+    ASSERT_TRUE(after.Start([&] { ran = true; }));
+    after.Join();
+    EXPECT_TRUE(ran);
 }
 
 // Without an application object there is no GUI thread to hand work to.

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
 #include <thread>
@@ -309,6 +310,42 @@ TEST(ThreadPool, StartZeroWaitsForWorkersAndKeepsTheQueue) {
     pool.Start(1);
     ASSERT_TRUE(WaitIdle(pool));
     EXPECT_EQ(recorder.Firsts(), (std::vector<std::intptr_t>{-1, 5, 6}));
+}
+
+// A task that throws is that task's failure alone: its worker, the pool's
+// counts and the tasks after it go on, and a waiting Start(0) returns.
+TEST(ThreadPool, ATaskThatThrowsEndsOnlyItself) {
+    struct Owner : CBaseObject {
+        std::mutex mutex;
+        std::vector<std::intptr_t> done;
+        CEventReceiverHandle receiver{this};
+    } owner;
+    rg_QiaolunXianChengChiLei pool;
+    pool.RunTask.Bind(
+        [](CBaseObject* self, CBaseObject*, std::intptr_t, std::intptr_t n, std::intptr_t, std::intptr_t,
+           const CWString&, const CWString&, const CWString&) -> int {
+            if (n % 2 == 0) {
+                throw std::bad_alloc();
+            }
+            auto* o = static_cast<Owner*>(self);
+            std::lock_guard lock(o->mutex);
+            o->done.push_back(n);
+            return 0;
+        },
+        owner.receiver);
+    pool.WaitForThreads = 1;
+    pool.Start(1);
+    for (int i = 1; i <= 6; ++i)
+        pool.AddTask(i);
+    ASSERT_TRUE(WaitIdle(pool));
+    {
+        std::lock_guard lock(owner.mutex);
+        EXPECT_EQ(owner.done, (std::vector<std::intptr_t>{1, 3, 5}));
+    }
+    EXPECT_EQ(pool.BusyCount.load(), 0);
+    EXPECT_EQ(pool.RunningThreads.load(), 1) << "the worker lives on";
+    pool.Start(0);
+    EXPECT_EQ(pool.RunningThreads.load(), 0);
 }
 
 TEST(ThreadPool, DestructorStopsAndJoinsItsWorkers) {

@@ -37,6 +37,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <ctime>
 
 namespace {
 
@@ -140,6 +141,14 @@ TEST(BannerRules, NewsTooltipsAreCutToAFewLinesAndCharacters) {
     const CWString fitting = CWString(std::u16string(kNewsTooltipMaxChars, u'新'));
     // A surrogate pair that would be split by the cut: it goes whole.
     const CWString pairAtCut = CWString(std::u16string(kNewsTooltipMaxChars - 2, u'a')) + u"😀😀";
+    const auto zeroWidth = [](int count) { return CWString(std::u16string(static_cast<std::size_t>(count), u'\u200B')); };
+    const auto spelt = [](int count) {
+        CWString text;
+        for (int i = 0; i < count; ++i) {
+            text += u"〈U+200B〉";
+        }
+        return text;
+    };
     struct Row {
         const char* name;
         CWString text;
@@ -153,6 +162,11 @@ TEST(BannerRules, NewsTooltipsAreCutToAFewLinesAndCharacters) {
         {"one more character is cut", fitting + u"x", fitting.Left(kNewsTooltipMaxChars - 1) + u"…"},
         {"never half a surrogate pair", pairAtCut + u"x", pairAtCut.Left(kNewsTooltipMaxChars - 2) + u"…"},
         {"spaces before the cut go", u"1\n2\n3\n4\n5\n6\n7\n8   \n9", eightLines + u"…"},
+        {"hidden characters count spelt out, and none is cut in half", zeroWidth(kNewsTooltipMaxChars / 2),
+         spelt(49) + u"…"},
+        {"a few spelt out fit", zeroWidth(49), spelt(49)},
+        {"marks past four on one letter are spelt out", u"a\u0301\u0301\u0301\u0301\u0301\u0301b\u0301",
+         u"a\u0301\u0301\u0301\u0301〈U+0301〉〈U+0301〉b\u0301"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(banner_detail::ShownNewsTooltip(row.text), row.shown) << row.name;
@@ -545,6 +559,68 @@ TEST(BannerRules, NewsIconsCostingMoreThanAnIconMayAreRefusedByWhatTheCheckCount
     EXPECT_GT(Doc::CheckIcon(used.data(), used.size()).DrawWork, Doc::kMaxIconDrawWork);
 }
 
+// CPU this thread has used.
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Thousands of "url(#" references, unclosed so each runs on to the end of
+// what holds it, in an attribute and in a style sheet: the check records each
+// by its id alone, so it costs in proportion to the bytes, like a plain icon
+// of the same size (a relative bound, with room: the fault costs seconds).
+TEST(BannerRules, TheIconCheckOfThousandsOfReferencesCostsLikeAPlainIconOfItsSize) {
+    using Doc = rg_ui::SvgDocument;
+    const std::string head = R"(<svg xmlns="http://www.w3.org/2000/svg" width="55" height="55">)";
+    for (const std::size_t bytes : {std::size_t{50} << 10, std::size_t{256} << 10, std::size_t{1} << 20}) {
+        std::string references;
+        std::string points;
+        while (references.size() + 5 <= bytes) {
+            references += "url(#";
+            points += "1 2 ";
+        }
+        const std::string plain = head + R"(<polygon fill="#f00" points=")" + points + R"("/></svg>)";
+        const std::string rows[] = {
+            head + R"(<rect width="55" height="55" fill=")" + references + R"("/></svg>)",
+            head + "<style>rect{fill:" + references + R"(}</style><rect width="55" height="55"/></svg>)",
+            head + R"(<rect id="a" style="fill:)" + references + R"("/></svg>)",
+        };
+        const double start = ThreadCpuSeconds();
+        Doc::CheckIcon(plain.data(), plain.size());
+        const double plainCost = ThreadCpuSeconds() - start;
+        for (const std::string& icon : rows) {
+            SCOPED_TRACE(std::to_string(bytes) + " bytes: " + icon.substr(head.size(), 24));
+            const double before = ThreadCpuSeconds();
+            const Doc::IconVerdict verdict = Doc::CheckIcon(icon.data(), icon.size());
+            const double cost = ThreadCpuSeconds() - before;
+            EXPECT_LE(cost, 20 * plainCost + 0.25) << "beside " << plainCost << " s for a plain icon of its size";
+            EXPECT_EQ(verdict.Reason.empty(), verdict.Taken);
+        }
+    }
+}
+
+// An id is a reference's whole target: one longer than an icon may hold
+// refuses the icon, so a reference that long names nothing there.
+TEST(BannerRules, AnIdLongerThanAnIconMayHoldIsRefused) {
+    using Doc = rg_ui::SvgDocument;
+    const auto icon = [](std::size_t idLength, bool referred) {
+        const std::string id(idLength, 'g');
+        return R"(<svg xmlns="http://www.w3.org/2000/svg" width="55" height="55"><defs><linearGradient id=")" + id +
+               R"("><stop offset="0" stop-color="#f00"/></linearGradient></defs><rect width="55" height="55" fill=")" +
+               (referred ? "url(#" + id + ")" : "#f00") + R"("/></svg>)";
+    };
+    const std::string longest = icon(Doc::kMaxIconIdChars, true);
+    const std::string unreferred = icon(Doc::kMaxIconIdChars, false);
+    const Doc::IconVerdict taken = Doc::CheckIcon(longest.data(), longest.size());
+    EXPECT_TRUE(taken.Taken) << taken.Reason;
+    EXPECT_GT(taken.DrawWork, Doc::CheckIcon(unreferred.data(), unreferred.size()).DrawWork)
+        << "the gradient counted again where it is referred to";
+    const std::string tooLong = icon(Doc::kMaxIconIdChars + 1, true);
+    EXPECT_EQ(Doc::CheckIcon(tooLong.data(), tooLong.size()).Reason,
+              "an id longer than " + std::to_string(Doc::kMaxIconIdChars) + " characters");
+}
+
 // From the fetched bytes to the drawn picture at display scale 4, in a child
 // with 150 MB of address space: refused by the check, or checked and drawn
 // within it (by the drawing helper, which stops what costs it more than its
@@ -623,6 +699,55 @@ TEST(BannerRules, AnIconIsNotDrawnWhereTheHelperCannotBeConfined) {
     });
     EXPECT_TRUE(run.Exited) << "ended by signal " << run.Signal;
     EXPECT_EQ(run.Report, "the drawing helper could not confine itself: the kernel has no Landlock");
+    SetHelperProgramFolderForTests({});
+    rg_ui::SetSvgHelperWallClockForTests(0);
+}
+
+// The program hands a fetched icon to the helper with nothing looked at but
+// its byte count: with a helper that answers anything with red pixels, what
+// the real helper refuses is shown, and only an empty reply or one over the
+// cap never reaches it. The real helper refuses the same bytes itself.
+TEST(BannerRules, TheProgramLeavesEveryJudgementOfTheIconToTheHelper) {
+    std::string references;
+    while (references.size() < 50 * 1024) {
+        references += "url(#";
+    }
+    struct Row {
+        const char* name;
+        std::string icon;
+        std::string refusal; // the program's own, or the real helper's
+        bool programRefuses;
+    };
+    const Row rows[] = {
+        {"no closing tag", "<svg xmlns=\"http://www.w3.org/2000/svg\">", "no </svg>", false},
+        {"a script", R"(<svg xmlns="http://www.w3.org/2000/svg"><script>x()</script></svg>)",
+         "an element an icon does not need: script", false},
+        {"not XML", "\x01\x02</svg>\xff\xfe", "a token an icon does not need", false},
+        {"10,000 url(# references",
+         R"(<svg xmlns="http://www.w3.org/2000/svg"><rect fill=")" + references + R"("/><foreignObject/></svg>)",
+         "an element an icon does not need: foreignObject", false},
+        {"empty", "", "empty", true},
+        {"over the cap", std::string(banner_detail::kNewsReplyCap + 1, ' ') + "</svg>", "over 262144 bytes", true},
+    };
+    rg_ui::SetSvgHelperWallClockForTests(kHelperWallClockMs);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetHelperProgramFolderForTests(RG_PIXEL_HELPER_DIR);
+        const banner_detail::NewsIconDrawing taken = banner_detail::DrawNewsIcon(Bytes(row.icon), 55, 55, kIconFormatPng, 0);
+        if (row.programRefuses) {
+            EXPECT_EQ(taken.Refusal, row.refusal);
+            EXPECT_TRUE(taken.Picture.IsEmpty());
+        } else {
+            EXPECT_EQ(taken.Refusal, "") << "the program judged the bytes itself";
+            ASSERT_FALSE(taken.Picture.IsEmpty());
+            EXPECT_EQ(taken.Picture.GetPixelColour(27, 27), 0x0000FFu) << "the stand-in's red";
+        }
+        SetHelperProgramFolderForTests(RG_ICON_HELPER_DIR);
+        const banner_detail::NewsIconDrawing refused =
+            banner_detail::DrawNewsIcon(Bytes(row.icon), 55, 55, kIconFormatPng, 0);
+        EXPECT_EQ(refused.Refusal.rfind(row.refusal, 0), 0u) << refused.Refusal;
+        EXPECT_TRUE(refused.Picture.IsEmpty());
+    }
     SetHelperProgramFolderForTests({});
     rg_ui::SetSvgHelperWallClockForTests(0);
 }

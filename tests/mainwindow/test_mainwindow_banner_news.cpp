@@ -6,6 +6,8 @@
 #include "base/LimitedChild.h"
 #include "base/ui/SvgDocument.h"
 #include "base/Thread.h"
+#include "base/ui/detail/QtConvert.h"
+#include "base/ui/detail/WindowBridge.h"
 #include "base/ui/rg_timer.h"
 #include "mainwindow/detail/BannerLayout.h"
 #include "tests/mainwindow/BannerTestSupport.h"
@@ -16,20 +18,27 @@
 
 #include <unistd.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QByteArray>
+#include <QHelpEvent>
 #include <QImage>
+#include <QLabel>
 #include <QString>
+#include <QToolTip>
 #include <QtGlobal>
 
 #include <signal.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -514,6 +523,218 @@ TEST_F(BannerNewsTest, ALongNewsTextBecomesABoundedTooltip) {
         lines += tip[i] == u'\n' ? 1 : 0;
     }
     EXPECT_LE(lines, banner_detail::kNewsTooltipMaxLines);
+}
+
+// What this process itself has spent: CPU of all its threads (no child's)
+// and its peak resident size.
+struct OwnCost {
+    double CpuSeconds = 0;
+    long PeakKb = 0;
+};
+
+OwnCost OwnCostSoFar() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return {seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_maxrss};
+}
+
+// "url(#" again and again, unclosed, to `bytes` bytes: each reference runs
+// on to the end of what holds it.
+std::string UnclosedReferences(std::size_t bytes) {
+    std::string text;
+    text.reserve(bytes);
+    while (text.size() + 5 <= bytes) {
+        text += "url(#";
+    }
+    return text;
+}
+
+// Icons made of thousands of references, and the costly shapes the check
+// refuses, fetched and handed on by the real banner: they cost the program's
+// own process (its threads, not the drawing helper) no more CPU and memory
+// than a plain icon does, whether the icon is waited for or the banner is
+// closed while it is drawn. The program only counts the bytes; the helper
+// reads them. A relative bound with room to spare: the faults this catches
+// cost seconds and hundreds of megabytes.
+TEST_F(BannerNewsTest, IconsOfThousandsOfReferencesCostTheProgramNoMoreThanAPlainIcon) {
+    const std::string head = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
+                             R"(width="55" height="55">)";
+    const auto inAttribute = [&](std::size_t bytes) {
+        return head + R"(<rect width="55" height="55" fill=")" + UnclosedReferences(bytes) + R"("/></svg>)";
+    };
+    const auto inStyleSheet = [&](std::size_t bytes) {
+        return head + "<style>rect{fill:" + UnclosedReferences(bytes) + R"(}</style><rect width="55" height="55"/></svg>)";
+    };
+    std::string rules;
+    std::string nested;
+    for (int i = 1; i <= 1000; ++i) {
+        rules += "q" + std::to_string(i) + " g{fill:red}";
+        nested += "<g>";
+    }
+    for (int i = 1; i <= 1000; ++i) {
+        nested += "</g>";
+    }
+    std::string path = R"(<path id="p" stroke="#00f" stroke-width="30" d="M0 27)";
+    while (path.size() < 68 * 1024) {
+        path += "l1 25l1-25";
+    }
+    std::string uses;
+    for (int i = 0; i < 100; ++i) {
+        uses += R"(<use xlink:href="#p"/>)";
+    }
+    const std::string gif = "GIF89a\0\0\0\0\0\0\0\x2c\0\0\0\0\xe0\x15\xe0\x15\0\x02\x01\x2c\0;"s;
+    const std::size_t underCap = kNewsReplyBytes - 256;
+    struct Row {
+        const char* name;
+        std::string icon;
+    };
+    const Row rows[] = {
+        {"10,000 url(# in one fill attribute (50 KB)", inAttribute(50 * 1024)},
+        {"20,000 in one fill attribute (100 KB)", inAttribute(100 * 1024)},
+        {"52,000 in one fill attribute, just under the reply cap", inAttribute(underCap)},
+        {"210,000 in one fill attribute (1 MB, over the reply cap)", inAttribute(1024 * 1024)},
+        {"10,000 in a style sheet (50 KB)", inStyleSheet(50 * 1024)},
+        {"52,000 in a style sheet, just under the reply cap", inStyleSheet(underCap)},
+        {"210,000 in a style sheet (1 MB)", inStyleSheet(1024 * 1024)},
+        {"1,000 style rules over 1,000 nested groups", head + "<style>" + rules + "</style>" + nested + "</svg>"},
+        {"a 68 KB path drawn by 100 <use>", head + "<defs>" + path + R"("/></defs>)" + uses + "</svg>"},
+        {"a 0x0 GIF whose frame is 5600x5600",
+         head + R"(<image width="55" height="55" xlink:href="data:image/gif;base64,)" +
+             QByteArray::fromStdString(gif).toBase64().toStdString() + R"("/></svg>)"},
+    };
+    SetHelperProgramFolderForTests(RG_ICON_HELPER_DIR);
+    rg_ui::SetSvgHelperWallClockForTests(kHelperWallClockMs);
+    // One fetch of `icon`; with `closeWhileDrawn` the banner goes as soon as
+    // the drawing has begun, as when the program is closed then.
+    const auto fetch = [&](const std::string& icon, bool closeWhileDrawn) {
+        NewsServer server(m_caFile, {{"/NewsInfo/icon.svg", Ok(icon)}, {"/NewsInfo/icon.txt", Ok("*今日更新")}});
+        TrustTestAuthority();
+        SetBannerSetting(kNewsHostKey, server.Host());
+        auto banner = std::make_unique<Banner>();
+        CreateOnForm(*banner);
+        const CWString tip = banner->NewsButton.GetTooltip();
+        const OwnCost before = OwnCostSoFar();
+        banner->OnClockTick(&banner->NewsClock);
+        EXPECT_EQ(banner->NewsButton.GetTooltip(), tip + u"今日更新") << "the fetch went on to the text";
+        if (closeWhileDrawn) {
+            banner.reset();
+        } else {
+            EXPECT_TRUE(WaitUntil([&] { return !banner->IsDrawingNewsIcon(); })) << "never shown or dropped";
+            banner.reset();
+        }
+        const OwnCost after = OwnCostSoFar();
+        return OwnCost{after.CpuSeconds - before.CpuSeconds, after.PeakKb - before.PeakKb};
+    };
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "closed while drawn" : "waited for");
+        // The plain icon twice: the first fetch also pays for what any first one does.
+        fetch(kRedIcon, close);
+        const OwnCost plain = fetch(kRedIcon, close);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            const OwnCost cost = fetch(row.icon, close);
+            EXPECT_LE(cost.CpuSeconds, 3 * plain.CpuSeconds + 0.5)
+                << "the program's own CPU, beside " << plain.CpuSeconds << " s for a plain icon";
+            EXPECT_LE(cost.PeakKb, std::max(plain.PeakKb, 0L) + 64 * 1024)
+                << "the program's peak memory grew by " << cost.PeakKb << " KB";
+        }
+    }
+    SetHelperProgramFolderForTests({});
+    rg_ui::SetSvgHelperWallClockForTests(0);
+}
+
+// A drawing that throws on the drawing thread drops the icon with a line in
+// the log; the program goes on, and the banner no longer waits for it.
+TEST_F(BannerNewsTest, ADrawingThatThrowsDropsTheIconAndNothingElse) {
+    banner_detail::SetNewsIconDrawObserverForTests([] { throw std::bad_alloc(); });
+    NewsServer server(m_caFile, {{"/NewsInfo/icon.svg", Ok(kRedIcon)}, {"/NewsInfo/icon.txt", Ok("*今日更新")}});
+    TrustTestAuthority();
+    SetBannerSetting(kNewsHostKey, server.Host());
+    Banner banner;
+    CreateOnForm(banner);
+    const rg_WeiTuDuiXiangLei builtIn = banner.NewsButton.NormalPicture;
+    const LogCapture log("rg.mainwindow");
+    banner.OnClockTick(&banner.NewsClock);
+    ASSERT_TRUE(WaitUntil([&] { return !banner.IsDrawingNewsIcon(); })) << "the banner still waits for the icon";
+    banner_detail::SetNewsIconDrawObserverForTests({});
+
+    EXPECT_TRUE(banner.NewsButton.NormalPicture.SharesStoreWith(builtIn));
+    EXPECT_EQ(log.Taken(), std::vector<std::string>{"news icon dropped: drawing it failed: std::bad_alloc"});
+    // The next fetch draws as before.
+    banner.OnClockTick(&banner.NewsClock);
+    EXPECT_TRUE(WaitUntil([&] { return !banner.IsDrawingNewsIcon() && NewsPictureCentre(banner) == 0x0000FFu; }));
+}
+
+// The tooltip Qt shows for `control` when the pointer rests on it: its
+// label, or null.
+QLabel* HoverTooltip(CWinControl& control) {
+    QWidget* widget = rg_ui::detail::ControlAccess::Widget(control);
+    if (!widget) {
+        return nullptr;
+    }
+    QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), widget->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(widget, &hover);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == QLatin1String("qtooltip_label") && top->isVisible()) {
+            return qobject_cast<QLabel*>(top);
+        }
+    }
+    return nullptr;
+}
+
+// A news text of characters that draw nothing, or of marks stacked on one
+// letter: what the tooltip shows is bounded once each is spelt out, so the
+// tooltip stays a small part of the window.
+TEST_F(BannerNewsTest, ANewsTextOfMarksMakesASmallTooltip) {
+    std::u16string zeroWidth = u"**";
+    std::u16string stacked = u"**a";
+    std::u16string mixed = u"**新版本";
+    for (int i = 0; i < 3000; ++i) {
+        zeroWidth += u'\u200B';
+        stacked += u'\u0301';
+        mixed += i % 3 == 0 ? u'\u202E' : i % 3 == 1 ? u'\u0489' : u'\uFEFF';
+    }
+    struct Row {
+        const char* name;
+        std::u16string text;
+    };
+    const Row rows[] = {
+        {"zero-width spaces", zeroWidth},
+        {"combining marks on one letter", stacked},
+        {"overrides, enclosing marks and byte-order marks", mixed},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        NewsServer server(m_caFile, {{"/NewsInfo/icon.txt", Ok(CWString(row.text).ToUtf8())}});
+        TrustTestAuthority();
+        SetBannerSetting(kNewsHostKey, server.Host());
+        Banner banner;
+        CreateOnForm(banner);
+        const CWString builtIn = banner.NewsButton.GetTooltip();
+        banner.OnClockTick(&banner.NewsClock);
+        ASSERT_NE(banner.NewsButton.GetTooltip(), builtIn);
+
+        const QWidget* window = rg_ui::detail::ControlAccess::Widget(form);
+        ASSERT_NE(window, nullptr);
+        for (CWinControl* hovered : {static_cast<CWinControl*>(&banner.NewsButton.DisplayPainter),
+                                     static_cast<CWinControl*>(&banner.NewsLink)}) {
+            QLabel* tip = HoverTooltip(*hovered);
+            ASSERT_NE(tip, nullptr);
+            const QString shown = tip->text();
+            EXPECT_LE(shown.size(), banner_detail::kNewsTooltipMaxChars) << "what the tooltip shows, spelt out";
+            EXPECT_TRUE(shown.endsWith(QStringLiteral("…")));
+            EXPECT_EQ(shown, rg_ui::detail::ToQString(banner.NewsButton.GetTooltip().View()))
+                << "the tooltip as set is the one shown: nothing grows after the cut";
+            const QSize size = tip->size();
+            EXPECT_LE(static_cast<double>(size.width()) * size.height(),
+                      static_cast<double>(window->width()) * window->height() / 4)
+                << size.width() << "x" << size.height() << " over a window of " << window->width() << "x"
+                << window->height();
+            QToolTip::hideText();
+        }
+        banner.DestroyWnd();
+    }
 }
 
 TEST_F(BannerNewsTest, NothingIsFetchedWithoutAnHttpsHost) {
