@@ -303,9 +303,36 @@ DecodeResult DecodeWithIconv(std::string_view bytes, const std::string& charset)
     }
 }
 
+void ClearLosses(EncodeLosses& losses) {
+    losses.count = 0;
+    losses.firstAt = -1;
+    losses.examples.clear();
+}
+
+// Notes the character at `unit` as written "?".
+void NoteLoss(EncodeLosses& losses, std::u16string_view text, size_t unit) {
+    ++losses.count;
+    if (losses.firstAt < 0) {
+        losses.firstAt = static_cast<std::int64_t>(unit);
+    }
+    if (losses.examples.size() >= losses.maxExamples) {
+        return;
+    }
+    char32_t c = text[unit];
+    if (IsHighSurrogate(text[unit]) && unit + 1 < text.size() && IsLowSurrogate(text[unit + 1])) {
+        c = 0x10000 + ((static_cast<char32_t>(text[unit]) - 0xD800) << 10) + (text[unit + 1] - 0xDC00);
+    }
+    if (losses.examples.find(c) == std::u32string::npos) {
+        losses.examples.push_back(c);
+    }
+}
+
 // One encoding pass appending at most `room` bytes; false when they do not suffice.
-bool EncodeInto(iconv_t cd, std::u16string_view text, std::string& bytes, size_t room) {
+bool EncodeInto(iconv_t cd, std::u16string_view text, std::string& bytes, size_t room, EncodeLosses* losses) {
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (losses) {
+        ClearLosses(*losses); // a pass that ran out of room starts over
+    }
     const size_t start = bytes.size();
     bytes.resize(start + room);
     size_t used = start;
@@ -330,6 +357,9 @@ bool EncodeInto(iconv_t cd, std::u16string_view text, std::string& bytes, size_t
         const int error = convert(&in, &inLeft);
         if (error == 0 || full) {
             break;
+        }
+        if (losses) {
+            NoteLoss(*losses, text, text.size() - inLeft / 2);
         }
         char16_t question = u'?';
         auto* q = reinterpret_cast<char*>(&question);
@@ -362,7 +392,8 @@ bool EncodeInto(iconv_t cd, std::u16string_view text, std::string& bytes, size_t
     return true;
 }
 
-EncodeResult EncodeWithIconv(std::u16string_view text, const std::string& charset, std::string_view mark) {
+EncodeResult EncodeWithIconv(std::u16string_view text, const std::string& charset, std::string_view mark,
+                             EncodeLosses* losses) {
     iconv_t cd = ThreadIconvCache().Get(charset, kHostUtf16);
     if (cd == kNoIconv) {
         return {};
@@ -373,7 +404,7 @@ EncodeResult EncodeWithIconv(std::u16string_view text, const std::string& charse
     }
     // Two bytes per unit hold the double-byte code pages; a longer result starts over.
     for (size_t room = text.size() * 2 + 16;; room *= 2) {
-        if (EncodeInto(cd, text, result.bytes, room)) {
+        if (EncodeInto(cd, text, result.bytes, room, losses)) {
             return result;
         }
     }
@@ -493,7 +524,10 @@ DecodeResult DecodeText(std::string_view bytes, int codePage) {
     return DecodeText(bytes, TextEncoding::FromCodePage(codePage));
 }
 
-EncodeResult EncodeText(std::u16string_view text, const TextEncoding& encoding, bool withMark) {
+EncodeResult EncodeText(std::u16string_view text, const TextEncoding& encoding, bool withMark, EncodeLosses* losses) {
+    if (losses) {
+        ClearLosses(*losses);
+    }
     const std::string_view mark = withMark ? ByteOrderMarkBytes(encoding.GetByteOrderMark()) : std::string_view();
     switch (encoding.GetKind()) {
     case Kind::Utf8: {
@@ -510,7 +544,7 @@ EncodeResult EncodeText(std::u16string_view text, const TextEncoding& encoding, 
         return r;
     }
     case Kind::Iconv:
-        return EncodeWithIconv(text, encoding.GetIconvName(), mark);
+        return EncodeWithIconv(text, encoding.GetIconvName(), mark, losses);
     case Kind::Unknown:
         break;
     }

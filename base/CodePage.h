@@ -9,6 +9,8 @@
 
 #include "base/CWString.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -81,6 +83,15 @@ struct EncodeResult {
     bool ok = false; // false only for an unknown encoding
 };
 
+// The characters an encoding could not hold and wrote as "?", found by the
+// conversion itself as it goes (no second pass over the text).
+struct EncodeLosses {
+    std::int64_t count = 0;      // characters written as "?"
+    std::int64_t firstAt = -1;   // code-unit offset of the first of them
+    std::u32string examples;     // the first few different ones, in order
+    std::size_t maxExamples = 5; // how many `examples` keeps
+};
+
 // Bytes -> text. A byte-order mark in `bytes` is not removed (see StripByteOrderMark).
 // UTF-16 input of odd length gives U+FFFD for its last byte.
 DecodeResult DecodeText(std::string_view bytes, const TextEncoding& encoding);
@@ -89,7 +100,10 @@ DecodeResult DecodeText(std::string_view bytes, int codePage);
 
 // Text -> bytes, with the encoding's byte-order mark first when `withMark` is set
 // (only UTF-8 and UTF-16 have one).
-EncodeResult EncodeText(std::u16string_view text, const TextEncoding& encoding, bool withMark = false);
+// `losses` (optional) learns which characters became "?"; UTF-8 and UTF-16
+// lose none.
+EncodeResult EncodeText(std::u16string_view text, const TextEncoding& encoding, bool withMark = false,
+                        EncodeLosses* losses = nullptr);
 EncodeResult EncodeText(std::u16string_view text, std::u16string_view charsetName, bool withMark = false);
 EncodeResult EncodeText(std::u16string_view text, int codePage, bool withMark = false);
 

@@ -118,10 +118,11 @@ bool DecodeKind(std::string_view bytes, Kind kind, const CWString& name, CWStrin
     return r.ok;
 }
 
-bool EncodeKind(std::u16string_view text, Kind kind, const CWString& name, CMemBlock& bytes) {
+bool EncodeKind(std::u16string_view text, Kind kind, const CWString& name, CMemBlock& bytes,
+                EncodeLosses* losses = nullptr) {
     switch (kind) {
     case Kind::System: {
-        const EncodeResult r = EncodeText(text, TextEncoding::System());
+        const EncodeResult r = EncodeText(text, TextEncoding::System(), false, losses);
         return r.ok && AssignBytes(bytes, r.bytes);
     }
     case Kind::Utf8:
@@ -136,7 +137,7 @@ bool EncodeKind(std::u16string_view text, Kind kind, const CWString& name, CMemB
     case Kind::Other:
         break;
     }
-    const EncodeResult r = EncodeText(text, name.View());
+    const EncodeResult r = EncodeText(text, TextEncoding::FromName(name.View()), false, losses);
     return r.ok && AssignBytes(bytes, r.bytes);
 }
 
@@ -197,8 +198,15 @@ bool DecodeBytes(std::string_view bytes, const CWString& from, const CWString& s
     return DecodeKind(bytes, Classify(from.ToUpper(), systemName), from, text);
 }
 
-bool EncodeBytes(std::u16string_view text, const CWString& to, const CWString& systemName, CMemBlock& bytes) {
-    return EncodeKind(text, Classify(to.ToUpper(), systemName), to, bytes);
+bool EncodeBytes(std::u16string_view text, const CWString& to, const CWString& systemName, CMemBlock& bytes,
+                 EncodeLosses* losses) {
+    if (losses) {
+        // UTF-8 and UTF-16 lose none.
+        losses->count = 0;
+        losses->firstAt = -1;
+        losses->examples.clear();
+    }
+    return EncodeKind(text, Classify(to.ToUpper(), systemName), to, bytes, losses);
 }
 
 const DoubleByteDecoder* TableDecoderFor(const CWString& from, const CWString& systemName) {

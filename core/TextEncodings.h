@@ -67,8 +67,10 @@ void NormaliseEncodingName(CWString& name, const CWString& defaultName, const CW
 // would give it. False only for an unknown charset.
 bool DecodeBytes(std::string_view bytes, const CWString& from, const CWString& systemName, CWString& text);
 // Text to bytes in a normalised encoding, as ConvertEncoding from "UTF-16"
-// would give them. False only for an unknown charset.
-bool EncodeBytes(std::u16string_view text, const CWString& to, const CWString& systemName, CMemBlock& bytes);
+// would give them. False only for an unknown charset. `losses` (optional)
+// learns which characters the charset could not hold (written "?").
+bool EncodeBytes(std::u16string_view text, const CWString& to, const CWString& systemName, CMemBlock& bytes,
+                 EncodeLosses* losses = nullptr);
 // The tables DecodeBytes decodes `from` with (GBK); nullptr when it decodes it otherwise.
 const DoubleByteDecoder* TableDecoderFor(const CWString& from, const CWString& systemName);
 // How many places of `bytes` DecodeBytes could not read in `from`, given the

@@ -525,12 +525,8 @@ bool WriteTextFile(const CWString& text, const CWString& path, CWString& encodin
     return WriteTextFileWithResult(text, path, encoding, withMark, defaultName, false).Ok();
 }
 
-namespace {
-
-// The file's bytes for the text as a write puts them: the mark, then the text
-// in `encoding` (normalised in place). False for an unknown charset.
-bool EncodeTextFile(const CWString& text, CWString& encoding, bool withMark, const CWString& defaultName,
-                    CMemBlock& bytes, CMemBlock& mark) {
+FileResult EncodeTextFileBytes(const CWString& text, CWString& encoding, bool withMark, const CWString& defaultName,
+                               CMemBlock& bytes, EncodeLosses* losses) {
     const CWString defaultEncoding = MeansNoDefault(defaultName) ? CWString() : defaultName;
     const CWString systemName = SystemEncodingName();
     if (encoding.IsEmpty()) {
@@ -538,24 +534,31 @@ bool EncodeTextFile(const CWString& text, CWString& encoding, bool withMark, con
     }
     NormaliseEncodingName(encoding, defaultEncoding, systemName);
     const std::u16string_view units = text.View(); // zero units included, never cut
-    if (!EncodeBytes(units, encoding, systemName, bytes)) {
-        return false;
+    if (!EncodeBytes(units, encoding, systemName, bytes, losses)) {
+        return {FileStatus::Failed, EINVAL}; // an unknown charset
     }
-    mark = ByteOrderMark(encoding, withMark);
-    return true;
+    const CMemBlock mark = ByteOrderMark(encoding, withMark);
+    if (!mark.IsEmpty() && !bytes.Insert(0, mark.GetData(), mark.GetSize())) {
+        return {FileStatus::NoSpace, ENOMEM};
+    }
+    return {};
 }
 
-} // namespace
+bool ReadsBackAs(const CMemBlock& bytes, const CWString& text) {
+    CMemBlock copy = bytes;
+    CWString encoding;
+    CWString back;
+    return DecodeToText(copy, CWString(), encoding, nullptr, nullptr, CWString(), back) == TextFileStatus::Ok &&
+           back == text;
+}
 
 FileResult WriteTextFileWithResult(const CWString& text, const CWString& path, CWString& encoding, bool withMark,
                                    const CWString& defaultName, bool newFileOnly) {
     CMemBlock bytes;
-    CMemBlock mark;
-    if (!EncodeTextFile(text, encoding, withMark, defaultName, bytes, mark)) {
-        return {FileStatus::Failed, EINVAL}; // an unknown charset must not leave an empty file behind
-    }
-    if (!mark.IsEmpty() && !bytes.Insert(0, mark.GetData(), mark.GetSize())) {
-        return {FileStatus::NoSpace, ENOMEM};
+    // An unknown charset must not leave an empty file behind.
+    if (const FileResult encoded = EncodeTextFileBytes(text, encoding, withMark, defaultName, bytes, nullptr);
+        !encoded.Ok()) {
+        return encoded;
     }
     return WriteBytesToFileWithResult(path, bytes, newFileOnly);
 }
@@ -564,11 +567,10 @@ std::int64_t EncodedTextSize(const CWString& text, const CWString& encoding, boo
                              const CWString& defaultName) {
     CWString name = encoding;
     CMemBlock bytes;
-    CMemBlock mark;
-    if (!EncodeTextFile(text, name, withMark, defaultName, bytes, mark)) {
+    if (!EncodeTextFileBytes(text, name, withMark, defaultName, bytes, nullptr).Ok()) {
         return -1;
     }
-    return static_cast<std::int64_t>(bytes.GetSize()) + static_cast<std::int64_t>(mark.GetSize());
+    return bytes.GetSize();
 }
 
 bool EncodesPieceByPiece(const CWString& encoding, const CWString& defaultName) {

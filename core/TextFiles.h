@@ -8,6 +8,7 @@
 #include "base/BoxedValues.h"
 #include "base/CMemBlock.h"
 #include "base/CWString.h"
+#include "base/CodePage.h"
 #include "base/FileSystem.h"
 
 #include <cstdint>
@@ -80,6 +81,16 @@ bool WriteTextFile(const CWString& text, const CWString& path, CWString& encodin
 // With `newFileOnly` nothing at the name is ever replaced (AlreadyExists).
 FileResult WriteTextFileWithResult(const CWString& text, const CWString& path, CWString& encoding, bool withMark,
                                    const CWString& defaultName, bool newFileOnly);
+
+// The bytes WriteTextFile writes for the text: the mark (when `withMark` and
+// the encoding has one), then the text in `encoding`, normalised in place.
+// `losses` (optional) learns which characters the encoding cannot hold: they
+// are written "?". Fails (EINVAL) for an unknown charset.
+FileResult EncodeTextFileBytes(const CWString& text, CWString& encoding, bool withMark, const CWString& defaultName,
+                               CMemBlock& bytes, EncodeLosses* losses);
+// Whether a file of these bytes reads back, its encoding detected as the
+// notepad detects it (no default), as exactly `text`.
+bool ReadsBackAs(const CMemBlock& bytes, const CWString& text);
 
 // The number of bytes WriteTextFile writes for the text with these
 // arguments, mark included; -1 for an unknown charset.

@@ -6,8 +6,45 @@
 #include "core/FileHelpers.h"
 #include "core/rg_QiaolunWenBenShuZuLei.h"
 
+#include <algorithm>
+#include <charconv>
 #include <string>
 #include <unordered_set>
+
+namespace {
+
+// The character as the question names it: itself and its code point, so one
+// that draws as nothing (a joiner, a combining mark) still shows.
+CWString NamedCharacter(char32_t c) {
+    CWString named;
+    if (c >= 0x10000) {
+        named += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+        named += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+        named += static_cast<char16_t>(c);
+    }
+    char hex[16];
+    const auto end = std::to_chars(hex, hex + sizeof hex, static_cast<std::uint32_t>(c), 16).ptr;
+    std::string code(hex, end);
+    std::transform(code.begin(), code.end(), code.begin(),
+                   [](char h) { return static_cast<char>(h >= 'a' ? h - 'a' + 'A' : h); });
+    code.insert(0, code.size() < 4 ? 4 - code.size() : 0, '0');
+    return named + CWString::Const(u"（U+") + CWString::FromUtf8(code) + CWString::Const(u"）");
+}
+
+// The line (from 1) of a code-unit offset: "\r\n", "\n" and "\r" each end one.
+std::int64_t LineOfOffset(const CWString& text, std::int64_t offset) {
+    const std::u16string_view units = text.View().substr(0, static_cast<std::size_t>(offset));
+    std::int64_t line = 1;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        if (units[i] == u'\n' || (units[i] == u'\r' && (i + 1 >= units.size() || units[i + 1] != u'\n'))) {
+            ++line;
+        }
+    }
+    return line;
+}
+
+} // namespace
 
 CWString NotepadHomePageAddress() {
     // The banner's setting, read the banner's way: only a web address.
@@ -113,4 +150,33 @@ std::vector<CWString> RecentExistingFiles(const rg_QiaolunWenBenShuZuLei& recent
         }
     }
     return kept;
+}
+
+CWString LostCharactersQuestion(const CWString& text, const CWString& encoding, const EncodeLosses& losses,
+                                const CWString& lossless) {
+    CWString question = CWString::Const(u"此页有 ");
+    question.AppendInt(losses.count);
+    question += u" 个字符无法按 ";
+    question += encoding;
+    question += u" 编码保存：\r\n";
+    for (std::size_t i = 0; i < losses.examples.size(); ++i) {
+        if (i > 0) {
+            question += u"、";
+        }
+        question += NamedCharacter(losses.examples[i]);
+    }
+    if (static_cast<std::int64_t>(losses.examples.size()) < losses.count) {
+        question += u" 等";
+    }
+    question += u"\r\n第一个在第 ";
+    question.AppendInt(LineOfOffset(text, losses.firstAt));
+    question += u" 行。\r\n\r\n";
+    if (!lossless.IsEmpty()) {
+        question += CWString::Const(u"[改存为 ") + lossless + CWString::Const(u"]：整页按 ") + lossless +
+                    CWString::Const(u" 保存，一个字符也不丢\r\n");
+    }
+    question += CWString::Const(u"[仍按 ") + encoding +
+                CWString::Const(u" 保存]：这些字符在文件里都成了“?”，此页也随之改成“?”（可撤销）\r\n");
+    question += u"[取消]：不保存，此页仍为已修改";
+    return question;
 }

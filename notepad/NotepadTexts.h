@@ -4,6 +4,7 @@
 // list.
 
 #include "base/CWString.h"
+#include "base/CodePage.h"
 
 #include <string_view>
 #include <vector>
@@ -33,3 +34,11 @@ bool NotepadFileExists(const CWString& path);
 // The distinct entries of the recent list whose files exist, most recent
 // first, at most `limit` of them.
 std::vector<CWString> RecentExistingFiles(const rg_QiaolunWenBenShuZuLei& recent, int limit);
+
+// The question before a save writes "?" for characters `encoding` cannot
+// hold in `text`: how many, the first few (each with its code point), the
+// line of the first, and what each answer does. `lossless` names the
+// encoding offered in their place (with " BOM" when marked); empty when
+// none is offered.
+CWString LostCharactersQuestion(const CWString& text, const CWString& encoding, const EncodeLosses& losses,
+                                const CWString& lossless);

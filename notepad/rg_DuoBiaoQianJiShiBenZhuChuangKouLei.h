@@ -11,7 +11,9 @@
 // the link between processes and the ".txt" association in _Link.cpp.
 
 #include "base/Arrays.h"
+#include "base/CMemBlock.h"
 #include "base/CWString.h"
+#include "base/CodePage.h"
 #include "base/Event.h"
 #include "base/Tables.h"
 #include "base/ui/CWinForm.h"
@@ -207,8 +209,14 @@ private:
     };
     std::unordered_map<const rg_JiShiBenWenDang*, UndecodedRead> m_undecoded;
     // Asks before a save writes over undecoded bytes of the page's own file;
-    // false when the user says no.
-    bool MayReplaceUndecoded(const rg_JiShiBenWenDang& document, const CWString& target);
+    // false when the user says no. `agreed`: asked, and the user said yes.
+    bool MayReplaceUndecoded(const rg_JiShiBenWenDang& document, const CWString& target, bool& agreed);
+    // Before a save writes "?" for characters its encoding cannot hold: the
+    // user keeps them in an encoding that holds them (`encoding`, `withMark`
+    // and `bytes` then become it), saves anyway, or cancels.
+    enum class LossAnswer { Lossless, Anyway, Cancel };
+    LossAnswer AskBeforeLosingCharacters(const CWString& text, CWString& encoding, bool& withMark, CMemBlock& bytes,
+                                         const EncodeLosses& losses);
     InstanceLinkServer m_linkServer;
     // The window's own receiver; the last field, so it detaches first.
     CEventReceiverHandle Receiver{this};

@@ -53,6 +53,44 @@ CWString ReadFailureReason(TextFileStatus status, const FileResult& readFailure,
     }
 }
 
+// The name an encoding goes by in the question and on its button.
+CWString EncodingCaption(const CWString& encoding, bool withMark) {
+    return withMark ? encoding + CWString::Const(u" BOM") : encoding;
+}
+
+// The page shows `held`, the text its file now holds, changed as one step
+// the user can undo: only the stretch between the first and the last
+// difference is replaced, so the caret and the view stay where they were.
+void ShowHeldText(rg_QiaolunHuoHuaBianJiKuang1& editor, const CWString& held) {
+    const std::string now = editor.GetTextUtf8();
+    const std::string wanted = held.ToUtf8();
+    const auto isTrail = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+    const std::size_t shorter = std::min(now.size(), wanted.size());
+    std::size_t head = 0;
+    while (head < shorter && now[head] == wanted[head]) {
+        ++head;
+    }
+    while (head > 0 && head < now.size() && isTrail(now[head])) {
+        --head; // never inside a character
+    }
+    std::size_t tail = 0;
+    while (tail < shorter - head && now[now.size() - 1 - tail] == wanted[wanted.size() - 1 - tail]) {
+        ++tail;
+    }
+    while (tail > 0 && isTrail(now[now.size() - tail])) {
+        --tail;
+    }
+    if (head == now.size() && head == wanted.size()) {
+        return;
+    }
+    const std::string middle = wanted.substr(head, wanted.size() - tail - head);
+    editor.SendEditor(SCI_BEGINUNDOACTION);
+    editor.SendEditor(SCI_SETTARGETSTART, head);
+    editor.SendEditor(SCI_SETTARGETEND, now.size() - tail);
+    editor.SendEditor(SCI_REPLACETARGET, middle.size(), middle.c_str());
+    editor.SendEditor(SCI_ENDUNDOACTION);
+}
+
 } // namespace
 
 void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SetAnsiCaptions() {
@@ -224,7 +262,8 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
             CWString::Const(u"信息:"), MB_ICONINFORMATION);
         return 0;
     }
-    if (!MayReplaceUndecoded(document, target)) {
+    bool undecodedAgreed = false;
+    if (!MayReplaceUndecoded(document, target, undecodedAgreed)) {
         return 0; // the file stays as it is, the page open
     }
     if (document.Encoding.IsEmpty()) {
@@ -235,16 +274,45 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
         document.Editor.SendEditor(SCI_CONVERTEOLS, static_cast<std::uintptr_t>(document.Editor.GetEolMode()));
     }
     const CWString text = document.Editor.GetText();
-    const std::uint32_t start = GetTickCount();
+    std::uint32_t start = GetTickCount();
     CWString encoding = document.Encoding; // the write normalises its copy only
-    FileResult written;
-    for (int k = 1;; ++k) {
+    bool withMark = document.HasBom != 0;
+    CMemBlock bytes;
+    EncodeLosses losses;
+    FileResult written = EncodeTextFileBytes(text, encoding, withMark, CWString(), bytes, &losses);
+    std::int64_t encodeMilliseconds = ElapsedSince(start);
+    bool replaced = false; // the file holds "?" where the page had characters
+    bool switched = false; // the file is in the encoding that holds them all
+    const auto replacementCharacters = [&] {
+        const std::u16string_view units = text.View();
+        return static_cast<std::int64_t>(std::count(units.begin(), units.end(), u'\uFFFD'));
+    };
+    if (written.Ok() && losses.count > 0 && undecodedAgreed && losses.count == replacementCharacters()) {
+        // Only the stand-ins for bytes the open could not read, which the
+        // user has just agreed to give up.
+        replaced = true;
+    } else if (written.Ok() && losses.count > 0) {
+        switch (AskBeforeLosingCharacters(text, encoding, withMark, bytes, losses)) {
+        case LossAnswer::Lossless:
+            switched = true;
+            break;
+        case LossAnswer::Anyway:
+            replaced = true;
+            break;
+        case LossAnswer::Cancel:
+            return 2; // nothing written, the page as it was
+        }
+        start = GetTickCount();
+        encodeMilliseconds = 0;
+    }
+    for (int k = 1; written.Ok(); ++k) {
         // Into a folder a page never writes over another file: the name is
         // claimed by the write itself, and a taken one gives way to " (k)".
         // Its own file it replaces.
         const bool newFileOnly = intoFolder && target != document.Path;
-        written = WriteTextFileWithResult(text, target, encoding, document.HasBom != 0, CWString(), newFileOnly);
-        if (!newFileOnly || written.status != FileStatus::AlreadyExists || k > kMaxFreeNameTries) {
+        const FileResult result = WriteBytesToFileWithResult(target, bytes, newFileOnly);
+        if (!newFileOnly || result.status != FileStatus::AlreadyExists || k > kMaxFreeNameTries) {
+            written = result;
             break;
         }
         target = folder + AutoRenamedName(name, k);
@@ -257,7 +325,11 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
                               CWString::Const(u"保存文档"), MB_ICONERROR);
         return 0;
     }
-    document.SaveMilliseconds = ElapsedSince(start);
+    document.SaveMilliseconds = encodeMilliseconds + ElapsedSince(start);
+    if (switched) {
+        document.Encoding = encoding; // the page's encoding from now on
+        document.HasBom = withMark ? 1 : 0;
+    }
     // The page's file now holds what the page shows.
     m_undecoded.erase(&document);
     if (newPath) {
@@ -266,6 +338,17 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
     }
     MarkUnreadable(document, CWString());
     document.Editor.SendEditor(SCI_SETREADONLY, 0);
+    if (replaced) {
+        // "未修改" promises the file holds what the page shows: the page
+        // shows the "?" too, and an undo brings the characters back (and the
+        // "*" with them) for a save in another encoding.
+        CWString held;
+        const int markLength = ByteOrderMark(encoding, withMark).GetSize();
+        if (text_encoding_detail::DecodeBytes(bytes.View().substr(static_cast<std::size_t>(markLength)), encoding,
+                                              SystemEncodingName(), held)) {
+            ShowHeldText(document.Editor, held);
+        }
+    }
     // Saved, whatever made it modified (typing or a choice of format).
     document.ForgetFormatChoice();
     document.State = kDocumentUnmodified;
@@ -277,6 +360,7 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
         MainWindowPointer->FileWritten(document.Path); // a listed file's row shows its new size and time
     }
     if (&document == CurrentDocument()) {
+        MarkEncodingItems(document);
         // The count follows the file just written, in its encoding and with
         // its mark, not the editor's UTF-8 copy of the text.
         const std::int64_t size = GetPathSize(document.Path);
@@ -316,7 +400,8 @@ std::int64_t rg_DuoBiaoQianJiShiBenZhuChuangKouLei::UndecodedCount(const rg_JiSh
 }
 
 bool rg_DuoBiaoQianJiShiBenZhuChuangKouLei::MayReplaceUndecoded(const rg_JiShiBenWenDang& document,
-                                                                const CWString& target) {
+                                                                const CWString& target, bool& agreed) {
+    agreed = false;
     const auto found = m_undecoded.find(&document);
     // Another file may take the replacement characters: the page's own keeps its bytes.
     if (found == m_undecoded.end() || target != document.Path || !NotepadFileExists(target)) {
@@ -327,7 +412,61 @@ bool rg_DuoBiaoQianJiShiBenZhuChuangKouLei::MayReplaceUndecoded(const rg_JiShiBe
     question += u" 处无法按 ";
     question += found->second.Encoding;
     question += u" 解读的字节，保存会把它们改成替换字符。仍要保存吗？";
-    return rg_ui::ShowMessageBox(this, question, CWString::Const(u"保存文档"), MB_YESNO | MB_ICONWARNING) == IDYES;
+    agreed = rg_ui::ShowMessageBox(this, question, CWString::Const(u"保存文档"), MB_YESNO | MB_ICONWARNING) == IDYES;
+    return agreed;
+}
+
+rg_DuoBiaoQianJiShiBenZhuChuangKouLei::LossAnswer rg_DuoBiaoQianJiShiBenZhuChuangKouLei::AskBeforeLosingCharacters(
+    const CWString& text, CWString& encoding, bool& withMark, CMemBlock& bytes, const EncodeLosses& losses) {
+    // Offered only when the notepad reads the file back as this very text:
+    // UTF-8 alone when its detection takes the bytes as UTF-8 (a page of
+    // mostly emoji does not look like UTF-8 to it), else with its mark,
+    // which always reads back.
+    struct Candidate {
+        const char16_t* Name;
+        bool Mark;
+    };
+    static constexpr Candidate kLossless[] = {{u"UTF-8", false}, {u"UTF-8", true}, {u"UTF-16LE", true}};
+    CWString losslessName;
+    bool losslessMark = false;
+    CMemBlock losslessBytes;
+    for (const Candidate& candidate : kLossless) {
+        CWString name = CWString::Const(candidate.Name);
+        EncodeLosses none;
+        if (EncodeTextFileBytes(text, name, candidate.Mark, CWString(), losslessBytes, &none).Ok() && none.count == 0 &&
+            ReadsBackAs(losslessBytes, text)) {
+            losslessName = name;
+            losslessMark = candidate.Mark;
+            break;
+        }
+    }
+    const CWString offer = losslessName.IsEmpty() ? CWString() : EncodingCaption(losslessName, losslessMark);
+    const CWString question = LostCharactersQuestion(text, encoding, losses, offer);
+    const CWString anyway = CWString::Const(u"仍按 ") + encoding + CWString::Const(u" 保存");
+    int answer = IDCANCEL;
+    if (offer.IsEmpty()) {
+        // Nothing keeps them all: Enter cancels.
+        answer =
+            rg_ui::ShowMessageBox(this, question, CWString::Const(u"保存文档"),
+                                  MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2, {anyway, CWString::Const(u"取消")});
+        answer = answer == IDOK ? IDNO : IDCANCEL;
+    } else {
+        // Enter takes the encoding that loses nothing.
+        answer = rg_ui::ShowMessageBox(this, question, CWString::Const(u"保存文档"),
+                                       MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON1,
+                                       {CWString::Const(u"改存为 ") + offer, anyway, CWString::Const(u"取消")});
+    }
+    switch (answer) {
+    case IDYES:
+        encoding = losslessName;
+        withMark = losslessMark;
+        bytes.Swap(losslessBytes);
+        return LossAnswer::Lossless;
+    case IDNO:
+        return LossAnswer::Anyway;
+    default:
+        return LossAnswer::Cancel;
+    }
 }
 
 int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::ViewInBrowser() {

@@ -269,7 +269,7 @@ QString FittedBoxText(const QString& text, const QFont& font, int width) {
 }
 
 std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* parent, const CWString& text, const CWString& caption,
-                                             unsigned type) {
+                                             unsigned type, const std::vector<CWString>& buttonTexts) {
     auto box = std::make_unique<ProgramMessageBox>(QtIconOf(type), ToQString(ShownName(caption).View()),
                                                    ToQString(ShownText(text).View()), parent);
     const int fallback = DefaultMessageBoxAnswer(type);
@@ -277,7 +277,8 @@ std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* parent, const CWString& te
     QAbstractButton* cancel = nullptr;
     for (int i = 0; i < set.count; ++i) {
         QPushButton* button = box->addButton(QtButtonOf(set.ids[i]));
-        button->setText(ButtonTextOf(set.ids[i]));
+        const bool given = static_cast<std::size_t>(i) < buttonTexts.size() && !buttonTexts[i].IsEmpty();
+        button->setText(given ? ToQString(buttonTexts[i].View()) : ButtonTextOf(set.ids[i]));
         if (set.ids[i] == fallback) {
             box->setDefaultButton(button);
         }
@@ -302,7 +303,7 @@ namespace {
 // `parent`: the window the box is modal on; `owner` is kept with a scripted
 // answer's record.
 int RunMessageBox(QWidget* parent, const CWinControl* owner, const CWString& givenText, const CWString& givenCaption,
-                  unsigned type) {
+                  unsigned type, const std::vector<CWString>& buttonTexts = {}) {
     // What the user is asked, as it is drawn: a scripted answer records it so.
     const CWString text = ShownText(givenText);
     const CWString caption = ShownName(givenCaption);
@@ -310,7 +311,7 @@ int RunMessageBox(QWidget* parent, const CWinControl* owner, const CWString& giv
     if (auto scripted = detail::ScriptedMessageBox(text, caption, type, fallback, detail::IsScreenless(), owner)) {
         return *scripted;
     }
-    const std::unique_ptr<QMessageBox> owned = detail::BuildMessageBox(parent, text, caption, type);
+    const std::unique_ptr<QMessageBox> owned = detail::BuildMessageBox(parent, text, caption, type, buttonTexts);
     QMessageBox& box = *owned;
     const ButtonSet set = ButtonsOf(type);
     QAbstractButton* const cancel = box.escapeButton();
@@ -329,6 +330,11 @@ int RunMessageBox(QWidget* parent, const CWinControl* owner, const CWString& giv
 
 int ShowMessageBox(const CWinControl* owner, const CWString& text, const CWString& caption, unsigned type) {
     return RunMessageBox(OwnerWindow(owner), owner, text, caption, type);
+}
+
+int ShowMessageBox(const CWinControl* owner, const CWString& text, const CWString& caption, unsigned type,
+                   const std::vector<CWString>& buttonTexts) {
+    return RunMessageBox(OwnerWindow(owner), owner, text, caption, type, buttonTexts);
 }
 
 CWString FileDialogFilterToQt(const CWString& filter) {

@@ -41,6 +41,11 @@ namespace rg_ui {
 
 // MessageBoxW: `owner` may be nullptr. Returns IDOK, IDCANCEL, IDYES, ...
 int ShowMessageBox(const CWinControl* owner, const CWString& text, const CWString& caption, unsigned type = MB_OK);
+// The same with the buttons captioned by the caller, in the type's order
+// (MB_YESNOCANCEL: yes, no, cancel; an empty text keeps the usual one); the
+// answers stay IDYES, IDNO, IDCANCEL and the default and Esc buttons stay.
+int ShowMessageBox(const CWinControl* owner, const CWString& text, const CWString& caption, unsigned type,
+                   const std::vector<CWString>& buttonTexts);
 // The answer of pressing Enter on a box of this type.
 int DefaultMessageBoxAnswer(unsigned type) noexcept;
 

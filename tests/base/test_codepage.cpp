@@ -125,6 +125,44 @@ TEST(CodePage, UnencodableCharactersBecomeQuestionMarks) {
     EXPECT_EQ(big5.bytes, "x?y");
 }
 
+TEST(CodePage, EncodingSaysWhichCharactersBecameQuestionMarks) {
+    struct Row {
+        const char* label;
+        std::u16string text;
+        const char16_t* charset;
+        std::int64_t count;
+        std::int64_t firstAt;
+        std::u32string examples;
+    };
+    // A run that outgrows the first buffer (escapes around each kanji) with
+    // a loss in it: the conversion starts over and counts it once.
+    std::u16string grows;
+    for (int i = 0; i < 200; ++i) {
+        grows += u"a\u65E5";
+    }
+    grows += u"\U0001F600";
+    const Row rows[] = {
+        {"gbk", u"a\u00E9\U0001F600\xD800z\u4E2D\u2713\U0001F600", u"GBK", 4, 2, U"\U0001F600\xD800\u2713"},
+        {"none_lost", u"\u4E2D\u6587", u"GBK", 0, -1, U""},
+        {"first_five_different", u"\u2713\u2714\u2713\u2715\u2716\u2717\u2718\u2719", u"GBK", 8, 0,
+         U"\u2713\u2714\u2715\u2716\u2717"},
+        {"stateful_restart", grows, u"ISO-2022-JP", 1, 400, U"\U0001F600"},
+        {"utf8_keeps_all", u"\U0001F600\u2713", u"UTF-8", 0, -1, U""},
+        {"utf16_keeps_all", u"\U0001F600\u2713", u"UTF-16BE", 0, -1, U""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        EncodeLosses losses;
+        losses.count = 99; // left from an earlier use
+        const EncodeResult r = EncodeText(row.text, TextEncoding::FromName(row.charset), false, &losses);
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.bytes, EncodeText(row.text, row.charset).bytes) << "the same bytes as without the report";
+        EXPECT_EQ(losses.count, row.count);
+        EXPECT_EQ(losses.firstAt, row.firstAt);
+        EXPECT_TRUE(losses.examples == row.examples);
+    }
+}
+
 TEST(CodePage, LoneSurrogatesSurviveUtf16AndBecomeReplacementInUtf8) {
     const std::u16string text = u"a\xDC80";
     const EncodeResult le = EncodeText(text, u"UTF-16LE");

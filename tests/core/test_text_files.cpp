@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include <sys/stat.h>
@@ -470,6 +471,42 @@ TEST_F(TextFiles, RoundTripThroughTheFileKeepsTextEncodingAndMark) {
             EXPECT_EQ(hasMark.Value, withMark && markable) << CWString(name).ToUtf8();
         }
     }
+}
+
+TEST(EncodeTextFileBytes, GivesTheWrittenBytesAndWhatTheEncodingCouldNotHold) {
+    struct Row {
+        const char* label;
+        const char16_t* text;
+        const char16_t* encoding;
+        bool mark;
+        std::string bytes;
+        std::int64_t lost;
+        bool readsBack; // detected on reading, as the notepad detects
+    };
+    const Row rows[] = {
+        {"gbk_loses_two", u"表情😀和✓", u"ANSI", false, "\xB1\xED\xC7\xE9?\xBA\xCD?", 2, false},
+        {"gbk_fits", u"中文", u"GBK", true, "\xD6\xD0\xCE\xC4", 0, true},
+        // Mostly emoji does not look like UTF-8 to the detection; the mark settles it.
+        {"utf8_emoji_no_mark", u"表情😀和✓", u"UTF-8", false, "表情😀和✓", 0, false},
+        {"utf8_emoji_mark", u"表情😀和✓", u"UTF-8", true, "\xEF\xBB\xBF表情😀和✓", 0, true},
+        {"utf8_mostly_chinese", u"中文中文中😀", u"UTF8", false, "中文中文中😀", 0, true},
+        // A text that starts with U+FEFF loses it to a reader unless marked.
+        {"utf8_leading_feff", u"\uFEFF中文中文", u"UTF-8", false, "\xEF\xBB\xBF中文中文", 0, false},
+        {"utf8_leading_feff_mark", u"\uFEFF中文中文", u"UTF-8", true, "\xEF\xBB\xBF\xEF\xBB\xBF中文中文", 0, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        CWString encoding = row.encoding;
+        CMemBlock bytes;
+        EncodeLosses losses;
+        ASSERT_TRUE(EncodeTextFileBytes(row.text, encoding, row.mark, CWString(), bytes, &losses).Ok());
+        EXPECT_EQ(std::string(bytes.View()), row.bytes);
+        EXPECT_EQ(losses.count, row.lost);
+        EXPECT_EQ(ReadsBackAs(bytes, row.text), row.readsBack);
+    }
+    CWString unknown = u"no-such-charset";
+    CMemBlock bytes;
+    EXPECT_EQ(EncodeTextFileBytes(u"x", unknown, false, CWString(), bytes, nullptr).errorNumber, EINVAL);
 }
 
 TEST(CountTextLines, CountsTheSeparatorInUse) {

@@ -15,6 +15,7 @@
 #include "controls/rg_QiaolunAnNiu1.h"
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "core/FileHelpers.h"
+#include "core/TextFiles.h"
 #include "notepad/NotepadCommandIds.h"
 #include "tests/notepad/NotepadWindowFixture.h"
 #include "tests/support/AddressSpaceLimit.h"
@@ -357,6 +358,9 @@ TEST_F(NotepadSaves, BytesTheOpenCouldNotReadAreKeptUnlessTheUserAgrees) {
         EXPECT_EQ(asked(), once);
         EXPECT_EQ(ReadBytes(file), row.afterYes);
         EXPECT_EQ(page.State, kDocumentUnmodified);
+        CWString encoding = row.encoding;
+        EXPECT_EQ(page.Editor.GetText(), ReadTextFile(PathText(file), encoding, nullptr, CWString()))
+            << "the page shows what the file holds (GBK has \"?\" for U+FFFD)";
         EXPECT_EQ(window->UndecodedCount(page), 0);
         EXPECT_FALSE(window->StatusBar.GetPartText(6).StartsWith(u"1 处")) << "the note goes with the bytes";
         Type("y");

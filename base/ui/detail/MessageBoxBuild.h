@@ -5,6 +5,7 @@
 #include "base/CWString.h"
 
 #include <memory>
+#include <vector>
 
 class QFont;
 class QMessageBox;
@@ -25,8 +26,9 @@ namespace rg_ui::detail {
 // name of spaces then "(空文件夹，删除不影响任何文件)"), or cut a reason off
 // its file. Each line of the text is one line in the box; one too wide for
 // the widest box the screen takes is shortened (FittedBoxText).
+// `buttonTexts` caption the buttons in the type's order (empty: the usual).
 std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* parent, const CWString& text, const CWString& caption,
-                                             unsigned type);
+                                             unsigned type, const std::vector<CWString>& buttonTexts = {});
 
 // `text` with each of its lines ("\n" or "\r\n") at most `width` pixels in
 // `font`: a wider line keeps whole characters from its start up to a third

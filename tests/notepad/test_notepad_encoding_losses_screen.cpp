@@ -1,0 +1,170 @@
+// On a real X server (Xvfb, xcb), as a user meets it: a GBK page given a
+// character GBK lacks asks before Ctrl+S writes it, in the program's own
+// box with buttons that say what they do; Enter keeps every character (the
+// file in UTF-8), "仍按 GBK 保存" writes "?" and the page shows it, Esc
+// writes nothing and the page stays modified. The box is kept as a build
+// artifact.
+#include "base/Clock.h"
+#include "base/KnownFolders.h"
+#include "base/MessagePump.h"
+#include "base/ui/UiSeams.h"
+#include "base/ui/detail/WindowBridge.h"
+#include "controls/UiUtilities.h"
+#include "notepad/NotepadCommandIds.h"
+#include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
+#include "tests/notepad/TypeKeys.h"
+#include "tests/support/PrintTo.h"
+#include "tests/support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QString>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using rg_ui::detail::ControlAccess;
+
+bool WaitFor(const std::function<bool()>& condition) {
+    return WaitWithMessagesUntil(condition, 10000);
+}
+
+// What the box showed, and the key or button that answered it.
+struct SeenBox {
+    std::string text;
+    std::set<std::string> buttons;
+    std::string defaultButton;
+    QImage shot;
+};
+
+// Runs `act` while a timer waits for the program's message box, records
+// it, and answers it with `answer`.
+SeenBox AnswerBox(const std::function<void()>& act, const std::function<void(QMessageBox&)>& answer) {
+    SeenBox seen;
+    QTimer poll;
+    bool answered = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (answered || !box || !box->isVisible() || !box->isActiveWindow()) {
+            return;
+        }
+        answered = true;
+        seen.text = box->text().remove(QLatin1Char('\r')).toStdString();
+        for (QAbstractButton* button : box->buttons()) {
+            seen.buttons.insert(button->text().toStdString());
+        }
+        if (box->defaultButton()) {
+            seen.defaultButton = box->defaultButton()->text().toStdString();
+        }
+        seen.shot = QGuiApplication::primaryScreen()->grabWindow(0).copy(box->frameGeometry()).toImage();
+        answer(*box);
+    });
+    poll.start(50);
+    act();
+    poll.stop();
+    return seen;
+}
+
+TEST(NotepadEncodingLossesOnScreen, CtrlSAsksAndEnterKeepsEveryCharacter) {
+    char pattern[] = "/tmp/notepad_losses_screen_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    SetProgramFolderForTests(CWString::FromUtf8(pattern));
+    InstallCoreUiHooks();
+    rg_ui::seams::StopScriptingMessageBoxes(); // the real box, answered by keys
+
+    const fs::path file = dir / "gbk.txt";
+    WriteBytes(file, "\xB1\xED\xC7\xE9\xBA\xCD"); // 表情和
+
+    rg_DuoBiaoQianJiShiBenZhuChuangKouLei window;
+    window.Embedded = 1;
+    ASSERT_TRUE(window.CreateForm());
+    window.Show();
+    ASSERT_TRUE(WaitFor([&] { return window.IsShownOnScreen(); }));
+    window.OpenFiles({CWString::FromUtf8(file.string())});
+    ASSERT_TRUE(
+        WaitFor([&] { return window.CurrentDocument() && window.CurrentDocument()->Path.EndsWith(u"gbk.txt"); }));
+    rg_JiShiBenWenDang& document = *window.CurrentDocument();
+    ASSERT_EQ(document.Encoding, u"GBK");
+    const auto editor = [&] {
+        QWidget* widget = ControlAccess::Widget(document.Editor);
+        widget->activateWindow();
+        widget->setFocus();
+        return widget;
+    };
+    const auto typeAtEnd = [&](const char* utf8) {
+        QTest::keyClick(editor(), Qt::Key_End, Qt::ControlModifier);
+        notepad_test::TypeKeys(editor(), utf8);
+        PumpMessages();
+    };
+    const auto ctrlS = [&] {
+        QTest::keyClick(editor(), Qt::Key_S, Qt::ControlModifier);
+        PumpMessages();
+    };
+    const auto save = [&](const std::function<void(QMessageBox&)>& answer) { return AnswerBox(ctrlS, answer); };
+    const std::set<std::string> buttons = {"改存为 UTF-8", "仍按 GBK 保存", "取消"};
+    const std::string question = "此页有 1 个字符无法按 GBK 编码保存：\n✓（U+2713）\n第一个在第 1 行。";
+
+    // Enter: the default button keeps every character.
+    typeAtEnd("✓");
+    ASSERT_EQ(window.StatusBar.GetPartText(1), u"已修改");
+    SeenBox seen = save([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); });
+    EXPECT_EQ(seen.text.substr(0, question.size()), question);
+    EXPECT_EQ(seen.buttons, buttons);
+    EXPECT_EQ(seen.defaultButton, "改存为 UTF-8");
+    EXPECT_EQ(ReadBytes(file), "表情和✓");
+    EXPECT_EQ(document.Editor.GetText(), u"表情和✓");
+    EXPECT_EQ(window.StatusBar.GetPartText(1), u"未修改");
+    EXPECT_EQ(document.Encoding, u"UTF-8");
+    if (!seen.shot.isNull()) {
+        const fs::path out = fs::path(RG_ARTIFACT_DIR);
+        fs::create_directories(out);
+        EXPECT_TRUE(seen.shot.save(QString::fromStdString((out / "notepad_encoding_losses_xvfb.png").string())));
+    }
+    EXPECT_FALSE(seen.shot.isNull());
+
+    // ANSI chosen again; Esc: nothing written, the page still modified.
+    window.OnMenuCommand(nullptr, 0, kCmdEncodingAnsi);
+    seen = save([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
+    EXPECT_EQ(seen.text.substr(0, question.size()), question);
+    EXPECT_EQ(ReadBytes(file), "表情和✓");
+    EXPECT_EQ(document.Editor.GetText(), u"表情和✓");
+    EXPECT_EQ(window.StatusBar.GetPartText(1), u"已修改");
+
+    // "仍按 GBK 保存" clicked: the file and the page hold "?".
+    seen = save([](QMessageBox& box) {
+        for (QAbstractButton* button : box.buttons()) {
+            if (button->text() == QStringLiteral("仍按 GBK 保存")) {
+                QTest::mouseClick(button, Qt::LeftButton);
+            }
+        }
+    });
+    EXPECT_EQ(seen.buttons, buttons);
+    EXPECT_EQ(ReadBytes(file), "\xB1\xED\xC7\xE9\xBA\xCD?");
+    EXPECT_EQ(document.Editor.GetText(), u"表情和?");
+    EXPECT_EQ(window.StatusBar.GetPartText(1), u"未修改");
+
+    rg_ui::seams::ScriptMessageBoxAnswers({}); // whatever is left closes without a box
+    window.CloseAllDocuments(0);
+    window.DestroyWnd();
+    rg_ui::seams::StopScriptingMessageBoxes();
+    SetProgramFolderForTests(CWString());
+    fs::remove_all(dir);
+}
+
+} // namespace
