@@ -57,7 +57,7 @@ SettingsLine ReadSettingsLine(std::u16string_view line) {
     read.kind = SettingsLine::Kind::Key;
     read.handWritten = !keyPart.empty() && IsPlatformBlank(keyPart.back());
     read.name = Trimmed(keyPart);
-    read.valueAt = equals + 1;
+    read.valueAt = static_cast<std::uint32_t>(equals + 1);
     read.value = line.substr(equals + 1);
     if (read.handWritten) {
         read.value = Trimmed(read.value);
@@ -92,8 +92,14 @@ SettingsLayout::SettingsLayout(CWString text) : m_text(std::move(text)) {
     const std::u16string_view all = m_text.View();
     // A text of one line gets the program's line end for the lines it gains.
     m_separator = all.find_first_of(u"\r\n") == std::u16string_view::npos ? kCrLf : LineSeparatorOf(all);
+    // Sized once: on these machines every page a growing array touches costs.
+    std::size_t pieces = 1;
+    for (std::size_t at = all.find(m_separator); at != std::u16string_view::npos;
+         at = all.find(m_separator, at + m_separator.size())) {
+        ++pieces;
+    }
+    m_lines.reserve(pieces);
     SectionInfo* section = nullptr;
-    std::u16string_view sectionName;
     ForEachPiece(all, m_separator, [&](std::u16string_view raw) {
         const std::size_t index = m_lines.size();
         Line& line = m_lines.emplace_back();
@@ -101,8 +107,7 @@ SettingsLayout::SettingsLayout(CWString text) : m_text(std::move(text)) {
         line.read = ReadSettingsLine(raw);
         switch (line.read.kind) {
         case SettingsLine::Kind::Section:
-            sectionName = line.read.name;
-            section = &m_sections[sectionName];
+            section = &m_sections[line.read.name];
             section->insertAfter = index;
             break;
         case SettingsLine::Kind::Key:
@@ -119,8 +124,6 @@ SettingsLayout::SettingsLayout(CWString text) : m_text(std::move(text)) {
             }
             break;
         }
-        line.inSection = section != nullptr;
-        line.section = sectionName;
     });
     m_terminated = !all.empty() && m_lines.back().raw.empty();
 }

@@ -28,10 +28,10 @@ namespace settings_detail {
 struct SettingsLine {
     enum class Kind : std::uint8_t { Other, Section, Key };
     Kind kind = Kind::Other;
-    bool handWritten = false;    // Key: blanks before "="
-    std::u16string_view name;    // Section: the section's name; Key: the key
-    std::u16string_view value;   // Key: the value read
-    std::size_t valueAt = 0;     // Key: where the text after "=" starts in the line
+    bool handWritten = false;  // Key: blanks before "="
+    std::uint32_t valueAt = 0; // Key: where the text after "=" starts in the line
+    std::u16string_view name;  // Section: the section's name; Key: the key
+    std::u16string_view value; // Key: the value read
 };
 SettingsLine ReadSettingsLine(std::u16string_view line);
 
@@ -65,8 +65,6 @@ private:
     struct Line {
         std::u16string_view raw;
         SettingsLine read;
-        std::u16string_view section; // the section the line is in (Key, Other inside one)
-        bool inSection = false;
     };
     struct SectionInfo {
         // Key -> the index of its last line: the line whose value it holds.
