@@ -164,8 +164,7 @@ bool EncodeWhole(std::u16string_view text, const CWString& encoding, std::string
     CMemBlock encoded;
     CWString readBack;
     if (!text_encoding_detail::EncodeBytes(text, encoding, systemName, encoded) ||
-        !text_encoding_detail::DecodeBytes(encoded.View(), encoding, systemName, readBack) ||
-        readBack.View() != text) {
+        !text_encoding_detail::DecodeBytes(encoded.View(), encoding, systemName, readBack) || readBack.View() != text) {
         bytes.clear();
         return false;
     }

@@ -196,7 +196,11 @@ TEST_F(SettingsFileTest, EveryValueTheProgramStoresReadsBackWhole) {
         {"NUL", std::u16string(u"ab\0cd", 5), u"ab"},
         {"CR LF", u"ab\r\n[其他]\r\n注入=1", u"ab"},
         {"lone CR and LF", u"a\rb\nc", u"a\rb\nc"},
-        {"lone high surrogate", u"a\xD83D" u"b", u"a\uFFFD" u"b"},
+        {"lone high surrogate",
+         u"a\xD83D"
+         u"b",
+         u"a\uFFFD"
+         u"b"},
         {"lone low surrogate", u"a\xDE00", u"a\uFFFD"},
         {"escaped name byte", u"a\xDCE9", u"a\xDCE9"},
         {"a pair", u"a\U0001F600", u"a\U0001F600"},
@@ -220,8 +224,8 @@ TEST_F(SettingsFileTest, EveryValueTheProgramStoresReadsBackWhole) {
 // is saved: the part before the fault would otherwise replace the whole.
 TEST_F(SettingsFileTest, AFileThatDoesNotReadWhollyIsKeptByteForByte) {
     const std::u16string own = u"[我的分组]\r\n收藏=D:/照片\r\n";
-    const std::string nulInValue = "\xFF\xFE" + Utf16le(u"[主界面]\r\n关键词=ab") + std::string(2, '\0') +
-                                   Utf16le(u"cd\r\n") + Utf16le(own);
+    const std::string nulInValue =
+        "\xFF\xFE" + Utf16le(u"[主界面]\r\n关键词=ab") + std::string(2, '\0') + Utf16le(u"cd\r\n") + Utf16le(own);
     struct Row {
         const char* name;
         std::string bytes;
@@ -235,12 +239,11 @@ TEST_F(SettingsFileTest, AFileThatDoesNotReadWhollyIsKeptByteForByte) {
          u"文件中有不是 UTF-16LE 编码的字节"},
         {"UTF-16LE, a low surrogate alone", "\xFF\xFE" + Utf16le(u"[s]\r\na=\xDE00\r\n") + Utf16le(own),
          u"文件中有不是 UTF-16LE 编码的字节"},
-        {"UTF-8, a NUL", "\xEF\xBB\xBF[s]\r\na=1" + std::string(1, '\0') + CWString(own).ToUtf8(),
-         u"文件中有空字符"},
+        {"UTF-8, a NUL", "\xEF\xBB\xBF[s]\r\na=1" + std::string(1, '\0') + CWString(own).ToUtf8(), u"文件中有空字符"},
         {"UTF-8 with mark, a broken sequence", "\xEF\xBB\xBF[s]\r\na=\xE7\x85\r\n" + CWString(own).ToUtf8(),
          u"文件中有不是 UTF-8 编码的字节"},
-        {"UTF-8 without mark, a stray byte", CWString(u"[主界面]\r\n键=值\r\n").ToUtf8() + "x=\xFF\r\n" +
-                                                 CWString(own).ToUtf8(),
+        {"UTF-8 without mark, a stray byte",
+         CWString(u"[主界面]\r\n键=值\r\n").ToUtf8() + "x=\xFF\r\n" + CWString(own).ToUtf8(),
          u"文件中有不是 UTF-8 编码的字节"},
         {"UTF-8, an encoded surrogate", "\xEF\xBB\xBF[s]\r\na=\xED\xA0\xBD\r\n" + CWString(own).ToUtf8(),
          u"文件中有不是 UTF-8 编码的字节"},
@@ -321,13 +324,14 @@ TEST_F(SettingsFileTest, AHandEditedFileKeepsEveryLineTheChangeDidNotTouch) {
     };
     const Row rows[] = {
         {"comments of both kinds, blank lines, text before the first section, keys the program does not know",
-         u"; 我的设置，请勿删除\n# 第二种注释\n说明文字，不是设置\n孤立=在节之前\n\n[主界面]\n; 列宽按像素\n首列宽度=210\n"
+         u"; 我的设置，请勿删除\n# 第二种注释\n说明文字，不是设置\n孤立=在节之前\n\n[主界面]\n; "
+         u"列宽按像素\n首列宽度=210\n"
          u"# 我加的键\n未知键=保留\n这一行没有等号\n[a\n\n[目录树]\n宽度=5\n",
          setValue(u"主界面", u"首列宽度", u"300"),
-         u"; 我的设置，请勿删除\n# 第二种注释\n说明文字，不是设置\n孤立=在节之前\n\n[主界面]\n; 列宽按像素\n首列宽度=300\n"
+         u"; 我的设置，请勿删除\n# 第二种注释\n说明文字，不是设置\n孤立=在节之前\n\n[主界面]\n; "
+         u"列宽按像素\n首列宽度=300\n"
          u"# 我加的键\n未知键=保留\n这一行没有等号\n[a\n\n[目录树]\n宽度=5\n"},
-        {"blanks around section names and keys",
-         u"[我的节] \n 甲 = 一 \n乙=二\n[主界面]\t\n首列宽度 = 210\n",
+        {"blanks around section names and keys", u"[我的节] \n 甲 = 一 \n乙=二\n[主界面]\t\n首列宽度 = 210\n",
          [](rg_QiaolunPeiZhiLei& s) {
              EXPECT_EQ(s.GetValue(u"我的节", u"甲", u"?"), u"一");
              EXPECT_EQ(s.GetValue(u"主界面", u"首列宽度", u"?"), u"210");
@@ -335,8 +339,7 @@ TEST_F(SettingsFileTest, AHandEditedFileKeepsEveryLineTheChangeDidNotTouch) {
              s.SetValue(u"我的节", u"丙", u"三");
          },
          u"[我的节] \n 甲 = 一 \n乙=二\n丙=三\n[主界面]\t\n首列宽度 = 300\n"},
-        {"new keys at the end of their section, new sections at the end",
-         u"[甲]\nb=1\n\n; 乙的说明\n[乙]\nx=2\n",
+        {"new keys at the end of their section, new sections at the end", u"[甲]\nb=1\n\n; 乙的说明\n[乙]\nx=2\n",
          [](rg_QiaolunPeiZhiLei& s) {
              s.SetValue(u"新节", u"k", u"v");
              s.SetValue(u"甲", u"a", u"3");
@@ -350,17 +353,10 @@ TEST_F(SettingsFileTest, AHandEditedFileKeepsEveryLineTheChangeDidNotTouch) {
              s.SetValue(u"s", u"b", u"9");
          },
          u"[s]\n; 注释\nb=1\nc=2\nb=9\n"},
-        {"a section seen twice gets its new keys in its last part",
-         u"[s]\na=1\n[t]\nx=1\n[s]\nb=2\n; 结尾\n",
-         setValue(u"s", u"c", u"3"),
-         u"[s]\na=1\n[t]\nx=1\n[s]\nb=2\nc=3\n; 结尾\n"},
-        {"no line end after the last line",
-         u"; 头\n[s]\na=1",
-         setValue(u"s", u"a", u"2"),
-         u"; 头\n[s]\na=2"},
-        {"a comment that holds = is a key of its own, kept",
-         u"[s]\n;旧值=1\n#k = v\na=1\n",
-         setValue(u"s", u"a", u"2"),
+        {"a section seen twice gets its new keys in its last part", u"[s]\na=1\n[t]\nx=1\n[s]\nb=2\n; 结尾\n",
+         setValue(u"s", u"c", u"3"), u"[s]\na=1\n[t]\nx=1\n[s]\nb=2\nc=3\n; 结尾\n"},
+        {"no line end after the last line", u"; 头\n[s]\na=1", setValue(u"s", u"a", u"2"), u"; 头\n[s]\na=2"},
+        {"a comment that holds = is a key of its own, kept", u"[s]\n;旧值=1\n#k = v\na=1\n", setValue(u"s", u"a", u"2"),
          u"[s]\n;旧值=1\n#k = v\na=2\n"},
     };
     struct LineEnd {
@@ -425,7 +421,7 @@ TEST_F(SettingsFileTest, AValueWithALoneLineBreakInAnLfFileReadsBack) {
 // section left without keys keeps its line only for notes of the user's.
 TEST_F(SettingsFileTest, DeletedSectionsAndEmptySections) {
     WriteBytes(kMainFile, "\xFF\xFE" + Utf16le(u"; 头\r\n[删]\r\n; 删的说明\r\na=1\r\n\r\n[空]\r\nb=1\r\n"
-                                                 u"[有注释]\r\n# 留着\r\nc=1\r\n[留]\r\nd=1\r\n"));
+                                               u"[有注释]\r\n# 留着\r\nc=1\r\n[留]\r\nd=1\r\n"));
     rg_QiaolunPeiZhiLei settings;
     settings.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadWithFallback);
     SetSettingsStoreObject(&settings);
@@ -534,7 +530,8 @@ TEST_F(SettingsFileTest, FifoInPlaceOfTheFileIsUnreadableAtOnce) {
     const std::string fifo = Native(kMainFile);
     ASSERT_TRUE(test_support::MakeFifo(fifo));
     settings_detail::ReadResult result;
-    EXPECT_TRUE(test_support::ReturnsWithoutAWriter(fifo, [&] { result = settings_detail::ReadWholeFile(Path(kMainFile)); }));
+    EXPECT_TRUE(
+        test_support::ReturnsWithoutAWriter(fifo, [&] { result = settings_detail::ReadWholeFile(Path(kMainFile)); }));
     EXPECT_EQ(result.status, ReadStatus::Unreadable);
 }
 

@@ -270,7 +270,8 @@ TEST_F(SettingsTypedTest, AnOwnFileReadInPartIsNeverWrittenOver) {
     // A file that cannot be read at all shows the empty text, and keeps its bytes.
     FileIo io = settings_detail::CurrentFileIo();
     io.read = [](const CWString&) {
-        return settings_detail::ReadResult{settings_detail::ReadStatus::Unreadable, {}, {FileStatus::AccessDenied, EACCES}};
+        return settings_detail::ReadResult{
+            settings_detail::ReadStatus::Unreadable, {}, {FileStatus::AccessDenied, EACCES}};
     };
     SetFileIoForTests(io);
     EXPECT_EQ(m_settings.GetText(u"随机词组", u"d", true), u"");
@@ -306,11 +307,11 @@ TEST_F(SettingsTypedTest, AValueFileKeepsTheFormItWasReadIn) {
     const Row rows[] = {
         {"UTF-8 of odd length", utf8, u"张三\r\n李四\r\n王", u"张三\r\n李四\r\n王五六"},
         {"UTF-8 of one byte", utf8, u"a", u"abc"},
-        {"UTF-8 with mark", [](std::u16string_view t) { return "\xEF\xBB\xBF" + CWString(t).ToUtf8(); }, u"张三\r\n李四",
-         u"赵六"},
+        {"UTF-8 with mark", [](std::u16string_view t) { return "\xEF\xBB\xBF" + CWString(t).ToUtf8(); },
+         u"张三\r\n李四", u"赵六"},
         {"UTF-16LE with mark", [](std::u16string_view t) { return "\xFF\xFE" + Utf16le(t); }, u"甲\r\n乙", u"丙"},
-        {"UTF-16BE with mark",
-         [](std::u16string_view t) { return "\xFE\xFF" + EncodeText(t, u"UTF-16BE").bytes; }, u"甲\r\n乙", u"丙"},
+        {"UTF-16BE with mark", [](std::u16string_view t) { return "\xFE\xFF" + EncodeText(t, u"UTF-16BE").bytes; },
+         u"甲\r\n乙", u"丙"},
         {"GBK of odd length", [](std::u16string_view t) { return EncodeText(t, CodePages::kGbk).bytes; },
          u"表情a\r\n和", u"表情b和"},
     };

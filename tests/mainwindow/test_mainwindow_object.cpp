@@ -253,16 +253,8 @@ TEST_F(MainWindowTest, AFailedSaveAtCloseIsReported) {
 // encoding and line ends, and the next start reads the user's section too.
 TEST_F(MainWindowTest, AHandEditedSettingsFileKeepsItsLinesThroughAStartAndAClose) {
     const std::u16string lines[] = {
-        u"; 我的设置，请勿删除",
-        u"# 第二种注释",
-        u"",
-        u"[主界面]",
-        u"; 列宽按像素",
-        u"首列宽度=210",
-        u"未知键=保留",
-        u"",
-        u"[我的节] ",
-        u" 甲 = 一 ",
+        u"; 我的设置，请勿删除", u"# 第二种注释", u"", u"[主界面]",  u"; 列宽按像素",
+        u"首列宽度=210",         u"未知键=保留",  u"", u"[我的节] ", u" 甲 = 一 ",
         u"这一行没有等号",
     };
     struct Row {
