@@ -7,13 +7,13 @@
 #include "core/TextEncodings.h"
 #include "core/TextFiles.h"
 #include "core/detail/SettingsFileIo.h"
+#include "core/detail/SettingsLayout.h"
 
 #include "base/CMemBlock.h"
 #include "base/Digest.h"
 #include "base/KnownFolders.h"
 #include "base/MessagePump.h"
 #include "base/ObjectStream.h"
-#include "text/LineReader.h"
 
 #include <cerrno>
 #include <new>
@@ -25,8 +25,6 @@
 using namespace settings_detail;
 
 namespace {
-
-constexpr std::string_view kUtf16Mark = "\xFF\xFE";
 
 // Bytes in an unknown encoding to UTF-16LE bytes: the encoding is detected
 // (no default beyond the system's) and converted without its mark.
@@ -53,6 +51,7 @@ CWString SectionLine(const CWString& name) {
 
 std::int32_t rg_QiaolunPeiZhiLei::Load(const CWString& path, std::int32_t mode) {
     ClearSections();
+    m_layout.reset();
     FilePath = path;
     m_unreadablePath.Empty();
     m_loadFailure = {};
@@ -64,6 +63,7 @@ std::int32_t rg_QiaolunPeiZhiLei::Load(const CWString& path, std::int32_t mode) 
         // A text that fits on disk need not fit in memory: the defaults, and
         // the file kept as it is.
         ClearSections();
+        m_layout.reset();
         m_unreadablePath = path;
         m_loadFailure = {FileStatus::Failed, ENOMEM};
         m_loadFailureReason.Empty();
@@ -113,35 +113,38 @@ void rg_QiaolunPeiZhiLei::LoadFile(const CWString& path, std::int32_t mode) {
         m_loadFailureReason = std::move(decoded.failure);
         m_loadFailurePath = path;
     }
-    Parse(decoded.text);
     ContentHash = Sha1Hex(Utf16Bytes(decoded.text.View()));
+    if (decoded.text.IsEmpty()) {
+        return;
+    }
+    // Kept to be written back over: the user's own lines stay as they are.
+    m_fileForm = {std::move(decoded.encoding), std::move(decoded.mark)};
+    auto layout = std::make_shared<const SettingsLayout>(std::move(decoded.text));
+    layout->ParseInto(*this);
+    m_layout = std::move(layout);
 }
 
 void rg_QiaolunPeiZhiLei::Parse(const CWString& text) {
-    rg_QiaolunDouRuYiHangLei reader;
-    reader.Text = text;
-    reader.SetSeparator(CWString());
-
     rg_WenBenDaoWenBenHaXiBiao* section = nullptr;
-    CWString line;
-    while (reader.Position <= reader.LastIndex) {
-        reader.ReadLine(line);
-        if (line.IsEmpty()) {
-            continue;
+    ForEachPiece(text.View(), LineSeparatorOf(text.View()), [&](std::u16string_view raw) {
+        const SettingsLine line = ReadSettingsLine(raw);
+        if (line.kind == SettingsLine::Kind::Section) {
+            section = &GetOrAddSection(CWString(line.name));
+        } else if (line.kind == SettingsLine::Kind::Key && section) {
+            section->Set(line.name, CWString(line.value));
         }
-        if (line.First() == u'[' && line.Last() == u']') {
-            section = &GetOrAddSection(line.Mid(1, line.GetLength() - 2));
-            continue;
-        }
-        if (!section) {
-            continue;
-        }
-        const int equals = line.Find(u'=');
-        if (equals < 0) {
-            continue;
-        }
-        section->Set(std::u16string_view(line.GetText(), static_cast<std::size_t>(equals)), line.Mid(equals + 1));
+    });
+}
+
+CWString rg_QiaolunPeiZhiLei::FileText() const {
+    if (!m_layout) {
+        CWString text;
+        ToText(text);
+        return text;
     }
+    // Held while messages run: a handler may load the set again meanwhile.
+    const std::shared_ptr<const SettingsLayout> layout = m_layout;
+    return layout->Merge(*this, [] { PumpMessages(); });
 }
 
 void rg_QiaolunPeiZhiLei::ToText(CWString& out) const {
@@ -182,10 +185,8 @@ bool rg_QiaolunPeiZhiLei::Save(const CWString& path) {
 }
 
 FileResult rg_QiaolunPeiZhiLei::SaveWithResult(const CWString& path) {
-    CWString text;
-    ToText(text);
-    const std::string_view content = Utf16Bytes(text.View());
-    CWString digest = Sha1Hex(content);
+    CWString text = FileText();
+    CWString digest = Sha1Hex(Utf16Bytes(text.View()));
     // An empty digest (none could be made) never counts as "unchanged".
     if (!digest.IsEmpty() && digest == ContentHash) {
         return {};
@@ -203,13 +204,24 @@ FileResult rg_QiaolunPeiZhiLei::SaveWithResult(const CWString& path) {
         m_unreadablePath.Empty();
     }
 
+    // The file's own encoding and mark while they hold the text; else the
+    // program's form, which holds every text.
+    FileForm form = m_layout ? m_fileForm : FileForm{};
+    const bool programForm = form.encoding == kProgramEncoding && form.mark == kUtf16Mark;
     std::string block;
-    block.reserve(kUtf16Mark.size() + content.size());
-    block.append(kUtf16Mark).append(content);
+    // Another form must also read back as this text at the next start.
+    if (form.encoding.IsEmpty() || !EncodeWhole(text.View(), form.encoding, form.mark, block) ||
+        (!programForm && DecodeSettingsFile(block).text != text)) {
+        form = {CWString::Const(kProgramEncoding), std::string(kUtf16Mark)};
+        EncodeWhole(text.View(), form.encoding, form.mark, block);
+    }
     const FileResult written = CurrentFileIo().write(ApplyLongPathPrefix(target), block);
+    std::string().swap(block);
     if (written.Ok()) {
         // Only now: a failed write must be retried by the next save.
         ContentHash = std::move(digest);
+        m_fileForm = std::move(form);
+        m_layout = std::make_shared<const SettingsLayout>(std::move(text));
     }
     return written;
 }
@@ -221,6 +233,9 @@ void rg_QiaolunPeiZhiLei::CopyFrom(const rg_QiaolunPeiZhiLei& other) {
     OwnFileHashes.CopyFrom(other.OwnFileHashes);
     m_ownFileDigests.CopyFrom(other.m_ownFileDigests);
     m_keptOwnFiles.CopyFrom(other.m_keptOwnFiles);
+    m_ownFileForms = other.m_ownFileForms;
+    m_layout = other.m_layout;
+    m_fileForm = other.m_fileForm;
     m_unreadablePath = other.m_unreadablePath;
     m_loadFailure = other.m_loadFailure;
     m_loadFailureReason = other.m_loadFailureReason;
@@ -241,4 +256,7 @@ void rg_QiaolunPeiZhiLei::LoadFromStream(ObjectStream& stream) {
     OwnFileHashes.LoadFromStream(stream);
     // The digests are not streamed: the next own-file write goes to disk.
     m_ownFileDigests.Clear();
+    m_ownFileForms.clear();
+    // Nor are the file's lines: the next save writes the program's form.
+    m_layout.reset();
 }

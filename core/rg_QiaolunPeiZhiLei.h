@@ -5,11 +5,15 @@
 // CurrentSection. A text value may instead live in a file of its own, the
 // per-key value file "ini/[section]key" beside the settings file.
 //
-// File form: FF FE, then one "[name]" line per section that holds keys and
-// one "key=value" line per key, each ended by CR LF, sections and keys in
-// unsigned code-unit order. The file is replaced atomically. A file in
-// another encoding (one a text editor saved as UTF-8) reads too; a file that
-// does not read wholly gives the defaults and is never saved over.
+// File form of a new file: FF FE, then one "[name]" line per section that
+// holds keys and one "key=value" line per key, each ended by CR LF, sections
+// and keys in unsigned code-unit order. A file that is there is written back
+// over its own lines: what the program does not use (comments, blank lines,
+// lines it cannot parse) stays as it was, in its encoding and with its line
+// ends; new keys go at the end of their section, new sections at the end.
+// The file is replaced atomically. A file in another encoding (one a text
+// editor saved as UTF-8) reads too; a file that does not read wholly gives
+// the defaults and is never saved over.
 
 #include "core/rg_QiaolunNeiCunPeiZhiJiLei.h"
 
@@ -19,6 +23,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace settings_detail {
+class SettingsLayout;
+}
 
 class rg_QiaolunPeiZhiLei : public rg_QiaolunNeiCunPeiZhiJiLei {
     RG_OBJECT(rg_QiaolunPeiZhiLei, rg_QiaolunNeiCunPeiZhiJiLei, u"rg_tarsk_app::rg_QiaolunPeiZhiLei")
@@ -43,10 +54,14 @@ public:
     // The same said in words; empty when Ok.
     CWString LoadFailureReason() const;
     const CWString& LoadFailurePath() const { return m_loadFailurePath; }
-    // Merges the sections and keys of a settings text into the set.
+    // Merges the sections and keys of a settings text into the set. Section
+    // names and keys are read without the blanks around them.
     void Parse(const CWString& text);
-    // The settings text of the set.
+    // The settings text of the set in the program's own form.
     void ToText(CWString& out) const;
+    // The text Save writes: the file's own lines with the set's values, or
+    // ToText when there is no file yet.
+    CWString FileText() const;
     // Writes the file when its text differs from the one last loaded or
     // saved; an empty path means FilePath. True when written or unchanged.
     bool Save(const CWString& path = {});
@@ -63,8 +78,10 @@ public:
     std::int32_t SetBool(const CWString& key, bool value);
 
     // Per-key value files: UTF-16LE without byte-order mark, written only
-    // when the content changed, and never over one that was read only in
-    // part (unreadable, or a NUL before its end). Sections or keys that would make the name a
+    // when the text changed, and never over one that was read only in
+    // part (unreadable, or a NUL before its end). One with a byte-order
+    // mark, or of odd length (so no UTF-16 the program wrote), is read in its
+    // detected encoding and written back in it while that holds the text. Sections or keys that would make the name a
     // path (holding "/" or NUL, or too long) are refused: reads give the
     // default, writes fail.
     void GetOwnFileText(CWString& out, const CWString& key, const CWString& defaultValue);
@@ -91,6 +108,16 @@ private:
     rg_WenBenDaoWenBenHaXiBiao m_ownFileDigests;
     // Own files read only in part: not written while they are there.
     rg_WenBenDaoZhengShuHaXiBiao m_keptOwnFiles;
+    // Own files read in another form than the program's: how to write them.
+    struct FileForm {
+        CWString encoding;
+        std::string mark;
+    };
+    std::unordered_map<std::u16string, FileForm> m_ownFileForms;
+    // The settings file's lines as last read or written (none before the
+    // first), and the form to write it in.
+    std::shared_ptr<const settings_detail::SettingsLayout> m_layout;
+    FileForm m_fileForm;
     // A file that existed at Load but could not be read: never replaced by
     // what little this set holds while it is still there.
     CWString m_unreadablePath;

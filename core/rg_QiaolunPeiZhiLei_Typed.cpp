@@ -12,6 +12,9 @@
 #include "text/TextServices.h"
 
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
 
 using namespace settings_detail;
 
@@ -22,6 +25,39 @@ constexpr char16_t kFalse[] = u"假";
 constexpr char16_t kLineBreak[] = u"\r\n";
 // The settings file whose own files carry no name prefix.
 constexpr char16_t kStandardMainName[] = u"软件配置";
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+bool StartsWithMark(std::string_view bytes) {
+    return bytes.starts_with(kUtf8Mark) || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+}
+
+// A value file's bytes as the program reads them. One the program wrote is
+// UTF-16LE without a mark, so of even length; one with a mark, or of odd
+// length, was written by someone else and is read in its own encoding
+// (`decoded` then holds the form). `whole` is false when only a part of it
+// could be read (a NUL before its end).
+struct ValueFileText {
+    CWString text;
+    bool whole = true;
+    bool decoded = false;
+    DecodedFile form;
+};
+
+ValueFileText ReadValueFileBytes(std::string_view bytes) {
+    ValueFileText read;
+    if (StartsWithMark(bytes) || bytes.size() % 2 != 0) {
+        read.form = DecodeSettingsFile(bytes);
+        if (read.form.failure.IsEmpty()) {
+            read.text = std::move(read.form.text);
+            read.decoded = true;
+            return read;
+        }
+    }
+    read.text = TextFromUtf16Bytes(bytes);
+    read.whole = static_cast<std::size_t>(read.text.GetLength()) == (bytes.size() + 1) / 2;
+    return read;
+}
 
 } // namespace
 
@@ -120,6 +156,22 @@ void rg_QiaolunPeiZhiLei::GetOwnFileText(CWString& out, const CWString& key, con
         return;
     }
     const ReadResult file = CurrentFileIo().read(ApplyLongPathPrefix(OwnFilePath(name)));
+    std::u16string formKey(name.View());
+    m_ownFileForms.erase(formKey);
+    if (file.status == ReadStatus::Ok) {
+        ValueFileText read = ReadValueFileBytes(file.bytes);
+        if (read.decoded) {
+            out = std::move(read.text);
+            const std::string_view shown = Utf16Bytes(out.View());
+            m_keptOwnFiles.Remove(name.View());
+            OwnFileHashes.Set(name.View(), BlockHash(shown.data(), shown.size()));
+            m_ownFileDigests.Set(name.View(), Sha1Hex(shown));
+            if (read.form.encoding != kProgramEncoding || !read.form.mark.empty()) {
+                m_ownFileForms[std::move(formKey)] = {std::move(read.form.encoding), std::move(read.form.mark)};
+            }
+            return;
+        }
+    }
     std::string_view shown;
     if (file.status == ReadStatus::Ok) {
         shown = file.bytes;
@@ -131,8 +183,9 @@ void rg_QiaolunPeiZhiLei::GetOwnFileText(CWString& out, const CWString& key, con
         out = defaultValue;
         shown = Utf16Bytes(defaultValue.View());
     } else {
-        out = TextFromUtf16Bytes(shown);
-        whole = whole && static_cast<std::size_t>(out.GetLength()) == (shown.size() + 1) / 2;
+        ValueFileText read = ReadValueFileBytes(shown);
+        out = std::move(read.text);
+        whole = whole && read.whole;
     }
     if (whole) {
         m_keptOwnFiles.Remove(name.View());
@@ -165,9 +218,40 @@ std::int32_t rg_QiaolunPeiZhiLei::SetOwnFileText(const CWString& key, const CWSt
     if (!stored.IsEmpty() && !digest.IsEmpty() && known && *known == digest) {
         return 1;
     }
-    if (!CurrentFileIo().write(ApplyLongPathPrefix(OwnFilePath(name)), content).Ok()) {
+    // In the form the file was read in while that holds the text and reads
+    // back as it (UTF-8 without a mark whose length came out even would be
+    // read as the program's UTF-16LE, so it takes the UTF-8 mark); else in
+    // the program's form, which holds every text.
+    const std::u16string formKey(name.View());
+    const auto form = m_ownFileForms.find(formKey);
+    std::string bytes;
+    bool ownForm = false;
+    std::string_view newMark;
+    if (form != m_ownFileForms.end()) {
+        const auto readsBack = [&](const CWString& encoding, std::string_view mark) {
+            if (!EncodeWhole(stored.View(), encoding, mark, bytes)) {
+                return false;
+            }
+            const ValueFileText read = ReadValueFileBytes(bytes);
+            return read.whole && read.text == stored;
+        };
+        ownForm = readsBack(form->second.encoding, form->second.mark);
+        if (!ownForm && form->second.encoding == u"UTF-8" && form->second.mark.empty()) {
+            ownForm = readsBack(form->second.encoding, kUtf8Mark);
+            newMark = kUtf8Mark;
+        }
+    }
+    if (!ownForm) {
+        bytes.assign(content);
+    }
+    if (!CurrentFileIo().write(ApplyLongPathPrefix(OwnFilePath(name)), bytes).Ok()) {
         // The old file is untouched, and so is what we remember of it.
         return 0;
+    }
+    if (!ownForm) {
+        m_ownFileForms.erase(formKey);
+    } else if (!newMark.empty()) {
+        form->second.mark = newMark;
     }
     OwnFileHashes.Set(name.View(), BlockHash(content.data(), content.size()));
     m_ownFileDigests.Set(name.View(), std::move(digest));

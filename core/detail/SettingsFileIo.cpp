@@ -6,6 +6,7 @@
 #include "base/FileNameCodec.h"
 #include "text/PathText.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -122,10 +123,11 @@ DecodedFile DecodeSettingsFile(std::string_view bytes) {
     int markLength = 0;
     CWString encoding = DetectEncoding(bytes, false, &markLength, CWString());
     const std::string_view body = bytes.substr(static_cast<std::size_t>(markLength));
+    file.mark = std::string(bytes.substr(0, static_cast<std::size_t>(markLength)));
     std::int64_t undecoded = 0;
     if (encoding == u"UTF-16") {
         // As the program writes it; an odd last byte keeps its place as a unit.
-        encoding = CWString::Const(u"UTF-16LE");
+        encoding = CWString::Const(kProgramEncoding);
         file.text = AllUtf16Units(body);
     } else {
         const CWString systemName = SystemEncodingName();
@@ -141,7 +143,33 @@ DecodedFile DecodeSettingsFile(std::string_view bytes) {
     if (!file.failure.IsEmpty()) {
         file.text.Empty();
     }
+    // ASCII alone reads the same in every 8-bit encoding: UTF-8, which holds
+    // every text a change may bring, is the one to write it back in.
+    if (file.failure.IsEmpty() && !encoding.StartsWith(u"UTF-16") &&
+        std::all_of(body.begin(), body.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        encoding = CWString::Const(u"UTF-8");
+    }
+    file.encoding = std::move(encoding);
     return file;
+}
+
+bool EncodeWhole(std::u16string_view text, const CWString& encoding, std::string_view mark, std::string& bytes) {
+    bytes.assign(mark);
+    if (encoding == kProgramEncoding) {
+        // Every code unit, lone surrogates included, as the program reads it.
+        bytes.append(Utf16Bytes(text));
+        return true;
+    }
+    const CWString systemName = SystemEncodingName();
+    CMemBlock encoded;
+    CWString readBack;
+    if (!text_encoding_detail::EncodeBytes(text, encoding, systemName, encoded) ||
+        !text_encoding_detail::DecodeBytes(encoded.View(), encoding, systemName, readBack) || readBack.View() != text) {
+        bytes.clear();
+        return false;
+    }
+    bytes.append(encoded.View());
+    return true;
 }
 
 ReadResult ReadWholeFile(const CWString& path) {

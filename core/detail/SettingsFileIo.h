@@ -59,8 +59,22 @@ CWString TextFromUtf16Bytes(std::string_view bytes);
 struct DecodedFile {
     CWString text;
     CWString failure; // empty when the text is the whole file
+    // The form it was read in, for writing it back the same way: the
+    // normalised encoding name ("UTF-16LE" for the program's own) and the
+    // byte-order mark it began with (empty when none).
+    CWString encoding;
+    std::string mark;
 };
 DecodedFile DecodeSettingsFile(std::string_view bytes);
+
+// The file form the program writes its settings file in: FF FE, UTF-16LE.
+inline constexpr char16_t kProgramEncoding[] = u"UTF-16LE";
+inline constexpr std::string_view kUtf16Mark = "\xFF\xFE";
+
+// A text as the bytes of a file in the given encoding after the given mark;
+// false when the encoding cannot hold it (what it gives does not read back as
+// the same text), so that the caller writes it in a form that can.
+bool EncodeWhole(std::u16string_view text, const CWString& encoding, std::string_view mark, std::string& bytes);
 
 // Whether a value of the settings file reads back whole (no NUL, no CR LF,
 // no lone surrogate but the file-name escapes U+DC80..U+DCFF), and the form

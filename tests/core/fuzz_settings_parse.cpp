@@ -1,9 +1,11 @@
 // Settings text parser: arbitrary bytes as UTF-16LE, parsed, serialised and
-// parsed again. The canonical text must survive its own round trip. The same
+// parsed again. The canonical text must survive its own round trip, and the
+// text itself is what a save of the unchanged set writes over its lines. The same
 // bytes as a settings file read whole or not at all: a text read from the
 // program's own form (FF FE, then UTF-16LE) is every unit of it, NUL-free.
 
 #include "core/detail/SettingsFileIo.h"
+#include "core/detail/SettingsLayout.h"
 #include "core/rg_QiaolunPeiZhiLei.h"
 
 #include <cstddef>
@@ -22,9 +24,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     rg_QiaolunPeiZhiLei settings;
-    settings.Parse(settings_detail::TextFromUtf16Bytes(bytes));
+    const CWString read = settings_detail::TextFromUtf16Bytes(bytes);
+    settings.Parse(read);
     CWString text;
     settings.ToText(text);
+
+    // The file's own lines read as Parse reads them, and written back
+    // unchanged they are the same text, unit for unit.
+    const settings_detail::SettingsLayout layout(read);
+    rg_QiaolunPeiZhiLei fromLayout;
+    layout.ParseInto(fromLayout);
+    CWString viaLayout;
+    fromLayout.ToText(viaLayout);
+    if (!(viaLayout == text) || !(layout.Merge(fromLayout, [] {}) == read)) {
+        std::abort();
+    }
 
     rg_QiaolunPeiZhiLei again;
     again.Parse(text);

@@ -66,7 +66,11 @@ TEST_F(SettingsFileTest, ParseEdgeCases) {
     const std::vector<Row> rows = {
         {"value keeps further equals", u"[s]\r\na=b=c", u"[s]\r\na=b=c\r\n"},
         {"empty key", u"[s]\r\n=x", u"[s]\r\n=x\r\n"},
-        {"blanks stay", u"[s]\r\n a = b \r\n", u"[s]\r\n a = b \r\n"},
+        {"hand-written blanks around = are not the key's or the value's", u"[s]\r\n a = b \r\n", u"[s]\r\na=b\r\n"},
+        {"blanks at a value's ends stay when = has none before it", u"[s]\r\na= b \r\n\tc=\t\r\n",
+         u"[s]\r\na= b \r\nc=\t\r\n"},
+        {"blanks around a section line and its name", u" [我的节] \r\nk=v\r\n[ 二 ]\u3000\r\nx=1",
+         u"[二]\r\nx=1\r\n[我的节]\r\nk=v\r\n"},
         {"empty section name", u"[]\r\nk=v", u"[]\r\nk=v\r\n"},
         {"section line may hold equals", u"[k=v]\r\na=1", u"[k=v]\r\na=1\r\n"},
         {"open bracket without close", u"[s]\r\n[abc\r\n[x=1", u"[s]\r\n[x=1\r\n"},
@@ -118,39 +122,52 @@ TEST_F(SettingsFileTest, OddLastByteIsAUnitOfItsOwn) {
 }
 
 // A user's file in another encoding reads with every key, a section of the
-// user's own included, in every mode. Its text already canonical, it is kept
-// as it is; the first change writes it in the program's form.
+// user's own included, in every mode. It is kept as it is, and a change is
+// written in its own encoding, with its own mark.
 TEST_F(SettingsFileTest, AFileInAnotherEncodingReadsWhole) {
     const std::u16string text = u"[主界面]\r\n首列宽度=210\r\n[我的分组]\r\n收藏=D:/照片\r\n";
     struct Row {
         const char* name;
-        std::string bytes;
+        std::function<std::string(std::u16string_view)> bytes;
     };
     const Row rows[] = {
-        {"UTF-8 without mark", CWString(text).ToUtf8()},
-        {"UTF-8 with mark", "\xEF\xBB\xBF" + CWString(text).ToUtf8()},
-        {"UTF-16LE without mark", Utf16le(text)},
-        {"UTF-16BE with mark", "\xFE\xFF" + EncodeText(text, u"UTF-16BE").bytes},
+        {"UTF-8 without mark", [](std::u16string_view t) { return CWString(t).ToUtf8(); }},
+        {"UTF-8 with mark", [](std::u16string_view t) { return "\xEF\xBB\xBF" + CWString(t).ToUtf8(); }},
+        {"UTF-16LE without mark", [](std::u16string_view t) { return Utf16le(t); }},
+        {"UTF-16BE with mark", [](std::u16string_view t) { return "\xFE\xFF" + EncodeText(t, u"UTF-16BE").bytes; }},
+        {"GBK", [](std::u16string_view t) { return EncodeText(t, CodePages::kGbk).bytes; }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         for (const std::int32_t mode :
              {rg_QiaolunPeiZhiLei::LoadUtf16, rg_QiaolunPeiZhiLei::LoadDetect, rg_QiaolunPeiZhiLei::LoadWithFallback}) {
-            WriteBytes(kMainFile, row.bytes);
+            WriteBytes(kMainFile, row.bytes(text));
             rg_QiaolunPeiZhiLei settings;
             settings.Load(Path(kMainFile), mode);
             EXPECT_TRUE(settings.LoadFailure().Ok()) << mode;
             EXPECT_EQ(TextOf(settings), CWString(text)) << mode;
             EXPECT_TRUE(settings.Save()) << mode;
-            EXPECT_EQ(ReadBytes(kMainFile), row.bytes) << mode;
+            EXPECT_EQ(ReadBytes(kMainFile), row.bytes(text)) << mode;
         }
         rg_QiaolunPeiZhiLei settings;
         settings.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadWithFallback);
         settings.SetValue(u"主界面", u"首列宽度", u"300");
         EXPECT_TRUE(settings.Save());
-        EXPECT_EQ(ReadBytes(kMainFile),
-                  "\xFF\xFE" + Utf16le(u"[主界面]\r\n首列宽度=300\r\n[我的分组]\r\n收藏=D:/照片\r\n"));
+        EXPECT_EQ(ReadBytes(kMainFile), row.bytes(u"[主界面]\r\n首列宽度=300\r\n[我的分组]\r\n收藏=D:/照片\r\n"));
     }
+
+    // A text the file's encoding cannot hold is written in the program's
+    // form, which holds every text, and reads back whole.
+    const std::u16string wider = u"[主界面]\r\n首列宽度=210\r\n[我的分组]\r\n收藏=D:/照片😀\r\n";
+    WriteBytes(kMainFile, EncodeText(text, CodePages::kGbk).bytes);
+    rg_QiaolunPeiZhiLei settings;
+    settings.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadWithFallback);
+    settings.SetValue(u"我的分组", u"收藏", u"D:/照片😀");
+    EXPECT_TRUE(settings.Save());
+    EXPECT_EQ(ReadBytes(kMainFile), "\xFF\xFE" + Utf16le(wider));
+    rg_QiaolunPeiZhiLei loaded;
+    loaded.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadWithFallback);
+    EXPECT_EQ(loaded.GetValue(u"我的分组", u"收藏", u"?"), u"D:/照片😀");
 }
 
 // Folders whose names are no UTF-8 reach the settings as lone U+DC80..U+DCFF
@@ -179,7 +196,11 @@ TEST_F(SettingsFileTest, EveryValueTheProgramStoresReadsBackWhole) {
         {"NUL", std::u16string(u"ab\0cd", 5), u"ab"},
         {"CR LF", u"ab\r\n[其他]\r\n注入=1", u"ab"},
         {"lone CR and LF", u"a\rb\nc", u"a\rb\nc"},
-        {"lone high surrogate", u"a\xD83D" u"b", u"a\uFFFD" u"b"},
+        {"lone high surrogate",
+         u"a\xD83D"
+         u"b",
+         u"a\uFFFD"
+         u"b"},
         {"lone low surrogate", u"a\xDE00", u"a\uFFFD"},
         {"escaped name byte", u"a\xDCE9", u"a\xDCE9"},
         {"a pair", u"a\U0001F600", u"a\U0001F600"},
@@ -203,8 +224,8 @@ TEST_F(SettingsFileTest, EveryValueTheProgramStoresReadsBackWhole) {
 // is saved: the part before the fault would otherwise replace the whole.
 TEST_F(SettingsFileTest, AFileThatDoesNotReadWhollyIsKeptByteForByte) {
     const std::u16string own = u"[我的分组]\r\n收藏=D:/照片\r\n";
-    const std::string nulInValue = "\xFF\xFE" + Utf16le(u"[主界面]\r\n关键词=ab") + std::string(2, '\0') +
-                                   Utf16le(u"cd\r\n") + Utf16le(own);
+    const std::string nulInValue =
+        "\xFF\xFE" + Utf16le(u"[主界面]\r\n关键词=ab") + std::string(2, '\0') + Utf16le(u"cd\r\n") + Utf16le(own);
     struct Row {
         const char* name;
         std::string bytes;
@@ -218,12 +239,11 @@ TEST_F(SettingsFileTest, AFileThatDoesNotReadWhollyIsKeptByteForByte) {
          u"文件中有不是 UTF-16LE 编码的字节"},
         {"UTF-16LE, a low surrogate alone", "\xFF\xFE" + Utf16le(u"[s]\r\na=\xDE00\r\n") + Utf16le(own),
          u"文件中有不是 UTF-16LE 编码的字节"},
-        {"UTF-8, a NUL", "\xEF\xBB\xBF[s]\r\na=1" + std::string(1, '\0') + CWString(own).ToUtf8(),
-         u"文件中有空字符"},
+        {"UTF-8, a NUL", "\xEF\xBB\xBF[s]\r\na=1" + std::string(1, '\0') + CWString(own).ToUtf8(), u"文件中有空字符"},
         {"UTF-8 with mark, a broken sequence", "\xEF\xBB\xBF[s]\r\na=\xE7\x85\r\n" + CWString(own).ToUtf8(),
          u"文件中有不是 UTF-8 编码的字节"},
-        {"UTF-8 without mark, a stray byte", CWString(u"[主界面]\r\n键=值\r\n").ToUtf8() + "x=\xFF\r\n" +
-                                                 CWString(own).ToUtf8(),
+        {"UTF-8 without mark, a stray byte",
+         CWString(u"[主界面]\r\n键=值\r\n").ToUtf8() + "x=\xFF\r\n" + CWString(own).ToUtf8(),
          u"文件中有不是 UTF-8 编码的字节"},
         {"UTF-8, an encoded surrogate", "\xEF\xBB\xBF[s]\r\na=\xED\xA0\xBD\r\n" + CWString(own).ToUtf8(),
          u"文件中有不是 UTF-8 编码的字节"},
@@ -274,12 +294,143 @@ TEST_F(SettingsFileTest, SaveWithoutChangeLeavesTheFileUntouched) {
     EXPECT_EQ(Identity(kMainFile), first);
 }
 
-TEST_F(SettingsFileTest, NonCanonicalFileIsRewrittenOnFirstSave) {
-    WriteBytes(kMainFile, "\xFF\xFE" + Utf16le(u"[s]\na=1\n"));
+// A file in another order or with other line ends than the program's own is
+// the user's: nothing changed, nothing is written.
+TEST_F(SettingsFileTest, AFileInAnotherFormIsNotRewrittenWithoutAChange) {
+    const std::string bytes = "\xFF\xFE" + Utf16le(u"[s]\nb=1\na=2\n");
+    WriteBytes(kMainFile, bytes);
+    const FileIdentity before = Identity(kMainFile);
     rg_QiaolunPeiZhiLei settings;
     settings.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadUtf16);
+    settings.SetValue(u"s", u"a", u"2");
     EXPECT_TRUE(settings.Save());
-    EXPECT_EQ(ReadBytes(kMainFile), "\xFF\xFE" + Utf16le(u"[s]\r\na=1\r\n"));
+    EXPECT_EQ(Identity(kMainFile), before);
+    EXPECT_EQ(ReadBytes(kMainFile), bytes);
+}
+
+// A hand-edited settings file after a start (load), a change and a close
+// (save): every line the change did not touch is still there, in its place,
+// byte for byte, in the file's encoding and with its line ends. Texts are
+// written here with LF and turned into each row's line end.
+TEST_F(SettingsFileTest, AHandEditedFileKeepsEveryLineTheChangeDidNotTouch) {
+    struct Row {
+        const char* name;
+        std::u16string before;
+        std::function<void(rg_QiaolunPeiZhiLei&)> change;
+        std::u16string after;
+    };
+    const auto setValue = [](std::u16string section, std::u16string key, std::u16string value) {
+        return [=](rg_QiaolunPeiZhiLei& s) { s.SetValue(section, key, value); };
+    };
+    const Row rows[] = {
+        {"comments of both kinds, blank lines, text before the first section, keys the program does not know",
+         u"; 我的设置，请勿删除\n# 第二种注释\n说明文字，不是设置\n孤立=在节之前\n\n[主界面]\n; "
+         u"列宽按像素\n首列宽度=210\n"
+         u"# 我加的键\n未知键=保留\n这一行没有等号\n[a\n\n[目录树]\n宽度=5\n",
+         setValue(u"主界面", u"首列宽度", u"300"),
+         u"; 我的设置，请勿删除\n# 第二种注释\n说明文字，不是设置\n孤立=在节之前\n\n[主界面]\n; "
+         u"列宽按像素\n首列宽度=300\n"
+         u"# 我加的键\n未知键=保留\n这一行没有等号\n[a\n\n[目录树]\n宽度=5\n"},
+        {"blanks around section names and keys", u"[我的节] \n 甲 = 一 \n乙=二\n[主界面]\t\n首列宽度 = 210\n",
+         [](rg_QiaolunPeiZhiLei& s) {
+             EXPECT_EQ(s.GetValue(u"我的节", u"甲", u"?"), u"一");
+             EXPECT_EQ(s.GetValue(u"主界面", u"首列宽度", u"?"), u"210");
+             s.SetValue(u"主界面", u"首列宽度", u"300");
+             s.SetValue(u"我的节", u"丙", u"三");
+         },
+         u"[我的节] \n 甲 = 一 \n乙=二\n丙=三\n[主界面]\t\n首列宽度 = 300\n"},
+        {"new keys at the end of their section, new sections at the end", u"[甲]\nb=1\n\n; 乙的说明\n[乙]\nx=2\n",
+         [](rg_QiaolunPeiZhiLei& s) {
+             s.SetValue(u"新节", u"k", u"v");
+             s.SetValue(u"甲", u"a", u"3");
+             s.SetValue(u"乙", u"y", u"4");
+         },
+         u"[甲]\nb=1\na=3\n\n; 乙的说明\n[乙]\nx=2\ny=4\n[新节]\nk=v\n"},
+        {"a deleted key takes its line only; a repeated key changes on its last line",
+         u"[s]\n; 注释\na=1\nb=1\nc=2\nb=2\n",
+         [](rg_QiaolunPeiZhiLei& s) {
+             s.FindSection(u"s")->Remove(u"a");
+             s.SetValue(u"s", u"b", u"9");
+         },
+         u"[s]\n; 注释\nb=1\nc=2\nb=9\n"},
+        {"a section seen twice gets its new keys in its last part", u"[s]\na=1\n[t]\nx=1\n[s]\nb=2\n; 结尾\n",
+         setValue(u"s", u"c", u"3"), u"[s]\na=1\n[t]\nx=1\n[s]\nb=2\nc=3\n; 结尾\n"},
+        {"no line end after the last line", u"; 头\n[s]\na=1", setValue(u"s", u"a", u"2"), u"; 头\n[s]\na=2"},
+        {"a comment that holds = is a key of its own, kept", u"[s]\n;旧值=1\n#k = v\na=1\n", setValue(u"s", u"a", u"2"),
+         u"[s]\n;旧值=1\n#k = v\na=2\n"},
+    };
+    struct LineEnd {
+        const char* name;
+        std::u16string_view separator;
+    };
+    const LineEnd lineEnds[] = {{"CR LF", u"\r\n"}, {"LF", u"\n"}};
+    struct Form {
+        const char* name;
+        std::function<std::string(std::u16string_view)> bytes;
+    };
+    const Form forms[] = {
+        {"the program's UTF-16LE", [](std::u16string_view t) { return "\xFF\xFE" + Utf16le(t); }},
+        {"UTF-8 from a text editor", [](std::u16string_view t) { return CWString(t).ToUtf8(); }},
+    };
+    const auto withEnds = [](std::u16string text, std::u16string_view separator) {
+        CWString out(text);
+        out.Replace(u"\n", separator);
+        return out.ToU16();
+    };
+    for (const Row& row : rows) {
+        for (const LineEnd& end : lineEnds) {
+            for (const Form& form : forms) {
+                SCOPED_TRACE(std::string(row.name) + ", " + end.name + ", " + form.name);
+                const std::string before = form.bytes(withEnds(row.before, end.separator));
+                WriteBytes(kMainFile, before);
+                rg_QiaolunPeiZhiLei settings;
+                settings.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadWithFallback);
+                ASSERT_TRUE(settings.LoadFailure().Ok());
+                // Closing without a change writes nothing.
+                EXPECT_TRUE(settings.Save());
+                EXPECT_EQ(ReadBytes(kMainFile), before);
+                row.change(settings);
+                EXPECT_TRUE(settings.Save());
+                EXPECT_EQ(ReadBytes(kMainFile), form.bytes(withEnds(row.after, end.separator)));
+
+                // The next start reads what was saved, and a second change
+                // builds on the file as it is now.
+                rg_QiaolunPeiZhiLei next;
+                next.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadWithFallback);
+                EXPECT_EQ(TextOf(next), TextOf(settings));
+            }
+        }
+    }
+}
+
+// A value with a line break of its own in a file whose lines end in LF alone
+// would split its line: the file then takes CR LF, and the value reads back.
+TEST_F(SettingsFileTest, AValueWithALoneLineBreakInAnLfFileReadsBack) {
+    WriteBytes(kMainFile, CWString(u"; 注释\n[s]\na=1\n").ToUtf8());
+    rg_QiaolunPeiZhiLei settings;
+    settings.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadWithFallback);
+    settings.SetValue(u"s", u"a", u"x\ny\rz");
+    EXPECT_TRUE(settings.Save());
+    EXPECT_EQ(ReadBytes(kMainFile), CWString(u"; 注释\r\n[s]\r\na=x\ny\rz\r\n").ToUtf8());
+    rg_QiaolunPeiZhiLei loaded;
+    loaded.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadWithFallback);
+    EXPECT_EQ(loaded.GetValue(u"s", u"a", u"?"), u"x\ny\rz");
+}
+
+// Deleting a section takes its lines with it, as the profile functions do; a
+// section left without keys keeps its line only for notes of the user's.
+TEST_F(SettingsFileTest, DeletedSectionsAndEmptySections) {
+    WriteBytes(kMainFile, "\xFF\xFE" + Utf16le(u"; 头\r\n[删]\r\n; 删的说明\r\na=1\r\n\r\n[空]\r\nb=1\r\n"
+                                               u"[有注释]\r\n# 留着\r\nc=1\r\n[留]\r\nd=1\r\n"));
+    rg_QiaolunPeiZhiLei settings;
+    settings.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadWithFallback);
+    SetSettingsStoreObject(&settings);
+    EXPECT_EQ(DeleteSetting(u"删", u""), SettingDeleted);
+    EXPECT_EQ(DeleteSetting(u"空", u"b"), SettingDeleted);
+    EXPECT_EQ(DeleteSetting(u"有注释", u"c"), SettingDeleted);
+    SetSettingsStoreObject(nullptr);
+    EXPECT_TRUE(settings.Save());
+    EXPECT_EQ(ReadBytes(kMainFile), "\xFF\xFE" + Utf16le(u"; 头\r\n[有注释]\r\n# 留着\r\n[留]\r\nd=1\r\n"));
 }
 
 TEST_F(SettingsFileTest, SetWithoutKeysWritesTheMarkAlone) {
@@ -379,7 +530,8 @@ TEST_F(SettingsFileTest, FifoInPlaceOfTheFileIsUnreadableAtOnce) {
     const std::string fifo = Native(kMainFile);
     ASSERT_TRUE(test_support::MakeFifo(fifo));
     settings_detail::ReadResult result;
-    EXPECT_TRUE(test_support::ReturnsWithoutAWriter(fifo, [&] { result = settings_detail::ReadWholeFile(Path(kMainFile)); }));
+    EXPECT_TRUE(
+        test_support::ReturnsWithoutAWriter(fifo, [&] { result = settings_detail::ReadWholeFile(Path(kMainFile)); }));
     EXPECT_EQ(result.status, ReadStatus::Unreadable);
 }
 

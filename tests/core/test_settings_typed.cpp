@@ -2,10 +2,13 @@
 #include "tests/core/SettingsTestFolder.h"
 #include "tests/support/PrintTo.h"
 
+#include "base/CodePage.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -267,7 +270,8 @@ TEST_F(SettingsTypedTest, AnOwnFileReadInPartIsNeverWrittenOver) {
     // A file that cannot be read at all shows the empty text, and keeps its bytes.
     FileIo io = settings_detail::CurrentFileIo();
     io.read = [](const CWString&) {
-        return settings_detail::ReadResult{settings_detail::ReadStatus::Unreadable, {}, {FileStatus::AccessDenied, EACCES}};
+        return settings_detail::ReadResult{
+            settings_detail::ReadStatus::Unreadable, {}, {FileStatus::AccessDenied, EACCES}};
     };
     SetFileIoForTests(io);
     EXPECT_EQ(m_settings.GetText(u"随机词组", u"d", true), u"");
@@ -280,6 +284,64 @@ TEST_F(SettingsTypedTest, AnOwnFileReadInPartIsNeverWrittenOver) {
     EXPECT_EQ(m_settings.GetText(u"随机词组", u"d", true), u"丁");
     EXPECT_EQ(m_settings.SetOwnFileText(u"随机词组", u"戊"), 1);
     EXPECT_EQ(ReadBytes(file), Utf16le(u"戊"));
+}
+
+// A value file someone else wrote (a text editor: UTF-8 of odd length, a
+// byte-order mark, GBK) reads as its text; opened and closed unchanged it is
+// not written at all, so it keeps every byte and its time; changed, it is
+// written in its own encoding while that holds the text, else in the
+// program's form, which holds every text.
+TEST_F(SettingsTypedTest, AValueFileKeepsTheFormItWasReadIn) {
+    struct Row {
+        const char* name;
+        std::function<std::string(std::u16string_view)> bytes;
+        std::u16string text;    // what the file holds first
+        std::u16string changed; // a text its encoding holds too
+    };
+    // UTF-8 without a mark as the program writes it back: of even length it
+    // would read as UTF-16LE, so it then begins with the UTF-8 mark.
+    const auto utf8 = [](std::u16string_view t) {
+        const std::string bytes = CWString(t).ToUtf8();
+        return bytes.size() % 2 != 0 ? bytes : "\xEF\xBB\xBF" + bytes;
+    };
+    const Row rows[] = {
+        {"UTF-8 of odd length", utf8, u"张三\r\n李四\r\n王", u"张三\r\n李四\r\n王五六"},
+        {"UTF-8 of one byte", utf8, u"a", u"abc"},
+        {"UTF-8 with mark", [](std::u16string_view t) { return "\xEF\xBB\xBF" + CWString(t).ToUtf8(); },
+         u"张三\r\n李四", u"赵六"},
+        {"UTF-16LE with mark", [](std::u16string_view t) { return "\xFF\xFE" + Utf16le(t); }, u"甲\r\n乙", u"丙"},
+        {"UTF-16BE with mark", [](std::u16string_view t) { return "\xFE\xFF" + EncodeText(t, u"UTF-16BE").bytes; },
+         u"甲\r\n乙", u"丙"},
+        {"GBK of odd length", [](std::u16string_view t) { return EncodeText(t, CodePages::kGbk).bytes; },
+         u"表情a\r\n和", u"表情b和"},
+    };
+    std::filesystem::create_directories(Native(u"ini"));
+    const std::u16string file = OwnFile(u"[文件改名·编号]随机词组");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string bytes = row.bytes(row.text);
+        WriteBytes(file, bytes);
+        const FileIdentity before = Identity(file);
+        m_writes = 0;
+
+        // Open and close as the numbering rule does: read, then store what was shown.
+        EXPECT_EQ(m_settings.GetText(u"随机词组", u"默认", true), CWString(row.text));
+        EXPECT_EQ(m_settings.SetText(u"随机词组", row.text, true), 1);
+        EXPECT_EQ(m_writes, 0);
+        EXPECT_EQ(ReadBytes(file), bytes);
+        EXPECT_EQ(Identity(file), before);
+
+        EXPECT_EQ(m_settings.SetText(u"随机词组", row.changed, true), 1);
+        EXPECT_EQ(ReadBytes(file), row.bytes(row.changed));
+        EXPECT_EQ(m_settings.GetText(u"随机词组", u"默认", true), CWString(row.changed));
+
+        // A text the encoding cannot hold: the program's form, nothing lost.
+        const std::u16string wider = row.changed + u"😀✓한글";
+        EXPECT_EQ(m_settings.SetText(u"随机词组", wider, true), 1);
+        const bool holds = row.name != std::string("GBK of odd length");
+        EXPECT_EQ(ReadBytes(file), holds ? row.bytes(wider) : Utf16le(wider));
+        EXPECT_EQ(m_settings.GetText(u"随机词组", u"默认", true), CWString(wider));
+    }
 }
 
 } // namespace

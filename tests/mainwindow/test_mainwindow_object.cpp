@@ -8,6 +8,8 @@
 #include "tests/mainwindow/MainWindowTestSupport.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -242,6 +244,92 @@ TEST_F(MainWindowTest, AFailedSaveAtCloseIsReported) {
     EXPECT_NE(boxes[0].Text.View().find(u"软件配置.ini"), std::u16string_view::npos);
     EXPECT_EQ(boxes[0].Caption, u"信息:");
     EXPECT_FALSE(window->LastSettingsSave.Ok());
+}
+
+// A settings file the user edited by hand, through a start, a change of a
+// column width and the close: every line of the user's is still there, in
+// its order, byte for byte (the lines before the first section still at the
+// top), and only the changed value's line differs; the file keeps its
+// encoding and line ends, and the next start reads the user's section too.
+TEST_F(MainWindowTest, AHandEditedSettingsFileKeepsItsLinesThroughAStartAndAClose) {
+    const std::u16string lines[] = {
+        u"; 我的设置，请勿删除", u"# 第二种注释", u"", u"[主界面]",  u"; 列宽按像素",
+        u"首列宽度=210",         u"未知键=保留",  u"", u"[我的节] ", u" 甲 = 一 ",
+        u"这一行没有等号",
+    };
+    struct Row {
+        const char* name;
+        std::u16string separator;
+        bool utf16;
+    };
+    const Row rows[] = {{"UTF-16LE, CR LF", u"\r\n", true}, {"UTF-8, LF", u"\n", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::u16string text;
+        for (const std::u16string& line : lines) {
+            text += line + row.separator;
+        }
+        if (row.utf16) {
+            std::ofstream(SettingsPath(), std::ios::binary) << "\xFF\xFE";
+            std::ofstream out(SettingsPath(), std::ios::binary | std::ios::app);
+            for (char16_t unit : text) {
+                out.put(static_cast<char>(unit & 0xFF));
+                out.put(static_cast<char>(unit >> 8));
+            }
+        } else {
+            std::ofstream(SettingsPath(), std::ios::binary) << CWString(text).ToUtf8();
+        }
+
+        LoadSettings();
+        OpenWindow();
+        window->FileList.SetColumnWidth(0, 333, 0);
+        ASSERT_TRUE(window->Close());
+        window.reset();
+
+        const std::string bytes = ReadBytes(SettingsPath());
+        std::u16string saved;
+        if (row.utf16) {
+            ASSERT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+            saved = ReadUtf16(SettingsPath()).substr(1);
+        } else {
+            ASSERT_NE(bytes.substr(0, 2), "\xFF\xFE");
+            saved = CWString::FromUtf8(bytes).ToU16();
+        }
+        if (row.separator == u"\n") {
+            EXPECT_EQ(saved.find(u'\r'), std::u16string::npos) << "the line ends stay LF";
+        }
+        std::vector<std::u16string> savedLines;
+        for (std::size_t at = 0;;) {
+            const std::size_t end = saved.find(row.separator, at);
+            if (end == std::u16string::npos) {
+                savedLines.push_back(saved.substr(at));
+                break;
+            }
+            savedLines.push_back(saved.substr(at, end - at));
+            at = end + row.separator.size();
+        }
+        EXPECT_EQ(savedLines.back(), u"") << "the file still ends with a line end";
+        // The user's lines in order; the program's new keys may come between.
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < std::size(lines); ++i) {
+            const std::u16string wanted = lines[i] == u"首列宽度=210" ? u"首列宽度=333" : lines[i];
+            if (i < 4) {
+                ASSERT_GT(savedLines.size(), i);
+                EXPECT_EQ(savedLines[i], wanted) << "the lines before the first section stay at the top";
+            }
+            while (next < savedLines.size() && savedLines[next] != wanted) {
+                ++next;
+            }
+            EXPECT_LT(next, savedLines.size()) << CWString(wanted).ToUtf8() << " is kept in its place";
+            ++next;
+        }
+
+        LoadSettings();
+        SettingsStore.CurrentSection = CWString(u"主界面");
+        EXPECT_EQ(SettingsStore.GetInt(CWString(u"首列宽度"), -1), 333);
+        EXPECT_EQ(SettingsStore.GetValue(u"我的节", u"甲", u"?"), u"一");
+        EXPECT_EQ(SettingsStore.GetValue(u"主界面", u"未知键", u"?"), u"保留");
+    }
 }
 
 } // namespace

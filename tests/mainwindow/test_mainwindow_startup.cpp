@@ -310,29 +310,51 @@ TEST_F(StartUp, ASettingsFileThatDoesNotReadWhollyIsSaidAndKept) {
 }
 
 // The same settings saved by a text editor as UTF-8, with or without its
-// mark, read with every key; the close writes them back in the program's own
-// form, the user's own section and every favourite kept.
+// mark, and edited by hand (comments, blank lines, blanks around a section
+// name), read with every key; the close writes them back as UTF-8 with the
+// mark they had, every line of the user's in its place, only the changed
+// value's line differing, the user's own section and every favourite kept.
 TEST_F(StartUp, AUtf8SettingsFileReadsWithEveryKeyAndKeepsThemAtClose) {
-    std::u16string text = u"[主界面]\r\n首列宽度=210\r\n[我的分组]\r\n键=值\r\n[目录树_收藏夹]\r\n";
+    std::vector<std::u16string> lines = {u"; 我的设置",  u"",      u"[主界面]",       u"# 列宽", u"首列宽度=210", u"",
+                                         u"[我的分组] ", u"键=值", u"[目录树_收藏夹]"};
     for (int i = 0; i < 200; ++i)
-        text += u"/home/u/照片/" + CWString::FromUtf8(std::to_string(i)).ToU16() + u"=1\r\n";
-    for (const char* mark : {"", "\xEF\xBB\xBF"}) {
-        SCOPED_TRACE(*mark ? "with mark" : "without mark");
+        lines.push_back(u"/home/u/照片/" + CWString::FromUtf8(std::to_string(i)).ToU16() + u"=1");
+    std::u16string text;
+    for (const std::u16string& line : lines)
+        text += line + u"\r\n";
+    for (const std::string mark : {"", "\xEF\xBB\xBF"}) {
+        SCOPED_TRACE(mark.empty() ? "without mark" : "with mark");
         fs::remove(SettingsPath());
         std::ofstream(SettingsPath(), std::ios::binary) << mark << CWString(text).ToUtf8();
         const SettingsRun run = StartChangeAndClose();
         EXPECT_EQ(run.columnWidth, 210);
         EXPECT_EQ(run.boxes, "");
         const std::string written = ReadBytes(SettingsPath());
-        EXPECT_EQ(written.substr(0, 2), "\xFF\xFE") << "UTF-16LE after the close";
+        ASSERT_EQ(written.substr(0, mark.size()), mark) << "UTF-8 as it was";
+        ASSERT_NE(written.substr(0, 2), "\xFF\xFE");
+        const std::u16string saved = CWString::FromUtf8(written.substr(mark.size())).ToU16();
+        // The user's lines in order; the program's new keys may come between.
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::u16string wanted = (lines[i] == u"首列宽度=210" ? u"首列宽度=333" : lines[i]) + u"\r\n";
+            if (i < 3) {
+                EXPECT_EQ(saved.compare(at, wanted.size(), wanted), 0)
+                    << "the lines before the first section stay first";
+            }
+            // A whole line: at the start or after a line end.
+            while ((at = saved.find(wanted, at)) != std::u16string::npos && at != 0 && saved[at - 1] != u'\n')
+                ++at;
+            ASSERT_NE(at, std::u16string::npos) << CWString(lines[i]).ToUtf8() << " is kept in its place";
+            at += wanted.size();
+        }
         LoadSettings();
         EXPECT_TRUE(SettingsStore.LoadFailure().Ok());
         EXPECT_EQ(SettingsStore.GetValue(u"主界面", u"首列宽度", u"?"), u"333");
         EXPECT_EQ(SettingsStore.GetValue(u"我的分组", u"键", u"?"), u"值");
         int favourites = 0;
         for (int i = 0; i < 200; ++i)
-            favourites += SettingsStore.GetValue(u"目录树_收藏夹",
-                                                 u"/home/u/照片/" + CWString::FromUtf8(std::to_string(i)), u"?") == u"1";
+            favourites += SettingsStore.GetValue(
+                              u"目录树_收藏夹", u"/home/u/照片/" + CWString::FromUtf8(std::to_string(i)), u"?") == u"1";
         EXPECT_EQ(favourites, 200);
     }
 }

@@ -16,7 +16,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -143,6 +145,48 @@ TEST_F(TextRulePanels, ReplacePanelKeepsItsTextsInFilesOfTheirOwn) {
     // All positions, case-sensitive, once per item: a -> b and b -> c.
     EXPECT_EQ(record.NameStem, CWString(u"bAcB"));
     EXPECT_EQ(record.Extension, CWString(u"txt"));
+}
+
+// A name list the user wrote with a text editor (UTF-8 of odd length, or
+// UTF-16 with its mark) shows as its text; opening and closing the panel
+// leaves the file as it was, byte for byte and untouched; a change is
+// written in the file's own encoding.
+TEST_F(TextRulePanels, ListPanelKeepsANameListFileTheUserWrote) {
+    const CWString text(u"张三\r\n李四\r\n王");
+    const CWString changed(u"赵六\r\n钱七");
+    struct Row {
+        const char* name;
+        std::string bytes;
+        std::string changedBytes;
+    };
+    const Row rows[] = {
+        // Of even length, UTF-8 without a mark would read as UTF-16LE: it takes the mark.
+        {"UTF-8 of odd length", text.ToUtf8(), "\xEF\xBB\xBF" + changed.ToUtf8()},
+        {"UTF-16LE with mark", "\xFF\xFE" + Utf16LeBytes(text), "\xFF\xFE" + Utf16LeBytes(changed)},
+    };
+    const fs::path file = OwnFile("[文件改名·列表]组合框文件名列表.内容");
+    fs::create_directories(file.parent_path());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << row.bytes;
+        struct stat before {};
+        ASSERT_EQ(stat(file.c_str(), &before), 0);
+
+        rg_WenJianGaiMingLieBiaoLei panel;
+        panel.ReadWriteSettings(0, 0);
+        EXPECT_EQ(panel.ListField.GetDisplayedText(), text);
+        panel.ReadWriteSettings(1, 0);
+        EXPECT_EQ(ReadBytes(file), row.bytes);
+        struct stat after {};
+        ASSERT_EQ(stat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "not rewritten";
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+
+        panel.ListField.SelectByText(changed);
+        panel.ReadWriteSettings(1, 0);
+        EXPECT_EQ(ReadBytes(file), row.changedBytes);
+    }
 }
 
 TEST_F(TextRulePanels, ListPanelReadsItsListPerRunAndNamesRowsByPosition) {
