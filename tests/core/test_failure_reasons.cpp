@@ -58,15 +58,15 @@ TEST(FailureReasons, EachErrorNumberHasAPlainReason) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.error);
-        EXPECT_EQ(FileFailureReason(FileResult::FromErrno(row.error)), row.reason);
+        EXPECT_EQ(FileFailureReason(FileResult::FromErrno(row.error)).ToU16(), row.reason);
         // A failure the file layer could not name gets the same words.
-        EXPECT_EQ(FileFailureReason({FileStatus::Failed, row.error}), row.reason);
+        EXPECT_EQ(FileFailureReason({FileStatus::Failed, row.error}).ToU16(), row.reason);
     }
     // The status first where it says more: a pipe opened for its content.
-    EXPECT_EQ(FileFailureReason({FileStatus::NotAFile, EINVAL}), u"不是普通文件");
-    EXPECT_EQ(FileFailureReason({FileStatus::InvalidName, ENAMETOOLONG}), u"名称无效");
+    EXPECT_EQ(FileFailureReason({FileStatus::NotAFile, EINVAL}).ToU16(), u"不是普通文件");
+    EXPECT_EQ(FileFailureReason({FileStatus::InvalidName, ENAMETOOLONG}).ToU16(), u"名称无效");
     // A number no file act should meet is still said as a number.
-    EXPECT_EQ(FileFailureReason({FileStatus::Failed, EBADF}), u"系统错误（错误号 9）");
+    EXPECT_EQ(FileFailureReason({FileStatus::Failed, EBADF}).ToU16(), u"系统错误（错误号 9）");
 }
 
 using SettingsFileReasons = SettingsFolderTest;
