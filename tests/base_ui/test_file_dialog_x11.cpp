@@ -730,6 +730,11 @@ TEST_F(FileDialogOnScreen, ATypedNameIsTakenWholeOrSaidWhyNot) {
             if (!ListedItem(*view, "sub").isValid()) {
                 return; // the folder is still being read
             }
+            if (!dialog->isActiveWindow()) {
+                // Enter goes to the default button of the window the user is in.
+                dialog->activateWindow();
+                return;
+            }
             stage = 1;
             Later(busy, [edit, &row] {
                 edit->setFocus();
