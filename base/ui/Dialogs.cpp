@@ -375,8 +375,6 @@ namespace detail {
 
 namespace {
 
-// Takes the file actions away again when the dialog is shown: its widgets may
-// be made only then (after a native dialog failed to start).
 // Qt greys the accept button while the typed text names no file it sees:
 // the name of a file in the folder dialog, a link to itself, a name with
 // '"' that it reads as a list. Enter then did nothing, without a word. The
@@ -423,6 +421,8 @@ void KeepChoiceOn(QFileDialog& dialog) {
     }
 }
 
+// Takes the file actions away again when the dialog is shown: its widgets may
+// be made only then (after a native dialog failed to start).
 class FileActionsGuard : public QObject {
 public:
     using QObject::QObject;
@@ -649,8 +649,8 @@ private:
     }
 
     // A new name longer than its folder's file system takes is not taken,
-    // as Qt's own accept does not.
-    // In bytes of the file-name encoding, as the name is written.
+    // as Qt's own accept does not: counted in bytes of the file-name
+    // encoding, as the name is written.
     static bool FitsFolder(const QFileInfo& info) {
         const long longest = pathconf(NativeOf(info.path()).c_str(), _PC_NAME_MAX);
         return longest < 0 || static_cast<long>(NativeOf(info.fileName()).size()) <= longest;
