@@ -54,6 +54,11 @@ struct FileResult {
     static FileResult FromErrno(int error) noexcept;
 };
 
+// Why a file act failed, in the user's words ("同名的文件或文件夹已存在", ...): the
+// system's error number first where it says more than the status, and a
+// plain reason for each number a file act meets.
+CWString FileFailureReason(const FileResult& result);
+
 
 // Attribute bits; the values follow the Windows ones the program was built on.
 constexpr std::uint32_t kAttrReadOnly = 0x1;            // the owner may not write (mode lacks S_IWUSR)

@@ -47,10 +47,6 @@ int CopyOrMovePath(const CWString& source, const CWString& target, bool move);
 // The same with the reason of a failure (IntoItself: a folder into itself).
 FileResult CopyOrMovePathWithResult(const CWString& source, const CWString& target, bool move);
 
-// Why a file act failed, in the user's words ("同名的文件或文件夹已存在", ...): the
-// system's error number first where it says more than the status.
-CWString FileFailureReason(const FileResult& result);
-
 // Shows the file or folder selected in the desktop's file manager, else opens
 // its folder through OpenAddress (which reports its own failure). 1 when
 // something was shown, 0 otherwise.

@@ -1,5 +1,7 @@
 #include "base/ui/Dialogs.h"
 
+#include "base/FileNameCodec.h"
+#include "base/FileSystem.h"
 #include "base/ShownName.h"
 #include "base/ui/NativeFont.h"
 #include "base/ui/detail/FileDialogBuild.h"
@@ -14,6 +16,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -35,9 +39,11 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using rg_ui::detail::FromQString;
@@ -375,6 +381,52 @@ namespace detail {
 
 namespace {
 
+// Qt greys the accept button while the typed text names no file it sees:
+// the name of a file in the folder dialog, a link to itself, a name with
+// '"' that it reads as a list. Enter then did nothing, without a word. The
+// button stays on for any typed text, and the dialog's accept says why a
+// name cannot be taken.
+class ChoiceKeptOn final : public QObject {
+public:
+    ChoiceKeptOn(QLineEdit& edit, QAbstractButton& button) : QObject(&button), m_edit(&edit), m_button(&button) {
+        button.installEventFilter(this);
+        // After Qt's own handlers of the same signal.
+        QObject::connect(&edit, &QLineEdit::textChanged, this, [this] { KeepOn(); });
+        KeepOn();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_button && event->type() == QEvent::EnabledChange) {
+            KeepOn();
+        }
+        return false;
+    }
+
+private:
+    void KeepOn() {
+        if (m_edit && m_button && !m_button->isEnabled() && !m_edit->text().isEmpty()) {
+            m_button->setEnabled(true);
+        }
+    }
+
+    QPointer<QLineEdit> m_edit;
+    QPointer<QAbstractButton> m_button;
+};
+
+void KeepChoiceOn(QFileDialog& dialog) {
+    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    if (!edit || !buttons || dialog.property("rg_choiceKeptOn").toBool()) {
+        return;
+    }
+    dialog.setProperty("rg_choiceKeptOn", true);
+    for (QAbstractButton* button : buttons->buttons()) {
+        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
+            new ChoiceKeptOn(*edit, *button);
+        }
+    }
+}
+
 // Takes the file actions away again when the dialog is shown: its widgets may
 // be made only then (after a native dialog failed to start).
 class FileActionsGuard : public QObject {
@@ -384,6 +436,7 @@ public:
         if (event->type() == QEvent::Show) {
             if (auto* dialog = qobject_cast<QFileDialog*>(watched)) {
                 TakeAwayFileActions(*dialog);
+                KeepChoiceOn(*dialog);
             }
         }
         return false;
@@ -432,6 +485,22 @@ CWString ChoiceAnswerText(const QString& path, const char16_t* why) {
     return ShownName(FromQString(QFileInfo(path).fileName())) + why;
 }
 
+std::string NativeOf(const QString& path) {
+    return PathToNative(FromQString(path).View());
+}
+
+// Why a chosen name cannot be opened: gone (a link to nothing too), or the
+// system's own reason, such as a link that leads back to itself.
+CWString UnopenableAnswer(const QString& path, bool folder) {
+    struct stat st {};
+    const std::string native = NativeOf(path);
+    if (lstat(native.c_str(), &st) != 0 || stat(native.c_str(), &st) == 0 || errno == ENOENT) {
+        return ChoiceAnswerText(path, MissingAnswer(folder));
+    }
+    const CWString why = FileFailureReason(FileResult::FromErrno(errno));
+    return ShownName(FromQString(QFileInfo(path).fileName())) + u"\r\n无法打开：" + why + u"。";
+}
+
 // Qt's own answers to a choice ("not found" after its own second look, the
 // overwrite question) read the name as rich text, and a file that vanishes
 // between the program's look and Qt's would bring them up. So the dialog
@@ -444,13 +513,16 @@ public:
     const QStringList& Chosen() const noexcept { return m_chosen; }
 
     void accept() override {
-        const QStringList files = selectedFiles();
-        if (files.isEmpty()) {
+        if (Typed() == QLatin1String("..")) {
+            QFileDialog::accept(); // only goes up a folder, before any look at a file
             return;
         }
-        const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (edit && edit->text() == QLatin1String("..")) {
-            QFileDialog::accept(); // only goes up a folder, before any look at a file
+        if (fileMode() == QFileDialog::AnyFile) {
+            TakeSaveName();
+            return;
+        }
+        const QStringList files = Names();
+        if (files.isEmpty()) {
             return;
         }
         switch (fileMode()) {
@@ -461,7 +533,7 @@ public:
             if (info.isDir()) {
                 Choose(files);
             } else if (!info.exists()) {
-                SayMissing(files.first(), true);
+                SayUnopenable(files.first(), true);
             } else {
                 Say(files.first(), u"\r\n不是文件夹。\r\n请选择一个文件夹。");
             }
@@ -476,32 +548,103 @@ public:
                     return;
                 }
                 if (!info.exists()) {
-                    SayMissing(file, false);
+                    SayUnopenable(file, false);
                     return; // the dialog stays for another choice
                 }
             }
             Choose(files);
             return;
-        case QFileDialog::AnyFile: {
-            const QFileInfo info(files.first());
-            if (info.isDir()) {
-                Enter(info.absoluteFilePath(), false);
-            } else if (info.exists() || FitsFolder(info)) {
-                Choose(QStringList{files.first()}); // an existing one is asked about by the caller
-            } else {
-                Say(files.first(), u"\r\n文件名太长。\r\n请换一个较短的文件名。");
-            }
+        case QFileDialog::AnyFile:
             return;
-        }
         }
     }
 
+    // Appended (after a ".") to a saved name that has none.
+    void SetDefaultExtension(const QString& extension) { m_extension = extension; }
+
 private:
-    void SayMissing(const QString& path, bool folder) { Say(path, MissingAnswer(folder)); }
+    QString Typed() const {
+        const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        return edit ? edit->text() : QString();
+    }
+
+    bool Picked() const {
+        const auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        return list && list->selectionModel() && list->selectionModel()->hasSelection();
+    }
+
+    // The typed text as a path: from the dialog's folder, "~" at home.
+    QString TypedPath(const QString& typed) const {
+        QString path = typed;
+        if (typed == QLatin1String("~") || typed.startsWith(QLatin1String("~/"))) {
+            path = QDir::homePath() + typed.mid(1);
+        }
+        return directory().absoluteFilePath(path);
+    }
+
+    // What the open and folder dialogs were given: the names picked in the
+    // list, else the text typed as one name. Qt reads a typed text holding
+    // '"' as a list of quoted names; only a multiple choice can be one, and
+    // only when the whole text names nothing.
+    QStringList Names() const {
+        const QString typed = Typed();
+        if (Picked() || typed.isEmpty()) {
+            return selectedFiles();
+        }
+        const QString whole = TypedPath(typed);
+        if (fileMode() == QFileDialog::ExistingFiles && typed.contains(QLatin1Char('"')) &&
+            !PathExists(FromQString(whole))) {
+            return selectedFiles();
+        }
+        return {whole};
+    }
+
+    // The save dialog's choice. A folder picked in the list is gone into;
+    // otherwise the name is the text in the name box, whole: quotes, angle
+    // brackets and all are part of a name here.
+    void TakeSaveName() {
+        const QStringList selected = selectedFiles();
+        const QString typed = Typed();
+        if (Picked() && !selected.isEmpty() && QFileInfo(selected.first()).isDir()) {
+            // The box keeps a name typed for the file, not the folder's own.
+            Enter(QFileInfo(selected.first()).absoluteFilePath(), QFileInfo(TypedPath(typed)) == QFileInfo(selected.first()));
+            return;
+        }
+        if (typed.isEmpty()) {
+            SayText(CWString(u"请输入文件名。"));
+            return;
+        }
+        // A folder typed (a path, "..", "~") is gone into, as in any file dialog.
+        const QString asPath = TypedPath(typed);
+        if (QFileInfo(asPath).isDir()) {
+            Enter(asPath, true);
+            return;
+        }
+        if (typed.contains(QLatin1Char('/'))) {
+            SayText(ShownName(FromQString(typed)) + u"\r\n文件名不能含有“/”。\r\n请换一个文件名。");
+            return;
+        }
+        QString path = directory().absoluteFilePath(typed);
+        if (!m_extension.isEmpty() && QFileInfo(path).suffix().isEmpty()) {
+            path += QLatin1Char('.') + m_extension;
+        }
+        const QFileInfo info(path);
+        if (info.isDir()) {
+            Say(path, u"\r\n是一个文件夹，不能替换。\r\n请换一个文件名。");
+        } else if (!PathExists(FromQString(path)) && !FitsFolder(info)) {
+            Say(path, u"\r\n文件名太长。\r\n请换一个较短的文件名。");
+        } else {
+            Choose(QStringList{path}); // an existing one is asked about by the caller
+        }
+    }
+
+    void SayUnopenable(const QString& path, bool folder) { SayText(UnopenableAnswer(path, folder)); }
 
     // A choice the dialog cannot take is said, never refused without a word.
-    void Say(const QString& path, const char16_t* why) {
-        RunMessageBox(this, nullptr, ChoiceAnswerText(path, why), FromQString(windowTitle()), MB_OK | MB_ICONWARNING);
+    void Say(const QString& path, const char16_t* why) { SayText(ChoiceAnswerText(path, why)); }
+
+    void SayText(const CWString& text) {
+        RunMessageBox(this, nullptr, text, FromQString(windowTitle()), MB_OK | MB_ICONWARNING);
     }
 
     void Enter(const QString& folder, bool clearName) {
@@ -512,10 +655,11 @@ private:
     }
 
     // A new name longer than its folder's file system takes is not taken,
-    // as Qt's own accept does not.
+    // as Qt's own accept does not: counted in bytes of the file-name
+    // encoding, as the name is written.
     static bool FitsFolder(const QFileInfo& info) {
-        const long longest = pathconf(QFile::encodeName(info.path()).constData(), _PC_NAME_MAX);
-        return longest < 0 || QFile::encodeName(info.fileName()).size() <= longest;
+        const long longest = pathconf(NativeOf(info.path()).c_str(), _PC_NAME_MAX);
+        return longest < 0 || static_cast<long>(NativeOf(info.fileName()).size()) <= longest;
     }
 
     void Choose(QStringList files) {
@@ -524,6 +668,7 @@ private:
     }
 
     QStringList m_chosen;
+    QString m_extension;
 };
 
 // The look-in box's "go to folder" warns through Qt's own box (rich text)
@@ -572,6 +717,7 @@ std::unique_ptr<QFileDialog> BuildFileDialog(QWidget* parent, const FileDialogOp
     case FileDialogKind::Save:
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->SetDefaultExtension(ToQString(options.DefaultExtension.View()));
         break;
     case FileDialogKind::Folder:
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
@@ -584,6 +730,7 @@ std::unique_ptr<QFileDialog> BuildFileDialog(QWidget* parent, const FileDialogOp
         dialog->selectNameFilter(selected);
     }
     TakeAwayFileActions(*dialog);
+    KeepChoiceOn(*dialog);
     TakeOverLookIn(*dialog);
     dialog->installEventFilter(new FileActionsGuard(dialog.get()));
     return dialog;
@@ -595,19 +742,17 @@ CWString OverwriteQuestion(const CWString& path) {
 
 } // namespace detail
 
-namespace {
+namespace detail {
 
-// Runs the dialog: the chosen paths, or nothing when it was cancelled. The
-// paths are those the dialog looked at when it was accepted.
 QStringList RunFileDialog(QFileDialog& dialog) {
     if (dialog.exec() != QDialog::Accepted) {
         return {};
     }
-    const auto* own = dynamic_cast<const detail::ProgramFileDialog*>(&dialog);
+    const auto* own = dynamic_cast<const ProgramFileDialog*>(&dialog);
     return own ? own->Chosen() : dialog.selectedFiles();
 }
 
-} // namespace
+} // namespace detail
 
 std::vector<CWString> ShowOpenFileDialog(const CWinControl* owner, const FileDialogOptions& options) {
     if (auto scripted = detail::ScriptedFileDialog(false, options.Title, options.Filter, detail::IsScreenless())) {
@@ -616,7 +761,7 @@ std::vector<CWString> ShowOpenFileDialog(const CWinControl* owner, const FileDia
     const std::unique_ptr<QFileDialog> dialog =
         detail::BuildFileDialog(OwnerWindow(owner), options, detail::FileDialogKind::Open);
     std::vector<CWString> chosen;
-    for (const QString& file : RunFileDialog(*dialog)) {
+    for (const QString& file : detail::RunFileDialog(*dialog)) {
         if (!file.isEmpty()) {
             chosen.push_back(FromQString(file));
         }
@@ -628,23 +773,26 @@ CWString ShowSaveFileDialog(const CWinControl* owner, const FileDialogOptions& o
     if (auto scripted = detail::ScriptedFileDialog(true, options.Title, options.Filter, detail::IsScreenless())) {
         return scripted->empty() ? CWString() : scripted->front();
     }
+    return detail::RunSaveFileDialog(OwnerWindow(owner), owner, options);
+}
+
+namespace detail {
+
+CWString RunSaveFileDialog(QWidget* parent, const CWinControl* owner, const FileDialogOptions& options) {
     FileDialogOptions shown = options;
     for (;;) {
-        const std::unique_ptr<QFileDialog> dialog =
-            detail::BuildFileDialog(OwnerWindow(owner), shown, detail::FileDialogKind::Save);
-        const QStringList files = RunFileDialog(*dialog);
+        const std::unique_ptr<QFileDialog> dialog = BuildFileDialog(parent, shown, FileDialogKind::Save);
+        const QStringList files = detail::RunFileDialog(*dialog);
         if (files.isEmpty() || files.first().isEmpty()) {
             return {};
         }
-        QString file = files.first();
-        if (!options.DefaultExtension.IsEmpty() && QFileInfo(file).suffix().isEmpty()) {
-            file += QLatin1Char('.') + ToQString(options.DefaultExtension.View());
-        }
-        const QFileInfo info(file);
-        const CWString path = FromQString(file);
-        if (!options.OverwritePrompt || !info.exists() || info.isDir() ||
-            ShowMessageBox(owner, detail::OverwriteQuestion(path), CWString::Const(u"确认另存为"),
-                           MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES) {
+        const QFileInfo info(files.first());
+        const CWString path = FromQString(files.first());
+        // Any name taken counts, a link to nothing or to itself too: the
+        // save would replace it.
+        if (!options.OverwritePrompt || !PathExists(path) ||
+            RunMessageBox(parent, owner, OverwriteQuestion(path), CWString::Const(u"确认另存为"),
+                          MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES) {
             return path;
         }
         // "否": back to the dialog, where the user was.
@@ -654,6 +802,8 @@ CWString ShowSaveFileDialog(const CWinControl* owner, const FileDialogOptions& o
         shown.FilterIndex = static_cast<int>(filters.indexOf(dialog->selectedNameFilter())) + 1;
     }
 }
+
+} // namespace detail
 
 namespace {
 FolderBrowserFunction g_folderBrowser = nullptr;
@@ -675,7 +825,7 @@ CWString ShowFolderDialog(const CWinControl* owner, const CWString& title, const
     options.InitialFolder = initialFolder;
     const std::unique_ptr<QFileDialog> dialog =
         detail::BuildFileDialog(OwnerWindow(owner), options, detail::FileDialogKind::Folder);
-    const QStringList chosen = RunFileDialog(*dialog);
+    const QStringList chosen = detail::RunFileDialog(*dialog);
     return chosen.isEmpty() ? CWString() : FromQString(chosen.first());
 }
 

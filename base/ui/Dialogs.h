@@ -64,7 +64,9 @@ struct FileDialogOptions {
 
 // The chosen files (full paths); empty when cancelled.
 std::vector<CWString> ShowOpenFileDialog(const CWinControl* owner, const FileDialogOptions& options);
-// The chosen file; empty when cancelled.
+// The chosen file; empty when cancelled. A typed name is one name, quotes
+// and all; one that cannot name a file is refused with why, and a name taken
+// in any form (a link to nothing included) is asked about first.
 CWString ShowSaveFileDialog(const CWinControl* owner, const FileDialogOptions& options);
 // The folder chooser: the chosen folder, empty when cancelled. Scripted like
 // the file dialogs (the first path of an answer; an empty answer cancels).

@@ -197,7 +197,7 @@ ReadResult ReadWholeFile(const CWString& path) {
     } else if (S_ISDIR(st.st_mode)) {
         result.why = {FileStatus::IsAFolder, EISDIR};
     } else if (!S_ISREG(st.st_mode)) {
-        result.why = {FileStatus::Failed, EINVAL};
+        result.why = {FileStatus::NotAFile, EINVAL};
     } else if (static_cast<std::uintmax_t>(st.st_size) > kMaxFileBytes) {
         result.why = {FileStatus::Failed, EFBIG};
     } else {

@@ -680,4 +680,99 @@ TEST_F(FileDialogOnScreen, NamesCannotBeDeletedOrRenamedInTheDialog) {
     EXPECT_TRUE(fs::exists(folder / name));
 }
 
+// A name typed key by key, then Enter, once the dialog has listed its
+// folder: the save dialog takes it whole, quotes and all, and asks before a
+// link to itself is replaced; the folder and open dialogs say why a typed
+// name cannot be taken, where Qt greyed their button and Enter did nothing.
+TEST_F(FileDialogOnScreen, ATypedNameIsTakenWholeOrSaidWhyNot) {
+    fs::create_directory(folder / "sub");
+    std::ofstream(folder / "b.txt") << "a file";
+    std::ofstream(folder / R"(open "me".txt)") << "x";
+    fs::create_symlink("itself.txt", folder / "itself.txt");
+    enum class Kind { Save, Open, Folder };
+    struct Row {
+        const char* what;
+        Kind kind;
+        std::string typed;
+        std::string chosen; // empty: nothing
+        std::string said;   // empty: no box
+    } const rows[] = {
+        {"save: quotes", Kind::Save, R"(my "precious" notes.txt)", R"(my "precious" notes.txt)", ""},
+        {"save: markup", Kind::Save, R"(<b style="font-size:40px">BIG<i>x.txt)", R"(<b style="font-size:40px">BIG<i>x.txt)",
+         ""},
+        {"save: a link to itself", Kind::Save, "itself.txt", "itself.txt", "itself.txt 已存在。\r\n要替换它吗？"},
+        {"open: quotes", Kind::Open, R"(open "me".txt)", R"(open "me".txt)", ""},
+        {"open: a link to itself", Kind::Open, "itself.txt", "", "itself.txt\r\n无法打开：符号链接层数过多。"},
+        {"folder: a file", Kind::Folder, "b.txt", "", "b.txt\r\n不是文件夹。\r\n请选择一个文件夹。"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<SeenBox> boxes;
+        int stage = 0; // 0 listing, 1 typed and entered, 2 still there: cancelled
+        bool busy = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = DialogAfterBoxes(boxes, busy, [](QMessageBox&) { return QMessageBox::Yes; });
+            if (!dialog) {
+                return;
+            }
+            if (stage >= 1) {
+                stage = 2;
+                dialog->reject();
+                return;
+            }
+            auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!view || !edit) {
+                dialog->reject();
+                return;
+            }
+            if (!ListedItem(*view, "sub").isValid()) {
+                return; // the folder is still being read
+            }
+            if (!dialog->isActiveWindow()) {
+                // Enter goes to the default button of the window the user is in.
+                dialog->activateWindow();
+                return;
+            }
+            stage = 1;
+            Later(busy, [edit, &row] {
+                edit->setFocus();
+                edit->clear();
+                QTest::keyClicks(edit, Q(row.typed));
+                QTest::keyClick(edit, Qt::Key_Return);
+            });
+        });
+        poll.start(20);
+        rg_ui::FileDialogOptions options;
+        options.Title = CWString(u"对话框");
+        options.Filter = CWString(u"全部文件|*.*");
+        options.InitialFolder = W(folder.string());
+        CWString chosen;
+        if (row.kind == Kind::Save) {
+            chosen = rg_ui::ShowSaveFileDialog(nullptr, options);
+        } else if (row.kind == Kind::Open) {
+            const std::vector<CWString> files = rg_ui::ShowOpenFileDialog(nullptr, options);
+            chosen = files.empty() ? CWString() : files.front();
+        } else {
+            chosen = rg_ui::ShowFolderDialog(nullptr, options.Title, options.InitialFolder);
+        }
+        poll.stop();
+
+        EXPECT_GE(stage, 1) << "the folder was listed and the name typed";
+        EXPECT_EQ(chosen.ToUtf8(), row.chosen.empty() ? std::string() : (folder / row.chosen).string());
+        if (row.said.empty()) {
+            EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+        } else {
+            EXPECT_EQ(boxes.size(), 1u) << "Enter did nothing, without a word";
+            for (const SeenBox& box : boxes) {
+                EXPECT_EQ(box.format, Qt::PlainText);
+                EXPECT_FALSE(box.fromFileDialog && row.kind == Kind::Save) << "Qt's own question";
+                EXPECT_EQ(box.text.toStdString(), row.said);
+            }
+        }
+    }
+    EXPECT_TRUE(fs::is_symlink(folder / "itself.txt")) << "the dialog itself writes nothing";
+}
+
 } // namespace

@@ -252,6 +252,8 @@ TEST_F(NotepadWindow, AFileThatCannotBeOpenedIsSaidWithItsReason) {
     const fs::path huge = dir / "huge.txt";
     std::ofstream(huge).close();
     fs::resize_file(huge, std::uintmax_t{5} << 30); // a hole: beyond what a page holds, refused before any read
+    const fs::path loop = dir / "loop.txt";
+    fs::create_symlink(loop.filename(), loop); // a link to itself is no missing file
     struct Case {
         const char* name;
         fs::path file;
@@ -261,6 +263,7 @@ TEST_F(NotepadWindow, AFileThatCannotBeOpenedIsSaidWithItsReason) {
         {"fifo", fifo, u"不是普通文件"},
         {"socket", socketFile, u"不是普通文件"},
         {"too large", huge, u"文件太大"},
+        {"a link to itself", loop, u"符号链接层数过多"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,6 +5,8 @@
 #include "base/CWString.h"
 #include "base/ui/Dialogs.h"
 
+#include <QStringList>
+
 #include <memory>
 
 class QFileDialog;
@@ -25,7 +27,13 @@ void TakeAwayFileActions(QFileDialog& dialog);
 // Qt's own accept, which would look again and warn in its own box, never
 // runs on a choice; nor does the look-in box's own "not found" warning.
 std::unique_ptr<QFileDialog> BuildFileDialog(QWidget* parent, const FileDialogOptions& options, FileDialogKind kind);
+// Runs a dialog BuildFileDialog made: the paths it looked at when it was
+// accepted, nothing when it was cancelled.
+QStringList RunFileDialog(QFileDialog& dialog);
 // "<name> 已存在。\r\n要替换它吗？"
 CWString OverwriteQuestion(const CWString& path);
+// ShowSaveFileDialog past its test script: the dialog, then the overwrite
+// question for a name that is taken in any form ("否" shows the dialog again).
+CWString RunSaveFileDialog(QWidget* parent, const CWinControl* owner, const FileDialogOptions& options);
 
 } // namespace rg_ui::detail
