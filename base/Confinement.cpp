@@ -94,6 +94,11 @@ std::vector<std::string> WhatDrawingReads() {
     eachOf(variable("FONTCONFIG_PATH"), "");
     eachOf(variable("QT_PLUGIN_PATH"), "");
     eachOf(variable("LD_LIBRARY_PATH"), "");
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A sanitizer runtime names the libraries of its reports (and matches
+    // its suppressions) by its own memory map.
+    paths.push_back("/proc/self/maps");
+#endif
     return paths;
 }
 

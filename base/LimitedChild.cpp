@@ -363,17 +363,17 @@ ChildRun RunLimitedChild(const std::string& program, const std::vector<std::stri
     }
     ReportStart(pid);
 
-    // Its messages up to their cap; past it the pipe is closed, so that its
-    // further writes fail.
+    // Its messages up to their cap; past it they are read and dropped, so
+    // that a chatty child (a sanitizer's reports) neither blocks nor fails.
     const auto readMessages = [&] {
-        char buffer[4096];
+        char buffer[65536];
         const ssize_t n = read(messageEnd, buffer, sizeof buffer);
-        if (n > 0) {
+        if (n > 0 && run.Messages.size() < limits.MaxMessageBytes) {
             run.Messages.append(
                 buffer, static_cast<std::size_t>(std::min<std::size_t>(static_cast<std::size_t>(n),
                                                                        limits.MaxMessageBytes - run.Messages.size())));
         }
-        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR) || run.Messages.size() >= limits.MaxMessageBytes) {
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
             CloseIfOpen(messageEnd);
         }
         return n > 0;
@@ -451,11 +451,9 @@ ChildRun RunLimitedChild(const std::string& program, const std::vector<std::stri
             ending = ChildEnding::Exited;
         }
     }
-    // What an ended child said is all in its pipe (what it started may hold
-    // the pipe open: nothing waits for that).
-    if (exited) {
-        while (messageEnd >= 0 && readMessages()) {
-        }
+    // What an ended child said is in its pipe, no more than the pipe holds
+    // (what it started may hold the pipe open and go on: nothing waits for that).
+    for (int chunk = 0; exited && chunk < 16 && messageEnd >= 0 && readMessages(); ++chunk) {
     }
     CloseIfOpen(writeEnd);
     CloseIfOpen(readEnd);

@@ -29,8 +29,8 @@ struct ChildLimits {
     int WallMilliseconds = 2000;
     // More output than this is not read: the child is killed.
     std::size_t MaxOutputBytes = 0;
-    // What it writes on its standard error is kept up to this; past it the
-    // pipe is closed, and its further writes there fail.
+    // What it writes on its standard error is kept up to this; the rest is
+    // read and dropped.
     std::size_t MaxMessageBytes = 4096;
 };
 

@@ -119,7 +119,7 @@ TEST(LimitedChild, ItOpensNothingOfOursAndWritesNoFile) {
 }
 
 // Its standard error is a pipe of its own, not ours: what it writes there
-// comes back up to a cap, and past it its writes fail while it goes on.
+// comes back up to a cap, and the rest is dropped while it goes on.
 TEST(LimitedChild, ItsMessagesComeBackBoundedOnAPipeOfItsOwn) {
     ChildLimits limits = Limits();
     limits.MaxMessageBytes = 10;
