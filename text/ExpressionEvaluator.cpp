@@ -65,22 +65,28 @@ std::size_t Bits(const mpz_class& z) {
 // GMP's time here, in ns, for operands of 64 x 2^k bits (k = 0 to 13, up to
 // 524,288 bits): a product of two such numbers, their gcd, a quotient of
 // twice that length by one, the decimal text of one and reading one from its
-// text. Measured with GMP 6 on one core of this machine, the best of runs.
-constexpr double kProductCost[] = {41, 42, 50, 70, 163, 462, 1441, 4354, 12003, 32289, 116847, 239453, 621766, 1626950};
-constexpr double kGcdCost[] = {121,    273,    715,    1630,    3059,    6689,     16589,
-                               46973,  148555, 506555, 1680001, 4075990, 10450561, 27972247};
-constexpr double kQuotientCost[] = {50, 52, 77, 122, 247, 651, 1992, 7482, 26770, 66283, 181220, 493875, 1815598, 6298474};
-constexpr double kTextCost[] = {93, 158, 205, 441, 981, 1999, 4685, 12035, 32075, 85955, 255829, 702421, 1947650, 5151410};
-constexpr double kReadCost[] = {69, 82, 114, 220, 413, 990, 2342, 6093, 15309, 45794, 113817, 312911, 915531, 2319224};
+// text. Measured with GMP 6 on one core of this machine, the worse of two
+// runs on a busy machine (the cores all taken), so a line's charge holds when
+// the program shares the machine.
+constexpr double kProductCost[] = {44,    44,    51,    87,     220,    623,    1842,
+                                   5009,  12803, 45010, 120814, 335997, 816331, 2760853};
+constexpr double kGcdCost[] = {128,    273,    824,     1630,    3638,    7444,     18823,
+                               46973,  149293, 588905,  2028272, 5292105, 14108797, 42391725};
+constexpr double kQuotientCost[] = {50,    52,    106,   138,    346,    724,     2266,
+                                    7593,  28161, 85017, 242542, 692820, 3551632, 7038411};
+constexpr double kTextCost[] = {104,   158,    271,    510,    1164,   2514,    5757,
+                                13016, 33906, 113392, 325478, 957807, 3211715, 6963845};
+constexpr double kReadCost[] = {86,   108,   181,   318,    579,    1162,    2515,
+                                6093, 27297, 59636, 167347, 468190, 1507248, 3546440};
 // What any call costs, whatever its operands: most of the cost below 1,000 bits.
 constexpr double kCallCost = 40.0;
 // An operation of the 128-bit fast path; an operand or a parenthesis read.
-constexpr double kSmallOperationCost = 60.0;
-constexpr double kTokenCost = 40.0;
+constexpr double kSmallOperationCost = 80.0;
+constexpr double kTokenCost = 60.0;
 // Each unit of a line's text, for the passes over it before it is read
 // (folding, the checks, the copies) and what the editor does with a line that
 // long; set so that a press reads a few megabytes at most.
-constexpr double kTextUnitCost = 60.0;
+constexpr double kTextUnitCost = 80.0;
 
 // The table's cost at `bits`, between its points as a power of the size;
 // past the last point as n log2(n)^2.
@@ -100,9 +106,10 @@ double CostAt(const double (&table)[N], double bits) {
     return table[i] * std::pow(table[i + 1] / table[i], f);
 }
 
+// Below a limb (64 bits) a number costs as one.
 double ProductCost(double x, double y) {
-    const double big = std::max({x, y, 1.0});
-    const double small = std::max(std::min(x, y), 1.0);
+    const double big = std::max({x, y, 64.0});
+    const double small = std::max(std::min(x, y), 64.0);
     // An unbalanced product is made of products of the shorter length.
     return kCallCost + big / small * std::max(0.0, CostAt(kProductCost, small) - kCallCost);
 }
@@ -110,20 +117,20 @@ double ProductCost(double x, double y) {
 // x bits by y bits.
 double QuotientCost(double x, double y) {
     const double q = std::max(x - y, 0.0) + 64.0;
-    const double d = std::max(y, 1.0);
+    const double d = std::max(y, 64.0);
     const double big = std::max(q, d);
     const double small = std::min(q, d);
     return kCallCost + big / small * std::max(0.0, CostAt(kQuotientCost, small) - kCallCost);
 }
 
-// Euclid's first step takes the longer down to the shorter; what is left
-// costs as a gcd of the shorter's length.
+// The first steps take the longer down to the shorter (measured at about
+// twice a quotient); what is left costs as a gcd of the shorter's length.
 double GcdCost(double x, double y) {
     const double small = std::min(x, y);
     if (small <= 1.0) {
         return kCallCost;
     }
-    return QuotientCost(std::max(x, y), small) + CostAt(kGcdCost, small);
+    return 2.0 * QuotientCost(std::max(x, y), small) + CostAt(kGcdCost, small);
 }
 
 // A power of `bits` bits in all, by squaring.
