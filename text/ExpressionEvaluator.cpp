@@ -87,6 +87,9 @@ constexpr double kTokenCost = 60.0;
 // (folding, the checks, the copies) and what the editor does with a line that
 // long; set so that a press reads a few megabytes at most.
 constexpr double kTextUnitCost = 80.0;
+// Each digit written, for the copies a long text goes through on its way to
+// the page (fresh memory is slow to touch here).
+constexpr double kWrittenDigitCost = 60.0;
 
 // The table's cost at `bits`, between its points as a power of the size;
 // past the last point as n log2(n)^2.
@@ -911,7 +914,9 @@ ExpressionValue ToValue(Operand& v, Work& work) {
         // scaled to its decimals, divided and written.
         const double num = static_cast<double>(Bits(v.q.get_num())) + 50.0;
         const double den = static_cast<double>(Bits(v.q.get_den()));
-        if (!work.Spend(3.0 * (ProductCost(num, 50.0) + QuotientCost(num, den) + TextCost(std::max(num - den, 64.0))))) {
+        const double whole = std::max(num - den, 64.0);
+        if (!work.Spend(3.0 * (ProductCost(num, 50.0) + QuotientCost(num, den) + TextCost(whole)) +
+                        2.0 * kWrittenDigitCost * whole * 0.30103)) {
             return {};
         }
         value.Real = ExactReal(v.q);
