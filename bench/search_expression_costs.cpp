@@ -113,7 +113,8 @@ std::string RandomLine(std::mt19937& random) {
     case 4: { // sums of 1/p, or of fractions with large denominators
         const std::vector<unsigned> primes = Primes(500 + random() % 3000);
         for (const unsigned p : primes) {
-            terms.push_back(random() % 2 ? "1/" + std::to_string(p) : std::to_string(p) + "/" + Number(random, 99999999));
+            terms.push_back(random() % 2 ? "1/" + std::to_string(p)
+                                         : std::to_string(p) + "/" + Number(random, 99999999));
         }
         return Joined(terms, random, "+-");
     }

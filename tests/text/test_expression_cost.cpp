@@ -78,8 +78,8 @@ TEST(ExpressionCost, CostlyLinesStayWithinALineAndCheapOnesKeepTheirValue) {
         {"their remainders summed 70 times", Repeated(u"0.99^-50000%7", u"+0.99^-50000%7", 70), Either, 0},
         {"full gcds of coprime denominators", u"0.99^-50000+0.98^-30000+0.97^-20000", Either, 0},
         {"long quotients", u"(3^200000+1)/(7^100000+2)*(5^60000+1)/(11^40000+3)", Either, 0},
-        {"huge quotient and remainder", Repeated(u"9^99999\\7^60000", u"+9^99999%7^60000+9^99999\\7^60000", 40),
-         Either, 0},
+        {"huge quotient and remainder", Repeated(u"9^99999\\7^60000", u"+9^99999%7^60000+9^99999\\7^60000", 40), Either,
+         0},
         {"many sums with large denominators", Repeated(u"1/3^2000", u"+1/3^2000+1/7^1500+1/11^1000", 300), Either, 0},
     };
     rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
@@ -109,8 +109,7 @@ TEST(ExpressionCost, HugeLinesStopWithinTheirBound) {
     };
     const Row rows[] = {
         {"10 MB of small terms", CWString(u"1") + Repeated(u"+1", u"+1", 5000000)},
-        {"5,000,000 nested parentheses",
-         CWString::Repeat(u'(', 5000000) + u"1" + CWString::Repeat(u')', 5000000)},
+        {"5,000,000 nested parentheses", CWString::Repeat(u'(', 5000000) + u"1" + CWString::Repeat(u')', 5000000)},
         {"5,000,000 groups open to the end", Repeated(u"1+(", u"1+(", 5000000) + u"1"},
     };
     rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
