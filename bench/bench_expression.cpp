@@ -1,9 +1,9 @@
-// The notepad's calculation on exact numbers, beside the evaluator it
-// replaced (binary reals with an error bound, bench/legacy/): 10,000 ordinary
-// lines (short sums, products and divisions with decimals) and one line of
-// 1,000 terms, each evaluated and written as text. bench/compare_expression.sh
-// runs both sides in turn.
-#include "bench/legacy/LegacyExpressionEvaluator.h"
+// The notepad's calculation on exact numbers: 10,000 ordinary lines (short
+// sums, products and divisions with decimals) and one line of 1,000 terms,
+// each evaluated and written as text, and lines refused for their size or
+// cost. bench/compare_expression.sh runs the first two beside the same
+// benchmark built from an earlier commit; their names stay as they were
+// there ("_Exact"), so that both sides answer to one filter.
 #include "text/ExpressionEvaluator.h"
 
 #include <benchmark/benchmark.h>
@@ -77,17 +77,9 @@ void BM_OrdinaryLines_Exact(benchmark::State& state) {
     EvaluateLines<rg_QiaolunShuZhiBiaoDaShiYunSuanLei>(state, OrdinaryLines(),
                                                        [](const ExpressionValue& v) { return ExpressionValueText(v); });
 }
-void BM_OrdinaryLines_Legacy(benchmark::State& state) {
-    EvaluateLines<legacy::rg_QiaolunShuZhiBiaoDaShiYunSuanLei>(
-        state, OrdinaryLines(), [](const legacy::ExpressionValue& v) { return legacy::ExpressionValueText(v); });
-}
 void BM_ThousandTerms_Exact(benchmark::State& state) {
     EvaluateLines<rg_QiaolunShuZhiBiaoDaShiYunSuanLei>(state, {ThousandTerms()},
                                                        [](const ExpressionValue& v) { return ExpressionValueText(v); });
-}
-void BM_ThousandTerms_Legacy(benchmark::State& state) {
-    EvaluateLines<legacy::rg_QiaolunShuZhiBiaoDaShiYunSuanLei>(
-        state, {ThousandTerms()}, [](const legacy::ExpressionValue& v) { return legacy::ExpressionValueText(v); });
 }
 
 // Lines refused for their size or their cost, and the costliest kind that
@@ -126,9 +118,7 @@ void BM_HeavyLine_Exact(benchmark::State& state) {
 BENCHMARK(BM_HeavyLine_Exact)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_OrdinaryLines_Exact)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OrdinaryLines_Legacy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThousandTerms_Exact)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ThousandTerms_Legacy)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

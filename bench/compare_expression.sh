@@ -1,28 +1,46 @@
 #!/usr/bin/env bash
-# The notepad's calculation on exact numbers against the evaluator it replaced
-# (binary reals with an error bound; a copy kept in bench/legacy/ and built
-# only into bench_expression): 10,000 ordinary lines and one line of 1,000
-# terms, evaluated and written. Release build; the sides alternate round by
-# round (per-round ratios and load average printed). Goal: ordinary lines at
-# most 2x their old cost.
+# The notepad's calculation against the evaluator as it stood at an earlier
+# commit, built from that commit in a git worktree this script makes and
+# removes: 10,000 ordinary lines and one line of 1,000 terms, evaluated and
+# written. Both Release builds; the sides alternate round by round (per-round
+# ratios and load average printed). Goal: ordinary lines at most 2x their cost
+# at the earlier commit. Then the search for the costliest lines of random
+# heavy shapes (goal: at most 0.2 s each).
+#
+#   bench/compare_expression.sh [BASE]   BASE: the commit to compare with
+#                                        (default eaee806, the evaluator before
+#                                        one press had one bound)
+# RUNS rounds (5), SEARCH_SECONDS of search (60), JOBS build jobs (3).
 set -euo pipefail
 . "$(dirname "$0")/compare_common.sh"
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BASE="${1:-eaee806}"
 BUILD="${RG_RELEASE_BUILD:-$ROOT/build/release}"
 WORK="$(mktemp -d /tmp/rg-compare-expression-XXXXXX)"
-trap 'rm -rf "$WORK"' EXIT
-
-build_bench "$ROOT" "$BUILD" bench_expression
-
-# One run of a side: ms for the 10,000 lines, µs for the long line.
-side() {
-    "$BUILD/bench/bench_expression" --benchmark_filter="_$1\$" --benchmark_repetitions=3 \
-        --benchmark_format=json >"$WORK/$1.json" 2>/dev/null
-    echo "$(best_of "$WORK/$1.json" "BM_OrdinaryLines_$1")" "$(best_of "$WORK/$1.json" "BM_ThousandTerms_$1")"
+PEER="$WORK/peer"
+cleanup() {
+    git -C "$ROOT" worktree remove --force "$PEER" 2>/dev/null || true
+    rm -rf "$WORK"
 }
-exact_side() { side Exact; }
-legacy_side() { side Legacy; }
-ALT_NAMES="exact legacy" alternate_rounds "${RUNS:-5}" exact_side legacy_side "10,000 lines (ms)" \
-    "1,000-term line (us)"
-printf 'ordinary lines: %.2fx their old cost (median of the rounds; goal <= 2)\n' "${ALT_RATIO[0]}"
+trap cleanup EXIT
+
+git -C "$ROOT" worktree add --detach --quiet "$PEER" "$BASE"
+echo "peer: $(git -C "$PEER" log -1 --format='%h %s' | cut -c1-100)"
+build_bench "$ROOT" "$BUILD" bench_expression search_expression_costs
+# ccache finds what other checkouts built when paths are taken from the source.
+CCACHE_BASEDIR="$PEER" CCACHE_NOHASHDIR=true build_bench "$PEER" "$WORK/peer-build" bench_expression
+
+# One run of a side: ms for the 10,000 lines, µs for the long line. Both
+# sides name these benchmarks alike.
+side() {
+    "$1" --benchmark_filter='BM_(OrdinaryLines|ThousandTerms)_Exact$' --benchmark_repetitions=3 \
+        --benchmark_format=json >"$WORK/$2.json" 2>/dev/null
+    echo "$(best_of "$WORK/$2.json" BM_OrdinaryLines_Exact)" "$(best_of "$WORK/$2.json" BM_ThousandTerms_Exact)"
+}
+now_side() { side "$BUILD/bench/bench_expression" now; }
+peer_side() { side "$WORK/peer-build/bench/bench_expression" peer; }
+ALT_NAMES="now $BASE" alternate_rounds "${RUNS:-5}" now_side peer_side "10,000 lines (ms)" "1,000-term line (us)"
+printf 'ordinary lines: %.2fx their cost at %s (median of the rounds; goal <= 2)\n' "${ALT_RATIO[0]}" "$BASE"
+
+"$BUILD/bench/search_expression_costs" "${SEARCH_SECONDS:-60}"

@@ -755,6 +755,9 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::UpdateStatusBar(rg_JiShiBenWenDang& 
     if (const auto unreadable = m_unreadable.find(&document); unreadable != m_unreadable.end()) {
         t = CWString::Const(u"读入文件失败（") + unreadable->second + CWString::Const(u"）, ") + t;
     }
+    if (!document.CalculationNote.IsEmpty()) {
+        t = document.CalculationNote + CWString::Const(u", ") + t;
+    }
     StatusBar.SetPartText(6, t);
     StatusBar.SetPartTip(6, t); // whole, where the bar is too narrow for it
     if (timesOnly) {

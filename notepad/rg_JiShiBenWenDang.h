@@ -125,9 +125,13 @@ public:
     std::int32_t UnmodifiedAtKeyDown = 0;
     std::int32_t ControlCharRemoved = 0;
     std::int32_t EnterAtLineStart = 0;
+    // What the last calculation has to say in the status bar: that it
+    // stopped at its limit, and after how many lines (empty otherwise).
+    CWString CalculationNote;
 
 private:
     void Init();
+    void ShowCalculationNote(const CWString& note);
     void BindEditorEvents();
 
     // The last key that went down in the editor and the modifiers it went down with.

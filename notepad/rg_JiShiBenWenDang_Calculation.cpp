@@ -43,8 +43,11 @@ int rg_JiShiBenWenDang::EvaluateOnKey(int character) {
             }
         }
         CWString replacement;
-        if (first >= 0 && text.GetLength() < kMaxTypedExpressionLength &&
-            CalculateLine(host->GetEvaluator(), text, replacement)) {
+        CalculationPress press;
+        const bool calculated = first >= 0 && text.GetLength() < kMaxTypedExpressionLength &&
+                                CalculateLine(host->GetEvaluator(), text, replacement, press);
+        ShowCalculationNote(CalculationStoppedText(press));
+        if (calculated) {
             if (!equals) {
                 CWString rest = Editor.GetLine(line);
                 if (rest.Trim().IsEmpty() && !IsOptionTicked(kCmdNoNewLineAfterCalculation)) {
@@ -87,7 +90,9 @@ void rg_JiShiBenWenDang::EvaluateSelection() {
     rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator = host ? host->GetEvaluator() : *ownEvaluator;
     // A page may hold line ends other than its own (a file of mixed line
     // ends): each one ends a line and stays as it was.
-    const CWString result = CalculateTextLines(evaluator, noSelection ? caretLine : Editor.GetSelectionText());
+    CalculationPress press;
+    const CWString result = CalculateTextLines(evaluator, noSelection ? caretLine : Editor.GetSelectionText(), press);
+    ShowCalculationNote(CalculationStoppedText(press));
 
     if (noSelection) {
         const int line = Editor.GetCurrentLine();
@@ -99,4 +104,14 @@ void rg_JiShiBenWenDang::EvaluateSelection() {
     const int start = Editor.GetSelectionStart();
     Editor.ReplaceSelection(result);
     Editor.SetSelection(start, start + static_cast<int>(result.ToUtf8().size()));
+}
+
+void rg_JiShiBenWenDang::ShowCalculationNote(const CWString& note) {
+    if (note == CalculationNote) {
+        return;
+    }
+    CalculationNote = note;
+    if (NotepadDocumentHost* host = GetNotepadDocumentHost()) {
+        host->UpdateStatusBar(*this, 1);
+    }
 }

@@ -30,10 +30,6 @@ constexpr int kHeldDigits = 15;
 // more, so that such a number plus or times a small one has a value.
 constexpr std::size_t kMaxBits = 332193 + 64;
 static_assert(ExpressionMaxDigits == 100000, "kMaxBits goes with the digit limit");
-// The work a line may cost (see Work): about 0.1 s, a few operations on
-// fractions at the size limit, or hundreds of thousands of ordinary ones.
-constexpr double kWorkBudget = 100e6;
-
 // Full-width forms to ASCII, the ideographic space and full stop included.
 void FoldFullWidth(CWString& text) {
     const int length = text.GetLength();
@@ -64,22 +60,120 @@ std::size_t Bits(const mpz_class& z) {
     return mpz_sizeinbase(z.get_mpz_t(), 2);
 }
 
-// What a line has left to spend, in units of about a nanosecond of GMP's
-// time here, measured at 64 to 330,000 bits. On n bits in all, products and
-// powers of whole numbers cost about n log2(n) / 10 (GMP's FFT products);
-// operations on fractions, which take gcds, about n log2(n)^2 / 16. Both
-// overstate small numbers, which are cheap anyway.
+// ---- what operations cost ----
+
+// GMP's time here, in ns, for operands of 64 x 2^k bits (k = 0 to 13, up to
+// 524,288 bits): a product of two such numbers, their gcd, a quotient of
+// twice that length by one, the decimal text of one and reading one from its
+// text. Measured with GMP 6 on one core of this machine, the worse of two
+// runs on a busy machine (the cores all taken), so a line's charge holds when
+// the program shares the machine.
+constexpr double kProductCost[] = {44, 44, 51, 87, 220, 623, 1842, 5009, 12803, 45010, 120814, 335997, 816331, 2760853};
+constexpr double kGcdCost[] = {128,   273,    824,    1630,    3638,    7444,     18823,
+                               46973, 149293, 588905, 2028272, 5292105, 14108797, 42391725};
+constexpr double kQuotientCost[] = {50,   52,    106,   138,    346,    724,     2266,
+                                    7593, 28161, 85017, 242542, 692820, 3551632, 7038411};
+constexpr double kTextCost[] = {104,   158,   271,    510,    1164,   2514,    5757,
+                                13016, 33906, 113392, 325478, 957807, 3211715, 6963845};
+constexpr double kReadCost[] = {86,   108,   181,   318,    579,    1162,    2515,
+                                6093, 27297, 59636, 167347, 468190, 1507248, 3546440};
+// What any call costs, whatever its operands: most of the cost below 1,000 bits.
+constexpr double kCallCost = 40.0;
+// An operation of the 128-bit fast path; an operand or a parenthesis read.
+constexpr double kSmallOperationCost = 80.0;
+constexpr double kTokenCost = 60.0;
+// Each unit of a line's text, for the passes over it before it is read
+// (folding, the checks, the copies) and what the editor does with a line that
+// long; set so that a press reads a few megabytes at most.
+constexpr double kTextUnitCost = 80.0;
+// Each digit written, for the copies a long text goes through on its way to
+// the page (fresh memory is slow to touch here).
+constexpr double kWrittenDigitCost = 60.0;
+
+// The table's cost at `bits`, between its points as a power of the size;
+// past the last point as n log2(n)^2.
+template <std::size_t N> double CostAt(const double (&table)[N], double bits) {
+    if (bits <= 64.0) {
+        return table[0];
+    }
+    const double k = std::log2(bits / 64.0);
+    const auto i = static_cast<std::size_t>(k);
+    if (i + 1 >= N) {
+        const double last = 64.0 * std::exp2(static_cast<double>(N - 1));
+        const double ratio = std::log2(bits) / std::log2(last);
+        return table[N - 1] * (bits / last) * ratio * ratio;
+    }
+    const double f = k - static_cast<double>(i);
+    return table[i] * std::pow(table[i + 1] / table[i], f);
+}
+
+// Below a limb (64 bits) a number costs as one.
+double ProductCost(double x, double y) {
+    const double big = std::max({x, y, 64.0});
+    const double small = std::max(std::min(x, y), 64.0);
+    // An unbalanced product is made of products of the shorter length.
+    return kCallCost + big / small * std::max(0.0, CostAt(kProductCost, small) - kCallCost);
+}
+
+// x bits by y bits.
+double QuotientCost(double x, double y) {
+    const double q = std::max(x - y, 0.0) + 64.0;
+    const double d = std::max(y, 64.0);
+    const double big = std::max(q, d);
+    const double small = std::min(q, d);
+    return kCallCost + big / small * std::max(0.0, CostAt(kQuotientCost, small) - kCallCost);
+}
+
+// The first steps take the longer down to the shorter (measured at about
+// twice a quotient); what is left costs as a gcd of the shorter's length.
+double GcdCost(double x, double y) {
+    const double small = std::min(x, y);
+    if (small <= 1.0) {
+        return kCallCost;
+    }
+    return 2.0 * QuotientCost(std::max(x, y), small) + CostAt(kGcdCost, small);
+}
+
+// A power of `bits` bits in all, by squaring.
+double PowerCost(double bits) {
+    return 2.0 * ProductCost(bits / 2.0, bits / 2.0);
+}
+
+double TextCost(double bits) {
+    return CostAt(kTextCost, bits);
+}
+
+double ReadCost(double bits) {
+    return CostAt(kReadCost, bits);
+}
+
+// One line's work: at most ExpressionLineWork, and what the budget it
+// spends from still has. The budget is exhausted when a line needs more
+// than it has left, not when the line's own limit is what stops it.
 class Work {
 public:
-    bool Spend(std::size_t bits, bool fractions) {
-        const double n = static_cast<double>(std::max<std::size_t>(bits, 2));
-        const double log = bits <= 1024 ? 10.0 : std::log2(n); // small: its most, without a log
-        m_left -= fractions ? n * log * log / 16.0 : n * log / 10.0;
-        return m_left >= 0.0;
+    explicit Work(ExpressionBudget& budget) : m_budget(budget) {}
+
+    bool Spend(double units) {
+        if (units > m_left) {
+            if (units > m_budget.Left()) {
+                m_budget.Spend(units); // marks it exhausted
+            }
+            return false;
+        }
+        if (!m_budget.Spend(units)) {
+            return false;
+        }
+        m_left -= units;
+        return true;
     }
+    bool SpendProduct(double xBits, double yBits) { return Spend(ProductCost(xBits, yBits)); }
+    bool SpendQuotient(double xBits, double yBits) { return Spend(QuotientCost(xBits, yBits)); }
+    bool SpendGcd(double xBits, double yBits) { return Spend(GcdCost(xBits, yBits)); }
 
 private:
-    double m_left = kWorkBudget;
+    ExpressionBudget& m_budget;
+    double m_left = ExpressionLineWork;
 };
 
 // ---- reals: "&", "^" with an exponent not whole, and what they touch ----
@@ -319,20 +413,27 @@ bool ExactPower(Operand& base, const mpz_class& exponent, Work& work) {
         return false;
     }
     const unsigned long n = mpz_get_ui(exponent.get_mpz_t()); // its magnitude
-    const double bits = static_cast<double>(n) * std::max(Log2(q.get_num()), Log2(q.get_den()));
-    if (bits > static_cast<double>(kMaxBits) || !work.Spend(2 * static_cast<std::size_t>(bits) + 2, false)) {
+    const double numBits = static_cast<double>(n) * Log2(q.get_num());
+    const double denBits = static_cast<double>(n) * Log2(q.get_den());
+    if (std::max(numBits, denBits) > static_cast<double>(kMaxBits) ||
+        !work.Spend(PowerCost(numBits + 1.0) + PowerCost(denBits + 1.0))) {
         return false;
     }
     mpz_class num;
     mpz_class den;
     mpz_pow_ui(num.get_mpz_t(), q.get_num_mpz_t(), n);
     mpz_pow_ui(den.get_mpz_t(), q.get_den_mpz_t(), n);
-    if (sgn(exponent) > 0) {
-        q = mpq_class(num, den); // powers of coprime numbers stay coprime
-    } else {
-        q = mpq_class(den, num);
-        q.canonicalize(); // only the sign moves
+    // Powers of coprime numbers stay coprime: turned over, only the sign
+    // moves (a gcd here would cost more than the powers).
+    if (sgn(exponent) < 0) {
+        num.swap(den);
+        if (sgn(den) < 0) {
+            num = -num;
+            den = -den;
+        }
     }
+    q.get_num().swap(num);
+    q.get_den().swap(den);
     return true;
 }
 
@@ -422,6 +523,32 @@ bool ApplySmall(char16_t op, mpq_class& a, const mpq_class& b) {
     }
 }
 
+// What GMP does for an operation on a/b and c/d of these bit lengths, at most
+// (the gcds' lengths are known only once they are found).
+double ExactCost(char16_t op, double a, double b, double c, double d) {
+    switch (op) {
+    case u'+':
+    case u'-': {
+        // gcd of the denominators g; a (d/g) + c (b/g); its gcd with g; b d / g.
+        const double sum = std::max(a + d, c + b) + 1.0;
+        return GcdCost(b, d) + 2.0 * QuotientCost(std::max(b, d), 64.0) + ProductCost(a, d) + ProductCost(c, b) +
+               GcdCost(sum, std::min(b, d)) + QuotientCost(sum, 64.0) + ProductCost(b, d);
+    }
+    case u'*':
+    case u'/': {
+        const double x = op == u'*' ? c : d; // what multiplies a and b
+        const double y = op == u'*' ? d : c;
+        // Crosswise gcds, the parts divided by them, then the products.
+        return GcdCost(a, y) + GcdCost(x, b) + QuotientCost(a, 64.0) + QuotientCost(b, 64.0) + QuotientCost(x, 64.0) +
+               QuotientCost(y, 64.0) + ProductCost(a, x) + ProductCost(b, y);
+    }
+    case u'\\':
+        return ProductCost(a, d) + ProductCost(b, c) + QuotientCost(a + d, b + c) + 2.0 * kCallCost;
+    default:
+        return kCallCost; // "^" and "&" charge for themselves
+    }
+}
+
 // The operation on exact operands, into `a`; false where it has no value or
 // its result could pass the size limit.
 bool ApplyExact(char16_t op, Operand& a, const Operand& b, Work& work) {
@@ -430,10 +557,11 @@ bool ApplyExact(char16_t op, Operand& a, const Operand& b, Work& work) {
     const mpz_class& bn = b.q.get_num();
     const mpz_class& bd = b.q.get_den();
     if (op != u'\\' && op != u'^' && op != u'&' && !(op == u'/' && sgn(bn) == 0) && ApplySmall(op, a.q, b.q)) {
-        return true;
+        return work.Spend(kSmallOperationCost);
     }
     const std::size_t anBits = Bits(an), adBits = Bits(ad), bnBits = Bits(bn), bdBits = Bits(bd);
-    if (!work.Spend(anBits + adBits + bnBits + bdBits, ad != 1 || bd != 1)) {
+    if (!work.Spend(ExactCost(op, static_cast<double>(anBits), static_cast<double>(adBits), static_cast<double>(bnBits),
+                              static_cast<double>(bdBits)))) {
         return false;
     }
     switch (op) {
@@ -484,13 +612,20 @@ bool ApplyExact(char16_t op, Operand& a, const Operand& b, Work& work) {
     }
 }
 
+// What WholePart costs for an exact value.
+bool SpendWholePart(const Operand& v, Work& work) {
+    return !v.exact ||
+           work.SpendQuotient(static_cast<double>(Bits(v.q.get_num())), static_cast<double>(Bits(v.q.get_den())));
+}
+
 // Exact while both operands are, "&" and a power not whole excepted; no value
 // where the operation has none.
 bool Apply(char16_t op, Operand& a, const Operand& b, Work& work) {
     if (op == u'%') {
         // Of the whole parts, with the sign of the dividend (7.9%3.5 is 1).
         mpz_class x, y;
-        if (!WholePart(a, x) || !WholePart(b, y) || sgn(y) == 0 || !work.Spend(Bits(x) + Bits(y), false)) {
+        if (!SpendWholePart(a, work) || !SpendWholePart(b, work) || !WholePart(a, x) || !WholePart(b, y) ||
+            sgn(y) == 0 || !work.SpendQuotient(static_cast<double>(Bits(x)), static_cast<double>(Bits(y)))) {
             return false;
         }
         mpz_tdiv_r(x.get_mpz_t(), x.get_mpz_t(), y.get_mpz_t());
@@ -552,37 +687,6 @@ int LevelOf(char16_t op) {
     default:
         return 0;
     }
-}
-
-// Operands and the operators between them, inside one pair of parentheses.
-struct Group {
-    std::vector<Operand> values;
-    std::u16string operators;
-    bool negated = false; // a "-" stood before its "("
-};
-
-// Level by level, each left to right: 2^3^2 is 64, 7-2-1 is 4.
-bool Reduce(Group& group, Work& work) {
-    for (int level = 1; level <= 4; ++level) {
-        std::size_t kept = 0;
-        std::size_t keptOperators = 0;
-        for (std::size_t i = 0; i < group.operators.size(); ++i) {
-            const char16_t op = group.operators[i];
-            if (LevelOf(op) == level) {
-                if (!Apply(op, group.values[kept], group.values[i + 1], work)) {
-                    return false;
-                }
-            } else {
-                group.operators[keptOperators++] = op;
-                if (++kept != i + 1) {
-                    std::swap(group.values[kept], group.values[i + 1]);
-                }
-            }
-        }
-        group.operators.resize(keptOperators);
-        group.values.resize(kept + 1);
-    }
-    return true;
 }
 
 // Powers of ten up to 10^19 fit an unsigned 64-bit integer.
@@ -652,10 +756,18 @@ bool ReadNumber(std::u16string_view text, std::size_t& i, Operand& value, Work& 
         }
         num = static_cast<unsigned long>(whole);
     } else {
-        if (!work.Spend(digits.size() * 4, false)) {
+        if (!work.Spend(ReadCost(static_cast<double>(digits.size()) * 3.33))) {
             return false;
         }
         num.set_str(digits, 10);
+    }
+    if (decimals > 19) {
+        // 10^decimals, then the gcd that puts the number in lowest terms.
+        const double denBits = static_cast<double>(decimals) * 3.33;
+        if (!work.Spend(PowerCost(denBits) + GcdCost(static_cast<double>(Bits(num)), denBits) +
+                        2.0 * QuotientCost(denBits, 64.0))) {
+            return false;
+        }
     }
     if (decimals <= 19) {
         den = static_cast<unsigned long>(PowerOfTen(decimals));
@@ -791,11 +903,20 @@ double ExactReal(const mpq_class& q) {
     return scaled.negative ? -magnitude : magnitude;
 }
 
-ExpressionValue ToValue(Operand& v) {
+ExpressionValue ToValue(Operand& v, Work& work) {
     ExpressionValue value;
     value.Valid = true;
     value.Exact = v.exact;
     if (v.exact) {
+        // Its real here, and its texts: the value and the value rounded, each
+        // scaled to its decimals, divided and written.
+        const double num = static_cast<double>(Bits(v.q.get_num())) + 50.0;
+        const double den = static_cast<double>(Bits(v.q.get_den()));
+        const double whole = std::max(num - den, 64.0);
+        if (!work.Spend(3.0 * (ProductCost(num, 50.0) + QuotientCost(num, den) + TextCost(whole)) +
+                        2.0 * kWrittenDigitCost * whole * 0.30103)) {
+            return {};
+        }
         value.Real = ExactReal(v.q);
         auto number = std::make_shared<expression_detail::ExactNumber>();
         number->value.swap(v.q);
@@ -813,33 +934,60 @@ ExpressionValue ToValue(Operand& v) {
 // The whole text as one expression: operand, operator, operand and so on,
 // where an operand is a number or a parenthesised expression, either with a
 // "-" in front. Only a "(" left open at the end has a reading: closed there.
-ExpressionValue Calculate(std::u16string_view text) {
-    Work work;
-    std::vector<Group> open(1);
-    open.front().values.reserve(8);
-    const auto close = [&open, &work] {
-        Group group = std::move(open.back());
-        open.pop_back();
-        if (!Reduce(group, work)) {
-            return false;
+//
+// Read left to right on two stacks, each operation done as soon as no
+// operator that binds tighter can follow it (levels, each left to right:
+// 2^3^2 is 64, 7-2-1 is 4). A group holds at most one operator waiting per
+// level, so the stacks grow only with the parentheses open, and nothing
+// recurses; every operand and parenthesis read is paid for.
+ExpressionValue Calculate(std::u16string_view text, Work& work) {
+    // Operators waiting, and where a group opened: kOpen, or kOpenNegated
+    // when a "-" stood before its "(".
+    constexpr char16_t kOpen = u'(';
+    constexpr char16_t kOpenNegated = u'N';
+    std::vector<Operand> values;
+    std::u16string pending;
+    values.reserve(8);
+    // Applies the waiting operators of the innermost group that bind at
+    // least as tight as `level` (5: all of them).
+    const auto reduce = [&](int level) {
+        while (!pending.empty() && pending.back() != kOpen && pending.back() != kOpenNegated &&
+               LevelOf(pending.back()) <= level) {
+            const char16_t op = pending.back();
+            pending.pop_back();
+            if (!Apply(op, values[values.size() - 2], values.back(), work)) {
+                return false;
+            }
+            values.pop_back();
         }
-        Operand& value = group.values.front();
-        if (group.negated) {
-            Negate(value);
-        }
-        open.back().values.push_back(std::move(value));
         return true;
     };
+    // Ends the innermost group: its value, negated when a "-" stood before it.
+    const auto close = [&] {
+        if (!reduce(5)) {
+            return false;
+        }
+        if (pending.back() == kOpenNegated) {
+            Negate(values.back());
+        }
+        pending.pop_back();
+        return true;
+    };
+    std::size_t openGroups = 0;
     bool wantOperand = true;
     std::size_t i = 0;
     while (i < text.size()) {
+        if (!work.Spend(kTokenCost)) {
+            return {};
+        }
         if (wantOperand) {
             const bool negative = text[i] == u'-';
             if (negative && ++i == text.size()) {
                 return {};
             }
             if (text[i] == u'(') {
-                open.emplace_back().negated = negative;
+                pending.push_back(negative ? kOpenNegated : kOpen);
+                ++openGroups;
                 ++i;
                 continue;
             }
@@ -850,13 +998,17 @@ ExpressionValue Calculate(std::u16string_view text) {
             if (negative) {
                 Negate(number);
             }
-            open.back().values.push_back(std::move(number));
+            values.push_back(std::move(number));
             wantOperand = false;
-        } else if (LevelOf(text[i]) != 0) {
-            open.back().operators.push_back(text[i++]);
+        } else if (const int level = LevelOf(text[i]); level != 0) {
+            if (!reduce(level)) {
+                return {};
+            }
+            pending.push_back(text[i++]);
             wantOperand = true;
-        } else if (text[i] == u')' && open.size() > 1) {
+        } else if (text[i] == u')' && openGroups > 0) {
             ++i;
+            --openGroups;
             if (!close()) {
                 return {};
             }
@@ -867,15 +1019,15 @@ ExpressionValue Calculate(std::u16string_view text) {
     if (wantOperand) {
         return {}; // "5+", "(1+"
     }
-    while (open.size() > 1) {
+    for (; openGroups > 0; --openGroups) {
         if (!close()) {
             return {};
         }
     }
-    if (!Reduce(open.front(), work)) {
+    if (!reduce(5)) {
         return {};
     }
-    return ToValue(open.front().values.front());
+    return ToValue(values.back(), work);
 }
 
 } // namespace
@@ -1080,6 +1232,16 @@ rg_QiaolunShuZhiBiaoDaShiYunSuanLei::operator=(const rg_QiaolunShuZhiBiaoDaShiYu
 rg_QiaolunShuZhiBiaoDaShiYunSuanLei::~rg_QiaolunShuZhiBiaoDaShiYunSuanLei() = default;
 
 ExpressionValue rg_QiaolunShuZhiBiaoDaShiYunSuanLei::EvaluateValue(CWString& text) {
+    ExpressionBudget budget;
+    return EvaluateValue(text, budget);
+}
+
+ExpressionValue rg_QiaolunShuZhiBiaoDaShiYunSuanLei::EvaluateValue(CWString& text, ExpressionBudget& budget) {
+    Work work(budget);
+    // Paid before any pass over it: a text too long is not read at all.
+    if (!work.Spend(static_cast<double>(text.GetLength()) * kTextUnitCost)) {
+        return {};
+    }
     FoldFullWidth(text);
     TrimBlanks(text, TrimEverywhere);
     text.Replace(u"×", u"*");
@@ -1106,7 +1268,16 @@ ExpressionValue rg_QiaolunShuZhiBiaoDaShiYunSuanLei::EvaluateValue(CWString& tex
         return {};
     }
     text = cleaned;
-    return Calculate(text.View());
+    return Calculate(text.View(), work);
+}
+
+bool ExpressionBudget::Spend(double units) {
+    if (units > m_left) {
+        m_exhausted = true;
+        return false;
+    }
+    m_left -= units;
+    return true;
 }
 
 double rg_QiaolunShuZhiBiaoDaShiYunSuanLei::Evaluate(CWString& text) {

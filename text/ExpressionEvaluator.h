@@ -33,9 +33,11 @@
 // ExpressionMaxDigits digits is no value. For a power, a product or a
 // quotient the bound is found from bit lengths before it is computed, so
 // 2^10000000 is refused at once; a sum, never longer than twice the limit, is
-// measured after. Each line also has a budget of work (operand bits weighed
-// as GMP's sub-quadratic algorithms grow, about 0.1 s at most), so no text
-// keeps the caller long or takes much memory.
+// measured after. Every operation is charged as its cost was measured here
+// (by its operands' bit lengths: products, quotients, gcds, decimal texts),
+// the text read and each operand and parenthesis included; a line that would
+// cost more than ExpressionLineWork has no value, and a caller that runs many
+// lines hands each the same ExpressionBudget, which bounds them all.
 
 #include "base/CBaseObject.h"
 #include "base/CWString.h"
@@ -63,6 +65,30 @@ inline constexpr double ExpressionFailureValue = -2147483648.0;
 // denominator a line computes may have some 20 digits more (332,257 bits);
 // a line whose numbers could grow past that has no value.
 inline constexpr int ExpressionMaxDigits = 100000;
+
+// Work is counted in units of about a nanosecond of this machine's time.
+// One line may cost this much (about 0.15 s)...
+inline constexpr double ExpressionLineWork = 150e6;
+// ...and one press of the notepad's calculation, whatever its lines, this
+// much (about 0.5 s), so the window answers within a second.
+inline constexpr double ExpressionPressWork = 500e6;
+
+// The work a run of lines may still do. A line evaluated with a budget
+// spends from it (its text first, then every operation); when a line finds
+// the budget too small for what it must do next, the budget is exhausted:
+// that line has no value, and the caller stops there.
+class ExpressionBudget {
+public:
+    explicit ExpressionBudget(double work = ExpressionPressWork) : m_left(work) {}
+    double Left() const { return m_left; }
+    bool Exhausted() const { return m_exhausted; }
+    // Takes `units` when they are left; otherwise marks the budget exhausted.
+    bool Spend(double units);
+
+private:
+    double m_left;
+    bool m_exhausted = false;
+};
 
 namespace expression_detail {
 // The exact rational value, kept out of this header so that its users need
@@ -118,6 +144,9 @@ public:
     // has no value. Evaluate also fails where the value is too large for a
     // real.
     ExpressionValue EvaluateValue(CWString& text);
+    // The same, spending from `budget` (see ExpressionBudget); a line that
+    // exhausts it has no value.
+    ExpressionValue EvaluateValue(CWString& text, ExpressionBudget& budget);
 
     // Nothing to copy beyond the base: the patterns are the same for every evaluator.
     void CopyFrom(const rg_QiaolunShuZhiBiaoDaShiYunSuanLei& other) { CBaseObject::CopyFrom(other); }

@@ -2,6 +2,7 @@
 
 #include "text/ExpressionEvaluator.h"
 
+#include <string>
 #include <string_view>
 
 namespace notepad_detail {
@@ -29,15 +30,48 @@ CWString ExpressionPart(const CWString& line) {
     return part;
 }
 
-bool CalculateLine(rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator, const CWString& line, CWString& out) {
+CWString CalculationStoppedText(const CalculationPress& press) {
+    if (!press.Stopped) {
+        return {};
+    }
+    const CWString reason = CWString::Const(u"（超出单次运算的限度）");
+    if (press.LinesDone == 0) {
+        return CWString::Const(u"未运算") + reason;
+    }
+    return CWString::Const(u"已运算前 ") + CWString::FromUtf8(std::to_string(press.LinesDone)) +
+           CWString::Const(u" 行, 其余未运算") + reason;
+}
+
+bool CalculateLine(rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator, const CWString& line, CWString& out,
+                   CalculationPress& press) {
+    if (press.Stopped) {
+        return false;
+    }
     CWString expression = ExpressionPart(line);
-    const ExpressionValue value = evaluator.EvaluateValue(expression);
+    const ExpressionValue value = evaluator.EvaluateValue(expression, press.Budget);
+    if (press.Budget.Exhausted()) {
+        press.Stopped = true;
+        return false;
+    }
     if (!value.Valid) {
+        ++press.LinesDone;
         return false;
     }
     expression += CalculationResultText(value);
+    const long long growth = static_cast<long long>(expression.GetLength()) - line.GetLength();
+    if (growth > press.TextLeft) {
+        press.Stopped = true;
+        return false;
+    }
+    press.TextLeft -= growth;
+    ++press.LinesDone;
     out = std::move(expression);
     return true;
+}
+
+bool CalculateLine(rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator, const CWString& line, CWString& out) {
+    CalculationPress press;
+    return CalculateLine(evaluator, line, out, press);
 }
 
 std::vector<TextLine> SplitTextLines(const CWString& text) {
@@ -59,14 +93,20 @@ std::vector<TextLine> SplitTextLines(const CWString& text) {
     return lines;
 }
 
-CWString CalculateTextLines(rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator, const CWString& text) {
+CWString CalculateTextLines(rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator, const CWString& text,
+                            CalculationPress& press) {
     CWString result;
     for (const TextLine& line : SplitTextLines(text)) {
         CWString calculated;
-        result += CalculateLine(evaluator, line.Text, calculated) ? calculated : line.Text;
+        result += CalculateLine(evaluator, line.Text, calculated, press) ? calculated : line.Text;
         result += line.End;
     }
     return result;
+}
+
+CWString CalculateTextLines(rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator, const CWString& text) {
+    CalculationPress press;
+    return CalculateTextLines(evaluator, text, press);
 }
 
 } // namespace notepad_detail

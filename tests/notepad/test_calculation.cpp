@@ -5,6 +5,7 @@
 #include "base/ui/ScintillaMessages.h"
 #include "base/ui/WinDefs.h"
 #include "base/ui/detail/WindowBridge.h"
+#include "notepad/detail/Calculation.h"
 #include "notepad/rg_JiShiBenWenDang.h"
 #include "tests/notepad/FakeNotepadHost.h"
 #include "tests/notepad/TypeKeys.h"
@@ -15,6 +16,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -228,6 +230,40 @@ TEST_F(CalculationTest, WithoutASelectionTheCaretLineIsCalculated) {
     document.EvaluateSelection();
     EXPECT_EQ(document.Editor.GetText(), u"2*3=6");
     SetNotepadDocumentHost(&host);
+}
+
+// A press that runs out of its work or text stops: the lines before it are
+// calculated, the rest stay, the status says how far it came, and the press
+// is undone in one step.
+TEST_F(CalculationTest, APressThatStopsSaysSoAndIsOneUndoStep) {
+    CWString original;
+    for (int i = 0; i < 200; ++i) {
+        original += u"9^99999+0.001\r\n";
+    }
+    original += u"1+2";
+    Start(original, 0, kLineBreakWindows);
+    document.Editor.SendEditor(SCI_SELECTALL);
+    host.statusUpdates.clear();
+    document.EvaluateSelection();
+
+    notepad_detail::CalculationPress press;
+    const CWString expected = notepad_detail::CalculateTextLines(host.evaluator, original, press);
+    ASSERT_TRUE(press.Stopped);
+    ASSERT_GT(press.LinesDone, 0);
+    EXPECT_EQ(document.Editor.GetText(), expected);
+    EXPECT_TRUE(document.Editor.GetText().EndsWith(u"9^99999+0.001\r\n1+2")) << "the rest stays";
+    EXPECT_EQ(document.CalculationNote, u"已运算前 " + CWString::FromUtf8(std::to_string(press.LinesDone)) +
+                                            u" 行, 其余未运算（超出单次运算的限度）");
+    EXPECT_NE(std::find(host.statusUpdates.begin(), host.statusUpdates.end(), 1), host.statusUpdates.end());
+
+    document.Editor.SendEditor(SCI_UNDO);
+    EXPECT_EQ(document.Editor.GetText(), original) << "one undo step";
+
+    // The next press that ends clears the note.
+    Start(u"1+2", 3);
+    TypeText("=");
+    EXPECT_EQ(document.Editor.GetText(), u"1+2=3");
+    EXPECT_EQ(document.CalculationNote, u"");
 }
 
 } // namespace

@@ -198,6 +198,47 @@ TEST_F(NotepadPageBytes, F2CalculatesEachLineOfMixedLineEndsAndKeepsEachLineEnd)
     }
 }
 
+// F2 over lines whose values would grow the page past what one press may
+// add: the press stops there, the lines before are calculated, the rest stay,
+// the status bar's last part says how far it came, and Ctrl+Z takes the
+// whole press back; the next press that ends says nothing.
+TEST_F(NotepadPageBytes, F2StopsWhereThePageWouldGrowPastItsBoundAndSaysSo) {
+    std::string file;
+    for (int i = 0; i < 200; ++i) {
+        file += "9^99999+0.001\r\n";
+    }
+    file += "1+2";
+    WriteBytes(dir / "huge.txt", file);
+    rg_JiShiBenWenDang& page = Open(dir / "huge.txt");
+    const CWString original = page.Editor.GetText();
+    Press(Qt::Key_A, Qt::ControlModifier);
+    Press(Qt::Key_F2);
+
+    const CWString status = window->StatusBar.GetPartText(6);
+    ASSERT_TRUE(status.StartsWith(u"已运算前 ")) << status.ToUtf8();
+    const int done = std::stoi(status.Mid(5).ToUtf8());
+    EXPECT_GE(done, 3);
+    EXPECT_LE(done, 6);
+    EXPECT_TRUE(status.StartsWith(u"已运算前 " + CWString::FromUtf8(std::to_string(done)) +
+                                  u" 行, 其余未运算（超出单次运算的限度）, "))
+        << status.ToUtf8();
+    const CWString text = page.Editor.GetText();
+    EXPECT_LE(text.GetLength() - original.GetLength(), 1000000) << "the page grows by its bound at most";
+    EXPECT_EQ(page.Editor.SendEditor(SCI_GETLINECOUNT), 201);
+    EXPECT_TRUE(page.Editor.GetLine(done - 1).StartsWith(u"9^99999+0.001=")) << "the last line done";
+    EXPECT_GT(page.Editor.GetLine(done - 1).GetLength(), 190000);
+    EXPECT_EQ(page.Editor.GetLine(done), u"9^99999+0.001\r\n") << "the first line not done";
+    EXPECT_EQ(page.Editor.GetLine(200), u"1+2");
+
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(page.Editor.GetText(), original) << "one undo step";
+
+    Press(Qt::Key_End, Qt::ControlModifier);
+    Press(Qt::Key_F2);
+    EXPECT_EQ(page.Editor.GetLine(200), u"1+2=3");
+    EXPECT_FALSE(window->StatusBar.GetPartText(6).Contains(u"未运算"));
+}
+
 // The byte count is the size of the page in its own encoding, the mark
 // included: after opening, after keys, after a save it equals what the save
 // writes, in the encoding read and in one chosen.
