@@ -180,8 +180,8 @@ TEST(ExpressionEvaluator, ExactValuesAndHeldDigits) {
         {"within a millionth of zero, 15 decimals", u"1/3000000", true, u"0.000000333333333"},
         {"square root", u"2&1", false, u"1.4142135624"},
         {"power not whole", u"2^0.5", false, u"1.4142135624"},
-        {"real past 10^15", u"10^20.5", false, u"3.16227766016838e+20"},
-        {"real with an exact part", u"2&1+10^20", false, u"1e+20"},
+        {"real past 10^15", u"10^20.5", false, u"316227766016837933199.8893544433"},
+        {"real with an exact part", u"2&1+10^20", false, u"100000000000000000001.4142135624"},
     };
     rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
     for (const auto& c : cases) {
@@ -255,20 +255,20 @@ TEST(ExpressionEvaluator, AnswersAtTheEdges) {
         {u"(2^128*1.0)%7", u"4"},
         {u"2^128*3-2^128", u"680564733841876926926749214863536422912"},
         {u"0.1+0.2-0.3", u"0"},
-        // a real's whole part only when its bound leaves it sure
+        // a real's whole part only when its bounds leave it sure
         {u"(2&1)\\1", u"1"},
         {u"(2&1*1000000)%7", u"3"},
         {u"(2&1)^2\\1", nullptr},
-        {u"((2&1)^2-2)*10^30", nullptr},
+        {u"((2&1)^2-2)*10^30", u"0.000000000000000"},
         // a root or a power of a real whose bound reaches zero
         {u"(((2&1)*(2&1)-2)*8100000000000)&1", nullptr},
         {u"(((2&1)^2-2)*10^14)^0.1", nullptr},
         {u"((2&1)^2-2)^-1", nullptr},
-        {u"((2&1)^2-2)^2", u"0"},
-        {u"2-(2&1)^2", u"0"},
+        {u"((2&1)^2-2)^2", u"0.000000000000000"},
+        {u"2-(2&1)^2", u"0.000000000000000"},
         {u"0&1", u"0"},
         {u"0^0.5", u"0"},
-        {u"(0-2)^(4&1)", nullptr},
+        {u"(0-2)^(4&1)", u"4"},
         {u"(0-2)^(0&1)", u"1"},
         // plain arithmetic unchanged
         {u"1+2*3", u"7"},
@@ -546,13 +546,16 @@ TEST(ExpressionEvaluator, RealsOnRandomLinesStayWithinTheirLastDigit) {
             const __float128 slack = fabsq(model) * static_cast<__float128>(1e-30);
             EXPECT_LE(off, unit * static_cast<__float128>(1 + 1e-12) + slack)
                 << line << " written as " << shown << ", the model has " << modelText;
+            ++written;
+            if (value.Exact) {
+                continue; // a root or a power whose value is rational
+            }
             // The bound the real carries holds the value; below 10^15 the real
             // was then rounded to 10 decimals.
             const double rounding = std::fabs(value.Real) < 1e15 ? 0.5e-10 + std::fabs(value.Real) * 1e-15 : 0.0;
             EXPECT_LE(fabsq(static_cast<__float128>(value.Real) - model),
                       static_cast<__float128>(value.Error + rounding) + slack)
                 << line << " is " << value.Real << " within " << value.Error << ", the model has " << modelText;
-            ++written;
         }
         if (HasFailure()) {
             break;
@@ -561,4 +564,62 @@ TEST(ExpressionEvaluator, RealsOnRandomLinesStayWithinTheirLastDigit) {
     // Most lines hold sure digits; the cancelling ones may hold none.
     EXPECT_GT(written, 30000);
     EXPECT_GT(noValue, 0);
+}
+
+// Lines a double-based bound once wrote as bare whole numbers, which are
+// reals that are not whole, written now as an exact value of their size to
+// the last decimal; roots and powers whose value is rational are exact, and
+// values past a double's range have a value.
+TEST(ExpressionEvaluator, RealsAreWrittenToTheirLastDecimal) {
+    const struct {
+        const char16_t* text;
+        bool exact;
+        const char16_t* written;
+    } cases[] = {
+        {u"(7.885&1+10^15)-10^15", false, u"2.8080242164"},
+        {u"(5.8037&1-2.40908696397619)*10^14", false, u"-0.3440053251"},
+        {u"2&1*10^13", false, u"14142135623730.9504880169"},
+        {u"56567.1^2.7", false, u"6790825475689.6455223579"},
+        {u"(2&1+10^300)-10^300", false, u"1.4142135624"},
+        {u"(4&1)%10", true, u"2"},
+        {u"(9&1)\\1", true, u"3"},
+        {u"8^(1/3)", true, u"2"},
+        {u"(8/27)^(2/3)", true, u"0.4444444444"},
+        {u"0.0001&1", true, u"0.01"},
+        {u"4&(2&1)", true, u"2"},
+        {u"(10^400)^0.001", false, u"2.5118864315"},
+        {u"10^400.5\\10^400", true, u"3"},
+        {u"(10^400+2&1)-10^400", false, u"1.4142135624"},
+        // close to a whole number: decimals enough to show it is not one,
+        // and a real that may be whole keeps its 15 zeros
+        {u"(4+10^-12)&1", false, u"2.0000000000002"},
+        {u"(4-10^-12)&1", false, u"1.9999999999997"},
+        {u"(10^30+1)&1", false, u"1000000000000000.000000000000000"},
+        {u"(0-(2&1))^2", false, u"2.000000000000000"},
+        {u"0.1^30.5", false, u"0.000000000000000"},
+        {u"0-0.1^30.5", false, u"-0.000000000000000"},
+        {u"0*(2&1)", false, u"0"},
+        {u"0.1^14.5", false, u"0.000000000000003"},
+    };
+    rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
+    for (const auto& c : cases) {
+        CWString text(c.text);
+        const std::string name = CWString(c.text).ToUtf8();
+        const ExpressionValue value = evaluator.EvaluateValue(text);
+        ASSERT_TRUE(value.Valid) << name;
+        EXPECT_EQ(value.Exact, c.exact) << name;
+        EXPECT_EQ(ExpressionValueText(value), CWString(c.written)) << name;
+    }
+    CWString root(u"10^400&1");
+    const ExpressionValue exactRoot = evaluator.EvaluateValue(root);
+    EXPECT_TRUE(exactRoot.Valid && exactRoot.Exact);
+    EXPECT_EQ(ExpressionValueText(exactRoot), u"1" + CWString::Repeat(u'0', 200));
+    // A real past a double's range has a value, though Evaluate's real cannot hold it.
+    CWString huge(u"10^400.5");
+    const ExpressionValue value = evaluator.EvaluateValue(huge);
+    ASSERT_TRUE(value.Valid);
+    EXPECT_EQ(ExpressionValueText(value).Left(12), u"316227766016");
+    EXPECT_EQ(ExpressionValueText(value).GetLength(), 401 + 11);
+    CWString again(u"10^400.5");
+    EXPECT_EQ(evaluator.Evaluate(again), kFail);
 }
