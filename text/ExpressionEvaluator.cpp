@@ -1290,7 +1290,7 @@ ExpressionValue rg_QiaolunShuZhiBiaoDaShiYunSuanLei::EvaluateValue(CWString& tex
         if (value.Valid || !work.undecided || work.precision >= cap) {
             return value;
         }
-        const long wanted = std::max<long>(2L * work.precision, work.wanted);
+        const long wanted = std::max<long>(4L * work.precision, work.wanted);
         work.precision = static_cast<mpfr_prec_t>(std::min<long>(cap, wanted));
         work.undecided = false;
         work.wanted = 0;
