@@ -28,7 +28,8 @@
 // a power not whole of a value below zero is no value, and one whose bounds
 // cannot tell, like "\" and "%" of a real whose whole part they leave open,
 // or a real whose digits stay open, is no value once the precision reaches
-// its cap (about twice the size limit in bits).
+// its cap (twice the bits of the largest number its reals met, and 4,096
+// more). Each run at a precision is charged to the line's work.
 //
 // Bounded cost: a number whose numerator or denominator could pass about
 // ExpressionMaxDigits digits is no value. For a power, a product or a
