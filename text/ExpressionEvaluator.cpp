@@ -104,6 +104,8 @@ public:
     // The bit length of the largest number a real met, which bounds what a
     // cancel of it can take: the precision's cap follows it.
     std::size_t realBits = 0;
+    // This run is at the cap: the last.
+    bool lastRun = false;
 
 private:
     double m_left = kWorkBudget;
@@ -1014,6 +1016,12 @@ bool WriteReal(const Operand& v, Work& work, ExpressionValue& value) {
         }
         scaled = ScaledAt(low, decimals);
         if (scaled != ScaledAt(high, decimals)) {
+            if (work.lastRun && decimals < kMostDecimals) {
+                // At the cap, a value at a tie of its last decimal (a
+                // rational reached through reals) is written with the next
+                // decimal, where its ends agree.
+                continue;
+            }
             // More precision, by what the bounds' width lacks for a digit past this one.
             BigReal width(mpfr_get_prec(low.get()));
             mpfr_sub(width.get(), high.get(), low.get(), MPFR_RNDU);
@@ -1292,6 +1300,7 @@ ExpressionValue rg_QiaolunShuZhiBiaoDaShiYunSuanLei::EvaluateValue(CWString& tex
         }
         const long wanted = std::max<long>(4L * work.precision, work.wanted);
         work.precision = static_cast<mpfr_prec_t>(std::min<long>(cap, wanted));
+        work.lastRun = work.precision >= cap;
         work.undecided = false;
         work.wanted = 0;
     }

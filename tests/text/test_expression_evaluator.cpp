@@ -604,6 +604,9 @@ TEST(ExpressionEvaluator, RealsAreWrittenToTheirLastDecimal) {
         {u"0-0.1^30.5", false, u"-0.000000000000000"},
         {u"0*(2&1)", false, u"0"},
         {u"0.1^14.5", false, u"0.000000000000003"},
+        // a rational reached through reals, at a tie of its 10th decimal
+        {u"1.00000000005*(2&1)^2/2", false, u"1.00000000005"},
+        {u"0-0.00000000005*(3&1)^2/3", false, u"-0.00000000005"},
     };
     rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
     for (const auto& c : cases) {
