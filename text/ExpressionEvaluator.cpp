@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <utility>
@@ -169,13 +170,18 @@ private:
     bool m_live = false;
 };
 
+// A real's value lies between its two ends.
+struct RealBounds {
+    BigReal low;
+    BigReal high;
+};
+
 // One operand or result while a line is reduced: an exact rational, or a real
-// whose value lies between `low` and `high`.
+// (its bounds held apart, so that a long line of exact operands stays small).
 struct Operand {
     bool exact = true;
     mpq_class q;
-    BigReal low;
-    BigReal high;
+    std::unique_ptr<RealBounds> real;
 };
 
 // The bounds of this run leave the answer open: a higher precision may tell.
@@ -190,8 +196,8 @@ bool Bounds(const Operand& v, Work& work, BigReal& low, BigReal& high) {
     low.Init(work.precision);
     high.Init(work.precision);
     if (!v.exact) {
-        mpfr_set(low.get(), v.low.get(), MPFR_RNDD);
-        mpfr_set(high.get(), v.high.get(), MPFR_RNDU);
+        mpfr_set(low.get(), v.real->low.get(), MPFR_RNDD);
+        mpfr_set(high.get(), v.real->high.get(), MPFR_RNDU);
         return true;
     }
     const std::size_t bits = Bits(v.q.get_num()) + Bits(v.q.get_den());
@@ -221,8 +227,11 @@ bool SetReal(Operand& out, BigReal& low, BigReal& high, Work& work) {
     }
     out.exact = false;
     out.q = 0;
-    out.low = std::move(low);
-    out.high = std::move(high);
+    if (!out.real) {
+        out.real = std::make_unique<RealBounds>();
+    }
+    out.real->low = std::move(low);
+    out.real->high = std::move(high);
     return true;
 }
 
@@ -413,8 +422,8 @@ bool WholePart(const Operand& v, mpz_class& whole, Work& work) {
         return true;
     }
     mpz_class high;
-    mpfr_get_z(whole.get_mpz_t(), v.low.get(), MPFR_RNDZ);
-    mpfr_get_z(high.get_mpz_t(), v.high.get(), MPFR_RNDZ);
+    mpfr_get_z(whole.get_mpz_t(), v.real->low.get(), MPFR_RNDZ);
+    mpfr_get_z(high.get_mpz_t(), v.real->high.get(), MPFR_RNDZ);
     return whole == high || Undecided(work);
 }
 
@@ -699,9 +708,9 @@ void Negate(Operand& v) {
     if (v.exact) {
         v.q = -v.q;
     } else {
-        mpfr_neg(v.low.get(), v.low.get(), MPFR_RNDD);
-        mpfr_neg(v.high.get(), v.high.get(), MPFR_RNDU);
-        std::swap(v.low, v.high);
+        mpfr_neg(v.real->low.get(), v.real->low.get(), MPFR_RNDD);
+        mpfr_neg(v.real->high.get(), v.real->high.get(), MPFR_RNDU);
+        std::swap(v.real->low, v.real->high);
     }
 }
 
@@ -999,8 +1008,8 @@ constexpr int kMostDecimals = 15;
 // that it never reads as exact. Undecided where the ends differ in a digit
 // to be written.
 bool WriteReal(const Operand& v, Work& work, ExpressionValue& value) {
-    const BigReal& low = v.low;
-    const BigReal& high = v.high;
+    const BigReal& low = v.real->low;
+    const BigReal& high = v.real->high;
     const int tiny = WithinOneMillionth(low, high);
     if (tiny < 0) {
         return Undecided(work);
