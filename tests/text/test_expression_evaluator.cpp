@@ -677,7 +677,7 @@ public:
     explicit LineMaker(std::uint64_t seed) : m_random(seed) {}
 
     ModelLine Make(int depth) {
-        const int kind = depth == 0 ? 0 : Pick(0, 14);
+        const int kind = depth == 0 ? 0 : Pick(0, 16);
         ModelLine out;
         switch (kind) {
         case 0:
@@ -782,6 +782,21 @@ public:
             }
             return out;
         }
+        case 15:
+        case 16: { // the root of a square moved a little: a real close to a whole number
+            const int whole = Pick(1, 99999);
+            const int k = Pick(8, 40);
+            const bool up = Pick(0, 1) == 0;
+            const mpz_class square = mpz_class(whole) * whole;
+            out.text = "(" + square.get_str() + (up ? "+" : "-") + "10^-" + std::to_string(k) + ")&1";
+            ModelValue shift;
+            mpfr_ui_pow_ui(shift.get(), 10, static_cast<unsigned long>(k), MPFR_RNDN);
+            mpfr_ui_div(shift.get(), 1, shift.get(), MPFR_RNDN);
+            mpfr_set_z(out.value.get(), square.get_mpz_t(), MPFR_RNDN);
+            (up ? mpfr_add : mpfr_sub)(out.value.get(), out.value.get(), shift.get(), MPFR_RNDN);
+            mpfr_sqrt(out.value.get(), out.value.get(), MPFR_RNDN);
+            return out;
+        }
         default: { // a root or a power of a perfect power: exact
             const mpz_class whole = Pick(1, 99999);
             const int decimals = Pick(0, 3);
@@ -884,6 +899,7 @@ TEST(ExpressionEvaluator, RealsOnRandomLinesMatchAModelToTheLastDigit) {
     rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
     int checked = 0;
     int reals = 0;
+    int nearWhole = 0;
     int open = 0;
     int wrong = 0;
     for (int round = 0; round < 8000; ++round) {
@@ -905,7 +921,9 @@ TEST(ExpressionEvaluator, RealsOnRandomLinesMatchAModelToTheLastDigit) {
         bool atTie = false;
         const int first = mpfr_cmpabs(x, millionth.get()) < 0 ? 15 : 10;
         std::string expected;
+        bool closeToWhole = false; // written with more decimals than its first rounding, or its zeros
         for (int decimals = first;; ++decimals) {
+            closeToWhole = closeToWhole || decimals > first;
             const mpz_class scaled = ModelScaled(x, decimals, atTie);
             mpz_class power;
             mpz_ui_pow_ui(power.get_mpz_t(), 10, static_cast<unsigned long>(decimals));
@@ -913,6 +931,7 @@ TEST(ExpressionEvaluator, RealsOnRandomLinesMatchAModelToTheLastDigit) {
             if (value.Exact || !mpz_divisible_p(scaled.get_mpz_t(), power.get_mpz_t()) || decimals == 15) {
                 const bool zeros =
                     !value.Exact && decimals == 15 && mpz_divisible_p(scaled.get_mpz_t(), power.get_mpz_t());
+                closeToWhole = closeToWhole || zeros;
                 expected = ScaledText(scaled, decimals, zeros, zeros ? mpfr_sgn(x) < 0 : sgn(scaled) < 0);
                 break;
             }
@@ -926,6 +945,7 @@ TEST(ExpressionEvaluator, RealsOnRandomLinesMatchAModelToTheLastDigit) {
             continue;
         }
         reals += value.Exact ? 0 : 1;
+        nearWhole += closeToWhole ? 1 : 0;
         ModelValue off; // from the nearest whole number
         mpfr_round(off.get(), x);
         mpfr_sub(off.get(), off.get(), x, MPFR_RNDN);
@@ -951,8 +971,10 @@ TEST(ExpressionEvaluator, RealsOnRandomLinesMatchAModelToTheLastDigit) {
             break;
         }
     }
-    std::printf("random lines: %d checked (%d of them reals), %d wrong, %d left without a value\n", checked, reals,
-                wrong, open);
+    std::printf("random lines: %d checked (%d of them reals, %d close to a whole number), %d wrong, %d left without "
+                "a value\n",
+                checked, reals, nearWhole, wrong, open);
     EXPECT_GT(checked, 7000);
-    EXPECT_GT(reals, 3000);
+    EXPECT_GT(reals, 3500);
+    EXPECT_GT(nearWhole, 300);
 }
