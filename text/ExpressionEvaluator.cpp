@@ -320,7 +320,9 @@ bool RealPower(Operand& a, const BigReal& xl, const BigReal& xh, const BigReal& 
 bool ApplyReal(char16_t op, Operand& a, const Operand& b, Work& work) {
     const mpfr_prec_t precision = work.precision;
     BigReal xl, xh, yl, yh;
-    if (!Bounds(a, work, xl, xh) || !Bounds(b, work, yl, yh)) {
+    // A root does not use b, nor a power its exponent's bounds when the exponent is whole.
+    const bool usesB = op != u'&' && !(op == u'^' && b.exact && b.q.get_den() == 1);
+    if (!Bounds(a, work, xl, xh) || (usesB && !Bounds(b, work, yl, yh))) {
         return false;
     }
     BigReal low(precision), high(precision);
