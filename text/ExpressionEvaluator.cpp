@@ -5,6 +5,7 @@
 #include "text/TextServices.h"
 
 #include <gmpxx.h>
+#include <mpfr.h>
 
 #include <algorithm>
 #include <charconv>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <utility>
@@ -19,17 +21,29 @@
 
 struct expression_detail::ExactNumber {
     mpq_class value;
+    // A real's written value: the decimals it was written with, whether with
+    // all its zeros (see WriteReal), and its sign where it is written as 0.
+    int decimals = 10;
+    bool zeros = false;
+    bool negative = false;
 };
 
 namespace {
 
-// Significant digits a real holds (DBL_DIG): every one written is held.
-constexpr int kHeldDigits = 15;
 // Bits of the largest numerator or denominator: every number of
 // ExpressionMaxDigits digits (100,000 x log2(10) = 332,192.8) and a little
 // more, so that such a number plus or times a small one has a value.
 constexpr std::size_t kMaxBits = 332193 + 64;
 static_assert(ExpressionMaxDigits == 100000, "kMaxBits goes with the digit limit");
+// The working precision of reals, in bits: where a line's first run leaves
+// a digit open it runs again higher, up to a cap of twice the largest number
+// its reals met and 4096 bits more (a cancel of such numbers leaving more
+// than 1,200 digits sure and no written one open is no value), at most what
+// writes a real at the size limit with as much again to lose.
+constexpr mpfr_prec_t kFirstPrecision = 128;
+constexpr mpfr_prec_t kPrecisionMargin = 4096;
+constexpr mpfr_prec_t kMaxPrecision = 2 * static_cast<mpfr_prec_t>(kMaxBits) + kPrecisionMargin;
+
 // Full-width forms to ASCII, the ideographic space and full stop included.
 void FoldFullWidth(CWString& text) {
     const int length = text.GetLength();
@@ -68,12 +82,13 @@ std::size_t Bits(const mpz_class& z) {
 // text. Measured with GMP 6 on one core of this machine, the worse of two
 // runs on a busy machine (the cores all taken), so a line's charge holds when
 // the program shares the machine.
-constexpr double kProductCost[] = {44, 44, 51, 87, 220, 623, 1842, 5009, 12803, 45010, 120814, 335997, 816331, 2760853};
-constexpr double kGcdCost[] = {128,   273,    824,    1630,    3638,    7444,     18823,
-                               46973, 149293, 588905, 2028272, 5292105, 14108797, 42391725};
-constexpr double kQuotientCost[] = {50,   52,    106,   138,    346,    724,     2266,
-                                    7593, 28161, 85017, 242542, 692820, 3551632, 7038411};
-constexpr double kTextCost[] = {104,   158,   271,    510,    1164,   2514,    5757,
+constexpr double kProductCost[] = {44,    44,    51,    87,     220,    623,    1842,
+                                   5009,  12803, 45010, 120814, 335997, 816331, 2760853};
+constexpr double kGcdCost[] = {128,    273,    824,     1630,    3638,    7444,     18823,
+                               46973,  149293, 588905,  2028272, 5292105, 14108797, 42391725};
+constexpr double kQuotientCost[] = {50,    52,    106,   138,    346,    724,     2266,
+                                    7593,  28161, 85017, 242542, 692820, 3551632, 7038411};
+constexpr double kTextCost[] = {104,   158,    271,    510,    1164,   2514,    5757,
                                 13016, 33906, 113392, 325478, 957807, 3211715, 6963845};
 constexpr double kReadCost[] = {86,   108,   181,   318,    579,    1162,    2515,
                                 6093, 27297, 59636, 167347, 468190, 1507248, 3546440};
@@ -86,13 +101,11 @@ constexpr double kTokenCost = 60.0;
 // (folding, the checks, the copies) and what the editor does with a line that
 // long; set so that a press reads a few megabytes at most.
 constexpr double kTextUnitCost = 80.0;
-// Each digit written, for the copies a long text goes through on its way to
-// the page (fresh memory is slow to touch here).
-constexpr double kWrittenDigitCost = 60.0;
 
 // The table's cost at `bits`, between its points as a power of the size;
 // past the last point as n log2(n)^2.
-template <std::size_t N> double CostAt(const double (&table)[N], double bits) {
+template <std::size_t N>
+double CostAt(const double (&table)[N], double bits) {
     if (bits <= 64.0) {
         return table[0];
     }
@@ -170,6 +183,16 @@ public:
     bool SpendProduct(double xBits, double yBits) { return Spend(ProductCost(xBits, yBits)); }
     bool SpendQuotient(double xBits, double yBits) { return Spend(QuotientCost(xBits, yBits)); }
     bool SpendGcd(double xBits, double yBits) { return Spend(GcdCost(xBits, yBits)); }
+    // Reals on this run of the line: their precision, whether their bounds
+    // left something open, and the precision that may close it.
+    mpfr_prec_t precision = kFirstPrecision;
+    bool undecided = false;
+    long wanted = 0;
+    // The bit length of the largest number a real met, which bounds what a
+    // cancel of it can take: the precision's cap follows it.
+    std::size_t realBits = 0;
+    // This run is at the cap: the last.
+    bool lastRun = false;
 
 private:
     ExpressionBudget& m_budget;
@@ -178,196 +201,336 @@ private:
 
 // ---- reals: "&", "^" with an exponent not whole, and what they touch ----
 
-// Rounding at 10 decimals scales by 1e10 and back, which could move a real
-// that has no decimals to round anyway (one written in scientific notation).
-double RoundResult(double value) {
-    if (!(std::fabs(value) < ExpressionFixedLimit)) {
-        return value;
-    }
-    const double rounded = RoundHalfAway(value, 10);
-    return rounded == 0.0 ? 0.0 : rounded; // no "-0"
+// A real is held as the two ends of an interval that holds its value, each
+// rounded outward (MPFR's directed roundings) at the working precision of
+// the line's run. Where the ends leave open a digit to be written or a
+// decision ("\" and "%" of a real, the sign under a root), the line runs
+// again at a higher precision, up to kMaxPrecision; past that it has no
+// value.
+
+// The unit Work counts in, for MPFR at `precision` bits, as measured here:
+// a product, a quotient or a square root, and an exponential, a logarithm
+// or a power (some tens of products at the same precision).
+double RealArithmeticCost(mpfr_prec_t precision) {
+    const double n = static_cast<double>(precision);
+    const double log = std::log2(n);
+    return 50.0 + n * log * log / 64.0;
 }
 
-// The most one rounding to a real moves a value, relative to it (2^-53).
-constexpr double kUnitRoundoff = std::numeric_limits<double>::epsilon() / 2;
-
-// A real's digits that its error leaves sure: in fixed notation the
-// decimals, in scientific notation the significant digits.
-int SureDecimals(double error) {
-    return error > 0.0 ? static_cast<int>(std::floor(-std::log10(2.0 * error))) : std::numeric_limits<int>::max();
+double RealFunctionCost(mpfr_prec_t precision) {
+    const double n = static_cast<double>(precision);
+    return 4000.0 + 1.5 * n * std::sqrt(n);
 }
 
-int SureDigits(const ExpressionValue& v) {
-    if (v.Error <= 0.0) {
-        return kHeldDigits;
+// One MPFR number, set up only once it is used, so that exact operands cost
+// nothing; moved as MPFR's own swap moves it.
+class BigReal {
+public:
+    BigReal() = default;
+    explicit BigReal(mpfr_prec_t precision) { Init(precision); }
+    BigReal(const BigReal&) = delete;
+    BigReal& operator=(const BigReal&) = delete;
+    BigReal(BigReal&& other) noexcept : m_value(other.m_value), m_live(std::exchange(other.m_live, false)) {}
+    BigReal& operator=(BigReal&& other) noexcept {
+        std::swap(m_value, other.m_value);
+        std::swap(m_live, other.m_live);
+        return *this;
     }
-    if (v.Real == 0.0) {
-        return 0;
+    ~BigReal() {
+        if (m_live) {
+            mpfr_clear(&m_value);
+        }
     }
-    const int leading = static_cast<int>(std::floor(std::log10(std::fabs(v.Real))));
-    const int last = static_cast<int>(std::ceil(std::log10(2.0 * v.Error)));
-    return std::min(kHeldDigits, leading - last + 1);
-}
+    void Init(mpfr_prec_t precision) {
+        if (m_live) {
+            mpfr_set_prec(&m_value, precision);
+        } else {
+            mpfr_init2(&m_value, precision);
+            m_live = true;
+        }
+    }
+    mpfr_ptr get() { return &m_value; }
+    mpfr_srcptr get() const { return &m_value; }
+
+private:
+    __mpfr_struct m_value{};
+    bool m_live = false;
+};
+
+// A real's value lies between its two ends.
+struct RealBounds {
+    BigReal low;
+    BigReal high;
+};
 
 // One operand or result while a line is reduced: an exact rational, or a real
-// with how far it may be from the value.
+// (its bounds held apart, so that a long line of exact operands stays small).
 struct Operand {
     bool exact = true;
     mpq_class q;
-    double real = 0.0;
-    double error = 0.0;
+    std::unique_ptr<RealBounds> real;
 };
 
-// Not finite is no value. `error` bounds how far the true value may be from
-// `value`.
-bool SetReal(Operand& out, double value, double error) {
-    if (!std::isfinite(value) || !std::isfinite(error)) {
-        return false;
-    }
-    out.exact = false;
-    out.real = value;
-    out.error = error;
-    return true;
+// The bounds of this run leave the answer open: a higher precision may tell.
+bool Undecided(Work& work) {
+    work.undecided = true;
+    return false;
 }
 
-// The same where `error` is the bound before this real was rounded.
-bool MakeReal(Operand& out, double value, double error) {
-    return SetReal(out, value, error + std::fabs(value) * kUnitRoundoff);
-}
-
-// The nearest real below an exact value (GMP truncates) and how far it may
-// be off: nothing when it is the value, else one unit in its last place.
-bool AsReal(const Operand& v, double& real, double& error) {
+// An operand's bounds at the working precision: an exact value rounded down
+// and up (the same number when the value is one).
+bool Bounds(const Operand& v, Work& work, BigReal& low, BigReal& high) {
+    low.Init(work.precision);
+    high.Init(work.precision);
     if (!v.exact) {
-        real = v.real;
-        error = v.error;
+        mpfr_set(low.get(), v.real->low.get(), MPFR_RNDD);
+        mpfr_set(high.get(), v.real->high.get(), MPFR_RNDU);
         return true;
     }
-    const mpq_class& q = v.q;
-    if (static_cast<long>(Bits(q.get_num())) - static_cast<long>(Bits(q.get_den())) > 1024) {
-        return false; // beyond the largest real
-    }
-    real = q.get_d();
-    if (!std::isfinite(real)) {
+    const std::size_t bits = Bits(v.q.get_num()) + Bits(v.q.get_den());
+    work.realBits = std::max(work.realBits, bits);
+    if (!work.Spend(2.0 * (RealArithmeticCost(work.precision) + static_cast<double>(bits) / 8.0))) {
         return false;
     }
-    if (mpq_class(real) == q) {
-        error = 0.0;
-    } else {
-        error = std::max(std::fabs(real) * std::numeric_limits<double>::epsilon(),
-                         std::numeric_limits<double>::denorm_min());
-    }
+    mpfr_set_q(low.get(), v.q.get_mpq_t(), MPFR_RNDD);
+    mpfr_set_q(high.get(), v.q.get_mpq_t(), MPFR_RNDU);
     return true;
 }
 
-// The ends of a real's interval, each one step further out: value - error
-// and value + error are rounded too.
-std::pair<double, double> Ends(double value, double error) {
-    if (error == 0.0) {
-        return {value, value};
-    }
-    return {std::nextafter(value - error, -std::numeric_limits<double>::infinity()),
-            std::nextafter(value + error, std::numeric_limits<double>::infinity())};
-}
-
-// A result r of a function that is monotone over the operands' intervals, or
-// whose extremes are among `ends` (its values there): the true value lies
-// between them, so r is off by at most the widest gap to one of them, each
-// call of the library being off by up to `library` of its result and
-// `underflow` below the smallest normal real. Measured from r as computed, r's
-// own rounding needs no room.
-bool RealWithin(Operand& out, double r, std::initializer_list<double> ends, double library, double underflow) {
-    if (!std::isfinite(r)) {
-        return false;
-    }
-    double error = 0.0;
-    for (const double end : ends) {
-        if (!std::isfinite(end)) {
+// A result's bounds into `out`: finite, and within the size every number
+// keeps (a larger real is no value, as a larger exact number is).
+bool SetReal(Operand& out, BigReal& low, BigReal& high, Work& work) {
+    for (const BigReal* end : {&low, &high}) {
+        if (!mpfr_number_p(end->get())) {
             return false;
         }
-        const double gap = std::fabs(end - r) * (1.0 + kUnitRoundoff);
-        error = std::max(error, gap + std::fabs(end) * library + underflow);
-    }
-    return SetReal(out, r, error);
-}
-
-// a^b as a real. A root or a power not whole has no real value below zero,
-// and a base whose interval reaches below zero may truly be negative
-// (1.41421356237309504-2&1 is): writing 0 there would answer a line that has
-// no answer, so such a base gives no value, however small its negative part.
-bool RealPower(Operand& out, double a, double ea, double b, double eb) {
-    // pow may be off by an ulp.
-    constexpr double kPowError = std::numeric_limits<double>::epsilon();
-    const auto [aLow, aHigh] = Ends(a, ea);
-    const auto [bLow, bHigh] = Ends(b, eb);
-    const double r = std::pow(a, b);
-    // A power of a base not 0 may go below the smallest normal real, even to 0.
-    const double underflow = aLow == 0.0 && aHigh == 0.0 ? 0.0 : std::numeric_limits<double>::denorm_min();
-    // Whole only when it is an integer by construction: an exponent known
-    // within a bound may lie beside the integer, where a negative base has
-    // no value ((-2)^(2+(10^-40)&1)).
-    if (eb == 0.0 && b == std::trunc(b)) {
-        if (aLow < 0.0 && aHigh > 0.0) {
-            // x^n is monotone on either side of zero, 0 at zero; unbounded there below n = 0.
-            return b > 0.0 && RealWithin(out, r, {std::pow(aLow, b), std::pow(aHigh, b), 0.0}, kPowError, underflow);
+        if (!mpfr_zero_p(end->get())) {
+            const mpfr_exp_t exponent = mpfr_get_exp(end->get());
+            if (exponent > static_cast<mpfr_exp_t>(kMaxBits + 1)) {
+                return false;
+            }
+            work.realBits = std::max(work.realBits, static_cast<std::size_t>(std::max<mpfr_exp_t>(exponent, 0)));
         }
-        return RealWithin(out, r, {std::pow(aLow, b), std::pow(aHigh, b)}, kPowError, underflow);
     }
-    if (aLow < 0.0) {
-        return false;
+    out.exact = false;
+    out.q = 0;
+    if (!out.real) {
+        out.real = std::make_unique<RealBounds>();
     }
-    // Monotone in each operand for a base above zero: the extremes are at the corners.
-    return RealWithin(out, r,
-                      {std::pow(aLow, bLow), std::pow(aLow, bHigh), std::pow(aHigh, bLow), std::pow(aHigh, bHigh)},
-                      kPowError, underflow);
+    out.real->low = std::move(low);
+    out.real->high = std::move(high);
+    return true;
 }
 
-// Operations with a real operand: the result is a real carrying its bound.
-bool ApplyReal(char16_t op, Operand& a, const Operand& b) {
-    double x = 0.0, ex = 0.0, y = 0.0, ey = 0.0;
-    if (!AsReal(a, x, ex) || !AsReal(b, y, ey)) {
+using RealOperation = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
+
+// f over two intervals from its values at the corners, rounded down for the
+// lowest and up for the highest: right for products, for quotients by an
+// interval without zero, and for powers monotone in each operand.
+void Corners(RealOperation f, BigReal& low, BigReal& high, const BigReal& xl, const BigReal& xh, const BigReal& yl,
+             const BigReal& yh, mpfr_prec_t precision) {
+    BigReal t(precision);
+    f(low.get(), xl.get(), yl.get(), MPFR_RNDD);
+    f(high.get(), xl.get(), yl.get(), MPFR_RNDU);
+    const std::pair<const BigReal*, const BigReal*> others[] = {{&xl, &yh}, {&xh, &yl}, {&xh, &yh}};
+    for (const auto& [x, y] : others) {
+        f(t.get(), x->get(), y->get(), MPFR_RNDD);
+        mpfr_min(low.get(), low.get(), t.get(), MPFR_RNDD);
+        f(t.get(), x->get(), y->get(), MPFR_RNDU);
+        mpfr_max(high.get(), high.get(), t.get(), MPFR_RNDU);
+    }
+}
+
+// x^n over [xl, xh] for a whole n not 0: from the ends, with 0 inside for an
+// even n whose base may be either side of zero.
+bool RealWholePower(Operand& a, const BigReal& xl, const BigReal& xh, const mpz_class& n, Work& work) {
+    const bool straddles = mpfr_sgn(xl.get()) <= 0 && mpfr_sgn(xh.get()) >= 0;
+    if (sgn(n) < 0 && straddles) {
+        // 1 / 0, or a base that may be 0
+        return mpfr_zero_p(xl.get()) && mpfr_zero_p(xh.get()) ? false : Undecided(work);
+    }
+    // Squarings and products, one of each per bit of the exponent, at each end.
+    if (!work.Spend(4.0 * 2.0 * static_cast<double>(Bits(n) + 1) * RealArithmeticCost(work.precision))) {
         return false;
     }
+    BigReal low(work.precision), high(work.precision), t(work.precision);
+    mpfr_pow_z(low.get(), xl.get(), n.get_mpz_t(), MPFR_RNDD);
+    mpfr_pow_z(high.get(), xl.get(), n.get_mpz_t(), MPFR_RNDU);
+    mpfr_pow_z(t.get(), xh.get(), n.get_mpz_t(), MPFR_RNDD);
+    mpfr_min(low.get(), low.get(), t.get(), MPFR_RNDD);
+    mpfr_pow_z(t.get(), xh.get(), n.get_mpz_t(), MPFR_RNDU);
+    mpfr_max(high.get(), high.get(), t.get(), MPFR_RNDU);
+    if (straddles && mpz_even_p(n.get_mpz_t())) {
+        mpfr_set_zero(low.get(), 1);
+    }
+    return SetReal(a, low, high, work);
+}
+
+// x^y for y not known to be whole. A root or a power not whole has no real
+// value below zero, and a base that may lie below zero may truly be negative
+// (1.41421356237309504-2&1 is): such a base has no value once its bounds say
+// so, and is left open while they do not.
+bool RealPower(Operand& a, const BigReal& xl, const BigReal& xh, const BigReal& yl, const BigReal& yh, Work& work) {
+    if (mpfr_sgn(xh.get()) < 0) {
+        return false;
+    }
+    if (mpfr_sgn(xl.get()) < 0) {
+        return Undecided(work);
+    }
+    if (mpfr_zero_p(xl.get()) && mpfr_sgn(yl.get()) <= 0) {
+        // 0 to a power not above zero divides by zero
+        return mpfr_zero_p(xh.get()) && mpfr_sgn(yh.get()) < 0 ? false : Undecided(work);
+    }
+    const mpfr_prec_t precision = work.precision;
+    BigReal low(precision), high(precision);
+    // Monotone in x for a y of one sign, in y for an x on one side of 1: then
+    // two corners give the bounds, else all four do.
+    const int inX = mpfr_sgn(yl.get()) >= 0 ? 1 : mpfr_sgn(yh.get()) <= 0 ? -1 : 0;
+    const int inY = mpfr_cmp_ui(xl.get(), 1) >= 0 ? 1 : mpfr_cmp_ui(xh.get(), 1) <= 0 ? -1 : 0;
+    if (inX != 0 && inY != 0) {
+        if (!work.Spend(2.0 * RealFunctionCost(precision))) {
+            return false;
+        }
+        mpfr_pow(low.get(), (inX > 0 ? xl : xh).get(), (inY > 0 ? yl : yh).get(), MPFR_RNDD);
+        mpfr_pow(high.get(), (inX > 0 ? xh : xl).get(), (inY > 0 ? yh : yl).get(), MPFR_RNDU);
+    } else {
+        if (!work.Spend(8.0 * RealFunctionCost(precision))) {
+            return false;
+        }
+        Corners(mpfr_pow, low, high, xl, xh, yl, yh, precision);
+    }
+    return SetReal(a, low, high, work);
+}
+
+// Operations with a real operand, or a root or a power of exact operands
+// whose value is not a rational number: the result is a real.
+bool ApplyReal(char16_t op, Operand& a, const Operand& b, Work& work) {
+    const mpfr_prec_t precision = work.precision;
+    BigReal xl, xh, yl, yh;
+    // A root does not use b, nor a power its exponent's bounds when the exponent is whole.
+    const bool usesB = op != u'&' && !(op == u'^' && b.exact && b.q.get_den() == 1);
+    if (!Bounds(a, work, xl, xh) || (usesB && !Bounds(b, work, yl, yh))) {
+        return false;
+    }
+    BigReal low(precision), high(precision);
     switch (op) {
     case u'+':
-        return MakeReal(a, x + y, ex + ey);
     case u'-':
-        return MakeReal(a, x - y, ex + ey);
-    case u'*':
-        return MakeReal(a, x * y, std::fabs(x) * ey + std::fabs(y) * ex + ex * ey);
-    case u'/': {
-        if (!(std::fabs(y) > ey)) {
-            return false; // the divisor is, or may be, zero
+        if (!work.Spend(2.0 * RealArithmeticCost(precision))) {
+            return false;
         }
-        const double q = x / y;
-        return MakeReal(a, q, (ex + std::fabs(q) * ey) / (std::fabs(y) - ey));
-    }
+        if (op == u'+') {
+            mpfr_add(low.get(), xl.get(), yl.get(), MPFR_RNDD);
+            mpfr_add(high.get(), xh.get(), yh.get(), MPFR_RNDU);
+        } else {
+            mpfr_sub(low.get(), xl.get(), yh.get(), MPFR_RNDD);
+            mpfr_sub(high.get(), xh.get(), yl.get(), MPFR_RNDU);
+        }
+        return SetReal(a, low, high, work);
+    case u'*':
+    case u'/':
+        if (op == u'/' && mpfr_sgn(yl.get()) <= 0 && mpfr_sgn(yh.get()) >= 0) {
+            // The divisor is zero, or may be.
+            return mpfr_zero_p(yl.get()) && mpfr_zero_p(yh.get()) ? false : Undecided(work);
+        }
+        if (!work.Spend(8.0 * RealArithmeticCost(precision))) {
+            return false;
+        }
+        Corners(op == u'*' ? mpfr_mul : mpfr_div, low, high, xl, xh, yl, yh, precision);
+        return SetReal(a, low, high, work);
     case u'^':
-        return RealPower(a, x, ex, y, ey);
-    case u'&': {
+        if (b.exact && b.q.get_den() == 1) {
+            if (sgn(b.q) == 0) {
+                a.exact = true;
+                a.q = 1; // 0^0 too
+                return true;
+            }
+            return RealWholePower(a, xl, xh, b.q.get_num(), work);
+        }
+        return RealPower(a, xl, xh, yl, yh, work);
+    case u'&':
         // The square root of a; b is there but unused (9&2 is 3). No value
-        // below zero, as for a power not whole; sqrt is correctly rounded.
-        const auto [low, high] = Ends(x, ex);
-        return low >= 0.0 && RealWithin(a, std::sqrt(x), {std::sqrt(low), std::sqrt(high)}, kUnitRoundoff, 0.0);
-    }
+        // below zero, as for a power not whole.
+        if (mpfr_sgn(xh.get()) < 0) {
+            return false;
+        }
+        if (mpfr_sgn(xl.get()) < 0) {
+            return Undecided(work);
+        }
+        if (!work.Spend(2.0 * RealArithmeticCost(precision))) {
+            return false;
+        }
+        mpfr_sqrt(low.get(), xl.get(), MPFR_RNDD);
+        mpfr_sqrt(high.get(), xh.get(), MPFR_RNDU);
+        return SetReal(a, low, high, work);
     default:
         return false;
     }
 }
 
+// The s-th root of q in place when it is a rational number, its numerator
+// and denominator being perfect s-th powers; q is not below zero.
+bool ExactRoot(mpq_class& q, const mpz_class& s, Work& work) {
+    if (sgn(q) < 0) {
+        return false;
+    }
+    if (sgn(q) == 0 || q == 1) {
+        return true;
+    }
+    if (!mpz_fits_ulong_p(s.get_mpz_t())) {
+        return false; // only 0 and 1 have so high a root
+    }
+    const unsigned long n = s.get_ui();
+    mpz_class num, den;
+    for (auto [part, root] : {std::pair{&q.get_num(), &num}, std::pair{&q.get_den(), &den}}) {
+        if (*part == 1) {
+            *root = 1;
+            continue;
+        }
+        const std::size_t bits = Bits(*part);
+        // A perfect n-th power other than 1 has more than n bits.
+        if (bits <= n) {
+            return false;
+        }
+        const double b = static_cast<double>(bits);
+        if (!work.Spend(100.0 + b * std::log2(b) / 2.0)) {
+            return false;
+        }
+        if (mpz_root(root->get_mpz_t(), part->get_mpz_t(), n) == 0) {
+            return false;
+        }
+    }
+    q = mpq_class(num, den); // roots of coprime numbers stay coprime
+    return true;
+}
+
 // The whole part, toward zero, when it is sure: a real's bounds must agree.
-bool WholePart(const Operand& v, mpz_class& whole) {
+bool WholePart(const Operand& v, mpz_class& whole, Work& work) {
     if (v.exact) {
         mpz_tdiv_q(whole.get_mpz_t(), v.q.get_num_mpz_t(), v.q.get_den_mpz_t());
         return true;
     }
-    const double low = std::trunc(v.real - v.error);
-    const double high = std::trunc(v.real + v.error);
-    if (!std::isfinite(low) || low != high) {
-        return false;
+    mpz_class high;
+    mpfr_get_z(whole.get_mpz_t(), v.real->low.get(), MPFR_RNDZ);
+    mpfr_get_z(high.get_mpz_t(), v.real->high.get(), MPFR_RNDZ);
+    return whole == high || Undecided(work);
+}
+
+// Whether x is surely below a millionth in magnitude (1), surely not (0),
+// or its bounds do not tell (-1).
+int WithinOneMillionth(const BigReal& low, const BigReal& high) {
+    static const mpq_class millionth(1, 1000000);
+    static const mpq_class minusMillionth(-1, 1000000);
+    const auto within = [](const BigReal& x) {
+        return mpfr_cmp_q(x.get(), millionth.get_mpq_t()) < 0 && mpfr_cmp_q(x.get(), minusMillionth.get_mpq_t()) > 0;
+    };
+    if (within(low) && within(high)) {
+        return 1;
     }
-    whole = low; // a whole real converts exactly
-    return true;
+    if (mpfr_cmp_q(low.get(), millionth.get_mpq_t()) >= 0 || mpfr_cmp_q(high.get(), minusMillionth.get_mpq_t()) <= 0) {
+        return 0;
+    }
+    return -1;
 }
 
 // ---- exact arithmetic ----
@@ -560,8 +723,8 @@ bool ApplyExact(char16_t op, Operand& a, const Operand& b, Work& work) {
         return work.Spend(kSmallOperationCost);
     }
     const std::size_t anBits = Bits(an), adBits = Bits(ad), bnBits = Bits(bn), bdBits = Bits(bd);
-    if (!work.Spend(ExactCost(op, static_cast<double>(anBits), static_cast<double>(adBits), static_cast<double>(bnBits),
-                              static_cast<double>(bdBits)))) {
+    if (!work.Spend(ExactCost(op, static_cast<double>(anBits), static_cast<double>(adBits),
+                              static_cast<double>(bnBits), static_cast<double>(bdBits)))) {
         return false;
     }
     switch (op) {
@@ -604,11 +767,18 @@ bool ApplyExact(char16_t op, Operand& a, const Operand& b, Work& work) {
     }
     case u'^':
         if (bd != 1) {
-            return ApplyReal(op, a, b);
+            // Exact where the base is a perfect power of the denominator
+            // (8^(1/3) is 2), else a real.
+            mpq_class root = a.q;
+            if (ExactRoot(root, bd, work)) {
+                a.q = std::move(root);
+                return ExactPower(a, bn, work);
+            }
+            return ApplyReal(op, a, b, work);
         }
         return ExactPower(a, bn, work);
     default:
-        return ApplyReal(op, a, b); // "&"
+        return ApplyReal(op, a, b, work); // "&", its exact roots taken before
     }
 }
 
@@ -618,13 +788,13 @@ bool SpendWholePart(const Operand& v, Work& work) {
            work.SpendQuotient(static_cast<double>(Bits(v.q.get_num())), static_cast<double>(Bits(v.q.get_den())));
 }
 
-// Exact while both operands are, "&" and a power not whole excepted; no value
-// where the operation has none.
+// Exact while both operands are, "&" and a power not whole excepted unless
+// their value is rational; no value where the operation has none.
 bool Apply(char16_t op, Operand& a, const Operand& b, Work& work) {
     if (op == u'%') {
         // Of the whole parts, with the sign of the dividend (7.9%3.5 is 1).
         mpz_class x, y;
-        if (!SpendWholePart(a, work) || !SpendWholePart(b, work) || !WholePart(a, x) || !WholePart(b, y) ||
+        if (!SpendWholePart(a, work) || !SpendWholePart(b, work) || !WholePart(a, x, work) || !WholePart(b, y, work) ||
             sgn(y) == 0 || !work.SpendQuotient(static_cast<double>(Bits(x)), static_cast<double>(Bits(y)))) {
             return false;
         }
@@ -633,39 +803,43 @@ bool Apply(char16_t op, Operand& a, const Operand& b, Work& work) {
         a.q = x;
         return true;
     }
+    if (op == u'&' && a.exact && ExactRoot(a.q, 2, work)) {
+        return true; // 9&2 is 3, whatever b is
+    }
     if (a.exact && b.exact) {
         return ApplyExact(op, a, b, work);
     }
     if (op == u'\\') {
-        // The real quotient's whole part, when its bounds agree on it.
-        double y = 0.0, ey = 0.0;
-        if (!AsReal(b, y, ey)) {
+        // The real quotient's whole part, when its bounds agree on it; 0 for
+        // a divisor within a millionth of zero.
+        BigReal yl, yh;
+        if (!Bounds(b, work, yl, yh)) {
             return false;
         }
-        if (std::fabs(y) + ey < 1e-6) {
+        const int tiny = WithinOneMillionth(yl, yh);
+        if (tiny == 1) {
             a.exact = true;
             a.q = 0;
             return true;
         }
-        if (std::fabs(y) - ey < 1e-6 || !ApplyReal(u'/', a, b)) {
-            return false; // the divisor may lie within a millionth of zero
-        }
         mpz_class whole;
-        if (!WholePart(a, whole)) {
-            return false;
+        if (tiny < 0 || !ApplyReal(u'/', a, b, work) || !WholePart(a, whole, work)) {
+            return tiny < 0 ? Undecided(work) : false;
         }
         a.exact = true;
         a.q = whole;
         return true;
     }
-    return ApplyReal(op, a, b);
+    return ApplyReal(op, a, b, work);
 }
 
 void Negate(Operand& v) {
     if (v.exact) {
         v.q = -v.q;
     } else {
-        v.real = -v.real;
+        mpfr_neg(v.real->low.get(), v.real->low.get(), MPFR_RNDD);
+        mpfr_neg(v.real->high.get(), v.real->high.get(), MPFR_RNDU);
+        std::swap(v.real->low, v.real->high);
     }
 }
 
@@ -903,31 +1077,121 @@ double ExactReal(const mpq_class& q) {
     return scaled.negative ? -magnitude : magnitude;
 }
 
+// x x 10^decimals rounded half away from zero, exactly: x is m x 2^e.
+mpz_class ScaledAt(const BigReal& x, int decimals) {
+    mpz_class scaled;
+    const mpfr_exp_t e = mpfr_get_z_2exp(scaled.get_mpz_t(), x.get());
+    const bool negative = sgn(scaled) < 0;
+    mpz_abs(scaled.get_mpz_t(), scaled.get_mpz_t());
+    mpz_class power;
+    mpz_ui_pow_ui(power.get_mpz_t(), 10, static_cast<unsigned long>(decimals));
+    scaled *= power;
+    if (e >= 0) {
+        scaled <<= static_cast<mp_bitcnt_t>(e);
+    } else {
+        const auto shift = static_cast<mp_bitcnt_t>(-e);
+        const bool half = mpz_tstbit(scaled.get_mpz_t(), shift - 1) != 0;
+        mpz_fdiv_q_2exp(scaled.get_mpz_t(), scaled.get_mpz_t(), shift);
+        if (half) {
+            ++scaled;
+        }
+    }
+    if (negative) {
+        scaled = -scaled;
+    }
+    return scaled;
+}
+
+// The most decimals a real is written with (an exact value within a
+// millionth of zero has as many).
+constexpr int kMostDecimals = 15;
+
+// A real written as an exact value of its size is: rounded half away from
+// zero to 10 decimals, 15 within a millionth of zero, the same at both ends
+// of its bounds. Where that is whole and the real may not be, decimals are
+// added until one shows it is not, up to 15; a real within half of the 15th
+// decimal of a whole number it may not be is written with its 15 zeros, so
+// that it never reads as exact. Undecided where the ends differ in a digit
+// to be written.
+bool WriteReal(const Operand& v, Work& work, ExpressionValue& value) {
+    const BigReal& low = v.real->low;
+    const BigReal& high = v.real->high;
+    const int tiny = WithinOneMillionth(low, high);
+    if (tiny < 0) {
+        return Undecided(work);
+    }
+    const bool point = mpfr_equal_p(low.get(), high.get()) != 0;
+    auto number = std::make_shared<expression_detail::ExactNumber>();
+    mpz_class scaled;
+    int decimals = tiny == 1 ? kMostDecimals : 10;
+    for (;; ++decimals) {
+        const double bits = static_cast<double>(mpfr_get_prec(low.get())) + 4.0 * decimals;
+        if (!work.Spend(2.0 * RealArithmeticCost(static_cast<mpfr_prec_t>(bits)))) {
+            return false;
+        }
+        scaled = ScaledAt(low, decimals);
+        if (scaled != ScaledAt(high, decimals)) {
+            if (work.lastRun && decimals < kMostDecimals) {
+                // At the cap, a value at a tie of its last decimal (a
+                // rational reached through reals) is written with the next
+                // decimal, where its ends agree.
+                continue;
+            }
+            // More precision, by what the bounds' width lacks for a digit past this one.
+            BigReal width(mpfr_get_prec(low.get()));
+            mpfr_sub(width.get(), high.get(), low.get(), MPFR_RNDU);
+            const long lacking = static_cast<long>(mpfr_get_exp(width.get())) + 4L * (decimals + 1) + 16;
+            work.wanted = std::max<long>(work.wanted, static_cast<long>(work.precision) + std::max(0L, lacking));
+            return Undecided(work);
+        }
+        mpz_class power;
+        mpz_ui_pow_ui(power.get_mpz_t(), 10, static_cast<unsigned long>(decimals));
+        if (!mpz_divisible_p(scaled.get_mpz_t(), power.get_mpz_t()) || point) {
+            break;
+        }
+        if (decimals == kMostDecimals) {
+            number->zeros = true;
+            number->negative = mpfr_sgn(high.get()) < 0;
+            break;
+        }
+    }
+    number->value = mpq_class(scaled, mpz_class(1));
+    mpz_ui_pow_ui(number->value.get_den_mpz_t(), 10, static_cast<unsigned long>(decimals));
+    number->value.canonicalize();
+    number->decimals = decimals;
+    value.Valid = true;
+    value.Exact = false;
+    value.Real = ExactReal(number->value);
+    // The written value is within half its last decimal; Real within its own rounding of that.
+    value.Error = 0.5 * std::pow(10.0, -decimals);
+    if (std::isfinite(value.Real)) {
+        const mpq_class off = abs(mpq_class(value.Real) - number->value);
+        value.Error += off.get_d() * (1.0 + 1e-15);
+    }
+    value.Number = std::move(number);
+    return true;
+}
+
 ExpressionValue ToValue(Operand& v, Work& work) {
     ExpressionValue value;
+    if (!v.exact) {
+        return WriteReal(v, work, value) ? value : ExpressionValue{};
+    }
+    // Its real here, and its texts: the value and the value rounded, each
+    // scaled to its decimals, divided and written.
+    const double num = static_cast<double>(Bits(v.q.get_num())) + 50.0;
+    const double den = static_cast<double>(Bits(v.q.get_den()));
+    const double whole = std::max(num - den, 64.0);
+    if (!work.Spend(3.0 * (ProductCost(num, 50.0) + QuotientCost(num, den) + TextCost(whole)) +
+                    2.0 * kWrittenDigitCost * whole * 0.30103)) {
+        return {};
+    }
     value.Valid = true;
-    value.Exact = v.exact;
-    if (v.exact) {
-        // Its real here, and its texts: the value and the value rounded, each
-        // scaled to its decimals, divided and written.
-        const double num = static_cast<double>(Bits(v.q.get_num())) + 50.0;
-        const double den = static_cast<double>(Bits(v.q.get_den()));
-        const double whole = std::max(num - den, 64.0);
-        if (!work.Spend(3.0 * (ProductCost(num, 50.0) + QuotientCost(num, den) + TextCost(whole)) +
-                        2.0 * kWrittenDigitCost * whole * 0.30103)) {
-            return {};
-        }
-        value.Real = ExactReal(v.q);
-        auto number = std::make_shared<expression_detail::ExactNumber>();
-        number->value.swap(v.q);
-        value.Number = std::move(number);
-        return value;
-    }
-    value.Real = RoundResult(v.real);
-    value.Error = v.error;
-    if (ExpressionNeedsScientific(value) && SureDigits(value) < 1) {
-        return {}; // not even the leading digit is sure
-    }
+    value.Exact = true;
+    value.Real = ExactReal(v.q);
+    auto number = std::make_shared<expression_detail::ExactNumber>();
+    number->value.swap(v.q);
+    value.Number = std::move(number);
     return value;
 }
 
@@ -1032,131 +1296,54 @@ ExpressionValue Calculate(std::u16string_view text, Work& work) {
 
 } // namespace
 
-bool ExpressionNeedsScientific(const ExpressionValue& value) {
-    if (value.Exact) {
-        return false;
-    }
-    const double v = value.Real;
-    const double e = value.Error;
-    // Fixed while the units are sure: a decimal is, or both bounds round alike.
-    const bool unitsSure = e < 0.5 && (SureDecimals(e) >= 1 || std::round(v - e) == std::round(v + e));
-    return !(std::fabs(v) < ExpressionFixedLimit && unitsSure);
-}
-
 namespace {
 
-// The significant digits of |x| exactly, and the power of ten of the first
-// (|x| is d.ddd x 10^exponent). The platform's rounding at a precision goes to
-// the even digit on a tie, so it is asked for every digit a double can have
-// (767), which it then writes exactly, and reals are cut by RoundDigits.
-std::string ExactDigits(double x, int& exponent) {
-    char buffer[800];
-    const char* const end =
-        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::scientific, 770).ptr;
-    const char* const e = std::find(static_cast<const char*>(buffer), end, 'e');
-    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
-    std::string digits(1, buffer[0]);
-    digits.append(buffer + 2, static_cast<std::size_t>(e - (buffer + 2))); // after "d."
-    return digits;
+// A real as WriteReal decided: its digits to the decimals it was written
+// with, or a whole number with all 15 of its zeros.
+std::string RealWrittenText(const expression_detail::ExactNumber& number) {
+    const mpq_class& q = number.value;
+    if (number.zeros) {
+        const mpz_class whole = abs(q.get_num()) / q.get_den();
+        const bool negative = number.negative || sgn(q) < 0;
+        return (negative ? "-" : "") + whole.get_str() + "." + std::string(static_cast<std::size_t>(number.decimals), '0');
+    }
+    Scaled scaled;
+    scaled.negative = sgn(q) < 0;
+    scaled.decimals = static_cast<unsigned long>(number.decimals);
+    scaled.fits = false;
+    mpz_ui_pow_ui(scaled.big.get_mpz_t(), 10, scaled.decimals);
+    scaled.big *= abs(q.get_num());
+    mpz_divexact(scaled.big.get_mpz_t(), scaled.big.get_mpz_t(), q.get_den_mpz_t());
+    return ScaledText(scaled);
 }
 
-// The first `kept` of the digits, rounded half away from zero; a carry past
-// the first digit adds one in front and raises the exponent.
-std::string RoundDigits(const std::string& digits, int kept, int& exponent) {
-    if (kept < 0) {
-        return {};
-    }
-    const auto count = static_cast<std::size_t>(kept);
-    std::string rounded = digits.substr(0, count);
-    if (count < digits.size() && digits[count] >= '5') {
-        std::size_t i = rounded.size();
-        while (i > 0 && rounded[i - 1] == '9') {
-            rounded[--i] = '0';
-        }
-        if (i == 0) {
-            rounded.insert(0, 1, '1');
-            ++exponent;
-        } else {
-            ++rounded[i - 1];
-        }
-    }
-    return rounded;
-}
-
-// The decimals a real in fixed notation is written with: 15 digits counted
-// from its first whole digit, or from the first decimal below 1 (as an exact
-// value within a millionth of zero), and only sure ones.
-int FixedDecimals(const ExpressionValue& value) {
-    int whole = 0;
-    for (double power = 1.0; power <= std::fabs(value.Real); power *= 10.0) {
-        ++whole;
-    }
-    return std::max(0, std::min(kHeldDigits - whole, SureDecimals(value.Error)));
-}
-
-CWString RealText(const ExpressionValue& value) {
-    const double real = value.Real;
+// A real given only as a double (the notepad's result text of a number) is
+// written as the exact value of that double.
+std::string DoubleText(double real, unsigned long decimals) {
     if (!std::isfinite(real)) {
         char buffer[8];
-        return CWString::FromUtf8(std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, real).ptr));
+        return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, real).ptr);
     }
-    int exponent = 0;
-    const std::string digits = ExactDigits(real, exponent);
-    if (!ExpressionNeedsScientific(value)) {
-        // The digits down to the last decimal make |real| x 10^decimals.
-        const int decimals = FixedDecimals(value);
-        Scaled scaled;
-        scaled.negative = real < 0.0;
-        scaled.decimals = static_cast<unsigned long>(decimals);
-        for (const char d : RoundDigits(digits, exponent + 1 + decimals, exponent)) {
-            scaled.small = scaled.small * 10 + static_cast<unsigned>(d - '0');
-        }
-        return CWString::FromUtf8(ScaledText(scaled)); // no "-0"
-    }
-    const int kept = std::max(1, SureDigits(value));
-    std::string rounded = RoundDigits(digits, kept, exponent);
-    rounded.resize(static_cast<std::size_t>(kept)); // a carry left one zero more
-    // Trailing zeros go, then a bare point; the exponent as the platform
-    // writes it, two digits at least.
-    while (rounded.size() > 1 && rounded.back() == '0') {
-        rounded.pop_back();
-    }
-    std::string text = real < 0.0 ? "-" : "";
-    text += rounded.front();
-    if (rounded.size() > 1) {
-        text += '.';
-        text.append(rounded, 1);
-    }
-    const int magnitude = std::abs(exponent);
-    text += exponent < 0 ? "e-" : "e+";
-    text += magnitude < 10 ? "0" : "";
-    text += std::to_string(magnitude);
-    return CWString::FromUtf8(text);
+    return ExactText(mpq_class(real), decimals);
 }
 
 } // namespace
 
 CWString ExpressionValueText(const ExpressionValue& value) {
-    if (value.Exact && value.Number) {
-        return CWString::FromUtf8(ExactText(value.Number->value, 10));
+    if (!value.Number) {
+        return CWString::FromUtf8(DoubleText(value.Real, 10));
     }
-    return RealText(value);
+    return CWString::FromUtf8(value.Exact ? ExactText(value.Number->value, 10) : RealWrittenText(*value.Number));
 }
 
 CWString ExpressionRoundedText(const ExpressionValue& value, int decimals) {
     const unsigned long wanted = static_cast<unsigned long>(std::max(0, decimals));
-    if (value.Exact && value.Number) {
-        return CWString::FromUtf8(ExactText(value.Number->value, wanted));
+    if (!value.Number) {
+        return CWString::FromUtf8(DoubleText(value.Real, wanted));
     }
-    // A real written with no more decimals than wanted is rounded once, as it
-    // is written: rounding it first as well could round it up twice (0.245 to
-    // 0.25, then to 0.3 where it is written as 0.2).
-    if (ExpressionNeedsScientific(value) || FixedDecimals(value) <= decimals) {
-        return RealText(value);
-    }
-    ExpressionValue rounded = value;
-    rounded.Real = RoundHalfAway(value.Real, decimals);
-    return RealText(rounded);
+    // A real's written value rounded again, as an exact value's is: where it
+    // was written with more than 10 decimals, it rounds to a whole number.
+    return CWString::FromUtf8(ExactText(value.Number->value, wanted));
 }
 
 namespace expression_detail {
@@ -1268,7 +1455,20 @@ ExpressionValue rg_QiaolunShuZhiBiaoDaShiYunSuanLei::EvaluateValue(CWString& tex
         return {};
     }
     text = cleaned;
-    return Calculate(text.View(), work);
+    // Reals run again at a higher precision while their bounds leave a
+    // written digit open, within the line's one budget of work.
+    for (;;) {
+        ExpressionValue value = Calculate(text.View(), work);
+        const long cap = std::min<long>(kMaxPrecision, kPrecisionMargin + 2L * static_cast<long>(work.realBits));
+        if (value.Valid || !work.undecided || work.precision >= cap) {
+            return value;
+        }
+        const long wanted = std::max<long>(4L * work.precision, work.wanted);
+        work.precision = static_cast<mpfr_prec_t>(std::min<long>(cap, wanted));
+        work.lastRun = work.precision >= cap;
+        work.undecided = false;
+        work.wanted = 0;
+    }
 }
 
 bool ExpressionBudget::Spend(double units) {

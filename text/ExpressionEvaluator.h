@@ -16,18 +16,20 @@
 // quotient (0 for a divisor within one millionth of zero); "%" is the
 // remainder of the exact whole parts, with the sign of the dividend.
 //
-// Only "&" (square root) and "^" with an exponent that is not whole give a
-// real: the C library's sqrt or pow on the nearest doubles of the operands (an
-// exact operand converts with at most one unit in its last place of error).
-// A real carries a bound on how far it may be from the true value through
-// every later operation (for a root or a power, from the function at the ends
-// of its operands' bounds), and is written rounded half away from zero with at
-// most 15 significant digits (DBL_DIG; 15 decimals below 1), none of them one
-// its bound leaves unsure; from 1e15 up, or once its units are unsure, it is
-// written in scientific notation, so a real never looks like an exact integer.
-// A root or a power not whole of a real that may lie below zero is no value,
-// and an exponent known only within a bound is never whole. "\" and "%" take a real's whole part only when
-// the bound leaves it sure; a real with no sure digit at all is no value.
+// Only "&" (square root) and "^" with an exponent that is not whole may give
+// a real, and only where the value is not rational: 4&1 is 2 and 8^(1/3) is
+// 2, exactly. A real is held between two bounds in arbitrary precision
+// (MPFR), raised until every digit to be written is sure, and written as an
+// exact value of its size is (rounded half away from zero to 10 decimals, 15
+// within a millionth of zero, all its whole digits); where that would be a
+// whole number and the real may not be one, with more decimals, up to 15,
+// and a real within half of the 15th decimal of a whole number written with
+// its 15 zeros (2.000000000000000), so a real never reads as exact. A root or
+// a power not whole of a value below zero is no value, and one whose bounds
+// cannot tell, like "\" and "%" of a real whose whole part they leave open,
+// or a real whose digits stay open, is no value once the precision reaches
+// its cap (twice the bits of the largest number its reals met, and 4,096
+// more). Each run at a precision is charged to the line's work.
 //
 // Bounded cost: a number whose numerator or denominator could pass about
 // ExpressionMaxDigits digits is no value. For a power, a product or a
@@ -98,8 +100,9 @@ struct ExactNumber;
 
 // A value with how it is held. Exact values are rational numbers in Number;
 // Real is then the nearest real of the value rounded to 10 decimals (an
-// infinity when no real is that large). The others are reals rounded to 10
-// decimals, at most Error away from the true value (0: no rounding known).
+// infinity when no real is that large). A real holds in Number the value it
+// is written as, and in Real the same rounded to 10 decimals, at most Error
+// away from the true value.
 struct ExpressionValue {
     bool Valid = false;
     bool Exact = false;
@@ -108,22 +111,16 @@ struct ExpressionValue {
     std::shared_ptr<const expression_detail::ExactNumber> Number;
 };
 
-// Reals below this are written in fixed notation, larger ones in scientific.
-inline constexpr double ExpressionFixedLimit = 1e15;
-
 // The value as text, in fixed notation with trailing zeros removed. An exact
 // value is rounded half away from zero to 10 decimals (one within a millionth
 // of zero is not rounded, only written to 15 decimals), all its whole digits
-// written. A real is written as said above ("0.125", "9.9999999998e+21").
+// written. A real is written as said above ("1.4142135624",
+// "2.000000000000000"); one given only as a double as the exact value of it.
 CWString ExpressionValueText(const ExpressionValue& value);
 // The value rounded to 10 decimals as above, then rounded again to
-// `decimals` decimals and written the same way; a real written in scientific
-// notation or with no more decimals than that and a value within a millionth
-// of zero are not rounded again.
+// `decimals` decimals and written the same way; a value within a millionth
+// of zero is not rounded again.
 CWString ExpressionRoundedText(const ExpressionValue& value, int decimals);
-// Whether a real is written in scientific notation (see above); never for an
-// exact value.
-bool ExpressionNeedsScientific(const ExpressionValue& value);
 
 class rg_QiaolunShuZhiBiaoDaShiYunSuanLei : public CBaseObject {
     RG_OBJECT(rg_QiaolunShuZhiBiaoDaShiYunSuanLei, CBaseObject, u"rg_tarsk_app::rg_QiaolunShuZhiBiaoDaShiYunSuanLei")

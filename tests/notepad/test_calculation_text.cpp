@@ -55,26 +55,29 @@ TEST(CalculationText, LinesCalculateToTheirResult) {
         {"a cancel beyond 128 bits is exact",
          u"170141183460469231731687303715884105727+10-170141183460469231731687303715884105727", true,
          u"170141183460469231731687303715884105727+10-170141183460469231731687303715884105727=10"},
-        // reals: cut half away from zero at the digits their bound leaves sure,
-        // and no value where a cancel leaves too little
-        {"a real cut at a tie", u"12345678901234.25*(1&1)", true, u"12345678901234.25*(1&1)=12345678901234.3"},
-        {"a negative real cut at a tie", u"-12345678901234.25*(1&1)", true,
-         u"-12345678901234.25*(1&1)=-12345678901234.3"},
-        {"a real with two sure decimals at a tie", u"0.125+((2&1)^2-2)*10^12-((2&1)^2-2)*10^12", true,
-         u"0.125+((2&1)^2-2)*10^12-((2&1)^2-2)*10^12=0.13"},
-        {"a real with one sure decimal is rounded once", u"0.245+((2&1)^2-2)*10^13-((2&1)^2-2)*10^13", true,
-         u"0.245+((2&1)^2-2)*10^13-((2&1)^2-2)*10^13=0.2"},
-        {"a real in scientific notation at a tie", u"1.25*10^20+((2&1)^2-2)*10^33-((2&1)^2-2)*10^33", true,
-         u"1.25*10^20+((2&1)^2-2)*10^33-((2&1)^2-2)*10^33=1.3e+20"},
-        {"a real cancelled below zero", u"2-(2&1)^2", true, u"2-(2&1)^2=0"},
+        // reals: written as an exact value of their size, every digit sure,
+        // never as a bare whole number they may not be; no value where a
+        // decision stays open
+        {"a root whose value is exact is exact", u"12345678901234.25*(1&1)", true,
+         u"12345678901234.25*(1&1)=12345678901234.25"},
+        {"a negative times an exact root", u"-12345678901234.25*(9&1)", true,
+         u"-12345678901234.25*(9&1)=-37037036703702.75"},
+        {"a real at a tie of two decimals", u"0.125+((2&1)^2-2)*10^12-((2&1)^2-2)*10^12", true,
+         u"0.125+((2&1)^2-2)*10^12-((2&1)^2-2)*10^12=0.13(0.125)"},
+        {"a real at a tie rounded once", u"0.245+((2&1)^2-2)*10^13-((2&1)^2-2)*10^13", true,
+         u"0.245+((2&1)^2-2)*10^13-((2&1)^2-2)*10^13=0.25(0.245)"},
+        {"a large real that may be whole", u"1.25*10^20+((2&1)^2-2)*10^33-((2&1)^2-2)*10^33", true,
+         u"1.25*10^20+((2&1)^2-2)*10^33-((2&1)^2-2)*10^33=125000000000000000000(125000000000000000000.000000000000000)"},
+        {"a real cancelled to about zero", u"2-(2&1)^2", true, u"2-(2&1)^2=0(0.000000000000000)"},
+        {"a large real to 10 decimals", u"2&1*10^13", true, u"2&1*10^13=14142135623730.95(14142135623730.9504880169)"},
         {"a small real to 15 decimals", u"0.1^14.5", true, u"0.1^14.5=0.000000000000003"},
         {"a small exact value to 15 decimals", u"0.000000000000003*1", true, u"0.000000000000003*1=0.000000000000003"},
         {"a power not whole of a cancel", u"(((2&1)^2-2)*10^14)^0.1", false, u""},
         {"a root of a cancel", u"(((2&1)*(2&1)-2)*8100000000000)&1", false, u""},
         {"a root of a real truly below zero", u"(1.41421356237309504-2&1)&1", false, u""},
         {"a negative base, an exponent only near a whole number", u"(0-2)^(2+(10^-40)&1)", false, u""},
-        {"a negative base, an exponent whole but not surely", u"(0-2)^(4&1)", false, u""},
-        {"a negative real base, a whole exponent", u"(0-(2&1))^2", true, u"(0-(2&1))^2=2"},
+        {"a negative base, an exponent whole by an exact root", u"(0-2)^(4&1)", true, u"(0-2)^(4&1)=4"},
+        {"a negative real base, a whole exponent", u"(0-(2&1))^2", true, u"(0-(2&1))^2=2(2.000000000000000)"},
         {"operand before parentheses", u"2(3)+1", false, u""},
         {"leading operator", u"*5", false, u""},
         {"two points", u"1..2+1", false, u""},
@@ -213,8 +216,8 @@ TEST(CalculationText, ResultTextShowsTheExactValueOnlyWhenRoundingChangedIt) {
     EXPECT_EQ(CalculationResultText(-1.4), u"=-1.4");
     EXPECT_EQ(CalculationResultText(0.125), u"=0.13(0.125)") << "half away from zero";
     EXPECT_EQ(CalculationResultText(-0.125), u"=-0.13(-0.125)");
-    // Large reals are not rounded.
-    EXPECT_EQ(CalculationResultText(1.25e20), u"=1.25e+20");
+    // Large reals are written whole, as an exact value of their size.
+    EXPECT_EQ(CalculationResultText(1.25e20), u"=125000000000000000000");
 }
 
 TEST(CalculationText, TextSplitsAtEveryLineEndAndKeepsIt) {

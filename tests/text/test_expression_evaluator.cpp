@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <gmpxx.h>
+#include <mpfr.h>
 #include <quadmath.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cmath>
 #include <random>
 #include <string>
@@ -180,8 +184,8 @@ TEST(ExpressionEvaluator, ExactValuesAndHeldDigits) {
         {"within a millionth of zero, 15 decimals", u"1/3000000", true, u"0.000000333333333"},
         {"square root", u"2&1", false, u"1.4142135624"},
         {"power not whole", u"2^0.5", false, u"1.4142135624"},
-        {"real past 10^15", u"10^20.5", false, u"3.16227766016838e+20"},
-        {"real with an exact part", u"2&1+10^20", false, u"1e+20"},
+        {"real past 10^15", u"10^20.5", false, u"316227766016837933199.8893544433"},
+        {"real with an exact part", u"2&1+10^20", false, u"100000000000000000001.4142135624"},
     };
     rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
     for (const auto& c : cases) {
@@ -255,20 +259,20 @@ TEST(ExpressionEvaluator, AnswersAtTheEdges) {
         {u"(2^128*1.0)%7", u"4"},
         {u"2^128*3-2^128", u"680564733841876926926749214863536422912"},
         {u"0.1+0.2-0.3", u"0"},
-        // a real's whole part only when its bound leaves it sure
+        // a real's whole part only when its bounds leave it sure
         {u"(2&1)\\1", u"1"},
         {u"(2&1*1000000)%7", u"3"},
         {u"(2&1)^2\\1", nullptr},
-        {u"((2&1)^2-2)*10^30", nullptr},
+        {u"((2&1)^2-2)*10^30", u"0.000000000000000"},
         // a root or a power of a real whose bound reaches zero
         {u"(((2&1)*(2&1)-2)*8100000000000)&1", nullptr},
         {u"(((2&1)^2-2)*10^14)^0.1", nullptr},
         {u"((2&1)^2-2)^-1", nullptr},
-        {u"((2&1)^2-2)^2", u"0"},
-        {u"2-(2&1)^2", u"0"},
+        {u"((2&1)^2-2)^2", u"0.000000000000000"},
+        {u"2-(2&1)^2", u"0.000000000000000"},
         {u"0&1", u"0"},
         {u"0^0.5", u"0"},
-        {u"(0-2)^(4&1)", nullptr},
+        {u"(0-2)^(4&1)", u"4"},
         {u"(0-2)^(0&1)", u"1"},
         // plain arithmetic unchanged
         {u"1+2*3", u"7"},
@@ -546,13 +550,16 @@ TEST(ExpressionEvaluator, RealsOnRandomLinesStayWithinTheirLastDigit) {
             const __float128 slack = fabsq(model) * static_cast<__float128>(1e-30);
             EXPECT_LE(off, unit * static_cast<__float128>(1 + 1e-12) + slack)
                 << line << " written as " << shown << ", the model has " << modelText;
+            ++written;
+            if (value.Exact) {
+                continue; // a root or a power whose value is rational
+            }
             // The bound the real carries holds the value; below 10^15 the real
             // was then rounded to 10 decimals.
             const double rounding = std::fabs(value.Real) < 1e15 ? 0.5e-10 + std::fabs(value.Real) * 1e-15 : 0.0;
             EXPECT_LE(fabsq(static_cast<__float128>(value.Real) - model),
                       static_cast<__float128>(value.Error + rounding) + slack)
                 << line << " is " << value.Real << " within " << value.Error << ", the model has " << modelText;
-            ++written;
         }
         if (HasFailure()) {
             break;
@@ -561,4 +568,413 @@ TEST(ExpressionEvaluator, RealsOnRandomLinesStayWithinTheirLastDigit) {
     // Most lines hold sure digits; the cancelling ones may hold none.
     EXPECT_GT(written, 30000);
     EXPECT_GT(noValue, 0);
+}
+
+// Lines a double-based bound once wrote as bare whole numbers, which are
+// reals that are not whole, written now as an exact value of their size to
+// the last decimal; roots and powers whose value is rational are exact, and
+// values past a double's range have a value.
+TEST(ExpressionEvaluator, RealsAreWrittenToTheirLastDecimal) {
+    const struct {
+        const char16_t* text;
+        bool exact;
+        const char16_t* written;
+    } cases[] = {
+        {u"(7.885&1+10^15)-10^15", false, u"2.8080242164"},
+        {u"(5.8037&1-2.40908696397619)*10^14", false, u"-0.3440053251"},
+        {u"2&1*10^13", false, u"14142135623730.9504880169"},
+        {u"56567.1^2.7", false, u"6790825475689.6455223579"},
+        {u"(2&1+10^300)-10^300", false, u"1.4142135624"},
+        {u"(4&1)%10", true, u"2"},
+        {u"(9&1)\\1", true, u"3"},
+        {u"8^(1/3)", true, u"2"},
+        {u"(8/27)^(2/3)", true, u"0.4444444444"},
+        {u"0.0001&1", true, u"0.01"},
+        {u"4&(2&1)", true, u"2"},
+        {u"(10^400)^0.001", false, u"2.5118864315"},
+        {u"10^400.5\\10^400", true, u"3"},
+        {u"(10^400+2&1)-10^400", false, u"1.4142135624"},
+        // close to a whole number: decimals enough to show it is not one,
+        // and a real that may be whole keeps its 15 zeros
+        {u"(4+10^-12)&1", false, u"2.0000000000002"},
+        {u"(4-10^-12)&1", false, u"1.9999999999997"},
+        {u"(10^30+1)&1", false, u"1000000000000000.000000000000000"},
+        {u"(0-(2&1))^2", false, u"2.000000000000000"},
+        {u"0.1^30.5", false, u"0.000000000000000"},
+        {u"0-0.1^30.5", false, u"-0.000000000000000"},
+        {u"0*(2&1)", false, u"0"},
+        {u"0.1^14.5", false, u"0.000000000000003"},
+        // a rational reached through reals, at a tie of its 10th decimal
+        {u"1.00000000005*(2&1)^2/2", false, u"1.00000000005"},
+        {u"0-0.00000000005*(3&1)^2/3", false, u"-0.00000000005"},
+    };
+    rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
+    for (const auto& c : cases) {
+        CWString text(c.text);
+        const std::string name = CWString(c.text).ToUtf8();
+        const ExpressionValue value = evaluator.EvaluateValue(text);
+        ASSERT_TRUE(value.Valid) << name;
+        EXPECT_EQ(value.Exact, c.exact) << name;
+        EXPECT_EQ(ExpressionValueText(value), CWString(c.written)) << name;
+    }
+    CWString root(u"10^400&1");
+    const ExpressionValue exactRoot = evaluator.EvaluateValue(root);
+    EXPECT_TRUE(exactRoot.Valid && exactRoot.Exact);
+    EXPECT_EQ(ExpressionValueText(exactRoot), u"1" + CWString::Repeat(u'0', 200));
+    // A real past a double's range has a value, though Evaluate's real cannot hold it.
+    CWString huge(u"10^400.5");
+    const ExpressionValue value = evaluator.EvaluateValue(huge);
+    ASSERT_TRUE(value.Valid);
+    EXPECT_EQ(ExpressionValueText(value).Left(12), u"316227766016");
+    EXPECT_EQ(ExpressionValueText(value).GetLength(), 401 + 11);
+    CWString again(u"10^400.5");
+    EXPECT_EQ(evaluator.Evaluate(again), kFail);
+}
+
+namespace {
+
+// The model: each line's value in MPFR at 2,048 bits, by a plain evaluation
+// of the tree the line was made from, apart from the evaluator's reading,
+// its bounds and its precision.
+constexpr mpfr_prec_t kModelBits = 2048;
+
+class ModelValue {
+public:
+    ModelValue() {
+        mpfr_init2(m_value, kModelBits);
+        mpfr_set_nan(m_value);
+    }
+    ModelValue(const ModelValue& other) : ModelValue() { mpfr_set(m_value, other.m_value, MPFR_RNDN); }
+    ModelValue& operator=(const ModelValue& other) {
+        mpfr_set(m_value, other.m_value, MPFR_RNDN);
+        return *this;
+    }
+    ~ModelValue() { mpfr_clear(m_value); }
+    mpfr_ptr get() { return m_value; }
+    mpfr_srcptr get() const { return m_value; }
+
+private:
+    mpfr_t m_value;
+};
+
+// A line, its value in the model (NaN: it has none) and whether a decision
+// on the way lay so near its edge (a root or a power of about 0, a divisor
+// of about 0, a whole part of about a whole number) that the evaluator may
+// rightly leave it open.
+struct ModelLine {
+    std::string text;
+    ModelValue value;
+    bool fragile = false;
+};
+
+// Magnitudes below this are "about 0" for the model.
+bool NearZero(mpfr_srcptr x) {
+    return mpfr_zero_p(x) || (mpfr_number_p(x) && mpfr_get_exp(x) < -static_cast<mpfr_exp_t>(kModelBits / 2));
+}
+
+class LineMaker {
+public:
+    explicit LineMaker(std::uint64_t seed) : m_random(seed) {}
+
+    ModelLine Make(int depth) {
+        const int kind = depth == 0 ? 0 : Pick(0, 16);
+        ModelLine out;
+        switch (kind) {
+        case 0:
+        case 1:
+            return Leaf();
+        case 2:
+        case 3: { // a square root
+            ModelLine x = Make(depth - 1);
+            out.text = "(" + x.text + ")&1";
+            mpfr_sqrt(out.value.get(), x.value.get(), MPFR_RNDN); // NaN below zero
+            out.fragile = x.fragile || NearZero(x.value.get());
+            return out;
+        }
+        case 4:
+        case 5:
+        case 6: { // a power not whole
+            ModelLine x = Make(depth - 1);
+            const std::string c = std::to_string(Pick(0, 3)) + "." + std::to_string(Pick(1, 9));
+            const bool negative = Pick(0, 3) == 0;
+            out.text = "(" + x.text + ")^" + (negative ? "(0-" + c + ")" : c);
+            ModelValue exponent;
+            mpfr_set_str(exponent.get(), c.c_str(), 10, MPFR_RNDN);
+            if (negative) {
+                mpfr_neg(exponent.get(), exponent.get(), MPFR_RNDN);
+            }
+            if (mpfr_sgn(x.value.get()) >= 0 && !(mpfr_zero_p(x.value.get()) && negative)) {
+                mpfr_pow(out.value.get(), x.value.get(), exponent.get(), MPFR_RNDN);
+            }
+            out.fragile = x.fragile || NearZero(x.value.get());
+            return out;
+        }
+        case 7: { // a whole power
+            ModelLine x = Make(depth - 1);
+            const int n = std::array{2, 3, -1, -2}[static_cast<std::size_t>(Pick(0, 3))];
+            out.text = "(" + x.text + ")^" + std::to_string(n);
+            if (!(mpfr_zero_p(x.value.get()) && n < 0)) {
+                mpfr_pow_si(out.value.get(), x.value.get(), n, MPFR_RNDN);
+            }
+            out.fragile = x.fragile || (n < 0 && NearZero(x.value.get()));
+            return out;
+        }
+        case 8:
+        case 9:
+        case 10: { // + - * /
+            ModelLine x = Make(depth - 1);
+            ModelLine y = Make(depth - 1);
+            const char op = "+-*/"[Pick(0, 3)];
+            out.text = "(" + x.text + ")" + op + "(" + y.text + ")";
+            out.fragile = x.fragile || y.fragile;
+            switch (op) {
+            case '+':
+                mpfr_add(out.value.get(), x.value.get(), y.value.get(), MPFR_RNDN);
+                break;
+            case '-':
+                mpfr_sub(out.value.get(), x.value.get(), y.value.get(), MPFR_RNDN);
+                break;
+            case '*':
+                mpfr_mul(out.value.get(), x.value.get(), y.value.get(), MPFR_RNDN);
+                break;
+            default:
+                if (!mpfr_zero_p(y.value.get())) {
+                    mpfr_div(out.value.get(), x.value.get(), y.value.get(), MPFR_RNDN);
+                }
+                out.fragile = out.fragile || NearZero(y.value.get());
+            }
+            return out;
+        }
+        case 11: { // a large part added and taken away again, or a scale
+            ModelLine x = Make(depth - 1);
+            const int k = Pick(3, 24);
+            out.fragile = x.fragile;
+            if (Pick(0, 1) == 0) {
+                out.text = "((" + x.text + ")+10^" + std::to_string(k) + ")-10^" + std::to_string(k);
+                mpfr_set(out.value.get(), x.value.get(), MPFR_RNDN);
+            } else {
+                out.text = "(" + x.text + ")*10^" + std::to_string(k);
+                ModelValue scale;
+                mpfr_ui_pow_ui(scale.get(), 10, static_cast<unsigned long>(k), MPFR_RNDN);
+                mpfr_mul(out.value.get(), x.value.get(), scale.get(), MPFR_RNDN);
+            }
+            return out;
+        }
+        case 12: { // a whole part: "\" and "%" take it
+            ModelLine x = Make(depth - 1);
+            const bool remainder = Pick(0, 1) == 0;
+            out.text = "(" + x.text + ")" + (remainder ? "%7" : "\\1");
+            // About a whole number is that number: the model's own rounding may lie either side.
+            ModelValue nearest;
+            mpfr_round(nearest.get(), x.value.get());
+            ModelValue off;
+            mpfr_sub(off.get(), nearest.get(), x.value.get(), MPFR_RNDN);
+            out.fragile = x.fragile || NearZero(off.get());
+            if (NearZero(off.get())) {
+                mpfr_set(out.value.get(), nearest.get(), MPFR_RNDN);
+            } else {
+                mpfr_trunc(out.value.get(), x.value.get());
+            }
+            if (remainder) {
+                ModelValue seven;
+                mpfr_set_ui(seven.get(), 7, MPFR_RNDN);
+                mpfr_fmod(out.value.get(), out.value.get(), seven.get(), MPFR_RNDN);
+            }
+            return out;
+        }
+        case 15:
+        case 16: { // the root of a square moved a little: a real close to a whole number
+            const int whole = Pick(1, 99999);
+            const int k = Pick(8, 40);
+            const bool up = Pick(0, 1) == 0;
+            const mpz_class square = mpz_class(whole) * whole;
+            out.text = "(" + square.get_str() + (up ? "+" : "-") + "10^-" + std::to_string(k) + ")&1";
+            ModelValue shift;
+            mpfr_ui_pow_ui(shift.get(), 10, static_cast<unsigned long>(k), MPFR_RNDN);
+            mpfr_ui_div(shift.get(), 1, shift.get(), MPFR_RNDN);
+            mpfr_set_z(out.value.get(), square.get_mpz_t(), MPFR_RNDN);
+            (up ? mpfr_add : mpfr_sub)(out.value.get(), out.value.get(), shift.get(), MPFR_RNDN);
+            mpfr_sqrt(out.value.get(), out.value.get(), MPFR_RNDN);
+            return out;
+        }
+        default: { // a root or a power of a perfect power: exact
+            const mpz_class whole = Pick(1, 99999);
+            const int decimals = Pick(0, 3);
+            const bool cube = Pick(0, 1) == 0;
+            const mpz_class power = cube ? mpz_class(whole * whole * whole) : mpz_class(whole * whole);
+            const int powerDecimals = decimals * (cube ? 3 : 2);
+            out.text = "(" + Decimal(power, powerDecimals) + ")" + (cube ? "^(1/3)" : "&1");
+            mpfr_set_z(out.value.get(), whole.get_mpz_t(), MPFR_RNDN);
+            ModelValue scale;
+            mpfr_ui_pow_ui(scale.get(), 10, static_cast<unsigned long>(decimals), MPFR_RNDN);
+            mpfr_div(out.value.get(), out.value.get(), scale.get(), MPFR_RNDN);
+            return out;
+        }
+        }
+    }
+
+private:
+    int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
+
+    static std::string Decimal(const mpz_class& digits, int decimals) {
+        std::string text = digits.get_str();
+        if (decimals > 0) {
+            if (static_cast<int>(text.size()) <= decimals) {
+                text.insert(0, static_cast<std::size_t>(decimals) + 1 - text.size(), '0');
+            }
+            text.insert(text.size() - static_cast<std::size_t>(decimals), ".");
+        }
+        return text;
+    }
+
+    // 1 to 12 digits, the point anywhere, below zero now and then.
+    ModelLine Leaf() {
+        const int digits = Pick(1, 12);
+        std::string all = std::to_string(Pick(1, 9));
+        for (int i = 1; i < digits; ++i) {
+            all.push_back(static_cast<char>('0' + Pick(0, 9)));
+        }
+        const std::string text = Decimal(mpz_class(all), Pick(0, digits));
+        ModelLine out;
+        mpfr_set_str(out.value.get(), text.c_str(), 10, MPFR_RNDN);
+        out.text = text;
+        if (Pick(0, 4) == 0) {
+            out.text = "(0-" + text + ")";
+            mpfr_neg(out.value.get(), out.value.get(), MPFR_RNDN);
+        }
+        return out;
+    }
+
+    std::mt19937_64 m_random;
+};
+
+// x x 10^decimals rounded half away from zero, and whether x lies so near
+// the middle of two neighbours that the model cannot tell which it rounds to.
+mpz_class ModelScaled(mpfr_srcptr x, int decimals, bool& atTie) {
+    ModelValue scaled;
+    ModelValue scale;
+    mpfr_ui_pow_ui(scale.get(), 10, static_cast<unsigned long>(decimals), MPFR_RNDN);
+    mpfr_mul(scaled.get(), x, scale.get(), MPFR_RNDN);
+    ModelValue fraction;
+    mpfr_frac(fraction.get(), scaled.get(), MPFR_RNDN);
+    mpfr_abs(fraction.get(), fraction.get(), MPFR_RNDN);
+    mpfr_sub_d(fraction.get(), fraction.get(), 0.5, MPFR_RNDN);
+    atTie = atTie || NearZero(fraction.get()) ||
+            (!mpfr_zero_p(scaled.get()) &&
+             mpfr_get_exp(fraction.get()) < mpfr_get_exp(scaled.get()) - static_cast<mpfr_exp_t>(kModelBits - 64));
+    mpfr_round(scaled.get(), scaled.get()); // half away from zero
+    mpz_class out;
+    mpfr_get_z(out.get_mpz_t(), scaled.get(), MPFR_RNDN);
+    return out;
+}
+
+std::string ScaledText(const mpz_class& scaled, int decimals, bool keepZeros, bool negative) {
+    std::string digits = mpz_class(abs(scaled)).get_str();
+    if (static_cast<int>(digits.size()) <= decimals) {
+        digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
+    }
+    digits.insert(digits.size() - static_cast<std::size_t>(decimals), ".");
+    if (!keepZeros) {
+        while (digits.back() == '0') {
+            digits.pop_back();
+        }
+        if (digits.back() == '.') {
+            digits.pop_back();
+        }
+    }
+    return (negative ? "-" : "") + digits;
+}
+
+} // namespace
+
+// Reals on random lines of roots, powers, cancels, whole parts and exact
+// roots, against an independent model at 2,048 bits: every line the model
+// gives a value is written as the model's value would be written (rounded
+// half away from zero at 10 decimals, 15 within a millionth of zero; more
+// decimals, up to 15, where that is whole and the value is not; its 15
+// zeros when even they leave it whole), and none whose value is not whole
+// is written as a whole number. Lines without a value have none.
+TEST(ExpressionEvaluator, RealsOnRandomLinesMatchAModelToTheLastDigit) {
+    LineMaker maker(20261214);
+    rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
+    int checked = 0;
+    int reals = 0;
+    int nearWhole = 0;
+    int open = 0;
+    int wrong = 0;
+    for (int round = 0; round < 8000; ++round) {
+        ModelLine line = maker.Make(1 + round % 3);
+        while (line.text.find_first_of("+-*/%\\^&") == std::string::npos) {
+            line = maker.Make(1 + round % 3); // a number alone is no expression
+        }
+        CWString text = CWString::FromUtf8(line.text);
+        const ExpressionValue value = evaluator.EvaluateValue(text);
+        const std::string shown = value.Valid ? ExpressionValueText(value).ToUtf8() : std::string();
+        mpfr_srcptr x = line.value.get();
+        if (mpfr_nan_p(x)) {
+            EXPECT_FALSE(value.Valid) << line.text << " has no value, yet was written as " << shown;
+            continue;
+        }
+        // The model's written form.
+        ModelValue millionth;
+        mpfr_set_d(millionth.get(), 1e-6, MPFR_RNDN);
+        bool atTie = false;
+        const int first = mpfr_cmpabs(x, millionth.get()) < 0 ? 15 : 10;
+        std::string expected;
+        bool closeToWhole = false; // written with more decimals than its first rounding, or its zeros
+        for (int decimals = first;; ++decimals) {
+            closeToWhole = closeToWhole || decimals > first;
+            const mpz_class scaled = ModelScaled(x, decimals, atTie);
+            mpz_class power;
+            mpz_ui_pow_ui(power.get_mpz_t(), 10, static_cast<unsigned long>(decimals));
+            // An exact value is written at its first rounding, whole or not.
+            if (value.Exact || !mpz_divisible_p(scaled.get_mpz_t(), power.get_mpz_t()) || decimals == 15) {
+                const bool zeros =
+                    !value.Exact && decimals == 15 && mpz_divisible_p(scaled.get_mpz_t(), power.get_mpz_t());
+                closeToWhole = closeToWhole || zeros;
+                expected = ScaledText(scaled, decimals, zeros, zeros ? mpfr_sgn(x) < 0 : sgn(scaled) < 0);
+                break;
+            }
+        }
+        if (!value.Valid) {
+            // Only a decision at its edge, a value at a tie of its last
+            // decimal, or a number past the size limit may be left open.
+            const bool tooLarge = mpfr_get_exp(x) > 300000;
+            EXPECT_TRUE(line.fragile || atTie || tooLarge) << line.text << " has no value";
+            ++open;
+            continue;
+        }
+        reals += value.Exact ? 0 : 1;
+        nearWhole += closeToWhole ? 1 : 0;
+        ModelValue off; // from the nearest whole number
+        mpfr_round(off.get(), x);
+        mpfr_sub(off.get(), off.get(), x, MPFR_RNDN);
+        const bool whole = NearZero(off.get()) ||
+                           mpfr_get_exp(off.get()) < mpfr_get_exp(x) - static_cast<mpfr_exp_t>(kModelBits - 64);
+        if (!value.Exact && shown.find('.') == std::string::npos) {
+            // Written whole: the value must be whole.
+            EXPECT_TRUE(whole) << line.text << " is not whole, yet was written as " << shown << " (" << expected
+                               << ")";
+            wrong += whole ? 0 : 1;
+            ++checked;
+            continue;
+        }
+        if (atTie) {
+            continue; // the model cannot tell its own last digit
+        }
+        // A value that is whole may be written with its 15 zeros, or a sign there.
+        const bool zeros = whole && (shown == expected || shown == "-" + expected || "-" + shown == expected);
+        EXPECT_TRUE(shown == expected || zeros) << line.text << " written as " << shown << ", the model has " << expected;
+        wrong += shown == expected || zeros ? 0 : 1;
+        ++checked;
+        if (wrong > 20) {
+            break;
+        }
+    }
+    std::printf("random lines: %d checked (%d of them reals, %d close to a whole number), %d wrong, %d left without "
+                "a value\n",
+                checked, reals, nearWhole, wrong, open);
+    EXPECT_GT(checked, 7000);
+    EXPECT_GT(reals, 3500);
+    EXPECT_GT(nearWhole, 300);
 }
