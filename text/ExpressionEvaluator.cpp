@@ -82,13 +82,12 @@ std::size_t Bits(const mpz_class& z) {
 // text. Measured with GMP 6 on one core of this machine, the worse of two
 // runs on a busy machine (the cores all taken), so a line's charge holds when
 // the program shares the machine.
-constexpr double kProductCost[] = {44,    44,    51,    87,     220,    623,    1842,
-                                   5009,  12803, 45010, 120814, 335997, 816331, 2760853};
-constexpr double kGcdCost[] = {128,    273,    824,     1630,    3638,    7444,     18823,
-                               46973,  149293, 588905,  2028272, 5292105, 14108797, 42391725};
-constexpr double kQuotientCost[] = {50,    52,    106,   138,    346,    724,     2266,
-                                    7593,  28161, 85017, 242542, 692820, 3551632, 7038411};
-constexpr double kTextCost[] = {104,   158,    271,    510,    1164,   2514,    5757,
+constexpr double kProductCost[] = {44, 44, 51, 87, 220, 623, 1842, 5009, 12803, 45010, 120814, 335997, 816331, 2760853};
+constexpr double kGcdCost[] = {128,   273,    824,    1630,    3638,    7444,     18823,
+                               46973, 149293, 588905, 2028272, 5292105, 14108797, 42391725};
+constexpr double kQuotientCost[] = {50,   52,    106,   138,    346,    724,     2266,
+                                    7593, 28161, 85017, 242542, 692820, 3551632, 7038411};
+constexpr double kTextCost[] = {104,   158,   271,    510,    1164,   2514,    5757,
                                 13016, 33906, 113392, 325478, 957807, 3211715, 6963845};
 constexpr double kReadCost[] = {86,   108,   181,   318,    579,    1162,    2515,
                                 6093, 27297, 59636, 167347, 468190, 1507248, 3546440};
@@ -101,11 +100,13 @@ constexpr double kTokenCost = 60.0;
 // (folding, the checks, the copies) and what the editor does with a line that
 // long; set so that a press reads a few megabytes at most.
 constexpr double kTextUnitCost = 80.0;
+// Each digit written, for the copies a long text goes through on its way to
+// the page (fresh memory is slow to touch here).
+constexpr double kWrittenDigitCost = 60.0;
 
 // The table's cost at `bits`, between its points as a power of the size;
 // past the last point as n log2(n)^2.
-template <std::size_t N>
-double CostAt(const double (&table)[N], double bits) {
+template <std::size_t N> double CostAt(const double (&table)[N], double bits) {
     if (bits <= 64.0) {
         return table[0];
     }
@@ -723,8 +724,8 @@ bool ApplyExact(char16_t op, Operand& a, const Operand& b, Work& work) {
         return work.Spend(kSmallOperationCost);
     }
     const std::size_t anBits = Bits(an), adBits = Bits(ad), bnBits = Bits(bn), bdBits = Bits(bd);
-    if (!work.Spend(ExactCost(op, static_cast<double>(anBits), static_cast<double>(adBits),
-                              static_cast<double>(bnBits), static_cast<double>(bdBits)))) {
+    if (!work.Spend(ExactCost(op, static_cast<double>(anBits), static_cast<double>(adBits), static_cast<double>(bnBits),
+                              static_cast<double>(bdBits)))) {
         return false;
     }
     switch (op) {
