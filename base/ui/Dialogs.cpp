@@ -620,11 +620,16 @@ private:
             Enter(asPath, true);
             return;
         }
+        // A typed path saves into its folder under its last part; only the
+        // last part is a name, so a '"' on the way is the folder's own.
+        QString path = asPath;
         if (typed.contains(QLatin1Char('/'))) {
-            SayText(ShownName(FromQString(typed)) + u"\r\n文件名不能含有“/”。\r\n请换一个文件名。");
-            return;
+            const QFileInfo where(asPath);
+            if (where.fileName().isEmpty() || !QFileInfo(where.path()).isDir()) {
+                SayText(ShownName(FromQString(typed)) + MissingAnswer(true));
+                return;
+            }
         }
-        QString path = directory().absoluteFilePath(typed);
         if (!m_extension.isEmpty() && QFileInfo(path).suffix().isEmpty()) {
             path += QLatin1Char('.') + m_extension;
         }

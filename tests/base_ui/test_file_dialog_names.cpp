@@ -163,6 +163,11 @@ TEST_F(FileDialogNames, ANameThatCannotBeUsedIsSaid) {
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1], "") << "the box is emptied for the name";
     EXPECT_TRUE(rg_ui::seams::TakeRecordedMessageBoxes().empty());
+    // A path typed into a folder that is there saves there, under its last part.
+    EXPECT_EQ(U(Save({"sub/x"})), (folder / "sub" / "x.txt").string());
+    EXPECT_EQ(U(Save({(folder / "sub" / R"(a "b".txt)").string()})), (folder / "sub" / R"(a "b".txt)").string());
+    std::ofstream(folder / "sub" / "in.txt") << "";
+    EXPECT_TRUE(rg_ui::seams::TakeRecordedMessageBoxes().empty());
 
     std::string tooLong;
     for (int i = 0; i < 85; ++i) {
@@ -173,8 +178,9 @@ TEST_F(FileDialogNames, ANameThatCannotBeUsedIsSaid) {
         std::string typed;
         std::string said;
     } const rows[] = {
-        {"a folder on the way", "sub/x.txt", "sub/x.txt\r\n文件名不能含有“/”。\r\n请换一个文件名。"},
-        {"a missing folder on the way", "nowhere/x.txt", "nowhere/x.txt\r\n文件名不能含有“/”。\r\n请换一个文件名。"},
+        {"a missing folder on the way", "nowhere/x.txt", "nowhere/x.txt\r\n找不到文件夹。\r\n请检查文件夹名是否正确。"},
+        {"a file on the way", "sub/in.txt/x.txt",
+         "sub/in.txt/x.txt\r\n找不到文件夹。\r\n请检查文件夹名是否正确。"},
         {"a folder once \".txt\" is added", "box", "box.txt\r\n是一个文件夹，不能替换。\r\n请换一个文件名。"},
         {"too long in bytes with \".txt\"", tooLong, ""},
     };
