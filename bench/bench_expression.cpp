@@ -73,6 +73,59 @@ void EvaluateLines(benchmark::State& state, const std::vector<CWString>& lines, 
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines.size()));
 }
 
+// Lines with a root or a power that is not whole, each written as text.
+const std::vector<CWString>& RealLines() {
+    static const std::vector<CWString> lines = [] {
+        std::mt19937 random(2026);
+        std::vector<CWString> out;
+        for (int i = 0; i < 10000; ++i) {
+            const std::string a = Amount(random);
+            const std::string b = Amount(random);
+            const std::string power = "0." + std::to_string(1 + random() % 99);
+            std::string line;
+            switch (random() % 5) {
+            case 0:
+                line = a + "&1";
+                break;
+            case 1:
+                line = a + "^" + power;
+                break;
+            case 2:
+                line = a + "&1*" + b;
+                break;
+            case 3:
+                line = "(" + a + "+" + b + ")^1." + std::to_string(1 + random() % 9);
+                break;
+            default:
+                line = a + "^" + power + "/" + b + "+" + a + "&1";
+                break;
+            }
+            out.push_back(CWString::FromUtf8(line + "="));
+        }
+        return out;
+    }();
+    return lines;
+}
+
+void BM_RealLines_Exact(benchmark::State& state) {
+    rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
+    const std::vector<CWString>& lines = RealLines();
+    std::size_t valid = 0;
+    for (auto _ : state) {
+        std::size_t written = 0;
+        valid = 0;
+        for (const CWString& line : lines) {
+            CWString text = line;
+            const ExpressionValue value = evaluator.EvaluateValue(text);
+            valid += value.Valid ? 1 : 0;
+            written += value.Valid ? static_cast<std::size_t>(ExpressionValueText(value).GetLength()) : 0;
+        }
+        benchmark::DoNotOptimize(written);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines.size()));
+    state.SetLabel(std::to_string(valid) + " of " + std::to_string(lines.size()) + " with a value");
+}
+
 void BM_OrdinaryLines_Exact(benchmark::State& state) {
     EvaluateLines<rg_QiaolunShuZhiBiaoDaShiYunSuanLei>(state, OrdinaryLines(),
                                                        [](const ExpressionValue& v) { return ExpressionValueText(v); });
@@ -119,6 +172,7 @@ BENCHMARK(BM_HeavyLine_Exact)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_OrdinaryLines_Exact)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThousandTerms_Exact)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RealLines_Exact)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
