@@ -187,10 +187,15 @@ private:
     QtMessageHandler m_previous = nullptr;
 };
 
-// Served icons made only of what the allow-list takes, each costing far
-// more than an icon may: dropped with a line in the log, the built-in icon stays.
-TEST_F(BannerNewsTest, ServedIconsCostingTooMuchAreDroppedWithALineInTheLog) {
-    std::string gif = "GIF89a\0\0\0\0\0\0\0\x2c\0\0\0\0\xe0\x15\xe0\x15\0\x02\x01\x2c\0;"s; // 0x0 around 5600x5600
+// The icons that cost the helper far more than an icon may, each made only
+// of what the allow-list takes: an image whose frame is far larger than its
+// picture, style rules over nested groups, a long path drawn many times.
+struct CostlyIcon {
+    const char* name;
+    std::string icon;
+};
+std::vector<CostlyIcon> CostlyIcons(const std::string& head) {
+    const std::string gif = "GIF89a\0\0\0\0\0\0\0\x2c\0\0\0\0\xe0\x15\xe0\x15\0\x02\x01\x2c\0;"s; // 0x0 around 5600x5600
     std::string rules;
     std::string nested;
     for (int i = 1; i <= 1000; ++i) {
@@ -208,15 +213,22 @@ TEST_F(BannerNewsTest, ServedIconsCostingTooMuchAreDroppedWithALineInTheLog) {
     for (int i = 0; i < 100; ++i) {
         uses += R"(<use xlink:href="#p"/>)";
     }
+    return {
+        {"1,000 style rules over 1,000 nested groups", head + "<style>" + rules + "</style>" + nested + "</svg>"},
+        {"a 68 KB path drawn by 100 <use>", head + "<defs>" + path + R"("/></defs>)" + uses + "</svg>"},
+        {"a 0x0 GIF whose frame is 5600x5600",
+         head + R"(<image width="55" height="55" xlink:href="data:image/gif;base64,)" +
+             QByteArray::fromStdString(gif).toBase64().toStdString() + R"("/></svg>)"},
+    };
+}
+
+// Served icons made only of what the allow-list takes, each costing far
+// more than an icon may: dropped with a line in the log, the built-in icon stays.
+TEST_F(BannerNewsTest, ServedIconsCostingTooMuchAreDroppedWithALineInTheLog) {
     const std::string head = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
                              R"(width="55" height="55">)";
-    const std::string icons[] = {
-        head + R"(<image width="55" height="55" xlink:href="data:image/gif;base64,)" +
-            QByteArray::fromStdString(gif).toBase64().toStdString() + R"("/></svg>)",
-        head + "<style>" + rules + "</style>" + nested + "</svg>",
-        head + "<defs>" + path + R"("/></defs>)" + uses + "</svg>",
-    };
-    for (const std::string& icon : icons) {
+    for (const auto& [name, icon] : CostlyIcons(head)) {
+        SCOPED_TRACE(name);
         NewsServer server(m_caFile, {{"/NewsInfo/icon.svg", Ok(icon)}, {"/NewsInfo/icon.txt", Ok("*今日更新")}});
         TrustTestAuthority();
         SetBannerSetting(kNewsHostKey, server.Host());
@@ -566,30 +578,8 @@ TEST_F(BannerNewsTest, IconsOfThousandsOfReferencesCostTheProgramNoMoreThanAPlai
     const auto inStyleSheet = [&](std::size_t bytes) {
         return head + "<style>rect{fill:" + UnclosedReferences(bytes) + R"(}</style><rect width="55" height="55"/></svg>)";
     };
-    std::string rules;
-    std::string nested;
-    for (int i = 1; i <= 1000; ++i) {
-        rules += "q" + std::to_string(i) + " g{fill:red}";
-        nested += "<g>";
-    }
-    for (int i = 1; i <= 1000; ++i) {
-        nested += "</g>";
-    }
-    std::string path = R"(<path id="p" stroke="#00f" stroke-width="30" d="M0 27)";
-    while (path.size() < 68 * 1024) {
-        path += "l1 25l1-25";
-    }
-    std::string uses;
-    for (int i = 0; i < 100; ++i) {
-        uses += R"(<use xlink:href="#p"/>)";
-    }
-    const std::string gif = "GIF89a\0\0\0\0\0\0\0\x2c\0\0\0\0\xe0\x15\xe0\x15\0\x02\x01\x2c\0;"s;
     const std::size_t underCap = kNewsReplyBytes - 256;
-    struct Row {
-        const char* name;
-        std::string icon;
-    };
-    const Row rows[] = {
+    std::vector<CostlyIcon> rows = {
         {"10,000 url(# in one fill attribute (50 KB)", inAttribute(50 * 1024)},
         {"20,000 in one fill attribute (100 KB)", inAttribute(100 * 1024)},
         {"52,000 in one fill attribute, just under the reply cap", inAttribute(underCap)},
@@ -597,12 +587,10 @@ TEST_F(BannerNewsTest, IconsOfThousandsOfReferencesCostTheProgramNoMoreThanAPlai
         {"10,000 in a style sheet (50 KB)", inStyleSheet(50 * 1024)},
         {"52,000 in a style sheet, just under the reply cap", inStyleSheet(underCap)},
         {"210,000 in a style sheet (1 MB)", inStyleSheet(1024 * 1024)},
-        {"1,000 style rules over 1,000 nested groups", head + "<style>" + rules + "</style>" + nested + "</svg>"},
-        {"a 68 KB path drawn by 100 <use>", head + "<defs>" + path + R"("/></defs>)" + uses + "</svg>"},
-        {"a 0x0 GIF whose frame is 5600x5600",
-         head + R"(<image width="55" height="55" xlink:href="data:image/gif;base64,)" +
-             QByteArray::fromStdString(gif).toBase64().toStdString() + R"("/></svg>)"},
     };
+    for (CostlyIcon& old : CostlyIcons(head)) {
+        rows.push_back(std::move(old));
+    }
     SetHelperProgramFolderForTests(RG_ICON_HELPER_DIR);
     rg_ui::SetSvgHelperWallClockForTests(kHelperWallClockMs);
     // One fetch of `icon`; with `closeWhileDrawn` the banner goes as soon as
@@ -631,7 +619,7 @@ TEST_F(BannerNewsTest, IconsOfThousandsOfReferencesCostTheProgramNoMoreThanAPlai
         // The plain icon twice: the first fetch also pays for what any first one does.
         fetch(kRedIcon, close);
         const OwnCost plain = fetch(kRedIcon, close);
-        for (const Row& row : rows) {
+        for (const CostlyIcon& row : rows) {
             SCOPED_TRACE(row.name);
             const OwnCost cost = fetch(row.icon, close);
             EXPECT_LE(cost.CpuSeconds, 3 * plain.CpuSeconds + 0.5)
