@@ -52,9 +52,9 @@ std::int32_t DeleteSetting(const CWString& section, const CWString& key) {
         return SettingNoSection;
     }
     if (key.IsEmpty()) {
-        g_store->SectionIndex.Remove(section.View());
+        g_store->SectionIndex.Remove(rg_QiaolunNeiCunPeiZhiJiLei::SettingName(section.View()));
         table->Clear();
         return SettingDeleted;
     }
-    return table->Remove(key.View()) ? SettingDeleted : SettingNoKey;
+    return table->Remove(rg_QiaolunNeiCunPeiZhiJiLei::SettingName(key.View())) ? SettingDeleted : SettingNoKey;
 }

@@ -2,9 +2,22 @@
 
 #include "base/ObjectStream.h"
 
+// A section or key name as the file reads it back: blanks at its ends are not
+// part of it, as the platform's profile functions have it. Names given here
+// are taken the same way, so a name set with a blank at an end reads back.
+std::u16string_view rg_QiaolunNeiCunPeiZhiJiLei::SettingName(std::u16string_view name) {
+    while (!name.empty() && IsPlatformBlank(name.front())) {
+        name.remove_prefix(1);
+    }
+    while (!name.empty() && IsPlatformBlank(name.back())) {
+        name.remove_suffix(1);
+    }
+    return name;
+}
+
 std::int32_t rg_QiaolunNeiCunPeiZhiJiLei::SetValue(const CWString& section, const CWString& key,
                                                    const CWString& value) {
-    GetOrAddSection(section).Set(key.View(), value);
+    GetOrAddSection(section).Set(SettingName(key.View()), value);
     return 0;
 }
 
@@ -18,12 +31,12 @@ CWString rg_QiaolunNeiCunPeiZhiJiLei::GetValue(const CWString& section, const CW
 void rg_QiaolunNeiCunPeiZhiJiLei::GetValueInto(CWString& out, const CWString& section, const CWString& key,
                                                const CWString& defaultValue) const {
     const rg_WenBenDaoWenBenHaXiBiao* table = FindSection(section.View());
-    const CWString* stored = table ? table->Find(key.View()) : nullptr;
+    const CWString* stored = table ? table->Find(SettingName(key.View())) : nullptr;
     out = stored ? *stored : defaultValue;
 }
 
 rg_WenBenDaoWenBenHaXiBiao* rg_QiaolunNeiCunPeiZhiJiLei::FindSection(std::u16string_view name) const {
-    const std::int32_t* index = SectionIndex.Find(name);
+    const std::int32_t* index = SectionIndex.Find(SettingName(name));
     return index ? Sections.GetAs<rg_WenBenDaoWenBenHaXiBiao>(*index) : nullptr;
 }
 
@@ -32,7 +45,7 @@ rg_WenBenDaoWenBenHaXiBiao& rg_QiaolunNeiCunPeiZhiJiLei::GetOrAddSection(const C
         return *table;
     }
     auto* table = new rg_WenBenDaoWenBenHaXiBiao();
-    SectionIndex.Set(name.View(), Sections.Add(table));
+    SectionIndex.Set(SettingName(name.View()), Sections.Add(table));
     return *table;
 }
 

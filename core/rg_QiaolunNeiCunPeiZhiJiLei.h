@@ -1,6 +1,7 @@
 #pragma once
-// The in-memory settings set: named sections of key -> value texts. Names,
-// keys and values are compared by exact code units; sections and keys
+// The in-memory settings set: named sections of key -> value texts. Names
+// and keys are taken without blanks at their ends (SettingName), then
+// compared by exact code units, as values are; sections and keys
 // enumerate in unsigned code-unit order.
 
 #include "base/Arrays.h"
@@ -15,6 +16,7 @@ class rg_QiaolunNeiCunPeiZhiJiLei : public CBaseObject {
     RG_OBJECT(rg_QiaolunNeiCunPeiZhiJiLei, CBaseObject, u"rg_tarsk_app::rg_QiaolunNeiCunPeiZhiJiLei")
 
 public:
+    static std::u16string_view SettingName(std::u16string_view name);
     // Creates the section when it is missing, then sets the key. Always 0.
     std::int32_t SetValue(const CWString& section, const CWString& key, const CWString& value);
     // The stored value (an empty one too); the default when the section or key is missing.

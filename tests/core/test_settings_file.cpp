@@ -294,6 +294,22 @@ TEST_F(SettingsFileTest, SaveWithoutChangeLeavesTheFileUntouched) {
     EXPECT_EQ(Identity(kMainFile), first);
 }
 
+// A section or key named with a blank at an end is the name without it, in
+// the set as in the file: it reads back in the next session, which then
+// neither adds a line nor a section for it.
+TEST_F(SettingsFileTest, ANameWithABlankAtAnEndReadsBackAndAddsNothingNextTime) {
+    for (int session = 0; session < 3; ++session) {
+        SCOPED_TRACE(session);
+        rg_QiaolunPeiZhiLei settings;
+        settings.Load(Path(kMainFile), rg_QiaolunPeiZhiLei::LoadWithFallback);
+        EXPECT_EQ(settings.GetValue(u"我的节 ", u" 菜单打开\u3000", u"?"), session == 0 ? u"?" : u"1");
+        EXPECT_EQ(settings.GetValue(u"我的节", u"菜单打开", u"?"), session == 0 ? u"?" : u"1");
+        settings.SetValue(u"我的节 ", u" 菜单打开\u3000", u"1");
+        ASSERT_TRUE(settings.Save());
+        EXPECT_EQ(ReadBytes(kMainFile), "\xFF\xFE" + Utf16le(u"[我的节]\r\n菜单打开=1\r\n"));
+    }
+}
+
 // A file in another order or with other line ends than the program's own is
 // the user's: nothing changed, nothing is written.
 TEST_F(SettingsFileTest, AFileInAnotherFormIsNotRewrittenWithoutAChange) {
