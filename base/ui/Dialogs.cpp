@@ -494,7 +494,10 @@ std::string NativeOf(const QString& path) {
 CWString UnopenableAnswer(const QString& path, bool folder) {
     struct stat st {};
     const std::string native = NativeOf(path);
-    if (lstat(native.c_str(), &st) != 0 || stat(native.c_str(), &st) == 0 || errno == ENOENT) {
+    // Only a name that is not there (or leads nowhere) is missing; any other
+    // failure to look at it (too long, no way in) is said as what it is.
+    const bool named = lstat(native.c_str(), &st) == 0;
+    if (!named ? errno == ENOENT : stat(native.c_str(), &st) == 0 || errno == ENOENT) {
         return ChoiceAnswerText(path, MissingAnswer(folder));
     }
     const CWString why = FileFailureReason(FileResult::FromErrno(errno));

@@ -246,6 +246,12 @@ TEST_F(FileDialogNames, TheOpenDialogSaysWhyANameCannotBeOpened) {
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(U(boxes[0].Text), row.said);
     }
+    // A name the system will not even look up is no missing file.
+    const std::string tooLong(300, 'n');
+    EXPECT_TRUE(Open({tooLong}).isEmpty());
+    const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(U(boxes[0].Text), tooLong + "\r\n无法打开：名称无效。");
 }
 
 } // namespace
