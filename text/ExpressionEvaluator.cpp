@@ -813,11 +813,18 @@ bool Apply(char16_t op, Operand& a, const Operand& b, Work& work) {
     if (op == u'\\') {
         // The real quotient's whole part, when its bounds agree on it; 0 for
         // a divisor within a millionth of zero.
-        BigReal yl, yh;
-        if (!Bounds(b, work, yl, yh)) {
-            return false;
+        // An exact divisor is judged exactly: 0.000001 has no binary form, so
+        // its bounds would straddle the millionth at every precision.
+        int tiny = 0;
+        if (b.exact) {
+            tiny = WithinOneMillionth(b.q) ? 1 : 0;
+        } else {
+            BigReal yl, yh;
+            if (!Bounds(b, work, yl, yh)) {
+                return false;
+            }
+            tiny = WithinOneMillionth(yl, yh);
         }
-        const int tiny = WithinOneMillionth(yl, yh);
         if (tiny == 1) {
             a.exact = true;
             a.q = 0;
@@ -1118,9 +1125,12 @@ bool WriteReal(const Operand& v, Work& work, ExpressionValue& value) {
     const BigReal& low = v.real->low;
     const BigReal& high = v.real->high;
     const int tiny = WithinOneMillionth(low, high);
-    if (tiny < 0) {
+    if (tiny < 0 && !work.lastRun) {
         return Undecided(work);
     }
+    // At the cap a value at a millionth itself (a rational reached through
+    // reals) still has its bounds astride it: it is written with 10 decimals,
+    // right to the last of them.
     const bool point = mpfr_equal_p(low.get(), high.get()) != 0;
     auto number = std::make_shared<expression_detail::ExactNumber>();
     mpz_class scaled;

@@ -604,6 +604,10 @@ TEST(ExpressionEvaluator, RealsAreWrittenToTheirLastDecimal) {
         {u"0-0.1^30.5", false, u"-0.000000000000000"},
         {u"0*(2&1)", false, u"0"},
         {u"0.1^14.5", false, u"0.000000000000003"},
+        // a millionth has no binary form: its bounds straddle it at every precision
+        {u"(2&1)\\0.000001", true, u"1414213"},
+        {u"(2&1)\\(0-0.000001)", true, u"-1414213"},
+        {u"(2&1)^2/2000000", false, u"0.000001"},
         // a rational reached through reals, at a tie of its 10th decimal
         {u"1.00000000005*(2&1)^2/2", false, u"1.00000000005"},
         {u"0-0.00000000005*(3&1)^2/3", false, u"-0.00000000005"},
