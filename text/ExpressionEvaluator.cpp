@@ -215,7 +215,9 @@ private:
 double RealArithmeticCost(mpfr_prec_t precision) {
     const double n = static_cast<double>(precision);
     const double log = std::log2(n);
-    return 50.0 + n * log * log / 64.0;
+    // A quotient or a root at p bits divides 2p bits by p: never cheaper
+    // than GMP's own quotient of that size.
+    return std::max(50.0 + n * log * log / 64.0, QuotientCost(2.0 * n, n));
 }
 
 double RealFunctionCost(mpfr_prec_t precision) {
@@ -1165,6 +1167,11 @@ bool WriteReal(const Operand& v, Work& work, ExpressionValue& value) {
             number->negative = mpfr_sgn(high.get()) < 0;
             break;
         }
+    }
+    // Its text is written as an exact value's is: charged as there.
+    const double whole = std::max(static_cast<double>(mpz_sizeinbase(scaled.get_mpz_t(), 2)), 64.0);
+    if (!work.Spend(3.0 * TextCost(whole) + 2.0 * kWrittenDigitCost * whole * 0.30103)) {
+        return false;
     }
     number->value = mpq_class(scaled, mpz_class(1));
     mpz_ui_pow_ui(number->value.get_den_mpz_t(), 10, static_cast<unsigned long>(decimals));
