@@ -287,11 +287,16 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
         const std::u16string_view units = text.View();
         return static_cast<std::int64_t>(std::count(units.begin(), units.end(), u'\uFFFD'));
     };
-    if (written.Ok() && losses.count > 0 && undecodedAgreed && losses.count == replacementCharacters()) {
+    if (written.Ok() && losses.count > 0 && undecodedAgreed && losses.count == replacementCharacters() &&
+        losses.examples == std::u32string(1, U'\uFFFD')) {
         // Only the stand-ins for bytes the open could not read, which the
         // user has just agreed to give up.
         replaced = true;
     } else if (written.Ok() && losses.count > 0) {
+        // Asked of the page the user sees: save all reaches pages behind others.
+        if (i >= 0 && i != Tabs.CurrentIndex) {
+            SelectPage(i, 1);
+        }
         switch (AskBeforeLosingCharacters(text, encoding, withMark, bytes, losses)) {
         case LossAnswer::Lossless:
             switched = true;

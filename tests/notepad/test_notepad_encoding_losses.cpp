@@ -233,6 +233,26 @@ TEST_F(NotepadEncodingLosses, APageWhoseCharactersAllFitSavesWithoutAQuestion) {
     EXPECT_EQ(document.Editor.GetText(), u"表情和中文€·—é");
 }
 
+// Save all reaches pages behind the one shown: the question about a page's
+// characters is asked with that page in front, so the user sees what it is about.
+TEST_F(NotepadEncodingLosses, SaveAllAsksAboutAPageWithThatPageInFront) {
+    rg_JiShiBenWenDang& lossy = OpenPageWithLosses(dir / "behind.txt");
+    const fs::path front = dir / "front.txt";
+    WriteBytes(front, "front");
+    rg_JiShiBenWenDang& shown = Open(front);
+    TypeAtEnd(shown, " page");
+    ASSERT_EQ(window->CurrentDocument(), &shown);
+    ScriptMessageBoxAnswers({IDCANCEL});
+    window->OnMenuCommand(nullptr, 0, kCmdSaveAll);
+    PumpMessages();
+    const auto boxes = TakeRecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, kQuestion);
+    EXPECT_EQ(window->CurrentDocument(), &lossy) << "the page asked about is in front";
+    EXPECT_EQ(ReadBytes(dir / "behind.txt"), kGbkFile);
+    EXPECT_EQ(lossy.State, kDocumentModified);
+}
+
 TEST_F(NotepadEncodingLosses, AnsiChosenForAUtf8PageOffersUtf8WithoutAMarkWhenItReadsBackSo) {
     // Mostly Chinese: UTF-8 without a mark reads back as UTF-8 here.
     const std::string utf8 = "中文中文😀✓한글\n";
