@@ -127,6 +127,9 @@ void rg_QiaolunPinPaiHengFuLei1::StartDrawingNewsIcon(const CMemBlock& icon) {
         } catch (const std::exception& error) {
             drawing = {};
             drawing.Refusal = std::string("drawing it failed: ") + error.what();
+        } catch (...) {
+            drawing = {};
+            drawing.Refusal = "drawing it failed";
         }
         PostToGuiThread([this, alive, drawing] {
             if (!alive.expired()) {

@@ -219,6 +219,9 @@ void rg_QiaolunWangYeFangWenLei::RunRequestOnWorker() {
     } catch (const std::exception& error) {
         WorkerResponse = rg_WangYeFangWenXiangYingLei();
         LogWarning("rg.web", std::string("a request ended by an exception: ") + error.what());
+    } catch (...) {
+        WorkerResponse = rg_WangYeFangWenXiangYingLei();
+        LogWarning("rg.web", "a request ended by an exception");
     }
     WorkerDone.store(1, std::memory_order_release);
 }

@@ -41,6 +41,7 @@
 #include <new>
 #include <set>
 #include <string>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -635,23 +636,35 @@ TEST_F(BannerNewsTest, IconsOfThousandsOfReferencesCostTheProgramNoMoreThanAPlai
 // A drawing that throws on the drawing thread drops the icon with a line in
 // the log; the program goes on, and the banner no longer waits for it.
 TEST_F(BannerNewsTest, ADrawingThatThrowsDropsTheIconAndNothingElse) {
-    banner_detail::SetNewsIconDrawObserverForTests([] { throw std::bad_alloc(); });
-    NewsServer server(m_caFile, {{"/NewsInfo/icon.svg", Ok(kRedIcon)}, {"/NewsInfo/icon.txt", Ok("*今日更新")}});
-    TrustTestAuthority();
-    SetBannerSetting(kNewsHostKey, server.Host());
-    Banner banner;
-    CreateOnForm(banner);
-    const rg_WeiTuDuiXiangLei builtIn = banner.NewsButton.NormalPicture;
-    const LogCapture log("rg.mainwindow");
-    banner.OnClockTick(&banner.NewsClock);
-    ASSERT_TRUE(WaitUntil([&] { return !banner.IsDrawingNewsIcon(); })) << "the banner still waits for the icon";
-    banner_detail::SetNewsIconDrawObserverForTests({});
+    struct Row {
+        const char* name;
+        std::function<void()> thrower;
+        const char* logged;
+    } const rows[] = {
+        {"a standard exception", [] { throw std::bad_alloc(); }, "news icon dropped: drawing it failed: std::bad_alloc"},
+        {"anything else", [] { throw 42; }, "news icon dropped: drawing it failed"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        banner_detail::SetNewsIconDrawObserverForTests(row.thrower);
+        NewsServer server(m_caFile, {{"/NewsInfo/icon.svg", Ok(kRedIcon)}, {"/NewsInfo/icon.txt", Ok("*今日更新")}});
+        TrustTestAuthority();
+        SetBannerSetting(kNewsHostKey, server.Host());
+        Banner banner;
+        CreateOnForm(banner);
+        const rg_WeiTuDuiXiangLei builtIn = banner.NewsButton.NormalPicture;
+        const LogCapture log("rg.mainwindow");
+        banner.OnClockTick(&banner.NewsClock);
+        ASSERT_TRUE(WaitUntil([&] { return !banner.IsDrawingNewsIcon(); })) << "the banner still waits for the icon";
+        banner_detail::SetNewsIconDrawObserverForTests({});
 
-    EXPECT_TRUE(banner.NewsButton.NormalPicture.SharesStoreWith(builtIn));
-    EXPECT_EQ(log.Taken(), std::vector<std::string>{"news icon dropped: drawing it failed: std::bad_alloc"});
-    // The next fetch draws as before.
-    banner.OnClockTick(&banner.NewsClock);
-    EXPECT_TRUE(WaitUntil([&] { return !banner.IsDrawingNewsIcon() && NewsPictureCentre(banner) == 0x0000FFu; }));
+        EXPECT_TRUE(banner.NewsButton.NormalPicture.SharesStoreWith(builtIn));
+        EXPECT_EQ(log.Taken(), std::vector<std::string>{row.logged});
+        // The next fetch draws as before.
+        banner.OnClockTick(&banner.NewsClock);
+        EXPECT_TRUE(WaitUntil([&] { return !banner.IsDrawingNewsIcon() && NewsPictureCentre(banner) == 0x0000FFu; }));
+        banner.DestroyWnd();
+    }
 }
 
 // The tooltip Qt shows for `control` when the pointer rests on it: its
