@@ -74,7 +74,9 @@ std::vector<std::string> WhatDrawingReads() {
         while (!rest.empty()) {
             const std::size_t colon = rest.find(':');
             const std::string_view item = rest.substr(0, colon);
-            if (!item.empty()) {
+            // Only an absolute entry names a place: "." or "lib" would be
+            // wherever the helper happens to run, the user's home as a rule.
+            if (!item.empty() && item.front() == '/') {
                 paths.push_back(std::string(item) + suffix);
             }
             rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);

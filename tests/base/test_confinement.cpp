@@ -247,6 +247,25 @@ TEST_F(Confinement, ReadingWhatDrawingNeedsAndThreadsStayButNotOtherFiles) {
     EXPECT_EQ(InConfinedChild(attempts), "yyynn");
 }
 
+// The places drawing reads come partly from the environment the program
+// hands on; an entry that is not absolute names no place, and the folder the
+// helper runs in (the user's home, as a rule) stays shut.
+TEST_F(Confinement, ARelativeEntryInTheEnvironmentOpensNothing) {
+    const std::string before = std::filesystem::current_path().string();
+    const char* plugins = std::getenv("QT_PLUGIN_PATH");
+    const std::string oldPlugins = plugins ? plugins : "";
+    std::filesystem::current_path(m_folder);
+    setenv("QT_PLUGIN_PATH", ".:kept", 1);
+    const std::string seen = InConfinedChild({{"read a file where it runs", [] { return Contents("kept") == "the user's words"; }}});
+    std::filesystem::current_path(before);
+    if (plugins) {
+        setenv("QT_PLUGIN_PATH", oldPlugins.c_str(), 1);
+    } else {
+        unsetenv("QT_PLUGIN_PATH");
+    }
+    EXPECT_EQ(seen, "n");
+}
+
 // What a process other than the test's own makes of the helper: it starts
 // it through the real start path, in a session of its own whose controlling
 // terminal is a pseudo-terminal that is also its standard descriptors, so a
