@@ -199,8 +199,10 @@ struct AllowedCall {
 
 constexpr std::uint32_t kNotAThread = CLONE_NEWNS | CLONE_NEWCGROUP | CLONE_NEWUTS | CLONE_NEWIPC | CLONE_NEWUSER |
                                       CLONE_NEWPID | CLONE_NEWNET | CLONE_VFORK | CLONE_PARENT;
-// O_TMPFILE holds O_DIRECTORY, which reading a folder uses.
-constexpr std::uint32_t kNotReading = O_ACCMODE | O_CREAT | O_TRUNC | O_APPEND | (O_TMPFILE & ~O_DIRECTORY);
+// O_TMPFILE holds O_DIRECTORY, which reading a folder uses. O_PATH opens
+// are not checked by Landlock: they would look at any file.
+constexpr std::uint32_t kNotReading =
+    O_ACCMODE | O_CREAT | O_TRUNC | O_APPEND | O_PATH | (O_TMPFILE & ~O_DIRECTORY);
 
 // Every call a confined helper may make: what Qt, QSvgRenderer, fontconfig,
 // FreeType, the C library and a sanitizer runtime make while a picture is

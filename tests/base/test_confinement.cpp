@@ -243,8 +243,16 @@ TEST_F(Confinement, ReadingWhatDrawingNeedsAndThreadsStayButNotOtherFiles) {
          }},
         {"read a file in a temporary folder", [&] { return Contents(kept) == "the user's words"; }},
         {"read /etc/passwd", [] { return !Contents("/etc/passwd").empty(); }},
+        {"hold a file outside by O_PATH",
+         [&] {
+             const int fd = open(kept.c_str(), O_PATH | O_CLOEXEC);
+             if (fd >= 0) {
+                 close(fd);
+             }
+             return fd >= 0;
+         }},
     };
-    EXPECT_EQ(InConfinedChild(attempts), "yyynn");
+    EXPECT_EQ(InConfinedChild(attempts), "yyynnn");
 }
 
 // The places drawing reads come partly from the environment the program
