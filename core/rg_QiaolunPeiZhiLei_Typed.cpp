@@ -243,6 +243,11 @@ std::int32_t rg_QiaolunPeiZhiLei::SetOwnFileText(const CWString& key, const CWSt
     }
     if (!ownForm) {
         bytes.assign(content);
+        // A text whose first units read as a mark (U+FEFF, or bytes of the
+        // UTF-8 one) would lose them: the UTF-16LE mark in front keeps them.
+        if (StartsWithMark(bytes)) {
+            bytes.insert(0, "\xFF\xFE", 2);
+        }
     }
     if (!CurrentFileIo().write(ApplyLongPathPrefix(OwnFilePath(name)), bytes).Ok()) {
         // The old file is untouched, and so is what we remember of it.

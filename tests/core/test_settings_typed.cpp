@@ -239,6 +239,24 @@ TEST_F(SettingsTypedTest, OwnFileContentIsReadAsStored) {
     EXPECT_EQ(m_writes, 0);
 }
 
+// A value whose first units look like a byte-order mark as the program's
+// UTF-16LE (U+FEFF pasted in front, or a first unit of the UTF-8 mark's
+// bytes) reads back whole in the next session.
+TEST_F(SettingsTypedTest, AValueThatBeginsLikeAMarkReadsBackWhole) {
+    for (const char16_t* text : {u"\uFEFF甲乙", u"\uBBEF\u00BF丙", u"\uFFFE丁"}) {
+        const CWString value(text);
+        SCOPED_TRACE(value.ToUtf8());
+        EXPECT_EQ(m_settings.SetOwnFileText(u"随机词组", value), 1);
+        rg_QiaolunPeiZhiLei next;
+        next.Load(Path(u"软件配置.ini"), rg_QiaolunPeiZhiLei::LoadWithFallback);
+        next.CurrentSection = u"文件改名·编号";
+        EXPECT_EQ(next.GetText(u"随机词组", u"default", true), value);
+        const int writes = m_writes;
+        EXPECT_EQ(next.SetText(u"随机词组", value, true), 1);
+        EXPECT_EQ(m_writes, writes) << "read back as it was set: nothing to write";
+    }
+}
+
 // A value with a NUL (pasted) is stored up to the NUL: its file reads back
 // whole, so later changes are still written.
 TEST_F(SettingsTypedTest, AValueWithANulIsStoredUpToIt) {
