@@ -659,8 +659,12 @@ TEST(BannerRules, NewsIconsAreCheckedAndDrawnWithinTheirMemoryOrRefused) {
                    std::to_string(drawing.Picture.GetHeight()) + (grownKb <= 150 * 1024 ? "" : " over 150 MB");
         });
         EXPECT_TRUE(run.Exited) << "ended by signal " << run.Signal;
-        if (row.taken && run.Report == "stopped by the helper's limits") {
-            continue; // the costliest icons the check takes reach the helper's CPU limit on a loaded machine
+        if (run.Report == "stopped by the helper's limits") {
+            // On a loaded machine the helper, which now checks as well as
+            // draws, may reach its limits before its verdict: the icon is not
+            // shown either way, and what is held here is the program's own
+            // memory. The check's verdicts are held by the tests above.
+            continue;
         }
         EXPECT_EQ(run.Report, row.taken ? "drawn 220x220" : "refused");
     }
