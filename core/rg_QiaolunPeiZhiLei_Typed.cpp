@@ -32,11 +32,36 @@ bool StartsWithMark(std::string_view bytes) {
     return bytes.starts_with(kUtf8Mark) || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
 }
 
+// Whether bytes without a mark, of even length, are UTF-8 that someone wrote
+// by hand rather than the program's UTF-16LE. Any even run of bytes is some
+// UTF-16LE, so it takes more than valid UTF-8: no NUL byte (the program's
+// lines end in units 0D 00 0A 00) and a line end that the program's one-line
+// texts do not hold: a CR or LF as the high byte of a unit (U+0Axx, U+0Dxx),
+// or anywhere beside a private-use unit, which UTF-8 leads make as high bytes.
+// A CR or LF byte alone is no sign: 上 is 0A 4E, 不 is 0D 4E.
+bool IsHandWrittenUtf8(std::string_view bytes) {
+    bool lineEnd = false;
+    bool unlikeTheProgram = false;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        const bool high = i % 2 != 0;
+        if (byte == 0) {
+            return false;
+        }
+        if (byte == '\r' || byte == '\n') {
+            lineEnd = true;
+            unlikeTheProgram = unlikeTheProgram || high;
+        }
+        unlikeTheProgram = unlikeTheProgram || (high && byte >= 0xE0 && byte <= 0xF8);
+    }
+    return lineEnd && unlikeTheProgram && CWString::FromUtf8(bytes).ToUtf8() == bytes;
+}
+
 // A value file's bytes as the program reads them. One the program wrote is
-// UTF-16LE without a mark, so of even length; one with a mark, or of odd
-// length, was written by someone else and is read in its own encoding
-// (`decoded` then holds the form). `whole` is false when only a part of it
-// could be read (a NUL before its end).
+// UTF-16LE, without a mark unless its text would read as something else; one
+// with another mark, of odd length, or UTF-8 by hand was written by someone
+// else and is read in its own encoding (`decoded` then holds the form).
+// `whole` is false when only a part of it could be read (a NUL before its end).
 struct ValueFileText {
     CWString text;
     bool whole = true;
@@ -46,6 +71,12 @@ struct ValueFileText {
 
 ValueFileText ReadValueFileBytes(std::string_view bytes) {
     ValueFileText read;
+    if (bytes.size() % 2 == 0 && !StartsWithMark(bytes) && IsHandWrittenUtf8(bytes)) {
+        read.text = CWString::FromUtf8(bytes);
+        read.decoded = true;
+        read.form.encoding = CWString::Const(u"UTF-8");
+        return read;
+    }
     if (StartsWithMark(bytes) || bytes.size() % 2 != 0) {
         read.form = DecodeSettingsFile(bytes);
         if (read.form.failure.IsEmpty()) {
@@ -219,9 +250,9 @@ std::int32_t rg_QiaolunPeiZhiLei::SetOwnFileText(const CWString& key, const CWSt
         return 1;
     }
     // In the form the file was read in while that holds the text and reads
-    // back as it (UTF-8 without a mark whose length came out even would be
-    // read as the program's UTF-16LE, so it takes the UTF-8 mark); else in
-    // the program's form, which holds every text.
+    // back as it (UTF-8 without a mark that would be read as the program's
+    // UTF-16LE takes the UTF-8 mark); else in the program's form, which holds
+    // every text.
     const std::u16string formKey(name.View());
     const auto form = m_ownFileForms.find(formKey);
     std::string bytes;
@@ -244,9 +275,10 @@ std::int32_t rg_QiaolunPeiZhiLei::SetOwnFileText(const CWString& key, const CWSt
     if (!ownForm) {
         bytes.assign(content);
         // A text whose first units read as a mark (U+FEFF, or bytes of the
-        // UTF-8 one) would lose them: the UTF-16LE mark in front keeps them.
-        if (StartsWithMark(bytes)) {
-            bytes.insert(0, "\xFF\xFE", 2);
+        // UTF-8 one) would lose them, and one whose bytes read as UTF-8 by
+        // hand would read as other text: the UTF-16LE mark in front keeps it.
+        if (StartsWithMark(bytes) || IsHandWrittenUtf8(bytes)) {
+            bytes.insert(0, kUtf16Mark);
         }
     }
     if (!CurrentFileIo().write(ApplyLongPathPrefix(OwnFilePath(name)), bytes).Ok()) {

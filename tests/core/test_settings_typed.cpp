@@ -316,11 +316,12 @@ TEST_F(SettingsTypedTest, AValueFileKeepsTheFormItWasReadIn) {
         std::u16string text;    // what the file holds first
         std::u16string changed; // a text its encoding holds too
     };
-    // UTF-8 without a mark as the program writes it back: of even length it
-    // would read as UTF-16LE, so it then begins with the UTF-8 mark.
+    // UTF-8 without a mark as the program writes it back: of even length and
+    // without a CR LF it would read as UTF-16LE, so it then begins with the
+    // UTF-8 mark.
     const auto utf8 = [](std::u16string_view t) {
         const std::string bytes = CWString(t).ToUtf8();
-        return bytes.size() % 2 != 0 ? bytes : "\xEF\xBB\xBF" + bytes;
+        return bytes.size() % 2 != 0 || bytes.find("\r\n") != std::string::npos ? bytes : "\xEF\xBB\xBF" + bytes;
     };
     const Row rows[] = {
         {"UTF-8 of odd length", utf8, u"张三\r\n李四\r\n王", u"张三\r\n李四\r\n王五六"},
@@ -359,6 +360,128 @@ TEST_F(SettingsTypedTest, AValueFileKeepsTheFormItWasReadIn) {
         const bool holds = row.name != std::string("GBK of odd length");
         EXPECT_EQ(ReadBytes(file), holds ? row.bytes(wider) : Utf16le(wider));
         EXPECT_EQ(m_settings.GetText(u"随机词组", u"默认", true), CWString(wider));
+    }
+}
+
+std::string Utf8(std::u16string_view text) {
+    return CWString(text).ToUtf8();
+}
+
+// A value file without a mark of even length is the program's UTF-16LE, unless
+// it is UTF-8 someone wrote by hand: valid UTF-8 without a NUL byte (the
+// program's multi-line values always hold one) with a line end that the
+// program's text cannot hold there (a CR or LF in the high byte of a unit) or
+// beside a unit nobody types (private use, where UTF-8 leads stand as high
+// bytes). One line of even length tells nothing: it reads as before.
+TEST_F(SettingsTypedTest, AValueFileReadsInTheEncodingItWasWrittenIn) {
+    struct Row {
+        const char* name;
+        std::string bytes;
+        std::u16string text;
+    };
+    const Row rows[] = {
+        {"UTF-8 by hand, CR LF, even length", Utf8(u"张三\r\n李四\r\n王五"), u"张三\r\n李四\r\n王五"},
+        {"UTF-8 by hand, LF, even length", Utf8(u"张三\n李四\n王五"), u"张三\n李四\n王五"},
+        {"ASCII by hand, CR LF, even length", "foo\r\nbar\r\n", u"foo\r\nbar\r\n"},
+        {"UTF-8 by hand, every LF in a low byte", Utf8(u"张三\n李\n王"), u"张三\n李\n王"},
+        {"UTF-8 by hand, no private-use unit, ends in LF", Utf8(u"张\n李\n"), u"张\n李\n"},
+        {"UTF-8 by hand, odd length", Utf8(u"张三\r\n李四\r\n王"), u"张三\r\n李四\r\n王"},
+        // The program writes the same bytes for a one-line value of these units.
+        {"one line of UTF-8 by hand, even length", Utf8(u"张三"), u"\uBCE5\uE4A0\u89B8"},
+        {"the program's lines", Utf16le(u"甲\r\n乙\r\n"), u"甲\r\n乙\r\n"},
+        // Valid UTF-8 without a NUL, holding a CR or LF byte: still the program's.
+        {"the program's 上海 (LF N w m as UTF-8)", Utf16le(u"上海"), u"上海"},
+        {"the program's 不 (CR N as UTF-8)", Utf16le(u"不"), u"不"},
+        {"the program's 该事上 (勋 N LF N as UTF-8)", Utf16le(u"该事上"), u"该事上"},
+        {"the program's 话不 (U+074B CR N as UTF-8)", Utf16le(u"话不"), u"话不"},
+        {"the program's mark before a mark-like text", "\xFF\xFE" + Utf16le(u"\uFEFF甲乙"), u"\uFEFF甲乙"},
+        {"empty", "", u""},
+    };
+    std::filesystem::create_directories(Native(u"ini"));
+    const std::u16string file = OwnFile(u"[文件改名·编号]随机词组");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteBytes(file, row.bytes);
+        m_writes = 0;
+        EXPECT_EQ(m_settings.GetText(u"随机词组", u"默认", true), CWString(row.text));
+        EXPECT_EQ(m_settings.SetText(u"随机词组", row.text, true), 1);
+        // An empty value is always written, as an empty file.
+        EXPECT_EQ(m_writes, row.text.empty() ? 1 : 0);
+        EXPECT_EQ(ReadBytes(file), row.bytes);
+    }
+}
+
+// Every file the program writes reads back as the value written, in this
+// session and the next: the bytes it wrote before it told hand-written UTF-8
+// apart still read so, and are still what it writes. A value whose UTF-16LE
+// would read as hand-written UTF-8 takes the UTF-16LE mark in front.
+TEST_F(SettingsTypedTest, EveryValueFileTheProgramWritesReadsBackUnchanged) {
+    struct Row {
+        const char* name;
+        std::u16string value;
+        std::string bytes;
+    };
+    const Row rows[] = {
+        {"empty", u"", ""},
+        {"one line", u"甲", Utf16le(u"甲")},
+        {"one line, valid UTF-8 with LF", u"上海", Utf16le(u"上海")},
+        {"one line, valid UTF-8 with CR", u"不", Utf16le(u"不")},
+        {"one line, valid non-ASCII UTF-8 with LF", u"该事上", Utf16le(u"该事上")},
+        {"lines", u"甲\r\n乙\r\n", Utf16le(u"甲\r\n乙\r\n")},
+        {"ASCII lines", u"foo\r\nbar", Utf16le(u"foo\r\nbar")},
+        {"mark-like U+FEFF first", u"\uFEFF甲乙", "\xFF\xFE" + Utf16le(u"\uFEFF甲乙")},
+        {"mark-like UTF-8 mark first", u"\uBBEF\u00BF丙", "\xFF\xFE" + Utf16le(u"\uBBEF\u00BF丙")},
+        {"reads as UTF-8 8 LF $ LF", u"ਸਤ", "\xFF\xFE" + Utf16le(u"ਸਤ")},
+        {"reads as UTF-8 LF N N 勋", u"上\uE54E讋", "\xFF\xFE" + Utf16le(u"上\uE54E讋")},
+    };
+    const std::u16string file = OwnFile(u"[文件改名·编号]顺序词组");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(Native(file));
+        rg_QiaolunPeiZhiLei writer;
+        writer.Load(Path(u"软件配置.ini"), rg_QiaolunPeiZhiLei::LoadWithFallback);
+        writer.CurrentSection = u"文件改名·编号";
+        EXPECT_EQ(writer.SetOwnFileText(u"顺序词组", CWString(row.value)), 1);
+        EXPECT_EQ(ReadBytes(file), row.bytes);
+        EXPECT_EQ(m_settings.GetText(u"顺序词组", u"默认", true), CWString(row.value));
+        const int writes = m_writes;
+        EXPECT_EQ(m_settings.SetText(u"顺序词组", row.value, true), 1);
+        EXPECT_EQ(m_writes, writes + (row.value.empty() ? 1 : 0)) << "read back as written: nothing to write";
+        EXPECT_EQ(ReadBytes(file), row.bytes);
+    }
+}
+
+// A change to a value file written by hand in UTF-8 (the numbering rule adds a
+// word to its list) writes the whole file in UTF-8, which the user's editor
+// reads: without a mark while the bytes read back as UTF-8, else after the
+// UTF-8 mark. Never UTF-16LE after the user's bytes.
+TEST_F(SettingsTypedTest, AChangeToAHandWrittenUtf8FileKeepsItUtf8) {
+    struct Row {
+        const char* name;
+        std::u16string text;
+        std::u16string changed;
+        std::string bytes; // on disk after the change
+    };
+    const Row rows[] = {
+        {"a line added, CR LF", u"张三\r\n李四\r\n王五", u"张三\r\n李四\r\n王五\r\n赵六",
+         Utf8(u"张三\r\n李四\r\n王五\r\n赵六")},
+        {"a line added, LF", u"张三\n李四\n王五", u"张三\n李四\n王五\n赵六七", Utf8(u"张三\n李四\n王五\n赵六七")},
+        {"a word beyond the BMP added", u"张三\r\n李四\r\n王五", u"张三\r\n李四\r\n王五\r\n😀",
+         Utf8(u"张三\r\n李四\r\n王五\r\n😀")},
+        {"down to one line of even length", u"张三\r\n李四\r\n王五", u"赵六", "\xEF\xBB\xBF" + Utf8(u"赵六")},
+    };
+    std::filesystem::create_directories(Native(u"ini"));
+    const std::u16string file = OwnFile(u"[文件改名·编号]随机词组");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteBytes(file, Utf8(row.text));
+        EXPECT_EQ(m_settings.GetText(u"随机词组", u"默认", true), CWString(row.text));
+        EXPECT_EQ(m_settings.SetText(u"随机词组", row.changed, true), 1);
+        EXPECT_EQ(ReadBytes(file), row.bytes);
+        rg_QiaolunPeiZhiLei next;
+        next.Load(Path(u"软件配置.ini"), rg_QiaolunPeiZhiLei::LoadWithFallback);
+        next.CurrentSection = u"文件改名·编号";
+        EXPECT_EQ(next.GetText(u"随机词组", u"默认", true), CWString(row.changed));
     }
 }
 
