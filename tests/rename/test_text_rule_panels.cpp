@@ -160,8 +160,8 @@ TEST_F(TextRulePanels, ListPanelKeepsANameListFileTheUserWrote) {
         std::string changedBytes;
     };
     const Row rows[] = {
-        // Of even length, UTF-8 without a mark would read as UTF-16LE: it takes the mark.
-        {"UTF-8 of odd length", text.ToUtf8(), "\xEF\xBB\xBF" + changed.ToUtf8()},
+        // Of even length, its CR LF tells it from UTF-16LE: no mark is needed.
+        {"UTF-8 of odd length", text.ToUtf8(), changed.ToUtf8()},
         {"UTF-16LE with mark", "\xFF\xFE" + Utf16LeBytes(text), "\xFF\xFE" + Utf16LeBytes(changed)},
     };
     const fs::path file = OwnFile("[文件改名·列表]组合框文件名列表.内容");
