@@ -451,37 +451,40 @@ TEST_F(SettingsTypedTest, EveryValueFileTheProgramWritesReadsBackUnchanged) {
     }
 }
 
-// A change to a value file written by hand in UTF-8 (the numbering rule adds a
-// word to its list) writes the whole file in UTF-8, which the user's editor
-// reads: without a mark while the bytes read back as UTF-8, else after the
-// UTF-8 mark. Never UTF-16LE after the user's bytes.
+// A change to a value file written by hand in UTF-8 (the numbering rule's
+// word list edited in its input box: what was shown, with a word added, or
+// all of it typed anew) writes the whole file in UTF-8, which the user's
+// editor reads: without a mark while the bytes read back as UTF-8, else after
+// the UTF-8 mark. Never UTF-16LE after the user's bytes.
 TEST_F(SettingsTypedTest, AChangeToAHandWrittenUtf8FileKeepsItUtf8) {
     struct Row {
         const char* name;
         std::u16string text;
-        std::u16string changed;
-        std::string bytes; // on disk after the change
+        std::u16string added;    // after what was shown
+        std::u16string replaced; // or in its place, when not empty
+        std::string bytes;       // on disk after the change
     };
     const Row rows[] = {
-        {"a line added, CR LF", u"张三\r\n李四\r\n王五", u"张三\r\n李四\r\n王五\r\n赵六",
-         Utf8(u"张三\r\n李四\r\n王五\r\n赵六")},
-        {"a line added, LF", u"张三\n李四\n王五", u"张三\n李四\n王五\n赵六七", Utf8(u"张三\n李四\n王五\n赵六七")},
-        {"a word beyond the BMP added", u"张三\r\n李四\r\n王五", u"张三\r\n李四\r\n王五\r\n😀",
-         Utf8(u"张三\r\n李四\r\n王五\r\n😀")},
-        {"down to one line of even length", u"张三\r\n李四\r\n王五", u"赵六", "\xEF\xBB\xBF" + Utf8(u"赵六")},
+        {"a line added, CR LF", u"张三\r\n李四\r\n王五", u"\r\n赵六", u"", Utf8(u"张三\r\n李四\r\n王五\r\n赵六")},
+        {"a line added, LF", u"张三\n李四\n王五", u"\n赵六七", u"", Utf8(u"张三\n李四\n王五\n赵六七")},
+        {"a word beyond the BMP added", u"张三\r\n李四\r\n王五", u"\r\n😀", u"", Utf8(u"张三\r\n李四\r\n王五\r\n😀")},
+        {"typed anew as one line of even length", u"张三\r\n李四\r\n王五", u"", u"赵六",
+         "\xEF\xBB\xBF" + Utf8(u"赵六")},
     };
     std::filesystem::create_directories(Native(u"ini"));
     const std::u16string file = OwnFile(u"[文件改名·编号]随机词组");
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         WriteBytes(file, Utf8(row.text));
-        EXPECT_EQ(m_settings.GetText(u"随机词组", u"默认", true), CWString(row.text));
-        EXPECT_EQ(m_settings.SetText(u"随机词组", row.changed, true), 1);
+        const CWString shown = m_settings.GetText(u"随机词组", u"默认", true);
+        EXPECT_EQ(shown, CWString(row.text));
+        const CWString changed = row.replaced.empty() ? shown + CWString(row.added) : CWString(row.replaced);
+        EXPECT_EQ(m_settings.SetText(u"随机词组", changed, true), 1);
         EXPECT_EQ(ReadBytes(file), row.bytes);
         rg_QiaolunPeiZhiLei next;
         next.Load(Path(u"软件配置.ini"), rg_QiaolunPeiZhiLei::LoadWithFallback);
         next.CurrentSection = u"文件改名·编号";
-        EXPECT_EQ(next.GetText(u"随机词组", u"默认", true), CWString(row.changed));
+        EXPECT_EQ(next.GetText(u"随机词组", u"默认", true), changed);
     }
 }
 
