@@ -34,11 +34,11 @@ bool StartsWithMark(std::string_view bytes) {
 
 // Whether bytes without a mark, of even length, are UTF-8 that someone wrote
 // by hand rather than the program's UTF-16LE. Any even run of bytes is some
-// UTF-16LE, so it takes more than valid UTF-8: no NUL byte (the program's
-// lines end in units 0D 00 0A 00) and a line end that the program's one-line
-// texts do not hold: a CR or LF as the high byte of a unit (U+0Axx, U+0Dxx),
-// or anywhere beside a private-use unit, which UTF-8 leads make as high bytes.
-// A CR or LF byte alone is no sign: 上 is 0A 4E, 不 is 0D 4E.
+// UTF-16LE, so it takes more than valid UTF-8 with a line end: no NUL byte
+// (the program's lines end in units 0D 00 0A 00), and a unit no one-line text
+// of the program holds in practice: a CR or LF as its high byte (U+0Axx,
+// U+0Dxx), or a UTF-8 lead there (private use, U+E000..U+F8FF). A CR or LF
+// byte alone is no sign: 上 is 0A 4E, 不 is 0D 4E.
 bool IsHandWrittenUtf8(std::string_view bytes) {
     bool lineEnd = false;
     bool unlikeTheProgram = false;

@@ -368,11 +368,11 @@ std::string Utf8(std::u16string_view text) {
 }
 
 // A value file without a mark of even length is the program's UTF-16LE, unless
-// it is UTF-8 someone wrote by hand: valid UTF-8 without a NUL byte (the
-// program's multi-line values always hold one) with a line end that the
-// program's text cannot hold there (a CR or LF in the high byte of a unit) or
-// beside a unit nobody types (private use, where UTF-8 leads stand as high
-// bytes). One line of even length tells nothing: it reads as before.
+// it is UTF-8 someone wrote by hand: valid UTF-8 with a line end, without a
+// NUL byte (the program's multi-line values always hold one), and holding a
+// unit the program's one-line texts do not (a CR or LF as its high byte, or a
+// private-use one, where UTF-8 leads stand as high bytes). One line of even
+// length tells nothing: it reads as before.
 TEST_F(SettingsTypedTest, AValueFileReadsInTheEncodingItWasWrittenIn) {
     struct Row {
         const char* name;
