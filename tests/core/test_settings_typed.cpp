@@ -316,9 +316,9 @@ TEST_F(SettingsTypedTest, AValueFileKeepsTheFormItWasReadIn) {
         std::u16string text;    // what the file holds first
         std::u16string changed; // a text its encoding holds too
     };
-    // UTF-8 without a mark as the program writes it back: of even length and
-    // without a CR LF it would read as UTF-16LE, so it then begins with the
-    // UTF-8 mark.
+    // UTF-8 without a mark as the program writes it back: of even length, the
+    // texts here read as UTF-16LE unless they hold a CR LF, so without one it
+    // then begins with the UTF-8 mark.
     const auto utf8 = [](std::u16string_view t) {
         const std::string bytes = CWString(t).ToUtf8();
         return bytes.size() % 2 != 0 || bytes.find("\r\n") != std::string::npos ? bytes : "\xEF\xBB\xBF" + bytes;
