@@ -16,6 +16,7 @@
 #include "tests/support/FakeOpener.h"
 #include "tests/support/AddressSpaceLimit.h"
 #include "tests/support/Fifo.h"
+#include "tests/support/PeakResident.h"
 #include "tests/support/PrintTo.h"
 
 #include <QBuffer>
@@ -624,39 +625,46 @@ TEST(BannerRules, AnIdLongerThanAnIconMayHoldIsRefused) {
 // From the fetched bytes to the drawn picture at display scale 4, in a child
 // with 150 MB of address space: refused by the check, or checked and drawn
 // within it (by the drawing helper, which stops what costs it more than its
-// own limits).
+// own limits). The program's own peak for one icon stays at what the bytes
+// and the picture need: a few MB, where a document it loaded would cost tens.
 TEST(BannerRules, NewsIconsAreCheckedAndDrawnWithinTheirMemoryOrRefused) {
     constexpr std::size_t kBudget = std::size_t{150} << 20;
+    constexpr long kMostGrowthKb = 40 * 1024;
     constexpr int kSide = 55 * 4;
     SetHelperProgramFolderForTests(RG_ICON_HELPER_DIR);
     rg_ui::SetSvgHelperWallClockForTests(kHelperWallClockMs);
+    int judged = 0;
     for (const CostRow& row : CostRows()) {
         SCOPED_TRACE(row.name);
         const LimitedRun run = RunWithAddressSpaceLimit(kBudget, [&] {
             // A guard against an endless draw, not a measure: the counts above are.
             const rlimit cpu{120, 120};
             setrlimit(RLIMIT_CPU, &cpu);
-            rusage before{};
-            getrusage(RUSAGE_SELF, &before);
+            // This icon's own peak: a forked child starts with its parent's.
+            if (!test_support::ResetPeakResident()) {
+                return "the peak could not be reset"s;
+            }
+            const long before = test_support::PeakResidentKb();
             const banner_detail::NewsIconDrawing drawing =
                 banner_detail::DrawNewsIcon(Bytes(row.icon), kSide, kSide, kIconFormatPng, 0);
-            rusage after{};
-            getrusage(RUSAGE_SELF, &after);
-            const long grownKb = after.ru_maxrss - before.ru_maxrss;
+            const long grownKb = test_support::PeakResidentKb() - before;
+            const std::string held = grownKb <= kMostGrowthKb
+                                         ? ""
+                                         : ", the program's peak grew by " + std::to_string(grownKb / 1024) + " MB";
             // Only its CPU, memory and clock limits; a helper that did not start,
             // gave up or gave the wrong size is broken.
             if (drawing.Refusal == "the drawing helper ran out of its CPU or memory" ||
                 drawing.Refusal == "the drawing helper took too long") {
-                return "stopped by the helper's limits"s;
+                return "stopped by the helper's limits" + held;
             }
             if (drawing.Refusal.rfind("the drawing helper", 0) == 0) {
-                return drawing.Refusal;
+                return drawing.Refusal + held;
             }
             if (!drawing.Refusal.empty()) {
-                return "refused"s;
+                return "refused" + held;
             }
             return "drawn " + std::to_string(drawing.Picture.GetWidth()) + "x" +
-                   std::to_string(drawing.Picture.GetHeight()) + (grownKb <= 150 * 1024 ? "" : " over 150 MB");
+                   std::to_string(drawing.Picture.GetHeight()) + held;
         });
         EXPECT_TRUE(run.Exited) << "ended by signal " << run.Signal;
         if (run.Report == "stopped by the helper's limits") {
@@ -666,8 +674,10 @@ TEST(BannerRules, NewsIconsAreCheckedAndDrawnWithinTheirMemoryOrRefused) {
             // memory. The check's verdicts are held by the tests above.
             continue;
         }
+        ++judged;
         EXPECT_EQ(run.Report, row.taken ? "drawn 220x220" : "refused");
     }
+    EXPECT_GT(judged, 0) << "the helper's limits stopped every icon: no verdict was seen";
     SetHelperProgramFolderForTests({});
     rg_ui::SetSvgHelperWallClockForTests(0);
 }
