@@ -596,7 +596,7 @@ TEST(BannerRules, TheIconCheckOfThousandsOfReferencesCostsLikeAPlainIconOfItsSiz
             const Doc::IconVerdict verdict = Doc::CheckIcon(icon.data(), icon.size());
             const double cost = ThreadCpuSeconds() - before;
             EXPECT_LE(cost, 20 * plainCost + 0.25) << "beside " << plainCost << " s for a plain icon of its size";
-            EXPECT_EQ(verdict.Reason.empty(), verdict.Taken);
+            EXPECT_TRUE(verdict.Taken) << "references that name nothing refused the icon: " << verdict.Reason;
         }
     }
 }
