@@ -766,6 +766,28 @@ TEST(BannerRules, TheProgramLeavesEveryJudgementOfTheIconToTheHelper) {
     rg_ui::SetSvgHelperWallClockForTests(0);
 }
 
+// The helper's answer is a picture only when it is exactly the pixels asked
+// for: more is refused, whether the output cap lets it through (a small
+// picture, whose cap is that of a reason) or not.
+TEST(BannerRules, AHelperAnsweringMoreBytesThanThePictureHoldsIsRefused) {
+    SetHelperProgramFolderForTests(RG_STAND_IN_HELPER_DIR);
+    rg_ui::SetSvgHelperWallClockForTests(kHelperWallClockMs);
+    struct Row {
+        int side;
+        const char* refusal;
+    };
+    for (const Row& row :
+         {Row{2, "the drawing helper gave 20 bytes, not 16"}, Row{55, "the drawing helper gave too much"}}) {
+        SCOPED_TRACE(row.side);
+        const banner_detail::NewsIconDrawing drawing =
+            banner_detail::DrawNewsIcon(Bytes("<svg>long</svg>"), row.side, row.side, kIconFormatPng, 0);
+        EXPECT_EQ(drawing.Refusal, row.refusal);
+        EXPECT_TRUE(drawing.Picture.IsEmpty());
+    }
+    SetHelperProgramFolderForTests({});
+    rg_ui::SetSvgHelperWallClockForTests(0);
+}
+
 TEST(BannerRules, ClosingSvgTagIsFoundWhateverTheCaseOfItsLetters) {
     struct Row {
         const char* reply;
