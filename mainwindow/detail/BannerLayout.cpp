@@ -2,8 +2,6 @@
 
 #include "base/Http.h"
 #include "base/ShownName.h"
-#include "base/ui/SvgDocument.h"
-#include "base/ui/SvgHelper.h"
 #include "controls/SvgIcons.h"
 
 #include <algorithm>
@@ -145,10 +143,6 @@ NewsTooltips ApplyNewsText(const CWString& newsText, const CWString& buttonToolt
     return result;
 }
 
-bool HasClosingSvgTag(const CMemBlock& reply) {
-    return rg_ui::HoldsClosingSvgTag(reply.GetData(), static_cast<std::size_t>(reply.GetSize()));
-}
-
 std::string NewsIconCountRefusal(const CMemBlock& reply) {
     const std::size_t size = static_cast<std::size_t>(reply.GetSize());
     if (size == 0) {
@@ -158,17 +152,6 @@ std::string NewsIconCountRefusal(const CMemBlock& reply) {
         return "over " + std::to_string(kNewsReplyCap) + " bytes";
     }
     return {};
-}
-
-std::string NewsIconRefusal(const CMemBlock& reply) {
-    const std::string refusal = NewsIconCountRefusal(reply);
-    return refusal.empty() ? rg_ui::FetchedIconRefusal(reply.GetData(), static_cast<std::size_t>(reply.GetSize()))
-                           : refusal;
-}
-
-bool IsAcceptableNewsIcon(const CMemBlock& reply) {
-    return NewsIconRefusal(reply).empty() &&
-           rg_ui::SvgDocument::LoadFromData(reply.GetData(), static_cast<std::size_t>(reply.GetSize())) != nullptr;
 }
 
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 // The brand banner's arithmetic and text rules, apart from its windows: the
 // picture row for a display scale, where the tool slots go, one step of the
-// sliding logo, what the fetched news text does to the tooltips and which
-// fetched icons are taken.
+// sliding logo, what the fetched news text does to the tooltips and how a
+// fetched icon is handed to the drawing helper.
 
 #include "base/CMemBlock.h"
 #include "base/CWString.h"
@@ -75,20 +75,13 @@ inline constexpr int kNewsTooltipMaxChars = 400;
 inline constexpr int kNewsTooltipMaxMarks = 4;
 CWString ShownNewsTooltip(const CWString& text);
 
-// The reply read as UTF-8 holds "</svg>", ASCII case ignored.
-bool HasClosingSvgTag(const CMemBlock& reply);
-// The fetched icon is taken only when it holds "</svg>" (ASCII case
-// ignored), is within the size cap and the SVG renderer loads it.
+// The most bytes a fetched reply may hold.
 inline constexpr std::size_t kNewsReplyCap = 256 * 1024;
-bool IsAcceptableNewsIcon(const CMemBlock& reply);
 // What the program itself decides of a fetched icon: its byte count only
-// (empty, or over the cap); empty when the helper may have it.
+// (empty, or over the cap); empty when the helper may have it. Every other
+// judgement is the drawing helper's, in its own process
+// (rg_ui::FetchedIconRefusal).
 std::string NewsIconCountRefusal(const CMemBlock& reply);
-// Why a fetched icon is not taken (an icon whose loading and drawing would
-// cost more than an icon may is not); empty when it is. Loads nothing. The
-// count, then what the drawing helper decides in its own process
-// (rg_ui::FetchedIconRefusal); the program runs only the count.
-std::string NewsIconRefusal(const CMemBlock& reply);
 
 // A fetched news icon checked and drawn at width x height pixels in a picture
 // format of controls/SvgIcons: the picture, and a source that draws it again

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -209,6 +210,32 @@ TEST_F(Confinement, AThreadStartedBeforeIsHeldToo) {
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_EQ(answer, 'n') << "y: its socket was made; u: not confined";
+}
+
+// The helper holds no terminal and leads its own group and session, so the
+// kernel refuses these too; only the answer shows the call list's own
+// refusal: a call left off the list does not exist (ENOSYS), which the
+// kernel never answers for these.
+TEST_F(Confinement, TerminalRequestsAndLeavingTheGroupOrSessionAreOffTheCallList) {
+    int pipeFds[2];
+    ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+    const auto absent = [](long result) { return result == -1 && errno == ENOSYS; };
+    const std::vector<Attempt> attempts = {
+        {"ioctl",
+         [&] {
+             int waiting = 0;
+             return !absent(ioctl(pipeFds[0], FIONREAD, &waiting));
+         }},
+        {"setpgid", [&] { return !absent(setpgid(0, 0)); }},
+        {"setsid", [&] { return !absent(setsid()); }},
+    };
+    const std::string letters = InConfinedChild(attempts);
+    for (std::size_t i = 0; i < attempts.size(); ++i) {
+        EXPECT_EQ(i < letters.size() ? letters[i] : '?', 'n') << attempts[i].name << " reached the kernel";
+    }
+    EXPECT_EQ(letters.size(), attempts.size()) << letters;
+    close(pipeFds[0]);
+    close(pipeFds[1]);
 }
 
 // A file of the fonts drawing reads, or empty.

@@ -16,6 +16,7 @@
 #include "tests/support/FakeOpener.h"
 #include "tests/support/AddressSpaceLimit.h"
 #include "tests/support/Fifo.h"
+#include "tests/support/PeakResident.h"
 #include "tests/support/PrintTo.h"
 
 #include <QBuffer>
@@ -37,6 +38,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -194,6 +196,13 @@ std::string PictureImage(const std::string& target) {
            R"(" width="8" height="8"/>)";
 }
 
+// What the drawing helper makes of fetched bytes before it loads them: the
+// check it runs once confined.
+bool HelperTakes(const CMemBlock& icon) {
+    return rg_ui::FetchedIconRefusal(icon.GetData(), static_cast<std::size_t>(icon.GetSize())).empty();
+}
+
+// From the fetched bytes through the drawing helper: refused, or drawn.
 TEST(BannerRules, NewsIconMustCloseItsSvgTagStayUnderTheCapAndLoad) {
     const std::string svg =
         R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8" fill="red"/>)";
@@ -263,9 +272,19 @@ TEST(BannerRules, NewsIconMustCloseItsSvgTagStayUnderTheCapAndLoad) {
         {"use naming a data address", svg + R"(<use href="data:image/svg+xml;base64,)" + Base64(svg + "</svg>") + R"("/></svg>)",
          false},
     };
+    SetHelperProgramFolderForTests(RG_ICON_HELPER_DIR);
+    rg_ui::SetSvgHelperWallClockForTests(kHelperWallClockMs);
     for (const Row& row : rows) {
-        EXPECT_EQ(banner_detail::IsAcceptableNewsIcon(Bytes(row.reply)), row.taken) << row.name;
+        SCOPED_TRACE(row.name);
+        const banner_detail::NewsIconDrawing drawing =
+            banner_detail::DrawNewsIcon(Bytes(row.reply), 8, 8, kIconFormatPng, 0);
+        EXPECT_EQ(drawing.Refusal.empty(), row.taken) << drawing.Refusal;
+        EXPECT_EQ(drawing.Picture.IsEmpty(), !row.taken);
+        // Refused by the count or the helper's check, not by a helper that failed.
+        EXPECT_NE(drawing.Refusal.rfind("the drawing helper", 0), 0u) << drawing.Refusal;
     }
+    SetHelperProgramFolderForTests({});
+    rg_ui::SetSvgHelperWallClockForTests(0);
 }
 
 // A news icon embedding an SVG whose own picture is a local file: the
@@ -288,13 +307,12 @@ TEST(BannerRules, NewsIconEmbeddingAnSvgThatNamesALocalPictureIsRefused) {
     QImage red(55, 55, QImage::Format_RGB32);
     red.fill(Qt::red);
     ASSERT_TRUE(red.save(QString::fromStdString(picture), "PNG"));
-    EXPECT_FALSE(banner_detail::IsAcceptableNewsIcon(icon(picture))) << "a local PNG";
+    EXPECT_FALSE(HelperTakes(icon(picture))) << "a local PNG";
 
     const std::string fifo = (folder / "wait.png").string();
     ASSERT_TRUE(test_support::MakeFifo(fifo));
     bool taken = true;
-    EXPECT_TRUE(test_support::ReturnsWithoutAWriter(
-        fifo, [&] { taken = banner_detail::IsAcceptableNewsIcon(icon(fifo)); }))
+    EXPECT_TRUE(test_support::ReturnsWithoutAWriter(fifo, [&] { taken = HelperTakes(icon(fifo)); }))
         << "the check of the icon waited on a FIFO";
     EXPECT_FALSE(taken) << "a FIFO";
     std::filesystem::remove_all(folder);
@@ -319,8 +337,7 @@ TEST(BannerRules, NewsIconWithAStyleSheetInstructionIsRefusedWithoutOpeningItsAd
     for (const std::string& sheet : {css, fifo, "/dev/zero"s}) {
         const LimitedRun run = RunWithAddressSpaceLimit(std::size_t{512} << 20, [&] {
             bool taken = true;
-            const bool returned =
-                test_support::ReturnsWithoutAWriter(fifo, [&] { taken = banner_detail::IsAcceptableNewsIcon(icon(sheet)); });
+            const bool returned = test_support::ReturnsWithoutAWriter(fifo, [&] { taken = HelperTakes(icon(sheet)); });
             return std::string(returned ? "returned" : "waited") + (taken ? ", taken" : ", refused");
         });
         EXPECT_TRUE(run.Exited) << sheet << ": the check ended by signal " << run.Signal;
@@ -343,18 +360,18 @@ TEST(BannerRules, NewsIconPictureLargerThanAnIconCanShowIsRefused) {
                      PictureImage("data:"s + mediaType + ";base64," + bytes.toBase64().toStdString()) + "</svg>");
     };
     constexpr int kMost = rg_ui::SvgDocument::kMaxEmbeddedPictureSide;
-    EXPECT_TRUE(banner_detail::IsAcceptableNewsIcon(iconWith(kMost, "PNG", "image/png")));
-    EXPECT_FALSE(banner_detail::IsAcceptableNewsIcon(iconWith(5600, "PNG", "image/png")));
-    EXPECT_FALSE(banner_detail::IsAcceptableNewsIcon(iconWith(kMost + 1, "PNG", "image/png")));
-    EXPECT_TRUE(banner_detail::IsAcceptableNewsIcon(iconWith(kMost, "JPEG", "image/jpeg")));
-    EXPECT_FALSE(banner_detail::IsAcceptableNewsIcon(iconWith(5600, "JPEG", "image/jpeg")));
+    EXPECT_TRUE(HelperTakes(iconWith(kMost, "PNG", "image/png")));
+    EXPECT_FALSE(HelperTakes(iconWith(5600, "PNG", "image/png")));
+    EXPECT_FALSE(HelperTakes(iconWith(kMost + 1, "PNG", "image/png")));
+    EXPECT_TRUE(HelperTakes(iconWith(kMost, "JPEG", "image/jpeg")));
+    EXPECT_FALSE(HelperTakes(iconWith(5600, "JPEG", "image/jpeg")));
     // Qt writes no GIF: a header stating 5600 x 5600 beside one stating 1 x 1.
     const auto gifIcon = [](std::string header) {
         return Bytes(R"(<svg xmlns="http://www.w3.org/2000/svg" width="55" height="55">)" +
                      PictureImage("data:image/gif;base64," + Base64(header + "\0\0\x2c"s)) + "</svg>");
     };
-    EXPECT_TRUE(banner_detail::IsAcceptableNewsIcon(gifIcon("GIF89a\x01\0\x01\0"s)));
-    EXPECT_FALSE(banner_detail::IsAcceptableNewsIcon(gifIcon("GIF89a\xe0\x15\xe0\x15"s)));
+    EXPECT_TRUE(HelperTakes(gifIcon("GIF89a\x01\0\x01\0"s)));
+    EXPECT_FALSE(HelperTakes(gifIcon("GIF89a\xe0\x15\xe0\x15"s)));
 }
 
 // ---- Icons the allow-list takes that cost too much ----------------------
@@ -534,7 +551,7 @@ TEST(BannerRules, NewsIconsCostingMoreThanAnIconMayAreRefusedByWhatTheCheckCount
         const Doc::IconVerdict verdict = Doc::CheckIcon(row.icon.data(), row.icon.size());
         EXPECT_EQ(verdict.Taken, row.taken) << verdict.Reason;
         EXPECT_EQ(verdict.Reason.empty(), row.taken);
-        EXPECT_EQ(banner_detail::NewsIconRefusal(Bytes(row.icon)), verdict.Reason);
+        EXPECT_EQ(rg_ui::FetchedIconRefusal(row.icon.data(), row.icon.size()), verdict.Reason);
         if (verdict.Taken) {
             // What the check let by is within every limit it counts.
             EXPECT_LE(verdict.Elements, Doc::kMaxIconElements);
@@ -595,7 +612,7 @@ TEST(BannerRules, TheIconCheckOfThousandsOfReferencesCostsLikeAPlainIconOfItsSiz
             const Doc::IconVerdict verdict = Doc::CheckIcon(icon.data(), icon.size());
             const double cost = ThreadCpuSeconds() - before;
             EXPECT_LE(cost, 20 * plainCost + 0.25) << "beside " << plainCost << " s for a plain icon of its size";
-            EXPECT_EQ(verdict.Reason.empty(), verdict.Taken);
+            EXPECT_TRUE(verdict.Taken) << "references that name nothing refused the icon: " << verdict.Reason;
         }
     }
 }
@@ -624,39 +641,46 @@ TEST(BannerRules, AnIdLongerThanAnIconMayHoldIsRefused) {
 // From the fetched bytes to the drawn picture at display scale 4, in a child
 // with 150 MB of address space: refused by the check, or checked and drawn
 // within it (by the drawing helper, which stops what costs it more than its
-// own limits).
+// own limits). The program's own peak for one icon stays at what the bytes
+// and the picture need: a few MB, where a document it loaded would cost tens.
 TEST(BannerRules, NewsIconsAreCheckedAndDrawnWithinTheirMemoryOrRefused) {
     constexpr std::size_t kBudget = std::size_t{150} << 20;
+    constexpr long kMostGrowthKb = 40 * 1024;
     constexpr int kSide = 55 * 4;
     SetHelperProgramFolderForTests(RG_ICON_HELPER_DIR);
     rg_ui::SetSvgHelperWallClockForTests(kHelperWallClockMs);
+    int judged = 0;
     for (const CostRow& row : CostRows()) {
         SCOPED_TRACE(row.name);
         const LimitedRun run = RunWithAddressSpaceLimit(kBudget, [&] {
             // A guard against an endless draw, not a measure: the counts above are.
             const rlimit cpu{120, 120};
             setrlimit(RLIMIT_CPU, &cpu);
-            rusage before{};
-            getrusage(RUSAGE_SELF, &before);
+            // This icon's own peak: a forked child starts with its parent's.
+            if (!test_support::ResetPeakResident()) {
+                return "the peak could not be reset"s;
+            }
+            const long before = test_support::PeakResidentKb();
             const banner_detail::NewsIconDrawing drawing =
                 banner_detail::DrawNewsIcon(Bytes(row.icon), kSide, kSide, kIconFormatPng, 0);
-            rusage after{};
-            getrusage(RUSAGE_SELF, &after);
-            const long grownKb = after.ru_maxrss - before.ru_maxrss;
+            const long grownKb = test_support::PeakResidentKb() - before;
+            const std::string held = grownKb <= kMostGrowthKb
+                                         ? ""
+                                         : ", the program's peak grew by " + std::to_string(grownKb / 1024) + " MB";
             // Only its CPU, memory and clock limits; a helper that did not start,
             // gave up or gave the wrong size is broken.
             if (drawing.Refusal == "the drawing helper ran out of its CPU or memory" ||
                 drawing.Refusal == "the drawing helper took too long") {
-                return "stopped by the helper's limits"s;
+                return "stopped by the helper's limits" + held;
             }
             if (drawing.Refusal.rfind("the drawing helper", 0) == 0) {
-                return drawing.Refusal;
+                return drawing.Refusal + held;
             }
             if (!drawing.Refusal.empty()) {
-                return "refused"s;
+                return "refused" + held;
             }
             return "drawn " + std::to_string(drawing.Picture.GetWidth()) + "x" +
-                   std::to_string(drawing.Picture.GetHeight()) + (grownKb <= 150 * 1024 ? "" : " over 150 MB");
+                   std::to_string(drawing.Picture.GetHeight()) + held;
         });
         EXPECT_TRUE(run.Exited) << "ended by signal " << run.Signal;
         if (run.Report == "stopped by the helper's limits") {
@@ -666,8 +690,10 @@ TEST(BannerRules, NewsIconsAreCheckedAndDrawnWithinTheirMemoryOrRefused) {
             // memory. The check's verdicts are held by the tests above.
             continue;
         }
+        ++judged;
         EXPECT_EQ(run.Report, row.taken ? "drawn 220x220" : "refused");
     }
+    EXPECT_GT(judged, 0) << "the helper's limits stopped every icon: no verdict was seen";
     SetHelperProgramFolderForTests({});
     rg_ui::SetSvgHelperWallClockForTests(0);
 }
@@ -756,6 +782,28 @@ TEST(BannerRules, TheProgramLeavesEveryJudgementOfTheIconToTheHelper) {
     rg_ui::SetSvgHelperWallClockForTests(0);
 }
 
+// The helper's answer is a picture only when it is exactly the pixels asked
+// for: more is refused, whether the output cap lets it through (a small
+// picture, whose cap is that of a reason) or not.
+TEST(BannerRules, AHelperAnsweringMoreBytesThanThePictureHoldsIsRefused) {
+    SetHelperProgramFolderForTests(RG_STAND_IN_HELPER_DIR);
+    rg_ui::SetSvgHelperWallClockForTests(kHelperWallClockMs);
+    struct Row {
+        int side;
+        const char* refusal;
+    };
+    for (const Row& row :
+         {Row{2, "the drawing helper gave 20 bytes, not 16"}, Row{55, "the drawing helper gave too much"}}) {
+        SCOPED_TRACE(row.side);
+        const banner_detail::NewsIconDrawing drawing =
+            banner_detail::DrawNewsIcon(Bytes("<svg>long</svg>"), row.side, row.side, kIconFormatPng, 0);
+        EXPECT_EQ(drawing.Refusal, row.refusal);
+        EXPECT_TRUE(drawing.Picture.IsEmpty());
+    }
+    SetHelperProgramFolderForTests({});
+    rg_ui::SetSvgHelperWallClockForTests(0);
+}
+
 TEST(BannerRules, ClosingSvgTagIsFoundWhateverTheCaseOfItsLetters) {
     struct Row {
         const char* reply;
@@ -763,7 +811,7 @@ TEST(BannerRules, ClosingSvgTagIsFoundWhateverTheCaseOfItsLetters) {
     };
     for (const Row& row : {Row{"<svg></svg>", true}, Row{"<SVG></SVG>", true}, Row{"</Svg >", false},
                            Row{"<svg/>", false}, Row{"", false}}) {
-        EXPECT_EQ(banner_detail::HasClosingSvgTag(Bytes(row.reply)), row.found) << row.reply;
+        EXPECT_EQ(rg_ui::HoldsClosingSvgTag(row.reply, std::strlen(row.reply)), row.found) << row.reply;
     }
 }
 

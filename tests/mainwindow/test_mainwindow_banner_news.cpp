@@ -11,6 +11,7 @@
 #include "base/ui/rg_timer.h"
 #include "mainwindow/detail/BannerLayout.h"
 #include "tests/mainwindow/BannerTestSupport.h"
+#include "tests/support/PeakResident.h"
 #include "tests/support/PrintTo.h"
 #include "tests/web/support/LocalHttpServer.h"
 #include "tests/web/support/LocalTlsServer.h"
@@ -539,7 +540,7 @@ TEST_F(BannerNewsTest, ALongNewsTextBecomesABoundedTooltip) {
 }
 
 // What this process itself has spent: CPU of all its threads (no child's)
-// and its peak resident size.
+// and its peak resident size since test_support::ResetPeakResident.
 struct OwnCost {
     double CpuSeconds = 0;
     long PeakKb = 0;
@@ -549,7 +550,7 @@ OwnCost OwnCostSoFar() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return {seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_maxrss};
+    return {seconds(usage.ru_utime) + seconds(usage.ru_stime), test_support::PeakResidentKb()};
 }
 
 // "url(#" again and again, unclosed, to `bytes` bytes: each reference runs
@@ -603,6 +604,8 @@ TEST_F(BannerNewsTest, IconsOfThousandsOfReferencesCostTheProgramNoMoreThanAPlai
         auto banner = std::make_unique<Banner>();
         CreateOnForm(*banner);
         const CWString tip = banner->NewsButton.GetTooltip();
+        // This fetch's own peak, not the highest of every test before it.
+        EXPECT_TRUE(test_support::ResetPeakResident());
         const OwnCost before = OwnCostSoFar();
         banner->OnClockTick(&banner->NewsClock);
         EXPECT_EQ(banner->NewsButton.GetTooltip(), tip + u"今日更新") << "the fetch went on to the text";
