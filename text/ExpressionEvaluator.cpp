@@ -8,7 +8,6 @@
 #include <mpfr.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -1180,12 +1179,6 @@ bool WriteReal(const Operand& v, Work& work, ExpressionValue& value) {
     value.Valid = true;
     value.Exact = false;
     value.Real = ExactReal(number->value);
-    // The written value is within half its last decimal; Real within its own rounding of that.
-    value.Error = 0.5 * std::pow(10.0, -decimals);
-    if (std::isfinite(value.Real)) {
-        const mpq_class off = abs(mpq_class(value.Real) - number->value);
-        value.Error += off.get_d() * (1.0 + 1e-15);
-    }
     value.Number = std::move(number);
     return true;
 }
@@ -1323,7 +1316,8 @@ std::string RealWrittenText(const expression_detail::ExactNumber& number) {
     if (number.zeros) {
         const mpz_class whole = abs(q.get_num()) / q.get_den();
         const bool negative = number.negative || sgn(q) < 0;
-        return (negative ? "-" : "") + whole.get_str() + "." + std::string(static_cast<std::size_t>(number.decimals), '0');
+        return (negative ? "-" : "") + whole.get_str() + "." +
+               std::string(static_cast<std::size_t>(number.decimals), '0');
     }
     Scaled scaled;
     scaled.negative = sgn(q) < 0;
@@ -1335,78 +1329,24 @@ std::string RealWrittenText(const expression_detail::ExactNumber& number) {
     return ScaledText(scaled);
 }
 
-// A real given only as a double (the notepad's result text of a number) is
-// written as the exact value of that double.
-std::string DoubleText(double real, unsigned long decimals) {
-    if (!std::isfinite(real)) {
-        char buffer[8];
-        return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, real).ptr);
-    }
-    return ExactText(mpq_class(real), decimals);
-}
-
 } // namespace
 
 CWString ExpressionValueText(const ExpressionValue& value) {
     if (!value.Number) {
-        return CWString::FromUtf8(DoubleText(value.Real, 10));
+        return {};
     }
     return CWString::FromUtf8(value.Exact ? ExactText(value.Number->value, 10) : RealWrittenText(*value.Number));
 }
 
 CWString ExpressionRoundedText(const ExpressionValue& value, int decimals) {
-    const unsigned long wanted = static_cast<unsigned long>(std::max(0, decimals));
     if (!value.Number) {
-        return CWString::FromUtf8(DoubleText(value.Real, wanted));
+        return {};
     }
+    const unsigned long wanted = static_cast<unsigned long>(std::max(0, decimals));
     // A real's written value rounded again, as an exact value's is: where it
     // was written with more than 10 decimals, it rounds to a whole number.
     return CWString::FromUtf8(ExactText(value.Number->value, wanted));
 }
-
-namespace expression_detail {
-
-double ReadLeadingNumber(std::u16string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r'))) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    std::string digits;
-    bool point = false;
-    bool anyDigit = false;
-    bool nonZeroWhole = false;
-    for (; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c >= u'0' && c <= u'9') {
-            anyDigit = true;
-            nonZeroWhole = nonZeroWhole || (!point && c != u'0');
-        } else if (c == u'.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
-        digits.push_back(static_cast<char>(c));
-    }
-    if (!anyDigit) {
-        return 0.0;
-    }
-    double value = 0.0;
-    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed);
-    if (result.ec == std::errc::result_out_of_range) {
-        // Too large when it has a whole part, else too small.
-        value = nonZeroWhole ? std::numeric_limits<double>::infinity() : 0.0;
-    } else if (result.ec != std::errc()) {
-        value = 0.0;
-    }
-    return negative ? -value : value;
-}
-
-} // namespace expression_detail
 
 struct rg_QiaolunShuZhiBiaoDaShiYunSuanLei::Engines {
     CRegexEngine nonExpression;

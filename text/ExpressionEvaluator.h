@@ -101,13 +101,11 @@ struct ExactNumber;
 // A value with how it is held. Exact values are rational numbers in Number;
 // Real is then the nearest real of the value rounded to 10 decimals (an
 // infinity when no real is that large). A real holds in Number the value it
-// is written as, and in Real the same rounded to 10 decimals, at most Error
-// away from the true value.
+// is written as, and in Real the same rounded to 10 decimals.
 struct ExpressionValue {
     bool Valid = false;
     bool Exact = false;
     double Real = 0.0;
-    double Error = 0.0;
     std::shared_ptr<const expression_detail::ExactNumber> Number;
 };
 
@@ -115,7 +113,7 @@ struct ExpressionValue {
 // value is rounded half away from zero to 10 decimals (one within a millionth
 // of zero is not rounded, only written to 15 decimals), all its whole digits
 // written. A real is written as said above ("1.4142135624",
-// "2.000000000000000"); one given only as a double as the exact value of it.
+// "2.000000000000000"). No value is written as an empty text.
 CWString ExpressionValueText(const ExpressionValue& value);
 // The value rounded to 10 decimals as above, then rounded again to
 // `decimals` decimals and written the same way; a value within a millionth
@@ -152,11 +150,3 @@ private:
     struct Engines;
     std::unique_ptr<Engines> m_engines;
 };
-
-namespace expression_detail {
-// The C library's atof restricted to what an operand can be: an optional
-// sign, digits and one point; reading stops at the first other unit; no
-// number gives 0. Locale-independent; no "inf", "nan", exponents or hex. A
-// value too large for a double reads as an infinity.
-double ReadLeadingNumber(std::u16string_view text);
-} // namespace expression_detail

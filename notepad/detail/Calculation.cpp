@@ -13,13 +13,6 @@ CWString CalculationResultText(const ExpressionValue& value) {
     return shown == full ? u"=" + full : u"=" + shown + u"(" + full + u")";
 }
 
-CWString CalculationResultText(double value) {
-    ExpressionValue real;
-    real.Valid = true;
-    real.Real = value;
-    return CalculationResultText(real);
-}
-
 CWString ExpressionPart(const CWString& line) {
     CWString part = line;
     part.Replace(u"＝", u"=");

@@ -31,8 +31,6 @@ CWString CalculationStoppedText(const CalculationPress& press);
 // "=" + the value rounded to 2 decimals, followed by "(" + the value as
 // ExpressionValueText writes it + ")" when the rounding changed its text.
 CWString CalculationResultText(const ExpressionValue& value);
-// The same for a real.
-CWString CalculationResultText(double value);
 // The line with every full-width "＝" read as "=", cut before its first "=".
 CWString ExpressionPart(const CWString& line);
 // The line's expression part as the evaluator normalised it, followed by the

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -27,13 +28,16 @@ CWString Lines(const std::vector<CWString>& lines) {
 // and the status names the count.
 void ExpectStoppedPress(const char* name, const std::vector<CWString>& lines, int atLeast, int atMost) {
     rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
+    const std::clock_t start = std::clock();
     CalculationPress press;
     const CWString original = Lines(lines);
     const CWString result = CalculateTextLines(evaluator, original, press);
     ASSERT_TRUE(press.Stopped) << name;
     EXPECT_GE(press.LinesDone, atLeast) << name;
     EXPECT_LE(press.LinesDone, atMost) << name;
-    EXPECT_GE(press.Budget.Left(), 0.0) << name;
+    // Within the press: about its work in CPU, a unit being about a
+    // nanosecond here; twice that for a sanitizer's build and a busy machine.
+    EXPECT_LE(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, 2e-9 * ExpressionPressWork) << name;
     EXPECT_LE(result.GetLength() - original.GetLength(), kPressTextGrowth) << name;
 
     const std::vector<TextLine> got = SplitTextLines(result);

@@ -11,8 +11,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -353,20 +354,6 @@ TEST(ExpressionEvaluator, PatternsAsStored) {
     EXPECT_EQ(operators.Match(u"]"), RegexStatus::NoMatch);
 }
 
-TEST(ExpressionEvaluator, ReadLeadingNumber) {
-    const struct {
-        const char16_t* text;
-        double value;
-    } cases[] = {
-        {u"12.5", 12.5}, {u"-3", -3}, {u"+4", 4},  {u".5", 0.5}, {u"5.", 5},         {u"1.2.3", 1.2},
-        {u"", 0},        {u".", 0},   {u"-", 0},   {u"abc", 0},  {u"7*3", 7},        {u"1e5", 1},
-        {u"0x10", 0},    {u"inf", 0}, {u"nan", 0}, {u" 2", 2},   {u"-0.25x", -0.25},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(expression_detail::ReadLeadingNumber(c.text), c.value) << CWString(c.text).ToUtf8();
-    }
-}
-
 TEST(ExpressionEvaluator, CopiesWorkOnTheirOwn) {
     rg_QiaolunShuZhiBiaoDaShiYunSuanLei first;
     rg_QiaolunShuZhiBiaoDaShiYunSuanLei copy(first);
@@ -476,10 +463,10 @@ TEST(ExpressionEvaluator, ExactIdentitiesOnRandomDecimals) {
 
 // Reals on random lines against a model in quadruple precision (and exactly 0
 // for lines that cancel to it): a line with a root or a power not whole is
-// either no value, or holds the model's value within the bound it carries and
-// is written within one unit of its last written digit of it, however the
-// line cancels. A root or a power not whole of a value below zero is never a
-// value.
+// either no value, or is written within one unit of its last written digit
+// of the model's value, and Evaluate gives that value rounded to 10
+// decimals, however the line cancels. A root or a power not whole of a value
+// below zero is never a value.
 TEST(ExpressionEvaluator, RealsOnRandomLinesStayWithinTheirLastDigit) {
     std::mt19937_64 random(20261214);
     const auto decimal = [&random](int lowDigits, int highDigits) {
@@ -551,15 +538,13 @@ TEST(ExpressionEvaluator, RealsOnRandomLinesStayWithinTheirLastDigit) {
             EXPECT_LE(off, unit * static_cast<__float128>(1 + 1e-12) + slack)
                 << line << " written as " << shown << ", the model has " << modelText;
             ++written;
-            if (value.Exact) {
-                continue; // a root or a power whose value is rational
-            }
-            // The bound the real carries holds the value; below 10^15 the real
-            // was then rounded to 10 decimals.
-            const double rounding = std::fabs(value.Real) < 1e15 ? 0.5e-10 + std::fabs(value.Real) * 1e-15 : 0.0;
+            // The real Evaluate gives, exact or not, is the value rounded to
+            // 10 decimals (the written value rounded again) to a double's
+            // precision.
             EXPECT_LE(fabsq(static_cast<__float128>(value.Real) - model),
-                      static_cast<__float128>(value.Error + rounding) + slack)
-                << line << " is " << value.Real << " within " << value.Error << ", the model has " << modelText;
+                      static_cast<__float128>(0.5e-10 + 1e-13) + fabsq(model) * static_cast<__float128>(4.5e-16) +
+                          slack)
+                << line << " is " << value.Real << ", the model has " << modelText;
         }
         if (HasFailure()) {
             break;
@@ -664,12 +649,36 @@ private:
 // A line, its value in the model (NaN: it has none) and whether a decision
 // on the way lay so near its edge (a root or a power of about 0, a divisor
 // of about 0, a whole part of about a whole number) that the evaluator may
-// rightly leave it open.
+// rightly leave it open. Whether the value is exact is the model's own
+// finding: numbers, and what "+ - * /", whole powers, "\" and "%" make of
+// exact values, and roots and powers not whole of an exact value where its
+// numerator and denominator are perfect powers of the root's degree; the
+// exact value is then held as a fraction.
 struct ModelLine {
     std::string text;
     ModelValue value;
     bool fragile = false;
+    bool exact = false;
+    mpq_class fraction;
 };
+
+// x^(p/q) as a fraction, when x is one and its q-th root is too; a root
+// (q above 1) of a value below zero is none.
+bool ExactPowerOf(const mpq_class& x, long p, unsigned long q, mpq_class& out) {
+    if ((q > 1 && sgn(x) < 0) || (sgn(x) == 0 && p < 0)) {
+        return false;
+    }
+    mpz_class num, den;
+    if (mpz_root(num.get_mpz_t(), x.get_num_mpz_t(), q) == 0 || mpz_root(den.get_mpz_t(), x.get_den_mpz_t(), q) == 0) {
+        return false;
+    }
+    const unsigned long n = static_cast<unsigned long>(p < 0 ? -p : p);
+    mpz_pow_ui(num.get_mpz_t(), num.get_mpz_t(), n);
+    mpz_pow_ui(den.get_mpz_t(), den.get_mpz_t(), n);
+    out = p < 0 ? mpq_class(den, num) : mpq_class(num, den);
+    out.canonicalize();
+    return true;
+}
 
 // Magnitudes below this are "about 0" for the model.
 bool NearZero(mpfr_srcptr x) {
@@ -693,13 +702,16 @@ public:
             out.text = "(" + x.text + ")&1";
             mpfr_sqrt(out.value.get(), x.value.get(), MPFR_RNDN); // NaN below zero
             out.fragile = x.fragile || NearZero(x.value.get());
+            out.exact = x.exact && ExactPowerOf(x.fraction, 1, 2, out.fraction);
             return out;
         }
         case 4:
         case 5:
         case 6: { // a power not whole
             ModelLine x = Make(depth - 1);
-            const std::string c = std::to_string(Pick(0, 3)) + "." + std::to_string(Pick(1, 9));
+            const int whole = Pick(0, 3);
+            const int tenths = whole * 10 + Pick(1, 9);
+            const std::string c = std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
             const bool negative = Pick(0, 3) == 0;
             out.text = "(" + x.text + ")^" + (negative ? "(0-" + c + ")" : c);
             ModelValue exponent;
@@ -711,6 +723,9 @@ public:
                 mpfr_pow(out.value.get(), x.value.get(), exponent.get(), MPFR_RNDN);
             }
             out.fragile = x.fragile || NearZero(x.value.get());
+            const int common = std::gcd(tenths, 10);
+            out.exact = x.exact && ExactPowerOf(x.fraction, (negative ? -tenths : tenths) / common,
+                                                static_cast<unsigned long>(10 / common), out.fraction);
             return out;
         }
         case 7: { // a whole power
@@ -721,6 +736,7 @@ public:
                 mpfr_pow_si(out.value.get(), x.value.get(), n, MPFR_RNDN);
             }
             out.fragile = x.fragile || (n < 0 && NearZero(x.value.get()));
+            out.exact = x.exact && ExactPowerOf(x.fraction, n, 1, out.fraction);
             return out;
         }
         case 8:
@@ -731,21 +747,29 @@ public:
             const char op = "+-*/"[Pick(0, 3)];
             out.text = "(" + x.text + ")" + op + "(" + y.text + ")";
             out.fragile = x.fragile || y.fragile;
+            out.exact = x.exact && y.exact;
             switch (op) {
             case '+':
                 mpfr_add(out.value.get(), x.value.get(), y.value.get(), MPFR_RNDN);
+                out.fraction = x.fraction + y.fraction;
                 break;
             case '-':
                 mpfr_sub(out.value.get(), x.value.get(), y.value.get(), MPFR_RNDN);
+                out.fraction = x.fraction - y.fraction;
                 break;
             case '*':
                 mpfr_mul(out.value.get(), x.value.get(), y.value.get(), MPFR_RNDN);
+                out.fraction = x.fraction * y.fraction;
                 break;
             default:
                 if (!mpfr_zero_p(y.value.get())) {
                     mpfr_div(out.value.get(), x.value.get(), y.value.get(), MPFR_RNDN);
                 }
                 out.fragile = out.fragile || NearZero(y.value.get());
+                out.exact = out.exact && sgn(y.fraction) != 0;
+                if (out.exact) {
+                    out.fraction = x.fraction / y.fraction;
+                }
             }
             return out;
         }
@@ -753,6 +777,8 @@ public:
             ModelLine x = Make(depth - 1);
             const int k = Pick(3, 24);
             out.fragile = x.fragile;
+            out.exact = x.exact;
+            out.fraction = x.fraction;
             if (Pick(0, 1) == 0) {
                 out.text = "((" + x.text + ")+10^" + std::to_string(k) + ")-10^" + std::to_string(k);
                 mpfr_set(out.value.get(), x.value.get(), MPFR_RNDN);
@@ -761,6 +787,9 @@ public:
                 ModelValue scale;
                 mpfr_ui_pow_ui(scale.get(), 10, static_cast<unsigned long>(k), MPFR_RNDN);
                 mpfr_mul(out.value.get(), x.value.get(), scale.get(), MPFR_RNDN);
+                mpz_class power;
+                mpz_ui_pow_ui(power.get_mpz_t(), 10, static_cast<unsigned long>(k));
+                out.fraction *= power;
             }
             return out;
         }
@@ -784,6 +813,12 @@ public:
                 mpfr_set_ui(seven.get(), 7, MPFR_RNDN);
                 mpfr_fmod(out.value.get(), out.value.get(), seven.get(), MPFR_RNDN);
             }
+            // A whole number, whatever it was taken from.
+            out.exact = mpfr_number_p(out.value.get()) != 0;
+            if (out.exact) {
+                mpfr_get_z(out.fraction.get_num_mpz_t(), out.value.get(), MPFR_RNDN);
+                out.fraction.get_den() = 1;
+            }
             return out;
         }
         case 15:
@@ -799,6 +834,12 @@ public:
             mpfr_set_z(out.value.get(), square.get_mpz_t(), MPFR_RNDN);
             (up ? mpfr_add : mpfr_sub)(out.value.get(), out.value.get(), shift.get(), MPFR_RNDN);
             mpfr_sqrt(out.value.get(), out.value.get(), MPFR_RNDN);
+            mpz_class power;
+            mpz_ui_pow_ui(power.get_mpz_t(), 10, static_cast<unsigned long>(k));
+            mpq_class moved(mpz_class(1), power);
+            moved.canonicalize();
+            const mpq_class argument = up ? mpq_class(square + moved) : mpq_class(square - moved);
+            out.exact = ExactPowerOf(argument, 1, 2, out.fraction);
             return out;
         }
         default: { // a root or a power of a perfect power: exact
@@ -812,6 +853,11 @@ public:
             ModelValue scale;
             mpfr_ui_pow_ui(scale.get(), 10, static_cast<unsigned long>(decimals), MPFR_RNDN);
             mpfr_div(out.value.get(), out.value.get(), scale.get(), MPFR_RNDN);
+            mpz_class powerScale;
+            mpz_ui_pow_ui(powerScale.get_mpz_t(), 10, static_cast<unsigned long>(powerDecimals));
+            mpq_class written(power, powerScale);
+            written.canonicalize();
+            out.exact = ExactPowerOf(written, 1, cube ? 3 : 2, out.fraction);
             return out;
         }
         }
@@ -838,13 +884,20 @@ private:
         for (int i = 1; i < digits; ++i) {
             all.push_back(static_cast<char>('0' + Pick(0, 9)));
         }
-        const std::string text = Decimal(mpz_class(all), Pick(0, digits));
+        const int decimals = Pick(0, digits);
+        const std::string text = Decimal(mpz_class(all), decimals);
         ModelLine out;
         mpfr_set_str(out.value.get(), text.c_str(), 10, MPFR_RNDN);
         out.text = text;
+        mpz_class scale;
+        mpz_ui_pow_ui(scale.get_mpz_t(), 10, static_cast<unsigned long>(decimals));
+        out.exact = true;
+        out.fraction = mpq_class(mpz_class(all), scale);
+        out.fraction.canonicalize();
         if (Pick(0, 4) == 0) {
             out.text = "(0-" + text + ")";
             mpfr_neg(out.value.get(), out.value.get(), MPFR_RNDN);
+            out.fraction = -out.fraction;
         }
         return out;
     }
@@ -897,7 +950,8 @@ std::string ScaledText(const mpz_class& scaled, int decimals, bool keepZeros, bo
 // half away from zero at 10 decimals, 15 within a millionth of zero; more
 // decimals, up to 15, where that is whole and the value is not; its 15
 // zeros when even they leave it whole), and none whose value is not whole
-// is written as a whole number. Lines without a value have none.
+// is written as a whole number. A value is exact, and written as one, just
+// where the model finds it exact. Lines without a value have none.
 TEST(ExpressionEvaluator, RealsOnRandomLinesMatchAModelToTheLastDigit) {
     LineMaker maker(20261214);
     rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
@@ -932,9 +986,9 @@ TEST(ExpressionEvaluator, RealsOnRandomLinesMatchAModelToTheLastDigit) {
             mpz_class power;
             mpz_ui_pow_ui(power.get_mpz_t(), 10, static_cast<unsigned long>(decimals));
             // An exact value is written at its first rounding, whole or not.
-            if (value.Exact || !mpz_divisible_p(scaled.get_mpz_t(), power.get_mpz_t()) || decimals == 15) {
+            if (line.exact || !mpz_divisible_p(scaled.get_mpz_t(), power.get_mpz_t()) || decimals == 15) {
                 const bool zeros =
-                    !value.Exact && decimals == 15 && mpz_divisible_p(scaled.get_mpz_t(), power.get_mpz_t());
+                    !line.exact && decimals == 15 && mpz_divisible_p(scaled.get_mpz_t(), power.get_mpz_t());
                 closeToWhole = closeToWhole || zeros;
                 expected = ScaledText(scaled, decimals, zeros, zeros ? mpfr_sgn(x) < 0 : sgn(scaled) < 0);
                 break;
@@ -948,17 +1002,19 @@ TEST(ExpressionEvaluator, RealsOnRandomLinesMatchAModelToTheLastDigit) {
             ++open;
             continue;
         }
-        reals += value.Exact ? 0 : 1;
+        // Exact where the model finds it so, not where the evaluator says.
+        EXPECT_EQ(value.Exact, line.exact) << line.text << " written as " << shown << " (" << expected << ")";
+        wrong += value.Exact == line.exact ? 0 : 1;
+        reals += line.exact ? 0 : 1;
         nearWhole += closeToWhole ? 1 : 0;
         ModelValue off; // from the nearest whole number
         mpfr_round(off.get(), x);
         mpfr_sub(off.get(), off.get(), x, MPFR_RNDN);
-        const bool whole = NearZero(off.get()) ||
-                           mpfr_get_exp(off.get()) < mpfr_get_exp(x) - static_cast<mpfr_exp_t>(kModelBits - 64);
-        if (!value.Exact && shown.find('.') == std::string::npos) {
+        const bool whole =
+            NearZero(off.get()) || mpfr_get_exp(off.get()) < mpfr_get_exp(x) - static_cast<mpfr_exp_t>(kModelBits - 64);
+        if (!line.exact && shown.find('.') == std::string::npos) {
             // Written whole: the value must be whole.
-            EXPECT_TRUE(whole) << line.text << " is not whole, yet was written as " << shown << " (" << expected
-                               << ")";
+            EXPECT_TRUE(whole) << line.text << " is not whole, yet was written as " << shown << " (" << expected << ")";
             wrong += whole ? 0 : 1;
             ++checked;
             continue;
@@ -968,7 +1024,8 @@ TEST(ExpressionEvaluator, RealsOnRandomLinesMatchAModelToTheLastDigit) {
         }
         // A value that is whole may be written with its 15 zeros, or a sign there.
         const bool zeros = whole && (shown == expected || shown == "-" + expected || "-" + shown == expected);
-        EXPECT_TRUE(shown == expected || zeros) << line.text << " written as " << shown << ", the model has " << expected;
+        EXPECT_TRUE(shown == expected || zeros)
+            << line.text << " written as " << shown << ", the model has " << expected;
         wrong += shown == expected || zeros ? 0 : 1;
         ++checked;
         if (wrong > 20) {
