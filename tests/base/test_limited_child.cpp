@@ -327,10 +327,16 @@ bool Runs(int pid, const std::string& name) {
 
 // What the child wrote before a stop is kept, and the run reads as stopped:
 // when the stop comes before the run first looks at its pipes, and when the
-// run sees the child ended by the stop's kill before the stop's wake-up.
+// run sees the child ended by the stop's kill before the stop's wake-up;
+// with a pidfd and without.
 TEST(LimitedChild, AStopKeepsWhatTheChildAlreadyWroteAndReadsAsStopped) {
-    for (const bool wakeUpLate : {false, true}) {
-        SCOPED_TRACE(wakeUpLate ? "its end seen before the wake-up" : "stopped before the run first looks");
+    for (const int row : {0, 1, 2, 3}) {
+        const bool wakeUpLate = row % 2 == 1;
+        const bool withoutPidfd = row >= 2;
+        SCOPED_TRACE(
+            std::string(wakeUpLate ? "its end seen before the wake-up" : "stopped before the run first looks") +
+            (withoutPidfd ? ", without a pidfd" : ""));
+        SetPidfdOffForTests(withoutPidfd);
         ChildStopper stopper;
         Ends ends;
         std::mutex mutex;
@@ -376,6 +382,7 @@ TEST(LimitedChild, AStopKeepsWhatTheChildAlreadyWroteAndReadsAsStopped) {
         stopping.join();
         SetChildStartObserverForTests({});
         SetChildStopObserverForTests({});
+        SetPidfdOffForTests(false);
         EXPECT_TRUE(wroteAll);
         EXPECT_EQ(run.Output.size(), 200000u);
         EXPECT_EQ(Text(run), std::string(run.Output.size(), 'w'));
