@@ -49,6 +49,8 @@ void KillChild(int pidfd, pid_t pid) {
     kill(-pid, SIGKILL);
 }
 
+void ReportStop(int pid);
+
 } // namespace
 
 ChildStopper::ChildStopper() : m_state(std::make_unique<State>()) {
@@ -62,11 +64,18 @@ ChildStopper::~ChildStopper() {
 }
 
 void ChildStopper::Stop() noexcept {
-    std::lock_guard lock(m_state->Mutex);
-    m_state->Stopped = true;
-    if (m_state->Pid > 0) {
-        KillChild(m_state->Pidfd, m_state->Pid);
+    pid_t killed = 0;
+    {
+        // Set before the kill: a run that sees its child end by it reads it
+        // as stopped, whether or not the wake-up below reached it yet.
+        std::lock_guard lock(m_state->Mutex);
+        m_state->Stopped = true;
+        if (m_state->Pid > 0) {
+            killed = m_state->Pid;
+            KillChild(m_state->Pidfd, m_state->Pid);
+        }
     }
+    ReportStop(killed);
     if (m_state->Wake >= 0) {
         const std::uint64_t one = 1;
         [[maybe_unused]] const ssize_t written = write(m_state->Wake, &one, sizeof one);
@@ -88,6 +97,7 @@ struct Seams {
     std::string HelperFolder;
     std::function<void(const ChildEnd&)> EndObserver;
     std::function<void(int)> StartObserver;
+    std::function<void(int)> StopObserver;
 };
 
 Seams& TheSeams() {
@@ -123,6 +133,10 @@ void ReportEnd(const ChildEnd& end) {
 
 void ReportStart(int pid) {
     Notify<int>([](Seams& seams) -> const auto& { return seams.StartObserver; }, pid);
+}
+
+void ReportStop(int pid) {
+    Notify<int>([](Seams& seams) -> const auto& { return seams.StopObserver; }, pid);
 }
 
 std::atomic<bool> g_pidfdOff{false};
@@ -379,6 +393,24 @@ ChildRun RunLimitedChild(const std::string& program, const std::vector<std::stri
         return n > 0;
     };
 
+    // Its output up to its cap; a read that would pass it is not kept.
+    enum class Read { Some, None, PastTheCap };
+    const auto readOutput = [&] {
+        std::uint8_t buffer[65536];
+        const ssize_t n = read(readEnd, buffer, sizeof buffer);
+        if (n > 0) {
+            if (run.Output.size() + static_cast<std::size_t>(n) > limits.MaxOutputBytes) {
+                return Read::PastTheCap;
+            }
+            run.Output.insert(run.Output.end(), buffer, buffer + n);
+            return Read::Some;
+        }
+        if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+            CloseIfOpen(readEnd);
+        }
+        return Read::None;
+    };
+
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.WallMilliseconds);
     std::size_t written = 0;
     if (input.empty()) {
@@ -401,7 +433,7 @@ ChildRun RunLimitedChild(const std::string& program, const std::vector<std::stri
             fds[count].revents = 0;
             return fd >= 0 ? static_cast<int>(count++) : -1;
         };
-        const int wakeAt = watch(wake, POLLIN);
+        watch(wake, POLLIN);
         const int readAt = watch(readEnd, POLLIN);
         const int writeAt = watch(writeEnd, POLLOUT);
         const int messageAt = watch(messageEnd, POLLIN);
@@ -410,10 +442,6 @@ ChildRun RunLimitedChild(const std::string& program, const std::vector<std::stri
         const int timeout = pidfd >= 0 || readEnd >= 0 ? static_cast<int>(left.count()) : 10;
         if (poll(fds, count, timeout) < 0 && errno != EINTR) {
             ending = ChildEnding::WallClock;
-            break;
-        }
-        if (wakeAt >= 0 && fds[wakeAt].revents != 0 && stopper->IsStopped()) {
-            ending = ChildEnding::Stopped;
             break;
         }
         if (writeAt >= 0 && fds[writeAt].revents != 0) {
@@ -428,22 +456,19 @@ ChildRun RunLimitedChild(const std::string& program, const std::vector<std::stri
         if (messageAt >= 0 && fds[messageAt].revents != 0) {
             readMessages();
         }
-        if (readAt >= 0 && fds[readAt].revents != 0) {
-            std::uint8_t buffer[65536];
-            const ssize_t n = read(readEnd, buffer, sizeof buffer);
-            if (n > 0) {
-                if (run.Output.size() + static_cast<std::size_t>(n) > limits.MaxOutputBytes) {
-                    ending = ChildEnding::TooMuchOutput;
-                    break;
-                }
-                run.Output.insert(run.Output.end(), buffer, buffer + n);
-            } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-                CloseIfOpen(readEnd);
-            }
+        if (readAt >= 0 && fds[readAt].revents != 0 && readOutput() == Read::PastTheCap) {
+            ending = ChildEnding::TooMuchOutput;
+            break;
         }
         if (!gone) {
             // A child may close its output and go on running.
             gone = endedAt >= 0 ? fds[endedAt].revents != 0 : readEnd < 0 && HasEnded(pid);
+        }
+        // After what was ready is read, and by the stopper's own state: a
+        // child its kill ended may be seen gone before its wake-up is.
+        if (stopper && stopper->IsStopped()) {
+            ending = ChildEnding::Stopped;
+            break;
         }
         // Ended: what it wrote is all in the pipe; the loop reads it to its end.
         if (gone && readEnd < 0) {
@@ -451,9 +476,13 @@ ChildRun RunLimitedChild(const std::string& program, const std::vector<std::stri
             ending = ChildEnding::Exited;
         }
     }
+    // What a stopped child wrote before its kill is kept, up to its cap.
+    const bool stopped = ending == ChildEnding::Stopped;
+    while (stopped && readEnd >= 0 && readOutput() == Read::Some) {
+    }
     // What an ended child said is in its pipe, no more than the pipe holds
     // (what it started may hold the pipe open and go on: nothing waits for that).
-    for (int chunk = 0; exited && chunk < 16 && messageEnd >= 0 && readMessages(); ++chunk) {
+    for (int chunk = 0; (exited || stopped) && chunk < 16 && messageEnd >= 0 && readMessages(); ++chunk) {
     }
     CloseIfOpen(writeEnd);
     CloseIfOpen(readEnd);
@@ -547,6 +576,13 @@ void SetChildStartObserverForTests(std::function<void(int pid)> observer) {
     std::unique_lock lock(seams.Mutex);
     seams.Idle.wait(lock, [&] { return seams.Calling == 0; });
     seams.StartObserver = std::move(observer);
+}
+
+void SetChildStopObserverForTests(std::function<void(int pid)> observer) {
+    Seams& seams = TheSeams();
+    std::unique_lock lock(seams.Mutex);
+    seams.Idle.wait(lock, [&] { return seams.Calling == 0; });
+    seams.StopObserver = std::move(observer);
 }
 
 void SetPidfdOffForTests(bool off) {

@@ -40,7 +40,7 @@ enum class ChildEnding {
     Signalled,     // by a signal it did not get from us (the CPU limit's SIGXCPU among them)
     WallClock,     // killed: it outlived its wall clock
     TooMuchOutput, // killed: it wrote more than it may
-    Stopped,       // killed: its stopper was used
+    Stopped,       // killed: its stopper was used; what it wrote before is kept
 };
 
 struct ChildRun {
@@ -111,7 +111,10 @@ void SetChildEndObserverForTests(std::function<void(const ChildEnd&)> observer);
 // Test seam: called on the starting thread with each child's process id once
 // it runs, before its wall clock starts.
 void SetChildStartObserverForTests(std::function<void(int pid)> observer);
-// Setting either observer waits for the calls of either in progress: once it
+// Test seam: called on the stopping thread with the child's process id (0
+// when none runs) once a stopper killed it, before the run is woken.
+void SetChildStopObserverForTests(std::function<void(int pid)> observer);
+// Setting any observer waits for the calls of any in progress: once it
 // returns, the observer it replaced is no longer running.
 //
 // Test seam: children are watched and killed as on a kernel without pidfds.

@@ -318,6 +318,82 @@ TEST(LimitedChild, AStopperKillsItFromAnotherThreadAndRefusesLaterRuns) {
     EXPECT_EQ(RunLimitedChild("true", {}, {}, {}, Limits()).Ending, ChildEnding::NotStarted) << "never looked up";
 }
 
+// Whether process `pid` runs the program named `name`.
+bool Runs(int pid, const std::string& name) {
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string line;
+    return std::getline(comm, line) && line == name;
+}
+
+// What the child wrote before a stop is kept, and the run reads as stopped:
+// when the stop comes before the run first looks at its pipes, and when the
+// run sees the child ended by the stop's kill before the stop's wake-up;
+// with a pidfd and without.
+TEST(LimitedChild, AStopKeepsWhatTheChildAlreadyWroteAndReadsAsStopped) {
+    for (const int row : {0, 1, 2, 3}) {
+        const bool wakeUpLate = row % 2 == 1;
+        const bool withoutPidfd = row >= 2;
+        SCOPED_TRACE(
+            std::string(wakeUpLate ? "its end seen before the wake-up" : "stopped before the run first looks") +
+            (withoutPidfd ? ", without a pidfd" : ""));
+        SetPidfdOffForTests(withoutPidfd);
+        ChildStopper stopper;
+        Ends ends;
+        std::mutex mutex;
+        std::condition_variable changed;
+        int started = 0;
+        bool returned = false;
+        bool wroteAll = false;
+        SetChildStartObserverForTests([&](int pid) {
+            // Once it runs sleep, all it says is in its pipes.
+            wroteAll = WaitFor([&] { return Runs(pid, "sleep"); });
+            if (!wakeUpLate) {
+                stopper.Stop();
+                return;
+            }
+            std::lock_guard lock(mutex);
+            started = pid;
+            changed.notify_all();
+        });
+        // The stop's wake-up waits until the run is over: only the kill can end it.
+        SetChildStopObserverForTests([&](int) {
+            std::unique_lock lock(mutex);
+            changed.wait_for(lock, kTestDeadline, [&] { return returned || !wakeUpLate; });
+        });
+        std::thread stopping([&] {
+            std::unique_lock lock(mutex);
+            if (wakeUpLate && changed.wait_for(lock, kTestDeadline, [&] { return started != 0; })) {
+                lock.unlock();
+                stopper.Stop();
+            }
+        });
+        // More words than one read takes: its output pipe holds a megabyte
+        // (1031: F_SETPIPE_SZ).
+        const ChildRun run = RunLimitedChild(
+            "/usr/bin/perl",
+            {"-e", "fcntl(STDOUT, 1031, 1 << 20) or die; $| = 1; print 'w' x 200000; print STDERR \"said\\n\"; "
+                   "exec '/bin/sleep', '60'"},
+            {}, {}, Limits(1 << 20, 60000), &stopper);
+        {
+            std::lock_guard lock(mutex);
+            returned = true;
+            changed.notify_all();
+        }
+        stopping.join();
+        SetChildStartObserverForTests({});
+        SetChildStopObserverForTests({});
+        SetPidfdOffForTests(false);
+        EXPECT_TRUE(wroteAll);
+        EXPECT_EQ(run.Output.size(), 200000u);
+        EXPECT_EQ(Text(run), std::string(run.Output.size(), 'w'));
+        EXPECT_EQ(run.Messages, "said\n");
+        EXPECT_EQ(run.Ending, ChildEnding::Stopped) << "2: read as killed by a signal not of ours";
+        const ChildEnd end = ends.First();
+        EXPECT_EQ(end.Ending, ChildEnding::Stopped);
+        EXPECT_EQ(end.Signal, SIGKILL);
+    }
+}
+
 TEST(LimitedChild, HelperProgramsAreLookedForBesideTheRunningExecutable) {
     char executable[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", executable, sizeof executable - 1);

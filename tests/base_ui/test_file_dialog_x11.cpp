@@ -710,8 +710,20 @@ TEST_F(FileDialogOnScreen, ATypedNameIsTakenWholeOrSaidWhyNot) {
         std::vector<SeenBox> boxes;
         int stage = 0; // 0 listing, 1 typed and entered, 2 still there: cancelled
         bool busy = false;
+        // What the first stage waits for, not for ever: past this the dialog
+        // is closed and the test fails saying what never came.
+        const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        std::string waiting = "the dialog";
+        std::string neverCame;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (stage == 0 && std::chrono::steady_clock::now() > giveUpAt) {
+                neverCame = waiting;
+                if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                    modal->reject();
+                }
+                return;
+            }
             auto* dialog = DialogAfterBoxes(boxes, busy, [](QMessageBox&) { return QMessageBox::Yes; });
             if (!dialog) {
                 return;
@@ -728,10 +740,12 @@ TEST_F(FileDialogOnScreen, ATypedNameIsTakenWholeOrSaidWhyNot) {
                 return;
             }
             if (!ListedItem(*view, "sub").isValid()) {
-                return; // the folder is still being read
+                waiting = "the folder's listing"; // it is still being read
+                return;
             }
             if (!dialog->isActiveWindow()) {
                 // Enter goes to the default button of the window the user is in.
+                waiting = "the dialog's activation";
                 dialog->activateWindow();
                 return;
             }
@@ -759,7 +773,8 @@ TEST_F(FileDialogOnScreen, ATypedNameIsTakenWholeOrSaidWhyNot) {
         }
         poll.stop();
 
-        EXPECT_GE(stage, 1) << "the folder was listed and the name typed";
+        ASSERT_GE(stage, 1) << "the folder was listed and the name typed"
+                            << (neverCame.empty() ? "" : "; waited a minute for " + neverCame);
         EXPECT_EQ(chosen.ToUtf8(), row.chosen.empty() ? std::string() : (folder / row.chosen).string());
         if (row.said.empty()) {
             EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();

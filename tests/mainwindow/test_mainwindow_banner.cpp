@@ -37,6 +37,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
+#include <csignal>
 #include <cstddef>
 #include <cstring>
 #include <ctime>
@@ -583,12 +585,48 @@ double ThreadCpuSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+// A check of an icon in a child under a CPU limit far above what it costs:
+// one that costs far more is ended at the limit, so its test fails within
+// seconds, naming the cost, instead of running on to the runner's limit.
+constexpr int kCheckCpuSeconds = 5;
+struct LimitedCheck {
+    bool WithinLimit = false;
+    int Signal = 0;        // what ended it otherwise: SIGXCPU at the limit
+    double CpuSeconds = 0; // its thread's
+    rg_ui::SvgDocument::IconVerdict Verdict;
+};
+
+LimitedCheck CheckUnderCpuLimit(const std::string& icon) {
+    const LimitedRun run = RunWithAddressSpaceLimit(std::size_t{1} << 30, [&] {
+        const rlimit cpu{kCheckCpuSeconds, kCheckCpuSeconds + 1};
+        setrlimit(RLIMIT_CPU, &cpu);
+        const double before = ThreadCpuSeconds();
+        const rg_ui::SvgDocument::IconVerdict verdict = rg_ui::SvgDocument::CheckIcon(icon.data(), icon.size());
+        const long long micros = std::llround((ThreadCpuSeconds() - before) * 1e6);
+        return std::to_string(micros) + (verdict.Taken ? " y" : " n") + verdict.Reason;
+    });
+    LimitedCheck check;
+    check.WithinLimit = run.Exited && run.ExitCode == 0;
+    check.Signal = run.Signal;
+    const std::size_t space = run.Report.find(' ');
+    if (check.WithinLimit && space != std::string::npos && space + 1 < run.Report.size()) {
+        check.CpuSeconds = static_cast<double>(std::stoll(run.Report.substr(0, space))) / 1e6;
+        check.Verdict.Taken = run.Report[space + 1] == 'y';
+        check.Verdict.Reason = run.Report.substr(space + 2);
+    }
+    return check;
+}
+
 // Thousands of "url(#" references, unclosed so each runs on to the end of
 // what holds it, in an attribute and in a style sheet: the check records each
 // by its id alone, so it costs in proportion to the bytes, like a plain icon
 // of the same size (a relative bound, with room: the fault costs seconds).
 TEST(BannerRules, TheIconCheckOfThousandsOfReferencesCostsLikeAPlainIconOfItsSize) {
     using Doc = rg_ui::SvgDocument;
+    const auto pastTheLimit = [](const LimitedCheck& check) {
+        return check.Signal == SIGXCPU ? "its check passed " + std::to_string(kCheckCpuSeconds) + " s of CPU"
+                                       : "its check was ended by signal " + std::to_string(check.Signal);
+    };
     const std::string head = R"(<svg xmlns="http://www.w3.org/2000/svg" width="55" height="55">)";
     for (const std::size_t bytes : {std::size_t{50} << 10, std::size_t{256} << 10, std::size_t{1} << 20}) {
         std::string references;
@@ -603,14 +641,16 @@ TEST(BannerRules, TheIconCheckOfThousandsOfReferencesCostsLikeAPlainIconOfItsSiz
             head + "<style>rect{fill:" + references + R"(}</style><rect width="55" height="55"/></svg>)",
             head + R"(<rect id="a" style="fill:)" + references + R"("/></svg>)",
         };
-        const double start = ThreadCpuSeconds();
-        Doc::CheckIcon(plain.data(), plain.size());
-        const double plainCost = ThreadCpuSeconds() - start;
+        const LimitedCheck plainCheck = CheckUnderCpuLimit(plain);
+        ASSERT_TRUE(plainCheck.WithinLimit) << "a plain icon of " << bytes << " bytes: " << pastTheLimit(plainCheck);
+        const double plainCost = plainCheck.CpuSeconds;
         for (const std::string& icon : rows) {
             SCOPED_TRACE(std::to_string(bytes) + " bytes: " + icon.substr(head.size(), 24));
-            const double before = ThreadCpuSeconds();
-            const Doc::IconVerdict verdict = Doc::CheckIcon(icon.data(), icon.size());
-            const double cost = ThreadCpuSeconds() - before;
+            const LimitedCheck check = CheckUnderCpuLimit(icon);
+            ASSERT_TRUE(check.WithinLimit)
+                << pastTheLimit(check) << ", beside " << plainCost << " s for a plain icon of its size";
+            const double cost = check.CpuSeconds;
+            const Doc::IconVerdict& verdict = check.Verdict;
             EXPECT_LE(cost, 20 * plainCost + 0.25) << "beside " << plainCost << " s for a plain icon of its size";
             EXPECT_TRUE(verdict.Taken) << "references that name nothing refused the icon: " << verdict.Reason;
         }
