@@ -24,8 +24,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/sendfile.h>
-#include <sys/sysmacros.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace rg_fs_detail;
@@ -979,6 +979,7 @@ FileResult WriteFileAtomicallyIfStill(const CWString& path, std::string_view byt
         error = errno;
     bool tempGone = false;
     if (!error && replace) {
+        BeforeClaim(target);
         // Swapped with the old file, which is then looked at where it can no
         // longer change: not the one expected, it is swapped back.
         if (renameat2(dirFd, temp.c_str(), dirFd, leaf.c_str(), RENAME_EXCHANGE) == 0) {

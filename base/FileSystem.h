@@ -288,6 +288,7 @@ FileResult WriteFileAtomicallyIfStill(const CWString& path, std::string_view byt
 enum class NoReplaceRefusal { None, Flag, FlagAndLinks };
 void SetNoReplaceRefusalForTests(NoReplaceRefusal refusal);
 // Test seam: called with a target path just before a move, a copy, a new
-// folder or a new file's atomic write claims that name, so a test can take
-// the name first. Empty: none.
+// folder or a new file's atomic write claims that name, or a checked write
+// replaces what holds it, so a test can take or change the name first.
+// Empty: none.
 void SetBeforeClaimForTests(std::function<void(const CWString& path)> hook);

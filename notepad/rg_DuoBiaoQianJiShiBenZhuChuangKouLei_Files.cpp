@@ -499,9 +499,8 @@ bool rg_DuoBiaoQianJiShiBenZhuChuangKouLei::MayWriteChangedName(int index, const
         what = CWString::Const(u"另一个文件");
         write = CWString::Const(u"用此页替换这个文件");
     }
-    const CWString question = ShownName(target) +
-                              CWString::Const(u"\r\n已不是此页读入或上次保存的那个文件，它现在是") + what +
-                              CWString::Const(u"\r\n\r\n[仍然保存]：") + write +
+    const CWString question = ShownName(target) + CWString::Const(u"\r\n已不是此页读入或上次保存的那个文件，它现在是") +
+                              what + CWString::Const(u"\r\n\r\n[仍然保存]：") + write +
                               CWString::Const(u"\r\n[取消]：不保存，此页仍为已修改");
     // Enter writes nothing.
     return rg_ui::ShowMessageBox(this, question, CWString::Const(u"保存文档"),
