@@ -357,8 +357,12 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
         // claimed by the write itself, and a taken one gives way to " (k)".
         // Its own file it replaces.
         const bool newFileOnly = intoFolder && target != document.Path;
-        const FileResult result =
-            WriteFileAtomicallyIfStill(target, bytes.View(), newFileOnly ? NamedFile() : expected, &saved);
+        const NamedFile wanted = newFileOnly ? NamedFile() : expected;
+        FileResult result = WriteFileAtomicallyIfStill(target, bytes.View(), wanted, &saved);
+        if (!result.Ok() && result.status != FileStatus::NameChanged && result.status != FileStatus::InvalidName) {
+            // A failed write left the old file whole: tried once more.
+            result = WriteFileAtomicallyIfStill(target, bytes.View(), wanted, &saved);
+        }
         if (result.status != FileStatus::NameChanged) {
             written = result;
             break;

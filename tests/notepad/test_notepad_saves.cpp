@@ -496,6 +496,29 @@ TEST_F(NotepadSaves, CtrlSWritesOnlyIntoTheFileThePageWasReadFrom) {
     }
 }
 
+// "另存为" onto a link writes into the file the overwrite question named, the
+// file the link came to when the user chose it: pointing the link elsewhere
+// before the write changes nothing of that, and the link stays a link.
+TEST_F(NotepadSaves, SaveAsOntoALinkWritesTheFileTheQuestionNamed) {
+    WriteBytes(dir / "named.txt", "named");
+    WriteBytes(dir / "other.txt", "other");
+    fs::create_symlink("named.txt", dir / "readme.txt");
+    rg_JiShiBenWenDang& page = *window->CurrentDocument();
+    Type("page");
+    SetBeforeClaimForTests([this](const CWString&) {
+        fs::remove(dir / "readme.txt");
+        fs::create_symlink("other.txt", dir / "readme.txt");
+    });
+    rg_ui::seams::ScriptFileDialogAnswers({{PathText(dir / "readme.txt")}});
+    PressKey(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    SetBeforeClaimForTests({});
+    EXPECT_TRUE(TakeRecordedMessageBoxes().empty());
+    EXPECT_EQ(ReadBytes(dir / "named.txt"), "page");
+    EXPECT_EQ(ReadBytes(dir / "other.txt"), "other");
+    EXPECT_EQ(fs::read_symlink(dir / "readme.txt"), "other.txt");
+    EXPECT_EQ(page.State, kDocumentUnmodified);
+}
+
 // A new page whose save dialog is cancelled at close keeps its text.
 TEST_F(NotepadSaves, ClosingANewPageWhoseSaveDialogIsCancelledKeepsIt) {
     rg_JiShiBenWenDang& page = *window->CurrentDocument();
