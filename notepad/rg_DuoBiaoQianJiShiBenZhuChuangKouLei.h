@@ -222,9 +222,10 @@ private:
     // saved to it: a save writes only while the name still holds that file.
     std::unordered_map<const rg_JiShiBenWenDang*, NamedFile> m_named;
     // The name a save is about to write no longer holds the file the page
-    // came from; asked with the page in front, saying what the name holds
+    // came from (`chosen`: what it held when the user chose it in the save
+    // dialog); asked with the page in front, saying what the name holds
     // now. True: write to that.
-    bool MayWriteChangedName(int index, const CWString& target, const NamedFile& now);
+    bool MayWriteChangedName(int index, const CWString& target, const NamedFile& now, bool chosen);
     InstanceLinkServer m_linkServer;
     // The window's own receiver; the last field, so it detaches first.
     CEventReceiverHandle Receiver{this};

@@ -378,7 +378,7 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
         // The name no longer holds what the page came from (or what the
         // user chose): only the user may say the page goes to what it holds now.
         const NamedFile now = LookUpName(target);
-        if (!MayWriteChangedName(i, target, now)) {
+        if (!MayWriteChangedName(i, target, now, newPath && !intoFolder)) {
             return 2; // nothing written, the page as it was
         }
         expected = now;
@@ -483,8 +483,8 @@ bool rg_DuoBiaoQianJiShiBenZhuChuangKouLei::MayReplaceUndecoded(const rg_JiShiBe
     return agreed;
 }
 
-bool rg_DuoBiaoQianJiShiBenZhuChuangKouLei::MayWriteChangedName(int index, const CWString& target,
-                                                                const NamedFile& now) {
+bool rg_DuoBiaoQianJiShiBenZhuChuangKouLei::MayWriteChangedName(int index, const CWString& target, const NamedFile& now,
+                                                                bool chosen) {
     if (index >= 0 && index != Tabs.CurrentIndex) {
         SelectPage(index, 1);
     }
@@ -503,8 +503,9 @@ bool rg_DuoBiaoQianJiShiBenZhuChuangKouLei::MayWriteChangedName(int index, const
         what = CWString::Const(u"另一个文件");
         write = CWString::Const(u"用此页替换这个文件");
     }
-    const CWString question = ShownName(target) + CWString::Const(u"\r\n已不是此页读入或上次保存的那个文件，它现在是") +
-                              what + CWString::Const(u"\r\n\r\n[仍然保存]：") + write +
+    const CWString was = CWString::Const(chosen ? u"\r\n在选定之后有了变化，它现在是"
+                                                : u"\r\n已不是此页读入或上次保存的那个文件，它现在是");
+    const CWString question = ShownName(target) + was + what + CWString::Const(u"\r\n\r\n[仍然保存]：") + write +
                               CWString::Const(u"\r\n[取消]：不保存，此页仍为已修改");
     // Enter writes nothing.
     return rg_ui::ShowMessageBox(this, question, CWString::Const(u"保存文档"),

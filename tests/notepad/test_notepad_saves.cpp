@@ -519,6 +519,25 @@ TEST_F(NotepadSaves, SaveAsOntoALinkWritesTheFileTheQuestionNamed) {
     EXPECT_EQ(page.State, kDocumentUnmodified);
 }
 
+// A free name chosen in "另存为" and taken by another file before the write
+// claims it is asked about, not replaced: 取消 leaves that file as it is.
+TEST_F(NotepadSaves, SaveAsToANameTakenAfterItWasChosenAsksFirst) {
+    rg_JiShiBenWenDang& page = *window->CurrentDocument();
+    Type("page");
+    SetBeforeClaimForTests([this](const CWString&) { WriteBytes(dir / "new.txt", "someone else's"); });
+    ScriptMessageBoxAnswers({IDCANCEL});
+    rg_ui::seams::ScriptFileDialogAnswers({{PathText(dir / "new.txt")}});
+    PressKey(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    SetBeforeClaimForTests({});
+    const auto boxes = TakeRecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].Text.StartsWith(PathText(dir / "new.txt") + u"\r\n在选定之后有了变化，它现在是另一个文件\r\n"))
+        << boxes[0].Text.ToUtf8();
+    EXPECT_EQ(ReadBytes(dir / "new.txt"), "someone else's");
+    EXPECT_EQ(page.State, kDocumentModified);
+    EXPECT_FALSE(page.Path.EndsWith(u"new.txt")) << "the page keeps the name it had";
+}
+
 // A new page whose save dialog is cancelled at close keeps its text.
 TEST_F(NotepadSaves, ClosingANewPageWhoseSaveDialogIsCancelledKeepsIt) {
     rg_JiShiBenWenDang& page = *window->CurrentDocument();
