@@ -1,9 +1,12 @@
 // Saves that cannot lose or misdirect the user's text: a failed save (a
 // read-only file or folder, a full disk) is reported with the path and the
 // system's reason and keeps the page open; "另存为全部" claims each name and
-// reports what it could not write; a window closed and made again shows the
-// document of the tab the user picked; the tab and status bar tell the truth
-// after an encoding choice and a save; "软件主页.." follows the banner setting.
+// reports what it could not write; a save writes only into the file the page
+// was read from, last saved to or chosen for it, and asks before writing to
+// whatever else its name has come to hold; a window closed and made again
+// shows the document of the tab the user picked; the tab and status bar tell
+// the truth after an encoding choice and a save; "软件主页.." follows the
+// banner setting.
 #include "base/FileSystem.h"
 #include "base/MessagePump.h"
 #include "base/NumberText.h"
