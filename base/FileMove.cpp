@@ -25,6 +25,7 @@
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace rg_fs_detail;
@@ -839,4 +840,185 @@ FileResult WriteFileAtomically(const CWString& path, const void* data, std::size
 
 FileResult WriteNewFileAtomically(const CWString& path, const void* data, std::size_t size) {
     return WriteAtomically(path, data, size, false);
+}
+
+namespace {
+
+FileIdentity IdentityOf(const struct stat& st) {
+    return {(static_cast<std::uint64_t>(major(st.st_dev)) << 32) | minor(st.st_dev),
+            static_cast<std::uint64_t>(st.st_ino)};
+}
+
+// The entry `name` of the open folder is what `expected` says the name came
+// to: a regular file of that identity, or, for a link that came to nothing,
+// a link that still comes to nothing.
+bool EntryIsAsExpected(int dirFd, const char* name, const NamedFile& expected) {
+    struct stat st {};
+    if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (expected.file)
+        return S_ISREG(st.st_mode) && IdentityOf(st) == expected.identity;
+    struct stat followed {};
+    return expected.link && S_ISLNK(st.st_mode) && fstatat(dirFd, name, &followed, 0) != 0;
+}
+
+// A new empty temporary of a save in the open folder; its descriptor and
+// name, or -1 with errno set.
+int CreateSaveTemporaryAt(int dirFd, std::string& name) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = std::string(NameOf(UniqueTempName(".", kSaveTempKind)));
+        const int out = openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (out >= 0 || errno != EEXIST)
+            return out;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+int WriteAll(int out, const char* bytes, std::size_t size) {
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t w = write(out, bytes + done, size - done);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        done += static_cast<std::size_t>(w);
+    }
+    return 0;
+}
+
+} // namespace
+
+NamedFile LookUpName(const CWString& path) {
+    NamedFile found;
+    const std::string native = PathToNative(path.View());
+    struct stat st {};
+    if (native.empty() || HasNul(native) || lstat(native.c_str(), &st) != 0)
+        return found;
+    found.exists = true;
+    found.link = S_ISLNK(st.st_mode);
+    if (found.link && stat(native.c_str(), &st) != 0)
+        return found; // a link to nothing
+    found.file = S_ISREG(st.st_mode);
+    found.identity = IdentityOf(st);
+    if (char* resolved = realpath(native.c_str(), nullptr)) {
+        found.resolved = NativeToPath(resolved);
+        std::free(resolved);
+    }
+    return found;
+}
+
+FileResult WriteFileAtomicallyIfStill(const CWString& path, std::string_view bytes, const NamedFile& expected,
+                                      NamedFile* written) {
+    const FileResult changed{FileStatus::NameChanged, 0};
+    std::string target = PathToNative(path.View());
+    if (target.empty() || HasNul(target))
+        return {FileStatus::InvalidName, 0};
+    if (!IsValidNativeName(NameOf(target)))
+        return {FileStatus::InvalidName, NameOf(target).size() > NAME_MAX ? ENAMETOOLONG : EINVAL};
+    struct stat own {};
+    const bool exists = lstat(target.c_str(), &own) == 0;
+    if (exists != expected.exists || (exists && S_ISLNK(own.st_mode) != expected.link))
+        return changed;
+    if (expected.exists && !expected.file && (!expected.link || !expected.resolved.IsEmpty())) {
+        // A folder, a pipe or a device: no write replaces it.
+        struct stat followed {};
+        const bool folder = stat(target.c_str(), &followed) == 0 && S_ISDIR(followed.st_mode);
+        return folder ? FileResult{FileStatus::IsAFolder, EISDIR} : FileResult{FileStatus::NotAFile, EINVAL};
+    }
+    if (expected.link && expected.file) {
+        // Written through the link, into the file it came to: the check
+        // below looks at that file's own entry.
+        char* resolved = realpath(target.c_str(), nullptr);
+        if (!resolved)
+            return changed;
+        target = resolved;
+        std::free(resolved);
+    }
+    const std::string folder = ParentOf(target);
+    const std::string leaf(NameOf(target));
+    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return FileResult::FromErrno(errno);
+    struct stat st {};
+    const bool replace = expected.exists;
+    if (replace ? !EntryIsAsExpected(dirFd, leaf.c_str(), expected)
+                : fstatat(dirFd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        close(dirFd);
+        return changed;
+    }
+    const bool existed = replace && expected.file && fstatat(dirFd, leaf.c_str(), &st, 0) == 0;
+    // The rename below would replace a file an ordinary write may not change.
+    if (existed && faccessat(dirFd, leaf.c_str(), W_OK, AT_EACCESS) != 0) {
+        const int error = errno;
+        close(dirFd);
+        return FileResult::FromErrno(error);
+    }
+    RemoveStaleSaveTemporaries(folder);
+    std::string temp;
+    const int out = CreateSaveTemporaryAt(dirFd, temp);
+    if (out < 0) {
+        const int error = errno;
+        close(dirFd);
+        return FileResult::FromErrno(error);
+    }
+    if (existed) {
+        fchmod(out, st.st_mode & 07777);
+        if ((st.st_uid != geteuid() || st.st_gid != getegid()) && fchown(out, st.st_uid, st.st_gid) != 0) {
+            // only root may give a file away; the copy then belongs to us
+        }
+    }
+    int error = WriteAll(out, bytes.data(), bytes.size());
+    if (!error && fsync(out) != 0)
+        error = errno;
+    struct stat made {};
+    if (!error && fstat(out, &made) != 0)
+        error = errno;
+    if (close(out) != 0 && !error)
+        error = errno;
+    bool tempGone = false;
+    if (!error && replace) {
+        BeforeClaim(target);
+        // Swapped with the old file, which is then looked at where it can no
+        // longer change: not the one expected, it is swapped back.
+        if (renameat2(dirFd, temp.c_str(), dirFd, leaf.c_str(), RENAME_EXCHANGE) == 0) {
+            if (!EntryIsAsExpected(dirFd, temp.c_str(), expected)) {
+                if (renameat2(dirFd, temp.c_str(), dirFd, leaf.c_str(), RENAME_EXCHANGE) != 0) {
+                    // What came between keeps the temporary name; nothing is removed.
+                    close(dirFd);
+                    return {FileStatus::NameChanged, errno};
+                }
+                error = EEXIST;
+            }
+        } else if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+            // No exchange on this file system: replaced right after the check.
+            if (renameat(dirFd, temp.c_str(), dirFd, leaf.c_str()) != 0)
+                error = errno;
+            tempGone = !error;
+        } else {
+            error = errno == ENOENT ? EEXIST : errno; // gone meanwhile: changed too
+        }
+    } else if (!error) {
+        BeforeClaim(target);
+        error = RenameWithoutReplacing(dirFd, temp.c_str(), dirFd, leaf.c_str(), false);
+        tempGone = !error;
+    }
+    // After an exchange the temporary name holds the old file, else the new bytes.
+    if (!tempGone)
+        unlinkat(dirFd, temp.c_str(), 0);
+    if (error) {
+        close(dirFd);
+        return error == EEXIST ? changed : FileResult::FromErrno(error);
+    }
+    fsync(dirFd); // make the rename itself durable
+    close(dirFd);
+    if (written) {
+        written->exists = true;
+        written->link = expected.link && expected.file;
+        written->file = true;
+        written->identity = IdentityOf(made);
+        written->resolved = NativeToPath(target);
+    }
+    return {};
 }

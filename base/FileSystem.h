@@ -43,6 +43,7 @@ enum class FileStatus {
     TargetNotTrashed,   // the file to be replaced could not go to the trash (errorNumber says why); nothing changed
     NotAFile,           // a pipe, socket or device where a file's content was wanted
     Failed,             // anything else; see errorNumber
+    NameChanged,        // the name no longer holds what it held when it was looked up
 };
 
 struct FileResult {
@@ -259,11 +260,35 @@ inline FileResult WriteFileAtomically(const CWString& path, std::string_view byt
 // name, also when it appears while the temporary file is written.
 FileResult WriteNewFileAtomically(const CWString& path, const void* data, std::size_t size);
 
+// What a name comes to at one moment: nothing, or something, the name itself
+// being a symbolic link or not, and the file it comes to (links followed).
+// Kept from a read or a write, so a later write can tell whether the name
+// still holds that very file.
+struct NamedFile {
+    bool exists = false;   // anything holds the name (a dangling link too)
+    bool link = false;     // the name itself is a symbolic link
+    bool file = false;     // it comes to a regular file, whose identity follows
+    FileIdentity identity; // of that file
+    CWString resolved;     // the path it comes to, every link followed; empty when it comes to nothing
+};
+NamedFile LookUpName(const CWString& path);
+
+// WriteFileAtomically, only while the name is still what `expected` says it
+// was: nothing at it, or a regular file of that identity reached the same
+// way (through a link or not). Otherwise nothing is written and the result is
+// NameChanged. The check is made on the folder held open for the write, and
+// again on the file the final rename replaces: a file swapped in meanwhile is
+// put back as it was. `written` (optional) learns what the name holds after
+// a write.
+FileResult WriteFileAtomicallyIfStill(const CWString& path, std::string_view bytes, const NamedFile& expected,
+                                      NamedFile* written = nullptr);
+
 // Test seam: makes the file system refuse RENAME_NOREPLACE (EINVAL), and with
 // FlagAndLinks hard links too (EPERM), so the fallbacks run anywhere.
 enum class NoReplaceRefusal { None, Flag, FlagAndLinks };
 void SetNoReplaceRefusalForTests(NoReplaceRefusal refusal);
 // Test seam: called with a target path just before a move, a copy, a new
-// folder or a new file's atomic write claims that name, so a test can take
-// the name first. Empty: none.
+// folder or a new file's atomic write claims that name, or a checked write
+// replaces what holds it, so a test can take or change the name first.
+// Empty: none.
 void SetBeforeClaimForTests(std::function<void(const CWString& path)> hook);

@@ -98,6 +98,7 @@ rg_DuoBiaoQianJiShiBenZhuChuangKouLei::~rg_DuoBiaoQianJiShiBenZhuChuangKouLei() 
     RememberedDocument = nullptr;
     m_unreadable.clear();
     m_undecoded.clear();
+    m_named.clear();
     Documents.RemoveAll();
     SetWindowMenu(nullptr);
 }
@@ -262,6 +263,7 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::ResetTabs() {
     FindPanel.TargetEditor.Target = nullptr;
     m_unreadable.clear();
     m_undecoded.clear();
+    m_named.clear();
     Documents.RemoveAll();
     CurrentIndex = -1;
     while (Tabs.GetHeadCount() > 0) {
@@ -555,6 +557,7 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::CloseDocument(int index, int keepSele
     }
     m_unreadable.erase(document);
     m_undecoded.erase(document);
+    m_named.erase(document);
     ForgetEditorOf(document);
     Documents.RemoveAt(index);
     if (rg_QiaolunAnNiu1* head = Tabs.GetHead(index)) {

@@ -15,6 +15,7 @@
 #include "base/CWString.h"
 #include "base/CodePage.h"
 #include "base/Event.h"
+#include "base/FileSystem.h"
 #include "base/Tables.h"
 #include "base/ui/CWinForm.h"
 #include "base/ui/CWinStatusBar.h"
@@ -217,6 +218,14 @@ private:
     enum class LossAnswer { Lossless, Anyway, Cancel };
     LossAnswer AskBeforeLosingCharacters(const CWString& text, CWString& encoding, bool& withMark, CMemBlock& bytes,
                                          const EncodeLosses& losses);
+    // What each page's name held when the page was read from it or last
+    // saved to it: a save writes only while the name still holds that file.
+    std::unordered_map<const rg_JiShiBenWenDang*, NamedFile> m_named;
+    // The name a save is about to write no longer holds the file the page
+    // came from (`chosen`: what it held when the user chose it in the save
+    // dialog); asked with the page in front, saying what the name holds
+    // now. True: write to that.
+    bool MayWriteChangedName(int index, const CWString& target, const NamedFile& now, bool chosen);
     InstanceLinkServer m_linkServer;
     // The window's own receiver; the last field, so it detaches first.
     CEventReceiverHandle Receiver{this};

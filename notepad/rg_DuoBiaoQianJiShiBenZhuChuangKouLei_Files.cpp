@@ -84,11 +84,43 @@ void ShowHeldText(rg_QiaolunHuoHuaBianJiKuang1& editor, const CWString& held) {
         return;
     }
     const std::string middle = wanted.substr(head, wanted.size() - tail - head);
+    const std::size_t end = now.size() - tail;
+    // Each character the encoding could not hold became one "?": a position
+    // inside the changed stretch keeps its count of characters from its start.
+    const auto moved = [&](std::size_t position) {
+        if (position <= head) {
+            return position;
+        }
+        if (position >= end) {
+            return position - end + head + middle.size();
+        }
+        std::size_t characters = 0;
+        for (std::size_t k = head; k < position; ++k) {
+            characters += isTrail(now[k]) ? 0 : 1;
+        }
+        std::size_t to = 0;
+        while (to < middle.size() && characters > 0) {
+            ++to;
+            while (to < middle.size() && isTrail(middle[to])) {
+                ++to;
+            }
+            --characters;
+        }
+        return head + to;
+    };
+    const auto caret = static_cast<std::size_t>(editor.SendEditor(SCI_GETCURRENTPOS));
+    const auto anchor = static_cast<std::size_t>(editor.SendEditor(SCI_GETANCHOR));
+    const std::intptr_t firstLine = editor.SendEditor(SCI_GETFIRSTVISIBLELINE);
+    const std::intptr_t xOffset = editor.SendEditor(SCI_GETXOFFSET);
     editor.SendEditor(SCI_BEGINUNDOACTION);
     editor.SendEditor(SCI_SETTARGETSTART, head);
-    editor.SendEditor(SCI_SETTARGETEND, now.size() - tail);
+    editor.SendEditor(SCI_SETTARGETEND, end);
     editor.SendEditor(SCI_REPLACETARGET, middle.size(), middle.c_str());
     editor.SendEditor(SCI_ENDUNDOACTION);
+    // The caret and the view stay where the user had them.
+    editor.SendEditor(SCI_SETSEL, moved(anchor), static_cast<std::intptr_t>(moved(caret)));
+    editor.SendEditor(SCI_SETFIRSTVISIBLELINE, static_cast<std::uintptr_t>(firstLine));
+    editor.SendEditor(SCI_SETXOFFSET, static_cast<std::uintptr_t>(xOffset));
 }
 
 } // namespace
@@ -134,6 +166,8 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::LoadDocument(rg_JiShiBenWenDang& docu
     }
     if (read) {
         document.State = kDocumentNotLoaded;
+        // Taken before the read: a file swapped in meanwhile is not the one kept.
+        m_named[&document] = LookUpName(document.Path);
         if (NotepadFileExists(document.Path)) {
             const std::uint32_t readStart = GetTickCount();
             document.Encoding = encoding;
@@ -241,6 +275,11 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
     const bool newPath = saveAs || !NotepadFileExists(document.Path);
     CWString target = document.Path;
     CWString name; // the name tried first in the folder
+    // What the name must still hold when the bytes are written.
+    NamedFile expected;
+    if (const auto found = m_named.find(&document); found != m_named.end()) {
+        expected = found->second;
+    }
     if (intoFolder) {
         name = GetFileName(document.Path);
         if (!name.Contains(u".")) {
@@ -256,6 +295,8 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
         if (!ShowSaveFileDialog(this, target, CWString::Const(u"txt文件|*.txt|html文件|*.html|全部文件|*.*"), title)) {
             return 2;
         }
+        // What the name held when the user chose it, and was asked about.
+        expected = LookUpName(target);
     } else if (IsUnreadable(document)) {
         rg_ui::ShowMessageBox(
             this, CWString::Const(u"此页的文件没能读入，不能保存到原文件，请另存为：\r\n") + ShownName(document.Path),
@@ -310,17 +351,37 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
         start = GetTickCount();
         encodeMilliseconds = 0;
     }
+    NamedFile saved;
     for (int k = 1; written.Ok(); ++k) {
         // Into a folder a page never writes over another file: the name is
         // claimed by the write itself, and a taken one gives way to " (k)".
         // Its own file it replaces.
         const bool newFileOnly = intoFolder && target != document.Path;
-        const FileResult result = WriteBytesToFileWithResult(target, bytes, newFileOnly);
-        if (!newFileOnly || result.status != FileStatus::AlreadyExists || k > kMaxFreeNameTries) {
+        const NamedFile wanted = newFileOnly ? NamedFile() : expected;
+        FileResult result = WriteFileAtomicallyIfStill(target, bytes.View(), wanted, &saved);
+        if (!result.Ok() && result.status != FileStatus::NameChanged && result.status != FileStatus::InvalidName) {
+            // A failed write left the old file whole: tried once more.
+            result = WriteFileAtomicallyIfStill(target, bytes.View(), wanted, &saved);
+        }
+        if (result.status != FileStatus::NameChanged) {
             written = result;
             break;
         }
-        target = folder + AutoRenamedName(name, k);
+        if (newFileOnly) {
+            if (k > kMaxFreeNameTries) {
+                written = {FileStatus::AlreadyExists, EEXIST};
+                break;
+            }
+            target = folder + AutoRenamedName(name, k);
+            continue;
+        }
+        // The name no longer holds what the page came from (or what the
+        // user chose): only the user may say the page goes to what it holds now.
+        const NamedFile now = LookUpName(target);
+        if (!MayWriteChangedName(i, target, now, newPath && !intoFolder)) {
+            return 2; // nothing written, the page as it was
+        }
+        expected = now;
     }
     if (!written.Ok()) {
         // The page keeps its text, its state and the name it had.
@@ -341,6 +402,7 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
         document.Path = target;
         RecentFiles.Append(target);
     }
+    m_named[&document] = saved;
     MarkUnreadable(document, CWString());
     document.Editor.SendEditor(SCI_SETREADONLY, 0);
     if (replaced) {
@@ -421,6 +483,36 @@ bool rg_DuoBiaoQianJiShiBenZhuChuangKouLei::MayReplaceUndecoded(const rg_JiShiBe
     return agreed;
 }
 
+bool rg_DuoBiaoQianJiShiBenZhuChuangKouLei::MayWriteChangedName(int index, const CWString& target, const NamedFile& now,
+                                                                bool chosen) {
+    if (index >= 0 && index != Tabs.CurrentIndex) {
+        SelectPage(index, 1);
+    }
+    CWString what;  // what the name is now
+    CWString write; // what "仍然保存" does to it
+    if (!now.exists) {
+        what = CWString::Const(u"已不存在（被移走或删除了）");
+        write = CWString::Const(u"在这个名称下新建文件");
+    } else if (now.link && now.file) {
+        what = CWString::Const(u"一个链接，指向另一个文件：\r\n") + ShownName(now.resolved);
+        write = CWString::Const(u"改写链接所指的这个文件");
+    } else if (now.link) {
+        what = CWString::Const(u"一个链接，指向的位置不存在");
+        write = CWString::Const(u"用此页替换这个链接");
+    } else {
+        what = CWString::Const(u"另一个文件");
+        write = CWString::Const(u"用此页替换这个文件");
+    }
+    const CWString was = CWString::Const(chosen ? u"\r\n在选定之后有了变化，它现在是"
+                                                : u"\r\n已不是此页读入或上次保存的那个文件，它现在是");
+    const CWString question = ShownName(target) + was + what + CWString::Const(u"\r\n\r\n[仍然保存]：") + write +
+                              CWString::Const(u"\r\n[取消]：不保存，此页仍为已修改");
+    // Enter writes nothing.
+    return rg_ui::ShowMessageBox(this, question, CWString::Const(u"保存文档"),
+                                 MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2,
+                                 {CWString::Const(u"仍然保存"), CWString::Const(u"取消")}) == IDOK;
+}
+
 rg_DuoBiaoQianJiShiBenZhuChuangKouLei::LossAnswer rg_DuoBiaoQianJiShiBenZhuChuangKouLei::AskBeforeLosingCharacters(
     const CWString& text, CWString& encoding, bool& withMark, CMemBlock& bytes, const EncodeLosses& losses) {
     // Offered only when the notepad reads the file back as this very text:
@@ -480,8 +572,10 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::ViewInBrowser() {
         return 0;
     }
     const CWString path = GetProgramFolder() + CWString::Const(u"/浏览器查看.html");
-    CWString encoding = document->Encoding;
-    if (!WriteTextFile(document->Editor.GetText(), path, encoding, document->HasBom != 0, CWString())) {
+    // UTF-8 holds every character of any page, and its mark tells the
+    // browser so before any charset the page itself may name.
+    CWString encoding = CWString::Const(u"UTF-8");
+    if (!WriteTextFile(document->Editor.GetText(), path, encoding, true, CWString())) {
         // Opening the file of an earlier view would show stale text.
         return 0;
     }

@@ -745,7 +745,13 @@ std::unique_ptr<QFileDialog> BuildFileDialog(QWidget* parent, const FileDialogOp
 }
 
 CWString OverwriteQuestion(const CWString& path) {
-    return ShownName(FromQString(QFileInfo(ToQString(path.View())).fileName())) + u" 已存在。\r\n要替换它吗？";
+    const CWString name = ShownName(FromQString(QFileInfo(ToQString(path.View())).fileName()));
+    // A save writes through a link into the file it comes to: that file is named.
+    if (const NamedFile named = LookUpName(path); named.link && named.file) {
+        return name + u" 已存在，它是指向另一个文件的链接：\r\n" + ShownName(named.resolved) +
+               u"\r\n要替换这个文件吗？";
+    }
+    return name + u" 已存在。\r\n要替换它吗？";
 }
 
 } // namespace detail

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -587,6 +588,81 @@ TEST_F(FilesTest, AtomicWriteOfANewFileNeverReplaces) {
     EXPECT_EQ(Read("raced.txt"), "first");
     EXPECT_EQ(Read("fresh.txt"), "new");
     EXPECT_EQ(Names(), (std::vector<std::string>{"dangling", "fresh.txt", "raced.txt", "taken.txt"}));
+}
+
+// A checked write replaces only the file it was given: a name that holds
+// something else already, or is made to just before the rename (another
+// file renamed over it, a link put in its place), is left as it is then,
+// with nothing written anywhere and no temporary left. A link it was given
+// is written through and kept.
+TEST_F(FilesTest, ACheckedWriteReplacesOnlyTheFileItWasGiven) {
+    struct Row {
+        const char* name;
+        bool early; // changed before the write starts, else just before its rename
+        std::function<void()> change;
+        std::map<std::string, std::string> after; // the folder afterwards; a link's entry is "-> target"
+    };
+    const auto swapFile = [this] {
+        Write("other.txt", "someone else's");
+        ASSERT_EQ(rename(Native("other.txt").c_str(), Native("page.txt").c_str()), 0);
+    };
+    const auto swapLink = [this] {
+        ASSERT_EQ(rename(Native("page.txt").c_str(), Native("page.old").c_str()), 0);
+        MakeLink("victim.txt", "page.txt");
+    };
+    const std::map<std::string, std::string> swappedFile = {{"page.txt", "someone else's"},
+                                                            {"victim.txt", "not yours"}};
+    const std::map<std::string, std::string> swappedLink = {
+        {"page.old", "read"}, {"page.txt", "-> victim.txt"}, {"victim.txt", "not yours"}};
+    const Row rows[] = {
+        {"left as it was", false, nullptr, {{"page.txt", "new"}, {"victim.txt", "not yours"}}},
+        {"another file renamed over it before", true, swapFile, swappedFile},
+        {"another file renamed over it just before the rename", false, swapFile, swappedFile},
+        {"a link put in its place before", true, swapLink, swappedLink},
+        {"a link put in its place just before the rename", false, swapLink, swappedLink},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const std::string& name : Names())
+            ASSERT_EQ(unlink(Native(name).c_str()), 0);
+        Write("page.txt", "read");
+        Write("victim.txt", "not yours");
+        const NamedFile read = LookUpName(Path(u"page.txt"));
+        ASSERT_TRUE(read.exists && read.file && !read.link);
+        if (row.change && row.early)
+            row.change();
+        if (row.change && !row.early)
+            SetBeforeClaimForTests([&](const CWString&) { row.change(); });
+        NamedFile written;
+        const FileResult result = WriteFileAtomicallyIfStill(Path(u"page.txt"), "new", read, &written);
+        SetBeforeClaimForTests({});
+        EXPECT_EQ(result.status, row.change ? FileStatus::NameChanged : FileStatus::Ok);
+        std::map<std::string, std::string> now;
+        for (const std::string& name : Names()) {
+            char target[256] = {};
+            now[name] = readlink(Native(name).c_str(), target, sizeof target - 1) > 0 ? std::string("-> ") + target
+                                                                                      : Read(name);
+        }
+        EXPECT_EQ(now, row.after);
+        if (result.Ok()) {
+            const NamedFile after = LookUpName(Path(u"page.txt"));
+            EXPECT_TRUE(after.identity == written.identity) << "what the write says the name holds now";
+            EXPECT_FALSE(after.identity == read.identity);
+        }
+    }
+
+    // Given a link to a file, the write goes into that file and the link stays.
+    MakeLink("victim.txt", "through.txt");
+    const NamedFile link = LookUpName(Path(u"through.txt"));
+    ASSERT_TRUE(link.exists && link.link && link.file);
+    EXPECT_TRUE(WriteFileAtomicallyIfStill(Path(u"through.txt"), "through", link));
+    EXPECT_EQ(Read("victim.txt"), "through");
+    char target[256] = {};
+    EXPECT_GT(readlink(Native("through.txt").c_str(), target, sizeof target - 1), 0);
+    EXPECT_STREQ(target, "victim.txt");
+    // A name that must be free, taken meanwhile.
+    EXPECT_EQ(WriteFileAtomicallyIfStill(Path(u"victim.txt"), "x", NamedFile()).status, FileStatus::NameChanged);
+    EXPECT_EQ(Read("victim.txt"), "through");
 }
 
 TEST_F(FilesTest, FallbacksForFileSystemsWithoutTheNoReplaceFlagNeverOverwrite) {

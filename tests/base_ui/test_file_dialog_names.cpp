@@ -226,6 +226,26 @@ TEST_F(FileDialogNames, ANameTakenInAnyFormIsAskedAbout) {
     EXPECT_EQ(fs::read_symlink(folder / "dangling.txt"), folder / "nothing here");
 }
 
+// A link to a file is saved through, into the file it comes to: the
+// question names that file, the one 是 would replace, not only the link.
+TEST_F(FileDialogNames, ALinkToAFileIsAskedAboutByTheFileASaveWouldReplace) {
+    fs::create_directory(folder / "victim");
+    std::ofstream(folder / "victim" / "important.txt") << "keep";
+    fs::create_symlink("victim/important.txt", folder / "readme.txt");
+    rg_ui::seams::ScriptMessageBoxAnswers({IDNO, IDYES});
+    EXPECT_EQ(U(Save({"readme.txt", "readme.txt"})), In("readme.txt"));
+    const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const auto& box : boxes) {
+        EXPECT_EQ(U(box.Text), "readme.txt 已存在，它是指向另一个文件的链接：\r\n" +
+                                   fs::canonical(folder / "victim" / "important.txt").string() +
+                                   "\r\n要替换这个文件吗？");
+        EXPECT_EQ(box.Type & 0xF0F, MB_YESNO | MB_DEFBUTTON2) << "Enter keeps the file";
+    }
+    std::ifstream in(folder / "victim" / "important.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep") << "the dialog itself writes nothing";
+}
+
 // A name the open dialog cannot open is said with its true reason: a link
 // to itself is no missing file.
 TEST_F(FileDialogNames, TheOpenDialogSaysWhyANameCannotBeOpened) {

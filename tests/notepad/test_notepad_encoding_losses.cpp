@@ -220,6 +220,75 @@ TEST_F(NotepadEncodingLosses, EverySavePathAsksAndEachAnswerLeavesFileAndPageAsI
     }
 }
 
+// "仍按 GBK 保存" shows the "?" in the page where the characters were: the
+// caret and the selection keep their places among the characters around
+// them, and the view stays on the lines the user was looking at.
+TEST_F(NotepadEncodingLosses, SavingAnywayKeepsTheCaretTheSelectionAndTheView) {
+    struct Row {
+        const char* name;
+        int anchor; // bytes into "😀a✓b" at the start of line 200
+        int caret;
+        int anchorAfter; // bytes into "?a?b"
+        int caretAfter;
+    } const rows[] = {
+        {"a selection from inside the run to its end", 4, 8, 1, 3},
+        {"the caret past the run, on the same line", 9, 9, 4, 4},
+        {"a selection from before the run into it", 0, 5, 0, 2},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string bytes = kGbkFile;
+        for (int line = 1; line < 400; ++line) {
+            bytes += "\r\nline " + std::to_string(line);
+        }
+        const fs::path file = dir / ("long" + std::to_string(n++) + ".txt");
+        WriteBytes(file, bytes);
+        rg_JiShiBenWenDang& document = Open(file);
+        ASSERT_EQ(document.Encoding, u"GBK");
+        rg_QiaolunHuoHuaBianJiKuang1& editor = document.Editor;
+        const auto lineStart = static_cast<int>(editor.SendEditor(SCI_POSITIONFROMLINE, 200));
+        editor.SendEditor(SCI_INSERTTEXT, static_cast<std::uintptr_t>(lineStart), "😀a✓b");
+        editor.SendEditor(SCI_SETSEL, static_cast<std::uintptr_t>(lineStart + row.anchor), lineStart + row.caret);
+        editor.SendEditor(SCI_SETFIRSTVISIBLELINE, 185);
+        PumpMessages();
+        ASSERT_EQ(editor.SendEditor(SCI_GETFIRSTVISIBLELINE), 185);
+
+        ScriptMessageBoxAnswers({IDNO}); // "仍按 GBK 保存"
+        PressKey(Qt::Key_S, Qt::ControlModifier);
+        ASSERT_EQ(TakeRecordedMessageBoxes().size(), 1u);
+        ASSERT_EQ(document.State, kDocumentUnmodified);
+        ASSERT_EQ(editor.GetTextUtf8().substr(static_cast<std::size_t>(lineStart), 12), "?a?bline 200");
+        EXPECT_EQ(editor.SendEditor(SCI_GETANCHOR), lineStart + row.anchorAfter);
+        EXPECT_EQ(editor.SendEditor(SCI_GETCURRENTPOS), lineStart + row.caretAfter);
+        EXPECT_EQ(editor.SendEditor(SCI_GETFIRSTVISIBLELINE), 185);
+        window->CloseAllDocuments(0);
+    }
+}
+
+// "是" to the question about unread bytes gives up their stand-ins only: a
+// character the encoding cannot hold is still asked about, also when their
+// numbers agree (GB18030 holds U+FFFD, not the private-use U+E78D).
+TEST_F(NotepadEncodingLosses, AgreeingToLoseUnreadBytesLosesNoOtherCharacterUnasked) {
+    const fs::path file = dir / "gb18030.txt";
+    const std::string bytes = "ab\x81"; // a lead byte without its trail
+    WriteBytes(file, bytes);
+    rg_JiShiBenWenDang& document = Open(file);
+    ASSERT_EQ(window->LoadDocument(document, CWString::Const(u"GB18030"), 1, 0), 1);
+    ASSERT_EQ(document.Editor.GetText(), u"ab\uFFFD");
+    ASSERT_EQ(window->UndecodedCount(document), 1);
+    TypeAtEnd(document, "\uE78D");
+    TakeRecordedMessageBoxes();
+    ScriptMessageBoxAnswers({IDYES, IDCANCEL}); // 是 to the unread bytes, 取消 to U+E78D
+    PressKey(Qt::Key_S, Qt::ControlModifier);
+    const auto boxes = TakeRecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u) << "U+E78D was written \"?\" unasked";
+    EXPECT_TRUE(boxes[1].Text.StartsWith(u"此页有 1 个字符无法按 GB18030 编码保存：\r\n\uE78D（U+E78D）"))
+        << boxes[1].Text.ToUtf8();
+    EXPECT_EQ(ReadBytes(file), bytes);
+    EXPECT_EQ(document.State, kDocumentModified);
+}
+
 TEST_F(NotepadEncodingLosses, APageWhoseCharactersAllFitSavesWithoutAQuestion) {
     const fs::path file = dir / "fits.txt";
     WriteBytes(file, kGbkFile);

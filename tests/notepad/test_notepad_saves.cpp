@@ -1,9 +1,12 @@
 // Saves that cannot lose or misdirect the user's text: a failed save (a
 // read-only file or folder, a full disk) is reported with the path and the
 // system's reason and keeps the page open; "另存为全部" claims each name and
-// reports what it could not write; a window closed and made again shows the
-// document of the tab the user picked; the tab and status bar tell the truth
-// after an encoding choice and a save; "软件主页.." follows the banner setting.
+// reports what it could not write; a save writes only into the file the page
+// was read from, last saved to or chosen for it, and asks before writing to
+// whatever else its name has come to hold; a window closed and made again
+// shows the document of the tab the user picked; the tab and status bar tell
+// the truth after an encoding choice and a save; "软件主页.." follows the
+// banner setting.
 #include "base/FileSystem.h"
 #include "base/MessagePump.h"
 #include "base/NumberText.h"
@@ -34,6 +37,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -368,6 +373,172 @@ TEST_F(NotepadSaves, BytesTheOpenCouldNotReadAreKeptUnlessTheUserAgrees) {
         EXPECT_TRUE(asked().empty()) << "asked once";
         EXPECT_EQ(ReadBytes(file).size(), row.afterYes.size() + (row.encoding == std::u16string_view(u"UTF-16") ? 2 : 1));
     }
+}
+
+// Every file and link under `folder`: its path from there, and its bytes or
+// where it points.
+std::map<std::string, std::string> FilesUnder(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().lexically_relative(folder).string();
+        if (entry.is_symlink()) {
+            files[name] = "-> " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_regular_file()) {
+            files[name] = ReadBytes(entry.path());
+        }
+    }
+    return files;
+}
+
+// Ctrl+S writes only into the file the page was read from or last saved to.
+// A name that now holds something else (a link put in its place, another
+// file renamed over it) is asked about, saying what it holds now: Enter and
+// 取消 write nothing anywhere and keep the page modified; 仍然保存 writes
+// where the question said, and that file is the page's from then on. A name
+// left as it was saves without a word, every time, and so does a page read
+// through a link that still comes to the same file.
+TEST_F(NotepadSaves, CtrlSWritesOnlyIntoTheFileThePageWasReadFrom) {
+    struct Row {
+        const char* name;
+        bool readThroughLink; // the page opened "notes.txt", a link to "real/notes.txt"
+        std::function<void(const fs::path& folder)> change;
+        std::string now;     // what the question says the name holds now; empty: no question
+        std::string written; // what the save writes: the file "仍然保存" (or no question) writes
+    };
+    const auto moveAside = [](const fs::path& folder) { fs::rename(folder / "notes.txt", folder / "notes.old"); };
+    const auto victim = [](const fs::path& folder) {
+        return "一个链接，指向另一个文件：\r\n" + fs::canonical(folder / "victim" / "important.txt").string();
+    };
+    const Row rows[] = {
+        {"left as it was", false, nullptr, "", "notes.txt"},
+        {"swapped for a link to another file", false,
+         [&](const fs::path& folder) {
+             moveAside(folder);
+             fs::create_symlink("victim/important.txt", folder / "notes.txt");
+         },
+         "link", "victim/important.txt"},
+        {"swapped for another file by rename", false,
+         [](const fs::path& folder) {
+             WriteBytes(folder / "other.txt", "someone else's");
+             fs::rename(folder / "other.txt", folder / "notes.txt");
+         },
+         "另一个文件", "notes.txt"},
+        {"read through a link that still comes to its file", true, nullptr, "", "real/notes.txt"},
+        {"read through a link pointed elsewhere since", true,
+         [](const fs::path& folder) {
+             fs::remove(folder / "notes.txt");
+             fs::create_symlink("victim/important.txt", folder / "notes.txt");
+         },
+         "link", "victim/important.txt"},
+        {"read through a link a file has taken the place of", true,
+         [](const fs::path& folder) {
+             fs::remove(folder / "notes.txt");
+             WriteBytes(folder / "notes.txt", "someone else's");
+         },
+         "另一个文件", "notes.txt"},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path folder = dir / ("r" + std::to_string(n++));
+        fs::create_directories(folder / "victim");
+        fs::create_directories(folder / "real");
+        WriteBytes(folder / "victim" / "important.txt", "not yours");
+        if (row.readThroughLink) {
+            WriteBytes(folder / "real" / "notes.txt", "read");
+            fs::create_symlink("real/notes.txt", folder / "notes.txt");
+        } else {
+            WriteBytes(folder / "notes.txt", "read");
+        }
+        const fs::path name = folder / "notes.txt";
+        rg_JiShiBenWenDang& page = Open(name);
+        ASSERT_EQ(page.Editor.GetText(), u"read");
+        Type("x");
+        if (row.change) {
+            row.change(folder);
+        }
+        TakeRecordedMessageBoxes();
+        const auto before = FilesUnder(folder);
+        if (!row.now.empty()) {
+            const std::string now = row.now == "link" ? victim(folder) : row.now;
+            const std::string question =
+                name.string() + "\r\n已不是此页读入或上次保存的那个文件，它现在是" + now + "\r\n";
+            for (const int answer : {IDCANCEL, IDOK}) {
+                ScriptMessageBoxAnswers({answer});
+                PressKey(Qt::Key_S, Qt::ControlModifier);
+                const auto boxes = TakeRecordedMessageBoxes();
+                EXPECT_EQ(boxes.size(), 1u) << "asked before writing";
+                for (const auto& box : boxes) {
+                    EXPECT_EQ(box.Text.ToUtf8().substr(0, question.size()), question) << box.Text.ToUtf8();
+                    EXPECT_EQ(box.Caption, u"保存文档");
+                    EXPECT_EQ(box.Type & 0xF0F, static_cast<unsigned>(MB_OKCANCEL | MB_DEFBUTTON2))
+                        << "Enter writes nothing";
+                }
+                if (answer == IDCANCEL) {
+                    EXPECT_EQ(FilesUnder(folder), before) << "取消 writes nothing anywhere";
+                    EXPECT_EQ(page.State, kDocumentModified);
+                }
+            }
+        } else {
+            PressKey(Qt::Key_S, Qt::ControlModifier);
+            EXPECT_TRUE(TakeRecordedMessageBoxes().empty());
+        }
+        auto after = before;
+        after[row.written] = "readx";
+        EXPECT_EQ(FilesUnder(folder), after) << "the page went where the save said, and nowhere else";
+        EXPECT_EQ(page.State, kDocumentUnmodified);
+        // The file written is the page's own now: the next saves ask nothing.
+        for (const char* more : {"y", "z"}) {
+            Type(more);
+            PressKey(Qt::Key_S, Qt::ControlModifier);
+            EXPECT_TRUE(TakeRecordedMessageBoxes().empty());
+            after[row.written] += more;
+            EXPECT_EQ(FilesUnder(folder), after);
+        }
+        window->CloseAllDocuments(0);
+    }
+}
+
+// "另存为" onto a link writes into the file the overwrite question named, the
+// file the link came to when the user chose it: pointing the link elsewhere
+// before the write changes nothing of that, and the link stays a link.
+TEST_F(NotepadSaves, SaveAsOntoALinkWritesTheFileTheQuestionNamed) {
+    WriteBytes(dir / "named.txt", "named");
+    WriteBytes(dir / "other.txt", "other");
+    fs::create_symlink("named.txt", dir / "readme.txt");
+    rg_JiShiBenWenDang& page = *window->CurrentDocument();
+    Type("page");
+    SetBeforeClaimForTests([this](const CWString&) {
+        fs::remove(dir / "readme.txt");
+        fs::create_symlink("other.txt", dir / "readme.txt");
+    });
+    rg_ui::seams::ScriptFileDialogAnswers({{PathText(dir / "readme.txt")}});
+    PressKey(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    SetBeforeClaimForTests({});
+    EXPECT_TRUE(TakeRecordedMessageBoxes().empty());
+    EXPECT_EQ(ReadBytes(dir / "named.txt"), "page");
+    EXPECT_EQ(ReadBytes(dir / "other.txt"), "other");
+    EXPECT_EQ(fs::read_symlink(dir / "readme.txt"), "other.txt");
+    EXPECT_EQ(page.State, kDocumentUnmodified);
+}
+
+// A free name chosen in "另存为" and taken by another file before the write
+// claims it is asked about, not replaced: 取消 leaves that file as it is.
+TEST_F(NotepadSaves, SaveAsToANameTakenAfterItWasChosenAsksFirst) {
+    rg_JiShiBenWenDang& page = *window->CurrentDocument();
+    Type("page");
+    SetBeforeClaimForTests([this](const CWString&) { WriteBytes(dir / "new.txt", "someone else's"); });
+    ScriptMessageBoxAnswers({IDCANCEL});
+    rg_ui::seams::ScriptFileDialogAnswers({{PathText(dir / "new.txt")}});
+    PressKey(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    SetBeforeClaimForTests({});
+    const auto boxes = TakeRecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].Text.StartsWith(PathText(dir / "new.txt") + u"\r\n在选定之后有了变化，它现在是另一个文件\r\n"))
+        << boxes[0].Text.ToUtf8();
+    EXPECT_EQ(ReadBytes(dir / "new.txt"), "someone else's");
+    EXPECT_EQ(page.State, kDocumentModified);
+    EXPECT_FALSE(page.Path.EndsWith(u"new.txt")) << "the page keeps the name it had";
 }
 
 // A new page whose save dialog is cancelled at close keeps its text.

@@ -434,17 +434,48 @@ TEST_F(NotepadWindow, ClosingWithUnsavedChanges) {
     EXPECT_EQ(window->Tabs.GetHeadCount(), 1);
 }
 
+// The preview holds every character of the page, whatever its encoding can
+// hold: UTF-8 with its mark, which the browser believes before any charset
+// the page names itself.
 TEST_F(NotepadWindow, ViewInBrowserWritesToTheProgramFolder) {
-    rg_JiShiBenWenDang& page = *window->CurrentDocument();
-    TypeAtEnd(page, "<b>hi</b>");
-    rg_ui::seams::TakeRecordedOpenerCalls();
-    window->OnMenuCommand(nullptr, 0, kCmdViewInBrowser);
-    const fs::path html = dir / "浏览器查看.html";
-    EXPECT_EQ(ReadBytes(html), "<b>hi</b>");
-    const auto opened = rg_ui::seams::TakeRecordedOpenerCalls();
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_TRUE(opened[0].File.EndsWith(u"浏览器查看.html"));
-    EXPECT_EQ(page.State, kDocumentModified) << "the document itself is not saved";
+    struct Row {
+        const char* name;
+        const char* file; // the page's file, empty: a new page
+        const char* typed;
+        const char* preview;
+    } const rows[] = {
+        {"a new page", "", "<b>hi</b>", "\xEF\xBB\xBF<b>hi</b>"},
+        {"a GBK page given characters GBK lacks", "\xB1\xED\xC7\xE9", "✓😀", "\xEF\xBB\xBF表情✓😀"},
+        {"a page that names its charset", "<meta charset=\"gbk\">\xB1\xED", "✓",
+         "\xEF\xBB\xBF<meta charset=\"gbk\">表✓"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        rg_JiShiBenWenDang* page = window->CurrentDocument();
+        if (*row.file) {
+            const fs::path file = dir / "page.html";
+            WriteBytes(file, row.file);
+            window->OpenFiles({PathText(file)});
+            PumpMessages();
+            page = window->CurrentDocument();
+            ASSERT_EQ(page->Encoding, u"GBK");
+        }
+        TypeAtEnd(*page, row.typed);
+        rg_ui::seams::TakeRecordedOpenerCalls();
+        window->OnMenuCommand(nullptr, 0, kCmdViewInBrowser);
+        const fs::path html = dir / "浏览器查看.html";
+        EXPECT_EQ(ReadBytes(html), row.preview);
+        const auto opened = rg_ui::seams::TakeRecordedOpenerCalls();
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_TRUE(opened[0].File.EndsWith(u"浏览器查看.html"));
+        EXPECT_EQ(page->State, kDocumentModified) << "the document itself is not saved";
+        if (*row.file) {
+            EXPECT_EQ(page->Encoding, u"GBK") << "nor its encoding changed";
+            EXPECT_EQ(ReadBytes(dir / "page.html"), row.file);
+            rg_ui::seams::ScriptMessageBoxAnswers({IDNO});
+            window->CloseAllDocuments(0);
+        }
+    }
 }
 
 TEST_F(NotepadWindow, TabIconsFollowTheExtension) {

@@ -30,7 +30,8 @@ std::unique_ptr<QFileDialog> BuildFileDialog(QWidget* parent, const FileDialogOp
 // Runs a dialog BuildFileDialog made: the paths it looked at when it was
 // accepted, nothing when it was cancelled.
 QStringList RunFileDialog(QFileDialog& dialog);
-// "<name> 已存在。\r\n要替换它吗？"
+// "<name> 已存在。\r\n要替换它吗？"; for a link to a file, the file it comes
+// to, which a save replaces, is named.
 CWString OverwriteQuestion(const CWString& path);
 // ShowSaveFileDialog past its test script: the dialog, then the overwrite
 // question for a name that is taken in any form ("否" shows the dialog again).

@@ -1,0 +1,160 @@
+// On a real X server (Xvfb, xcb), as a user meets it: the file a page was
+// read from is moved aside and a link to another user's file put in its
+// place; Ctrl+S asks in the program's own box, naming the file the link
+// comes to, with Enter on "取消": Enter writes nothing anywhere, "仍然保存"
+// clicked writes where the box said. The box is kept as a build artifact.
+#include "base/KnownFolders.h"
+#include "base/MessagePump.h"
+#include "base/ui/UiSeams.h"
+#include "base/ui/detail/WindowBridge.h"
+#include "controls/UiUtilities.h"
+#include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
+#include "tests/notepad/TypeKeys.h"
+#include "tests/support/PrintTo.h"
+#include "tests/support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QString>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using rg_ui::detail::ControlAccess;
+
+bool WaitFor(const std::function<bool()>& condition) {
+    return WaitWithMessagesUntil(condition, 10000);
+}
+
+struct SeenBox {
+    std::string text;
+    std::set<std::string> buttons;
+    std::string defaultButton;
+    QImage shot;
+};
+
+// Runs `act` while a timer waits for the program's message box, records
+// it, and answers it with `answer`.
+SeenBox AnswerBox(const std::function<void()>& act, const std::function<void(QMessageBox&)>& answer) {
+    SeenBox seen;
+    QTimer poll;
+    bool answered = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (answered || !box || !box->isVisible() || !box->isActiveWindow()) {
+            return;
+        }
+        answered = true;
+        seen.text = box->text().remove(QLatin1Char('\r')).toStdString();
+        for (QAbstractButton* button : box->buttons()) {
+            seen.buttons.insert(button->text().toStdString());
+        }
+        if (box->defaultButton()) {
+            seen.defaultButton = box->defaultButton()->text().toStdString();
+        }
+        seen.shot = QGuiApplication::primaryScreen()->grabWindow(0).copy(box->frameGeometry()).toImage();
+        answer(*box);
+    });
+    poll.start(50);
+    act();
+    poll.stop();
+    return seen;
+}
+
+TEST(NotepadSavesOnScreen, CtrlSOntoANameMadeALinkAsksAndEnterWritesNothing) {
+    char pattern[] = "/tmp/notepad_saves_screen_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    SetProgramFolderForTests(CWString::FromUtf8(pattern));
+    InstallCoreUiHooks();
+    rg_ui::seams::StopScriptingMessageBoxes(); // the real box, answered by keys
+
+    const fs::path file = dir / "shared" / "notes.txt";
+    const fs::path victim = dir / "victim" / "important.txt";
+    fs::create_directories(file.parent_path());
+    fs::create_directories(victim.parent_path());
+    WriteBytes(file, "notes");
+    WriteBytes(victim, "not yours");
+
+    rg_DuoBiaoQianJiShiBenZhuChuangKouLei window;
+    window.Embedded = 1;
+    ASSERT_TRUE(window.CreateForm());
+    window.Show();
+    ASSERT_TRUE(WaitFor([&] { return window.IsShownOnScreen(); }));
+    window.OpenFiles({CWString::FromUtf8(file.string())});
+    ASSERT_TRUE(
+        WaitFor([&] { return window.CurrentDocument() && window.CurrentDocument()->Path.EndsWith(u"notes.txt"); }));
+    rg_JiShiBenWenDang& document = *window.CurrentDocument();
+    const auto editor = [&] {
+        QWidget* widget = ControlAccess::Widget(document.Editor);
+        widget->activateWindow();
+        widget->setFocus();
+        return widget;
+    };
+    QTest::keyClick(editor(), Qt::Key_End, Qt::ControlModifier);
+    notepad_test::TypeKeys(editor(), " and more");
+    PumpMessages();
+    ASSERT_EQ(window.StatusBar.GetPartText(1), u"已修改");
+
+    // Someone with write access to the shared folder swaps the file for a link.
+    fs::rename(file, dir / "shared" / "notes.old");
+    fs::create_symlink("../victim/important.txt", file);
+
+    const auto ctrlS = [&] {
+        QTest::keyClick(editor(), Qt::Key_S, Qt::ControlModifier);
+        PumpMessages();
+    };
+    const std::string question = file.string() +
+                                 "\n已不是此页读入或上次保存的那个文件，它现在是一个链接，指向另一个文件：\n" +
+                                 fs::canonical(victim).string() + "\n";
+    SeenBox seen = AnswerBox(ctrlS, [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); });
+    EXPECT_EQ(seen.text.substr(0, question.size()), question) << seen.text;
+    EXPECT_EQ(seen.buttons, (std::set<std::string>{"仍然保存", "取消"}));
+    EXPECT_EQ(seen.defaultButton, "取消");
+    EXPECT_EQ(ReadBytes(victim), "not yours") << "Enter writes nothing";
+    EXPECT_EQ(ReadBytes(dir / "shared" / "notes.old"), "notes");
+    EXPECT_EQ(window.StatusBar.GetPartText(1), u"已修改");
+    if (!seen.shot.isNull()) {
+        const fs::path out = fs::path(RG_ARTIFACT_DIR);
+        fs::create_directories(out);
+        EXPECT_TRUE(seen.shot.save(QString::fromStdString((out / "notepad_save_target_xvfb.png").string())));
+    }
+    EXPECT_FALSE(seen.shot.isNull());
+
+    // "仍然保存" clicked: the page goes where the box said.
+    seen = AnswerBox(ctrlS, [](QMessageBox& box) {
+        for (QAbstractButton* button : box.buttons()) {
+            if (button->text() == QStringLiteral("仍然保存")) {
+                QTest::mouseClick(button, Qt::LeftButton);
+            }
+        }
+    });
+    EXPECT_EQ(seen.text.substr(0, question.size()), question);
+    EXPECT_EQ(ReadBytes(victim), "notes and more");
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(window.StatusBar.GetPartText(1), u"未修改");
+
+    rg_ui::seams::ScriptMessageBoxAnswers({}); // whatever is left closes without a box
+    window.CloseAllDocuments(0);
+    window.DestroyWnd();
+    rg_ui::seams::StopScriptingMessageBoxes();
+    SetProgramFolderForTests(CWString());
+    fs::remove_all(dir);
+}
+
+} // namespace
