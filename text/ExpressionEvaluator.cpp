@@ -59,6 +59,21 @@ void FoldFullWidth(CWString& text) {
     }
 }
 
+// Whether the text holds an operator once normalised: a text without one is
+// no expression, whatever else it holds (most lines of a page).
+bool HoldsOperator(std::u16string_view text) {
+    constexpr std::u16string_view kOperators = u"+-*/%\\^&x";
+    for (char16_t c : text) {
+        if (c >= 0xFF01 && c <= 0xFF5E) {
+            c = static_cast<char16_t>(c - 0xFEE0);
+        }
+        if (c == u'×' || c == u'÷' || (c < 0x80 && kOperators.find(c) != std::u16string_view::npos)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool HasSurrogate(const CWString& text) {
     for (const char16_t c : text.View()) {
         if (c >= 0xD800 && c <= 0xDFFF) {
@@ -172,6 +187,9 @@ public:
         if (units > m_left) {
             if (units > m_budget.Left()) {
                 m_budget.Spend(units); // marks it exhausted
+            } else if (!m_overLimit) {
+                m_overLimit = true;
+                m_budget.NoteLineOverLimit();
             }
             return false;
         }
@@ -198,6 +216,7 @@ public:
 private:
     ExpressionBudget& m_budget;
     double m_left = ExpressionLineWork;
+    bool m_overLimit = false;
 };
 
 // ---- reals: "&", "^" with an exponent not whole, and what they touch ----
@@ -1445,6 +1464,9 @@ ExpressionValue rg_QiaolunShuZhiBiaoDaShiYunSuanLei::EvaluateValue(CWString& tex
     Work work(budget);
     // Paid before any pass over it: a text too long is not read at all.
     if (!work.Spend(static_cast<double>(text.GetLength()) * kTextUnitCost)) {
+        return {};
+    }
+    if (!HoldsOperator(text.View())) {
         return {};
     }
     FoldFullWidth(text);

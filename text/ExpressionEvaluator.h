@@ -86,10 +86,15 @@ public:
     bool Exhausted() const { return m_exhausted; }
     // Takes `units` when they are left; otherwise marks the budget exhausted.
     bool Spend(double units);
+    // Lines that had no value because they would cost more than a line may
+    // (found before that work where their operands' sizes tell it).
+    int LinesOverLimit() const { return m_linesOverLimit; }
+    void NoteLineOverLimit() { ++m_linesOverLimit; }
 
 private:
     double m_left;
     bool m_exhausted = false;
+    int m_linesOverLimit = 0;
 };
 
 namespace expression_detail {
