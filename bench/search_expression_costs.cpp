@@ -180,6 +180,29 @@ Cost Measure(rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator, const std::string& 
     return {CpuSeconds() - start, ExpressionPressWork - press.Budget.Left(), valid, line};
 }
 
+// A page of one shape of line, each line's handling included: the press
+// over it as the notepad walks it, with a budget that never runs out.
+void MeasurePage(rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator, const char* name, const std::string& line, int count) {
+    std::string page;
+    for (int i = 0; i < count; ++i) {
+        page += line;
+        page += '\n';
+    }
+    double best = 1e9;
+    double charged = 0.0;
+    for (int round = 0; round < 3; ++round) {
+        notepad_detail::CalculationPress press;
+        press.Budget = ExpressionBudget(1e15);
+        press.TextLeft = 1LL << 40;
+        const double start = CpuSeconds();
+        const auto runs = notepad_detail::CalculateTextRuns(evaluator, page, press);
+        best = std::min(best, CpuSeconds() - start);
+        charged = 1e15 - press.Budget.Left();
+    }
+    std::printf("  %-28s %8d lines  %8.1f ns CPU  %8.1f charged  charge/cost %.2f\n", name, count, best * 1e9 / count,
+                charged / count, charged / (best * 1e9));
+}
+
 bool g_whole = false; // print lines whole
 
 void Print(const Cost& cost) {
@@ -214,6 +237,27 @@ int main(int argc, char** argv) {
         return 0;
     }
     rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
+    if (argc > 1 && std::string(argv[1]) == "pages") {
+        // Each line's handling, per line of a page of one shape (the editor's
+        // part of writing the values back is not in these).
+        std::printf("pages, per line:\n");
+        MeasurePage(evaluator, "lone numbers", "7", 400000);
+        MeasurePage(evaluator, "numbers of 12 digits", "123456789012", 200000);
+        MeasurePage(evaluator, "words", "abc", 400000);
+        MeasurePage(evaluator, "prose of 40 characters", "The quick brown fox jumps over the lazy d", 200000);
+        MeasurePage(evaluator, "Chinese prose, 20 characters", "天下大势分久必合合久必分周末七国分争并入于秦", 200000);
+        MeasurePage(evaluator, "dates 2026-12-14", "2026-12-14", 200000);
+        MeasurePage(evaluator, "short sums", "1+1", 200000);
+        MeasurePage(evaluator, "ordinary lines", "1234.56*7-89/3", 200000);
+        MeasurePage(evaluator, "sums with blanks and =", "12 + 34 × 5 =", 200000);
+        MeasurePage(evaluator, "a root", "2&1", 100000);
+        std::string terms = "1.5";
+        for (int i = 0; i < 199; ++i) {
+            terms += "+" + std::to_string(i * 7 % 1000) + ".25";
+        }
+        MeasurePage(evaluator, "lines of 200 terms", terms, 5000);
+        return 0;
+    }
 
     std::printf("lines found costly before:\n");
     for (const std::string& line : KnownLines()) {

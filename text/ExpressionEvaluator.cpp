@@ -109,15 +109,16 @@ constexpr double kReadCost[] = {86,   108,   181,   318,    579,    1162,    251
 // What any call costs, whatever its operands: most of the cost below 1,000 bits.
 constexpr double kCallCost = 40.0;
 // An operation of the 128-bit fast path; an operand or a parenthesis read.
-constexpr double kSmallOperationCost = 80.0;
-constexpr double kTokenCost = 60.0;
-// Each unit of a line's text, for the passes over it before it is read
-// (folding, the checks, the copies) and what the editor does with a line that
-// long; set so that a press reads a few megabytes at most.
-constexpr double kTextUnitCost = 80.0;
-// Each digit written, for the copies a long text goes through on its way to
-// the page (fresh memory is slow to touch here).
-constexpr double kWrittenDigitCost = 60.0;
+constexpr double kSmallOperationCost = 40.0;
+constexpr double kTokenCost = 30.0;
+// A line that holds an operator: the pattern checks and the first copies,
+// then each unit of its text for the passes over it before it is read
+// (folding, the checks, the copies). A line without one is let go at once.
+constexpr double kExpressionLineCost = 300.0;
+constexpr double kTextUnitCost = 10.0;
+// Each digit written, for the copies a long text goes through on its way out
+// of the evaluator (fresh memory is slow to touch here).
+constexpr double kWrittenDigitCost = 8.0;
 
 // The table's cost at `bits`, between its points as a power of the size;
 // past the last point as n log2(n)^2.
@@ -1463,10 +1464,10 @@ ExpressionValue rg_QiaolunShuZhiBiaoDaShiYunSuanLei::EvaluateValue(CWString& tex
 ExpressionValue rg_QiaolunShuZhiBiaoDaShiYunSuanLei::EvaluateValue(CWString& text, ExpressionBudget& budget) {
     Work work(budget);
     // Paid before any pass over it: a text too long is not read at all.
-    if (!work.Spend(static_cast<double>(text.GetLength()) * kTextUnitCost)) {
-        return {};
-    }
-    if (!HoldsOperator(text.View())) {
+    // Paid before any pass over it (a text too long is not read at all), by
+    // a text that may be an expression: the caller has paid for its walk.
+    if (!HoldsOperator(text.View()) ||
+        !work.Spend(kExpressionLineCost + static_cast<double>(text.GetLength()) * kTextUnitCost)) {
         return {};
     }
     FoldFullWidth(text);
