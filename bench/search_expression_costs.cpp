@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -79,9 +80,15 @@ std::string Joined(const std::vector<std::string>& terms, std::mt19937& random, 
     return line;
 }
 
-std::string RandomLine(std::mt19937& random) {
+// The shapes RandomLine makes, by its `shape`.
+const char* const kShapes[] = {"powers below zero, summed", "powers above zero, * and /", "long quotients",
+                               "sums of many fractions",    "sums of 1/p and p/n",        "huge \\ and %",
+                               "products of powers / sum"};
+
+std::string RandomLine(std::mt19937& random, int& shape) {
     std::vector<std::string> terms;
-    switch (random() % 7) {
+    shape = static_cast<int>(random() % 7);
+    switch (shape) {
     case 0: { // powers of fractions below zero, summed
         const std::string power = Power(random, true);
         const unsigned count = 1 + random() % 100;
@@ -265,12 +272,18 @@ int main(int argc, char** argv) {
     }
 
     std::vector<Cost> worst;
+    // Per shape, charge / CPU of its lines of 1 ms and more.
+    std::vector<std::vector<double>> ratios(std::size(kShapes));
     // Where the charge falls furthest below the CPU (lines of 5 ms and more).
     std::vector<Cost> underCharged;
     int lines = 0, valid = 0;
     const double end = CpuSeconds() + seconds;
     while (CpuSeconds() < end) {
-        Cost cost = Measure(evaluator, RandomLine(random));
+        int shape = 0;
+        Cost cost = Measure(evaluator, RandomLine(random, shape));
+        if (cost.cpu >= 1e-3) {
+            ratios[static_cast<std::size_t>(shape)].push_back(cost.charged * 1e-9 / cost.cpu);
+        }
         ++lines;
         valid += cost.valid ? 1 : 0;
         if (cost.cpu > 5e-3) {
@@ -305,6 +318,17 @@ int main(int argc, char** argv) {
     std::printf("the five charged least for their CPU:\n");
     for (const Cost& cost : underCharged) {
         Print(cost);
+    }
+    std::printf("charge / CPU by shape (lines of 1 ms and more; goal within 0.5 to 2):\n");
+    for (std::size_t i = 0; i < ratios.size(); ++i) {
+        std::vector<double>& r = ratios[i];
+        std::sort(r.begin(), r.end());
+        if (r.empty()) {
+            std::printf("  %-28s no line of 1 ms\n", kShapes[i]);
+            continue;
+        }
+        std::printf("  %-28s %5zu lines  median %.2f  10%% %.2f  90%% %.2f  lowest %.2f  highest %.2f\n", kShapes[i],
+                    r.size(), r[r.size() / 2], r[r.size() / 10], r[r.size() * 9 / 10], r.front(), r.back());
     }
     std::printf("worst: %.1f ms found, %.1f ms at best of four\n", worst.empty() ? 0.0 : worst.front().cpu * 1e3,
                 worstAgain * 1e3);

@@ -29,7 +29,9 @@
 // cannot tell, like "\" and "%" of a real whose whole part they leave open,
 // or a real whose digits stay open, is no value once the precision reaches
 // its cap (twice the bits of the largest number its reals met, and 4,096
-// more). Each run at a precision is charged to the line's work.
+// more). Each run at a precision is charged to the line's work, and a run
+// whose cost, known from the run before at its own precision, would pass the
+// line's limit is not started.
 //
 // Bounded cost: a number whose numerator or denominator could pass about
 // ExpressionMaxDigits digits is no value. For a power, a product or a
@@ -87,7 +89,8 @@ public:
     // Takes `units` when they are left; otherwise marks the budget exhausted.
     bool Spend(double units);
     // Lines that had no value because they would cost more than a line may
-    // (found before that work where their operands' sizes tell it).
+    // (found before that work where their operands' sizes tell it), or
+    // because a number of theirs passes the size limit.
     int LinesOverLimit() const { return m_linesOverLimit; }
     void NoteLineOverLimit() { ++m_linesOverLimit; }
 

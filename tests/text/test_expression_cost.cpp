@@ -114,11 +114,11 @@ TEST(ExpressionCost, HugeLinesStopWithinTheirBound) {
     };
     rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
     for (const Row& row : rows) {
-        ExpressionBudget press;
+        ExpressionBudget press(ExpressionLineWork / 4); // less than its text costs
         CWString text = row.line;
         EXPECT_FALSE(evaluator.EvaluateValue(text, press).Valid) << row.name;
         EXPECT_TRUE(press.Exhausted()) << row.name;
-        EXPECT_EQ(press.Left(), ExpressionPressWork) << row.name << ": refused before any pass over it";
+        EXPECT_EQ(press.Left(), ExpressionLineWork / 4) << row.name << ": refused before any pass over it";
 
         ExpressionBudget ample(1000 * ExpressionPressWork);
         text = row.line;
