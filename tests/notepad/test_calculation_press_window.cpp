@@ -94,7 +94,7 @@ TEST_F(CalculationPressWindow, CheapLinesOfAWholePageStayWithinThePressBudget) {
     const Row rows[] = {
         {"2,000,000 lone numbers", "7", 2000000, 1.0, false},
         {"1,000,000 words", "abc", 1000000, 1.0, false},
-        {"1,000,000 short sums", "1+1", 1000000, 1.5, true},
+        {"2,000,000 short sums", "1+1", 2000000, 1.5, true},
     };
     for (const Row& row : rows) {
         Start(Page(row.line, row.count));
