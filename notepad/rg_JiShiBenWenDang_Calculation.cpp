@@ -45,8 +45,15 @@ int rg_JiShiBenWenDang::EvaluateOnKey(int character) {
         }
         CWString replacement;
         CalculationPress press;
-        const bool calculated = first >= 0 && text.GetLength() < kMaxTypedExpressionLength &&
-                                CalculateLine(host->GetEvaluator(), text, replacement, press);
+        bool calculated = first >= 0 && text.GetLength() < kMaxTypedExpressionLength &&
+                          CalculateLine(host->GetEvaluator(), text, replacement, press);
+        // Writing a long value costs the editor far more than its calculation.
+        if (calculated && !press.Budget.Spend(kPressRunWork + kPressWrittenByteWork *
+                                                                  static_cast<double>(replacement.GetLength()))) {
+            calculated = false;
+            press.LinesDone = 0;
+            press.Stopped = true;
+        }
         ShowCalculationNote(CalculationStoppedText(press));
         if (calculated) {
             if (!equals) {

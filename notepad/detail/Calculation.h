@@ -21,12 +21,13 @@ inline constexpr long long kPressTextGrowth = 1000000;
 // a ns here, Release): taking a line, with the checks and copies any line
 // goes through whatever it holds; each byte of a line walked; and putting a
 // run of calculated lines back into the page, once per run and per byte
-// written (the editor keeps the old text for undo, notes every change and
-// lays the new lines out).
+// written (the editor keeps the old text for undo, notes every change, and
+// wraps and lays out the new lines: measured on the real window at about
+// 90 ns a byte of short lines, more for one long line).
 inline constexpr double kPressLineWork = 60.0;
 inline constexpr double kPressByteWork = 8.0;
 inline constexpr double kPressRunWork = 4000.0;
-inline constexpr double kPressWrittenByteWork = 12.0;
+inline constexpr double kPressWrittenByteWork = 100.0;
 
 // One press of the calculation (F2, or "=" or Enter on a line): one budget
 // of work for all its lines and what is done with them, and one for the

@@ -39,16 +39,23 @@ void ExpectStoppedPress(const char* name, const std::vector<CWString>& lines, in
 
     const std::vector<TextLine> got = SplitTextLines(result);
     ASSERT_EQ(got.size(), lines.size()) << name;
+    // Those of the lines done that alone are past a limit are named.
+    int overLimit = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         CWString alone = lines[i];
         if (static_cast<int>(i) < press.LinesDone) {
-            CalculateLine(evaluator, lines[i], alone);
+            CalculationPress alonePress;
+            CalculateLine(evaluator, lines[i], alone, alonePress);
+            overLimit += alonePress.Budget.LinesOverLimit();
         }
         ASSERT_EQ(got[i].Text, alone) << name << ", line " << i;
     }
+    const CWString over = overLimit == 0 ? CWString()
+                                         : u"（其中 " + CWString::FromUtf8(std::to_string(overLimit)) +
+                                               u" 行超出单行运算的限度）";
     const CWString status = press.LinesDone == 0 ? CWString(u"未运算（超出单次运算的限度）")
                                                  : u"已运算前 " + CWString::FromUtf8(std::to_string(press.LinesDone)) +
-                                                       u" 行, 其余未运算（超出单次运算的限度）";
+                                                       u" 行" + over + u", 其余未运算（超出单次运算的限度）";
     EXPECT_EQ(CalculationStoppedText(press), status) << name;
 }
 

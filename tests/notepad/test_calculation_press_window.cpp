@@ -60,10 +60,12 @@ protected:
         return ThreadCpuSeconds() - start;
     }
     // What the press's budget is worth in this build, in seconds of CPU:
-    // the CPU per unit charged of a press over ordinary lines, whose every
-    // part (operands, operators, values written) is charged as measured.
+    // the CPU per unit charged of a press over ordinary lines read whole,
+    // every operand and operator charged as measured, that get no value (a
+    // division by zero at their end): the editor's part of writing values
+    // back, charged as measured on the real window, is not done here.
     double BudgetSeconds() {
-        const std::string page = Page("1234.56*7-89/3", 20000);
+        const std::string page = Page("1234.56*7-89/0", 20000);
         notepad_detail::CalculationPress press;
         notepad_detail::CalculateTextLines(host.evaluator, CWString::FromUtf8(page), press);
         const double charged = ExpressionPressWork - press.Budget.Left();
