@@ -81,7 +81,7 @@ protected:
     rg_JiShiBenWenDang document;
 };
 
-// Pages of lines the evaluator finds cheap, 4 MB each: the press ends or
+// Pages of lines the evaluator finds cheap, 4 to 12 MB: the press ends or
 // stops within its budget in CPU, all it does counted; pages of no value
 // stay unmodified, and short sums stop where their budget is spent.
 TEST_F(CalculationPressWindow, CheapLinesOfAWholePageStayWithinThePressBudget) {
@@ -95,8 +95,8 @@ TEST_F(CalculationPressWindow, CheapLinesOfAWholePageStayWithinThePressBudget) {
     };
     const Row rows[] = {
         {"2,000,000 lone numbers", "7", 2000000, 1.0, false},
-        {"1,000,000 words", "abc", 1000000, 1.0, false},
-        {"2,000,000 short sums", "1+1", 2000000, 1.5, true},
+        {"2,000,000 words", "abc", 2000000, 1.0, false},
+        {"3,000,000 short sums", "1+1", 3000000, 1.2, true},
     };
     for (const Row& row : rows) {
         Start(Page(row.line, row.count));
