@@ -48,8 +48,8 @@ int rg_JiShiBenWenDang::EvaluateOnKey(int character) {
         bool calculated = first >= 0 && text.GetLength() < kMaxTypedExpressionLength &&
                           CalculateLine(host->GetEvaluator(), text, replacement, press);
         // Writing a long value costs the editor far more than its calculation.
-        if (calculated && !press.Budget.Spend(kPressRunWork + kPressWrittenByteWork *
-                                                                  static_cast<double>(replacement.GetLength()))) {
+        if (calculated &&
+            !press.Budget.Spend(kPressRunWork + kPressWrittenByteWork * static_cast<double>(replacement.GetLength()))) {
             calculated = false;
             press.LinesDone = 0;
             press.Stopped = true;

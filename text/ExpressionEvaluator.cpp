@@ -111,9 +111,9 @@ constexpr double kCallCost = 40.0;
 // An operation of the 128-bit fast path; an operand or a parenthesis read.
 constexpr double kSmallOperationCost = 40.0;
 constexpr double kTokenCost = 30.0;
-// A line that holds an operator: the pattern checks and the first copies,
-// then each unit of its text for the passes over it before it is read
-// (folding, the checks, the copies). A line without one is let go at once.
+// A line: the pattern checks and the first copies, then each unit of its
+// text for the passes over it before it is read (folding, the checks, the
+// copies).
 constexpr double kExpressionLineCost = 300.0;
 constexpr double kTextUnitCost = 10.0;
 // Each digit written, for the copies a long text goes through on its way out
@@ -137,10 +137,20 @@ template <std::size_t N> double CostAt(const double (&table)[N], double bits) {
     return table[i] * std::pow(table[i + 1] / table[i], f);
 }
 
+// By one limb (64 bits or fewer) GMP makes one pass over the longer
+// operand: measured here at about 1 ns a limb for a product, 4 for a
+// quotient and 0.5 for a gcd.
+constexpr double kLimbProductCost = 1.0;
+constexpr double kLimbQuotientCost = 4.0;
+constexpr double kLimbGcdCost = 0.5;
+
 // Below a limb (64 bits) a number costs as one.
 double ProductCost(double x, double y) {
     const double big = std::max({x, y, 64.0});
     const double small = std::max(std::min(x, y), 64.0);
+    if (small <= 64.0) {
+        return kCallCost + kLimbProductCost * big / 64.0;
+    }
     // An unbalanced product is made of products of the shorter length.
     return kCallCost + big / small * std::max(0.0, CostAt(kProductCost, small) - kCallCost);
 }
@@ -151,6 +161,9 @@ double QuotientCost(double x, double y) {
     const double d = std::max(y, 64.0);
     const double big = std::max(q, d);
     const double small = std::min(q, d);
+    if (small <= 64.0) {
+        return kCallCost + kLimbQuotientCost * big / 64.0;
+    }
     return kCallCost + big / small * std::max(0.0, CostAt(kQuotientCost, small) - kCallCost);
 }
 
@@ -160,6 +173,9 @@ double GcdCost(double x, double y) {
     const double small = std::min(x, y);
     if (small <= 1.0) {
         return kCallCost;
+    }
+    if (small <= 64.0) {
+        return kCallCost + kLimbGcdCost * std::max(x, y) / 64.0;
     }
     return 2.0 * QuotientCost(std::max(x, y), small) + CostAt(kGcdCost, small);
 }
@@ -809,8 +825,23 @@ bool ApplyExact(char16_t op, Operand& a, const Operand& b, Work& work) {
         return work.Spend(kSmallOperationCost);
     }
     const std::size_t anBits = Bits(an), adBits = Bits(ad), bnBits = Bits(bn), bdBits = Bits(bd);
-    if (!work.Spend(ExactCost(op, static_cast<double>(anBits), static_cast<double>(adBits), static_cast<double>(bnBits),
-                              static_cast<double>(bdBits)))) {
+    double cost = ExactCost(op, static_cast<double>(anBits), static_cast<double>(adBits), static_cast<double>(bnBits),
+                            static_cast<double>(bdBits));
+    if ((op == u'+' || op == u'-') && std::min(adBits, bdBits) <= 64) {
+        // A denominator of one limb: whether the two are coprime is one cheap
+        // pass, and then the sum is three products (1/2+1/3+1/5+...).
+        if (!work.SpendGcd(static_cast<double>(adBits), static_cast<double>(bdBits))) {
+            return false;
+        }
+        const bool aSmall = adBits <= bdBits;
+        if (mpz_gcd_ui(nullptr, (aSmall ? bd : ad).get_mpz_t(), mpz_get_ui((aSmall ? ad : bd).get_mpz_t())) == 1) {
+            const double sum = static_cast<double>(std::max(anBits + bdBits, bnBits + adBits));
+            cost = ProductCost(static_cast<double>(anBits), static_cast<double>(bdBits)) +
+                   ProductCost(static_cast<double>(bnBits), static_cast<double>(adBits)) +
+                   ProductCost(static_cast<double>(adBits), static_cast<double>(bdBits)) + kCallCost + sum / 64.0;
+        }
+    }
+    if (!work.Spend(cost)) {
         return false;
     }
     switch (op) {
@@ -1225,8 +1256,8 @@ bool WriteReal(const Operand& v, Work& work, ExpressionValue& value) {
     int decimals = tiny == 1 ? kMostDecimals : 10;
     for (;; ++decimals) {
         const double bits = static_cast<double>(mpfr_get_prec(low.get())) + 4.0 * decimals;
-        if (!work.SpendArithmetic(2.0, 2.0 * (RealArithmeticCost(static_cast<mpfr_prec_t>(bits)) -
-                                              RealArithmeticCost(work.precision)))) {
+        if (!work.SpendArithmetic(
+                2.0, 2.0 * (RealArithmeticCost(static_cast<mpfr_prec_t>(bits)) - RealArithmeticCost(work.precision)))) {
             return false;
         }
         scaled = ScaledAt(low, decimals);
@@ -1531,10 +1562,8 @@ ExpressionValue rg_QiaolunShuZhiBiaoDaShiYunSuanLei::EvaluateValue(CWString& tex
 ExpressionValue rg_QiaolunShuZhiBiaoDaShiYunSuanLei::EvaluateValue(CWString& text, ExpressionBudget& budget) {
     Work work(budget);
     // Paid before any pass over it: a text too long is not read at all.
-    // Paid before any pass over it (a text too long is not read at all), by
-    // a text that may be an expression: the caller has paid for its walk.
-    if (!HoldsOperator(text.View()) ||
-        !work.Spend(kExpressionLineCost + static_cast<double>(text.GetLength()) * kTextUnitCost)) {
+    // Paid before any pass over it: a text too long is not read at all.
+    if (!work.Spend(kExpressionLineCost + static_cast<double>(text.GetLength()) * kTextUnitCost)) {
         return {};
     }
     FoldFullWidth(text);
@@ -1596,6 +1625,10 @@ bool ExpressionBudget::Spend(double units) {
     }
     m_left -= units;
     return true;
+}
+
+bool rg_QiaolunShuZhiBiaoDaShiYunSuanLei::MayBeExpression(std::u16string_view text) {
+    return HoldsOperator(text);
 }
 
 double rg_QiaolunShuZhiBiaoDaShiYunSuanLei::Evaluate(CWString& text) {

@@ -153,6 +153,11 @@ public:
     // exhausts it has no value.
     ExpressionValue EvaluateValue(CWString& text, ExpressionBudget& budget);
 
+    // Whether the text holds an operator once normalised: a text that does
+    // not is no expression, found in one pass without a copy (a page's
+    // lines are mostly such).
+    static bool MayBeExpression(std::u16string_view text);
+
     // Nothing to copy beyond the base: the patterns are the same for every evaluator.
     void CopyFrom(const rg_QiaolunShuZhiBiaoDaShiYunSuanLei& other) { CBaseObject::CopyFrom(other); }
 

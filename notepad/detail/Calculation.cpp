@@ -41,7 +41,8 @@ CWString CalculationStoppedText(const CalculationPress& press) {
     if (press.LinesDone == 0) {
         return CWString::Const(u"未运算") + reason;
     }
-    return CWString::Const(u"已运算前 ") + CWString::FromUtf8(std::to_string(press.LinesDone)) + CWString::Const(u" 行") +
+    return CWString::Const(u"已运算前 ") + CWString::FromUtf8(std::to_string(press.LinesDone)) +
+           CWString::Const(u" 行") +
            (overLimit == 0 ? CWString() : CWString::Const(u"（其中 ") + refused + CWString::Const(u"）")) +
            CWString::Const(u", 其余未运算") + reason;
 }
@@ -49,6 +50,10 @@ CWString CalculationStoppedText(const CalculationPress& press) {
 bool CalculateLine(rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator, const CWString& line, CWString& out,
                    CalculationPress& press) {
     if (press.Stopped) {
+        return false;
+    }
+    if (!rg_QiaolunShuZhiBiaoDaShiYunSuanLei::MayBeExpression(line.View())) {
+        ++press.LinesDone;
         return false;
     }
     CWString expression = ExpressionPart(line);
@@ -151,8 +156,8 @@ std::vector<CalculatedRun> CalculateTextRuns(rg_QiaolunShuZhiBiaoDaShiYunSuanLei
             continue;
         }
         std::string written = calculated.ToUtf8();
-        const double writing = (lastWritten ? 0.0 : kPressRunWork) +
-                               kPressWrittenByteWork * static_cast<double>(written.size() + length);
+        const double writing =
+            (lastWritten ? 0.0 : kPressRunWork) + kPressWrittenByteWork * static_cast<double>(written.size() + length);
         if (!press.Budget.Spend(writing)) {
             // Not written: the press stops before this line.
             --press.LinesDone;

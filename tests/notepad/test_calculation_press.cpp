@@ -50,9 +50,9 @@ void ExpectStoppedPress(const char* name, const std::vector<CWString>& lines, in
         }
         ASSERT_EQ(got[i].Text, alone) << name << ", line " << i;
     }
-    const CWString over = overLimit == 0 ? CWString()
-                                         : u"（其中 " + CWString::FromUtf8(std::to_string(overLimit)) +
-                                               u" 行超出单行运算的限度）";
+    const CWString over = overLimit == 0
+                              ? CWString()
+                              : u"（其中 " + CWString::FromUtf8(std::to_string(overLimit)) + u" 行超出单行运算的限度）";
     const CWString status = press.LinesDone == 0 ? CWString(u"未运算（超出单次运算的限度）")
                                                  : u"已运算前 " + CWString::FromUtf8(std::to_string(press.LinesDone)) +
                                                        u" 行" + over + u", 其余未运算（超出单次运算的限度）";

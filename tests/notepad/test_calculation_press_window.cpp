@@ -192,8 +192,8 @@ TEST_F(CalculationPressWindow, CostlyFirstLinesLeaveTheCheapLinesBelowThemToBeDo
         EXPECT_EQ(press.Budget.LinesOverLimit(), refused) << row.name;
         const CWString count = CWString::FromUtf8(std::to_string(refused)) + u" 行超出单行运算的限度";
         if (press.Stopped) {
-            EXPECT_EQ(document.CalculationNote, u"已运算前 " + CWString::FromUtf8(std::to_string(taken)) + u" 行（其中 " +
-                                                    count + u"）, 其余未运算（超出单次运算的限度）")
+            EXPECT_EQ(document.CalculationNote, u"已运算前 " + CWString::FromUtf8(std::to_string(taken)) +
+                                                    u" 行（其中 " + count + u"）, 其余未运算（超出单次运算的限度）")
                 << row.name;
         } else {
             EXPECT_EQ(document.CalculationNote, count + u", 未运算") << row.name;

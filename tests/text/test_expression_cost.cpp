@@ -109,7 +109,7 @@ TEST(ExpressionCost, HugeLinesStopWithinTheirBound) {
     };
     const Row rows[] = {
         {"10 MB of small terms", CWString(u"1") + Repeated(u"+1", u"+1", 5000000)},
-        {"5,000,000 nested parentheses", CWString::Repeat(u'(', 5000000) + u"1+1" + CWString::Repeat(u')', 5000000)},
+        {"5,000,000 nested parentheses", CWString::Repeat(u'(', 5000000) + u"1" + CWString::Repeat(u')', 5000000)},
         {"3,000,000 groups open to the end", Repeated(u"1+(", u"1+(", 3000000) + u"1"},
     };
     rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
