@@ -205,6 +205,12 @@ void MeasurePage(rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator, const char* nam
         const auto runs = notepad_detail::CalculateTextRuns(evaluator, page, press);
         best = std::min(best, CpuSeconds() - start);
         charged = 1e15 - press.Budget.Left();
+        // Less the editor's part of writing the values back, not done here.
+        for (const notepad_detail::CalculatedRun& run : runs) {
+            const auto ends = std::count(run.Text.begin(), run.Text.end(), '\n');
+            charged -= notepad_detail::kPressRunWork +
+                       notepad_detail::kPressWrittenByteWork * static_cast<double>(run.Text.size() - ends);
+        }
     }
     std::printf("  %-28s %8d lines  %8.1f ns CPU  %8.1f charged  charge/cost %.2f\n", name, count, best * 1e9 / count,
                 charged / count, charged / (best * 1e9));
@@ -245,8 +251,8 @@ int main(int argc, char** argv) {
     }
     rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
     if (argc > 1 && std::string(argv[1]) == "pages") {
-        // Each line's handling, per line of a page of one shape (the editor's
-        // part of writing the values back is not in these).
+        // Each line's handling, per line of a page of one shape; the editor's
+        // part of writing the values back is neither done nor in the charge.
         std::printf("pages, per line:\n");
         MeasurePage(evaluator, "lone numbers", "7", 400000);
         MeasurePage(evaluator, "numbers of 12 digits", "123456789012", 200000);

@@ -157,7 +157,7 @@ std::vector<CalculatedRun> CalculateTextRuns(rg_QiaolunShuZhiBiaoDaShiYunSuanLei
         }
         std::string written = calculated.ToUtf8();
         const double writing =
-            (lastWritten ? 0.0 : kPressRunWork) + kPressWrittenByteWork * static_cast<double>(written.size() + length);
+            (lastWritten ? 0.0 : kPressRunWork) + kPressWrittenByteWork * static_cast<double>(written.size());
         if (!press.Budget.Spend(writing)) {
             // Not written: the press stops before this line.
             --press.LinesDone;

@@ -24,8 +24,8 @@ inline constexpr long long kPressTextGrowth = 1000000;
 // written (the editor keeps the old text for undo, notes every change, and
 // wraps and lays out the new lines: measured on the real window at about
 // 90 ns a byte of short lines, more for one long line).
-inline constexpr double kPressLineWork = 60.0;
-inline constexpr double kPressByteWork = 8.0;
+inline constexpr double kPressLineWork = 40.0;
+inline constexpr double kPressByteWork = 5.0;
 inline constexpr double kPressRunWork = 4000.0;
 inline constexpr double kPressWrittenByteWork = 100.0;
 
