@@ -140,7 +140,6 @@ run() {
         done
         seen=$(grep -c '^key' "$work/out")
     done
-    # The keys asked for (typed text: its last character only).
     grep "^key" "$work/out" | sed "s/^/    /"
     kill "$probe" 2>/dev/null || true
     wait "$probe" 2>/dev/null || true
