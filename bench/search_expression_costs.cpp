@@ -207,9 +207,13 @@ void MeasurePage(rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator, const char* nam
         charged = 1e15 - press.Budget.Left();
         // Less the editor's part of writing the values back, not done here.
         for (const notepad_detail::CalculatedRun& run : runs) {
-            const auto ends = std::count(run.Text.begin(), run.Text.end(), '\n');
-            charged -= notepad_detail::kPressRunWork +
-                       notepad_detail::kPressWrittenByteWork * static_cast<double>(run.Text.size() - ends);
+            charged -= notepad_detail::kPressRunWork;
+            std::size_t from = 0;
+            while (from <= run.Text.size()) {
+                const std::size_t end = std::min(run.Text.find('\n', from), run.Text.size());
+                charged -= notepad_detail::WritingWork(static_cast<double>(end - from));
+                from = end + 1;
+            }
         }
     }
     std::printf("  %-28s %8d lines  %8.1f ns CPU  %8.1f charged  charge/cost %.2f\n", name, count, best * 1e9 / count,

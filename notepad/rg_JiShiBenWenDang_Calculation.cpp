@@ -49,7 +49,7 @@ int rg_JiShiBenWenDang::EvaluateOnKey(int character) {
                           CalculateLine(host->GetEvaluator(), text, replacement, press);
         // Writing a long value costs the editor far more than its calculation.
         if (calculated &&
-            !press.Budget.Spend(kPressRunWork + kPressWrittenByteWork * static_cast<double>(replacement.GetLength()))) {
+            !press.Budget.Spend(kPressRunWork + WritingWork(static_cast<double>(replacement.ToUtf8().size())))) {
             calculated = false;
             press.LinesDone = 0;
             press.Stopped = true;

@@ -156,8 +156,7 @@ std::vector<CalculatedRun> CalculateTextRuns(rg_QiaolunShuZhiBiaoDaShiYunSuanLei
             continue;
         }
         std::string written = calculated.ToUtf8();
-        const double writing =
-            (lastWritten ? 0.0 : kPressRunWork) + kPressWrittenByteWork * static_cast<double>(written.size());
+        const double writing = (lastWritten ? 0.0 : kPressRunWork) + WritingWork(static_cast<double>(written.size()));
         if (!press.Budget.Spend(writing)) {
             // Not written: the press stops before this line.
             --press.LinesDone;

@@ -67,9 +67,10 @@ TEST(CalculationPress, ThousandHeavyLinesStopWithinThePress) {
     ExpectStoppedPress("heavy lines", lines, 2, 100);
 }
 
-TEST(CalculationPress, HugeValuesStopWhereThePageWouldGrowPastItsBound) {
-    // Each adds about 190,000 digits: the value and its rounded form.
-    ExpectStoppedPress("9^99999+0.001", std::vector<CWString>(200, u"9^99999+0.001"), 3, 6);
+TEST(CalculationPress, HugeValuesStopWhereWritingThemWouldPassThePress) {
+    // Each adds about 190,000 digits, the value and its rounded form, on one
+    // line: the editor's work of laying that out is most of a press.
+    ExpectStoppedPress("9^99999+0.001", std::vector<CWString>(200, u"9^99999+0.001"), 1, 2);
 }
 
 // A line too large for a line's work costs at most that work (and its walk)
