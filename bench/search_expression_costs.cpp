@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -79,9 +80,15 @@ std::string Joined(const std::vector<std::string>& terms, std::mt19937& random, 
     return line;
 }
 
-std::string RandomLine(std::mt19937& random) {
+// The shapes RandomLine makes, by its `shape`.
+const char* const kShapes[] = {"powers below zero, summed", "powers above zero, * and /", "long quotients",
+                               "sums of many fractions",    "sums of 1/p and p/n",        "huge \\ and %",
+                               "products of powers / sum"};
+
+std::string RandomLine(std::mt19937& random, int& shape) {
     std::vector<std::string> terms;
-    switch (random() % 7) {
+    shape = static_cast<int>(random() % 7);
+    switch (shape) {
     case 0: { // powers of fractions below zero, summed
         const std::string power = Power(random, true);
         const unsigned count = 1 + random() % 100;
@@ -180,6 +187,39 @@ Cost Measure(rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator, const std::string& 
     return {CpuSeconds() - start, ExpressionPressWork - press.Budget.Left(), valid, line};
 }
 
+// A page of one shape of line, each line's handling included: the press
+// over it as the notepad walks it, with a budget that never runs out.
+void MeasurePage(rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator, const char* name, const std::string& line, int count) {
+    std::string page;
+    for (int i = 0; i < count; ++i) {
+        page += line;
+        page += '\n';
+    }
+    double best = 1e9;
+    double charged = 0.0;
+    for (int round = 0; round < 3; ++round) {
+        notepad_detail::CalculationPress press;
+        press.Budget = ExpressionBudget(1e15);
+        press.TextLeft = 1LL << 40;
+        const double start = CpuSeconds();
+        const auto runs = notepad_detail::CalculateTextRuns(evaluator, page, press);
+        best = std::min(best, CpuSeconds() - start);
+        charged = 1e15 - press.Budget.Left();
+        // Less the editor's part of writing the values back, not done here.
+        for (const notepad_detail::CalculatedRun& run : runs) {
+            charged -= notepad_detail::kPressRunWork;
+            std::size_t from = 0;
+            while (from <= run.Text.size()) {
+                const std::size_t end = std::min(run.Text.find('\n', from), run.Text.size());
+                charged -= notepad_detail::WritingWork(static_cast<double>(end - from));
+                from = end + 1;
+            }
+        }
+    }
+    std::printf("  %-28s %8d lines  %8.1f ns CPU  %8.1f charged  charge/cost %.2f\n", name, count, best * 1e9 / count,
+                charged / count, charged / (best * 1e9));
+}
+
 bool g_whole = false; // print lines whole
 
 void Print(const Cost& cost) {
@@ -214,6 +254,27 @@ int main(int argc, char** argv) {
         return 0;
     }
     rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
+    if (argc > 1 && std::string(argv[1]) == "pages") {
+        // Each line's handling, per line of a page of one shape; the editor's
+        // part of writing the values back is neither done nor in the charge.
+        std::printf("pages, per line:\n");
+        MeasurePage(evaluator, "lone numbers", "7", 400000);
+        MeasurePage(evaluator, "numbers of 12 digits", "123456789012", 200000);
+        MeasurePage(evaluator, "words", "abc", 400000);
+        MeasurePage(evaluator, "prose of 40 characters", "The quick brown fox jumps over the lazy d", 200000);
+        MeasurePage(evaluator, "Chinese prose, 20 characters", "天下大势分久必合合久必分周末七国分争并入于秦", 200000);
+        MeasurePage(evaluator, "dates 2026-12-14", "2026-12-14", 200000);
+        MeasurePage(evaluator, "short sums", "1+1", 200000);
+        MeasurePage(evaluator, "ordinary lines", "1234.56*7-89/3", 200000);
+        MeasurePage(evaluator, "sums with blanks and =", "12 + 34 × 5 =", 200000);
+        MeasurePage(evaluator, "a root", "2&1", 100000);
+        std::string terms = "1.5";
+        for (int i = 0; i < 199; ++i) {
+            terms += "+" + std::to_string(i * 7 % 1000) + ".25";
+        }
+        MeasurePage(evaluator, "lines of 200 terms", terms, 5000);
+        return 0;
+    }
 
     std::printf("lines found costly before:\n");
     for (const std::string& line : KnownLines()) {
@@ -221,12 +282,18 @@ int main(int argc, char** argv) {
     }
 
     std::vector<Cost> worst;
+    // Per shape, charge / CPU of its lines of 1 ms and more.
+    std::vector<std::vector<double>> ratios(std::size(kShapes));
     // Where the charge falls furthest below the CPU (lines of 5 ms and more).
     std::vector<Cost> underCharged;
     int lines = 0, valid = 0;
     const double end = CpuSeconds() + seconds;
     while (CpuSeconds() < end) {
-        Cost cost = Measure(evaluator, RandomLine(random));
+        int shape = 0;
+        Cost cost = Measure(evaluator, RandomLine(random, shape));
+        if (cost.cpu >= 1e-3) {
+            ratios[static_cast<std::size_t>(shape)].push_back(cost.charged * 1e-9 / cost.cpu);
+        }
         ++lines;
         valid += cost.valid ? 1 : 0;
         if (cost.cpu > 5e-3) {
@@ -261,6 +328,17 @@ int main(int argc, char** argv) {
     std::printf("the five charged least for their CPU:\n");
     for (const Cost& cost : underCharged) {
         Print(cost);
+    }
+    std::printf("charge / CPU by shape (lines of 1 ms and more; goal within 0.5 to 2):\n");
+    for (std::size_t i = 0; i < ratios.size(); ++i) {
+        std::vector<double>& r = ratios[i];
+        std::sort(r.begin(), r.end());
+        if (r.empty()) {
+            std::printf("  %-28s no line of 1 ms\n", kShapes[i]);
+            continue;
+        }
+        std::printf("  %-28s %5zu lines  median %.2f  10%% %.2f  90%% %.2f  lowest %.2f  highest %.2f\n", kShapes[i],
+                    r.size(), r[r.size() / 2], r[r.size() / 10], r[r.size() * 9 / 10], r.front(), r.back());
     }
     std::printf("worst: %.1f ms found, %.1f ms at best of four\n", worst.empty() ? 0.0 : worst.front().cpu * 1e3,
                 worstAgain * 1e3);

@@ -11,6 +11,7 @@
 #include "text/ExpressionEvaluator.h"
 
 #include <optional>
+#include <vector>
 
 using namespace notepad_detail;
 
@@ -44,8 +45,15 @@ int rg_JiShiBenWenDang::EvaluateOnKey(int character) {
         }
         CWString replacement;
         CalculationPress press;
-        const bool calculated = first >= 0 && text.GetLength() < kMaxTypedExpressionLength &&
-                                CalculateLine(host->GetEvaluator(), text, replacement, press);
+        bool calculated = first >= 0 && text.GetLength() < kMaxTypedExpressionLength &&
+                          CalculateLine(host->GetEvaluator(), text, replacement, press);
+        // Writing a long value costs the editor far more than its calculation.
+        if (calculated &&
+            !press.Budget.Spend(kPressRunWork + WritingWork(static_cast<double>(replacement.ToUtf8().size())))) {
+            calculated = false;
+            press.LinesDone = 0;
+            press.Stopped = true;
+        }
         ShowCalculationNote(CalculationStoppedText(press));
         if (calculated) {
             if (!equals) {
@@ -91,19 +99,37 @@ void rg_JiShiBenWenDang::EvaluateSelection() {
     // A page may hold line ends other than its own (a file of mixed line
     // ends): each one ends a line and stays as it was.
     CalculationPress press;
-    const CWString result = CalculateTextLines(evaluator, noSelection ? caretLine : Editor.GetSelectionText(), press);
-    ShowCalculationNote(CalculationStoppedText(press));
-
     if (noSelection) {
-        const int line = Editor.GetCurrentLine();
-        Editor.SendEditor(SCI_SETSEL, static_cast<std::uintptr_t>(Editor.PositionFromLine(line)),
-                          Editor.GetLineEndPosition(line));
-        Editor.ReplaceSelection(result);
+        CWString result;
+        const bool calculated = CalculateLine(evaluator, caretLine, result, press);
+        ShowCalculationNote(CalculationStoppedText(press));
+        if (calculated) {
+            const int line = Editor.GetCurrentLine();
+            Editor.SendEditor(SCI_SETSEL, static_cast<std::uintptr_t>(Editor.PositionFromLine(line)),
+                              Editor.GetLineEndPosition(line));
+            Editor.ReplaceSelection(result);
+        }
         return;
     }
+    // The selection's lines are walked where the editor holds them, and only
+    // those that got a value are written back: a press that changed nothing
+    // leaves the page as it was.
     const int start = Editor.GetSelectionStart();
-    Editor.ReplaceSelection(result);
-    Editor.SetSelection(start, start + static_cast<int>(result.ToUtf8().size()));
+    const int end = Editor.GetSelectionEnd();
+    const std::vector<CalculatedRun> runs = CalculateTextRuns(evaluator, Editor.TextView(start, end), press);
+    ShowCalculationNote(CalculationStoppedText(press));
+    if (runs.empty()) {
+        return;
+    }
+    // Last run first, so the positions of those before stay; one undo step.
+    long long grown = 0;
+    Editor.SendEditor(SCI_BEGINUNDOACTION);
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+        Editor.ReplaceRange(start + static_cast<int>(run->Start), start + static_cast<int>(run->End), run->Text);
+        grown += static_cast<long long>(run->Text.size()) - static_cast<long long>(run->End - run->Start);
+    }
+    Editor.SendEditor(SCI_ENDUNDOACTION);
+    Editor.SetSelection(start, static_cast<int>(end + grown));
 }
 
 void rg_JiShiBenWenDang::ShowCalculationNote(const CWString& note) {

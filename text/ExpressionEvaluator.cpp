@@ -58,6 +58,21 @@ void FoldFullWidth(CWString& text) {
     }
 }
 
+// Whether the text holds an operator once normalised: a text without one is
+// no expression, whatever else it holds (most lines of a page).
+bool HoldsOperator(std::u16string_view text) {
+    constexpr std::u16string_view kOperators = u"+-*/%\\^&x";
+    for (char16_t c : text) {
+        if (c >= 0xFF01 && c <= 0xFF5E) {
+            c = static_cast<char16_t>(c - 0xFEE0);
+        }
+        if (c == u'×' || c == u'÷' || (c < 0x80 && kOperators.find(c) != std::u16string_view::npos)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool HasSurrogate(const CWString& text) {
     for (const char16_t c : text.View()) {
         if (c >= 0xD800 && c <= 0xDFFF) {
@@ -93,15 +108,16 @@ constexpr double kReadCost[] = {86,   108,   181,   318,    579,    1162,    251
 // What any call costs, whatever its operands: most of the cost below 1,000 bits.
 constexpr double kCallCost = 40.0;
 // An operation of the 128-bit fast path; an operand or a parenthesis read.
-constexpr double kSmallOperationCost = 80.0;
-constexpr double kTokenCost = 60.0;
-// Each unit of a line's text, for the passes over it before it is read
-// (folding, the checks, the copies) and what the editor does with a line that
-// long; set so that a press reads a few megabytes at most.
-constexpr double kTextUnitCost = 80.0;
-// Each digit written, for the copies a long text goes through on its way to
-// the page (fresh memory is slow to touch here).
-constexpr double kWrittenDigitCost = 60.0;
+constexpr double kSmallOperationCost = 40.0;
+constexpr double kTokenCost = 30.0;
+// A line: the pattern checks and the first copies, then each unit of its
+// text for the passes over it before it is read (folding, the checks, the
+// copies).
+constexpr double kExpressionLineCost = 300.0;
+constexpr double kTextUnitCost = 10.0;
+// Each digit written, for the copies a long text goes through on its way out
+// of the evaluator (fresh memory is slow to touch here).
+constexpr double kWrittenDigitCost = 8.0;
 
 // The table's cost at `bits`, between its points as a power of the size;
 // past the last point as n log2(n)^2.
@@ -120,10 +136,20 @@ template <std::size_t N> double CostAt(const double (&table)[N], double bits) {
     return table[i] * std::pow(table[i + 1] / table[i], f);
 }
 
+// By one limb (64 bits or fewer) GMP makes one pass over the longer
+// operand: measured here at about 1 ns a limb for a product, 4 for a
+// quotient and 0.5 for a gcd.
+constexpr double kLimbProductCost = 1.0;
+constexpr double kLimbQuotientCost = 4.0;
+constexpr double kLimbGcdCost = 0.5;
+
 // Below a limb (64 bits) a number costs as one.
 double ProductCost(double x, double y) {
     const double big = std::max({x, y, 64.0});
     const double small = std::max(std::min(x, y), 64.0);
+    if (small <= 64.0) {
+        return kCallCost + kLimbProductCost * big / 64.0;
+    }
     // An unbalanced product is made of products of the shorter length.
     return kCallCost + big / small * std::max(0.0, CostAt(kProductCost, small) - kCallCost);
 }
@@ -134,6 +160,9 @@ double QuotientCost(double x, double y) {
     const double d = std::max(y, 64.0);
     const double big = std::max(q, d);
     const double small = std::min(q, d);
+    if (small <= 64.0) {
+        return kCallCost + kLimbQuotientCost * big / 64.0;
+    }
     return kCallCost + big / small * std::max(0.0, CostAt(kQuotientCost, small) - kCallCost);
 }
 
@@ -143,6 +172,9 @@ double GcdCost(double x, double y) {
     const double small = std::min(x, y);
     if (small <= 1.0) {
         return kCallCost;
+    }
+    if (small <= 64.0) {
+        return kCallCost + kLimbGcdCost * std::max(x, y) / 64.0;
     }
     return 2.0 * QuotientCost(std::max(x, y), small) + CostAt(kGcdCost, small);
 }
@@ -160,6 +192,10 @@ double ReadCost(double bits) {
     return CostAt(kReadCost, bits);
 }
 
+double RealArithmeticCost(mpfr_prec_t precision);
+double RealFunctionCost(mpfr_prec_t precision);
+double RealProductCost(mpfr_prec_t precision);
+
 // One line's work: at most ExpressionLineWork, and what the budget it
 // spends from still has. The budget is exhausted when a line needs more
 // than it has left, not when the line's own limit is what stops it.
@@ -168,17 +204,64 @@ public:
     explicit Work(ExpressionBudget& budget) : m_budget(budget) {}
 
     bool Spend(double units) {
-        if (units > m_left) {
-            if (units > m_budget.Left()) {
-                m_budget.Spend(units); // marks it exhausted
-            }
-            return false;
-        }
-        if (!m_budget.Spend(units)) {
+        if (!Affords(units) || !m_budget.Spend(units)) {
             return false;
         }
         m_left -= units;
+        m_run += units;
         return true;
+    }
+    // Whether `units` more are within the line's limit and the budget; when
+    // not, the line ends there. Past its own limit the line would have no
+    // value whatever the budget held: the budget is exhausted only by what
+    // a line may do.
+    bool Affords(double units) {
+        if (units > m_left) {
+            if (!m_overLimit) {
+                m_overLimit = true;
+                m_budget.NoteLineOverLimit();
+            }
+            return false;
+        }
+        if (units > m_budget.Left()) {
+            m_budget.Spend(units); // marks it exhausted
+            return false;
+        }
+        return true;
+    }
+    // MPFR's work at the run's precision, in counts of its unit costs, so
+    // that the next run's cost is known before it starts.
+    bool SpendArithmetic(double count, double extra = 0.0) {
+        m_arithmetic += count;
+        return Spend(count * RealArithmeticCost(precision) + extra);
+    }
+    bool SpendFunctions(double count) {
+        m_functions += count;
+        return Spend(count * RealFunctionCost(precision));
+    }
+    bool SpendProducts(double count) {
+        m_products += count;
+        return Spend(count * RealProductCost(precision));
+    }
+    // What this run would cost at `next` bits: its exact work again, and its
+    // reals' work at that precision.
+    double RunCostAt(mpfr_prec_t next) const {
+        const double real = m_arithmetic * RealArithmeticCost(precision) + m_functions * RealFunctionCost(precision) +
+                            m_products * RealProductCost(precision);
+        return std::max(0.0, m_run - real) + m_arithmetic * RealArithmeticCost(next) +
+               m_functions * RealFunctionCost(next) + m_products * RealProductCost(next);
+    }
+    // A number past the size limit: the line has no value, being too large.
+    bool TooLarge() {
+        if (!m_overLimit) {
+            m_overLimit = true;
+            m_budget.NoteLineOverLimit();
+        }
+        return false;
+    }
+    void StartRun() {
+        m_run = 0.0;
+        m_arithmetic = m_functions = m_products = 0.0;
     }
     bool SpendProduct(double xBits, double yBits) { return Spend(ProductCost(xBits, yBits)); }
     bool SpendQuotient(double xBits, double yBits) { return Spend(QuotientCost(xBits, yBits)); }
@@ -197,6 +280,12 @@ public:
 private:
     ExpressionBudget& m_budget;
     double m_left = ExpressionLineWork;
+    bool m_overLimit = false;
+    // This run's spending, and its counts of MPFR's unit costs.
+    double m_run = 0.0;
+    double m_arithmetic = 0.0;
+    double m_functions = 0.0;
+    double m_products = 0.0;
 };
 
 // ---- reals: "&", "^" with an exponent not whole, and what they touch ----
@@ -222,6 +311,12 @@ double RealArithmeticCost(mpfr_prec_t precision) {
 double RealFunctionCost(mpfr_prec_t precision) {
     const double n = static_cast<double>(precision);
     return 4000.0 + 1.5 * n * std::sqrt(n);
+}
+
+// A product or a squaring at `precision` bits, as GMP's.
+double RealProductCost(mpfr_prec_t precision) {
+    const double n = static_cast<double>(precision);
+    return 50.0 + ProductCost(n, n);
 }
 
 // One MPFR number, set up only once it is used, so that exact operands cost
@@ -291,7 +386,7 @@ bool Bounds(const Operand& v, Work& work, BigReal& low, BigReal& high) {
     }
     const std::size_t bits = Bits(v.q.get_num()) + Bits(v.q.get_den());
     work.realBits = std::max(work.realBits, bits);
-    if (!work.Spend(2.0 * (RealArithmeticCost(work.precision) + static_cast<double>(bits) / 8.0))) {
+    if (!work.SpendArithmetic(2.0, static_cast<double>(bits) / 4.0)) {
         return false;
     }
     mpfr_set_q(low.get(), v.q.get_mpq_t(), MPFR_RNDD);
@@ -309,7 +404,7 @@ bool SetReal(Operand& out, BigReal& low, BigReal& high, Work& work) {
         if (!mpfr_zero_p(end->get())) {
             const mpfr_exp_t exponent = mpfr_get_exp(end->get());
             if (exponent > static_cast<mpfr_exp_t>(kMaxBits + 1)) {
-                return false;
+                return work.TooLarge();
             }
             work.realBits = std::max(work.realBits, static_cast<std::size_t>(std::max<mpfr_exp_t>(exponent, 0)));
         }
@@ -351,8 +446,10 @@ bool RealWholePower(Operand& a, const BigReal& xl, const BigReal& xh, const mpz_
         // 1 / 0, or a base that may be 0
         return mpfr_zero_p(xl.get()) && mpfr_zero_p(xh.get()) ? false : Undecided(work);
     }
-    // Squarings and products, one of each per bit of the exponent, at each end.
-    if (!work.Spend(4.0 * 2.0 * static_cast<double>(Bits(n) + 1) * RealArithmeticCost(work.precision))) {
+    // Four powers, each a squaring per bit of the exponent and a product per
+    // bit set.
+    const double steps = static_cast<double>(Bits(n) + mpz_popcount(mpz_class(abs(n)).get_mpz_t()));
+    if (!work.SpendProducts(4.0 * steps)) {
         return false;
     }
     BigReal low(work.precision), high(work.precision), t(work.precision);
@@ -390,13 +487,13 @@ bool RealPower(Operand& a, const BigReal& xl, const BigReal& xh, const BigReal& 
     const int inX = mpfr_sgn(yl.get()) >= 0 ? 1 : mpfr_sgn(yh.get()) <= 0 ? -1 : 0;
     const int inY = mpfr_cmp_ui(xl.get(), 1) >= 0 ? 1 : mpfr_cmp_ui(xh.get(), 1) <= 0 ? -1 : 0;
     if (inX != 0 && inY != 0) {
-        if (!work.Spend(2.0 * RealFunctionCost(precision))) {
+        if (!work.SpendFunctions(2.0)) {
             return false;
         }
         mpfr_pow(low.get(), (inX > 0 ? xl : xh).get(), (inY > 0 ? yl : yh).get(), MPFR_RNDD);
         mpfr_pow(high.get(), (inX > 0 ? xh : xl).get(), (inY > 0 ? yh : yl).get(), MPFR_RNDU);
     } else {
-        if (!work.Spend(8.0 * RealFunctionCost(precision))) {
+        if (!work.SpendFunctions(8.0)) {
             return false;
         }
         Corners(mpfr_pow, low, high, xl, xh, yl, yh, precision);
@@ -418,7 +515,7 @@ bool ApplyReal(char16_t op, Operand& a, const Operand& b, Work& work) {
     switch (op) {
     case u'+':
     case u'-':
-        if (!work.Spend(2.0 * RealArithmeticCost(precision))) {
+        if (!work.SpendArithmetic(2.0)) {
             return false;
         }
         if (op == u'+') {
@@ -435,7 +532,7 @@ bool ApplyReal(char16_t op, Operand& a, const Operand& b, Work& work) {
             // The divisor is zero, or may be.
             return mpfr_zero_p(yl.get()) && mpfr_zero_p(yh.get()) ? false : Undecided(work);
         }
-        if (!work.Spend(8.0 * RealArithmeticCost(precision))) {
+        if (!work.SpendArithmetic(8.0)) {
             return false;
         }
         Corners(op == u'*' ? mpfr_mul : mpfr_div, low, high, xl, xh, yl, yh, precision);
@@ -459,7 +556,7 @@ bool ApplyReal(char16_t op, Operand& a, const Operand& b, Work& work) {
         if (mpfr_sgn(xl.get()) < 0) {
             return Undecided(work);
         }
-        if (!work.Spend(2.0 * RealArithmeticCost(precision))) {
+        if (!work.SpendArithmetic(2.0)) {
             return false;
         }
         mpfr_sqrt(low.get(), xl.get(), MPFR_RNDD);
@@ -575,13 +672,15 @@ bool ExactPower(Operand& base, const mpz_class& exponent, Work& work) {
     }
     // A larger exponent than this passes the limit for any other base.
     if (mpz_cmpabs_ui(exponent.get_mpz_t(), kMaxBits) > 0) {
-        return false;
+        return work.TooLarge();
     }
     const unsigned long n = mpz_get_ui(exponent.get_mpz_t()); // its magnitude
     const double numBits = static_cast<double>(n) * Log2(q.get_num());
     const double denBits = static_cast<double>(n) * Log2(q.get_den());
-    if (std::max(numBits, denBits) > static_cast<double>(kMaxBits) ||
-        !work.Spend(PowerCost(numBits + 1.0) + PowerCost(denBits + 1.0))) {
+    if (std::max(numBits, denBits) > static_cast<double>(kMaxBits)) {
+        return work.TooLarge();
+    }
+    if (!work.Spend(PowerCost(numBits + 1.0) + PowerCost(denBits + 1.0))) {
         return false;
     }
     mpz_class num;
@@ -725,8 +824,23 @@ bool ApplyExact(char16_t op, Operand& a, const Operand& b, Work& work) {
         return work.Spend(kSmallOperationCost);
     }
     const std::size_t anBits = Bits(an), adBits = Bits(ad), bnBits = Bits(bn), bdBits = Bits(bd);
-    if (!work.Spend(ExactCost(op, static_cast<double>(anBits), static_cast<double>(adBits), static_cast<double>(bnBits),
-                              static_cast<double>(bdBits)))) {
+    double cost = ExactCost(op, static_cast<double>(anBits), static_cast<double>(adBits), static_cast<double>(bnBits),
+                            static_cast<double>(bdBits));
+    if ((op == u'+' || op == u'-') && std::min(adBits, bdBits) <= 64) {
+        // A denominator of one limb: whether the two are coprime is one cheap
+        // pass, and then the sum is three products (1/2+1/3+1/5+...).
+        if (!work.SpendGcd(static_cast<double>(adBits), static_cast<double>(bdBits))) {
+            return false;
+        }
+        const bool aSmall = adBits <= bdBits;
+        if (mpz_gcd_ui(nullptr, (aSmall ? bd : ad).get_mpz_t(), mpz_get_ui((aSmall ? ad : bd).get_mpz_t())) == 1) {
+            const double sum = static_cast<double>(std::max(anBits + bdBits, bnBits + adBits));
+            cost = ProductCost(static_cast<double>(anBits), static_cast<double>(bdBits)) +
+                   ProductCost(static_cast<double>(bnBits), static_cast<double>(adBits)) +
+                   ProductCost(static_cast<double>(adBits), static_cast<double>(bdBits)) + kCallCost + sum / 64.0;
+        }
+    }
+    if (!work.Spend(cost)) {
         return false;
     }
     switch (op) {
@@ -740,16 +854,19 @@ bool ApplyExact(char16_t op, Operand& a, const Operand& b, Work& work) {
         } else {
             a.q -= b.q;
         }
-        return Bits(a.q.get_num()) <= kMaxBits && Bits(a.q.get_den()) <= kMaxBits;
+        return (Bits(a.q.get_num()) <= kMaxBits && Bits(a.q.get_den()) <= kMaxBits) || work.TooLarge();
     case u'*':
         if (!ProductFits(an, anBits, bn, bnBits) || !ProductFits(ad, adBits, bd, bdBits)) {
-            return false;
+            return work.TooLarge();
         }
         a.q *= b.q;
         return true;
     case u'/':
-        if (sgn(bn) == 0 || !ProductFits(an, anBits, bd, bdBits) || !ProductFits(ad, adBits, bn, bnBits)) {
+        if (sgn(bn) == 0) {
             return false;
+        }
+        if (!ProductFits(an, anBits, bd, bdBits) || !ProductFits(ad, adBits, bn, bnBits)) {
+            return work.TooLarge();
         }
         a.q /= b.q;
         return true;
@@ -915,7 +1032,7 @@ bool ReadNumber(std::u16string_view text, std::size_t& i, Operand& value, Work& 
     }
     if (digits.size() > static_cast<std::size_t>(ExpressionMaxDigits) ||
         decimals > static_cast<std::size_t>(ExpressionMaxDigits)) {
-        return false;
+        return work.TooLarge();
     }
     value.exact = true;
     mpz_class& num = value.q.get_num();
@@ -1138,7 +1255,8 @@ bool WriteReal(const Operand& v, Work& work, ExpressionValue& value) {
     int decimals = tiny == 1 ? kMostDecimals : 10;
     for (;; ++decimals) {
         const double bits = static_cast<double>(mpfr_get_prec(low.get())) + 4.0 * decimals;
-        if (!work.Spend(2.0 * RealArithmeticCost(static_cast<mpfr_prec_t>(bits)))) {
+        if (!work.SpendArithmetic(
+                2.0, 2.0 * (RealArithmeticCost(static_cast<mpfr_prec_t>(bits)) - RealArithmeticCost(work.precision)))) {
             return false;
         }
         scaled = ScaledAt(low, decimals);
@@ -1384,7 +1502,8 @@ ExpressionValue rg_QiaolunShuZhiBiaoDaShiYunSuanLei::EvaluateValue(CWString& tex
 ExpressionValue rg_QiaolunShuZhiBiaoDaShiYunSuanLei::EvaluateValue(CWString& text, ExpressionBudget& budget) {
     Work work(budget);
     // Paid before any pass over it: a text too long is not read at all.
-    if (!work.Spend(static_cast<double>(text.GetLength()) * kTextUnitCost)) {
+    // Paid before any pass over it: a text too long is not read at all.
+    if (!work.Spend(kExpressionLineCost + static_cast<double>(text.GetLength()) * kTextUnitCost)) {
         return {};
     }
     FoldFullWidth(text);
@@ -1416,13 +1535,23 @@ ExpressionValue rg_QiaolunShuZhiBiaoDaShiYunSuanLei::EvaluateValue(CWString& tex
     // Reals run again at a higher precision while their bounds leave a
     // written digit open, within the line's one budget of work.
     for (;;) {
+        work.StartRun();
         ExpressionValue value = Calculate(text.View(), work);
         const long cap = std::min<long>(kMaxPrecision, kPrecisionMargin + 2L * static_cast<long>(work.realBits));
         if (value.Valid || !work.undecided || work.precision >= cap) {
             return value;
         }
         const long wanted = std::max<long>(4L * work.precision, work.wanted);
-        work.precision = static_cast<mpfr_prec_t>(std::min<long>(cap, wanted));
+        const auto next = static_cast<mpfr_prec_t>(std::min<long>(cap, wanted));
+        // The next run does this one's work at its precision, and writes a
+        // value of the size met: a line that cannot pay for that ends here,
+        // before the work.
+        const double written = static_cast<double>(std::max<std::size_t>(work.realBits, 64));
+        if (!work.Affords(work.RunCostAt(next) + 3.0 * TextCost(written) +
+                          2.0 * kWrittenDigitCost * written * 0.30103)) {
+            return {};
+        }
+        work.precision = next;
         work.lastRun = work.precision >= cap;
         work.undecided = false;
         work.wanted = 0;
@@ -1436,6 +1565,10 @@ bool ExpressionBudget::Spend(double units) {
     }
     m_left -= units;
     return true;
+}
+
+bool rg_QiaolunShuZhiBiaoDaShiYunSuanLei::MayBeExpression(std::u16string_view text) {
+    return HoldsOperator(text);
 }
 
 double rg_QiaolunShuZhiBiaoDaShiYunSuanLei::Evaluate(CWString& text) {

@@ -29,7 +29,9 @@
 // cannot tell, like "\" and "%" of a real whose whole part they leave open,
 // or a real whose digits stay open, is no value once the precision reaches
 // its cap (twice the bits of the largest number its reals met, and 4,096
-// more). Each run at a precision is charged to the line's work.
+// more). Each run at a precision is charged to the line's work, and a run
+// whose cost, known from the run before at its own precision, would pass the
+// line's limit is not started.
 //
 // Bounded cost: a number whose numerator or denominator could pass about
 // ExpressionMaxDigits digits is no value. For a power, a product or a
@@ -86,10 +88,16 @@ public:
     bool Exhausted() const { return m_exhausted; }
     // Takes `units` when they are left; otherwise marks the budget exhausted.
     bool Spend(double units);
+    // Lines that had no value because they would cost more than a line may
+    // (found before that work where their operands' sizes tell it), or
+    // because a number of theirs passes the size limit.
+    int LinesOverLimit() const { return m_linesOverLimit; }
+    void NoteLineOverLimit() { ++m_linesOverLimit; }
 
 private:
     double m_left;
     bool m_exhausted = false;
+    int m_linesOverLimit = 0;
 };
 
 namespace expression_detail {
@@ -142,6 +150,11 @@ public:
     // The same, spending from `budget` (see ExpressionBudget); a line that
     // exhausts it has no value.
     ExpressionValue EvaluateValue(CWString& text, ExpressionBudget& budget);
+
+    // Whether the text holds an operator once normalised: a text that does
+    // not is no expression, found in one pass without a copy (a page's
+    // lines are mostly such).
+    static bool MayBeExpression(std::u16string_view text);
 
     // Nothing to copy beyond the base: the patterns are the same for every evaluator.
     void CopyFrom(const rg_QiaolunShuZhiBiaoDaShiYunSuanLei& other) { CBaseObject::CopyFrom(other); }

@@ -76,6 +76,7 @@ inline constexpr unsigned SCI_SCROLLRANGE = 2569;
 inline constexpr unsigned SCI_CONVERTEOLS = 2029;
 inline constexpr unsigned SCI_FINDTEXT = 2150;
 inline constexpr unsigned SCI_GETSELECTIONEMPTY = 2650;
+inline constexpr unsigned SCI_GETRANGEPOINTER = 2643;
 inline constexpr unsigned SCI_SETCARETLINEVISIBLEALWAYS = 2655;
 inline constexpr unsigned SCI_CHANGEINSERTION = 2672;
 inline constexpr unsigned SCI_USEPOPUP = 2371;

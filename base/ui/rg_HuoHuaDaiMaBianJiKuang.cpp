@@ -333,6 +333,21 @@ CWString rg_HuoHuaDaiMaBianJiKuang::GetSelectionText() {
     return CWString::FromUtf8(std::string_view(buffer.data()));
 }
 
+std::string_view rg_HuoHuaDaiMaBianJiKuang::TextView(int start, int end) {
+    if (end <= start) {
+        return {};
+    }
+    const auto* bytes = reinterpret_cast<const char*>(
+        SendEditor(SCI_GETRANGEPOINTER, static_cast<std::uintptr_t>(start), std::intptr_t{end - start}));
+    return bytes ? std::string_view(bytes, static_cast<std::size_t>(end - start)) : std::string_view();
+}
+
+void rg_HuoHuaDaiMaBianJiKuang::ReplaceRange(int start, int end, std::string_view text) {
+    SendEditor(SCI_SETTARGETSTART, static_cast<std::uintptr_t>(start));
+    SendEditor(SCI_SETTARGETEND, static_cast<std::uintptr_t>(end));
+    SendEditor(SCI_REPLACETARGET, text.size(), text.data());
+}
+
 void rg_HuoHuaDaiMaBianJiKuang::StyleSetFont(int style, const CWString& face) {
     const std::string bytes = face.ToUtf8();
     SendEditor(SCI_STYLESETFONT, static_cast<std::uintptr_t>(style), bytes.c_str());

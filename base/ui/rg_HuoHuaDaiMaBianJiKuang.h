@@ -10,6 +10,7 @@
 #include "base/ui/ScintillaMessages.h"
 
 #include <string>
+#include <string_view>
 
 class rg_HuoHuaDaiMaBianJiKuang : public CWinControl {
     RG_OBJECT(rg_HuoHuaDaiMaBianJiKuang, CWinControl, u"rg_runtime::rg_HuoHuaDaiMaBianJiKuang")
@@ -46,6 +47,12 @@ public:
     CWString GetLine(int line);
     void ReplaceSelection(const CWString& text);
     CWString GetSelectionText();
+    // The document's bytes [start, end) where the component holds them, not
+    // copied: valid until the text next changes.
+    std::string_view TextView(int start, int end);
+    // Bytes [start, end) replaced by `text`; the selection moves with the
+    // text around it.
+    void ReplaceRange(int start, int end, std::string_view text);
     void SetSavePoint() { SendEditor(SCI_SETSAVEPOINT); }
     int GetTextLength() { return static_cast<int>(SendEditor(SCI_GETTEXTLENGTH)); }
     int GetLineCount() { return static_cast<int>(SendEditor(SCI_GETLINECOUNT)); }

@@ -2,6 +2,7 @@
 
 #include "text/ExpressionEvaluator.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -24,20 +25,28 @@ CWString ExpressionPart(const CWString& line) {
 }
 
 CWString CalculationStoppedText(const CalculationPress& press) {
+    const int overLimit = press.Budget.LinesOverLimit();
+    const CWString refused = CWString::FromUtf8(std::to_string(overLimit)) + CWString::Const(u" 行超出单行运算的限度");
     if (!press.Stopped) {
-        return {};
+        return overLimit == 0 ? CWString() : refused + CWString::Const(u", 未运算");
     }
     const CWString reason = CWString::Const(u"（超出单次运算的限度）");
     if (press.LinesDone == 0) {
         return CWString::Const(u"未运算") + reason;
     }
     return CWString::Const(u"已运算前 ") + CWString::FromUtf8(std::to_string(press.LinesDone)) +
-           CWString::Const(u" 行, 其余未运算") + reason;
+           CWString::Const(u" 行") +
+           (overLimit == 0 ? CWString() : CWString::Const(u"（其中 ") + refused + CWString::Const(u"）")) +
+           CWString::Const(u", 其余未运算") + reason;
 }
 
 bool CalculateLine(rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator, const CWString& line, CWString& out,
                    CalculationPress& press) {
     if (press.Stopped) {
+        return false;
+    }
+    if (!rg_QiaolunShuZhiBiaoDaShiYunSuanLei::MayBeExpression(line.View())) {
+        ++press.LinesDone;
         return false;
     }
     CWString expression = ExpressionPart(line);
@@ -88,18 +97,78 @@ std::vector<TextLine> SplitTextLines(const CWString& text) {
 
 CWString CalculateTextLines(rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator, const CWString& text,
                             CalculationPress& press) {
-    CWString result;
-    for (const TextLine& line : SplitTextLines(text)) {
-        CWString calculated;
-        result += CalculateLine(evaluator, line.Text, calculated, press) ? calculated : line.Text;
-        result += line.End;
+    const std::string bytes = text.ToUtf8();
+    std::string result;
+    std::size_t kept = 0;
+    for (const CalculatedRun& run : CalculateTextRuns(evaluator, bytes, press)) {
+        result.append(bytes, kept, run.Start - kept);
+        result += run.Text;
+        kept = run.End;
     }
-    return result;
+    if (kept == 0) {
+        return text;
+    }
+    result.append(bytes, kept);
+    return CWString::FromUtf8(result);
 }
 
 CWString CalculateTextLines(rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator, const CWString& text) {
     CalculationPress press;
     return CalculateTextLines(evaluator, text, press);
+}
+
+std::vector<CalculatedRun> CalculateTextRuns(rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator, std::string_view text,
+                                             CalculationPress& press) {
+    std::vector<CalculatedRun> runs;
+    bool lastWritten = false; // the line before got a value: a run ends there
+    std::size_t start = 0;
+    while (start < text.size() && !press.Stopped) {
+        // Paid before the line is looked at; a line longer than what is left
+        // is not even searched to its end.
+        const double left = press.Budget.Left() - kPressLineWork;
+        const std::size_t affordable = left > 0.0 ? static_cast<std::size_t>(left / kPressByteWork) : 0;
+        const std::size_t searched = std::min(text.size() - start, affordable);
+        const std::size_t at = text.substr(start, searched).find_first_of("\r\n");
+        const bool found = at != std::string_view::npos;
+        const std::size_t length = found ? at : searched;
+        const double cost = kPressLineWork + kPressByteWork * static_cast<double>(found ? length : text.size() - start);
+        if (!press.Budget.Spend(cost)) {
+            press.Stopped = true;
+            break;
+        }
+        const std::size_t end = start + length;
+        std::size_t next = end;
+        if (found) {
+            next += text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1;
+        }
+
+        CWString calculated;
+        if (!CalculateLine(evaluator, CWString::FromUtf8(text.substr(start, length)), calculated, press)) {
+            lastWritten = false;
+            start = next;
+            continue;
+        }
+        std::string written = calculated.ToUtf8();
+        const double writing = (lastWritten ? 0.0 : kPressRunWork) + WritingWork(static_cast<double>(written.size()));
+        if (!press.Budget.Spend(writing)) {
+            // Not written: the press stops before this line.
+            --press.LinesDone;
+            press.Stopped = true;
+            break;
+        }
+        if (lastWritten) {
+            // Joins the run, with the line end between them.
+            CalculatedRun& run = runs.back();
+            run.Text.append(text.substr(run.End, start - run.End));
+            run.Text += written;
+            run.End = end;
+        } else {
+            runs.push_back({start, end, std::move(written)});
+        }
+        lastWritten = true;
+        start = next;
+    }
+    return runs;
 }
 
 } // namespace notepad_detail

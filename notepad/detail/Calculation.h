@@ -5,6 +5,9 @@
 #include "base/CWString.h"
 #include "text/ExpressionEvaluator.h"
 
+#include <algorithm>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace notepad_detail {
@@ -15,9 +18,30 @@ inline constexpr int kMaxTypedExpressionLength = 10000;
 // units (a few values of the largest size).
 inline constexpr long long kPressTextGrowth = 1000000;
 
+// What a press spends besides the evaluator's own work, in its units (about
+// a ns here, Release): taking a line, with the checks and copies any line
+// goes through whatever it holds; each byte of a line walked; and putting a
+// run of calculated lines back into the page, once per run and per byte
+// written (the editor keeps the old text for undo, notes every change, and
+// wraps and lays out the new lines). Measured on the real window: about 90
+// ns a byte of lines of a few bytes, and 2 to 3 us a byte of a line of some
+// thousands of bytes and more ("=" after 7^1600+0.008 to 7^106420+0.008),
+// whose layout measures every character against the ones around it.
+inline constexpr double kPressLineWork = 40.0;
+inline constexpr double kPressByteWork = 5.0;
+inline constexpr double kPressRunWork = 4000.0;
+inline constexpr double kPressWrittenByteWork = 100.0;
+inline constexpr double kPressLongLineBytes = 100.0;
+inline constexpr double kPressLongLineByteWork = 2000.0;
+// Writing one line of `bytes` back into the page, as charged.
+inline double WritingWork(double bytes) {
+    return kPressWrittenByteWork * bytes + kPressLongLineByteWork * std::max(0.0, bytes - kPressLongLineBytes);
+}
+
 // One press of the calculation (F2, or "=" or Enter on a line): one budget
-// of work for all its lines and one for the text they add. Once either is
-// spent the press stops: the lines done stay, the rest are left as they were.
+// of work for all its lines and what is done with them, and one for the
+// text they add. Once either is spent the press stops: the lines done stay,
+// the rest are left as they were.
 struct CalculationPress {
     ExpressionBudget Budget;
     long long TextLeft = kPressTextGrowth;
@@ -25,7 +49,9 @@ struct CalculationPress {
     int LinesDone = 0;
     bool Stopped = false;
 };
-// What the status bar says after a press that stopped (empty when it did not).
+// What the status bar says after a press that stopped, or that left lines
+// without a value because each alone would cost more than a line may
+// (empty when neither).
 CWString CalculationStoppedText(const CalculationPress& press);
 
 // "=" + the value rounded to 2 decimals, followed by "(" + the value as
@@ -56,5 +82,19 @@ std::vector<TextLine> SplitTextLines(const CWString& text);
 CWString CalculateTextLines(rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator, const CWString& text,
                             CalculationPress& press);
 CWString CalculateTextLines(rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator, const CWString& text);
+
+// Lines in a row that got a value: bytes [Start, End) of the text walked,
+// line ends between them included, and the UTF-8 text that takes their place.
+struct CalculatedRun {
+    std::size_t Start = 0;
+    std::size_t End = 0;
+    std::string Text;
+};
+// The press over a UTF-8 text walked in place (the editor's own bytes): each
+// line paid for (kPressLineWork, its bytes) before it is looked at, and each
+// line with a value paid for as it will be written back. Only lines that got
+// a value are in the runs, in order; none when no line did.
+std::vector<CalculatedRun> CalculateTextRuns(rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator, std::string_view text,
+                                             CalculationPress& press);
 
 } // namespace notepad_detail

@@ -214,7 +214,7 @@ TEST_F(CalculationTest, WithoutASelectionTheCaretLineIsCalculated) {
     };
     const Row rows[] = {
         {"blanks only", u"a\r\n    \r\nb", 5, u"a\r\n    \r\nb"},
-        {"words are trimmed", u"  abc  \r\nx", 1, u"abc\r\nx"},
+        {"no value: the line stays as it was", u"  abc  \r\nx", 1, u"  abc  \r\nx"},
         {"expression with leading blanks", u"  1+2", 5, u"1+2=3"},
         {"full-width", u"１＋２＝", 0, u"1+2=3"},
         {"second line", u"a\r\n10/4=", 3, u"a\r\n10/4=2.5"},

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -42,16 +43,23 @@ void ExpectStoppedPress(const char* name, const std::vector<CWString>& lines, in
 
     const std::vector<TextLine> got = SplitTextLines(result);
     ASSERT_EQ(got.size(), lines.size()) << name;
+    // Those of the lines done that alone are past a limit are named.
+    int overLimit = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         CWString alone = lines[i];
         if (static_cast<int>(i) < press.LinesDone) {
-            CalculateLine(evaluator, lines[i], alone);
+            CalculationPress alonePress;
+            CalculateLine(evaluator, lines[i], alone, alonePress);
+            overLimit += alonePress.Budget.LinesOverLimit();
         }
         ASSERT_EQ(got[i].Text, alone) << name << ", line " << i;
     }
+    const CWString over = overLimit == 0
+                              ? CWString()
+                              : u"（其中 " + CWString::FromUtf8(std::to_string(overLimit)) + u" 行超出单行运算的限度）";
     const CWString status = press.LinesDone == 0 ? CWString(u"未运算（超出单次运算的限度）")
                                                  : u"已运算前 " + CWString::FromUtf8(std::to_string(press.LinesDone)) +
-                                                       u" 行, 其余未运算（超出单次运算的限度）";
+                                                       u" 行" + over + u", 其余未运算（超出单次运算的限度）";
     EXPECT_EQ(CalculationStoppedText(press), status) << name;
 }
 
@@ -63,20 +71,54 @@ TEST(CalculationPress, ThousandHeavyLinesStopWithinThePress) {
     ExpectStoppedPress("heavy lines", lines, 2, 100);
 }
 
-TEST(CalculationPress, HugeValuesStopWhereThePageWouldGrowPastItsBound) {
-    // Each adds about 190,000 digits: the value and its rounded form.
-    ExpectStoppedPress("9^99999+0.001", std::vector<CWString>(200, u"9^99999+0.001"), 3, 6);
+TEST(CalculationPress, HugeValuesStopWhereWritingThemWouldPassThePress) {
+    // Each adds about 190,000 digits, the value and its rounded form, on one
+    // line: the editor's work of laying that out is most of a press.
+    ExpectStoppedPress("9^99999+0.001", std::vector<CWString>(200, u"9^99999+0.001"), 1, 2);
 }
 
-TEST(CalculationPress, HugeLinesStopThePressAtThem) {
+// A line too large for a line's work costs at most that work (and its walk)
+// and has no value; the press goes on below it, and the status says how many
+// such lines it met. A line longer than what the press has left to walk
+// stops the press at it, unread.
+TEST(CalculationPress, HugeLinesCostALineAndThePressGoesOnBelowThem) {
     CWString smallTerms = u"1";
     for (int i = 0; i < 5000000; ++i) {
         smallTerms += u"+1";
     }
-    ExpectStoppedPress("10 MB of small terms", {u"1+2", u"abc", u"3*4=", smallTerms, u"5*6", u"7"}, 3, 3);
     const CWString nested = CWString::Repeat(u'(', 5000000) + u"1+1" + CWString::Repeat(u')', 5000000);
-    ExpectStoppedPress("5,000,000 nested parentheses", {u"1+2", nested, u"5*6"}, 1, 1);
-    ExpectStoppedPress("alone", {nested}, 0, 0);
+    struct Row {
+        const char* name;
+        std::vector<CWString> lines;
+        std::vector<CWString> calculated;
+        int huge; // which line is the huge one
+    };
+    const Row rows[] = {
+        {"10 MB of small terms",
+         {u"1+2", u"abc", u"3*4=", smallTerms, u"5*6", u"7"},
+         {u"1+2=3", u"abc", u"3*4=12", smallTerms, u"5*6=30", u"7"},
+         3},
+        {"5,000,000 nested parentheses", {u"1+2", nested, u"5*6"}, {u"1+2=3", nested, u"5*6=30"}, 1},
+    };
+    rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
+    for (const Row& row : rows) {
+        CalculationPress press;
+        const CWString text = Lines(row.lines);
+        EXPECT_EQ(CalculateTextLines(evaluator, text, press), Lines(row.calculated)) << row.name;
+        EXPECT_FALSE(press.Stopped) << row.name;
+        EXPECT_EQ(press.Budget.LinesOverLimit(), 1) << row.name;
+        EXPECT_EQ(CalculationStoppedText(press), u"1 行超出单行运算的限度, 未运算") << row.name;
+
+        // Less left than the huge line's walk: the press stops there, the
+        // lines above it calculated, the rest as they were.
+        CalculationPress small;
+        small.Budget = ExpressionBudget(kPressByteWork * 1e6);
+        std::vector<CWString> expected = row.lines;
+        std::copy(row.calculated.begin(), row.calculated.begin() + row.huge, expected.begin());
+        EXPECT_EQ(CalculateTextLines(evaluator, text, small), Lines(expected)) << row.name;
+        EXPECT_TRUE(small.Stopped) << row.name;
+        EXPECT_EQ(small.LinesDone, row.huge) << row.name;
+    }
 }
 
 TEST(CalculationPress, APressThatEndsSaysNothing) {

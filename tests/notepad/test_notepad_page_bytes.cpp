@@ -198,8 +198,8 @@ TEST_F(NotepadPageBytes, F2CalculatesEachLineOfMixedLineEndsAndKeepsEachLineEnd)
     }
 }
 
-// F2 over lines whose values would grow the page past what one press may
-// add: the press stops there, the lines before are calculated, the rest stay,
+// F2 over lines of huge values, whose writing back would pass what one press
+// may do: the press stops there, the lines before are calculated, the rest stay,
 // the status bar's last part says how far it came, and Ctrl+Z takes the
 // whole press back; the next press that ends says nothing.
 TEST_F(NotepadPageBytes, F2StopsWhereThePageWouldGrowPastItsBoundAndSaysSo) {
@@ -217,7 +217,7 @@ TEST_F(NotepadPageBytes, F2StopsWhereThePageWouldGrowPastItsBoundAndSaysSo) {
     const CWString status = window->StatusBar.GetPartText(6);
     ASSERT_TRUE(status.StartsWith(u"已运算前 ")) << status.ToUtf8();
     const int done = std::stoi(status.Mid(5).ToUtf8());
-    EXPECT_GE(done, 3);
+    EXPECT_GE(done, 1);
     EXPECT_LE(done, 6);
     EXPECT_TRUE(status.StartsWith(u"已运算前 " + CWString::FromUtf8(std::to_string(done)) +
                                   u" 行, 其余未运算（超出单次运算的限度）, "))

@@ -130,15 +130,15 @@ TEST(ExpressionCost, HugeLinesStopWithinTheirBound) {
     const Row rows[] = {
         {"10 MB of small terms", CWString(u"1") + Repeated(u"+1", u"+1", 5000000)},
         {"5,000,000 nested parentheses", CWString::Repeat(u'(', 5000000) + u"1" + CWString::Repeat(u')', 5000000)},
-        {"5,000,000 groups open to the end", Repeated(u"1+(", u"1+(", 5000000) + u"1"},
+        {"3,000,000 groups open to the end", Repeated(u"1+(", u"1+(", 3000000) + u"1"},
     };
     rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
     for (const Row& row : rows) {
-        ExpressionBudget press;
+        ExpressionBudget press(ExpressionLineWork / 4); // less than its text costs
         CWString text = row.line;
         EXPECT_FALSE(evaluator.EvaluateValue(text, press).Valid) << row.name;
         EXPECT_TRUE(press.Exhausted()) << row.name;
-        EXPECT_EQ(press.Left(), ExpressionPressWork) << row.name << ": refused before any pass over it";
+        EXPECT_EQ(press.Left(), ExpressionLineWork / 4) << row.name << ": refused before any pass over it";
 
         ExpressionBudget ample(1000 * ExpressionPressWork);
         text = row.line;
