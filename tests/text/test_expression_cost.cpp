@@ -21,14 +21,38 @@ double ThreadCpuSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-// A unit of work is about a nanosecond of this machine's time: what a line
-// took follows what it was charged, and is never much more than a line's
-// work, with room for a sanitizer's build and a busy machine (twice) and for
-// the call itself. Work done and not charged, or charged past the line's
-// limit, shows here.
+// What a unit of work is worth in CPU in this build and on this machine:
+// the CPU per unit charged of ordinary lines, every operand and operator
+// charged as measured, that get no value (a division by zero at their end).
+// Best of three rounds, so a busy moment does not make it larger.
+double SecondsPerUnit() {
+    static const double perUnit = [] {
+        rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
+        double best = 1e9;
+        for (int round = 0; round < 3; ++round) {
+            double charged = 0;
+            const double start = ThreadCpuSeconds();
+            for (int i = 0; i < 20000; ++i) {
+                ExpressionBudget budget;
+                CWString text(u"1234.56*7-89/0");
+                evaluator.EvaluateValue(text, budget);
+                charged += ExpressionPressWork - budget.Left();
+            }
+            best = std::min(best, (ThreadCpuSeconds() - start) / charged);
+        }
+        return best;
+    }();
+    return perUnit;
+}
+
+// What a line took follows what it was charged, within about twice either
+// way, and is never much more than a line's work: thrice the ordinary lines'
+// worth of a unit, with room for the call itself. Work done and not charged,
+// or charged past the line's limit, shows here.
 void ExpectWithinItsCharge(double seconds, double charged, const char* name) {
-    EXPECT_LE(seconds, 2e-9 * std::min(charged, ExpressionLineWork) + 0.01)
-        << name << ": charged " << charged << " units";
+    const double bound = 3 * SecondsPerUnit() * std::min(charged, ExpressionLineWork);
+    EXPECT_LE(seconds, bound + 0.01) << name << ": charged " << charged << " units, "
+                                     << seconds / (SecondsPerUnit() * charged) << " times its charge's worth";
 }
 
 std::vector<unsigned> Primes(unsigned count) {
