@@ -82,9 +82,14 @@ void rg_JiShiBenWenDang::EvaluateSelection() {
         return;
     }
     const bool noSelection = Editor.SendEditor(SCI_GETSELECTIONEMPTY) != 0;
-    CWString caretLine;
+    CWString shownLine; // without its line end
+    CWString caretLine; // trimmed
     if (noSelection) {
-        caretLine = Editor.GetLine(Editor.GetCurrentLine());
+        shownLine = Editor.GetLine(Editor.GetCurrentLine());
+        while (shownLine.EndsWith(u"\n") || shownLine.EndsWith(u"\r")) {
+            shownLine = shownLine.Left(shownLine.GetLength() - 1);
+        }
+        caretLine = shownLine;
         if (caretLine.Trim().IsEmpty()) {
             return;
         }
@@ -103,7 +108,12 @@ void rg_JiShiBenWenDang::EvaluateSelection() {
         CWString result;
         const bool calculated = CalculateLine(evaluator, caretLine, result, press);
         ShowCalculationNote(CalculationStoppedText(press));
-        if (calculated) {
+        // The caret's line is trimmed even when it has no value; one that
+        // trimming does not change is left alone, so the page stays as it was.
+        if (!calculated && !press.Stopped) {
+            result = caretLine;
+        }
+        if (calculated || (!press.Stopped && result != shownLine)) {
             const int line = Editor.GetCurrentLine();
             Editor.SendEditor(SCI_SETSEL, static_cast<std::uintptr_t>(Editor.PositionFromLine(line)),
                               Editor.GetLineEndPosition(line));

@@ -214,7 +214,7 @@ TEST_F(CalculationTest, WithoutASelectionTheCaretLineIsCalculated) {
     };
     const Row rows[] = {
         {"blanks only", u"a\r\n    \r\nb", 5, u"a\r\n    \r\nb"},
-        {"no value: the line stays as it was", u"  abc  \r\nx", 1, u"  abc  \r\nx"},
+        {"words are trimmed", u"  abc  \r\nx", 1, u"abc\r\nx"},
         {"expression with leading blanks", u"  1+2", 5, u"1+2=3"},
         {"full-width", u"１＋２＝", 0, u"1+2=3"},
         {"second line", u"a\r\n10/4=", 3, u"a\r\n10/4=2.5"},
@@ -223,6 +223,16 @@ TEST_F(CalculationTest, WithoutASelectionTheCaretLineIsCalculated) {
         Start(row.text, row.caret);
         document.EvaluateSelection();
         EXPECT_EQ(document.Editor.GetText(), row.result) << row.name;
+    }
+    // A line with no value that trimming does not change leaves the page as
+    // it was: unmodified, nothing to undo.
+    for (const int caret : {1, 7}) {
+        Start(u"abc\r\n1/0", caret);
+        document.Editor.SendEditor(SCI_EMPTYUNDOBUFFER);
+        document.EvaluateSelection();
+        EXPECT_EQ(document.Editor.GetText(), u"abc\r\n1/0") << caret;
+        EXPECT_EQ(document.Editor.SendEditor(SCI_GETMODIFY), 0) << caret;
+        EXPECT_EQ(document.Editor.SendEditor(SCI_CANUNDO), 0) << caret;
     }
     // Without the notepad window the document still calculates.
     SetNotepadDocumentHost(nullptr);
