@@ -224,12 +224,13 @@ int MakeFolderAndOpen(int dir, const char* name) {
     return fd < 0 ? -errno : fd;
 }
 
-// Creates a new empty file with a unique temporary name of a copy in the open
-// folder `dirFd`; its descriptor and `name`, or -1 with errno set.
-int CreateCopyTemporaryAt(int dirFd, std::string& name) {
+// Creates a new empty file with a unique temporary name of `kind` (a copy's,
+// a save's) in the open folder `dirFd`; its descriptor and `name`, or -1
+// with errno set.
+int CreateTemporaryAt(int dirFd, std::string_view kind, mode_t mode, std::string& name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = std::string(NameOf(UniqueTempName(".", kCopyTempKind)));
-        const int out = openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        name = std::string(NameOf(UniqueTempName(".", kind)));
+        const int out = openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (out >= 0 || errno != EEXIST)
             return out;
     }
@@ -244,7 +245,7 @@ int CreateCopyTemporaryAt(int dirFd, std::string& name) {
 // made, and only that, is removed.
 int CopyRegularInto(int in, const struct stat& st, int dirFd, const char* name, bool throughTemporary) {
     std::string temp;
-    const int out = throughTemporary ? CreateCopyTemporaryAt(dirFd, temp)
+    const int out = throughTemporary ? CreateTemporaryAt(dirFd, kCopyTempKind, 0600, temp)
                                      : openat(dirFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (out < 0)
         return errno;
@@ -664,7 +665,7 @@ int CopyNoReplaceAt(const std::string& from, int dstDir, const char* dstName, co
     // A file is written under a temporary name, so a half copy never shows
     // under the target name, and then given that name without replacing.
     std::string temp;
-    const int out = CreateCopyTemporaryAt(dstDir, temp);
+    const int out = CreateTemporaryAt(dstDir, kCopyTempKind, 0600, temp);
     if (out < 0) {
         const int error = errno;
         close(in);
@@ -759,6 +760,29 @@ FileResult CopyFileTo(const CWString& from, const CWString& to, bool failIfExist
 
 namespace {
 
+// Fills a save's new temporary `out` with `bytes` and makes them durable;
+// it takes the mode and owner of the file it will replace (`existing`, when
+// there is one). 0 or the error.
+int FillSaveTemporary(int out, const struct stat* existing, const char* bytes, std::size_t size) {
+    if (existing) {
+        fchmod(out, existing->st_mode & 07777);
+        if ((existing->st_uid != geteuid() || existing->st_gid != getegid()) &&
+            fchown(out, existing->st_uid, existing->st_gid) != 0) {
+            // only root may give a file away; the copy then belongs to us
+        }
+    }
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t w = write(out, bytes + done, size - done);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        done += static_cast<std::size_t>(w);
+    }
+    return fsync(out) != 0 ? errno : 0;
+}
+
 // The atomic write of both public forms: `replace` false never replaces
 // anything at the name, so the name is claimed by the final rename itself.
 FileResult WriteAtomically(const CWString& path, const void* data, std::size_t size, bool replace) {
@@ -790,26 +814,7 @@ FileResult WriteAtomically(const CWString& path, const void* data, std::size_t s
     const int out = CreateTempFileIn(folder, temp, 0666, kSaveTempKind);
     if (out < 0)
         return FileResult::FromErrno(errno);
-    if (existed) {
-        fchmod(out, st.st_mode & 07777);
-        if ((st.st_uid != geteuid() || st.st_gid != getegid()) && fchown(out, st.st_uid, st.st_gid) != 0) {
-            // only root may give a file away; the copy then belongs to us
-        }
-    }
-    int error = 0;
-    const auto* bytes = static_cast<const char*>(data);
-    for (std::size_t done = 0; done < size;) {
-        const ssize_t w = write(out, bytes + done, size - done);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            error = errno;
-            break;
-        }
-        done += static_cast<std::size_t>(w);
-    }
-    if (!error && fsync(out) != 0)
-        error = errno;
+    int error = FillSaveTemporary(out, existed ? &st : nullptr, static_cast<const char*>(data), size);
     if (close(out) != 0 && !error)
         error = errno;
     if (!error && !replace)
@@ -862,31 +867,6 @@ bool EntryIsAsExpected(int dirFd, const char* name, const NamedFile& expected) {
     return expected.link && S_ISLNK(st.st_mode) && fstatat(dirFd, name, &followed, 0) != 0;
 }
 
-// A new empty temporary of a save in the open folder; its descriptor and
-// name, or -1 with errno set.
-int CreateSaveTemporaryAt(int dirFd, std::string& name) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = std::string(NameOf(UniqueTempName(".", kSaveTempKind)));
-        const int out = openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (out >= 0 || errno != EEXIST)
-            return out;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-int WriteAll(int out, const char* bytes, std::size_t size) {
-    for (std::size_t done = 0; done < size;) {
-        const ssize_t w = write(out, bytes + done, size - done);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        done += static_cast<std::size_t>(w);
-    }
-    return 0;
-}
 
 } // namespace
 
@@ -957,21 +937,13 @@ FileResult WriteFileAtomicallyIfStill(const CWString& path, std::string_view byt
     }
     RemoveStaleSaveTemporaries(folder);
     std::string temp;
-    const int out = CreateSaveTemporaryAt(dirFd, temp);
+    const int out = CreateTemporaryAt(dirFd, kSaveTempKind, 0666, temp);
     if (out < 0) {
         const int error = errno;
         close(dirFd);
         return FileResult::FromErrno(error);
     }
-    if (existed) {
-        fchmod(out, st.st_mode & 07777);
-        if ((st.st_uid != geteuid() || st.st_gid != getegid()) && fchown(out, st.st_uid, st.st_gid) != 0) {
-            // only root may give a file away; the copy then belongs to us
-        }
-    }
-    int error = WriteAll(out, bytes.data(), bytes.size());
-    if (!error && fsync(out) != 0)
-        error = errno;
+    int error = FillSaveTemporary(out, existed ? &st : nullptr, bytes.data(), bytes.size());
     struct stat made {};
     if (!error && fstat(out, &made) != 0)
         error = errno;

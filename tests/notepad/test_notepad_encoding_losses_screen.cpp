@@ -12,6 +12,7 @@
 #include "controls/UiUtilities.h"
 #include "notepad/NotepadCommandIds.h"
 #include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
+#include "tests/notepad/AnswerBox.h"
 #include "tests/notepad/TypeKeys.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/TestFiles.h"
@@ -44,41 +45,8 @@ bool WaitFor(const std::function<bool()>& condition) {
     return WaitWithMessagesUntil(condition, 10000);
 }
 
-// What the box showed, and the key or button that answered it.
-struct SeenBox {
-    std::string text;
-    std::set<std::string> buttons;
-    std::string defaultButton;
-    QImage shot;
-};
-
-// Runs `act` while a timer waits for the program's message box, records
-// it, and answers it with `answer`.
-SeenBox AnswerBox(const std::function<void()>& act, const std::function<void(QMessageBox&)>& answer) {
-    SeenBox seen;
-    QTimer poll;
-    bool answered = false;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (answered || !box || !box->isVisible() || !box->isActiveWindow()) {
-            return;
-        }
-        answered = true;
-        seen.text = box->text().remove(QLatin1Char('\r')).toStdString();
-        for (QAbstractButton* button : box->buttons()) {
-            seen.buttons.insert(button->text().toStdString());
-        }
-        if (box->defaultButton()) {
-            seen.defaultButton = box->defaultButton()->text().toStdString();
-        }
-        seen.shot = QGuiApplication::primaryScreen()->grabWindow(0).copy(box->frameGeometry()).toImage();
-        answer(*box);
-    });
-    poll.start(50);
-    act();
-    poll.stop();
-    return seen;
-}
+using notepad_test::AnswerBox;
+using notepad_test::SeenBox;
 
 TEST(NotepadEncodingLossesOnScreen, CtrlSAsksAndEnterKeepsEveryCharacter) {
     char pattern[] = "/tmp/notepad_losses_screen_XXXXXX";
