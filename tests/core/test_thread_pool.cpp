@@ -301,7 +301,9 @@ TEST(ThreadPool, StartZeroWaitsForWorkersAndKeepsTheQueue) {
     pool.Start(0);
     releaser.join();
     EXPECT_EQ(pool.RunningThreads.load(), 0);
-    EXPECT_EQ(recorder.ended.load(), 2);
+    // A worker counts itself out before it says it ended, so the event may
+    // come just after Start(0) returns.
+    EXPECT_TRUE(WaitFor([&] { return recorder.ended.load() == 2; })) << recorder.ended.load();
     EXPECT_EQ(recorder.CallCount(), 1u) << "the task in hand was finished";
 
     pool.AddTask(5);
