@@ -99,8 +99,14 @@ TEST_F(CalculationPressWindow, CheapLinesOfAWholePageStayWithinThePressBudget) {
         {"3,000,000 short sums", "1+1", 3000000, 1.2, true},
     };
     for (const Row& row : rows) {
-        Start(Page(row.line, row.count));
-        const double cpu = Press();
+        // Best of three, as the budget's worth is: a busy moment of the
+        // machine makes neither larger.
+        const std::string page = Page(row.line, row.count);
+        double cpu = 1e9;
+        for (int round = 0; round < 3; ++round) {
+            Start(page);
+            cpu = std::min(cpu, Press());
+        }
         std::printf("%s: press %.3f s CPU, the budget %.3f s\n", row.name, cpu, budget);
         EXPECT_LE(cpu, row.most * budget) << row.name;
         EXPECT_EQ(document.Editor.SendEditor(SCI_GETMODIFY) != 0, row.values) << row.name;
