@@ -867,7 +867,6 @@ bool EntryIsAsExpected(int dirFd, const char* name, const NamedFile& expected) {
     return expected.link && S_ISLNK(st.st_mode) && fstatat(dirFd, name, &followed, 0) != 0;
 }
 
-
 } // namespace
 
 NamedFile LookUpName(const CWString& path) {
