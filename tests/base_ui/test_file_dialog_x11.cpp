@@ -192,12 +192,36 @@ protected:
         char pattern[] = "/tmp/rg_file_dialog_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
+        // No test waits for ever on what never comes (a listing, a focus):
+        // past its deadline every menu and modal window still open is
+        // closed, so the dialog's call returns and the test fails saying so.
+        const auto giveUpAt = std::chrono::steady_clock::now() + kTestDeadline;
+        QObject::connect(&watchdog, &QTimer::timeout, [this, giveUpAt] {
+            if (std::chrono::steady_clock::now() < giveUpAt) {
+                return;
+            }
+            timedOut = true;
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                popup->close();
+            }
+            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                modal->reject();
+            }
+        });
+        watchdog.start(100);
     }
     void TearDown() override {
+        watchdog.stop();
+        EXPECT_FALSE(timedOut) << "still waiting on a dialog after "
+                               << std::chrono::duration_cast<std::chrono::seconds>(kTestDeadline).count()
+                               << " s: it was closed";
         std::error_code ignored;
         fs::remove_all(folder, ignored);
     }
+    static constexpr std::chrono::seconds kTestDeadline{90};
     fs::path folder;
+    QTimer watchdog;
+    bool timedOut = false;
 };
 
 TEST_F(FileDialogOnScreen, OverwriteQuestionIsThePlainTextBox) {
