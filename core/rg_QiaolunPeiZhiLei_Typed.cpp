@@ -38,23 +38,28 @@ bool StartsWithMark(std::string_view bytes) {
 // (the program's lines end in units 0D 00 0A 00), and a unit no one-line text
 // of the program holds in practice: a CR or LF as its high byte (U+0Axx,
 // U+0Dxx), or a UTF-8 lead there (private use, U+E000..U+F8FF). A CR or LF
-// byte alone is no sign: 上 is 0A 4E, 不 is 0D 4E.
+// byte alone is no sign: 上 is 0A 4E, 不 is 0D 4E. Nor is a CR or LF in every
+// high byte: that is a one-line text of Gurmukhi or Malayalam (ਪੰਜਾਬ), which
+// the program wrote without a mark before it marked such texts.
 bool IsHandWrittenUtf8(std::string_view bytes) {
     bool lineEnd = false;
     bool unlikeTheProgram = false;
+    bool everyHighALineEnd = true;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
         const bool high = i % 2 != 0;
         if (byte == 0) {
             return false;
         }
-        if (byte == '\r' || byte == '\n') {
+        const bool endsALine = byte == '\r' || byte == '\n';
+        if (endsALine) {
             lineEnd = true;
             unlikeTheProgram = unlikeTheProgram || high;
         }
+        everyHighALineEnd = everyHighALineEnd && (!high || endsALine);
         unlikeTheProgram = unlikeTheProgram || (high && byte >= 0xE0 && byte <= 0xF8);
     }
-    return lineEnd && unlikeTheProgram && CWString::FromUtf8(bytes).ToUtf8() == bytes;
+    return lineEnd && unlikeTheProgram && !everyHighALineEnd && CWString::FromUtf8(bytes).ToUtf8() == bytes;
 }
 
 // A value file's bytes as the program reads them. One the program wrote is

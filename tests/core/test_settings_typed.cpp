@@ -431,7 +431,9 @@ TEST_F(SettingsTypedTest, EveryValueFileTheProgramWritesReadsBackUnchanged) {
         {"ASCII lines", u"foo\r\nbar", Utf16le(u"foo\r\nbar")},
         {"mark-like U+FEFF first", u"\uFEFF甲乙", "\xFF\xFE" + Utf16le(u"\uFEFF甲乙")},
         {"mark-like UTF-8 mark first", u"\uBBEF\u00BF丙", "\xFF\xFE" + Utf16le(u"\uBBEF\u00BF丙")},
-        {"reads as UTF-8 8 LF $ LF", u"ਸਤ", "\xFF\xFE" + Utf16le(u"ਸਤ")},
+        {"Gurmukhi, a LF in every high byte", u"ਪੰਜਾਬ", Utf16le(u"ਪੰਜਾਬ")},
+        {"Malayalam, a CR in every high byte", u"മലയാളം", Utf16le(u"മലയാളം")},
+        {"reads as UTF-8 LF 8 LF $ 张", u"ਸਤ张", "\xFF\xFE" + Utf16le(u"ਸਤ张")},
         {"reads as UTF-8 LF N N 勋", u"上\uE54E讋", "\xFF\xFE" + Utf16le(u"上\uE54E讋")},
     };
     const std::u16string file = OwnFile(u"[文件改名·编号]顺序词组");
