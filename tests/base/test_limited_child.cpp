@@ -356,9 +356,10 @@ TEST(LimitedChild, AStopKeepsWhatTheChildAlreadyWroteAndReadsAsStopped) {
             changed.notify_all();
         });
         // The stop's wake-up waits until the run is over: only the kill can end it.
+        bool heldBack = true; // the wake-up came only once the run had returned
         SetChildStopObserverForTests([&](int) {
             std::unique_lock lock(mutex);
-            changed.wait_for(lock, kTestDeadline, [&] { return returned || !wakeUpLate; });
+            heldBack = changed.wait_for(lock, kTestDeadline, [&] { return returned || !wakeUpLate; });
         });
         std::thread stopping([&] {
             std::unique_lock lock(mutex);
@@ -384,6 +385,7 @@ TEST(LimitedChild, AStopKeepsWhatTheChildAlreadyWroteAndReadsAsStopped) {
         SetChildStopObserverForTests({});
         SetPidfdOffForTests(false);
         EXPECT_TRUE(wroteAll);
+        EXPECT_TRUE(heldBack) << "the run waited for the wake-up: the kill alone did not end it";
         EXPECT_EQ(run.Output.size(), 200000u);
         EXPECT_EQ(Text(run), std::string(run.Output.size(), 'w'));
         EXPECT_EQ(run.Messages, "said\n");
