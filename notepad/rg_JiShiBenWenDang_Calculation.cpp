@@ -10,6 +10,7 @@
 #include "notepad/detail/Calculation.h"
 #include "text/ExpressionEvaluator.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -107,13 +108,22 @@ void rg_JiShiBenWenDang::EvaluateSelection() {
     if (noSelection) {
         CWString result;
         const bool calculated = CalculateLine(evaluator, caretLine, result, press);
-        ShowCalculationNote(CalculationStoppedText(press));
         // The caret's line is trimmed even when it has no value; one that
         // trimming does not change is left alone, so the page stays as it was.
         if (!calculated && !press.Stopped) {
             result = caretLine;
         }
-        if (calculated || (!press.Stopped && result != shownLine)) {
+        // Written only when it changes the line, and paid for as the
+        // selection's lines are: a long value costs the editor far more than
+        // its calculation.
+        bool write = !press.Stopped && result != shownLine;
+        if (write && !press.Budget.Spend(kPressRunWork + WritingWork(static_cast<double>(result.ToUtf8().size())))) {
+            write = false;
+            press.LinesDone = 0;
+            press.Stopped = true;
+        }
+        ShowCalculationNote(CalculationStoppedText(press));
+        if (write) {
             const int line = Editor.GetCurrentLine();
             Editor.SendEditor(SCI_SETSEL, static_cast<std::uintptr_t>(Editor.PositionFromLine(line)),
                               Editor.GetLineEndPosition(line));
@@ -124,22 +134,42 @@ void rg_JiShiBenWenDang::EvaluateSelection() {
     // The selection's lines are walked where the editor holds them, and only
     // those that got a value are written back: a press that changed nothing
     // leaves the page as it was.
-    const int start = Editor.GetSelectionStart();
-    const int end = Editor.GetSelectionEnd();
-    const std::vector<CalculatedRun> runs = CalculateTextRuns(evaluator, Editor.TextView(start, end), press);
+    // A rectangle (or several ranges) is its pieces, each walked alone: the
+    // text between them is not the user's selection and is not touched.
+    const int count = static_cast<int>(Editor.SendEditor(SCI_GETSELECTIONS));
+    const bool pieces = count > 1 || Editor.SendEditor(SCI_SELECTIONISRECTANGLE) != 0;
+    struct Piece {
+        int start;
+        int end;
+        std::vector<CalculatedRun> runs;
+    };
+    std::vector<Piece> done;
+    for (int n = 0; n < (pieces ? count : 1); ++n) {
+        const int start =
+            pieces ? static_cast<int>(Editor.SendEditor(SCI_GETSELECTIONNSTART, n)) : Editor.GetSelectionStart();
+        const int end =
+            pieces ? static_cast<int>(Editor.SendEditor(SCI_GETSELECTIONNEND, n)) : Editor.GetSelectionEnd();
+        done.push_back({start, end, CalculateTextRuns(evaluator, Editor.TextView(start, end), press)});
+    }
     ShowCalculationNote(CalculationStoppedText(press));
-    if (runs.empty()) {
+    if (std::all_of(done.begin(), done.end(), [](const Piece& piece) { return piece.runs.empty(); })) {
         return;
     }
-    // Last run first, so the positions of those before stay; one undo step.
+    // Last first, so the positions of those before stay; one undo step.
+    std::sort(done.begin(), done.end(), [](const Piece& a, const Piece& b) { return a.start > b.start; });
     long long grown = 0;
     Editor.SendEditor(SCI_BEGINUNDOACTION);
-    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
-        Editor.ReplaceRange(start + static_cast<int>(run->Start), start + static_cast<int>(run->End), run->Text);
-        grown += static_cast<long long>(run->Text.size()) - static_cast<long long>(run->End - run->Start);
+    for (const Piece& piece : done) {
+        for (auto run = piece.runs.rbegin(); run != piece.runs.rend(); ++run) {
+            Editor.ReplaceRange(piece.start + static_cast<int>(run->Start), piece.start + static_cast<int>(run->End),
+                                run->Text);
+            grown += static_cast<long long>(run->Text.size()) - static_cast<long long>(run->End - run->Start);
+        }
     }
     Editor.SendEditor(SCI_ENDUNDOACTION);
-    Editor.SetSelection(start, static_cast<int>(end + grown));
+    if (!pieces) {
+        Editor.SetSelection(done.front().start, static_cast<int>(done.front().end + grown));
+    }
 }
 
 void rg_JiShiBenWenDang::ShowCalculationNote(const CWString& note) {

@@ -127,7 +127,9 @@ std::vector<CalculatedRun> CalculateTextRuns(rg_QiaolunShuZhiBiaoDaShiYunSuanLei
         // is not even searched to its end.
         const double left = press.Budget.Left() - kPressLineWork;
         const std::size_t affordable = left > 0.0 ? static_cast<std::size_t>(left / kPressByteWork) : 0;
-        const std::size_t searched = std::min(text.size() - start, affordable);
+        // One byte past what is affordable, so a line of exactly that many
+        // finds its line end.
+        const std::size_t searched = std::min(text.size() - start, affordable + 1);
         const std::size_t at = text.substr(start, searched).find_first_of("\r\n");
         const bool found = at != std::string_view::npos;
         const std::size_t length = found ? at : searched;
@@ -149,6 +151,12 @@ std::vector<CalculatedRun> CalculateTextRuns(rg_QiaolunShuZhiBiaoDaShiYunSuanLei
             continue;
         }
         std::string written = calculated.ToUtf8();
+        if (written == text.substr(start, length)) {
+            // Calculated already (1+1=2 again): nothing to write.
+            lastWritten = false;
+            start = next;
+            continue;
+        }
         const double writing = (lastWritten ? 0.0 : kPressRunWork) + WritingWork(static_cast<double>(written.size()));
         if (!press.Budget.Spend(writing)) {
             // Not written: the press stops before this line.

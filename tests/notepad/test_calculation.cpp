@@ -205,6 +205,34 @@ TEST_F(CalculationTest, SelectionLinesAreCalculatedAndStaySelected) {
     }
 }
 
+// A rectangle is calculated piece by piece: the text beside it on its lines
+// is not the user's and stays; a press on lines calculated already changes
+// nothing and leaves the page unmodified.
+TEST_F(CalculationTest, ARectangleIsCalculatedPieceByPieceAndCalculatedLinesStay) {
+    constexpr unsigned kSetRectangularCaret = 2588;
+    constexpr unsigned kSetRectangularAnchor = 2590;
+    Start(u"9*9 1+1\n8*8 2+2", 0, kLineBreakUnix);
+    document.Editor.SendEditor(kSetRectangularAnchor, 4);
+    document.Editor.SendEditor(kSetRectangularCaret, 15);
+    ASSERT_NE(document.Editor.SendEditor(SCI_SELECTIONISRECTANGLE), 0);
+    document.EvaluateSelection();
+    EXPECT_EQ(document.Editor.GetText(), u"9*9 1+1=2\n8*8 2+2=4");
+    document.Editor.SendEditor(SCI_UNDO);
+    EXPECT_EQ(document.Editor.GetText(), u"9*9 1+1\n8*8 2+2") << "one undo step";
+
+    for (const int caret : {-1, 3}) { // all of it selected, and the caret's line
+        Start(u"1+1=2\n2*3=6", caret < 0 ? 0 : caret, kLineBreakUnix);
+        document.Editor.SendEditor(SCI_EMPTYUNDOBUFFER);
+        if (caret < 0) {
+            document.Editor.SendEditor(SCI_SETSEL, 0, 11);
+        }
+        document.EvaluateSelection();
+        EXPECT_EQ(document.Editor.GetText(), u"1+1=2\n2*3=6") << caret;
+        EXPECT_EQ(document.Editor.SendEditor(SCI_GETMODIFY), 0) << caret;
+        EXPECT_EQ(document.Editor.SendEditor(SCI_CANUNDO), 0) << caret;
+    }
+}
+
 TEST_F(CalculationTest, WithoutASelectionTheCaretLineIsCalculated) {
     struct Row {
         const char* name;
