@@ -953,18 +953,33 @@ FileResult WriteFileAtomicallyIfStill(const CWString& path, std::string_view byt
         BeforeClaim(target);
         // Swapped with the old file, which is then looked at where it can no
         // longer change: not the one expected, it is swapped back.
-        if (renameat2(dirFd, temp.c_str(), dirFd, leaf.c_str(), RENAME_EXCHANGE) == 0) {
+        // A file system without renameat2's flags (the tests' refusal too)
+        // has no exchange either.
+        const bool exchanged = g_refusal.load(std::memory_order_relaxed) == static_cast<int>(NoReplaceRefusal::None)
+                                   ? renameat2(dirFd, temp.c_str(), dirFd, leaf.c_str(), RENAME_EXCHANGE) == 0
+                                   : (errno = EINVAL, false);
+        if (exchanged) {
             if (!EntryIsAsExpected(dirFd, temp.c_str(), expected)) {
                 if (renameat2(dirFd, temp.c_str(), dirFd, leaf.c_str(), RENAME_EXCHANGE) != 0) {
-                    // What came between keeps the temporary name; nothing is removed.
+                    // What came between keeps the temporary name; nothing is
+                    // removed, and the save is said to have failed.
+                    const int swapError = errno;
                     close(dirFd);
-                    return {FileStatus::NameChanged, errno};
+                    return {FileStatus::Failed, swapError};
                 }
+                // Back at its name; the temporary is ours again, unless a
+                // third file came between the two swaps: that one stays.
+                struct stat back {};
+                tempGone = fstatat(dirFd, temp.c_str(), &back, AT_SYMLINK_NOFOLLOW) != 0 ||
+                           IdentityOf(back) != IdentityOf(made);
                 error = EEXIST;
             }
         } else if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
-            // No exchange on this file system: replaced right after the check.
-            if (renameat(dirFd, temp.c_str(), dirFd, leaf.c_str()) != 0)
+            // No exchange on this file system: the check once more right
+            // before the replace, which leaves the shortest window it can.
+            if (!EntryIsAsExpected(dirFd, leaf.c_str(), expected))
+                error = EEXIST;
+            else if (renameat(dirFd, temp.c_str(), dirFd, leaf.c_str()) != 0)
                 error = errno;
             tempGone = !error;
         } else {
@@ -975,7 +990,8 @@ FileResult WriteFileAtomicallyIfStill(const CWString& path, std::string_view byt
         error = RenameWithoutReplacing(dirFd, temp.c_str(), dirFd, leaf.c_str(), false);
         tempGone = !error;
     }
-    // After an exchange the temporary name holds the old file, else the new bytes.
+    // After an exchange the temporary name holds the old file, else the new
+    // bytes (tempGone: nothing of ours is left there).
     if (!tempGone)
         unlinkat(dirFd, temp.c_str(), 0);
     if (error) {

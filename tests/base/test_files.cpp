@@ -225,8 +225,10 @@ TEST_F(FilesTest, InvalidNewNamesFailAndKeepTheFile) {
         {"embedded NUL", std::u16string(u"a\0b", 3)},
         {"tab", u"a\tb"},
         {"line feed", u"a\nb"},
-        {"unit separator", u"a\x1F" u"b"},
-        {"DEL", u"a\x7F" u"b"},
+        {"unit separator", u"a\x1F"
+                           u"b"},
+        {"DEL", u"a\x7F"
+                u"b"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -237,7 +239,10 @@ TEST_F(FilesTest, InvalidNewNamesFailAndKeepTheFile) {
     }
     EXPECT_TRUE(IsValidNewName(std::u16string(255, u'n')));
     // Visible neighbours of the control characters are ordinary names.
-    for (const std::u16string_view name : {u" a", u"a~b", u"a\x80" u"b", u"a\uFFFD", u"a␉b"}) {
+    for (const std::u16string_view name : {u" a", u"a~b",
+                                           u"a\x80"
+                                           u"b",
+                                           u"a\uFFFD", u"a␉b"}) {
         EXPECT_TRUE(IsValidNewName(name));
     }
     EXPECT_EQ(MoveFileNoReplace(Path(u"a.txt"), Path(u"b/")).status, FileStatus::InvalidName);
@@ -621,35 +626,40 @@ TEST_F(FilesTest, ACheckedWriteReplacesOnlyTheFileItWasGiven) {
         {"a link put in its place before", true, swapLink, swappedLink},
         {"a link put in its place just before the rename", false, swapLink, swappedLink},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        for (const std::string& name : Names())
-            ASSERT_EQ(unlink(Native(name).c_str()), 0);
-        Write("page.txt", "read");
-        Write("victim.txt", "not yours");
-        const NamedFile read = LookUpName(Path(u"page.txt"));
-        ASSERT_TRUE(read.exists && read.file && !read.link);
-        if (row.change && row.early)
-            row.change();
-        if (row.change && !row.early)
-            SetBeforeClaimForTests([&](const CWString&) { row.change(); });
-        NamedFile written;
-        const FileResult result = WriteFileAtomicallyIfStill(Path(u"page.txt"), "new", read, &written);
-        SetBeforeClaimForTests({});
-        EXPECT_EQ(result.status, row.change ? FileStatus::NameChanged : FileStatus::Ok);
-        std::map<std::string, std::string> now;
-        for (const std::string& name : Names()) {
-            char target[256] = {};
-            now[name] = readlink(Native(name).c_str(), target, sizeof target - 1) > 0 ? std::string("-> ") + target
-                                                                                      : Read(name);
+    // With the exchange, and without it (a file system without renameat2's
+    // flags), where the check is made once more right before the replace.
+    for (const NoReplaceRefusal refusal : {NoReplaceRefusal::None, NoReplaceRefusal::Flag})
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (refusal == NoReplaceRefusal::None ? "" : ", without the exchange"));
+            SetNoReplaceRefusalForTests(refusal);
+            for (const std::string& name : Names())
+                ASSERT_EQ(unlink(Native(name).c_str()), 0);
+            Write("page.txt", "read");
+            Write("victim.txt", "not yours");
+            const NamedFile read = LookUpName(Path(u"page.txt"));
+            ASSERT_TRUE(read.exists && read.file && !read.link);
+            if (row.change && row.early)
+                row.change();
+            if (row.change && !row.early)
+                SetBeforeClaimForTests([&](const CWString&) { row.change(); });
+            NamedFile written;
+            const FileResult result = WriteFileAtomicallyIfStill(Path(u"page.txt"), "new", read, &written);
+            SetBeforeClaimForTests({});
+            SetNoReplaceRefusalForTests(NoReplaceRefusal::None);
+            EXPECT_EQ(result.status, row.change ? FileStatus::NameChanged : FileStatus::Ok);
+            std::map<std::string, std::string> now;
+            for (const std::string& name : Names()) {
+                char target[256] = {};
+                now[name] = readlink(Native(name).c_str(), target, sizeof target - 1) > 0 ? std::string("-> ") + target
+                                                                                          : Read(name);
+            }
+            EXPECT_EQ(now, row.after);
+            if (result.Ok()) {
+                const NamedFile after = LookUpName(Path(u"page.txt"));
+                EXPECT_TRUE(after.identity == written.identity) << "what the write says the name holds now";
+                EXPECT_FALSE(after.identity == read.identity);
+            }
         }
-        EXPECT_EQ(now, row.after);
-        if (result.Ok()) {
-            const NamedFile after = LookUpName(Path(u"page.txt"));
-            EXPECT_TRUE(after.identity == written.identity) << "what the write says the name holds now";
-            EXPECT_FALSE(after.identity == read.identity);
-        }
-    }
 
     // Given a link to a file, the write goes into that file and the link stays.
     MakeLink("victim.txt", "through.txt");
@@ -824,9 +834,7 @@ TEST_F(FilesTest, ACopyKilledPartWayLeavesNoPartialFileUnderARealName) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             std::signal(SIGXFSZ, [](int) { kill(getpid(), SIGKILL); });
-            const struct rlimit limit {
-                kKilledAt, kKilledAt
-            };
+            const struct rlimit limit { kKilledAt, kKilledAt };
             setrlimit(RLIMIT_FSIZE, &limit);
             TransferNoReplace(NativeToPath(Native("src/" + c.source)), NativeToPath(Native(out + "/" + name)), false);
             _exit(0);
