@@ -378,7 +378,10 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
         // The name no longer holds what the page came from (or what the
         // user chose): only the user may say the page goes to what it holds now.
         const NamedFile now = LookUpName(target);
-        if (!MayWriteChangedName(i, target, now, newPath && !intoFolder)) {
+        // A folder, a pipe or a device no save replaces: nothing to ask, the
+        // write says why it failed.
+        const bool noFile = now.exists && !now.file && !(now.link && now.resolved.IsEmpty());
+        if (!noFile && !MayWriteChangedName(i, target, now, newPath && !intoFolder)) {
             return 2; // nothing written, the page as it was
         }
         expected = now;

@@ -397,6 +397,25 @@ std::map<std::string, std::string> FilesUnder(const fs::path& folder) {
 // where the question said, and that file is the page's from then on. A name
 // left as it was saves without a word, every time, and so does a page read
 // through a link that still comes to the same file.
+// A folder that takes a chosen name before the write is nothing a save may
+// replace: no question offers to, the failure is said, and the folder and
+// the page stay as they were.
+TEST_F(NotepadSaves, SaveAsToANameAFolderTookSaysItFailed) {
+    rg_JiShiBenWenDang& page = *window->CurrentDocument();
+    Type("page");
+    SetBeforeClaimForTests([this](const CWString&) { fs::create_directories(dir / "new.txt"); });
+    ScriptMessageBoxAnswers({IDOK, IDOK});
+    rg_ui::seams::ScriptFileDialogAnswers({{PathText(dir / "new.txt")}});
+    PressKey(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    SetBeforeClaimForTests({});
+    const auto boxes = TakeRecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text.ToUtf8().find("在选定之后有了变化"), std::string::npos) << boxes[0].Text.ToUtf8();
+    EXPECT_TRUE(fs::is_directory(dir / "new.txt"));
+    EXPECT_EQ(page.State, kDocumentModified);
+    EXPECT_FALSE(page.Path.EndsWith(u"new.txt")) << "the page keeps the name it had";
+}
+
 TEST_F(NotepadSaves, CtrlSWritesOnlyIntoTheFileThePageWasReadFrom) {
     struct Row {
         const char* name;
