@@ -203,8 +203,8 @@ void rg_QiaolunPeiZhiLei::GetOwnFileText(CWString& out, const CWString& key, con
             OwnFileHashes.Set(name.View(), BlockHash(shown.data(), shown.size()));
             m_ownFileDigests.Set(name.View(), Sha1Hex(shown));
             if (read.form.encoding != kProgramEncoding || !read.form.mark.empty()) {
-                const bool lfLineEnds = read.form.encoding != kProgramEncoding && out.Contains(u"\n") &&
-                                        !out.Contains(u"\r\n");
+                const bool lfLineEnds =
+                    read.form.encoding != kProgramEncoding && out.Contains(u"\n") && !out.Contains(u"\r\n");
                 m_ownFileForms[std::move(formKey)] = {std::move(read.form.encoding), std::move(read.form.mark),
                                                       lfLineEnds};
             }
