@@ -421,6 +421,7 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
     }
     // Saved, whatever made it modified (typing or a choice of format).
     document.ForgetFormatChoice();
+    document.ForgetCalculationNote();
     document.State = kDocumentUnmodified;
     if (i >= 0) {
         CaptionHead(i, GetFileName(document.Path), keepLayout, TabIcon(document.Path), 0.9);
