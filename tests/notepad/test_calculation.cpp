@@ -283,8 +283,8 @@ TEST_F(CalculationTest, AValueTooCostlyToWriteIsNotWrittenByAKeyNorOnTheCaretLin
     notepad_detail::CalculationPress alone;
     CWString calculated;
     ASSERT_TRUE(notepad_detail::CalculateLine(host.evaluator, line, calculated, alone));
-    const double writing = notepad_detail::kPressRunWork +
-                           notepad_detail::WritingWork(static_cast<double>(calculated.ToUtf8().size()));
+    const double writing =
+        notepad_detail::kPressRunWork + notepad_detail::WritingWork(static_cast<double>(calculated.ToUtf8().size()));
     ASSERT_GT(writing, alone.Budget.Left()) << "the value is written within the press";
     ASSERT_LT(line.GetLength() + 1, notepad_detail::kMaxTypedExpressionLength);
 
