@@ -675,6 +675,64 @@ TEST_F(FilesTest, ACheckedWriteReplacesOnlyTheFileItWasGiven) {
     EXPECT_EQ(Read("victim.txt"), "through");
 }
 
+// Between a checked write's swap, which found another file at the name, and
+// its swap back, the name changes again. Whatever the swaps leave at the
+// write's hidden temporary name that is not the write's own is never
+// removed, nor left where a later run's sweep of temporaries would remove
+// it: it gets the name itself when that is free, else " (1)" beside it. A
+// swap back that fails is a failure, and so is a write that set a file
+// aside; `setAside` says where that file is.
+TEST_F(FilesTest, ACheckedWriteKeepsEveryFileItsSwapsMeet) {
+    struct Row {
+        const char* name;
+        std::function<void()> between; // after the swap, before the swap back
+        FileResult result;
+        std::map<std::string, std::string> after;
+        const char16_t* setAside; // empty: nothing set aside
+    };
+    const Row rows[] = {
+        {"nothing between", nullptr, {FileStatus::NameChanged, 0},
+         {{"page.txt", "someone else's"}}, u""},
+        {"the swap back fails: the name is gone",
+         [this] { ASSERT_EQ(unlink(Native("page.txt").c_str()), 0); },
+         {FileStatus::Failed, ENOENT},
+         {{"page.txt", "someone else's"}},
+         u"page.txt"},
+        {"a third file comes between",
+         [this] {
+             Write("third.txt", "a third");
+             ASSERT_EQ(rename(Native("third.txt").c_str(), Native("page.txt").c_str()), 0);
+         },
+         {FileStatus::Failed, EBUSY},
+         {{"page (1).txt", "a third"}, {"page.txt", "someone else's"}},
+         u"page (1).txt"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const std::string& name : Names())
+            ASSERT_EQ(unlink(Native(name).c_str()), 0);
+        Write("page.txt", "read");
+        const NamedFile read = LookUpName(Path(u"page.txt"));
+        SetBeforeClaimForTests([this](const CWString&) {
+            Write("other.txt", "someone else's");
+            ASSERT_EQ(rename(Native("other.txt").c_str(), Native("page.txt").c_str()), 0);
+        });
+        if (row.between)
+            SetBetweenSwapsForTests([&](const CWString&) { row.between(); });
+        CWString setAside = u"untouched";
+        const FileResult result = WriteFileAtomicallyIfStill(Path(u"page.txt"), "new", read, nullptr, &setAside);
+        SetBeforeClaimForTests({});
+        SetBetweenSwapsForTests({});
+        EXPECT_EQ(result.status, row.result.status);
+        EXPECT_EQ(result.errorNumber, row.result.errorNumber);
+        std::map<std::string, std::string> now;
+        for (const std::string& name : Names())
+            now[name] = Read(name);
+        EXPECT_EQ(now, row.after) << "no file removed, none left at a hidden name";
+        EXPECT_EQ(setAside, *row.setAside ? Path(row.setAside) : CWString());
+    }
+}
+
 TEST_F(FilesTest, FallbacksForFileSystemsWithoutTheNoReplaceFlagNeverOverwrite) {
     for (const NoReplaceRefusal refusal : {NoReplaceRefusal::Flag, NoReplaceRefusal::FlagAndLinks}) {
         SCOPED_TRACE(static_cast<int>(refusal));
