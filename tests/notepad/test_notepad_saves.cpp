@@ -646,8 +646,10 @@ TEST_F(NotepadSaves, APageIsTiedToTheFileItsTextWasReadFrom) {
                     : row.now;
             const std::string question =
                 name.string() + "\r\n已不是此页读入或上次保存的那个文件，它现在是" + now + "\r\n";
-            ASSERT_EQ(boxes.size(), 1u) << "asked before writing";
-            EXPECT_EQ(boxes[0].Text.ToUtf8().substr(0, question.size()), question) << boxes[0].Text.ToUtf8();
+            EXPECT_EQ(boxes.size(), 1u) << "asked before writing";
+            for (const auto& box : boxes) {
+                EXPECT_EQ(box.Text.ToUtf8().substr(0, question.size()), question) << box.Text.ToUtf8();
+            }
             EXPECT_EQ(FilesUnder(folder), before) << "取消 writes nothing anywhere";
             EXPECT_EQ(page.State, kDocumentModified);
         }
@@ -664,6 +666,7 @@ TEST_F(NotepadSaves, SaveAsAsksAgainWhenTheNameChangedAfterTheOverwriteQuestion)
         const char* name;
         std::function<void(const fs::path& folder)> change;
         std::string now;
+        std::map<std::string, std::string> after; // every file afterwards: as the change left them
     };
     const Row rows[] = {
         {"swapped for a link to another file",
@@ -671,13 +674,17 @@ TEST_F(NotepadSaves, SaveAsAsksAgainWhenTheNameChangedAfterTheOverwriteQuestion)
              fs::rename(folder / "readme.txt", folder / "readme.old");
              fs::create_symlink("../victim/important.txt", folder / "readme.txt");
          },
-         "link"},
+         "link",
+         {{"shared/readme.old", "readme"},
+          {"shared/readme.txt", "-> ../victim/important.txt"},
+          {"victim/important.txt", "not yours"}}},
         {"another file renamed over it",
          [](const fs::path& folder) {
              WriteBytes(folder / "other.txt", "someone else's");
              fs::rename(folder / "other.txt", folder / "readme.txt");
          },
-         "另一个文件"},
+         "另一个文件",
+         {{"shared/readme.txt", "someone else's"}, {"victim/important.txt", "not yours"}}},
     };
     int n = 0;
     for (const Row& row : rows) {
@@ -697,7 +704,6 @@ TEST_F(NotepadSaves, SaveAsAsksAgainWhenTheNameChangedAfterTheOverwriteQuestion)
                 row.change(folder);
             }
         });
-        const auto before = FilesUnder(top);
         TakeRecordedMessageBoxes();
         ScriptMessageBoxAnswers({IDCANCEL});
         rg_ui::seams::ScriptFileDialogAnswers({{chosen}});
@@ -709,12 +715,11 @@ TEST_F(NotepadSaves, SaveAsAsksAgainWhenTheNameChangedAfterTheOverwriteQuestion)
                 ? "一个链接，指向另一个文件：\r\n" + fs::canonical(top / "victim" / "important.txt").string()
                 : row.now;
         const std::string question = (folder / "readme.txt").string() + "\r\n在选定之后有了变化，它现在是" + now + "\r\n";
-        ASSERT_EQ(boxes.size(), 1u) << "asked before writing";
-        EXPECT_EQ(boxes[0].Text.ToUtf8().substr(0, question.size()), question) << boxes[0].Text.ToUtf8();
-        EXPECT_EQ(ReadBytes(top / "victim" / "important.txt"), "not yours");
-        auto after = FilesUnder(top);
-        EXPECT_NE(after, before) << "the change was made";
-        EXPECT_EQ(after.count("victim/important.txt") ? after["victim/important.txt"] : "", "not yours");
+        EXPECT_EQ(boxes.size(), 1u) << "asked before writing";
+        for (const auto& box : boxes) {
+            EXPECT_EQ(box.Text.ToUtf8().substr(0, question.size()), question) << box.Text.ToUtf8();
+        }
+        EXPECT_EQ(FilesUnder(top), row.after) << "取消 writes nothing anywhere";
         EXPECT_EQ(page.State, kDocumentModified);
         EXPECT_FALSE(page.Path.EndsWith(u"readme.txt")) << "the page keeps the name it had";
         window->CloseAllDocuments(0);
