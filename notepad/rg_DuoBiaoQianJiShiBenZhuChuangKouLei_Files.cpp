@@ -186,8 +186,8 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::LoadDocument(rg_JiShiBenWenDang& docu
             NamedFile tied = m_named[&document];
             bool nameHeld = true;
             try {
-                text = ReadNamedTextFile(document.Path, document.Encoding, &hasBom, CWString(), tied, nameHeld,
-                                         &status, &undecoded, &readFailure);
+                text = ReadNamedTextFile(document.Path, document.Encoding, &hasBom, CWString(), tied, nameHeld, &status,
+                                         &undecoded, &readFailure);
             } catch (const std::bad_alloc&) {
                 // Out of memory while reading refuses this file only.
                 status = TextFileStatus::TooLarge;

@@ -640,10 +640,9 @@ TEST_F(NotepadSaves, APageIsTiedToTheFileItsTextWasReadFrom) {
         } else {
             EXPECT_EQ(page.Editor.GetText(), u"their textx") << "the page shows what was read";
             EXPECT_EQ(NoteBeneath(page), readElsewhere) << "the page says so";
-            const std::string now =
-                row.now == "link"
-                    ? "一个链接，指向另一个文件：\r\n" + fs::canonical(folder / "victim" / "important.txt").string()
-                    : row.now;
+            const std::string now = row.now == "link" ? "一个链接，指向另一个文件：\r\n" +
+                                                            fs::canonical(folder / "victim" / "important.txt").string()
+                                                      : row.now;
             const std::string question =
                 name.string() + "\r\n已不是此页读入或上次保存的那个文件，它现在是" + now + "\r\n";
             EXPECT_EQ(boxes.size(), 1u) << "asked before writing";
@@ -710,11 +709,11 @@ TEST_F(NotepadSaves, SaveAsAsksAgainWhenTheNameChangedAfterTheOverwriteQuestion)
         PressKey(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
         rg_ui::seams::SetAfterSaveChoiceForTests({});
         const auto boxes = TakeRecordedMessageBoxes();
-        const std::string now =
-            row.now == "link"
-                ? "一个链接，指向另一个文件：\r\n" + fs::canonical(top / "victim" / "important.txt").string()
-                : row.now;
-        const std::string question = (folder / "readme.txt").string() + "\r\n在选定之后有了变化，它现在是" + now + "\r\n";
+        const std::string now = row.now == "link" ? "一个链接，指向另一个文件：\r\n" +
+                                                        fs::canonical(top / "victim" / "important.txt").string()
+                                                  : row.now;
+        const std::string question =
+            (folder / "readme.txt").string() + "\r\n在选定之后有了变化，它现在是" + now + "\r\n";
         EXPECT_EQ(boxes.size(), 1u) << "asked before writing";
         for (const auto& box : boxes) {
             EXPECT_EQ(box.Text.ToUtf8().substr(0, question.size()), question) << box.Text.ToUtf8();
@@ -747,8 +746,8 @@ TEST_F(NotepadSaves, AFileThatCameBetweenASavesSwapsIsKeptAndTheFailureSaysWhere
     PressKey(Qt::Key_S, Qt::ControlModifier);
     SetBeforeClaimForTests({});
     SetBetweenSwapsForTests({});
-    EXPECT_EQ(FilesUnder(dir), (std::map<std::string, std::string>{{"notes (1).txt", "a third"},
-                                                                   {"notes.txt", "someone else's"}}));
+    EXPECT_EQ(FilesUnder(dir),
+              (std::map<std::string, std::string>{{"notes (1).txt", "a third"}, {"notes.txt", "someone else's"}}));
     const auto boxes = TakeRecordedMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].Caption, u"保存文档");
