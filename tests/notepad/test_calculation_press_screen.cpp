@@ -181,6 +181,32 @@ TEST_F(CalculationPressOnScreen, SeparatedValuesKeepTheWindowAnsweringOnF2AndCtr
     }
 }
 
+// A page of separated values too large for one press: the press stops
+// within its budget, writing back included, and the status says where; its
+// undo stays within the budget too.
+TEST_F(CalculationPressOnScreen, APressOfTooManySeparatedValuesStopsWithinItsBudgetAndSaysSo) {
+    const double budget = BudgetSeconds();
+    const char* const cycle[] = {"7", "42", "3.5", "-8", "n/a", "2026", "0.25", "ok", "1e3", "19.99", "x", "-0.5"};
+    const std::string text = "1+2\n" + Page(1500000, [&](int i) { return std::string(cycle[i % 12]); });
+    rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
+    notepad_detail::CalculationPress whole;
+    const std::string calculated =
+        notepad_detail::CalculateTextLines(evaluator, CWString::FromUtf8(text), whole).ToUtf8();
+    ASSERT_TRUE(whole.Stopped) << "the page is meant to be more than a press";
+    const CWString note = u"已运算前 " + CWString::FromUtf8(std::to_string(whole.LinesDone)) + u" 行";
+
+    rg_JiShiBenWenDang& document = Open("page.txt", text);
+    const double press = SelectAllAndPress(document);
+    EXPECT_TRUE(document.Editor.GetTextUtf8() == calculated) << "the lines done are those of the press alone";
+    EXPECT_TRUE(window.StatusBar.GetPartText(6).StartsWith(note)) << window.StatusBar.GetPartText(6).ToUtf8();
+    const double undo = Key(document, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(document.Editor.GetTextUtf8() == text);
+    std::printf("%d lines done: F2 %.3f s, Ctrl+Z %.3f s of CPU; the budget %.3f s\n", whole.LinesDone, press, undo,
+                budget);
+    EXPECT_LE(press, budget);
+    EXPECT_LE(undo, budget);
+}
+
 // The note a press leaves in the status bar tells of the page that press
 // left: an undo of the press, typing or a save takes it away.
 TEST_F(CalculationPressOnScreen, ThePressNoteGoesWithThePageItDescribes) {
