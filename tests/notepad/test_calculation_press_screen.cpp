@@ -9,10 +9,10 @@
 #include "base/MessagePump.h"
 #include "base/ui/ScintillaMessages.h"
 #include "base/ui/UiSeams.h"
-#include "base/ui/detail/WindowBridge.h"
 #include "controls/UiUtilities.h"
 #include "notepad/detail/Calculation.h"
 #include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
+#include "tests/notepad/FocusedEditor.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/TestFiles.h"
 
@@ -31,7 +31,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using rg_ui::detail::ControlAccess;
 
 double ThreadCpuSeconds() {
     timespec t{};
@@ -86,16 +85,10 @@ protected:
         PumpMessages();
         return *window.CurrentDocument();
     }
-    QWidget* Editor(rg_JiShiBenWenDang& document) {
-        QWidget* widget = ControlAccess::Widget(document.Editor);
-        widget->activateWindow();
-        widget->setFocus();
-        return widget;
-    }
     // One key as a user presses it, with all it leaves for the window to do:
     // the CPU of the window's thread in seconds.
     double Key(rg_JiShiBenWenDang& document, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QWidget* editor = Editor(document);
+        QWidget* editor = notepad_test::FocusedEditor(document);
         const double start = ThreadCpuSeconds();
         QTest::keyClick(editor, key, modifiers);
         PumpMessages();

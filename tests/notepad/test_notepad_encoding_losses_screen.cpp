@@ -13,6 +13,7 @@
 #include "notepad/NotepadCommandIds.h"
 #include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
 #include "tests/notepad/AnswerBox.h"
+#include "tests/notepad/FocusedEditor.h"
 #include "tests/notepad/TypeKeys.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/TestFiles.h"
@@ -39,7 +40,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using rg_ui::detail::ControlAccess;
 
 bool WaitFor(const std::function<bool()>& condition) {
     return WaitWithMessagesUntil(condition, 10000);
@@ -69,12 +69,7 @@ TEST(NotepadEncodingLossesOnScreen, CtrlSAsksAndEnterKeepsEveryCharacter) {
         WaitFor([&] { return window.CurrentDocument() && window.CurrentDocument()->Path.EndsWith(u"gbk.txt"); }));
     rg_JiShiBenWenDang& document = *window.CurrentDocument();
     ASSERT_EQ(document.Encoding, u"GBK");
-    const auto editor = [&] {
-        QWidget* widget = ControlAccess::Widget(document.Editor);
-        widget->activateWindow();
-        widget->setFocus();
-        return widget;
-    };
+    const auto editor = [&] { return notepad_test::FocusedEditor(document); };
     const auto typeAtEnd = [&](const char* utf8) {
         QTest::keyClick(editor(), Qt::Key_End, Qt::ControlModifier);
         notepad_test::TypeKeys(editor(), utf8);

@@ -12,6 +12,7 @@
 #include "controls/UiUtilities.h"
 #include "notepad/NotepadCommandIds.h"
 #include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
+#include "tests/notepad/FocusedEditor.h"
 #include "tests/notepad/TypeKeys.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/TestFiles.h"
@@ -33,7 +34,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using rg_ui::detail::ControlAccess;
 
 bool WaitFor(const std::function<bool()>& condition) {
     return WaitWithMessagesUntil(condition, 10000);
@@ -62,12 +62,7 @@ TEST(NotepadPageBytesOnScreen, StatusBarCountsWhatTheFileHoldsAndEnterWritesTheS
     ASSERT_TRUE(window.CreateForm());
     window.Show();
     ASSERT_TRUE(WaitFor([&] { return window.IsShownOnScreen(); }));
-    const auto editor = [&] {
-        QWidget* widget = ControlAccess::Widget(window.CurrentDocument()->Editor);
-        widget->activateWindow();
-        widget->setFocus();
-        return widget;
-    };
+    const auto editor = [&] { return notepad_test::FocusedEditor(*window.CurrentDocument()); };
     const auto type = [&](const char* utf8) {
         QWidget* widget = editor();
         notepad_test::TypeKeys(widget, utf8);

@@ -11,6 +11,7 @@
 #include "base/ui/detail/WindowBridge.h"
 #include "controls/UiUtilities.h"
 #include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
+#include "tests/notepad/FocusedEditor.h"
 #include "tests/notepad/AnswerBox.h"
 #include "tests/notepad/TypeKeys.h"
 #include "tests/support/PrintTo.h"
@@ -38,7 +39,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using rg_ui::detail::ControlAccess;
 
 bool WaitFor(const std::function<bool()>& condition) {
     return WaitWithMessagesUntil(condition, 10000);
@@ -71,12 +71,7 @@ TEST(NotepadSavesOnScreen, CtrlSOntoANameMadeALinkAsksAndEnterWritesNothing) {
     ASSERT_TRUE(
         WaitFor([&] { return window.CurrentDocument() && window.CurrentDocument()->Path.EndsWith(u"notes.txt"); }));
     rg_JiShiBenWenDang& document = *window.CurrentDocument();
-    const auto editor = [&] {
-        QWidget* widget = ControlAccess::Widget(document.Editor);
-        widget->activateWindow();
-        widget->setFocus();
-        return widget;
-    };
+    const auto editor = [&] { return notepad_test::FocusedEditor(document); };
     QTest::keyClick(editor(), Qt::Key_End, Qt::ControlModifier);
     notepad_test::TypeKeys(editor(), " and more");
     PumpMessages();
@@ -177,12 +172,7 @@ TEST(NotepadSavesOnScreen, APageReadWhileItsLinkPointedElsewhereAsksBeforeSaving
     std::string note(static_cast<std::size_t>(document.Editor.SendEditor(SCI_ANNOTATIONGETTEXT, 0)), '\0');
     document.Editor.SendEditor(SCI_ANNOTATIONGETTEXT, 0, note.data());
     EXPECT_EQ(note, "读入时这个文件名有了变化：此页的内容来自另一个文件，不是它现在所指的文件。保存前会先询问");
-    const auto editor = [&] {
-        QWidget* widget = ControlAccess::Widget(document.Editor);
-        widget->activateWindow();
-        widget->setFocus();
-        return widget;
-    };
+    const auto editor = [&] { return notepad_test::FocusedEditor(document); };
     QTest::keyClick(editor(), Qt::Key_End, Qt::ControlModifier);
     notepad_test::TypeKeys(editor(), " and more");
     PumpMessages();
