@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -77,14 +78,22 @@ public:
     }
 
 protected:
+    // An event may end the widget itself (a deferred delete, a tab closed
+    // by a click): nothing is told then.
     bool event(QEvent* event) override {
+        const QPointer<ScintillaWidget> alive(this);
         const bool taken = NoKeyPropagation<QsciScintillaBase>::event(event);
-        TellInsertion();
+        if (alive) {
+            TellInsertion();
+        }
         return taken;
     }
     bool viewportEvent(QEvent* event) override {
+        const QPointer<ScintillaWidget> alive(this);
         const bool taken = NoKeyPropagation<QsciScintillaBase>::viewportEvent(event);
-        TellInsertion();
+        if (alive) {
+            TellInsertion();
+        }
         return taken;
     }
 
