@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
@@ -192,6 +195,19 @@ TEST_F(CalculationPressOnScreen, APressOfTooManySeparatedValuesStopsWithinItsBud
     const double press = SelectAllAndPress(document);
     EXPECT_TRUE(document.Editor.GetTextUtf8() == calculated) << "the lines done are those of the press alone";
     EXPECT_TRUE(window.StatusBar.GetPartText(6).StartsWith(note)) << window.StatusBar.GetPartText(6).ToUtf8();
+    // What the user sees: the values written at the top and the status bar's note.
+    document.Editor.SendEditor(SCI_SETFIRSTVISIBLELINE, 0);
+    PumpMessages();
+    int left = 0;
+    int top = 0;
+    window.ClientToScreen(left, top);
+    const QImage shot = QGuiApplication::primaryScreen()
+                            ->grabWindow(0, left, top, window.GetClientWidth(), window.GetClientHeight())
+                            .toImage();
+    ASSERT_FALSE(shot.isNull());
+    fs::create_directories(RG_ARTIFACT_DIR);
+    EXPECT_TRUE(
+        shot.save(QString::fromStdString((fs::path(RG_ARTIFACT_DIR) / "notepad_press_stopped_xvfb.png").string())));
     const double undo = Key(document, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(document.Editor.GetTextUtf8() == text);
     std::printf("%d lines done: F2 %.3f s, Ctrl+Z %.3f s of CPU; the budget %.3f s\n", whole.LinesDone, press, undo,
