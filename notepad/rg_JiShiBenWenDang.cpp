@@ -258,10 +258,29 @@ int rg_JiShiBenWenDang::OnTextModified(CBaseObject* sender, int change, int leng
         return 0;
     }
     // Counting the piece alone is right only where each character is
-    // written on its own (no shift states, no mark per conversion).
-    const std::int64_t size = (text.IsEmpty() && length > 0) || !EncodesPieceByPiece(Encoding, CWString())
-                                  ? -1
-                                  : EncodedTextSize(text, Encoding, false, CWString());
+    // written on its own (no shift states, no mark per conversion). What the
+    // encoding does is looked up once, not for every change: a press or its
+    // undo tells tens of thousands of them.
+    if (!m_sizesKnown || m_sizedEncoding != Encoding) {
+        m_sizedEncoding = Encoding;
+        m_sizesKnown = true;
+        m_piecewise = EncodesPieceByPiece(Encoding, CWString());
+        std::u16string printable = u"\r\n";
+        for (char16_t c = 0x20; c < 0x7F; ++c) {
+            printable += c;
+        }
+        m_printableByteEach = m_piecewise && EncodedTextSize(CWString(printable), Encoding, false, CWString()) ==
+                                                 static_cast<std::int64_t>(printable.size());
+    }
+    const auto printable = [](std::u16string_view piece) {
+        return std::all_of(piece.begin(), piece.end(),
+                           [](char16_t c) { return (c >= 0x20 && c < 0x7F) || c == u'\r' || c == u'\n'; });
+    };
+    std::int64_t size = -1;
+    if (m_piecewise && !(text.IsEmpty() && length > 0)) {
+        size = m_printableByteEach && printable(text.View()) ? text.GetLength()
+                                                             : EncodedTextSize(text, Encoding, false, CWString());
+    }
     if (size < 0) {
         m_byteCountStale = true;
         return 0;

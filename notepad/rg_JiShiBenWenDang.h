@@ -158,6 +158,11 @@ private:
     bool m_lineEndChosen = false;
     // ByteCount no longer follows the text: counted whole at the next change.
     bool m_byteCountStale = false;
+    // What the page's encoding makes of a change's text (see OnTextModified).
+    CWString m_sizedEncoding;
+    bool m_sizesKnown = false;
+    bool m_piecewise = false;
+    bool m_printableByteEach = false;
     // Editor events act only while the editor is on show (its tab is current).
     bool IsOwnVisibleEditor(CBaseObject* sender) const;
     // Whether a calculation option is ticked in the notepad's menu.

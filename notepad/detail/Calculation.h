@@ -23,15 +23,16 @@ inline constexpr long long kPressTextGrowth = 1000000;
 // goes through whatever it holds; each byte of a line walked; and putting a
 // run of calculated lines back into the page, once per run and per byte
 // written (the editor keeps the old text for undo, notes every change, and
-// wraps and lays out the new lines). Measured on the real window: 5 to 6 us
-// a run apart from the others (a page of 75,000 separate values, wrapping
-// on), about 90 ns a byte of lines of a few bytes, and 2 to 3 us a byte of
+// wraps and lays out the new lines). Measured on the real window: about 3
+// us a run apart from the others (a page of 66,000 separate values, wrapping
+// on; charged with some room, as machines differ), about 90 ns a byte of
+// lines of a few bytes, and 2 to 3 us a byte of
 // a line of some thousands of bytes and more ("=" after 7^1600+0.008 to
 // 7^106420+0.008), whose layout measures every character against the ones
 // around it.
 inline constexpr double kPressLineWork = 40.0;
 inline constexpr double kPressByteWork = 5.0;
-inline constexpr double kPressRunWork = 8000.0;
+inline constexpr double kPressRunWork = 5000.0;
 inline constexpr double kPressWrittenByteWork = 100.0;
 inline constexpr double kPressLongLineBytes = 100.0;
 inline constexpr double kPressLongLineByteWork = 2000.0;
