@@ -4,14 +4,17 @@
 #include "base/FileSystemPrivate.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace rg_fs_detail;
@@ -57,12 +60,21 @@ int ReadAll(int fd, CMemBlock& bytes) {
 
 namespace {
 
+std::atomic<bool> g_hasOpenHook{false};
+std::function<void(const CWString&)>& OpenHook() {
+    static std::function<void(const CWString&)> hook;
+    return hook;
+}
+
 // Opens a regular file for reading: the descriptor (-1 on failure) and its size.
-int OpenRegularFile(const CWString& path, FileResult& result, off_t& size) {
+int OpenRegularFile(const CWString& path, FileResult& result, off_t& size, struct stat* opened = nullptr) {
     const std::string native = PathToNative(path.View());
     if (!UsableNativePath(native)) {
         result = {FileStatus::InvalidName, 0};
         return -1;
+    }
+    if (g_hasOpenHook.load(std::memory_order_relaxed)) {
+        OpenHook()(path);
     }
     const int fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); // a pipe must not block us
     if (fd < 0) {
@@ -81,6 +93,9 @@ int OpenRegularFile(const CWString& path, FileResult& result, off_t& size) {
     } else {
         result = {};
         size = st.st_size;
+        if (opened) {
+            *opened = st;
+        }
         return fd;
     }
     close(fd);
@@ -110,6 +125,40 @@ FileResult ReadFileBytes(const CWString& path, CMemBlock& bytes) {
     if (fd < 0) {
         return result;
     }
+    result = ReadOpenFile(fd, size, bytes);
+    close(fd);
+    return result;
+}
+
+void SetBeforeOpenForTests(std::function<void(const CWString& path)> hook) {
+    g_hasOpenHook.store(static_cast<bool>(hook));
+    OpenHook() = std::move(hook);
+}
+
+FileResult ReadNamedFileBytes(const CWString& path, CMemBlock& bytes, NamedFile& read, bool& nameHeld) {
+    bytes.Clear();
+    const NamedFile before = LookUpName(path);
+    read = before;
+    nameHeld = false;
+    FileResult result;
+    off_t size = 0;
+    struct stat st {};
+    const int fd = OpenRegularFile(path, result, size, &st);
+    if (fd < 0) {
+        return result;
+    }
+    const FileIdentity identity{(static_cast<std::uint64_t>(major(st.st_dev)) << 32) | minor(st.st_dev),
+                                static_cast<std::uint64_t>(st.st_ino)};
+    // A link swapped for the read and back afterwards is seen by the look
+    // before the open or by the one after it.
+    const NamedFile after = LookUpName(path);
+    const auto comesToIt = [&identity](const NamedFile& named) { return named.file && named.identity == identity; };
+    nameHeld = comesToIt(after) && (!(before.link || after.link) || comesToIt(before));
+    read.exists = true;
+    read.link = after.exists ? after.link : before.link;
+    read.file = true;
+    read.identity = identity;
+    read.resolved = comesToIt(after) ? after.resolved : CWString();
     result = ReadOpenFile(fd, size, bytes);
     close(fd);
     return result;

@@ -8,6 +8,7 @@
 #include "base/FileSystem.h"
 
 #include <cstddef>
+#include <functional>
 #include <string_view>
 
 // Reads the whole content of a regular file (a link is followed) into
@@ -16,6 +17,16 @@
 // is empty, so callers can tell an unreadable file from an empty one only by
 // the result.
 FileResult ReadFileBytes(const CWString& path, CMemBlock& bytes);
+
+// ReadFileBytes with the file opened once, so the bytes and the file they
+// are tied to are one: `read` learns that file, its identity taken from the
+// open descriptor, for a later WriteFileAtomicallyIfStill. `nameHeld` is
+// false when the name no longer came to that file after the open, or, for a
+// name that is a link, did not come to it before the open either (a link
+// pointed elsewhere just for the read): the bytes are then another file's
+// than the one the name comes to. On failure `read` is what the name came to
+// before the open.
+FileResult ReadNamedFileBytes(const CWString& path, CMemBlock& bytes, NamedFile& read, bool& nameHeld);
 
 // A regular file's whole content for reading once: a large file is mapped
 // (no copy, and no buffer the kernel must clear first), a small one, or one
@@ -67,3 +78,8 @@ private:
     std::size_t m_size = 0;
     std::size_t m_done = 0;
 };
+
+// Test seam: called with the path just before a file is opened for reading
+// (after ReadNamedFileBytes has looked the name up), so a test can change
+// what the name comes to first. Empty: none.
+void SetBeforeOpenForTests(std::function<void(const CWString& path)> hook);

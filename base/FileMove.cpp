@@ -46,6 +46,18 @@ std::function<void(const CWString&)>& ClaimHook() {
 
 std::atomic<int> g_removedPartialCopies{0};
 
+std::atomic<bool> g_hasSwapHook{false};
+std::function<void(const CWString&)>& SwapHook() {
+    static std::function<void(const CWString&)> hook;
+    return hook;
+}
+
+std::atomic<bool> g_hasWriteAnswer{false};
+std::function<FileResult(const CWString&)>& WriteAnswer() {
+    static std::function<FileResult(const CWString&)> answer;
+    return answer;
+}
+
 } // namespace
 
 namespace rg_fs_detail {
@@ -65,6 +77,16 @@ void SetNoReplaceRefusalForTests(NoReplaceRefusal refusal) {
 void SetBeforeClaimForTests(std::function<void(const CWString& path)> hook) {
     g_hasClaimHook.store(static_cast<bool>(hook));
     ClaimHook() = std::move(hook);
+}
+
+void SetBetweenSwapsForTests(std::function<void(const CWString& path)> hook) {
+    g_hasSwapHook.store(static_cast<bool>(hook));
+    SwapHook() = std::move(hook);
+}
+
+void SetCheckedWriteAnswerForTests(std::function<FileResult(const CWString& path)> answer) {
+    g_hasWriteAnswer.store(static_cast<bool>(answer));
+    WriteAnswer() = std::move(answer);
 }
 
 void rg_fs_detail::BeforeClaim(const std::string& nativePath) {
@@ -867,6 +889,41 @@ bool EntryIsAsExpected(int dirFd, const char* name, const NamedFile& expected) {
     return expected.link && S_ISLNK(st.st_mode) && fstatat(dirFd, name, &followed, 0) != 0;
 }
 
+// `leaf` with " (k)" before its extension: "notes.txt" -> "notes (1).txt".
+std::string NumberedName(const std::string& leaf, int k) {
+    const std::size_t dot = leaf.rfind('.');
+    const std::size_t stem = dot == std::string::npos || dot == 0 ? leaf.size() : dot;
+    return leaf.substr(0, stem) + " (" + std::to_string(k) + ")" + leaf.substr(stem);
+}
+
+// What the swaps left at the temporary name `temp` of the open folder: the
+// write's own file (`made`) is removed; another's file gets a name a user
+// sees, `leaf` when free, else the first free NumberedName, so no later
+// sweep of temporaries removes it. The native path it has now, or "" when
+// nothing of another's is there.
+std::string SetAsideAt(int dirFd, const std::string& folder, const std::string& temp, const std::string& leaf,
+                       const struct stat& made) {
+    struct stat st {};
+    if (fstatat(dirFd, temp.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return {};
+    if (IdentityOf(st) == IdentityOf(made)) {
+        unlinkat(dirFd, temp.c_str(), 0);
+        return {};
+    }
+    const bool isFolder = S_ISDIR(st.st_mode);
+    for (int k = 0; k <= 10000; ++k) {
+        const std::string name = k == 0 ? leaf : NumberedName(leaf, k);
+        if (!IsValidNativeName(name))
+            break;
+        const int error = RenameWithoutReplacing(dirFd, temp.c_str(), dirFd, name.c_str(), isFolder);
+        if (error == 0)
+            return (folder == "/" ? folder : folder + "/") + name;
+        if (error != EEXIST)
+            break;
+    }
+    return (folder == "/" ? folder : folder + "/") + temp; // said where it is, at least
+}
+
 } // namespace
 
 NamedFile LookUpName(const CWString& path) {
@@ -889,7 +946,11 @@ NamedFile LookUpName(const CWString& path) {
 }
 
 FileResult WriteFileAtomicallyIfStill(const CWString& path, std::string_view bytes, const NamedFile& expected,
-                                      NamedFile* written) {
+                                      NamedFile* written, CWString* setAside) {
+    if (setAside)
+        setAside->Empty();
+    if (g_hasWriteAnswer.load(std::memory_order_relaxed))
+        return WriteAnswer()(path);
     const FileResult changed{FileStatus::NameChanged, 0};
     std::string target = PathToNative(path.View());
     if (target.empty() || HasNul(target))
@@ -960,18 +1021,22 @@ FileResult WriteFileAtomicallyIfStill(const CWString& path, std::string_view byt
                                    : (errno = EINVAL, false);
         if (exchanged) {
             if (!EntryIsAsExpected(dirFd, temp.c_str(), expected)) {
-                if (renameat2(dirFd, temp.c_str(), dirFd, leaf.c_str(), RENAME_EXCHANGE) != 0) {
-                    // What came between keeps the temporary name; nothing is
-                    // removed, and the save is said to have failed.
-                    const int swapError = errno;
+                if (g_hasSwapHook.load(std::memory_order_relaxed))
+                    SwapHook()(NativeToPath(target));
+                const bool swappedBack = renameat2(dirFd, temp.c_str(), dirFd, leaf.c_str(), RENAME_EXCHANGE) == 0;
+                const int swapError = errno;
+                // Back at its name, the temporary is ours again, unless a
+                // third file came between the two swaps; not swapped back, it
+                // holds the file that came to the name. Another's file is
+                // never removed, nor left where a sweep would remove it.
+                const std::string aside = SetAsideAt(dirFd, folder, temp, leaf, made);
+                if (!swappedBack || !aside.empty()) {
                     close(dirFd);
-                    return {FileStatus::Failed, swapError};
+                    if (setAside && !aside.empty())
+                        *setAside = NativeToPath(aside);
+                    return {FileStatus::Failed, swappedBack ? EBUSY : swapError};
                 }
-                // Back at its name; the temporary is ours again, unless a
-                // third file came between the two swaps: that one stays.
-                struct stat back {};
-                tempGone = fstatat(dirFd, temp.c_str(), &back, AT_SYMLINK_NOFOLLOW) != 0 ||
-                           IdentityOf(back) != IdentityOf(made);
+                tempGone = true;
                 error = EEXIST;
             }
         } else if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {

@@ -279,9 +279,14 @@ NamedFile LookUpName(const CWString& path);
 // NameChanged. The check is made on the folder held open for the write, and
 // again on the file the final rename replaces: a file swapped in meanwhile is
 // put back as it was. `written` (optional) learns what the name holds after
-// a write.
+// a write. Another's file the swaps leave at the write's hidden temporary
+// name (one that came to the name between the swap and the swap back, or
+// the one swapped in when the swap back fails) is never removed nor left
+// there: it gets the name itself when that is free, else a free " (k)" name
+// beside it; the write then fails and `setAside` (optional) learns where
+// that file is.
 FileResult WriteFileAtomicallyIfStill(const CWString& path, std::string_view bytes, const NamedFile& expected,
-                                      NamedFile* written = nullptr);
+                                      NamedFile* written = nullptr, CWString* setAside = nullptr);
 
 // Test seam: makes the file system refuse RENAME_NOREPLACE (EINVAL), and with
 // FlagAndLinks hard links too (EPERM), so the fallbacks run anywhere.
@@ -292,3 +297,9 @@ void SetNoReplaceRefusalForTests(NoReplaceRefusal refusal);
 // replaces what holds it, so a test can take or change the name first.
 // Empty: none.
 void SetBeforeClaimForTests(std::function<void(const CWString& path)> hook);
+// Test seam: called with a checked write's target when its swap has found
+// another file than the expected one, just before it swaps back. Empty: none.
+void SetBetweenSwapsForTests(std::function<void(const CWString& path)> hook);
+// Test seam: while set, every checked write gives this answer and does
+// nothing, so a caller can be shown any answer of the file layer. Empty: none.
+void SetCheckedWriteAnswerForTests(std::function<FileResult(const CWString& path)> answer);

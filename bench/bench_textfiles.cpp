@@ -18,16 +18,15 @@ constexpr long long kFileSize = 50LL * 1000 * 1000;
 
 // Chinese text with ASCII punctuation and line breaks, as a novel saved by an
 // old Windows editor would be.
-std::string GbkFile() {
-    const std::string path = "/tmp/rg_bench_gbk_50m.txt";
+std::string NovelFile(const char* path, const char16_t* encoding) {
     struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && st.st_size == kFileSize) {
+    if (stat(path, &st) == 0 && st.st_size == kFileSize) {
         return path;
     }
     const std::u16string line = u"第一章 天下大势，分久必合，合久必分。周末七国分争，并入于秦。Chapter 1, 123.\r\n";
     std::string chunk;
     while (chunk.size() < 1024 * 1024) {
-        chunk += EncodeText(line, u"GBK").bytes;
+        chunk += EncodeText(line, encoding).bytes;
     }
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     for (long long written = 0; written < kFileSize;) {
@@ -36,6 +35,14 @@ std::string GbkFile() {
         written += n;
     }
     return path;
+}
+
+std::string GbkFile() {
+    return NovelFile("/tmp/rg_bench_gbk_50m.txt", u"GBK");
+}
+
+std::string Utf8File() {
+    return NovelFile("/tmp/rg_bench_utf8_50m.txt", u"UTF-8");
 }
 
 void BM_ReadTextFileGbk(benchmark::State& state) {
@@ -51,6 +58,51 @@ void BM_ReadTextFileGbk(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kFileSize);
 }
 BENCHMARK(BM_ReadTextFileGbk)->Unit(benchmark::kMillisecond);
+
+// The notepad's read: the file opened once, its bytes read whole, then
+// detected and decoded, beside the read by name of the same file.
+void ReadNamed(benchmark::State& state, const std::string& file, const char16_t* expected) {
+    const CWString path = NativeToPath(file);
+    for (auto _ : state) {
+        CWString encoding;
+        NamedFile read;
+        bool nameHeld = false;
+        const CWString text = ReadNamedTextFile(path, encoding, nullptr, CWString(), read, nameHeld);
+        benchmark::DoNotOptimize(text.GetText());
+        if (encoding != expected || !nameHeld) {
+            state.SkipWithError("detected the wrong encoding");
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * kFileSize);
+}
+
+void ReadByName(benchmark::State& state, const std::string& file, const char16_t* expected) {
+    const CWString path = NativeToPath(file);
+    for (auto _ : state) {
+        CWString encoding;
+        const CWString text = ReadTextFile(path, encoding, nullptr, CWString());
+        benchmark::DoNotOptimize(text.GetText());
+        if (encoding != expected) {
+            state.SkipWithError("detected the wrong encoding");
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * kFileSize);
+}
+
+void BM_ReadNamedTextFileGbk(benchmark::State& state) {
+    ReadNamed(state, GbkFile(), u"GBK");
+}
+BENCHMARK(BM_ReadNamedTextFileGbk)->Unit(benchmark::kMillisecond);
+
+void BM_ReadTextFileUtf8(benchmark::State& state) {
+    ReadByName(state, Utf8File(), u"UTF-8");
+}
+BENCHMARK(BM_ReadTextFileUtf8)->Unit(benchmark::kMillisecond);
+
+void BM_ReadNamedTextFileUtf8(benchmark::State& state) {
+    ReadNamed(state, Utf8File(), u"UTF-8");
+}
+BENCHMARK(BM_ReadNamedTextFileUtf8)->Unit(benchmark::kMillisecond);
 
 // The parts on their own: the UTF-8 scan, and the read alone.
 void BM_DetectEncodingGbk(benchmark::State& state) {

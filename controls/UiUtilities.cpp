@@ -239,13 +239,13 @@ int HookOwnedMessageBox(std::intptr_t ownerWindow, const CWString& text, const C
     return rg_ui::ShowMessageBox(owner, text, caption, type);
 }
 
-CWString HookSaveFileDialog(const CWinControl* owner, const SaveFileDialogRequest& request) {
+CWString HookSaveFileDialog(const CWinControl* owner, const SaveFileDialogRequest& request, NamedFile* chosen) {
     rg_ui::FileDialogOptions options;
     options.Title = request.Title;
     options.Filter = request.Filter;
     options.DefaultExtension = request.DefaultExtension;
     options.FileName = request.FileName;
-    return rg_ui::ShowSaveFileDialog(owner, options);
+    return rg_ui::ShowSaveFileDialog(owner, options, chosen);
 }
 
 bool HookHasMainWindow() {

@@ -251,16 +251,17 @@ CWString SaveDialogDefaultExtension(const CWString& filter) {
 
 } // namespace file_helpers_detail
 
-bool ShowSaveFileDialog(const CWinControl* owner, CWString& path, const CWString& filter, const CWString& title) {
+bool ShowSaveFileDialog(const CWinControl* owner, CWString& path, const CWString& filter, const CWString& title,
+                        NamedFile* chosen) {
     SaveFileDialogRequest request;
     request.Title = title;
     request.Filter = filter;
     request.DefaultExtension = file_helpers_detail::SaveDialogDefaultExtension(filter);
     request.FileName = path;
-    CWString chosen = ui_hooks::ShowSaveFileDialog(owner, request);
-    if (chosen.IsEmpty()) {
+    CWString answer = ui_hooks::ShowSaveFileDialog(owner, request, chosen);
+    if (answer.IsEmpty()) {
         return false;
     }
-    path = std::move(chosen);
+    path = std::move(answer);
     return true;
 }

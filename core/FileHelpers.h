@@ -56,7 +56,9 @@ int ShowInExplorer(const CWString& path);
 // first pattern gives the default extension ("txt" when there is none or it
 // is "*"). On confirmation `path` receives the chosen full path and the
 // result is true; otherwise `path` stays as it was. No overwrite question.
-bool ShowSaveFileDialog(const CWinControl* owner, CWString& path, const CWString& filter, const CWString& title);
+// `chosen` (optional) learns what the name held when the user chose it.
+bool ShowSaveFileDialog(const CWinControl* owner, CWString& path, const CWString& filter, const CWString& title,
+                        NamedFile* chosen = nullptr);
 
 namespace file_helpers_detail {
 // The default extension ShowSaveFileDialog proposes for a filter.

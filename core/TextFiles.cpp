@@ -418,6 +418,30 @@ CWString ReadTextFile(const CWString& path, CWString& encoding, rg_LuoJiXingLei*
     return text;
 }
 
+CWString ReadNamedTextFile(const CWString& path, CWString& encoding, rg_LuoJiXingLei* hasMark,
+                           const CWString& defaultName, NamedFile& read, bool& nameHeld, TextFileStatus* status,
+                           std::int64_t* undecoded, FileResult* readFailure) {
+    CMemBlock bytes;
+    const FileResult opened = ReadNamedFileBytes(path, bytes, read, nameHeld);
+    if (readFailure) {
+        *readFailure = opened;
+    }
+    // Decoded from the bytes read, never from the name again.
+    CWString text;
+    TextFileStatus result =
+        DecodeToText(bytes, CWString(), encoding, hasMark, nullptr, defaultName, text, undecoded, nullptr);
+    bytes.Free();
+    if (!opened.Ok()) {
+        // NoSpace: beyond what a byte block holds, or no memory to read it into.
+        result = opened.status == FileStatus::NoSpace ? TextFileStatus::TooLarge : TextFileStatus::ReadFailed;
+        text.Empty();
+    }
+    if (status) {
+        *status = result;
+    }
+    return text;
+}
+
 namespace {
 
 // DetectEncoding (not for a web page) over a whole file read a stretch at a

@@ -61,6 +61,13 @@ TextFileStatus DecodeTextFileBytes(CMemBlock& bytes, const CWString& path, CWStr
 CWString ReadTextFile(const CWString& path, CWString& encoding, rg_LuoJiXingLei* hasMark, const CWString& defaultName,
                       TextFileStatus* status = nullptr, std::int64_t* undecoded = nullptr,
                       FileResult* readFailure = nullptr);
+// ReadTextFile of a file opened once (ReadNamedFileBytes): the text is the
+// bytes of the file `read` names, whatever the name did meanwhile, and
+// `nameHeld` says whether the name came to that file.
+CWString ReadNamedTextFile(const CWString& path, CWString& encoding, rg_LuoJiXingLei* hasMark,
+                           const CWString& defaultName, NamedFile& read, bool& nameHeld,
+                           TextFileStatus* status = nullptr, std::int64_t* undecoded = nullptr,
+                           FileResult* readFailure = nullptr);
 
 // The text of at most the first `maxBytes` bytes of the file, decoded in the
 // encoding ReadTextFile would detect for the whole file (the detection reads

@@ -46,9 +46,10 @@ int ShowMessageBox(const CWString& text, const CWString& caption, unsigned type)
     return hook ? hook(text, caption, type) : 0;
 }
 
-CWString ShowSaveFileDialog(const CWinControl* owner, const SaveFileDialogRequest& request) {
+CWString ShowSaveFileDialog(const CWinControl* owner, const SaveFileDialogRequest& request, NamedFile* chosen) {
     const auto hook = g_saveDialog.load();
-    return hook ? hook(owner, request) : CWString();
+    NamedFile unused;
+    return hook ? hook(owner, request, chosen ? chosen : &unused) : CWString();
 }
 
 int ShowOwnedMessageBox(std::intptr_t ownerWindow, const CWString& text, const CWString& caption, unsigned type) {

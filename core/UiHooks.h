@@ -5,6 +5,7 @@
 // empty text), which is also what headless tests get.
 
 #include "base/CWString.h"
+#include "base/FileSystem.h"
 
 #include <cstdint>
 
@@ -24,7 +25,9 @@ struct UiHooks {
     // A message box without owner; the button pressed (IDOK, IDYES, ...).
     int (*ShowMessageBox)(const CWString& text, const CWString& caption, unsigned type) = nullptr;
     // The modal save-file dialog; the chosen full path, empty when cancelled.
-    CWString (*ShowSaveFileDialog)(const CWinControl* owner, const SaveFileDialogRequest& request) = nullptr;
+    // `chosen` learns what the name held when it was chosen (and asked about).
+    CWString (*ShowSaveFileDialog)(const CWinControl* owner, const SaveFileDialogRequest& request,
+                                   NamedFile* chosen) = nullptr;
     // A message box owned by the window with that handle (0: no owner); the button pressed.
     int (*ShowOwnedMessageBox)(std::intptr_t ownerWindow, const CWString& text, const CWString& caption,
                                unsigned type) = nullptr;
@@ -41,7 +44,8 @@ UiHooks GetUiHooks();
 namespace ui_hooks {
 int OpenAddress(const CWString& address, const CWString& parameters);
 int ShowMessageBox(const CWString& text, const CWString& caption, unsigned type);
-CWString ShowSaveFileDialog(const CWinControl* owner, const SaveFileDialogRequest& request);
+CWString ShowSaveFileDialog(const CWinControl* owner, const SaveFileDialogRequest& request,
+                            NamedFile* chosen = nullptr);
 int ShowOwnedMessageBox(std::intptr_t ownerWindow, const CWString& text, const CWString& caption, unsigned type);
 bool HasMainWindow();
 void SetTitleHint(const CWString& hint, const CWString& waitText);

@@ -112,6 +112,9 @@ private:
     struct FileForm {
         CWString encoding;
         std::string mark;
+        // Its lines end in LF alone (a value file written by hand): a
+        // change, whose lines come in CR LF, keeps them so.
+        bool lfLineEnds = false;
     };
     std::unordered_map<std::u16string, FileForm> m_ownFileForms;
     // The settings file's lines as last read or written (none before the

@@ -203,7 +203,10 @@ void rg_QiaolunPeiZhiLei::GetOwnFileText(CWString& out, const CWString& key, con
             OwnFileHashes.Set(name.View(), BlockHash(shown.data(), shown.size()));
             m_ownFileDigests.Set(name.View(), Sha1Hex(shown));
             if (read.form.encoding != kProgramEncoding || !read.form.mark.empty()) {
-                m_ownFileForms[std::move(formKey)] = {std::move(read.form.encoding), std::move(read.form.mark)};
+                const bool lfLineEnds =
+                    read.form.encoding != kProgramEncoding && out.Contains(u"\n") && !out.Contains(u"\r\n");
+                m_ownFileForms[std::move(formKey)] = {std::move(read.form.encoding), std::move(read.form.mark),
+                                                      lfLineEnds};
             }
             return;
         }
@@ -246,8 +249,16 @@ std::int32_t rg_QiaolunPeiZhiLei::SetOwnFileText(const CWString& key, const CWSt
     // The value ends at a NUL (a pasted one): a file holding it would read
     // only in part, and so be kept from every later write.
     const int nul = value.Find(u'\0');
-    const CWString stored = nul < 0 ? value : value.Left(nul);
-    const std::string_view content = Utf16Bytes(stored.View());
+    const CWString given = nul < 0 ? value : value.Left(nul);
+    const std::u16string formKey(name.View());
+    const auto form = m_ownFileForms.find(formKey);
+    // A file kept in its own form keeps its line ends too: the input box
+    // hands every line back ending in CR LF.
+    CWString stored = given;
+    if (form != m_ownFileForms.end() && form->second.lfLineEnds) {
+        stored.Replace(u"\r\n", u"\n");
+    }
+    std::string_view content = Utf16Bytes(stored.View());
     CWString digest = Sha1Hex(content);
     const CWString* known = m_ownFileDigests.Find(name.View());
     // An empty value is always written, so that its file exists afterwards.
@@ -258,8 +269,6 @@ std::int32_t rg_QiaolunPeiZhiLei::SetOwnFileText(const CWString& key, const CWSt
     // back as it (UTF-8 without a mark that would be read as the program's
     // UTF-16LE takes the UTF-8 mark); else in the program's form, which holds
     // every text.
-    const std::u16string formKey(name.View());
-    const auto form = m_ownFileForms.find(formKey);
     std::string bytes;
     bool ownForm = false;
     std::string_view newMark;
@@ -278,6 +287,11 @@ std::int32_t rg_QiaolunPeiZhiLei::SetOwnFileText(const CWString& key, const CWSt
         }
     }
     if (!ownForm) {
+        // The program's form holds the value as it was given.
+        if (stored.View() != given.View()) {
+            content = Utf16Bytes(given.View());
+            digest = Sha1Hex(content);
+        }
         bytes.assign(content);
         // A text whose first units read as a mark (U+FEFF, or bytes of the
         // UTF-8 one) would lose them, and one whose bytes read as UTF-8 by

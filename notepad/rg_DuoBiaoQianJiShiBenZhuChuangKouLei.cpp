@@ -97,6 +97,7 @@ rg_DuoBiaoQianJiShiBenZhuChuangKouLei::~rg_DuoBiaoQianJiShiBenZhuChuangKouLei() 
     }
     RememberedDocument = nullptr;
     m_unreadable.clear();
+    m_readElsewhere.clear();
     m_undecoded.clear();
     m_named.clear();
     Documents.RemoveAll();
@@ -262,6 +263,7 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::ResetTabs() {
     RememberedDocument = nullptr;
     FindPanel.TargetEditor.Target = nullptr;
     m_unreadable.clear();
+    m_readElsewhere.clear();
     m_undecoded.clear();
     m_named.clear();
     Documents.RemoveAll();
@@ -556,6 +558,7 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::CloseDocument(int index, int keepSele
         RememberedDocument = nullptr;
     }
     m_unreadable.erase(document);
+    m_readElsewhere.erase(document);
     m_undecoded.erase(document);
     m_named.erase(document);
     ForgetEditorOf(document);

@@ -200,6 +200,11 @@ private:
 
     // Why each page whose file could not be read was refused.
     std::unordered_map<const rg_JiShiBenWenDang*, CWString> m_unreadable;
+    // Pages whose text came from another file than the one their name came
+    // to around the read (a link pointed elsewhere for the read): a note
+    // beneath the page says so until it is read again or saved.
+    std::unordered_set<const rg_JiShiBenWenDang*> m_readElsewhere;
+    void MarkReadElsewhere(rg_JiShiBenWenDang& document, bool elsewhere);
     // Set while a caller of OpenFiles says the failures itself.
     bool m_failuresToCaller = false;
     // Documents whose file had bytes the read could not decode: how many,

@@ -28,7 +28,12 @@ namespace {
 
 constexpr int kLargeTextUnits = 0xA00000;
 constexpr int kMaxFreeNameTries = 10000;
+// Rounds of a save whose name keeps changing under it: a bound of the save's
+// own, whatever the file layer answers.
+constexpr int kMaxChangedNameRounds = 10;
 constexpr char16_t kUnicodeNames[] = u"UTF-8|UTF-16|UTF-16LE|UTF-16BE";
+constexpr char16_t kReadElsewhereNote[] =
+    u"读入时这个文件名有了变化：此页的内容来自另一个文件，不是它现在所指的文件。保存前会先询问";
 
 std::int64_t ElapsedSince(std::uint32_t start) {
     // The tick counter wraps; a wrapped reading is negative and not shown.
@@ -166,8 +171,8 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::LoadDocument(rg_JiShiBenWenDang& docu
     }
     if (read) {
         document.State = kDocumentNotLoaded;
-        // Taken before the read: a file swapped in meanwhile is not the one kept.
         m_named[&document] = LookUpName(document.Path);
+        MarkReadElsewhere(document, false);
         if (NotepadFileExists(document.Path)) {
             const std::uint32_t readStart = GetTickCount();
             document.Encoding = encoding;
@@ -176,13 +181,18 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::LoadDocument(rg_JiShiBenWenDang& docu
             std::int64_t undecoded = 0;
             FileResult readFailure;
             CWString text;
+            // The file is opened once: the page is tied to the very file its
+            // text came from, whatever the name comes to meanwhile.
+            NamedFile tied = m_named[&document];
+            bool nameHeld = true;
             try {
-                text = ReadTextFile(document.Path, document.Encoding, &hasBom, CWString(), &status, &undecoded,
-                                    &readFailure);
+                text = ReadNamedTextFile(document.Path, document.Encoding, &hasBom, CWString(), tied, nameHeld, &status,
+                                         &undecoded, &readFailure);
             } catch (const std::bad_alloc&) {
                 // Out of memory while reading refuses this file only.
                 status = TextFileStatus::TooLarge;
             }
+            m_named[&document] = tied;
             if (status == TextFileStatus::Ok && undecoded > 0) {
                 m_undecoded[&document] = {undecoded, document.Encoding};
             } else {
@@ -222,6 +232,9 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::LoadDocument(rg_JiShiBenWenDang& docu
             document.DisplayMilliseconds = ElapsedSince(displayStart);
             if (status == TextFileStatus::Ok && shown) {
                 MarkUnreadable(document, CWString());
+                // Another file's text than the one the name comes to: the
+                // page says so, and a save asks before writing to the name.
+                MarkReadElsewhere(document, !nameHeld);
             } else {
                 // An empty page in place of a file that is there must never
                 // be saved over it: read-only, and saving refuses it.
@@ -292,11 +305,12 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
         }
         const CWString title =
             CWString::Const(saveAs ? u"另存为" : u"保存") + CWString::Const(u"文档：") + GetFileName(document.Path);
-        if (!ShowSaveFileDialog(this, target, CWString::Const(u"txt文件|*.txt|html文件|*.html|全部文件|*.*"), title)) {
+        // What the name held when the user chose it, and was asked about:
+        // a change after the question is asked about again before the write.
+        if (!ShowSaveFileDialog(this, target, CWString::Const(u"txt文件|*.txt|html文件|*.html|全部文件|*.*"), title,
+                                &expected)) {
             return 2;
         }
-        // What the name held when the user chose it, and was asked about.
-        expected = LookUpName(target);
     } else if (IsUnreadable(document)) {
         rg_ui::ShowMessageBox(
             this, CWString::Const(u"此页的文件没能读入，不能保存到原文件，请另存为：\r\n") + ShownName(document.Path),
@@ -352,16 +366,19 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
         encodeMilliseconds = 0;
     }
     NamedFile saved;
+    CWString setAside; // another's file the write moved off its hidden name
+    int changedRounds = 0;
     for (int k = 1; written.Ok(); ++k) {
         // Into a folder a page never writes over another file: the name is
         // claimed by the write itself, and a taken one gives way to " (k)".
         // Its own file it replaces.
         const bool newFileOnly = intoFolder && target != document.Path;
         const NamedFile wanted = newFileOnly ? NamedFile() : expected;
-        FileResult result = WriteFileAtomicallyIfStill(target, bytes.View(), wanted, &saved);
-        if (!result.Ok() && result.status != FileStatus::NameChanged && result.status != FileStatus::InvalidName) {
+        FileResult result = WriteFileAtomicallyIfStill(target, bytes.View(), wanted, &saved, &setAside);
+        if (!result.Ok() && result.status != FileStatus::NameChanged && result.status != FileStatus::InvalidName &&
+            setAside.IsEmpty()) {
             // A failed write left the old file whole: tried once more.
-            result = WriteFileAtomicallyIfStill(target, bytes.View(), wanted, &saved);
+            result = WriteFileAtomicallyIfStill(target, bytes.View(), wanted, &saved, &setAside);
         }
         if (result.status != FileStatus::NameChanged) {
             written = result;
@@ -374,6 +391,10 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
             }
             target = folder + AutoRenamedName(name, k);
             continue;
+        }
+        if (++changedRounds > kMaxChangedNameRounds) {
+            written = result;
+            break;
         }
         // The name no longer holds what the page came from (or what the
         // user chose): only the user may say the page goes to what it holds now.
@@ -388,10 +409,13 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
     }
     if (!written.Ok()) {
         // The page keeps its text, its state and the name it had.
-        rg_ui::ShowMessageBox(this,
-                              CWString::Const(u"保存失败：\r\n") + ShownName(target) + CWString::Const(u"\r\n\r\n") +
-                                  FileFailureReason(written),
-                              CWString::Const(u"保存文档"), MB_ICONERROR);
+        CWString failure = CWString::Const(u"保存失败：\r\n") + ShownName(target) + CWString::Const(u"\r\n\r\n") +
+                           FileFailureReason(written);
+        if (!setAside.IsEmpty()) {
+            failure += CWString::Const(u"\r\n\r\n保存时换到这个名称下的另一个文件没有删除，它现在是：\r\n") +
+                       ShownName(setAside);
+        }
+        rg_ui::ShowMessageBox(this, failure, CWString::Const(u"保存文档"), MB_ICONERROR);
         return 0;
     }
     document.SaveMilliseconds = encodeMilliseconds + ElapsedSince(start);
@@ -407,6 +431,7 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
     }
     m_named[&document] = saved;
     MarkUnreadable(document, CWString());
+    MarkReadElsewhere(document, false);
     document.Editor.SendEditor(SCI_SETREADONLY, 0);
     if (replaced) {
         // "未修改" promises the file holds what the page shows: the page
@@ -421,6 +446,7 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
     }
     // Saved, whatever made it modified (typing or a choice of format).
     document.ForgetFormatChoice();
+    document.ForgetCalculationNote();
     document.State = kDocumentUnmodified;
     if (i >= 0) {
         CaptionHead(i, GetFileName(document.Path), keepLayout, TabIcon(document.Path), 0.9);
@@ -454,6 +480,23 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::MarkUnreadable(rg_JiShiBenWenDang& d
         // Beneath the empty page, never in its text: a save as cannot write it.
         const std::string note =
             (CWString::Const(u"读入文件失败（") + reason + CWString::Const(u"），此页不会保存到原文件")).ToUtf8();
+        editor.SendEditor(SCI_ANNOTATIONSETTEXT, 0, note.c_str());
+        editor.SendEditor(SCI_ANNOTATIONSETVISIBLE, ANNOTATION_BOXED);
+    }
+}
+
+void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::MarkReadElsewhere(rg_JiShiBenWenDang& document, bool elsewhere) {
+    rg_QiaolunHuoHuaBianJiKuang1& editor = document.Editor;
+    if (!elsewhere) {
+        if (m_readElsewhere.erase(&document) != 0 && editor.HasWindow()) {
+            editor.SendEditor(SCI_ANNOTATIONCLEARALL);
+        }
+        return;
+    }
+    m_readElsewhere.insert(&document);
+    if (editor.HasWindow()) {
+        // Beneath the text, never in it.
+        const std::string note = CWString::Const(kReadElsewhereNote).ToUtf8();
         editor.SendEditor(SCI_ANNOTATIONSETTEXT, 0, note.c_str());
         editor.SendEditor(SCI_ANNOTATIONSETVISIBLE, ANNOTATION_BOXED);
     }

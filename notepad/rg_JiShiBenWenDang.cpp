@@ -248,7 +248,13 @@ int rg_JiShiBenWenDang::OnContentChanged(CBaseObject* sender) {
 }
 
 int rg_JiShiBenWenDang::OnTextModified(CBaseObject* sender, int change, int length, const CWString& text) {
-    if (sender != &Editor || m_byteCountStale) {
+    if (sender != &Editor) {
+        return 0;
+    }
+    if (!m_writingValues && !CalculationNote.IsEmpty()) {
+        ForgetCalculationNote();
+    }
+    if (m_byteCountStale) {
         return 0;
     }
     // Counting the piece alone is right only where each character is
@@ -305,8 +311,7 @@ void rg_JiShiBenWenDang::ForgetFormatChoice() {
 
 int rg_JiShiBenWenDang::OnSavePointReached(CBaseObject* sender) {
     // The text is back where it was saved, but not the choice of format.
-    if (!IsOwnVisibleEditor(sender) || State <= kDocumentNotLoaded || State == kDocumentUnmodified ||
-        m_formatChosen) {
+    if (!IsOwnVisibleEditor(sender) || State <= kDocumentNotLoaded || State == kDocumentUnmodified || m_formatChosen) {
         return 0;
     }
     State = kDocumentUnmodified;

@@ -126,12 +126,28 @@ public:
     std::int32_t ControlCharRemoved = 0;
     std::int32_t EnterAtLineStart = 0;
     // What the last calculation has to say in the status bar: that it
-    // stopped at its limit, and after how many lines (empty otherwise).
+    // stopped at its limit, and after how many lines (empty otherwise). It
+    // tells of the page the press left: any later change of the text (an
+    // undo of the press among them) or a save takes it away.
     CWString CalculationNote;
+    void ForgetCalculationNote() { ShowCalculationNote(CWString()); }
 
 private:
     void Init();
     void ShowCalculationNote(const CWString& note);
+    // While a press writes its values, the changes are its own.
+    struct WritingValues {
+        explicit WritingValues(rg_JiShiBenWenDang& document) : m_document(document) {
+            m_document.m_writingValues = true;
+        }
+        ~WritingValues() { m_document.m_writingValues = false; }
+        WritingValues(const WritingValues&) = delete;
+        WritingValues& operator=(const WritingValues&) = delete;
+
+    private:
+        rg_JiShiBenWenDang& m_document;
+    };
+    bool m_writingValues = false;
     void BindEditorEvents();
 
     // The last key that went down in the editor and the modifiers it went down with.

@@ -65,6 +65,7 @@ int rg_JiShiBenWenDang::EvaluateOnKey(int character) {
             }
             Editor.SendEditor(SCI_SETSEL, static_cast<std::uintptr_t>(Editor.PositionFromLine(first)),
                               Editor.GetLineEndPosition(line));
+            const WritingValues writing(*this);
             Editor.ReplaceSelection(replacement);
         }
     }
@@ -127,6 +128,7 @@ void rg_JiShiBenWenDang::EvaluateSelection() {
             const int line = Editor.GetCurrentLine();
             Editor.SendEditor(SCI_SETSEL, static_cast<std::uintptr_t>(Editor.PositionFromLine(line)),
                               Editor.GetLineEndPosition(line));
+            const WritingValues writing(*this);
             Editor.ReplaceSelection(result);
         }
         return;
@@ -158,6 +160,7 @@ void rg_JiShiBenWenDang::EvaluateSelection() {
     // Last first, so the positions of those before stay; one undo step.
     std::sort(done.begin(), done.end(), [](const Piece& a, const Piece& b) { return a.start > b.start; });
     long long grown = 0;
+    const WritingValues writing(*this);
     Editor.SendEditor(SCI_BEGINUNDOACTION);
     for (const Piece& piece : done) {
         for (auto run = piece.runs.rbegin(); run != piece.runs.rend(); ++run) {

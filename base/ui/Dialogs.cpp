@@ -744,10 +744,10 @@ std::unique_ptr<QFileDialog> BuildFileDialog(QWidget* parent, const FileDialogOp
     return dialog;
 }
 
-CWString OverwriteQuestion(const CWString& path) {
+CWString OverwriteQuestion(const CWString& path, const NamedFile& named) {
     const CWString name = ShownName(FromQString(QFileInfo(ToQString(path.View())).fileName()));
     // A save writes through a link into the file it comes to: that file is named.
-    if (const NamedFile named = LookUpName(path); named.link && named.file) {
+    if (named.link && named.file) {
         return name + u" 已存在，它是指向另一个文件的链接：\r\n" + ShownName(named.resolved) +
                u"\r\n要替换这个文件吗？";
     }
@@ -783,16 +783,22 @@ std::vector<CWString> ShowOpenFileDialog(const CWinControl* owner, const FileDia
     return chosen;
 }
 
-CWString ShowSaveFileDialog(const CWinControl* owner, const FileDialogOptions& options) {
+CWString ShowSaveFileDialog(const CWinControl* owner, const FileDialogOptions& options, NamedFile* chosen) {
     if (auto scripted = detail::ScriptedFileDialog(true, options.Title, options.Filter, detail::IsScreenless())) {
-        return scripted->empty() ? CWString() : scripted->front();
+        const CWString path = scripted->empty() ? CWString() : scripted->front();
+        if (chosen && !path.IsEmpty()) {
+            *chosen = LookUpName(path); // what a question would have been asked about
+            detail::AfterSaveChoice(path);
+        }
+        return path;
     }
-    return detail::RunSaveFileDialog(OwnerWindow(owner), owner, options);
+    return detail::RunSaveFileDialog(OwnerWindow(owner), owner, options, chosen);
 }
 
 namespace detail {
 
-CWString RunSaveFileDialog(QWidget* parent, const CWinControl* owner, const FileDialogOptions& options) {
+CWString RunSaveFileDialog(QWidget* parent, const CWinControl* owner, const FileDialogOptions& options,
+                           NamedFile* chosen) {
     FileDialogOptions shown = options;
     for (;;) {
         const std::unique_ptr<QFileDialog> dialog = BuildFileDialog(parent, shown, FileDialogKind::Save);
@@ -803,10 +809,16 @@ CWString RunSaveFileDialog(QWidget* parent, const CWinControl* owner, const File
         const QFileInfo info(files.first());
         const CWString path = FromQString(files.first());
         // Any name taken counts, a link to nothing or to itself too: the
-        // save would replace it.
-        if (!options.OverwritePrompt || !PathExists(path) ||
-            RunMessageBox(parent, owner, OverwriteQuestion(path), CWString::Const(u"确认另存为"),
+        // save would replace it. The one look-up the question is asked
+        // about goes to the save, which writes only while the name holds it.
+        const NamedFile named = LookUpName(path);
+        if (!options.OverwritePrompt || !named.exists ||
+            RunMessageBox(parent, owner, OverwriteQuestion(path, named), CWString::Const(u"确认另存为"),
                           MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES) {
+            if (chosen) {
+                *chosen = named;
+                AfterSaveChoice(path);
+            }
             return path;
         }
         // "否": back to the dialog, where the user was.

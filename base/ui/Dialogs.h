@@ -4,6 +4,7 @@
 // blocks: it answers as if the default button had been pressed.
 
 #include "base/CWString.h"
+#include "base/FileSystem.h"
 
 #include <cstdint>
 #include <vector>
@@ -66,8 +67,11 @@ struct FileDialogOptions {
 std::vector<CWString> ShowOpenFileDialog(const CWinControl* owner, const FileDialogOptions& options);
 // The chosen file; empty when cancelled. A typed name is one name, quotes
 // and all; one that cannot name a file is refused with why, and a name taken
-// in any form (a link to nothing included) is asked about first.
-CWString ShowSaveFileDialog(const CWinControl* owner, const FileDialogOptions& options);
+// in any form (a link to nothing included) is asked about first. `chosen`
+// (optional) learns what the name held when the user chose it, the very
+// look-up the overwrite question was asked about, so a save can tell a
+// name that changed after the question.
+CWString ShowSaveFileDialog(const CWinControl* owner, const FileDialogOptions& options, NamedFile* chosen = nullptr);
 // The folder chooser: the chosen folder, empty when cancelled. Scripted like
 // the file dialogs (the first path of an answer; an empty answer cancels).
 CWString ShowFolderDialog(const CWinControl* owner, const CWString& title, const CWString& initialFolder);

@@ -25,6 +25,7 @@ struct State {
     bool recordOpener = false;
     int recordedOpenerResult = 42;
     std::vector<RecordedOpen> opened;
+    std::function<void(const CWString&)> afterSaveChoice;
 };
 
 State& TheState() {
@@ -114,6 +115,11 @@ bool IsScriptingPrintDialogs() {
     return TheState().printDialogs.on;
 }
 
+void SetAfterSaveChoiceForTests(std::function<void(const CWString& path)> hook) {
+    std::lock_guard<std::mutex> lock(TheState().mutex);
+    TheState().afterSaveChoice = std::move(hook);
+}
+
 void RecordOpenerCalls(bool record) {
     std::lock_guard<std::mutex> lock(TheState().mutex);
     TheState().recordOpener = record;
@@ -159,6 +165,17 @@ std::optional<std::vector<CWString>> ScriptedFileDialog(bool save, const CWStrin
     }
     s.shownFileDialogs.push_back({save, title, filter, folder});
     return s.fileDialogs.on ? Next(s.fileDialogs, std::vector<CWString>{}) : std::vector<CWString>{};
+}
+
+void AfterSaveChoice(const CWString& path) {
+    std::function<void(const CWString&)> hook;
+    {
+        std::lock_guard<std::mutex> lock(TheState().mutex);
+        hook = TheState().afterSaveChoice;
+    }
+    if (hook) {
+        hook(path);
+    }
 }
 
 std::optional<CWString> ScriptedFontDialog(bool forceAnswer) {

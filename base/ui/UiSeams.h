@@ -7,6 +7,7 @@
 
 #include "base/CWString.h"
 
+#include <functional>
 #include <vector>
 
 class CWinControl;
@@ -39,6 +40,10 @@ void ScriptFileDialogAnswers(std::vector<std::vector<CWString>> answers);
 void StopScriptingFileDialogs();
 bool IsScriptingFileDialogs();
 std::vector<RecordedFileDialog> TakeRecordedFileDialogs();
+// Called with the chosen path once a save dialog has looked the name up (and
+// asked about it), right before the dialog returns, so a test can change
+// what the name holds between the choice and the save. Empty: none.
+void SetAfterSaveChoiceForTests(std::function<void(const CWString& path)> hook);
 
 // Each answer is a FontText; an empty text cancels.
 void ScriptFontDialogAnswers(std::vector<CWString> answers);

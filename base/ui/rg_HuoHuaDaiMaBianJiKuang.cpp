@@ -8,6 +8,7 @@
 
 #include <Qsci/qsciscintillabase.h>
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -17,6 +18,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <functional>
+#include <unordered_set>
 #include <vector>
 
 using namespace rg_ui::detail;
@@ -47,6 +50,47 @@ public:
     using NoKeyPropagation<QsciScintillaBase>::NoKeyPropagation;
 
     QByteArray pending;
+
+    // The component hands out no text with the notice before an insertion,
+    // so the insertion is told once its text is in: at the next notice, or
+    // when the message or event that made it returns, whichever comes first.
+    std::function<void(int length, const CWString& text)> tellInsertion;
+    void InsertionComing(long position, long length) {
+        TellInsertion();
+        m_insertAt = position;
+        m_insertLength = length;
+    }
+    void TellInsertion() {
+        if (m_insertAt < 0) {
+            return;
+        }
+        const long at = m_insertAt;
+        const long length = m_insertLength;
+        m_insertAt = -1;
+        if (!tellInsertion) {
+            return;
+        }
+        const auto* text =
+            reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(at), length));
+        tellInsertion(static_cast<int>(length),
+                      text ? CWString::FromUtf8(std::string_view(text, static_cast<size_t>(length))) : CWString());
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        const bool taken = NoKeyPropagation<QsciScintillaBase>::event(event);
+        TellInsertion();
+        return taken;
+    }
+    bool viewportEvent(QEvent* event) override {
+        const bool taken = NoKeyPropagation<QsciScintillaBase>::viewportEvent(event);
+        TellInsertion();
+        return taken;
+    }
+
+private:
+    long m_insertAt = -1;
+    long m_insertLength = 0;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
@@ -90,6 +134,47 @@ QByteArray InsertedBy(unsigned message, std::uintptr_t wParam, std::intptr_t lPa
     }
 }
 
+// The component's accessibility bridge answers every notice of text put in
+// or taken out (SC_MOD_INSERTTEXT, SC_MOD_DELETETEXT) by counting the
+// characters from the document's start to the change, so each notice costs
+// as much as the page above it: writing 10,000 separate values into a page
+// of 1 MB, or undoing them, took minutes. Those notices are asked for only
+// while an assistive tool listens; the text modified event comes from the
+// notices before each change, which the bridge leaves alone (the widget
+// below tells an insertion once its text is in).
+constexpr int kAfterChangeNotices = SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT;
+
+std::unordered_set<QsciScintillaBase*>& LiveEditors() {
+    static std::unordered_set<QsciScintillaBase*> editors;
+    return editors;
+}
+
+// A notice passes the mask when any of its bits does, the performed-by and
+// undo-step bits included: the mask names the kinds of notice alone.
+void AskForNotices(QsciScintillaBase* editor, bool assistiveToolListens) {
+    const unsigned long mask = assistiveToolListens ? QsciScintillaBase::SC_MODEVENTMASKALL
+                                                    : SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE | SC_MOD_INSERTCHECK;
+    editor->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, mask);
+}
+
+class AssistiveToolWatch final : public QAccessible::ActivationObserver {
+public:
+    void accessibilityActiveChanged(bool active) override {
+        for (QsciScintillaBase* editor : LiveEditors()) {
+            AskForNotices(editor, active);
+        }
+    }
+};
+
+void WatchAssistiveTools() {
+    static AssistiveToolWatch* watch = [] {
+        auto* made = new AssistiveToolWatch;
+        QAccessible::installActivationObserver(made);
+        return made;
+    }();
+    (void)watch;
+}
+
 constexpr int kIgnoredModificationBits = SC_PERFORMED_USER | SC_PERFORMED_UNDO | SC_PERFORMED_REDO |
                                          SC_MULTISTEPUNDOREDO | SC_LASTSTEPINUNDOREDO | SC_MULTILINEUNDOREDO |
                                          SC_STARTACTION;
@@ -106,6 +191,13 @@ void rg_HuoHuaDaiMaBianJiKuang::CopyFrom(const rg_HuoHuaDaiMaBianJiKuang& other)
 QWidget* rg_HuoHuaDaiMaBianJiKuang::CreateNativeWidget(QWidget* parent, const CreateParams& params) {
     (void)params;
     auto* editor = new ScintillaWidget(parent);
+    WatchAssistiveTools();
+    LiveEditors().insert(editor);
+    QObject::connect(editor, &QObject::destroyed, [editor] { LiveEditors().erase(editor); });
+    editor->tellInsertion = [this](int length, const CWString& text) {
+        FireIfListening(TextModified, 1, length, text);
+    };
+    AskForNotices(editor, QAccessible::isActive());
     QObject::connect(editor, &QsciScintillaBase::SCN_UPDATEUI, editor,
                      [this](int updated) { FireIfListening(UpdateUI, updated); });
     QObject::connect(editor, &QsciScintillaBase::SCN_SAVEPOINTREACHED, editor,
@@ -116,12 +208,24 @@ QWidget* rg_HuoHuaDaiMaBianJiKuang::CreateNativeWidget(QWidget* parent, const Cr
     QObject::connect(
         editor, &QsciScintillaBase::SCN_MODIFIED, editor,
         [this, editor](int position, int type, const char* text, int length, int, int, int, int, int, int) {
-            if (const int changed = type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT); changed != 0) {
-                if (TextModified.IsBound()) {
-                    FireIfListening(TextModified, changed == SC_MOD_INSERTTEXT ? 1 : -1, length,
-                                    text ? CWString::FromUtf8(std::string_view(text, static_cast<size_t>(length)))
-                                         : CWString());
+            if ((type & kAfterChangeNotices) != 0) {
+                return; // for the accessibility bridge only
+            }
+            if ((type & SC_MOD_BEFOREINSERT) != 0) {
+                editor->InsertionComing(position, length);
+                return;
+            }
+            if ((type & SC_MOD_BEFOREDELETE) != 0) {
+                editor->TellInsertion();
+                if (!TextModified.IsBound()) {
+                    return;
                 }
+                // Still in the document.
+                const auto* deleted = reinterpret_cast<const char*>(editor->SendScintilla(
+                    QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(position), length));
+                FireIfListening(TextModified, -1, length,
+                                deleted ? CWString::FromUtf8(std::string_view(deleted, static_cast<size_t>(length)))
+                                        : CWString());
                 return;
             }
             if ((type & ~kIgnoredModificationBits) != SC_MOD_INSERTCHECK) {
@@ -173,6 +277,7 @@ std::intptr_t rg_HuoHuaDaiMaBianJiKuang::SendEditor(unsigned message, std::uintp
         answer = editor->SendScintilla(message, static_cast<unsigned long>(wParam), static_cast<long>(lParam));
     }
     editor->pending = outer;
+    editor->TellInsertion();
     return static_cast<std::intptr_t>(answer);
 }
 

@@ -82,9 +82,10 @@ public:
     EventSlot<int> SavePointLeft;
     EventSlot<int, int> CharAdded;
     EventSlot<int, int, int, const CWString&> InsertCheck;
-    // Text put in (1) or taken out (-1) of the document (SC_MOD_INSERTTEXT,
-    // SC_MOD_DELETETEXT), its length in bytes and the text itself (empty when
-    // the component did not hand it out).
+    // Text put in (1) or taken out (-1) of the document, its length in bytes
+    // and the text itself: a deletion is told just before it, an insertion
+    // once its text is in (before the next change, and before the message or
+    // event that made it returns). Its cost does not grow with the page.
     EventSlot<int, int, int, const CWString&> TextModified;
 
 protected:

@@ -96,6 +96,12 @@ CWString WhyNotWhole(std::u16string_view text, std::int64_t undecoded, const CWS
     return u"文件中有不是 " + encoding + u" 编码的字节";
 }
 
+// Valid UTF-8 from the first byte to the last, a character cut at the end
+// or a byte no character has (an overlong form, a surrogate) not.
+bool IsWhollyUtf8(std::string_view bytes) {
+    return CWString::FromUtf8(bytes).ToUtf8() == bytes;
+}
+
 } // namespace
 
 bool IsStorableText(std::u16string_view text) noexcept {
@@ -122,6 +128,13 @@ DecodedFile DecodeSettingsFile(std::string_view bytes) {
     }
     int markLength = 0;
     CWString encoding = DetectEncoding(bytes, false, &markLength, CWString());
+    // Bytes in none of the program's forms that are wholly valid UTF-8 were
+    // saved as UTF-8, whatever the detection's count makes of them: it takes
+    // every character beyond U+FFFF (4 bytes) for four stray bytes.
+    if (markLength == 0 && encoding != u"UTF-8" && encoding != u"UTF-16" && encoding != u"UTF-16BE" &&
+        IsWhollyUtf8(bytes)) {
+        encoding = CWString::Const(u"UTF-8");
+    }
     const std::string_view body = bytes.substr(static_cast<std::size_t>(markLength));
     file.mark = std::string(bytes.substr(0, static_cast<std::size_t>(markLength)));
     std::int64_t undecoded = 0;

@@ -53,9 +53,11 @@ CWString TextFromUtf16Bytes(std::string_view bytes);
 // A settings file's bytes as its whole text. The form the program writes (FF
 // FE, then UTF-16LE) is read as such; any other file in the encoding that
 // DetectEncoding names, so one a text editor saved as UTF-8, with or without
-// its mark, reads too. A file that does not read wholly (a NUL, bytes that
-// are no text in its encoding) gives no text and the reason: a part of it
-// read as the whole would be saved over the rest.
+// its mark, reads too; without a mark, bytes that are wholly valid UTF-8 read
+// as UTF-8 even where the detection names another encoding. A file that does
+// not read wholly (a NUL, bytes that are no text in its encoding) gives no
+// text and the reason: a part of it read as the whole would be saved over the
+// rest.
 struct DecodedFile {
     CWString text;
     CWString failure; // empty when the text is the whole file

@@ -1,4 +1,5 @@
 #include "base/DesktopEntry.h"
+#include "base/FileContent.h"
 #include "base/FileNameCodec.h"
 #include "base/FileSystem.h"
 #include "base/FolderHandle.h"
@@ -673,6 +674,117 @@ TEST_F(FilesTest, ACheckedWriteReplacesOnlyTheFileItWasGiven) {
     // A name that must be free, taken meanwhile.
     EXPECT_EQ(WriteFileAtomicallyIfStill(Path(u"victim.txt"), "x", NamedFile()).status, FileStatus::NameChanged);
     EXPECT_EQ(Read("victim.txt"), "through");
+}
+
+// A file read by its name is opened once: the bytes and the file they are
+// tied to are one. A name pointed at another file only for the open (and put
+// back) is said not to have held what was read, and the file read is the
+// one a later checked write compares against.
+TEST_F(FilesTest, AFileReadByItsNameIsTiedToTheFileItsBytesCameFrom) {
+    struct Row {
+        const char* name;
+        bool link;            // "page.txt" is a link to "mine.txt", else the file itself
+        const char* openedAt; // what the name comes to just for the open; nullptr: left alone
+        const char* bytes;
+        bool nameHeld;
+    };
+    const Row rows[] = {
+        {"a file left alone", false, nullptr, "mine", true},
+        {"a link left alone", true, nullptr, "mine", true},
+        {"a link pointed elsewhere for the open", true, "theirs.txt", "theirs", false},
+        {"a file swapped for a link for the open", false, "theirs.txt", "theirs", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const std::string& name : Names())
+            ASSERT_EQ(unlink(Native(name).c_str()), 0);
+        Write(row.link ? "mine.txt" : "page.txt", "mine");
+        Write("theirs.txt", "theirs");
+        if (row.link)
+            MakeLink("mine.txt", "page.txt");
+        if (row.openedAt) {
+            SetBeforeOpenForTests([&](const CWString&) {
+                ASSERT_EQ(rename(Native("page.txt").c_str(), Native("kept").c_str()), 0);
+                MakeLink(row.openedAt, "page.txt");
+            });
+        }
+        CMemBlock bytes;
+        NamedFile read;
+        bool nameHeld = !row.nameHeld;
+        const FileResult result = ReadNamedFileBytes(Path(u"page.txt"), bytes, read, nameHeld);
+        SetBeforeOpenForTests({});
+        if (row.openedAt) {
+            ASSERT_EQ(unlink(Native("page.txt").c_str()), 0);
+            ASSERT_EQ(rename(Native("kept").c_str(), Native("page.txt").c_str()), 0);
+        }
+        ASSERT_TRUE(result);
+        EXPECT_EQ(std::string(bytes.View()), row.bytes);
+        EXPECT_EQ(nameHeld, row.nameHeld);
+        FileIdentity identity;
+        const std::u16string_view from = row.openedAt ? u"theirs.txt" : row.link ? u"mine.txt" : u"page.txt";
+        ASSERT_TRUE(GetFileIdentity(Path(from), identity));
+        EXPECT_TRUE(read.exists && read.file);
+        EXPECT_TRUE(read.identity == identity) << "the file the bytes came from";
+        const FileStatus written = WriteFileAtomicallyIfStill(Path(u"page.txt"), "new", read).status;
+        EXPECT_EQ(written, row.nameHeld ? FileStatus::Ok : FileStatus::NameChanged);
+    }
+}
+
+// Between a checked write's swap, which found another file at the name, and
+// its swap back, the name changes again. Whatever the swaps leave at the
+// write's hidden temporary name that is not the write's own is never
+// removed, nor left where a later run's sweep of temporaries would remove
+// it: it gets the name itself when that is free, else " (1)" beside it. A
+// swap back that fails is a failure, and so is a write that set a file
+// aside; `setAside` says where that file is.
+TEST_F(FilesTest, ACheckedWriteKeepsEveryFileItsSwapsMeet) {
+    struct Row {
+        const char* name;
+        std::function<void()> between; // after the swap, before the swap back
+        FileResult result;
+        std::map<std::string, std::string> after;
+        const char16_t* setAside; // empty: nothing set aside
+    };
+    const Row rows[] = {
+        {"nothing between", nullptr, {FileStatus::NameChanged, 0}, {{"page.txt", "someone else's"}}, u""},
+        {"the swap back fails: the name is gone",
+         [this] { ASSERT_EQ(unlink(Native("page.txt").c_str()), 0); },
+         {FileStatus::Failed, ENOENT},
+         {{"page.txt", "someone else's"}},
+         u"page.txt"},
+        {"a third file comes between",
+         [this] {
+             Write("third.txt", "a third");
+             ASSERT_EQ(rename(Native("third.txt").c_str(), Native("page.txt").c_str()), 0);
+         },
+         {FileStatus::Failed, EBUSY},
+         {{"page (1).txt", "a third"}, {"page.txt", "someone else's"}},
+         u"page (1).txt"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const std::string& name : Names())
+            ASSERT_EQ(unlink(Native(name).c_str()), 0);
+        Write("page.txt", "read");
+        const NamedFile read = LookUpName(Path(u"page.txt"));
+        SetBeforeClaimForTests([this](const CWString&) {
+            Write("other.txt", "someone else's");
+            ASSERT_EQ(rename(Native("other.txt").c_str(), Native("page.txt").c_str()), 0);
+        });
+        if (row.between)
+            SetBetweenSwapsForTests([&](const CWString&) { row.between(); });
+        CWString setAside = u"untouched";
+        const FileResult result = WriteFileAtomicallyIfStill(Path(u"page.txt"), "new", read, nullptr, &setAside);
+        SetBeforeClaimForTests({});
+        SetBetweenSwapsForTests({});
+        EXPECT_EQ(result.status, row.result.status);
+        EXPECT_EQ(result.errorNumber, row.result.errorNumber);
+        std::map<std::string, std::string> now;
+        for (const std::string& name : Names())
+            now[name] = Read(name);
+        EXPECT_EQ(now, row.after) << "no file removed, none left at a hidden name";
+        EXPECT_EQ(setAside, *row.setAside ? Path(row.setAside) : CWString());
+    }
 }
 
 TEST_F(FilesTest, FallbacksForFileSystemsWithoutTheNoReplaceFlagNeverOverwrite) {

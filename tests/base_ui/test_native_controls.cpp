@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -393,6 +394,47 @@ TEST(ScintillaHost, ReportsLeavingAndReachingTheSavePoint) {
 
     editor.DestroyWnd();
     EXPECT_TRUE(editor.GetText().IsEmpty());
+}
+
+int OnTextModified(CBaseObject* owner, CBaseObject*, std::intptr_t, int change, int length, const CWString& text) {
+    Recorder::Of(owner).log.push_back((change > 0 ? "in " : "out ") + std::to_string(length));
+    Recorder::Of(owner).texts.push_back(text);
+    return 0;
+}
+
+// Each change is told with its text, also a deletion's and an undo's; the
+// notices the component's accessibility bridge answers by counting the
+// characters above the change are asked for only while an assistive tool
+// listens, so a change far down a long page costs what one at its top does.
+TEST(ScintillaHost, TellsEachChangeWithItsTextAndAsksForBridgeNoticesOnlyForAssistiveTools) {
+    Recorder recorder;
+    rg_HuoHuaDaiMaBianJiKuang editor;
+    editor.TextModified.Bind(OnTextModified, recorder.receiver);
+    editor.AttachListener();
+    ASSERT_TRUE(editor.Create(nullptr, 0, 0, 300, 200));
+    editor.SetText(u"甲乙丙\n");
+    recorder.log.clear();
+    recorder.texts.clear();
+
+    editor.ReplaceRange(3, 6, "12");
+    editor.SendEditor(SCI_UNDO);
+    EXPECT_EQ(editor.GetText(), u"甲乙丙\n");
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"out 3", "in 2", "out 2", "in 3"}));
+    EXPECT_EQ(recorder.texts, (std::vector<CWString>{u"乙", u"12", u"12", u"乙"}));
+
+    constexpr unsigned kGetModEventMask = 2378; // SCI_GETMODEVENTMASK
+    const auto bridgeNotices = [&] {
+        return editor.SendEditor(kGetModEventMask) & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT);
+    };
+    EXPECT_EQ(bridgeNotices(), 0);
+    QAccessible::setActive(true);
+    EXPECT_EQ(bridgeNotices(), SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT) << "an assistive tool hears of every change";
+    recorder.log.clear();
+    editor.ReplaceRange(0, 3, "x");
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"out 3", "in 1"})) << "told once, as before";
+    QAccessible::setActive(false);
+    EXPECT_EQ(bridgeNotices(), 0);
+    editor.DestroyWnd();
 }
 
 TEST(EditBox, KeptTextSelectionAndChangeEvents) {

@@ -2,7 +2,8 @@
 // parsed again. The canonical text must survive its own round trip, and the
 // text itself is what a save of the unchanged set writes over its lines. The same
 // bytes as a settings file read whole or not at all: a text read from the
-// program's own form (FF FE, then UTF-16LE) is every unit of it, NUL-free.
+// program's own form (FF FE, then UTF-16LE) is every unit of it, NUL-free;
+// one that is wholly UTF-8 without a mark is its UTF-8 text.
 
 #include "core/detail/SettingsFileIo.h"
 #include "core/detail/SettingsLayout.h"
@@ -22,6 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (file.failure.IsEmpty() && size % 2 == 0 && bytes.substr(0, 2) == "\xFF\xFE" &&
         settings_detail::Utf16Bytes(file.text.View()) != bytes.substr(2)) {
         std::abort();
+    }
+    // Bytes without a mark or a zero byte that are wholly valid UTF-8 read
+    // as that UTF-8, characters beyond U+FFFF included.
+    if (!bytes.empty() && !bytes.starts_with("\xEF\xBB\xBF") && bytes.find('\0') == std::string_view::npos) {
+        const CWString utf8 = CWString::FromUtf8(bytes);
+        if (utf8.ToUtf8() == bytes && (!file.failure.IsEmpty() || !(file.text == utf8))) {
+            std::abort();
+        }
     }
     rg_QiaolunPeiZhiLei settings;
     const CWString read = settings_detail::TextFromUtf16Bytes(bytes);

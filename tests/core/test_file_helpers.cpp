@@ -295,7 +295,7 @@ TEST_F(FileHelpers, ShowInExplorerAsksTheFileManagerThenOpensTheFolder) {
 
 CWString g_dialogAnswer;
 SaveFileDialogRequest g_request;
-CWString AnswerSaveDialog(const CWinControl*, const SaveFileDialogRequest& request) {
+CWString AnswerSaveDialog(const CWinControl*, const SaveFileDialogRequest& request, NamedFile*) {
     g_request = request;
     return g_dialogAnswer;
 }

@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -386,6 +390,13 @@ TEST_F(SettingsTypedTest, AValueFileReadsInTheEncodingItWasWrittenIn) {
         {"UTF-8 by hand, every LF in a low byte", Utf8(u"张三\n李\n王"), u"张三\n李\n王"},
         {"UTF-8 by hand, no private-use unit, ends in LF", Utf8(u"张\n李\n"), u"张\n李\n"},
         {"UTF-8 by hand, odd length", Utf8(u"张三\r\n李四\r\n王"), u"张三\r\n李四\r\n王"},
+        // Characters beyond U+FFFF are one sequence each, not stray bytes.
+        {"UTF-8 by hand beyond the BMP, LF, odd length", Utf8(u"张三😀\n"), u"张三😀\n"},
+        {"UTF-8 by hand beyond the BMP, CR LF, odd length", Utf8(u"𠀀字\r\n😀\r\n"), u"𠀀字\r\n😀\r\n"},
+        {"UTF-8 by hand beyond the BMP only, LF, odd length", Utf8(u"😀\n"), u"😀\n"},
+        {"UTF-8 by hand, more beyond the BMP than not", Utf8(u"😀👍\n𠀀\n中"), u"😀👍\n𠀀\n中"},
+        {"UTF-8 by hand beyond the BMP, LF, even length", Utf8(u"表情：😀\n👍\n!"), u"表情：😀\n👍\n!"},
+        {"UTF-8 by hand beyond the BMP, CR LF, even length", Utf8(u"ab😀\r\n"), u"ab😀\r\n"},
         // The program writes the same bytes for a one-line value of these units.
         {"one line of UTF-8 by hand, even length", Utf8(u"张三"), u"\uBCE5\uE4A0\u89B8"},
         {"the program's lines", Utf16le(u"甲\r\n乙\r\n"), u"甲\r\n乙\r\n"},
@@ -487,6 +498,118 @@ TEST_F(SettingsTypedTest, AChangeToAHandWrittenUtf8FileKeepsItUtf8) {
         next.Load(Path(u"软件配置.ini"), rg_QiaolunPeiZhiLei::LoadWithFallback);
         next.CurrentSection = u"文件改名·编号";
         EXPECT_EQ(next.GetText(u"随机词组", u"默认", true), changed);
+    }
+}
+
+// Hand-written value files in a seeded random round, as a text editor saves
+// them: word lists whose lines begin with a letter or a character, of ASCII,
+// Latin, Greek, Chinese and now and then a character beyond U+FFFF, each line
+// ending in LF or CR LF, in UTF-8 without a mark. Each reads as its text
+// whether it holds a 4-byte sequence or not; and the same text written by the
+// program reads back as it too.
+TEST_F(SettingsTypedTest, RandomHandWrittenUtf8ValueFilesReadAsTheirText) {
+    static const char16_t* const kWordPieces[] = {u"é", u"Ω", u"张", u"三", u"，"};
+    static const char16_t* const kAsciiPieces[] = {u"a", u"Z", u"7", u" "};
+    static const char16_t* const kBeyondPieces[] = {u"😀", u"𠀀", u"👍", u"𝄞"};
+    // Files made anew, not cut short, and the program's own writes without
+    // waiting for the disk: the file system would flush each one.
+    SetFileIoForTests({nullptr, [](const CWString& path, std::string_view bytes) {
+                           const std::filesystem::path native(path.ToUtf8());
+                           std::filesystem::remove(native);
+                           std::ofstream out(native, std::ios::binary);
+                           out << bytes;
+                           return out.good() ? FileResult{} : FileResult{FileStatus::Failed, EIO};
+                       }});
+    std::mt19937 random(20261214);
+    const auto pick = [&random](const auto& pieces) { return pieces[random() % std::size(pieces)]; };
+    std::filesystem::create_directories(Native(u"ini"));
+    const std::u16string handWritten = OwnFile(u"[文件改名·编号]随机词组");
+    rg_QiaolunPeiZhiLei writer;
+    writer.Load(Path(u"软件配置.ini"), rg_QiaolunPeiZhiLei::LoadWithFallback);
+    writer.CurrentSection = u"文件改名·编号";
+    int files[2] = {};
+    int wrong[2] = {};
+    int programWrong = 0;
+    std::u16string firstWrong[2];
+    for (int round = 0; round < 1000; ++round) {
+        const std::u16string lineEnd = random() % 2 != 0 ? u"\n" : u"\r\n";
+        std::u16string text;
+        bool beyondTheBmp = false;
+        for (unsigned line = 0, lines = 1 + random() % 4; line < lines; ++line) {
+            for (unsigned piece = 0, pieces = 1 + random() % 6; piece < pieces; ++piece) {
+                if (random() % 32 == 0) {
+                    text += pick(kBeyondPieces);
+                    beyondTheBmp = true;
+                } else {
+                    text += piece == 0 || random() % 2 == 0 ? pick(kWordPieces) : pick(kAsciiPieces);
+                }
+            }
+            text += lineEnd;
+        }
+        ++files[beyondTheBmp];
+        std::filesystem::remove(Native(handWritten));
+        WriteBytes(handWritten, Utf8(text));
+        if (m_settings.GetText(u"随机词组", u"默认", true) != CWString(text) && wrong[beyondTheBmp]++ == 0) {
+            firstWrong[beyondTheBmp] = text;
+        }
+        EXPECT_EQ(writer.SetOwnFileText(u"顺序词组", CWString(text)), 1);
+        programWrong += m_settings.GetText(u"顺序词组", u"默认", true) != CWString(text) ? 1 : 0;
+    }
+    EXPECT_EQ(wrong[true], 0) << "of " << files[true] << " files with a 4-byte sequence, first "
+                              << Utf8(firstWrong[true]);
+    EXPECT_EQ(wrong[false], 0) << "of " << files[false] << " files without one, first " << Utf8(firstWrong[false]);
+    EXPECT_EQ(programWrong, 0) << "of the program's own files";
+    EXPECT_GT(files[true], 200);
+    EXPECT_GT(files[false], 200);
+}
+
+// A value file written by hand whose lines end in LF alone keeps them so when
+// changed through the input box, which hands every line back ending in CR
+// LF; handed back unchanged, it is not written at all. Lines that end in CR
+// LF (or in both) are written as handed back, and so is a text the file's
+// encoding cannot hold, in the program's form.
+TEST_F(SettingsTypedTest, AChangeToAHandWrittenFileKeepsItsLineEnds) {
+    const auto gbk = [](std::u16string_view t) { return EncodeText(t, CodePages::kGbk).bytes; };
+    struct Row {
+        const char* name;
+        std::string bytes;         // the file as written by hand
+        std::u16string handedBack; // the value set
+        std::string after;         // the file afterwards
+        std::u16string readBack;   // what it reads as afterwards
+    };
+    const Row rows[] = {
+        {"LF, handed back unchanged", Utf8(u"张三\n李四\n王五\n"), u"张三\r\n李四\r\n王五\r\n",
+         Utf8(u"张三\n李四\n王五\n"), u"张三\n李四\n王五\n"},
+        {"LF, a line added", Utf8(u"张三\n李四\n"), u"张三\r\n李四\r\n赵六\r\n", Utf8(u"张三\n李四\n赵六\n"),
+         u"张三\n李四\n赵六\n"},
+        {"LF beyond the BMP, a line added", Utf8(u"张三😀\n"), u"张三😀\r\n𠀀\r\n", Utf8(u"张三😀\n𠀀\n"), u"张三😀\n𠀀\n"},
+        {"LF, the last line without one", Utf8(u"张三\n李"), u"张三\r\n李四", Utf8(u"张三\n李四"), u"张三\n李四"},
+        {"LF in GBK, a line added", gbk(u"表情a\n和\n"), u"表情a\r\n和\r\nb好\r\n", gbk(u"表情a\n和\nb好\n"),
+         u"表情a\n和\nb好\n"},
+        {"CR LF", Utf8(u"张三\r\n李四\r\n"), u"张三\r\n李四\r\n赵六\r\n", Utf8(u"张三\r\n李四\r\n赵六\r\n"),
+         u"张三\r\n李四\r\n赵六\r\n"},
+        {"CR LF and LF", Utf8(u"张三\r\n李四\n"), u"张三\r\n李四\r\n赵六\r\n", Utf8(u"张三\r\n李四\r\n赵六\r\n"),
+         u"张三\r\n李四\r\n赵六\r\n"},
+        {"LF in GBK, a word GBK cannot hold", gbk(u"表情a\n和\n"), u"表情a\r\n😀\r\n", Utf16le(u"表情a\r\n😀\r\n"),
+         u"表情a\r\n😀\r\n"},
+    };
+    std::filesystem::create_directories(Native(u"ini"));
+    const std::u16string file = OwnFile(u"[文件改名·编号]随机词组");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteBytes(file, row.bytes);
+        m_settings.GetText(u"随机词组", u"默认", true);
+        m_writes = 0;
+        EXPECT_EQ(m_settings.SetText(u"随机词组", row.handedBack, true), 1);
+        EXPECT_EQ(ReadBytes(file), row.after);
+        EXPECT_EQ(m_writes, row.after == row.bytes ? 0 : 1);
+        // Handed back once more, it is known to be there.
+        EXPECT_EQ(m_settings.SetText(u"随机词组", row.handedBack, true), 1);
+        EXPECT_EQ(m_writes, row.after == row.bytes ? 0 : 1);
+        rg_QiaolunPeiZhiLei next;
+        next.Load(Path(u"软件配置.ini"), rg_QiaolunPeiZhiLei::LoadWithFallback);
+        next.CurrentSection = u"文件改名·编号";
+        EXPECT_EQ(next.GetText(u"随机词组", u"默认", true), CWString(row.readBack));
     }
 }
 

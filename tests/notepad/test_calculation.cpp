@@ -270,6 +270,53 @@ TEST_F(CalculationTest, WithoutASelectionTheCaretLineIsCalculated) {
     SetNotepadDocumentHost(&host);
 }
 
+// A line whose value is costly to write: its calculation fits a press, its
+// calculation and the editor's work of writing its value of some 190,000
+// digits do not. "=", Enter and F2 on the caret's line pay for the writing
+// as the selection's lines do: the line stays as it was, and the status says
+// the press stopped.
+TEST_F(CalculationTest, AValueTooCostlyToWriteIsNotWrittenByAKeyNorOnTheCaretLine) {
+    CWString line = u"9^99999+0.001";
+    for (int i = 0; i < 95; ++i) {
+        line += u"+7^60000\\9^99999"; // 0, each costing a million units or so
+    }
+    notepad_detail::CalculationPress alone;
+    CWString calculated;
+    ASSERT_TRUE(notepad_detail::CalculateLine(host.evaluator, line, calculated, alone));
+    const double writing =
+        notepad_detail::kPressRunWork + notepad_detail::WritingWork(static_cast<double>(calculated.ToUtf8().size()));
+    ASSERT_GT(writing, alone.Budget.Left()) << "the value is written within the press";
+    ASSERT_LT(line.GetLength() + 1, notepad_detail::kMaxTypedExpressionLength);
+
+    host.checks[kCmdCalculateOnEquals] = true;
+    host.checks[kCmdCalculateOnEnter] = true;
+    host.checks[kCmdNoNewLineAfterCalculation] = true;
+    struct Row {
+        const char* name;
+        const char* typed; // nullptr: F2
+        CWString result;
+    };
+    const Row rows[] = {
+        {"=", "=", line + u"="},
+        {"Enter", "\r", line + u"\r\n"},
+        {"F2 on the caret's line", nullptr, line},
+    };
+    for (const Row& row : rows) {
+        Start(line, line.GetLength(), kLineBreakWindows);
+        if (row.typed == nullptr) {
+            document.EvaluateSelection();
+        } else if (*row.typed == '\r') {
+            Enter();
+        } else {
+            TypeText(row.typed);
+        }
+        const CWString text = document.Editor.GetText();
+        EXPECT_TRUE(text == row.result) << row.name << ": " << text.GetLength() << " units, not "
+                                        << row.result.GetLength();
+        EXPECT_EQ(document.CalculationNote, CWString(u"未运算（超出单次运算的限度）")) << row.name;
+    }
+}
+
 // A press that runs out of its work or text stops: the lines before it are
 // calculated, the rest stay, the status says how far it came, and the press
 // is undone in one step.

@@ -7,9 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace notepad_detail;
@@ -119,6 +125,44 @@ TEST(CalculationPress, HugeLinesCostALineAndThePressGoesOnBelowThem) {
         EXPECT_TRUE(small.Stopped) << row.name;
         EXPECT_EQ(small.LinesDone, row.huge) << row.name;
     }
+}
+
+// The walk that finds a line's end looks at most one byte past what the
+// press can still walk: the bytes after that are never read, here a page that
+// cannot be read at all. A line of exactly what is left finds its end.
+TEST(CalculationPress, TheWalkReadsNoFurtherThanOneBytePastWhatIsLeft) {
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t walkable = 3 * page - 1; // the press can walk this many bytes
+    char* const memory =
+        static_cast<char*>(mmap(nullptr, 5 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(memory, MAP_FAILED);
+    // One byte past what is left is the last that can be read.
+    char* const unreadable = memory + 4 * page;
+    ASSERT_EQ(mprotect(unreadable, page, PROT_NONE), 0);
+    char* const start = unreadable - (walkable + 1);
+    std::memset(start, '7', unreadable - start);
+    const double left = kPressLineWork + kPressByteWork * static_cast<double>(walkable);
+    const auto walk = [&](std::size_t size) {
+        rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
+        CalculationPress press;
+        press.Budget = ExpressionBudget(left);
+        const std::vector<CalculatedRun> runs = CalculateTextRuns(evaluator, std::string_view(start, size), press);
+        return runs.empty() && press.Stopped && press.LinesDone == 0;
+    };
+    // The line goes on into the page that cannot be read: the press stops at
+    // it, unread.
+    EXPECT_EXIT(std::exit(walk(walkable + 1 + page) ? 0 : 1), testing::ExitedWithCode(0), "")
+        << "a line longer than what is left";
+    // A line of exactly what is left finds its line end, the last byte read.
+    start[walkable] = '\n';
+    rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
+    CalculationPress press;
+    press.Budget = ExpressionBudget(left);
+    EXPECT_TRUE(CalculateTextRuns(evaluator, std::string_view(start, walkable + 1), press).empty());
+    EXPECT_FALSE(press.Stopped) << "a line of exactly what is left";
+    EXPECT_EQ(press.LinesDone, 1);
+    EXPECT_EQ(press.Budget.Left(), 0.0);
+    munmap(memory, 5 * page);
 }
 
 TEST(CalculationPress, APressThatEndsSaysNothing) {

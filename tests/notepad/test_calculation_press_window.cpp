@@ -9,12 +9,12 @@
 #include "notepad/rg_JiShiBenWenDang.h"
 #include "tests/notepad/FakeNotepadHost.h"
 #include "tests/support/PrintTo.h"
+#include "tests/support/ThreadCost.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -22,12 +22,6 @@ namespace {
 
 constexpr unsigned kMarkerAdd = 2043; // SCI_MARKERADD
 constexpr unsigned kMarkerGet = 2046; // SCI_MARKERGET
-
-double ThreadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 std::string Page(const std::string& line, int count) {
     std::string page;
@@ -53,28 +47,30 @@ protected:
         PumpMessages();
         document.Editor.SendEditor(SCI_SELECTALL);
     }
-    // F2: the thread's CPU for the whole press, in seconds.
-    double Press() {
-        const double start = ThreadCpuSeconds();
+    // F2: what the whole press cost the thread.
+    test_support::ThreadSpent Press() {
+        const test_support::ThreadSpent start = test_support::ThreadSpentNow();
         document.EvaluateSelection();
-        return ThreadCpuSeconds() - start;
+        return test_support::ThreadSpentNow() - start;
     }
-    // What the press's budget is worth in this build, in seconds of CPU:
+    // What the press's budget is worth now in this build, in seconds of CPU:
     // the CPU per unit charged of a press over ordinary lines read whole,
     // every operand and operator charged as measured, that get no value (a
     // division by zero at their end): the editor's part of writing values
-    // back, charged as measured on the real window, is not done here.
-    double BudgetSeconds() {
+    // back, charged as measured on the real window, is not done here. The
+    // median of three presses, measured beside each press weighed, so a busy
+    // spell of the machine weighs on both alike.
+    double BudgetSecondsNow() {
         const std::string page = Page("1234.56*7-89/0", 20000);
         notepad_detail::CalculationPress press;
         notepad_detail::CalculateTextLines(host.evaluator, CWString::FromUtf8(page), press);
         const double charged = ExpressionPressWork - press.Budget.Left();
-        double best = 1e9;
+        std::vector<double> rounds;
         for (int round = 0; round < 3; ++round) {
             Start(page);
-            best = std::min(best, Press());
+            rounds.push_back(Press().Cpu);
         }
-        return best / charged * ExpressionPressWork;
+        return test_support::Median(rounds) / charged * ExpressionPressWork;
     }
 
     FakeNotepadHost host;
@@ -85,7 +81,6 @@ protected:
 // stops within its budget in CPU, all it does counted; pages of no value
 // stay unmodified, and short sums stop where their budget is spent.
 TEST_F(CalculationPressWindow, CheapLinesOfAWholePageStayWithinThePressBudget) {
-    const double budget = BudgetSeconds();
     struct Row {
         const char* name;
         std::string line;
@@ -99,16 +94,23 @@ TEST_F(CalculationPressWindow, CheapLinesOfAWholePageStayWithinThePressBudget) {
         {"3,000,000 short sums", "1+1", 3000000, 1.2, true},
     };
     for (const Row& row : rows) {
-        // Best of three, as the budget's worth is: a busy moment of the
-        // machine makes neither larger.
+        // Up to three presses, each beside the budget's worth measured anew:
+        // a press that costs more than its budget is over each time, a busy
+        // moment of the machine only at times. The fresh pages the kernel
+        // gives the press are weighed at their own worth now.
         const std::string page = Page(row.line, row.count);
-        double cpu = 1e9;
-        for (int round = 0; round < 3; ++round) {
+        double least = 1e9;
+        for (int attempt = 0; attempt < 3 && least > row.most; ++attempt) {
+            const double budget = BudgetSecondsNow();
+            const double pageSeconds = test_support::FreshPageSeconds();
             Start(page);
-            cpu = std::min(cpu, Press());
+            const test_support::ThreadSpent press = Press();
+            const double own = press.Cpu - static_cast<double>(press.FreshPages) * pageSeconds;
+            std::printf("%s: press %.3f s CPU, %ld fresh pages at %.2f us, the budget %.3f s\n", row.name, press.Cpu,
+                        press.FreshPages, pageSeconds * 1e6, budget);
+            least = std::min(least, own / budget);
         }
-        std::printf("%s: press %.3f s CPU, the budget %.3f s\n", row.name, cpu, budget);
-        EXPECT_LE(cpu, row.most * budget) << row.name;
+        EXPECT_LE(least, row.most) << row.name << ": of the budget's worth at best of three";
         EXPECT_EQ(document.Editor.SendEditor(SCI_GETMODIFY) != 0, row.values) << row.name;
         EXPECT_EQ(document.State == kDocumentModified, row.values) << row.name;
     }

@@ -7,6 +7,7 @@
 // shows the document of the tab the user picked; the tab and status bar tell
 // the truth after an encoding choice and a save; "软件主页.." follows the
 // banner setting.
+#include "base/FileContent.h"
 #include "base/FileSystem.h"
 #include "base/MessagePump.h"
 #include "base/NumberText.h"
@@ -558,6 +559,227 @@ TEST_F(NotepadSaves, SaveAsToANameTakenAfterItWasChosenAsksFirst) {
     EXPECT_EQ(ReadBytes(dir / "new.txt"), "someone else's");
     EXPECT_EQ(page.State, kDocumentModified);
     EXPECT_FALSE(page.Path.EndsWith(u"new.txt")) << "the page keeps the name it had";
+}
+
+// The note beneath a page (the editor's annotation on its first line).
+std::string NoteBeneath(rg_JiShiBenWenDang& page) {
+    std::string note(static_cast<std::size_t>(page.Editor.SendEditor(SCI_ANNOTATIONGETTEXT, 0)), '\0');
+    page.Editor.SendEditor(SCI_ANNOTATIONGETTEXT, 0, note.data());
+    return note;
+}
+
+// A page is tied to the very file its text was read from. The name pointed
+// at another user's file only while the page is read, and put back after:
+// the page shows that file's text and says the name changed, and Ctrl+S
+// asks, naming the file the name comes to now, before writing anything; 取消
+// leaves every file as it was. A link left alone reads and saves silently.
+TEST_F(NotepadSaves, APageIsTiedToTheFileItsTextWasReadFrom) {
+    struct Row {
+        const char* name;
+        bool readThroughLink; // "notes.txt" is a link to "victim/important.txt", else a file of its own
+        bool swapped;         // the name comes to "theirs/own.txt" while the page is read
+        std::string now;      // what the question says the name holds; empty: no question
+    };
+    const Row rows[] = {
+        {"a link left alone", true, false, ""},
+        {"a link pointed at their file for the read", true, true, "link"},
+        {"a file swapped for a link to their file for the read", false, true, "另一个文件"},
+    };
+    const std::string readElsewhere =
+        "读入时这个文件名有了变化：此页的内容来自另一个文件，不是它现在所指的文件。保存前会先询问";
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path folder = dir / ("r" + std::to_string(n++));
+        fs::create_directories(folder / "victim");
+        fs::create_directories(folder / "theirs");
+        fs::create_directories(folder / "shared");
+        WriteBytes(folder / "victim" / "important.txt", "not yours");
+        WriteBytes(folder / "theirs" / "own.txt", "their text");
+        const fs::path name = folder / "shared" / "notes.txt";
+        if (row.readThroughLink) {
+            fs::create_symlink("../victim/important.txt", name);
+        } else {
+            WriteBytes(name, "notes");
+        }
+        const auto pointAt = [&](const char* target) {
+            fs::rename(name, folder / "shared" / "kept");
+            fs::create_symlink(target, name);
+        };
+        const auto putBack = [&] {
+            fs::remove(name);
+            fs::rename(folder / "shared" / "kept", name);
+        };
+        bool swapped = false;
+        if (row.swapped) {
+            // Between the look-up of the name and the read of the file.
+            SetBeforeOpenForTests([&](const CWString& path) {
+                if (path == PathText(name) && !swapped) {
+                    swapped = true;
+                    pointAt("../theirs/own.txt");
+                }
+            });
+        }
+        rg_JiShiBenWenDang& page = Open(name);
+        SetBeforeOpenForTests({});
+        if (swapped) {
+            putBack();
+        }
+        EXPECT_EQ(swapped, row.swapped);
+        const auto before = FilesUnder(folder);
+        Type("x");
+        TakeRecordedMessageBoxes();
+        ScriptMessageBoxAnswers({IDCANCEL});
+        PressKey(Qt::Key_S, Qt::ControlModifier);
+        const auto boxes = TakeRecordedMessageBoxes();
+        if (row.now.empty()) {
+            EXPECT_EQ(page.Editor.GetText(), u"not yoursx");
+            EXPECT_EQ(NoteBeneath(page), "");
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(ReadBytes(folder / "victim" / "important.txt"), "not yoursx");
+        } else {
+            EXPECT_EQ(page.Editor.GetText(), u"their textx") << "the page shows what was read";
+            EXPECT_EQ(NoteBeneath(page), readElsewhere) << "the page says so";
+            const std::string now = row.now == "link" ? "一个链接，指向另一个文件：\r\n" +
+                                                            fs::canonical(folder / "victim" / "important.txt").string()
+                                                      : row.now;
+            const std::string question =
+                name.string() + "\r\n已不是此页读入或上次保存的那个文件，它现在是" + now + "\r\n";
+            EXPECT_EQ(boxes.size(), 1u) << "asked before writing";
+            for (const auto& box : boxes) {
+                EXPECT_EQ(box.Text.ToUtf8().substr(0, question.size()), question) << box.Text.ToUtf8();
+            }
+            EXPECT_EQ(FilesUnder(folder), before) << "取消 writes nothing anywhere";
+            EXPECT_EQ(page.State, kDocumentModified);
+        }
+        window->CloseAllDocuments(0);
+    }
+}
+
+// "另存为" writes only while the name holds what the overwrite question
+// looked at: the name changed after the question (a link to another file, or
+// another file renamed over it) is asked about again, naming what it holds
+// now, and 取消 writes nothing anywhere.
+TEST_F(NotepadSaves, SaveAsAsksAgainWhenTheNameChangedAfterTheOverwriteQuestion) {
+    struct Row {
+        const char* name;
+        std::function<void(const fs::path& folder)> change;
+        std::string now;
+        std::map<std::string, std::string> after; // every file afterwards: as the change left them
+    };
+    const Row rows[] = {
+        {"swapped for a link to another file",
+         [](const fs::path& folder) {
+             fs::rename(folder / "readme.txt", folder / "readme.old");
+             fs::create_symlink("../victim/important.txt", folder / "readme.txt");
+         },
+         "link",
+         {{"shared/readme.old", "readme"},
+          {"shared/readme.txt", "-> ../victim/important.txt"},
+          {"victim/important.txt", "not yours"}}},
+        {"another file renamed over it",
+         [](const fs::path& folder) {
+             WriteBytes(folder / "other.txt", "someone else's");
+             fs::rename(folder / "other.txt", folder / "readme.txt");
+         },
+         "另一个文件",
+         {{"shared/readme.txt", "someone else's"}, {"victim/important.txt", "not yours"}}},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path top = dir / ("r" + std::to_string(n++));
+        const fs::path folder = top / "shared";
+        fs::create_directories(folder);
+        fs::create_directories(top / "victim");
+        WriteBytes(top / "victim" / "important.txt", "not yours");
+        WriteBytes(folder / "readme.txt", "readme");
+        window->OnMenuCommand(nullptr, 0, kCmdNewPage);
+        rg_JiShiBenWenDang& page = *window->CurrentDocument();
+        Type("page");
+        const CWString chosen = PathText(folder / "readme.txt");
+        rg_ui::seams::SetAfterSaveChoiceForTests([&](const CWString& path) {
+            if (path == chosen) {
+                row.change(folder);
+            }
+        });
+        TakeRecordedMessageBoxes();
+        ScriptMessageBoxAnswers({IDCANCEL});
+        rg_ui::seams::ScriptFileDialogAnswers({{chosen}});
+        PressKey(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        rg_ui::seams::SetAfterSaveChoiceForTests({});
+        const auto boxes = TakeRecordedMessageBoxes();
+        const std::string now = row.now == "link" ? "一个链接，指向另一个文件：\r\n" +
+                                                        fs::canonical(top / "victim" / "important.txt").string()
+                                                  : row.now;
+        const std::string question =
+            (folder / "readme.txt").string() + "\r\n在选定之后有了变化，它现在是" + now + "\r\n";
+        EXPECT_EQ(boxes.size(), 1u) << "asked before writing";
+        for (const auto& box : boxes) {
+            EXPECT_EQ(box.Text.ToUtf8().substr(0, question.size()), question) << box.Text.ToUtf8();
+        }
+        EXPECT_EQ(FilesUnder(top), row.after) << "取消 writes nothing anywhere";
+        EXPECT_EQ(page.State, kDocumentModified);
+        EXPECT_FALSE(page.Path.EndsWith(u"readme.txt")) << "the page keeps the name it had";
+        window->CloseAllDocuments(0);
+    }
+}
+
+// A save whose swap met another file, and found a third one come to the
+// name before it swapped back, removes neither: the third gets a name the
+// user sees beside the page's file, and the failure says where it is.
+TEST_F(NotepadSaves, AFileThatCameBetweenASavesSwapsIsKeptAndTheFailureSaysWhere) {
+    const fs::path name = dir / "notes.txt";
+    WriteBytes(name, "notes");
+    rg_JiShiBenWenDang& page = Open(name);
+    Type("x");
+    SetBeforeClaimForTests([&](const CWString&) {
+        WriteBytes(dir / "other.txt", "someone else's");
+        fs::rename(dir / "other.txt", name);
+    });
+    SetBetweenSwapsForTests([&](const CWString&) {
+        WriteBytes(dir / "third.txt", "a third");
+        fs::rename(dir / "third.txt", name);
+    });
+    TakeRecordedMessageBoxes();
+    ScriptMessageBoxAnswers({IDOK});
+    PressKey(Qt::Key_S, Qt::ControlModifier);
+    SetBeforeClaimForTests({});
+    SetBetweenSwapsForTests({});
+    EXPECT_EQ(FilesUnder(dir),
+              (std::map<std::string, std::string>{{"notes (1).txt", "a third"}, {"notes.txt", "someone else's"}}));
+    const auto boxes = TakeRecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Caption, u"保存文档");
+    EXPECT_EQ(boxes[0].Text, u"保存失败：\r\n" + PathText(name) + u"\r\n\r\n" + Reason(EBUSY) +
+                                 u"\r\n\r\n保存时换到这个名称下的另一个文件没有删除，它现在是：\r\n" +
+                                 PathText(dir / "notes (1).txt"));
+    EXPECT_EQ(page.State, kDocumentModified);
+}
+
+// No answer of the file layer makes a save go round for ever: a name that
+// keeps "changing" into a folder (nothing to ask about) fails the save after
+// a bound of its own, with the reason said.
+TEST_F(NotepadSaves, ASaveWhoseNameKeepsChangingStopsAfterABound) {
+    rg_JiShiBenWenDang& page = *window->CurrentDocument();
+    Type("page");
+    int writes = 0;
+    SetCheckedWriteAnswerForTests([&](const CWString&) {
+        return ++writes < 1000 ? FileResult{FileStatus::NameChanged, 0} : FileResult{FileStatus::Failed, EIO};
+    });
+    rg_ui::seams::SetAfterSaveChoiceForTests([this](const CWString&) { fs::create_directories(dir / "new.txt"); });
+    TakeRecordedMessageBoxes();
+    ScriptMessageBoxAnswers({IDOK, IDOK});
+    rg_ui::seams::ScriptFileDialogAnswers({{PathText(dir / "new.txt")}});
+    PressKey(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    SetCheckedWriteAnswerForTests({});
+    rg_ui::seams::SetAfterSaveChoiceForTests({});
+    EXPECT_LE(writes, 20);
+    const auto boxes = TakeRecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, u"保存失败：\r\n" + PathText(dir / "new.txt") + u"\r\n\r\n" +
+                                 FileFailureReason({FileStatus::NameChanged, 0}));
+    EXPECT_EQ(page.State, kDocumentModified);
 }
 
 // A new page whose save dialog is cancelled at close keeps its text.

@@ -3,8 +3,10 @@
 // place; Ctrl+S asks in the program's own box, naming the file the link
 // comes to, with Enter on "取消": Enter writes nothing anywhere, "仍然保存"
 // clicked writes where the box said. The box is kept as a build artifact.
+#include "base/FileContent.h"
 #include "base/KnownFolders.h"
 #include "base/MessagePump.h"
+#include "base/ui/ScintillaMessages.h"
 #include "base/ui/UiSeams.h"
 #include "base/ui/detail/WindowBridge.h"
 #include "controls/UiUtilities.h"
@@ -119,6 +121,88 @@ TEST(NotepadSavesOnScreen, CtrlSOntoANameMadeALinkAsksAndEnterWritesNothing) {
     EXPECT_EQ(window.StatusBar.GetPartText(1), u"未修改");
 
     rg_ui::seams::ScriptMessageBoxAnswers({}); // whatever is left closes without a box
+    window.CloseAllDocuments(0);
+    window.DestroyWnd();
+    rg_ui::seams::StopScriptingMessageBoxes();
+    SetProgramFolderForTests(CWString());
+    fs::remove_all(dir);
+}
+
+// The link a page opens is pointed at another user's file just while the
+// page is read, and back afterwards: the page shows that text with a note
+// beneath it that the name changed, and Ctrl+S asks in the program's own
+// box, naming the file the link comes to again; Enter writes nothing.
+TEST(NotepadSavesOnScreen, APageReadWhileItsLinkPointedElsewhereAsksBeforeSaving) {
+    char pattern[] = "/tmp/notepad_saves_screen_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    SetProgramFolderForTests(CWString::FromUtf8(pattern));
+    InstallCoreUiHooks();
+    rg_ui::seams::StopScriptingMessageBoxes();
+
+    const fs::path file = dir / "shared" / "notes.txt";
+    const fs::path victim = dir / "victim" / "important.txt";
+    const fs::path theirs = dir / "theirs" / "own.txt";
+    fs::create_directories(file.parent_path());
+    fs::create_directories(victim.parent_path());
+    fs::create_directories(theirs.parent_path());
+    WriteBytes(victim, "未修改");
+    WriteBytes(theirs, "their text");
+    fs::create_symlink("../victim/important.txt", file);
+
+    rg_DuoBiaoQianJiShiBenZhuChuangKouLei window;
+    window.Embedded = 1;
+    ASSERT_TRUE(window.CreateForm());
+    window.Show();
+    ASSERT_TRUE(WaitFor([&] { return window.IsShownOnScreen(); }));
+    const CWString name = CWString::FromUtf8(file.string());
+    bool swapped = false;
+    SetBeforeOpenForTests([&](const CWString& path) {
+        if (path == name && !swapped) {
+            swapped = true;
+            fs::remove(file);
+            fs::create_symlink("../theirs/own.txt", file);
+        }
+    });
+    window.OpenFiles({name});
+    ASSERT_TRUE(
+        WaitFor([&] { return window.CurrentDocument() && window.CurrentDocument()->Path.EndsWith(u"notes.txt"); }));
+    SetBeforeOpenForTests({});
+    ASSERT_TRUE(swapped);
+    fs::remove(file);
+    fs::create_symlink("../victim/important.txt", file);
+
+    rg_JiShiBenWenDang& document = *window.CurrentDocument();
+    EXPECT_EQ(document.Editor.GetText(), u"their text");
+    std::string note(static_cast<std::size_t>(document.Editor.SendEditor(SCI_ANNOTATIONGETTEXT, 0)), '\0');
+    document.Editor.SendEditor(SCI_ANNOTATIONGETTEXT, 0, note.data());
+    EXPECT_EQ(note, "读入时这个文件名有了变化：此页的内容来自另一个文件，不是它现在所指的文件。保存前会先询问");
+    const auto editor = [&] {
+        QWidget* widget = ControlAccess::Widget(document.Editor);
+        widget->activateWindow();
+        widget->setFocus();
+        return widget;
+    };
+    QTest::keyClick(editor(), Qt::Key_End, Qt::ControlModifier);
+    notepad_test::TypeKeys(editor(), " and more");
+    PumpMessages();
+
+    const std::string question = file.string() +
+                                 "\n已不是此页读入或上次保存的那个文件，它现在是一个链接，指向另一个文件：\n" +
+                                 fs::canonical(victim).string() + "\n";
+    const SeenBox seen = AnswerBox(
+        [&] {
+            QTest::keyClick(editor(), Qt::Key_S, Qt::ControlModifier);
+            PumpMessages();
+        },
+        [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); });
+    EXPECT_EQ(seen.text.substr(0, question.size()), question) << seen.text;
+    EXPECT_EQ(seen.defaultButton, "取消");
+    EXPECT_EQ(ReadBytes(victim), "未修改") << "Enter writes nothing";
+    EXPECT_EQ(ReadBytes(theirs), "their text");
+    EXPECT_EQ(window.StatusBar.GetPartText(1), u"已修改");
+
+    rg_ui::seams::ScriptMessageBoxAnswers({});
     window.CloseAllDocuments(0);
     window.DestroyWnd();
     rg_ui::seams::StopScriptingMessageBoxes();

@@ -4,55 +4,93 @@
 #include "text/ExpressionEvaluator.h"
 
 #include "tests/support/PrintTo.h"
+#include "tests/support/ThreadCost.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <ctime>
 #include <string>
 #include <vector>
 
 namespace {
 
-// CPU this thread has used.
-double ThreadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
+using test_support::ThreadSpent;
+using test_support::ThreadSpentNow;
 
-// What a unit of work is worth in CPU in this build and on this machine:
-// the CPU per unit charged of ordinary lines, every operand and operator
-// charged as measured, that get no value (a division by zero at their end).
-// Best of three rounds, so a busy moment does not make it larger.
-double SecondsPerUnit() {
-    static const double perUnit = [] {
-        rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
-        double best = 1e9;
-        for (int round = 0; round < 3; ++round) {
-            double charged = 0;
-            const double start = ThreadCpuSeconds();
-            for (int i = 0; i < 20000; ++i) {
-                ExpressionBudget budget;
-                CWString text(u"1234.56*7-89/0");
-                evaluator.EvaluateValue(text, budget);
-                charged += ExpressionPressWork - budget.Left();
-            }
-            best = std::min(best, (ThreadCpuSeconds() - start) / charged);
+// What work is worth in CPU now, in this build and on this machine.
+struct Worth {
+    // A unit charged: the CPU per unit of ordinary lines, every operand and
+    // operator charged as measured, that get no value (a division by zero at
+    // their end). They take no fresh memory.
+    double Unit = 0.0;
+    // A page of fresh memory the kernel gives the thread.
+    double Page = 0.0;
+};
+
+// Measured beside each line weighed, so a busy spell weighs on both alike:
+// the median of five short rounds, as a line's one run meets the machine's
+// good and bad moments alike.
+Worth WorthNow(rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator) {
+    std::vector<double> rounds;
+    for (int round = 0; round < 5; ++round) {
+        double charged = 0;
+        const ThreadSpent start = ThreadSpentNow();
+        for (int i = 0; i < 5000; ++i) {
+            ExpressionBudget budget;
+            CWString text(u"1234.56*7-89/0");
+            evaluator.EvaluateValue(text, budget);
+            charged += ExpressionPressWork - budget.Left();
         }
-        return best;
-    }();
-    return perUnit;
+        rounds.push_back((ThreadSpentNow() - start).Cpu / charged);
+    }
+    return {test_support::Median(rounds), test_support::FreshPageSeconds()};
 }
 
-// What a line took follows what it was charged, within about twice either
-// way, and is never much more than a line's work: thrice the ordinary lines'
-// worth of a unit, with room for the call itself. Work done and not charged,
-// or charged past the line's limit, shows here.
-void ExpectWithinItsCharge(double seconds, double charged, const char* name) {
-    const double bound = 3 * SecondsPerUnit() * std::min(charged, ExpressionLineWork);
-    EXPECT_LE(seconds, bound + 0.01) << name << ": charged " << charged << " units, "
-                                     << seconds / (SecondsPerUnit() * charged) << " times its charge's worth";
+struct Evaluated {
+    ExpressionValue Value;
+    ExpressionBudget Budget;
+};
+
+// The line evaluated with a budget of `work`: what it took follows what it
+// was charged, within about twice either way, and is never much more than a
+// line's work: thrice a unit's worth for each unit charged up to a line's
+// work, with room for the call itself, besides the fresh pages the kernel
+// gave it, each at a page's worth measured beside it (about a microsecond
+// here, many times that on a loaded or virtual machine, while the work
+// around it costs much the same). Work done and not charged, or charged past
+// the line's limit, shows here. Weighed up to three times, each beside its
+// worth measured anew: a line charged too little is over each time, a busy
+// moment of the machine only at times.
+Evaluated EvaluateWithinItsCharge(rg_QiaolunShuZhiBiaoDaShiYunSuanLei& evaluator, const CWString& line, double work,
+                                  const char* name) {
+    Evaluated evaluated{{}, ExpressionBudget(work)};
+    double leastTimes = 1e9;
+    ThreadSpent leastSpent;
+    Worth leastWorth;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const Worth worth = WorthNow(evaluator);
+        evaluated.Budget = ExpressionBudget(work);
+        CWString text = line;
+        const ThreadSpent start = ThreadSpentNow();
+        evaluated.Value = evaluator.EvaluateValue(text, evaluated.Budget);
+        const ThreadSpent spent = ThreadSpentNow() - start;
+        const double charged = work - evaluated.Budget.Left();
+        const double own = spent.Cpu - static_cast<double>(spent.FreshPages) * worth.Page;
+        if (own <= 3 * worth.Unit * std::min(charged, ExpressionLineWork) + 0.01) {
+            return evaluated;
+        }
+        const double times = own / (worth.Unit * charged);
+        if (times < leastTimes) {
+            leastTimes = times;
+            leastSpent = spent;
+            leastWorth = worth;
+        }
+    }
+    ADD_FAILURE() << name << ": charged " << work - evaluated.Budget.Left() << " units, " << leastTimes
+                  << " times its charge's worth at best of three (" << leastSpent.Cpu << " s CPU, "
+                  << leastSpent.FreshPages << " fresh pages at " << leastWorth.Page * 1e6 << " us, a unit "
+                  << leastWorth.Unit * 1e9 << " ns)";
+    return evaluated;
 }
 
 std::vector<unsigned> Primes(unsigned count) {
@@ -127,11 +165,7 @@ TEST(ExpressionCost, CostlyLinesStayWithinALineAndCheapOnesKeepTheirValue) {
     };
     rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
     for (const Row& row : rows) {
-        ExpressionBudget budget;
-        CWString text = row.line;
-        const double start = ThreadCpuSeconds();
-        const ExpressionValue value = evaluator.EvaluateValue(text, budget);
-        ExpectWithinItsCharge(ThreadCpuSeconds() - start, ExpressionPressWork - budget.Left(), row.name);
+        const auto [value, budget] = EvaluateWithinItsCharge(evaluator, row.line, ExpressionPressWork, row.name);
         EXPECT_FALSE(budget.Exhausted()) << row.name;
         if (row.outcome != Either) {
             EXPECT_EQ(value.Valid, row.outcome == Value) << row.name;
@@ -164,11 +198,8 @@ TEST(ExpressionCost, HugeLinesStopWithinTheirBound) {
         EXPECT_TRUE(press.Exhausted()) << row.name;
         EXPECT_EQ(press.Left(), ExpressionLineWork / 4) << row.name << ": refused before any pass over it";
 
-        ExpressionBudget ample(1000 * ExpressionPressWork);
-        text = row.line;
-        const double start = ThreadCpuSeconds();
-        EXPECT_FALSE(evaluator.EvaluateValue(text, ample).Valid) << row.name;
-        ExpectWithinItsCharge(ThreadCpuSeconds() - start, 1000 * ExpressionPressWork - ample.Left(), row.name);
+        const auto [value, ample] = EvaluateWithinItsCharge(evaluator, row.line, 1000 * ExpressionPressWork, row.name);
+        EXPECT_FALSE(value.Valid) << row.name;
         EXPECT_FALSE(ample.Exhausted()) << row.name;
     }
 

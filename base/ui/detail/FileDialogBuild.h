@@ -31,10 +31,12 @@ std::unique_ptr<QFileDialog> BuildFileDialog(QWidget* parent, const FileDialogOp
 // accepted, nothing when it was cancelled.
 QStringList RunFileDialog(QFileDialog& dialog);
 // "<name> 已存在。\r\n要替换它吗？"; for a link to a file, the file it comes
-// to, which a save replaces, is named.
-CWString OverwriteQuestion(const CWString& path);
+// to, which a save replaces, is named. `named` is what the name holds.
+CWString OverwriteQuestion(const CWString& path, const NamedFile& named);
 // ShowSaveFileDialog past its test script: the dialog, then the overwrite
 // question for a name that is taken in any form ("否" shows the dialog again).
-CWString RunSaveFileDialog(QWidget* parent, const CWinControl* owner, const FileDialogOptions& options);
+// `chosen` (optional) learns what the question was asked about.
+CWString RunSaveFileDialog(QWidget* parent, const CWinControl* owner, const FileDialogOptions& options,
+                           NamedFile* chosen = nullptr);
 
 } // namespace rg_ui::detail

@@ -23,6 +23,8 @@ std::optional<CWString> ScriptedPrintDialog(bool forceAnswer);
 // The opener's scripted result when the call was recorded (and must not open
 // anything).
 std::optional<int> RecordedInsteadOfOpening(const CWString& file, const CWString& parameters);
+// The test's hook of SetAfterSaveChoiceForTests, if any.
+void AfterSaveChoice(const CWString& path);
 // No screen a user could answer a dialog on (offscreen or minimal platform).
 bool IsScreenless();
 
