@@ -91,7 +91,6 @@ done
 python3 - "$work/pages" $pages <<'PYEOF'
 import datetime, os, random, sys
 root, names = sys.argv[1], sys.argv[2:]
-random.seed(7)
 notes = ["walked to the market and bought bread, apples and a bag of flour",
          "rain all afternoon; read by the window and wrote two long letters",
          "met the neighbours at the station, talked about the garden plans",
@@ -104,12 +103,14 @@ def days():
 def sheet(size):
     out, total = [], 0
     while total < size:
-        for line in ("%.2f" % random.uniform(1, 5000), random.choice(["paid in cash", "see the receipt", "refund"])):
+        value = "%d*%.2f" % (random.randrange(1, 20), random.uniform(1, 500))
+        for line in (value, random.choice(["paid in cash", "see the receipt", "refund"])):
             out.append(line)
             total += len(line) + 1
     return out
 cycle = "7 42 3.5 -8 n/a 2026 0.25 ok 1e3 19.99 x -0.5".split()
 def make(name):
+    random.seed(name) # the same page whichever others are made
     if name == "diary":
         date = days()
         return [line for _ in range(10000) for line in (next(date), random.choice(notes))]
@@ -161,6 +162,14 @@ click_in() { # WINDOW X Y: a left (or $4) click at client X, Y of WINDOW
     local X Y WIDTH HEIGHT SCREEN WINDOW
     eval "$(xdotool getwindowgeometry --shell "$1")"
     xdotool mousemove --sync $((X + $2)) $((Y + $3)) click "${4:-1}"
+}
+# copy_first NOTEPAD: the page's first character copied, so the notepad
+# owns the clipboard; false when it does not within 5 s (keys sent while a
+# big page is still being shown may be lost).
+copy_first() {
+    click_in "$1" 550 325
+    xdotool key ctrl+Home shift+Right ctrl+c
+    until_ok 5 owned
 }
 # watch: "LONGEST IDLE" (ms) for the key just sent, or "cap cap".
 watch() {
@@ -214,8 +223,7 @@ run() {
         click_in "$main" "${first_row[@]}" && sleep 0.3 && click_in "$main" "${read_button[@]}" &&
         until_ok $((cap_ms / 1000)) has_window '巧纶·多标签记事本' &&
         notepad=$(window_named '巧纶·多标签记事本') && fails="no clipboard" &&
-        click_in "$notepad" 550 325 && xdotool key ctrl+Home shift+Right ctrl+c &&
-        until_ok $((cap_ms / 1000)) owned && fails="-"
+        until_ok $((cap_ms / 1000)) copy_first "$notepad" && fails="-"
     if [[ $fails != - ]]; then
         say "$side $page: $fails"
         shot "$page-$(echo "$side" | tr -c 'a-z0-9\n' _)"
