@@ -22,7 +22,10 @@
 # window before the program is killed and ">CAP s" said (120); SLOW_MS (100)
 # and QUIET_MS (2000): an answer slower than SLOW_MS is the window still
 # busy, QUIET_MS of prompt answers after the last one is idle; JOBS build
-# jobs (3); RESULTS: a file the figures' rows are appended to.
+# jobs (3); RESULTS: a file the figures' rows are appended to; PERF: a
+# folder where perf records the program during each F2 and Ctrl+Z
+# (SIDE-PAGE-F2.data, SIDE-PAGE-Z.data; perf report -i FILE --no-children;
+# perf is not among scripts/packages.txt).
 set -euo pipefail
 . "$(dirname "$0")/compare_common.sh"
 
@@ -163,6 +166,23 @@ click_in() { # WINDOW X Y: a left (or $4) click at client X, Y of WINDOW
     eval "$(xdotool getwindowgeometry --shell "$1")"
     xdotool mousemove --sync $((X + $2)) $((Y + $3)) click "${4:-1}"
 }
+# recording NAME COMMAND...: COMMAND, with perf recording the program
+# meanwhile when PERF is set.
+recording() {
+    local name=$1 recorder=""
+    shift
+    if [[ -n "${PERF:-}" ]]; then
+        mkdir -p "$PERF"
+        perf record -q -F 499 -g -p "$program" -o "$PERF/$name.data" 2>/dev/null &
+        recorder=$!
+        sleep 0.5
+    fi
+    "$@"
+    if [[ -n "$recorder" ]]; then
+        kill -INT "$recorder" 2>/dev/null || true
+        wait "$recorder" 2>/dev/null || true
+    fi
+}
 # copy_first NOTEPAD: the page's first character copied, so the notepad
 # owns the clipboard; false when it does not within 5 s (keys sent while a
 # big page is still being shown may be lost).
@@ -171,8 +191,9 @@ copy_first() {
     xdotool key ctrl+Home shift+Right ctrl+c
     until_ok 5 owned
 }
-# watch: "LONGEST IDLE" (ms) for the key just sent, or "cap cap".
-watch() {
+# press KEY: "LONGEST IDLE" (ms) for KEY, or "cap cap".
+press() {
+    xdotool key "$1"
     local figures
     figures=$("$probe" watch "$(date +%s%N)" "$cap_ms" "$quiet_ms" "$slow_ms")
     if [[ $figures == cap* ]]; then
@@ -226,18 +247,20 @@ run() {
         until_ok $((cap_ms / 1000)) copy_first "$notepad" && fails="-"
     if [[ $fails != - ]]; then
         say "$side $page: $fails"
-        shot "$page-$(echo "$side" | tr -c 'a-z0-9\n' _)"
+        shot "$(echo "$side" | tr -c 'a-z0-9\n' _)-$page"
     else
         # The page shown and selected whole before the press.
         "$probe" watch "$(date +%s%N)" "$cap_ms" 1000 "$slow_ms" >/dev/null
         xdotool key ctrl+a
         "$probe" watch "$(date +%s%N)" "$cap_ms" 1000 "$slow_ms" >/dev/null
-        xdotool key F2
-        f2=$(watch)
+        local name
+        name="$(echo "$side" | tr -c 'a-z0-9\n' _)-$page"
+        recording "$name-F2" press F2 >"$work/figures"
+        f2=$(cat "$work/figures")
         if [[ $f2 != cap* ]]; then
             after_f2=$(equals)
-            xdotool key ctrl+z
-            z=$(watch)
+            recording "$name-Z" press ctrl+z >"$work/figures"
+            z=$(cat "$work/figures")
             [[ $z == cap* ]] || after_z=$(equals)
         fi
     fi
