@@ -17,7 +17,13 @@
 #   bench/compare_press_program.sh [COMMITS...]
 #       (default b00f55b f5bbd31^; also bench/compare_calculation_press.sh
 #       program [COMMITS...])
-# PAGES: the pages to press (default all, in the order below); SIDES: "now"
+# The pages: diary (10,000 dates, each followed by a line of notes), dates
+# (300,000 lines, every fourth a date), sums (16,000 lines of 1+1
+# alternating with x), tail (1,000 such lines below 60,000 plain ones),
+# sheet30k, sheet120k, sheet600k (products, a note between each two, up to
+# that size), cycle50k, cycle100k, cycle200k, cycle3m (1+2, then lines
+# cycling 7 42 3.5 -8 n/a 2026 0.25 ok 1e3 19.99 x -0.5, up to that count).
+# PAGES: the pages to press (default all, in that order); SIDES: "now"
 # and commits, instead of now and COMMITS; CAP: seconds a key may hold the
 # window before the program is killed and ">CAP s" said (120); SLOW_MS (100)
 # and QUIET_MS (2000): an answer slower than SLOW_MS is the window still
