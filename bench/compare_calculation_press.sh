@@ -14,11 +14,18 @@
 #   bench/compare_calculation_press.sh window [BASE]
 #       the press on the real window: both trees' notepad window on Xvfb, the
 #       keys sent by xdotool; each key's hold, answer and idle times.
+#   bench/compare_calculation_press.sh program [COMMITS...]
+#       the press in the real program's notepad, timed through the clipboard
+#       it owns: compare_press_program.sh.
 # RUNS rounds (3), SEARCH_SECONDS of search (60), JOBS build jobs (3).
 set -euo pipefail
 . "$(dirname "$0")/compare_common.sh"
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
+if [[ "${1:-}" == program ]]; then
+    shift
+    exec "$(dirname "$0")/compare_press_program.sh" "$@"
+fi
 mode=pages
 if [[ "${1:-}" == window ]]; then
     mode=window
