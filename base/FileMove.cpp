@@ -26,6 +26,7 @@
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace rg_fs_detail;
@@ -45,6 +46,18 @@ std::function<void(const CWString&)>& ClaimHook() {
 }
 
 std::atomic<int> g_removedPartialCopies{0};
+
+// A save's temporary carries this while it is written, and only then: it is
+// taken off before the file gets its name. It belongs to the file, not to
+// the name, so a file an exchange put at a temporary's name never carries it.
+constexpr char kUnfinishedMark[] = "user.yimingfang.unfinished";
+
+// Marks a save's new temporary; false where the file system keeps no user
+// attributes (some tmpfs, FUSE and network mounts): that write still works,
+// but no later sweep removes its temporary.
+bool MarkUnfinished(int fd) {
+    return fsetxattr(fd, kUnfinishedMark, "1", 1, XATTR_CREATE) == 0;
+}
 
 std::atomic<bool> g_hasSwapHook{false};
 std::function<void(const CWString&)>& SwapHook() {
@@ -441,9 +454,28 @@ bool NamesEqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// The entry `name` (`st`) of the open folder is a save's temporary as its
+// writer made it: it carries the mark. A checked write killed between its
+// two exchanges leaves another's file at its temporary's name, without it.
+bool IsUnfinishedSave(int dirFd, const char* name, const struct stat& st) {
+    const int fd = openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat opened {};
+    const bool marked = fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino &&
+                        fgetxattr(fd, kUnfinishedMark, nullptr, 0) >= 0;
+    close(fd);
+    return marked;
+}
+
 // Removes what saves killed part way left in `folder`: temporaries of
 // processes that no longer run, or older than ten minutes (a reused process
-// id). A live writer's temporary, ours above all, is never touched. Once per
+// id), and of those only the ones that still carry the mark of an unfinished
+// write: where the file system keeps no mark, nothing is removed. A file
+// found at such a name without it stays where it is: an exchange put it
+// there, and whether it is the old file of a save that went through or
+// another's file that came between two exchanges cannot be told apart.
+// A live writer's temporary, ours above all, is never touched. Once per
 // folder and run: the leftovers are of earlier runs, and listing a folder of
 // 100,000 files at every save would cost more than the save.
 void RemoveStaleSaveTemporaries(const std::string& folder) {
@@ -468,7 +500,7 @@ void RemoveStaleSaveTemporaries(const std::string& folder) {
         if (fstatat(dirFd, de->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
             continue;
         const bool gone = kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-        if (gone || now - st.st_mtim.tv_sec > 600)
+        if ((gone || now - st.st_mtim.tv_sec > 600) && IsUnfinishedSave(dirFd, de->d_name, st))
             unlinkat(dirFd, de->d_name, 0);
     }
     closedir(dir);
@@ -625,6 +657,9 @@ void RemoveStalePartialCopies(int dirFd, const std::string& folder) {
         close(listFd);
         return;
     }
+    // No mark needed here: a copy's temporary name is only ever made by the
+    // copy itself (exclusively) and renamed away from, never swapped into,
+    // so what is at such a name is the copy's own.
     const std::string prefix = std::string(kTempPrefix) + std::string(kCopyTempKind);
     std::vector<std::string> stale;
     while (const dirent* de = readdir(dir)) {
@@ -784,15 +819,14 @@ namespace {
 
 // Fills a save's new temporary `out` with `bytes` and makes them durable;
 // it takes the mode and owner of the file it will replace (`existing`, when
-// there is one). 0 or the error.
-int FillSaveTemporary(int out, const struct stat* existing, const char* bytes, std::size_t size) {
-    if (existing) {
-        fchmod(out, existing->st_mode & 07777);
-        if ((existing->st_uid != geteuid() || existing->st_gid != getegid()) &&
-            fchown(out, existing->st_uid, existing->st_gid) != 0) {
-            // only root may give a file away; the copy then belongs to us
-        }
-    }
+// there is one). A `marked` temporary loses its mark once its bytes are safe
+// and before it gets its name: a file under a user's name never carries it.
+// 0 or the error.
+int FillSaveTemporary(int out, const struct stat* existing, bool marked, const char* bytes, std::size_t size) {
+    // While it is written, others get no more than the old file gives them,
+    // and we may read and write it: taking the mark off needs that.
+    if (existing)
+        fchmod(out, (existing->st_mode & 0777) | 0600);
     for (std::size_t done = 0; done < size;) {
         const ssize_t w = write(out, bytes + done, size - done);
         if (w < 0) {
@@ -801,6 +835,19 @@ int FillSaveTemporary(int out, const struct stat* existing, const char* bytes, s
             return errno;
         }
         done += static_cast<std::size_t>(w);
+    }
+    if (marked) {
+        if (fdatasync(out) != 0)
+            return errno;
+        if (fremovexattr(out, kUnfinishedMark) != 0 && errno != ENODATA)
+            return errno;
+    }
+    if (existing) {
+        fchmod(out, existing->st_mode & 07777);
+        if ((existing->st_uid != geteuid() || existing->st_gid != getegid()) &&
+            fchown(out, existing->st_uid, existing->st_gid) != 0) {
+            // only root may give a file away; the copy then belongs to us
+        }
     }
     return fsync(out) != 0 ? errno : 0;
 }
@@ -836,7 +883,8 @@ FileResult WriteAtomically(const CWString& path, const void* data, std::size_t s
     const int out = CreateTempFileIn(folder, temp, 0666, kSaveTempKind);
     if (out < 0)
         return FileResult::FromErrno(errno);
-    int error = FillSaveTemporary(out, existed ? &st : nullptr, static_cast<const char*>(data), size);
+    const bool marked = MarkUnfinished(out);
+    int error = FillSaveTemporary(out, existed ? &st : nullptr, marked, static_cast<const char*>(data), size);
     if (close(out) != 0 && !error)
         error = errno;
     if (!error && !replace)
@@ -1003,7 +1051,8 @@ FileResult WriteFileAtomicallyIfStill(const CWString& path, std::string_view byt
         close(dirFd);
         return FileResult::FromErrno(error);
     }
-    int error = FillSaveTemporary(out, existed ? &st : nullptr, bytes.data(), bytes.size());
+    const bool marked = MarkUnfinished(out);
+    int error = FillSaveTemporary(out, existed ? &st : nullptr, marked, bytes.data(), bytes.size());
     struct stat made {};
     if (!error && fstat(out, &made) != 0)
         error = errno;

@@ -25,7 +25,8 @@ bool IsValidNativeName(std::string_view name);
 bool StatxAt(int dirFd, const char* name, bool follow, struct statx& sx);
 // Every temporary name starts so; `kind` and the writer's process id follow.
 inline constexpr char kTempPrefix[] = ".~yimingfang-";
-// The kind of the atomic writes' temporaries, which later writes clean up.
+// The kind of the atomic writes' temporaries, which later writes clean up
+// when they still carry the mark of an unfinished write (FileMove.cpp).
 inline constexpr std::string_view kSaveTempKind = "save-";
 // Creates a new empty file with a unique hidden name in `folder`; gives its
 // descriptor and full path, or -1 with errno set.

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -99,6 +101,31 @@ protected:
             return {};
         }
         return other;
+    }
+
+    // Moves the test's folder to where files keep user attributes: the build
+    // folder when the temporary folder's refuse them (tmpfs before Linux 6.6).
+    void UseFolderWhereFilesTakeMarks() {
+        if (TakesUserAttributes(m_root))
+            return;
+        TearDown();
+        std::string pattern = (std::filesystem::current_path() / "rg-files-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_root = pattern;
+        ASSERT_TRUE(TakesUserAttributes(m_root)) << "neither the temporary nor the build folder keeps user attributes";
+    }
+    static bool TakesUserAttributes(const std::string& folder) {
+        const std::string probe = folder + "/probe";
+        const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        const bool takes = fd >= 0 && fsetxattr(fd, "user.probe", "1", 1, 0) == 0;
+        if (fd >= 0)
+            close(fd);
+        unlink(probe.c_str());
+        return takes;
+    }
+    // Puts on a hand-made temporary the mark a save gives its own while it writes them.
+    void MarkAsUnfinished(const std::string& name) const {
+        ASSERT_EQ(setxattr(Native(name).c_str(), "user.yimingfang.unfinished", "1", 1, 0), 0) << name;
     }
 
     std::string m_root;
@@ -1004,8 +1031,11 @@ TEST_F(FilesTest, FolderHandleRenamesAndTellsFilesApart) {
 }
 
 // Killed saves leave temporaries; the next save into the folder removes the
-// ones whose writer is gone or that are old, never a live writer's.
+// ones whose writer is gone or that are old, never a live writer's, and
+// only those that still carry the mark of an unfinished write: a file at
+// such a name without it was put there by an exchange, and stays.
 TEST_F(FilesTest, AtomicWriteRemovesTemporariesOfDeadWriters) {
+    UseFolderWhereFilesTakeMarks();
     const pid_t dead = fork();
     if (dead == 0)
         _exit(0);
@@ -1016,15 +1046,96 @@ TEST_F(FilesTest, AtomicWriteRemovesTemporariesOfDeadWriters) {
     const std::string oldTemp = ".~yimingfang-save-" + std::to_string(getppid()) + "-1-00000000.tmp";
     const std::string ownTemp = ".~yimingfang-save-" + std::to_string(getpid()) + "-9-00000000.tmp";
     const std::string moveTemp = ".~yimingfang-" + std::to_string(dead) + "-0-00000000.tmp";
-    for (const std::string& name : {deadTemp, liveTemp, oldTemp, ownTemp, moveTemp})
+    const std::string swappedIn = ".~yimingfang-save-" + std::to_string(dead) + "-1-00000000.tmp";
+    const std::string oldSwappedIn = ".~yimingfang-save-" + std::to_string(getppid()) + "-2-00000000.tmp";
+    for (const std::string& name : {deadTemp, liveTemp, oldTemp, ownTemp, moveTemp}) {
         Write(name, "partial");
+        MarkAsUnfinished(name);
+    }
+    Write(swappedIn, "a user's file");
+    Write(oldSwappedIn, "a user's old file");
     const struct timespec old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, Native(oldTemp).c_str(), old, 0), 0);
+    ASSERT_EQ(utimensat(AT_FDCWD, Native(oldSwappedIn).c_str(), old, 0), 0);
 
     ASSERT_TRUE(WriteFileAtomically(Path(u"settings.ini"), std::string_view("new")));
-    std::vector<std::string> left{liveTemp, moveTemp, ownTemp, "settings.ini"};
+    std::vector<std::string> left{liveTemp, moveTemp, ownTemp, swappedIn, oldSwappedIn, "settings.ini"};
     std::sort(left.begin(), left.end());
     EXPECT_EQ(Names(), left);
+}
+
+// Saves killed part way, each in a child process, and then a save of this
+// process into the same folder, which sweeps what the dead left. A save
+// killed while it writes leaves its own temporary: it goes. A checked write
+// killed between its two exchanges leaves the file that came to the name
+// meanwhile (a user's, or one another save wrote) at its temporary's name:
+// that stays, since it is not the killed write's own.
+TEST_F(FilesTest, ASweepRemovesOnlyWhatAKilledSaveWroteItself) {
+    UseFolderWhereFilesTakeMarks();
+    constexpr rlim_t kKilledAt = 64 << 10;
+    struct Row {
+        const char* name;
+        std::function<void(const std::string& folder)> save; // in the child, which dies in it
+        std::map<std::string, std::string> after;             // every hidden name shown as "<hidden>"
+    };
+    const auto killedBetweenSwaps = [this](const std::string& folder, std::function<void()> cameToName) {
+        const CWString page = NativeToPath(Native(folder + "/page.txt"));
+        const NamedFile read = LookUpName(page);
+        SetBeforeClaimForTests([&](const CWString&) { cameToName(); });
+        SetBetweenSwapsForTests([](const CWString&) { kill(getpid(), SIGKILL); });
+        WriteFileAtomicallyIfStill(page, "new", read);
+    };
+    const Row rows[] = {
+        {"killed while it writes",
+         [this](const std::string& folder) {
+             std::signal(SIGXFSZ, [](int) { kill(getpid(), SIGKILL); });
+             const struct rlimit limit { kKilledAt, kKilledAt };
+             setrlimit(RLIMIT_FSIZE, &limit);
+             WriteFileAtomically(NativeToPath(Native(folder + "/page.txt")), std::string(4 * kKilledAt, 'n'));
+         },
+         {{"page.txt", "old"}, {"settings.ini", "swept"}}},
+        {"killed between the exchanges: a user's file came",
+         [&](const std::string& folder) {
+             killedBetweenSwaps(folder, [&] {
+                 Write(folder + "/mine.txt", "a user's");
+                 ASSERT_EQ(rename(Native(folder + "/mine.txt").c_str(), Native(folder + "/page.txt").c_str()), 0);
+             });
+         },
+         {{"<hidden>", "a user's"}, {"page.txt", "new"}, {"settings.ini", "swept"}}},
+        {"killed between the exchanges: another save's file came",
+         [&](const std::string& folder) {
+             killedBetweenSwaps(folder, [&] {
+                 ASSERT_TRUE(WriteFileAtomically(NativeToPath(Native(folder + "/page.txt")), "another save's"));
+             });
+         },
+         {{"<hidden>", "another save's"}, {"page.txt", "new"}, {"settings.ini", "swept"}}},
+    };
+    int k = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // A folder of its own: a process sweeps a folder once.
+        const std::string folder = "row" + std::to_string(++k);
+        MakeFolder(folder);
+        Write(folder + "/page.txt", "old");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            row.save(folder);
+            _exit(0);
+        }
+        const std::optional<int> ended = test_support::WaitOrKill(child, std::chrono::seconds(120));
+        ASSERT_TRUE(ended.has_value()) << "the save did not end within two minutes";
+        ASSERT_TRUE(WIFSIGNALED(*ended) && WTERMSIG(*ended) == SIGKILL) << "the save was not killed: " << *ended;
+        ASSERT_EQ(Names(folder).size(), 2u) << "the killed save left one temporary beside the page";
+
+        ASSERT_TRUE(WriteFileAtomically(NativeToPath(Native(folder + "/settings.ini")), "swept"));
+        std::map<std::string, std::string> now;
+        for (const std::string& name : Names(folder)) {
+            const std::string bytes = Read(folder + "/" + name);
+            now[name.starts_with(".~yimingfang-") ? "<hidden>" : name] = bytes.size() > 100 ? "<partial>" : bytes;
+        }
+        EXPECT_EQ(now, row.after);
+    }
 }
 
 // A FAT image mounted through fusefat: case-insensitive, and each spelling of

@@ -11,13 +11,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -149,6 +152,41 @@ TEST_F(MountedFiles, MoveAcrossFileSystemsSweepsPartialCopiesOfDeadMoves) {
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(Names("other"), kept);
     EXPECT_EQ(Read("other/a.txt"), "moved");
+}
+
+// Where files keep no user attributes, a save cannot mark its temporary as
+// its own unfinished write: saves work there all the same, and the sweep
+// removes no temporary, since it cannot tell a killed save's own from a file
+// an exchange put at its name.
+TEST_F(MountedFiles, WhereFilesKeepNoMarkSavesWorkAndTheSweepRemovesNothing) {
+    MakeFolder("plain");
+    ASSERT_TRUE(mounts.Ramfs(Native("plain")));
+    Write("plain/page.txt", "old");
+    ASSERT_NE(setxattr(Native("plain/page.txt").c_str(), "user.probe", "1", 1, 0), 0);
+    ASSERT_EQ(errno, EOPNOTSUPP) << "the file system keeps user attributes: the test means nothing here";
+    // A save killed while it writes, and a file at a dead writer's temporary's name.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, [](int) { kill(getpid(), SIGKILL); });
+        const struct rlimit limit { 4096, 4096 };
+        setrlimit(RLIMIT_FSIZE, &limit);
+        WriteFileAtomically(Path("plain/page.txt"), std::string(1 << 20, 'n'));
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save was not killed: " << status;
+    const std::string swappedIn = ".~yimingfang-save-" + std::to_string(child) + "-99-00000000.tmp";
+    Write("plain/" + swappedIn, "a user's");
+
+    const NamedFile read = LookUpName(Path("plain/page.txt"));
+    EXPECT_TRUE(WriteFileAtomicallyIfStill(Path("plain/page.txt"), "checked", read).Ok());
+    EXPECT_EQ(Read("plain/page.txt"), "checked");
+    EXPECT_TRUE(WriteFileAtomically(Path("plain/settings.ini"), std::string_view("new")).Ok());
+    EXPECT_EQ(Read("plain/settings.ini"), "new");
+    EXPECT_EQ(Read("plain/" + swappedIn), "a user's");
+    EXPECT_EQ(Names("plain").size(), 4u) << "the killed save's temporary, the file at a temporary's name, two saved";
 }
 
 // A copy or move that runs out of room never leaves a truncated file under a

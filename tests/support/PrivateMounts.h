@@ -39,6 +39,8 @@ public:
     bool Tmpfs(const std::string& path, const std::string& size = "4m") {
         return Mount("tmpfs", path, "tmpfs", 0, "size=" + size + ",mode=0777");
     }
+    // A ramfs at the existing folder `path`: a file system that keeps no user attributes.
+    bool Ramfs(const std::string& path) { return Mount("ramfs", path, "ramfs", 0, "mode=0777"); }
     // The folder `from` seen again at the existing folder `to`.
     bool Bind(const std::string& from, const std::string& to) { return Mount(from, to, nullptr, MS_BIND, {}); }
 
