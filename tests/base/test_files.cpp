@@ -1076,7 +1076,7 @@ TEST_F(FilesTest, ASweepRemovesOnlyWhatAKilledSaveWroteItself) {
     struct Row {
         const char* name;
         std::function<void(const std::string& folder)> save; // in the child, which dies in it
-        std::map<std::string, std::string> after;             // every hidden name shown as "<hidden>"
+        std::map<std::string, std::string> after;            // every hidden name shown as "<hidden>"
     };
     const auto killedBetweenSwaps = [this](const std::string& folder, std::function<void()> cameToName) {
         const CWString page = NativeToPath(Native(folder + "/page.txt"));
