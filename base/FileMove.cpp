@@ -819,7 +819,7 @@ namespace {
 
 // Fills a save's new temporary `out` with `bytes` and makes them durable;
 // it takes the mode and owner of the file it will replace (`existing`, when
-// there is one). A `marked` temporary loses its mark once its bytes are safe
+// there is one). A `marked` temporary loses its mark once its bytes are written
 // and before it gets its name: a file under a user's name never carries it.
 // 0 or the error.
 int FillSaveTemporary(int out, const struct stat* existing, bool marked, const char* bytes, std::size_t size) {
@@ -836,12 +836,11 @@ int FillSaveTemporary(int out, const struct stat* existing, bool marked, const c
         }
         done += static_cast<std::size_t>(w);
     }
-    if (marked) {
-        if (fdatasync(out) != 0)
-            return errno;
-        if (fremovexattr(out, kUnfinishedMark) != 0 && errno != ENODATA)
-            return errno;
-    }
+    // Taken off before the bytes are durable: a crash before the final sync
+    // then leaves an unmarked temporary, which no sweep removes (a hidden
+    // leftover, never a lost file), and a save pays one sync, not two.
+    if (marked && fremovexattr(out, kUnfinishedMark) != 0 && errno != ENODATA)
+        return errno;
     if (existing) {
         fchmod(out, existing->st_mode & 07777);
         if ((existing->st_uid != geteuid() || existing->st_gid != getegid()) &&
