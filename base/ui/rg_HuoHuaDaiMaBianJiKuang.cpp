@@ -78,30 +78,13 @@ public:
     }
 
 protected:
-    // An event may end the widget itself (a deferred delete, a tab closed
-    // by a click): nothing is told then.
     bool event(QEvent* event) override {
-        const QPointer<ScintillaWidget> alive(this);
-        const bool taken = NoKeyPropagation<QsciScintillaBase>::event(event);
-        if (alive) {
-            TellInsertion();
-        }
-        return taken;
+        return TellingAfter([&] { return NoKeyPropagation<QsciScintillaBase>::event(event); });
     }
     bool viewportEvent(QEvent* event) override {
-        const QPointer<ScintillaWidget> alive(this);
-        const bool taken = NoKeyPropagation<QsciScintillaBase>::viewportEvent(event);
-        if (alive) {
-            TellInsertion();
-        }
-        return taken;
+        return TellingAfter([&] { return NoKeyPropagation<QsciScintillaBase>::viewportEvent(event); });
     }
 
-private:
-    long m_insertAt = -1;
-    long m_insertLength = 0;
-
-protected:
     void keyPressEvent(QKeyEvent* event) override {
         pending = event->text().toUtf8();
         NoKeyPropagation<QsciScintillaBase>::keyPressEvent(event);
@@ -112,6 +95,21 @@ protected:
         NoKeyPropagation<QsciScintillaBase>::inputMethodEvent(event);
         pending.clear();
     }
+
+private:
+    // An event may end the widget itself (a deferred delete, a tab closed
+    // by a click): nothing is told then.
+    template <typename Handle> bool TellingAfter(Handle handle) {
+        const QPointer<ScintillaWidget> alive(this);
+        const bool taken = handle();
+        if (alive) {
+            TellInsertion();
+        }
+        return taken;
+    }
+
+    long m_insertAt = -1;
+    long m_insertLength = 0;
 };
 
 ScintillaWidget* Editor(const CWinControl& control) {

@@ -13,14 +13,12 @@
 #include "notepad/detail/Calculation.h"
 #include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
 #include "tests/notepad/FocusedEditor.h"
+#include "tests/notepad/WindowShot.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
-#include <QImage>
-#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
@@ -198,16 +196,7 @@ TEST_F(CalculationPressOnScreen, APressOfTooManySeparatedValuesStopsWithinItsBud
     // What the user sees: the values written at the top and the status bar's note.
     document.Editor.SendEditor(SCI_SETFIRSTVISIBLELINE, 0);
     PumpMessages();
-    int left = 0;
-    int top = 0;
-    window.ClientToScreen(left, top);
-    const QImage shot = QGuiApplication::primaryScreen()
-                            ->grabWindow(0, left, top, window.GetClientWidth(), window.GetClientHeight())
-                            .toImage();
-    ASSERT_FALSE(shot.isNull());
-    fs::create_directories(RG_ARTIFACT_DIR);
-    EXPECT_TRUE(
-        shot.save(QString::fromStdString((fs::path(RG_ARTIFACT_DIR) / "notepad_press_stopped_xvfb.png").string())));
+    EXPECT_TRUE(notepad_test::KeepWindowShot(window, RG_ARTIFACT_DIR, "notepad_press_stopped_xvfb.png"));
     const double undo = Key(document, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(document.Editor.GetTextUtf8() == text);
     std::printf("%d lines done: F2 %.3f s, Ctrl+Z %.3f s of CPU; the budget %.3f s\n", whole.LinesDone, press, undo,

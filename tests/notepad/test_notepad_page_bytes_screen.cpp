@@ -14,15 +14,13 @@
 #include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
 #include "tests/notepad/FocusedEditor.h"
 #include "tests/notepad/TypeKeys.h"
+#include "tests/notepad/WindowShot.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/TestFiles.h"
 #include "text/NumberTexts.h"
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
-#include <QImage>
-#include <QScreen>
 #include <QString>
 #include <QTest>
 #include <QWidget>
@@ -116,16 +114,7 @@ TEST(NotepadPageBytesOnScreen, StatusBarCountsWhatTheFileHoldsAndEnterWritesTheS
 
     // What the user sees: the window with its status bar.
     PumpMessages();
-    int left = 0;
-    int top = 0;
-    window.ClientToScreen(left, top);
-    const QImage shot = QGuiApplication::primaryScreen()
-                            ->grabWindow(0, left, top, window.GetClientWidth(), window.GetClientHeight())
-                            .toImage();
-    ASSERT_FALSE(shot.isNull());
-    const fs::path out = fs::path(RG_ARTIFACT_DIR);
-    fs::create_directories(out);
-    EXPECT_TRUE(shot.save(QString::fromStdString((out / "notepad_gbk_byte_count_xvfb.png").string())));
+    EXPECT_TRUE(notepad_test::KeepWindowShot(window, RG_ARTIFACT_DIR, "notepad_gbk_byte_count_xvfb.png"));
 
     window.CloseAllDocuments(0);
     window.DestroyWnd();
