@@ -11,9 +11,10 @@
 #include "base/ui/detail/WindowBridge.h"
 #include "controls/UiUtilities.h"
 #include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
-#include "tests/notepad/FocusedEditor.h"
 #include "tests/notepad/AnswerBox.h"
+#include "tests/notepad/FocusedEditor.h"
 #include "tests/notepad/TypeKeys.h"
+#include "tests/notepad/WindowShot.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/TestFiles.h"
 
@@ -172,6 +173,9 @@ TEST(NotepadSavesOnScreen, APageReadWhileItsLinkPointedElsewhereAsksBeforeSaving
     std::string note(static_cast<std::size_t>(document.Editor.SendEditor(SCI_ANNOTATIONGETTEXT, 0)), '\0');
     document.Editor.SendEditor(SCI_ANNOTATIONGETTEXT, 0, note.data());
     EXPECT_EQ(note, "读入时这个文件名有了变化：此页的内容来自另一个文件，不是它现在所指的文件。保存前会先询问");
+    // The note stands beneath the text, as the user sees it.
+    PumpMessages();
+    EXPECT_TRUE(notepad_test::KeepWindowShot(window, RG_ARTIFACT_DIR, "notepad_read_elsewhere_xvfb.png"));
     const auto editor = [&] { return notepad_test::FocusedEditor(document); };
     QTest::keyClick(editor(), Qt::Key_End, Qt::ControlModifier);
     notepad_test::TypeKeys(editor(), " and more");
