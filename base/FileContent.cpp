@@ -14,7 +14,6 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace rg_fs_detail;
@@ -135,35 +134,6 @@ void SetBeforeOpenForTests(std::function<void(const CWString& path)> hook) {
     OpenHook() = std::move(hook);
 }
 
-FileResult ReadNamedFileBytes(const CWString& path, CMemBlock& bytes, NamedFile& read, bool& nameHeld) {
-    bytes.Clear();
-    const NamedFile before = LookUpName(path);
-    read = before;
-    nameHeld = false;
-    FileResult result;
-    off_t size = 0;
-    struct stat st {};
-    const int fd = OpenRegularFile(path, result, size, &st);
-    if (fd < 0) {
-        return result;
-    }
-    const FileIdentity identity{(static_cast<std::uint64_t>(major(st.st_dev)) << 32) | minor(st.st_dev),
-                                static_cast<std::uint64_t>(st.st_ino)};
-    // A link swapped for the read and back afterwards is seen by the look
-    // before the open or by the one after it.
-    const NamedFile after = LookUpName(path);
-    const auto comesToIt = [&identity](const NamedFile& named) { return named.file && named.identity == identity; };
-    nameHeld = comesToIt(after) && (!(before.link || after.link) || comesToIt(before));
-    read.exists = true;
-    read.link = after.exists ? after.link : before.link;
-    read.file = true;
-    read.identity = identity;
-    read.resolved = comesToIt(after) ? after.resolved : CWString();
-    result = ReadOpenFile(fd, size, bytes);
-    close(fd);
-    return result;
-}
-
 MappedFileBytes::~MappedFileBytes() {
     Close();
 }
@@ -185,6 +155,36 @@ FileResult MappedFileBytes::Open(const CWString& path) {
     if (fd < 0) {
         return result;
     }
+    return Take(fd, size);
+}
+
+FileResult MappedFileBytes::OpenNamed(const CWString& path, NamedFile& read, bool& nameHeld) {
+    Close();
+    const NamedFile before = LookUpName(path);
+    read = before;
+    nameHeld = false;
+    FileResult result;
+    off_t size = 0;
+    struct stat st {};
+    const int fd = OpenRegularFile(path, result, size, &st);
+    if (fd < 0) {
+        return result;
+    }
+    const FileIdentity identity = IdentityOf(st);
+    // A link swapped for the read and back afterwards is seen by the look
+    // before the open or by the one after it.
+    const NamedFile after = LookUpName(path);
+    const auto comesToIt = [&identity](const NamedFile& named) { return named.file && named.identity == identity; };
+    nameHeld = comesToIt(after) && (!(before.link || after.link) || comesToIt(before));
+    read.exists = true;
+    read.link = after.exists ? after.link : before.link;
+    read.file = true;
+    read.identity = identity;
+    read.resolved = comesToIt(after) ? after.resolved : CWString();
+    return Take(fd, size);
+}
+
+FileResult MappedFileBytes::Take(int fd, off_t size) {
     // Below a few pages a copy costs less than setting up a mapping. A file
     // that reports no size (as /proc does) is read to its end.
     constexpr off_t kMapFrom = 256 * 1024;
@@ -194,10 +194,10 @@ FileResult MappedFileBytes::Open(const CWString& path) {
             m_map = map;
             m_mapSize = static_cast<size_t>(size);
             close(fd);
-            return result;
+            return {};
         }
     }
-    result = ReadOpenFile(fd, size, m_read);
+    const FileResult result = ReadOpenFile(fd, size, m_read);
     close(fd);
     return result;
 }

@@ -11,22 +11,14 @@
 #include <functional>
 #include <string_view>
 
+#include <sys/types.h>
+
 // Reads the whole content of a regular file (a link is followed) into
 // `bytes`, replacing what it held. Folders, devices and pipes are refused, so
 // is a file beyond the byte block's 2 GiB limit (NoSpace). On failure `bytes`
 // is empty, so callers can tell an unreadable file from an empty one only by
 // the result.
 FileResult ReadFileBytes(const CWString& path, CMemBlock& bytes);
-
-// ReadFileBytes with the file opened once, so the bytes and the file they
-// are tied to are one: `read` learns that file, its identity taken from the
-// open descriptor, for a later WriteFileAtomicallyIfStill. `nameHeld` is
-// false when the name no longer came to that file after the open, or, for a
-// name that is a link, did not come to it before the open either (a link
-// pointed elsewhere just for the read): the bytes are then another file's
-// than the one the name comes to. On failure `read` is what the name came to
-// before the open.
-FileResult ReadNamedFileBytes(const CWString& path, CMemBlock& bytes, NamedFile& read, bool& nameHeld);
 
 // A regular file's whole content for reading once: a large file is mapped
 // (no copy, and no buffer the kernel must clear first), a small one, or one
@@ -40,10 +32,21 @@ public:
     MappedFileBytes& operator=(const MappedFileBytes&) = delete;
 
     FileResult Open(const CWString& path);
+    // Open with the file opened once, so the bytes and the file they are
+    // tied to are one: `read` learns that file, its identity taken from the
+    // open descriptor, for a later WriteFileAtomicallyIfStill. `nameHeld` is
+    // false when the name no longer came to that file after the open, or,
+    // for a name that is a link, did not come to it before the open either
+    // (a link pointed elsewhere just for the read): the bytes are then
+    // another file's than the one the name comes to. On failure `read` is
+    // what the name came to before the open.
+    FileResult OpenNamed(const CWString& path, NamedFile& read, bool& nameHeld);
     std::string_view View() const;
 
 private:
     void Close();
+    // Maps or reads the open file `fd` of `size` bytes, and closes it.
+    FileResult Take(int fd, off_t size);
 
     void* m_map = nullptr;
     size_t m_mapSize = 0;
@@ -80,6 +83,6 @@ private:
 };
 
 // Test seam: called with the path just before a file is opened for reading
-// (after ReadNamedFileBytes has looked the name up), so a test can change
+// (after MappedFileBytes::OpenNamed has looked the name up), so a test can change
 // what the name comes to first. Empty: none.
 void SetBeforeOpenForTests(std::function<void(const CWString& path)> hook);

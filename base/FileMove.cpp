@@ -916,12 +916,12 @@ FileResult WriteNewFileAtomically(const CWString& path, const void* data, std::s
     return WriteAtomically(path, data, size, false);
 }
 
-namespace {
-
-FileIdentity IdentityOf(const struct stat& st) {
+FileIdentity rg_fs_detail::IdentityOf(const struct stat& st) {
     return {(static_cast<std::uint64_t>(major(st.st_dev)) << 32) | minor(st.st_dev),
             static_cast<std::uint64_t>(st.st_ino)};
 }
+
+namespace {
 
 // The entry `name` of the open folder is what `expected` says the name came
 // to: a regular file of that identity, or, for a link that came to nothing,

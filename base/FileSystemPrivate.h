@@ -21,6 +21,8 @@ std::string ParentOf(const std::string& path);
 std::string_view NameOf(std::string_view path);
 // A name that may be created: not empty, ".", ".." and without "/" or NUL, at most 255 bytes.
 bool IsValidNativeName(std::string_view name);
+// The identity of what `st` describes, as GetFileIdentity gives it.
+FileIdentity IdentityOf(const struct stat& st);
 // statx without following a final link (unless `follow`), relative to `dirFd`.
 bool StatxAt(int dirFd, const char* name, bool follow, struct statx& sx);
 // Every temporary name starts so; `kind` and the writer's process id follow.

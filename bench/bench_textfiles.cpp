@@ -59,7 +59,7 @@ void BM_ReadTextFileGbk(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadTextFileGbk)->Unit(benchmark::kMillisecond);
 
-// The notepad's read: the file opened once, its bytes read whole, then
+// The notepad's read: the file opened once, its bytes mapped or read, then
 // detected and decoded, beside the read by name of the same file.
 void ReadNamed(benchmark::State& state, const std::string& file, const char16_t* expected) {
     const CWString path = NativeToPath(file);

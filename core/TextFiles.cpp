@@ -61,6 +61,36 @@ std::size_t DecodedUnitsBound(std::string_view bytes, const CWString& encoding) 
     return bytes.size() + 16;
 }
 
+// A file's bytes decoded: in `encoding` when one is given, else in the one
+// detected; the mark, when there is one, is not text.
+TextFileStatus DecodeView(std::string_view view, CWString& encoding, rg_LuoJiXingLei* hasMark,
+                          const CWString& defaultEncoding, const CWString& systemName, CWString& text,
+                          std::int64_t* undecoded) {
+    int markLength = 0;
+    if (!encoding.IsEmpty()) {
+        NormaliseEncodingName(encoding, defaultEncoding, systemName);
+        markLength = MarkLengthFor(encoding, view);
+    } else {
+        encoding = DetectEncoding(view, false, &markLength, defaultEncoding);
+    }
+    if (IsGiven(hasMark)) {
+        hasMark->Value = markLength != 0;
+    }
+    const std::string_view body = view.substr(static_cast<size_t>(markLength));
+    if (!CWString::CanHold(DecodedUnitsBound(body, encoding))) {
+        text.Empty();
+        return TextFileStatus::TooLarge;
+    }
+    if (!DecodeBytes(body, encoding, systemName, text)) {
+        text.Empty();
+        return TextFileStatus::UnknownEncoding;
+    }
+    if (undecoded) {
+        *undecoded = text_encoding_detail::CountUndecoded(body, encoding, systemName, text.View());
+    }
+    return TextFileStatus::Ok;
+}
+
 // What DecodeTextFileBytes and ReadTextFile share: the text, without copying
 // it into a byte block for callers that want the text. With a path, `bytes`
 // comes back empty; `readFailure` (optional) gets why the file was not read.
@@ -116,30 +146,8 @@ TextFileStatus DecodeToText(CMemBlock& bytes, const CWString& path, CWString& en
         }
     }
 
-    int markLength = 0;
-    if (!encoding.IsEmpty()) {
-        NormaliseEncodingName(encoding, defaultEncoding, systemName);
-        markLength = MarkLengthFor(encoding, view);
-    } else {
-        encoding = DetectEncoding(view, false, &markLength, defaultEncoding);
-    }
-    if (IsGiven(hasMark)) {
-        hasMark->Value = markLength != 0;
-    }
-    const std::string_view body = view.substr(static_cast<size_t>(markLength));
-    if (!CWString::CanHold(DecodedUnitsBound(body, encoding))) {
-        text.Empty();
-        return TextFileStatus::TooLarge;
-    }
-    if (!DecodeBytes(body, encoding, systemName, text)) {
-        text.Empty();
-        if (status == TextFileStatus::Ok) {
-            status = TextFileStatus::UnknownEncoding;
-        }
-    } else if (undecoded) {
-        *undecoded = text_encoding_detail::CountUndecoded(body, encoding, systemName, text.View());
-    }
-    return status;
+    const TextFileStatus decoded = DecodeView(view, encoding, hasMark, defaultEncoding, systemName, text, undecoded);
+    return status == TextFileStatus::Ok ? decoded : decoded == TextFileStatus::TooLarge ? decoded : status;
 }
 
 } // namespace
@@ -421,20 +429,24 @@ CWString ReadTextFile(const CWString& path, CWString& encoding, rg_LuoJiXingLei*
 CWString ReadNamedTextFile(const CWString& path, CWString& encoding, rg_LuoJiXingLei* hasMark,
                            const CWString& defaultName, NamedFile& read, bool& nameHeld, TextFileStatus* status,
                            std::int64_t* undecoded, FileResult* readFailure) {
-    CMemBlock bytes;
-    const FileResult opened = ReadNamedFileBytes(path, bytes, read, nameHeld);
+    if (undecoded) {
+        *undecoded = 0;
+    }
+    // Decoded from the bytes of the one open, never from the name again; a
+    // large file straight from its mapping.
+    MappedFileBytes file;
+    const FileResult opened = file.OpenNamed(path, read, nameHeld);
     if (readFailure) {
         *readFailure = opened;
     }
-    // Decoded from the bytes read, never from the name again.
     CWString text;
-    TextFileStatus result =
-        DecodeToText(bytes, CWString(), encoding, hasMark, nullptr, defaultName, text, undecoded, nullptr);
-    bytes.Free();
+    TextFileStatus result = TextFileStatus::Ok;
     if (!opened.Ok()) {
         // NoSpace: beyond what a byte block holds, or no memory to read it into.
         result = opened.status == FileStatus::NoSpace ? TextFileStatus::TooLarge : TextFileStatus::ReadFailed;
-        text.Empty();
+    } else {
+        result = DecodeView(file.View(), encoding, hasMark, MeansNoDefault(defaultName) ? CWString() : defaultName,
+                            SystemEncodingName(), text, undecoded);
     }
     if (status) {
         *status = result;

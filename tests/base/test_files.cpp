@@ -735,10 +735,10 @@ TEST_F(FilesTest, AFileReadByItsNameIsTiedToTheFileItsBytesCameFrom) {
                 MakeLink(row.openedAt, "page.txt");
             });
         }
-        CMemBlock bytes;
+        MappedFileBytes bytes;
         NamedFile read;
         bool nameHeld = !row.nameHeld;
-        const FileResult result = ReadNamedFileBytes(Path(u"page.txt"), bytes, read, nameHeld);
+        const FileResult result = bytes.OpenNamed(Path(u"page.txt"), read, nameHeld);
         SetBeforeOpenForTests({});
         if (row.openedAt) {
             ASSERT_EQ(unlink(Native("page.txt").c_str()), 0);
