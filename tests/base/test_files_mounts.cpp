@@ -4,6 +4,7 @@
 #include "base/FileNameCodec.h"
 #include "base/FileSystem.h"
 #include "base/KnownFolders.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/PrintFileResult.h"
 #include "tests/support/PrivateMounts.h"
 
@@ -174,8 +175,10 @@ TEST_F(MountedFiles, WhereFilesKeepNoMarkSavesWorkAndTheSweepRemovesNothing) {
         WriteFileAtomically(Path("plain/page.txt"), std::string(1 << 20, 'n'));
         _exit(0);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    // A save that never reaches the limit is killed here and fails below.
+    const std::optional<int> ended = test_support::WaitOrKill(child, std::chrono::seconds(120));
+    ASSERT_TRUE(ended.has_value()) << "the save did not end within two minutes";
+    const int status = *ended;
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save was not killed: " << status;
     const std::string swappedIn = ".~yimingfang-save-" + std::to_string(child) + "-99-00000000.tmp";
     Write("plain/" + swappedIn, "a user's");
