@@ -10,6 +10,7 @@
 #include "base/ui/ScintillaMessages.h"
 #include "base/ui/UiSeams.h"
 #include "controls/UiUtilities.h"
+#include "notepad/NotepadCommandIds.h"
 #include "notepad/detail/Calculation.h"
 #include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
 #include "tests/notepad/FocusedEditor.h"
@@ -202,6 +203,30 @@ TEST_F(CalculationPressOnScreen, APressOfTooManySeparatedValuesStopsWithinItsBud
     std::printf("%d lines done: F2 %.3f s, Ctrl+Z %.3f s of CPU; the budget %.3f s\n", whole.LinesDone, press, undo,
                 budget);
     EXPECT_LE(press, budget);
+    EXPECT_LE(undo, budget);
+}
+
+// Another edit of many separate changes: the page's line ends converted
+// through the menu (one change per line) and undone stay within the same
+// budget on a page of 20,000 lines.
+TEST_F(CalculationPressOnScreen, ConvertingEveryLineEndKeepsTheWindowAnswering) {
+    const double budget = BudgetSeconds();
+    const std::string text = Page(20000, [](int i) { return "第" + std::to_string(i) + "行 a line of notes"; });
+    rg_JiShiBenWenDang& document = Open("ends.txt", text);
+    ASSERT_EQ(document.LineBreak, kLineBreakUnix);
+    const double start = ThreadCpuSeconds();
+    window.OnMenuCommand(nullptr, 0, kCmdLineEndWin);
+    PumpMessages();
+    const double convert = ThreadCpuSeconds() - start;
+    std::string windows = text;
+    for (std::size_t at = windows.find('\n'); at != std::string::npos; at = windows.find('\n', at + 2)) {
+        windows.insert(at, 1, '\r');
+    }
+    EXPECT_TRUE(document.Editor.GetTextUtf8() == windows);
+    const double undo = Key(document, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(document.Editor.GetTextUtf8() == text);
+    std::printf("20,000 line ends: converted %.3f s, undone %.3f s of CPU; the budget %.3f s\n", convert, undo, budget);
+    EXPECT_LE(convert, budget);
     EXPECT_LE(undo, budget);
 }
 
