@@ -59,6 +59,63 @@ bool MarkUnfinished(int fd) {
     return fsetxattr(fd, kUnfinishedMark, "1", 1, XATTR_CREATE) == 0;
 }
 
+// A copy's temporary carries this from its making until its bytes are all
+// there, just before it gets its real name; the value is the temporary's own
+// name. Whatever a move makes inside its temporary tree carries the tree's
+// name and "/" for good: never the value a name at the top asks for. Like
+// the save's mark it belongs to the file, so a sweep that finds the value
+// its name asks for knows the copy made what is there.
+constexpr char kCopyMark[] = "user.yimingfang.copy";
+
+// False where the file system keeps no user attributes: the copy works, but
+// no later sweep removes what it leaves.
+bool MarkCopy(int fd, std::string_view value) {
+    return fsetxattr(fd, kCopyMark, value.data(), value.size(), XATTR_CREATE) == 0;
+}
+
+// 0 or the errno: a file whose mark stays must not get a real name.
+int UnmarkCopy(int fd) {
+    return fremovexattr(fd, kCopyMark) == 0 || errno == ENODATA ? 0 : errno;
+}
+
+bool CarriesCopyMark(int fd, std::string_view value) {
+    char held[NAME_MAX + 2];
+    const ssize_t n = fgetxattr(fd, kCopyMark, held, sizeof held);
+    return n >= 0 && std::string_view(held, static_cast<std::size_t>(n)) == value;
+}
+
+// The umask as /proc shows it, or -1. umask() itself would change it for
+// every thread while it is read.
+int UmaskFromProc() {
+    const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    char status[4096];
+    const ssize_t n = read(fd, status, sizeof status - 1);
+    close(fd);
+    if (n <= 0)
+        return -1;
+    status[n] = 0;
+    const char* line = std::strstr(status, "\nUmask:");
+    return line ? static_cast<int>(std::strtol(line + 8, nullptr, 8) & 0777) : -1;
+}
+
+// Read before main, while one thread runs: what is left where /proc is not mounted.
+const mode_t g_umaskAtStart = [] {
+    const int shown = UmaskFromProc();
+    if (shown >= 0)
+        return static_cast<mode_t>(shown);
+    const mode_t mask = umask(077);
+    umask(mask);
+    return mask;
+}();
+
+// The mode an ordinary new file gets now: 0666 less the umask.
+mode_t NewFileMode() {
+    const int shown = UmaskFromProc();
+    return 0666 & ~(shown >= 0 ? static_cast<mode_t>(shown) : g_umaskAtStart);
+}
+
 std::atomic<bool> g_hasSwapHook{false};
 std::function<void(const CWString&)>& SwapHook() {
     static std::function<void(const CWString&)> hook;
@@ -273,19 +330,35 @@ int CreateTemporaryAt(int dirFd, std::string_view kind, mode_t mode, std::string
     return -1;
 }
 
+// How a move's temporary tree marks what it makes (kCopyMark): its top
+// carries the tree's name until it is whole, all inside `inside` for good.
+struct TreeMark {
+    std::string top;
+    std::string inside; // top + "/"
+};
+
 // Copies the regular file `in` to the new entry dirFd/name (which must not
 // exist). With `throughTemporary` the bytes go to a temporary name that gets
 // `name` only when they are all there, so a truncated file never shows under
-// a real name even when the process dies part way. On failure the file we
-// made, and only that, is removed.
-int CopyRegularInto(int in, const struct stat& st, int dirFd, const char* name, bool throughTemporary) {
+// a real name even when the process dies part way. Without it the file is
+// part of a move's temporary `tree` (its `top` when it is the tree itself).
+// On failure the file we made, and only that, is removed.
+int CopyRegularInto(int in, const struct stat& st, int dirFd, const char* name, bool throughTemporary,
+                    const TreeMark* tree = nullptr, bool top = false) {
     std::string temp;
+    // 0600 until the bytes are all there: no one else opens it meanwhile.
     const int out = throughTemporary ? CreateTemporaryAt(dirFd, kCopyTempKind, 0600, temp)
                                      : openat(dirFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (out < 0)
         return errno;
     const char* written = throughTemporary ? temp.c_str() : name;
+    const bool unmarkWhenWhole = throughTemporary || top;
+    const bool marked = throughTemporary ? MarkCopy(out, temp)
+                        : tree           ? MarkCopy(out, top ? tree->top : tree->inside)
+                                         : false;
     int error = CopyBytes(in, out);
+    if (!error && marked && unmarkWhenWhole)
+        error = UnmarkCopy(out);
     if (!error)
         KeepModeAndTimes(out, st);
     if (close(out) != 0 && !error)
@@ -298,15 +371,16 @@ int CopyRegularInto(int in, const struct stat& st, int dirFd, const char* name, 
 }
 
 int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName, bool underRealNames,
-               const struct stat* skip);
+               const struct stat* skip, const TreeMark* tree = nullptr, bool top = false);
 
 // Copies every entry of the open folder `in` (taken over and closed) into the
 // open, new folder `out`. `underRealNames`: the copy is made under the names
 // it keeps (a copy, not a move's temporary tree), so it goes on past entries
 // that fail, keeping only whole files, and the first failure is the result;
 // otherwise it stops at the first failure. `skip` is a folder never copied
-// (the copy itself, when it lies inside its source).
-int CopyFolderContents(int in, int out, bool underRealNames, const struct stat* skip) {
+// (the copy itself, when it lies inside its source). `tree`: see CopyTreeAt.
+int CopyFolderContents(int in, int out, bool underRealNames, const struct stat* skip,
+                       const TreeMark* tree = nullptr) {
     DIR* dir = fdopendir(in);
     if (!dir) {
         const int error = errno;
@@ -319,7 +393,7 @@ int CopyFolderContents(int in, int out, bool underRealNames, const struct stat* 
         const char* n = de->d_name;
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
             continue;
-        const int error = CopyTreeAt(in, n, out, n, underRealNames, skip);
+        const int error = CopyTreeAt(in, n, out, n, underRealNames, skip, tree);
         if (error && !first)
             first = error;
         if (error && !underRealNames)
@@ -335,9 +409,10 @@ int CopyFolderContents(int in, int out, bool underRealNames, const struct stat* 
 // Copies srcDir/srcName to dstDir/dstName, which must not exist: folders
 // entry by entry, links as links, never following one; every entry is made
 // exclusively, so nothing there is ever replaced, and a file that fails is
-// removed (see CopyFolderContents for `underRealNames`).
+// removed (see CopyFolderContents for `underRealNames`). A move's temporary
+// `tree` marks the files and folders it makes, its `top` until it is whole.
 int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName, bool underRealNames,
-               const struct stat* skip) {
+               const struct stat* skip, const TreeMark* tree, bool top) {
     struct stat st {};
     if (fstatat(srcDir, srcName, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
@@ -353,7 +428,7 @@ int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName,
         const int in = openat(srcDir, srcName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (in < 0)
             return errno;
-        const int error = CopyRegularInto(in, st, dstDir, dstName, underRealNames);
+        const int error = CopyRegularInto(in, st, dstDir, dstName, underRealNames, tree, top);
         close(in);
         return error;
     }
@@ -370,7 +445,10 @@ int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName,
         close(in);
         return -out;
     }
-    const int error = CopyFolderContents(in, out, underRealNames, skip);
+    const bool marked = tree && MarkCopy(out, top ? tree->top : tree->inside);
+    int error = CopyFolderContents(in, out, underRealNames, skip, tree);
+    if (!error && marked && top)
+        error = UnmarkCopy(out);
     if (!error || underRealNames)
         KeepModeAndTimes(out, st);
     close(out);
@@ -398,7 +476,8 @@ FileResult MoveAcrossFileSystems(const std::string& from, const std::string& to,
         close(dirFd);
     }
     const std::string temp = UniqueTempName(folder, kCopyTempKind);
-    int error = CopyTreeAt(AT_FDCWD, from.c_str(), AT_FDCWD, temp.c_str(), false, nullptr);
+    TreeMark tree{std::string(NameOf(temp)), std::string(NameOf(temp)) + "/"};
+    int error = CopyTreeAt(AT_FDCWD, from.c_str(), AT_FDCWD, temp.c_str(), false, nullptr, &tree, true);
     if (!error) {
         BeforeClaim(to);
         error = RenameWithoutReplacing(temp.c_str(), to.c_str(), isFolder);
@@ -641,6 +720,77 @@ bool FolderHolds(const struct stat& folder, int dirFd) {
     return holds;
 }
 
+// The entry `name` of the open folder `dirFd` is, at a look, what a copy
+// made at that name: a plain file or a folder of ours carrying the name as
+// its mark (kCopyMark).
+bool IsCopyMade(int dirFd, const char* name) {
+    struct stat st {};
+    if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != geteuid() ||
+        !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+        return false;
+    const int fd = openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat opened {};
+    const bool made = fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino &&
+                      CarriesCopyMark(fd, name);
+    close(fd);
+    return made;
+}
+
+// Removes the entry `name` of the open folder `dirFd`, which no one else may
+// change, when a copy made it: a plain file or folder of ours on `device`
+// carrying `mark`, a folder only once all in it went the same way by
+// `inside` (TreeMark). Links, devices, mounts, others' entries and all a
+// copy did not make stay, and with them the folders that hold them; nothing
+// is followed. True when it is gone.
+bool RemoveCopyMadeAt(int dirFd, const char* name, std::string_view mark, std::string_view inside, dev_t device) {
+    struct stat st {};
+    if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != geteuid() || st.st_dev != device ||
+        !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+        return false;
+    const bool isFolder = S_ISDIR(st.st_mode);
+    const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (isFolder ? O_DIRECTORY : 0);
+    int fd = openat(dirFd, name, flags);
+    // A copy gives what it made its source's mode once it is whole; one of
+    // ours, where no one else may change it, we may read for its mark.
+    bool widened = false;
+    if (fd < 0 && errno == EACCES) {
+        widened = fchmodat(dirFd, name, (st.st_mode & 07777) | S_IRUSR | (isFolder ? S_IXUSR : 0), 0) == 0;
+        fd = openat(dirFd, name, flags);
+    }
+    struct stat opened {};
+    if (fd < 0 || fstat(fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino ||
+        !CarriesCopyMark(fd, mark) || (isFolder && fchmod(fd, 0700) != 0)) {
+        if (widened)
+            fchmodat(dirFd, name, st.st_mode & 07777, 0);
+        if (fd >= 0)
+            close(fd);
+        return false;
+    }
+    if (!isFolder) {
+        close(fd);
+        return unlinkat(dirFd, name, 0) == 0;
+    }
+    // Ours and 0700 now: what is in it changes no more while it is emptied.
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return false;
+    }
+    std::vector<std::string> names;
+    while (const dirent* de = readdir(dir)) {
+        const char* n = de->d_name;
+        if (!(n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))))
+            names.emplace_back(n);
+    }
+    bool emptied = true;
+    for (const std::string& n : names)
+        emptied = RemoveCopyMadeAt(dirfd(dir), n.c_str(), inside, inside, device) && emptied;
+    closedir(dir);
+    return emptied && unlinkat(dirFd, name, AT_REMOVEDIR) == 0;
+}
+
 } // namespace
 
 namespace rg_fs_detail {
@@ -657,9 +807,6 @@ void RemoveStalePartialCopies(int dirFd, const std::string& folder) {
         close(listFd);
         return;
     }
-    // No mark needed here: a copy's temporary name is only ever made by the
-    // copy itself (exclusively) and renamed away from, never swapped into,
-    // so what is at such a name is the copy's own.
     const std::string prefix = std::string(kTempPrefix) + std::string(kCopyTempKind);
     std::vector<std::string> stale;
     while (const dirent* de = readdir(dir)) {
@@ -668,14 +815,35 @@ void RemoveStalePartialCopies(int dirFd, const std::string& folder) {
         if (pid == 0)
             continue;
         // Only a writer that is gone: a live one, of this run or another, is still copying.
-        if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+        if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH && IsCopyMade(dirFd, de->d_name))
             stale.emplace_back(name);
     }
     closedir(dir);
+    if (stale.empty())
+        return;
+    // Each is looked at again and removed in a folder that only we may
+    // change: in a shared folder another may put something else at the name
+    // between a look and a removal. Marked itself, a run killed meanwhile
+    // leaves it to be swept like a copy's.
+    const std::string hold(NameOf(UniqueTempName(".", kCopyTempKind)));
+    const int holdFd = MakeFolderAndOpen(dirFd, hold.c_str());
+    if (holdFd < 0)
+        return;
+    MarkCopy(holdFd, hold);
     for (const std::string& name : stale) {
-        if (RemoveTreeAt(dirFd, name.c_str()) == 0)
+        struct stat st {};
+        if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        const bool isFolder = S_ISDIR(st.st_mode);
+        if (RenameWithoutReplacing(dirFd, name.c_str(), holdFd, name.c_str(), isFolder) != 0)
+            continue;
+        if (RemoveCopyMadeAt(holdFd, name.c_str(), name, name + "/", st.st_dev))
             g_removedPartialCopies.fetch_add(1);
+        else // what is left goes back where it was found
+            RenameWithoutReplacing(holdFd, name.c_str(), dirFd, name.c_str(), isFolder);
     }
+    close(holdFd);
+    unlinkat(dirFd, hold.c_str(), AT_REMOVEDIR);
 }
 
 int CopyNoReplaceAt(const std::string& from, int dstDir, const char* dstName, const std::string& shownTarget,
@@ -728,8 +896,11 @@ int CopyNoReplaceAt(const std::string& from, int dstDir, const char* dstName, co
         close(in);
         return error;
     }
+    const bool marked = MarkCopy(out, temp);
     int error = CopyBytes(in, out);
     close(in);
+    if (!error && marked)
+        error = UnmarkCopy(out);
     if (!error)
         KeepModeAndTimes(out, st);
     if (close(out) != 0 && !error)
@@ -796,8 +967,11 @@ FileResult CopyFileTo(const CWString& from, const CWString& to, bool failIfExist
         close(in);
         return FileResult::FromErrno(error);
     }
+    const bool marked = MarkCopy(out, NameOf(temp));
     int error = CopyBytes(in, out);
     close(in);
+    if (!error && marked)
+        error = UnmarkCopy(out);
     if (!error)
         KeepModeAndTimes(out, source);
     if (close(out) != 0 && !error)
@@ -817,16 +991,13 @@ FileResult CopyFileTo(const CWString& from, const CWString& to, bool failIfExist
 
 namespace {
 
-// Fills a save's new temporary `out` with `bytes` and makes them durable;
-// it takes the mode and owner of the file it will replace (`existing`, when
-// there is one). A `marked` temporary loses its mark once its bytes are written
-// and before it gets its name: a file under a user's name never carries it.
-// 0 or the error.
+// Fills a save's new temporary `out` (made 0600, so no one else opens it
+// while it is written) with `bytes` and makes them durable; only then it
+// takes the mode and owner of the file it will replace (`existing`, when
+// there is one), else the mode a new file gets. A `marked` temporary loses
+// its mark once its bytes are written and before it gets its name: a file
+// under a user's name never carries it. 0 or the error.
 int FillSaveTemporary(int out, const struct stat* existing, bool marked, const char* bytes, std::size_t size) {
-    // While it is written, others get no more than the old file gives them,
-    // and we may read and write it: taking the mark off needs that.
-    if (existing)
-        fchmod(out, (existing->st_mode & 0777) | 0600);
     for (std::size_t done = 0; done < size;) {
         const ssize_t w = write(out, bytes + done, size - done);
         if (w < 0) {
@@ -841,8 +1012,8 @@ int FillSaveTemporary(int out, const struct stat* existing, bool marked, const c
     // leftover, never a lost file), and a save pays one sync, not two.
     if (marked && fremovexattr(out, kUnfinishedMark) != 0 && errno != ENODATA)
         return errno;
+    fchmod(out, existing ? existing->st_mode & 07777 : NewFileMode()); // some mounts keep no modes
     if (existing) {
-        fchmod(out, existing->st_mode & 07777);
         if ((existing->st_uid != geteuid() || existing->st_gid != getegid()) &&
             fchown(out, existing->st_uid, existing->st_gid) != 0) {
             // only root may give a file away; the copy then belongs to us
@@ -879,7 +1050,7 @@ FileResult WriteAtomically(const CWString& path, const void* data, std::size_t s
     const std::string folder = ParentOf(target);
     RemoveStaleSaveTemporaries(folder);
     std::string temp;
-    const int out = CreateTempFileIn(folder, temp, 0666, kSaveTempKind);
+    const int out = CreateTempFileIn(folder, temp, 0600, kSaveTempKind);
     if (out < 0)
         return FileResult::FromErrno(errno);
     const bool marked = MarkUnfinished(out);
@@ -1044,7 +1215,7 @@ FileResult WriteFileAtomicallyIfStill(const CWString& path, std::string_view byt
     }
     RemoveStaleSaveTemporaries(folder);
     std::string temp;
-    const int out = CreateTemporaryAt(dirFd, kSaveTempKind, 0666, temp);
+    const int out = CreateTemporaryAt(dirFd, kSaveTempKind, 0600, temp);
     if (out < 0) {
         const int error = errno;
         close(dirFd);

@@ -55,8 +55,9 @@ int RemoveTreeAt(int dirFd, const char* name, int* mountsLeft = nullptr);
 // The kind of the temporaries a copy writes before it gives them their names.
 inline constexpr std::string_view kCopyTempKind = "copy-";
 // Removes the partial copies (kCopyTempKind) in the open folder `dirFd` whose
-// writer no longer runs, once per `folder` and run; counted for
-// TakeRemovedPartialCopies.
+// writer no longer runs, once per `folder` and run, and of those only what a
+// copy made and marked so (FileMove.cpp): where files keep no marks, nothing.
+// Counted for TakeRemovedPartialCopies.
 void RemoveStalePartialCopies(int dirFd, const std::string& folder);
 // MoveFileNoReplace; without `mayCopy` a move across file systems fails
 // (EXDEV) instead of copying.

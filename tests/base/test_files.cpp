@@ -26,6 +26,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -951,6 +952,7 @@ TEST_F(FilesTest, CopyNeverMergesIntoOrReplacesANameTakenJustBefore) {
 // a hidden temporary. The kill comes at a fixed byte: a file size limit stops
 // the write that crosses it, and the child kills itself there.
 TEST_F(FilesTest, ACopyKilledPartWayLeavesNoPartialFileUnderARealName) {
+    UseFolderWhereFilesTakeMarks();
     constexpr rlim_t kKilledAt = 1 << 20;
     const std::string big(4 << 20, 'b');
     MakeFolder("src");
@@ -1002,7 +1004,67 @@ TEST_F(FilesTest, ACopyKilledPartWayLeavesNoPartialFileUnderARealName) {
         }
         EXPECT_EQ(partial, 1) << "the kill came part way through big.bin";
         EXPECT_FALSE(Exists(out + "/" + (name == "tree" ? "tree/sub/big.bin" : name)));
+
+        // The next copy into the folder removes the partial copy the killed
+        // one left there, and counts it; one deep in a copied folder stays
+        // with the files copied whole.
+        TakeRemovedPartialCopies();
+        ASSERT_TRUE(TransferNoReplace(NativeToPath(Native("src/tree/a.txt")), NativeToPath(Native(out + "/a.txt")), false));
+        EXPECT_EQ(TakeRemovedPartialCopies(), name == "tree" ? 0 : 1);
+        if (name != "tree") {
+            EXPECT_EQ(Names(out), std::vector<std::string>{"a.txt"});
+        }
     }
+}
+
+// A shared team folder (anyone may write there, it is not sticky): another
+// user renames the user's folder, whose files they may not remove, to the
+// name a dead copy's temporary would have. The user's next copy into the
+// team folder sweeps it for partial copies and leaves that folder whole,
+// counting nothing: no copy of the user's made it.
+TEST_F(FilesTest, ACopysSweepLeavesAFolderAnotherUserPutAtACopysName) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "acting as two users needs root";
+    UseFolderWhereFilesTakeMarks();
+    constexpr uid_t kOther = 65533;
+    const pid_t dead = fork();
+    if (dead == 0)
+        _exit(0);
+    ASSERT_GT(dead, 0);
+    waitpid(dead, nullptr, 0);
+    const std::string taken = ".~yimingfang-copy-" + std::to_string(dead) + "-0-00000000.tmp";
+    ASSERT_EQ(chmod(m_root.c_str(), 0755), 0);
+    MakeFolder("team");
+    ASSERT_EQ(chmod(Native("team").c_str(), 0777), 0);
+    Write("source.txt", "copied");
+    {
+        Unprivileged user;
+        MakeFolder("team/project");
+        MakeFolder("team/project/sub");
+        Write("team/project/report.txt", "the user's report");
+        Write("team/project/sub/notes.txt", "the user's notes");
+    }
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(kOther) != 0 || setuid(kOther) != 0)
+            _exit(2);
+        if (unlink(Native("team/project/report.txt").c_str()) == 0 || errno != EACCES)
+            _exit(3); // they could remove it themselves: the test would mean nothing
+        _exit(rename(Native("team/project").c_str(), Native("team/" + taken).c_str()) == 0 ? 0 : 4);
+    }
+    const std::optional<int> renamed = test_support::WaitOrKill(other, std::chrono::seconds(60));
+    ASSERT_TRUE(renamed && WIFEXITED(*renamed) && WEXITSTATUS(*renamed) == 0) << renamed.value_or(-1);
+    {
+        Unprivileged user;
+        TakeRemovedPartialCopies();
+        EXPECT_TRUE(TransferNoReplace(Path(u"source.txt"), Path(u"team/source.txt"), false));
+        EXPECT_EQ(TakeRemovedPartialCopies(), 0);
+    }
+    EXPECT_EQ(Read("team/" + taken + "/report.txt"), "the user's report");
+    EXPECT_EQ(Read("team/" + taken + "/sub/notes.txt"), "the user's notes");
+    EXPECT_EQ(Read("team/source.txt"), "copied");
+    EXPECT_EQ(Names("team"), (std::vector<std::string>{taken, "source.txt"}));
 }
 
 TEST_F(FilesTest, FolderHandleRenamesAndTellsFilesApart) {

@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -123,36 +125,66 @@ TEST_F(MountedFiles, TrashNeverCopiesIntoAHomeTrashThatIsAMount) {
     EXPECT_FALSE(Exists(own + "/info/b.txt.trashinfo"));
 }
 
-// Partial copies that killed moves left in the target folder are removed by
-// the next move across file systems into it when their writer is gone; a
-// live writer's, a moved file's rename temporary and a save's are kept.
+// Moves across file systems killed part way, a file's and then a folder's,
+// each in a child process: each next move into the same folder removes what
+// the one before left (the folder's move the file's partial copy, the last
+// move the folder's), and only that. A name of a dead writer that holds what no copy made
+// there (another's file), a live writer's, this run's, a moved file's rename
+// temporary and a save's stay.
 TEST_F(MountedFiles, MoveAcrossFileSystemsSweepsPartialCopiesOfDeadMoves) {
+    constexpr rlim_t kKilledAt = 64 << 10;
+    MakeFolder("other");
+    ASSERT_TRUE(mounts.Tmpfs(Native("other"), "1m"));
+    Write("big.bin", std::string(4 * kKilledAt, 'b'));
+    Write("tree/a.txt", "a");
+    Write("tree/sub/big.bin", std::string(4 * kKilledAt, 'b'));
+    for (const char* source : {"big.bin", "tree"}) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, [](int) { kill(getpid(), SIGKILL); });
+            const struct rlimit limit { kKilledAt, kKilledAt };
+            setrlimit(RLIMIT_FSIZE, &limit);
+            MoveFileNoReplace(Path(source), Path(std::string("other/") + source));
+            _exit(0);
+        }
+        const std::optional<int> ended = test_support::WaitOrKill(child, std::chrono::seconds(120));
+        ASSERT_TRUE(ended.has_value()) << "the move did not end within two minutes";
+        ASSERT_TRUE(WIFSIGNALED(*ended) && WTERMSIG(*ended) == SIGKILL) << source << " was not killed: " << *ended;
+        const std::vector<std::string> left = Names("other");
+        ASSERT_EQ(left.size(), 1u) << "the killed move left its partial copy, the one before it none";
+        EXPECT_EQ(std::filesystem::is_directory(Native("other/" + left[0])), std::string(source) == "tree");
+    }
+    const std::vector<std::string> partial = Names("other");
+
     const pid_t dead = fork();
     if (dead == 0)
         _exit(0);
     ASSERT_GT(dead, 0);
     waitpid(dead, nullptr, 0);
     const std::string d = std::to_string(dead);
-    MakeFolder("other");
-    ASSERT_TRUE(mounts.Tmpfs(Native("other"), "1m"));
     const std::string prefix = "other/.~yimingfang-";
-    Write(prefix + "copy-" + d + "-1-00000000.tmp", std::string(4096, 'x'));
-    Write(prefix + "copy-" + d + "-2-00000000.tmp/sub/half", "half");
+    Write(prefix + "copy-" + d + "-1-00000000.tmp", "another's, at a dead copy's name");
+    Write(prefix + "copy-" + d + "-2-00000000.tmp/sub/half", "another's folder");
     Write(prefix + "copy-" + std::to_string(getpid()) + "-3-00000000.tmp", "this run's");
     Write(prefix + "copy-1-4-00000000.tmp", "a live writer's");
     Write(prefix + d + "-5-00000000.tmp", "a file on its way to a new name");
     Write(prefix + "save-" + d + "-6-00000000.tmp", "the saves' own");
+    const std::vector<std::string> all = Names("other");
+    std::vector<std::string> kept;
+    std::set_difference(all.begin(), all.end(), partial.begin(), partial.end(), std::back_inserter(kept));
+    ASSERT_EQ(kept.size(), 6u);
+    kept.push_back("a.txt");
+    std::sort(kept.begin(), kept.end());
     Write("a.txt", "moved");
     TakeRemovedPartialCopies();
 
     ASSERT_TRUE(MoveFileNoReplace(Path("a.txt"), Path("other/a.txt")).Ok());
-    EXPECT_EQ(TakeRemovedPartialCopies(), 2);
-    std::vector<std::string> kept{
-        ".~yimingfang-" + d + "-5-00000000.tmp", ".~yimingfang-copy-" + std::to_string(getpid()) + "-3-00000000.tmp",
-        ".~yimingfang-copy-1-4-00000000.tmp", ".~yimingfang-save-" + d + "-6-00000000.tmp", "a.txt"};
-    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(TakeRemovedPartialCopies(), 1);
     EXPECT_EQ(Names("other"), kept);
     EXPECT_EQ(Read("other/a.txt"), "moved");
+    EXPECT_EQ(Read("big.bin").size(), 4 * kKilledAt) << "a killed move keeps its source";
+    EXPECT_EQ(Read("tree/sub/big.bin").size(), 4 * kKilledAt);
 }
 
 // Where files keep no user attributes, a save cannot mark its temporary as
