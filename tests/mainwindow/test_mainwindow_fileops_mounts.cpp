@@ -12,16 +12,21 @@
 #include "controls/UiUtilities.h"
 #include "tests/mainwindow/FailureSummaryChecks.h"
 #include "tests/mainwindow/TrashTestFolder.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/PrivateMounts.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,16 +97,29 @@ TEST_F(MountedFileOps, PermanentDeleteLeavesAMountInsideAndSaysSo) {
     EXPECT_EQ(window.FileList.GetRowCount(), 1) << "the row of what was left stays";
 }
 
+// A move across file systems killed part way (in a child process) leaves its
+// partial copy in the target folder; the next 移动到 into it removes that,
+// and says so. A file another put at a dead copy's name stays, uncounted.
 TEST_F(MountedFileOps, MoveAcrossFileSystemsReportsPartialCopiesItRemoved) {
-    const pid_t dead = fork();
-    if (dead == 0)
-        _exit(0);
-    ASSERT_GT(dead, 0);
-    waitpid(dead, nullptr, 0);
+    constexpr rlim_t kKilledAt = 64 << 10;
     MakeFolder("other");
     ASSERT_TRUE(mounts.Tmpfs(Native("other"), "1m"));
-    const std::string partial = "other/.~yimingfang-copy-" + std::to_string(dead) + "-1-00000000.tmp";
-    MakeFile(partial, std::string(8192, 'x'));
+    MakeFile("src/big.bin", std::string(4 * kKilledAt, 'b'));
+    const pid_t killed = fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0) {
+        std::signal(SIGXFSZ, [](int) { kill(getpid(), SIGKILL); });
+        const struct rlimit limit { kKilledAt, kKilledAt };
+        setrlimit(RLIMIT_FSIZE, &limit);
+        MoveFileNoReplace(Path("src/big.bin"), Path("other/big.bin"));
+        _exit(0);
+    }
+    const std::optional<int> ended = test_support::WaitOrKill(killed, std::chrono::seconds(120));
+    ASSERT_TRUE(ended && WIFSIGNALED(*ended) && WTERMSIG(*ended) == SIGKILL) << ended.value_or(-1);
+    const std::string partial = "other/" + std::filesystem::directory_iterator(Native("other"))->path().filename().string();
+    ASSERT_TRUE(partial.starts_with("other/.~yimingfang-copy-")) << partial;
+    const std::string foreign = "other/.~yimingfang-copy-" + std::to_string(killed) + "-9-00000000.tmp";
+    MakeFile(foreign, "put here by another");
     MakeFile("src/a.txt", "moved");
     AddRow("src", "a.txt");
     window.FileList.SelectedRows.Items() = {0};
@@ -112,6 +130,8 @@ TEST_F(MountedFileOps, MoveAcrossFileSystemsReportsPartialCopiesItRemoved) {
     EXPECT_TRUE(hint.Contains(u"清除了 1 个中断的移动或复制留下的临时副本")) << hint.ToUtf8();
     EXPECT_EQ(Read("other/a.txt"), "moved");
     EXPECT_FALSE(Exists(partial));
+    EXPECT_EQ(Read(foreign), "put here by another");
+    EXPECT_EQ(Read("src/big.bin").size(), 4 * kKilledAt);
 }
 
 // "复制到" and "移动到" of a folder onto a disk too small for it: the row fails
