@@ -187,6 +187,57 @@ TEST_F(MountedFiles, MoveAcrossFileSystemsSweepsPartialCopiesOfDeadMoves) {
     EXPECT_EQ(Read("tree/sub/big.bin").size(), 4 * kKilledAt);
 }
 
+// A move across file systems killed part way through a folder leaves its
+// partial tree; what someone put inside it meanwhile (a folder of files, a
+// link) is no part of the copy: the next move's sweep removes the copy's own
+// files from the tree and leaves those, and with them the tree, uncounted.
+// Where files keep no marks (ramfs) the sweep removes nothing at all.
+TEST_F(MountedFiles, ASweepRemovesOnlyWhatAKilledMoveMadeInsideItsTree) {
+    constexpr rlim_t kKilledAt = 64 << 10;
+    Write("tree/a.txt", "a");
+    Write("tree/sub/big.bin", std::string(4 * kKilledAt, 'b'));
+    MakeFolder("marks");
+    ASSERT_TRUE(mounts.Tmpfs(Native("marks"), "1m"));
+    MakeFolder("plain");
+    ASSERT_TRUE(mounts.Ramfs(Native("plain")));
+    for (const std::string folder : {"marks", "plain"}) {
+        SCOPED_TRACE(folder);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, [](int) { kill(getpid(), SIGKILL); });
+            const struct rlimit limit { kKilledAt, kKilledAt };
+            setrlimit(RLIMIT_FSIZE, &limit);
+            MoveFileNoReplace(Path("tree"), Path(folder + "/tree"));
+            _exit(0);
+        }
+        const std::optional<int> ended = test_support::WaitOrKill(child, std::chrono::seconds(120));
+        ASSERT_TRUE(ended && WIFSIGNALED(*ended) && WTERMSIG(*ended) == SIGKILL) << ended.value_or(-1);
+        const std::vector<std::string> left = Names(folder);
+        ASSERT_EQ(left.size(), 1u);
+        const std::string partial = folder + "/" + left[0];
+        const std::vector<std::string> copied = Names(partial + "/sub");
+        ASSERT_FALSE(copied.empty()) << "the kill came part way through sub/big.bin";
+        if (folder == "marks") {
+            Write(partial + "/sub/theirs/keep.txt", "put inside by someone");
+            ASSERT_EQ(symlink("../a.txt", Native(partial + "/sub/link").c_str()), 0);
+        }
+        Write("b.txt", "moved");
+        TakeRemovedPartialCopies();
+
+        ASSERT_TRUE(MoveFileNoReplace(Path("b.txt"), Path(folder + "/b.txt")).Ok());
+        EXPECT_EQ(TakeRemovedPartialCopies(), 0);
+        EXPECT_EQ(Names(folder), (std::vector<std::string>{left[0], "b.txt"}));
+        if (folder == "marks") {
+            EXPECT_EQ(Names(partial), std::vector<std::string>{"sub"});
+            EXPECT_EQ(Names(partial + "/sub"), (std::vector<std::string>{"link", "theirs"}));
+            EXPECT_EQ(Read(partial + "/sub/theirs/keep.txt"), "put inside by someone");
+        } else {
+            EXPECT_EQ(Names(partial + "/sub"), copied) << "nothing is swept where nothing is marked";
+        }
+    }
+}
+
 // Where files keep no user attributes, a save cannot mark its temporary as
 // its own unfinished write: saves work there all the same, and the sweep
 // removes no temporary, since it cannot tell a killed save's own from a file
