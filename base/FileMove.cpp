@@ -379,8 +379,7 @@ int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName,
 // that fail, keeping only whole files, and the first failure is the result;
 // otherwise it stops at the first failure. `skip` is a folder never copied
 // (the copy itself, when it lies inside its source). `tree`: see CopyTreeAt.
-int CopyFolderContents(int in, int out, bool underRealNames, const struct stat* skip,
-                       const TreeMark* tree = nullptr) {
+int CopyFolderContents(int in, int out, bool underRealNames, const struct stat* skip, const TreeMark* tree = nullptr) {
     DIR* dir = fdopendir(in);
     if (!dir) {
         const int error = errno;

@@ -1009,7 +1009,8 @@ TEST_F(FilesTest, ACopyKilledPartWayLeavesNoPartialFileUnderARealName) {
         // one left there, and counts it; one deep in a copied folder stays
         // with the files copied whole.
         TakeRemovedPartialCopies();
-        ASSERT_TRUE(TransferNoReplace(NativeToPath(Native("src/tree/a.txt")), NativeToPath(Native(out + "/a.txt")), false));
+        ASSERT_TRUE(
+            TransferNoReplace(NativeToPath(Native("src/tree/a.txt")), NativeToPath(Native(out + "/a.txt")), false));
         EXPECT_EQ(TakeRemovedPartialCopies(), name == "tree" ? 0 : 1);
         if (name != "tree") {
             EXPECT_EQ(Names(out), std::vector<std::string>{"a.txt"});

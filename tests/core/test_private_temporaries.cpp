@@ -102,7 +102,8 @@ protected:
                 for (ssize_t at = 0; at < n;) {
                     const auto* event = reinterpret_cast<const struct inotify_event*>(events + at);
                     at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
-                    if (event->len == 0 || (event->mask & IN_ISDIR) || std::strncmp(event->name, ".~yimingfang-", 13) != 0)
+                    if (event->len == 0 || (event->mask & IN_ISDIR) ||
+                        std::strncmp(event->name, ".~yimingfang-", 13) != 0)
                         continue;
                     ++got.temporaries;
                     const std::string path = folder + "/" + event->name;

@@ -116,7 +116,8 @@ TEST_F(MountedFileOps, MoveAcrossFileSystemsReportsPartialCopiesItRemoved) {
     }
     const std::optional<int> ended = test_support::WaitOrKill(killed, std::chrono::seconds(120));
     ASSERT_TRUE(ended && WIFSIGNALED(*ended) && WTERMSIG(*ended) == SIGKILL) << ended.value_or(-1);
-    const std::string partial = "other/" + std::filesystem::directory_iterator(Native("other"))->path().filename().string();
+    const std::string partial =
+        "other/" + std::filesystem::directory_iterator(Native("other"))->path().filename().string();
     ASSERT_TRUE(partial.starts_with("other/.~yimingfang-copy-")) << partial;
     const std::string foreign = "other/.~yimingfang-copy-" + std::to_string(killed) + "-9-00000000.tmp";
     MakeFile(foreign, "put here by another");
