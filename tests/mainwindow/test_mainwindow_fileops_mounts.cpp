@@ -15,9 +15,11 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/PrivateMounts.h"
+#include "tests/support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -26,7 +28,9 @@
 #include <utility>
 #include <vector>
 
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -133,6 +137,57 @@ TEST_F(MountedFileOps, MoveAcrossFileSystemsReportsPartialCopiesItRemoved) {
     EXPECT_FALSE(Exists(partial));
     EXPECT_EQ(Read(foreign), "put here by another");
     EXPECT_EQ(Read("src/big.bin").size(), 4 * kKilledAt);
+}
+
+// 复制到 into a shared team folder (anyone may write there, it is not
+// sticky) after another user renamed the user's folder there, whose files
+// they may not remove, to the name a dead copy's temporary would have: the
+// copy sweeps the team folder, leaves that folder with every file, and the
+// title counts no removal.
+TEST_F(MountedFileOps, CopyToATeamFolderLeavesTheFolderAnotherUserPutAtACopysName) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "acting as two users needs root";
+    constexpr uid_t kOther = 65533;
+    const pid_t dead = fork();
+    if (dead == 0)
+        _exit(0);
+    ASSERT_GT(dead, 0);
+    waitpid(dead, nullptr, 0);
+    const std::string taken = "team/.~yimingfang-copy-" + std::to_string(dead) + "-0-00000000.tmp";
+    ASSERT_EQ(chmod(Root().c_str(), 0755), 0);
+    MakeFolder("team");
+    ASSERT_EQ(chmod(Native("team").c_str(), 0777), 0);
+    MakeFile("src/a.txt", "copied");
+    {
+        Unprivileged user;
+        MakeFile("team/project/report.txt", "the user's report");
+        MakeFile("team/project/sub/notes.txt", "the user's notes");
+    }
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(kOther) != 0 || setuid(kOther) != 0)
+            _exit(2);
+        if (unlink(Native("team/project/report.txt").c_str()) == 0 || errno != EACCES)
+            _exit(3); // they could remove it themselves: the test would mean nothing
+        _exit(rename(Native("team/project").c_str(), Native(taken).c_str()) == 0 ? 0 : 4);
+    }
+    const std::optional<int> renamed = test_support::WaitOrKill(other, std::chrono::seconds(60));
+    ASSERT_TRUE(renamed && WIFEXITED(*renamed) && WEXITSTATUS(*renamed) == 0) << renamed.value_or(-1);
+
+    AddRow("src", "a.txt");
+    window.FileList.SelectedRows.Items() = {0};
+    rg_ui::seams::ScriptFileDialogAnswers({{Path("team")}});
+    {
+        Unprivileged user;
+        window.OnListButton(&window.CopyToButton, 0);
+    }
+    const CWString hint = window.GetCaption();
+    EXPECT_TRUE(hint.Contains(u"复制成功了 1 个")) << hint.ToUtf8();
+    EXPECT_FALSE(hint.Contains(u"清除了")) << hint.ToUtf8();
+    EXPECT_EQ(Read("team/a.txt"), "copied");
+    EXPECT_EQ(Read(taken + "/report.txt"), "the user's report");
+    EXPECT_EQ(Read(taken + "/sub/notes.txt"), "the user's notes");
 }
 
 // "复制到" and "移动到" of a folder onto a disk too small for it: the row fails
