@@ -333,4 +333,22 @@ TEST_F(NotepadPageBytes, ByteCountIsTheSizeASaveWrites) {
     }
 }
 
+// A page keeps a NUL, and so does replacing all of a text through the panel:
+// the save writes every byte with the one match replaced.
+TEST_F(NotepadPageBytes, ReplacingAllOfATextWithANulSavesEveryByte) {
+    const fs::path file = dir / "nul.txt";
+    WriteBytes(file, std::string("abc\0def\r\nxyz\r\n", 14));
+    rg_JiShiBenWenDang& page = Open(file);
+    ASSERT_EQ(page.Editor.GetTextLength(), 14);
+    Press(Qt::Key_H, Qt::ControlModifier);
+    ASSERT_TRUE(window->FindPanel.IsVisible());
+    window->FindPanel.FindTextBox.SetText(u"xyz");
+    window->FindPanel.ReplaceTextBox.SetText(u"XYZ");
+    window->FindPanel.OnButtonClicked(&window->FindPanel.ReplaceAllButton, 0);
+    PumpMessages();
+    EXPECT_EQ(page.ByteCount, 14);
+    Press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(ReadBytes(file), std::string("abc\0def\r\nXYZ\r\n", 14));
+}
+
 } // namespace
