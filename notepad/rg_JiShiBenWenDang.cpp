@@ -361,6 +361,9 @@ int rg_JiShiBenWenDang::OnEditorKeyDown(CBaseObject* sender, int key, int modifi
     if (!IsModifierKey(key)) {
         m_chordKey = key;
         m_chordModifiers = modifiers;
+        // A removal no key of this editor made (an input method's commit) is
+        // not this key's: its key-up must not put the save point on its edit.
+        ControlCharRemoved = 0;
     }
     if (key == VK_RETURN) {
         EnterAtLineStart = Editor.PositionFromLine(Editor.GetCurrentLine()) == Editor.GetCurrentPos() ? 1 : 0;
@@ -384,6 +387,7 @@ int rg_JiShiBenWenDang::OnEditorKeyUp(CBaseObject* sender, int key, int modifier
         modifiers |= m_chordModifiers;
         m_chordKey = 0;
         m_chordModifiers = 0;
+        ControlCharRemoved = 0; // the key it described is over
     }
     NotepadDocumentHost* host = GetNotepadDocumentHost();
     return host ? host->DispatchHotKey(key, modifiers) : 0;

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QString>
 #include <QTest>
 #include <QWidget>
@@ -349,6 +351,60 @@ TEST_F(NotepadPageBytes, ReplacingAllOfATextWithANulSavesEveryByte) {
     EXPECT_EQ(page.ByteCount, 14);
     Press(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(ReadBytes(file), std::string("abc\0def\r\nXYZ\r\n", 14));
+}
+
+// A control character an input method commits is taken out again, and no
+// key goes up after a commit: the next key's edit on the just-saved page is
+// the user's, the page says so and Ctrl+S writes it.
+TEST_F(NotepadPageBytes, AnEditAfterACommittedControlCharacterIsSaved) {
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+        std::string saved;
+    } rows[] = {
+        {"Backspace", [&] { Press(Qt::Key_Backspace); }, "abc\r\nde"},
+        {"Delete",
+         [&] {
+             Press(Qt::Key_Home);
+             Press(Qt::Key_Delete);
+         },
+         "abc\r\nef"},
+        {"Ctrl+V",
+         [&] {
+             rg_ui::SetClipboardText(u"xyz");
+             Press(Qt::Key_V, Qt::ControlModifier);
+         },
+         "abc\r\ndefxyz"},
+        {"Ctrl+X",
+         [&] {
+             Press(Qt::Key_Home, Qt::ShiftModifier);
+             Press(Qt::Key_X, Qt::ControlModifier);
+         },
+         "abc\r\n"},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path file = dir / ("commit" + std::to_string(n++) + ".txt");
+        WriteBytes(file, "abc\r\ndef");
+        rg_JiShiBenWenDang& page = Open(file);
+        Press(Qt::Key_End, Qt::ControlModifier);
+        QInputMethodEvent commit;
+        commit.setCommitString(QString(QChar(1)));
+        QCoreApplication::sendEvent(Editor(), &commit);
+        PumpMessages();
+        EXPECT_EQ(page.Editor.GetTextUtf8(), "abc\r\ndef") << "the control character is taken out";
+        Press(Qt::Key_S, Qt::ControlModifier);
+        ASSERT_EQ(page.State, kDocumentUnmodified);
+
+        row.edit();
+        EXPECT_EQ(page.State, kDocumentModified);
+        EXPECT_EQ(window->StatusBar.GetPartText(1), DocumentStateText(kDocumentModified));
+        Press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(ReadBytes(file), row.saved);
+        EXPECT_EQ(page.State, kDocumentUnmodified);
+    }
+    rg_ui::SetClipboardText(CWString());
 }
 
 } // namespace
