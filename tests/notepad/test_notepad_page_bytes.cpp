@@ -407,4 +407,48 @@ TEST_F(NotepadPageBytes, AnEditAfterACommittedControlCharacterIsSaved) {
     rg_ui::SetClipboardText(CWString());
 }
 
+// A chosen line end is written throughout by the save, also after an undo
+// took its conversion back: the count says what the save writes, through
+// the undo and the keys after it.
+TEST_F(NotepadPageBytes, TheCountIsWhatTheSaveWritesAfterAChosenLineEndsConversionIsUndone) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        int choice;
+        std::string saved; // with "x" typed at the end
+    } rows[] = {
+        {"UTF-8, CR LF made LF", "a\r\nb\r\n", kCmdLineEndUnix, "a\nb\nx"},
+        {"UTF-8, LF made CR LF", "a\nb\n", kCmdLineEndWin, "a\r\nb\r\nx"},
+        {"GBK, CR LF made CR",
+         "\xD6\xD0\r\n\xCE\xC4\r\n", kCmdLineEndMac, "\xD6\xD0\r\xCE\xC4\rx"},
+        {"UTF-16LE with its mark, CR LF made LF", std::string("\xFF\xFE" "a\0\r\0\n\0b\0\r\0\n\0", 14),
+         kCmdLineEndUnix, std::string("\xFF\xFE" "a\0\n\0b\0\n\0x\0", 12)},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path file = dir / ("ends" + std::to_string(n++) + ".txt");
+        WriteBytes(file, row.bytes);
+        rg_JiShiBenWenDang& page = Open(file);
+        const std::string read = page.Editor.GetTextUtf8();
+        const auto shows = [&](std::size_t size) {
+            EXPECT_EQ(page.ByteCount, static_cast<std::int32_t>(size));
+            EXPECT_EQ(ByteCountText(), FormatLargeCount(static_cast<std::int64_t>(size)) + u"字节");
+        };
+        const std::size_t written = row.saved.size() - (row.bytes[0] == '\xFF' ? 2 : 1);
+        window->OnMenuCommand(nullptr, 0, row.choice);
+        PumpMessages();
+        shows(written);
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(page.Editor.GetTextUtf8(), read) << "the undo took the conversion back";
+        shows(written);
+        Press(Qt::Key_End, Qt::ControlModifier);
+        Type("x");
+        shows(row.saved.size());
+        Press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(ReadBytes(file), row.saved);
+        shows(row.saved.size());
+    }
+}
+
 } // namespace
