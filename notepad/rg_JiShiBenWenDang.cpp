@@ -336,9 +336,10 @@ void rg_JiShiBenWenDang::CountBytes() {
     // The editor holds UTF-8 itself: its length needs no encoding.
     if (Encoding.EqualsNoCase(u"UTF-8") || Encoding.EqualsNoCase(u"UTF8")) {
         const int length = Editor.GetTextLength();
-        size = (m_lineEndChosen ? SizeWithLineEnds(Editor.TextView(0, length), static_cast<std::int64_t>(lineEnd.size()))
-                                : length) +
-               (HasBom ? 3 : 0);
+        size =
+            (m_lineEndChosen ? SizeWithLineEnds(Editor.TextView(0, length), static_cast<std::int64_t>(lineEnd.size()))
+                             : length) +
+            (HasBom ? 3 : 0);
     } else {
         const CWString text = Editor.GetText();
         size = EncodedTextSize(m_lineEndChosen ? WithLineEnds(text.View(), lineEnd) : text, Encoding, HasBom != 0,
@@ -407,6 +408,7 @@ int rg_JiShiBenWenDang::OnEditorKeyDown(CBaseObject* sender, int key, int modifi
     if (sender != &Editor) {
         return 0;
     }
+    Editor.BeforeKey(key, modifiers);
     if (!IsModifierKey(key)) {
         m_chordKey = key;
         m_chordModifiers = modifiers;

@@ -419,8 +419,7 @@ TEST_F(NotepadPageBytes, TheCountIsWhatTheSaveWritesAfterAChosenLineEndsConversi
     } rows[] = {
         {"UTF-8, CR LF made LF", "a\r\nb\r\n", kCmdLineEndUnix, "a\nb\nx"},
         {"UTF-8, LF made CR LF", "a\nb\n", kCmdLineEndWin, "a\r\nb\r\nx"},
-        {"GBK, CR LF made CR",
-         "\xD6\xD0\r\n\xCE\xC4\r\n", kCmdLineEndMac, "\xD6\xD0\r\xCE\xC4\rx"},
+        {"GBK, CR LF made CR", "\xD6\xD0\r\n\xCE\xC4\r\n", kCmdLineEndMac, "\xD6\xD0\r\xCE\xC4\rx"},
         {"UTF-16LE with its mark, CR LF made LF", std::string("\xFF\xFE" "a\0\r\0\n\0b\0\r\0\n\0", 14),
          kCmdLineEndUnix, std::string("\xFF\xFE" "a\0\n\0b\0\n\0x\0", 12)},
     };
@@ -449,6 +448,61 @@ TEST_F(NotepadPageBytes, TheCountIsWhatTheSaveWritesAfterAChosenLineEndsConversi
         EXPECT_EQ(ReadBytes(file), row.saved);
         shows(row.saved.size());
     }
+}
+
+// U+FFFE and U+FFFF (a UTF-16 file read in the other byte order is full of
+// them) are one character each: the arrow keys step over them whole, a
+// caret put inside one (as a reload keeps the caret's place) leaves it
+// before a key types, Backspace and Delete take each whole, and the count is
+// what the save writes.
+TEST_F(NotepadPageBytes, UFFFEAndUFFFFAreWholeCharactersForTheCaretAndTheKeys) {
+    const fs::path file = dir / "nonchar.txt";
+    WriteBytes(file, std::string("\xFF\xFE" "a\0\xFE\xFF\xFF\xFF" "b\0", 10));
+    rg_JiShiBenWenDang& page = Open(file);
+    ASSERT_EQ(page.Editor.GetText(), u"a\uFFFE\uFFFFb");
+    const auto caret = [&] { return page.Editor.GetCurrentPos(); };
+    const auto walk = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        std::vector<int> stops;
+        for (int i = 0; i < 4; ++i) {
+            Press(key, modifiers);
+            stops.push_back(caret());
+        }
+        return stops;
+    };
+    Press(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(walk(Qt::Key_Right), (std::vector<int>{1, 4, 7, 8}));
+    EXPECT_EQ(walk(Qt::Key_Left), (std::vector<int>{7, 4, 1, 0}));
+    EXPECT_EQ(walk(Qt::Key_Right, Qt::ShiftModifier), (std::vector<int>{1, 4, 7, 8}));
+    EXPECT_EQ(page.Editor.GetSelectedText(), u"a\uFFFE\uFFFFb");
+
+    // Inside U+FFFF, then a key: it types beside the character, not in it.
+    for (const int inside : {5, 6}) {
+        page.Editor.SendEditor(SCI_SETSEL, static_cast<std::uintptr_t>(inside), inside);
+        Type("x");
+        Press(Qt::Key_Backspace);
+        EXPECT_EQ(page.Editor.GetText(), u"a\uFFFE\uFFFFb") << inside;
+    }
+    page.Editor.SendEditor(SCI_SETSEL, 5, 5);
+    PumpMessages();
+    EXPECT_TRUE(caret() == 4 || caret() == 7) << caret();
+
+    // Backspace after U+FFFE and Delete before U+FFFF take each whole.
+    page.Editor.SendEditor(SCI_SETSEL, 4, 4);
+    Press(Qt::Key_Backspace);
+    EXPECT_EQ(page.Editor.GetText(), u"a\uFFFFb");
+    Press(Qt::Key_Delete);
+    EXPECT_EQ(page.Editor.GetText(), u"ab");
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(page.Editor.GetText(), u"a\uFFFE\uFFFFb");
+
+    page.Editor.SendEditor(SCI_SETSEL, 4, 4);
+    Type("y");
+    const std::int32_t count = page.ByteCount;
+    Press(Qt::Key_S, Qt::ControlModifier);
+    const std::string saved = ReadBytes(file);
+    EXPECT_EQ(saved, std::string("\xFF\xFE" "a\0\xFE\xFF" "y\0\xFF\xFF" "b\0", 12)) << "typed between the two";
+    EXPECT_EQ(count, static_cast<std::int32_t>(saved.size()));
 }
 
 } // namespace
