@@ -49,9 +49,10 @@ public:
 
     // The editor's look; runs when the window has been created.
     void ApplyEditorStyle();
-    // Update UI notification: pure scrolling does nothing; a selection change
-    // fires CaretChanged; anything else resizes the line-number margin and
-    // fires ContentChanged, then CaretChanged. Always 0.
+    // Update UI notification: pure scrolling does nothing; otherwise the
+    // selection is kept on whole characters, then a selection change fires
+    // CaretChanged; anything else resizes the line-number margin and fires
+    // ContentChanged, then CaretChanged. Always 0.
     int OnUpdateUI(int updated);
     // The width of the widest number with as many digits as lineCount in the
     // line-number style, rounded up to a whole pixel.
