@@ -1,6 +1,9 @@
 // What a page writes is what it shows: every line end typed, pasted or
 // calculated is the page's own, the selection's calculation keeps the line
-// ends it was given, and the byte count is the size a save writes.
+// ends it was given, and the byte count is the size a save writes (after a
+// chosen line end's undone conversion too). Replacing all keeps a NUL and
+// what follows it, an edit after a committed control character is saved,
+// and U+FFFE and U+FFFF stay whole under the keys.
 #include "base/MessagePump.h"
 #include "base/ui/ScintillaMessages.h"
 #include "base/ui/Shell.h"
