@@ -35,6 +35,27 @@ constexpr char16_t kUnicodeNames[] = u"UTF-8|UTF-16|UTF-16LE|UTF-16BE";
 constexpr char16_t kReadElsewhereNote[] =
     u"读入时这个文件名有了变化：此页的内容来自另一个文件，不是它现在所指的文件。保存前会先询问";
 
+// UTF-16 decoding keeps a lone surrogate as it is, and the editor, which
+// holds UTF-8, has none: each is shown as U+FFFD and counted with the places
+// the open could not read, so the first save over the file asks as for them.
+std::int64_t ReplaceLoneSurrogates(CWString& text) {
+    std::int64_t replaced = 0;
+    const int length = text.GetLength();
+    for (int i = 0; i < length; ++i) {
+        const char16_t unit = text[i];
+        if (unit < 0xD800 || unit > 0xDFFF) {
+            continue;
+        }
+        if (unit < 0xDC00 && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            ++i; // a pair
+            continue;
+        }
+        text.SetAt(i, u'\uFFFD');
+        ++replaced;
+    }
+    return replaced;
+}
+
 std::int64_t ElapsedSince(std::uint32_t start) {
     // The tick counter wraps; a wrapped reading is negative and not shown.
     return static_cast<std::int64_t>(static_cast<std::int32_t>(GetTickCount() - start));
@@ -193,6 +214,9 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::LoadDocument(rg_JiShiBenWenDang& docu
                 status = TextFileStatus::TooLarge;
             }
             m_named[&document] = tied;
+            if (status == TextFileStatus::Ok) {
+                undecoded += ReplaceLoneSurrogates(text);
+            }
             if (status == TextFileStatus::Ok && undecoded > 0) {
                 m_undecoded[&document] = {undecoded, document.Encoding};
             } else {

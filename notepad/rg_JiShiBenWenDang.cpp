@@ -20,6 +20,39 @@ bool IsModifierKey(int key) {
     return key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU;
 }
 
+// The line end the editor's conversion writes in a line-end mode.
+std::u16string_view LineEndOfMode(int eolMode) {
+    return eolMode == SC_EOL_LF ? u"\n" : eolMode == SC_EOL_CR ? u"\r" : u"\r\n";
+}
+
+// Every line end (CR LF, CR or LF) of the text made `lineEnd`, as the
+// editor's conversion does.
+CWString WithLineEnds(std::u16string_view text, std::u16string_view lineEnd) {
+    CWString out;
+    out.Reserve(static_cast<int>(text.size()));
+    std::size_t copied = 0;
+    for (std::size_t at = text.find_first_of(u"\r\n"); at != std::u16string_view::npos;
+         at = text.find_first_of(u"\r\n", copied)) {
+        out.Append(text.substr(copied, at - copied));
+        out.Append(lineEnd);
+        copied = at + (text[at] == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n' ? 2 : 1);
+    }
+    out.Append(text.substr(copied));
+    return out;
+}
+
+// The size of UTF-8 bytes once each line end is `lineEndSize` bytes long.
+std::int64_t SizeWithLineEnds(std::string_view bytes, std::int64_t lineEndSize) {
+    std::int64_t size = static_cast<std::int64_t>(bytes.size());
+    for (std::size_t at = bytes.find_first_of("\r\n"); at != std::string_view::npos;
+         at = bytes.find_first_of("\r\n", at)) {
+        const std::size_t width = bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n' ? 2 : 1;
+        size += lineEndSize - static_cast<std::int64_t>(width);
+        at += width;
+    }
+    return size;
+}
+
 } // namespace
 
 CWString DocumentStateText(std::int32_t state) {
@@ -254,6 +287,12 @@ int rg_JiShiBenWenDang::OnTextModified(CBaseObject* sender, int change, int leng
     if (!m_writingValues && !CalculationNote.IsEmpty()) {
         ForgetCalculationNote();
     }
+    // A chosen line end is written throughout: the save converts every line
+    // end again (an undo may have taken the conversion back), so a piece's
+    // own line ends are not what it writes.
+    if (m_lineEndChosen) {
+        m_byteCountStale = true;
+    }
     if (m_byteCountStale) {
         return 0;
     }
@@ -292,11 +331,19 @@ int rg_JiShiBenWenDang::OnTextModified(CBaseObject* sender, int change, int leng
 void rg_JiShiBenWenDang::CountBytes() {
     m_byteCountStale = false;
     std::int64_t size = -1;
+    // With a line end chosen, the save writes the text converted to it.
+    const std::u16string_view lineEnd = LineEndOfMode(Editor.GetEolMode());
     // The editor holds UTF-8 itself: its length needs no encoding.
     if (Encoding.EqualsNoCase(u"UTF-8") || Encoding.EqualsNoCase(u"UTF8")) {
-        size = Editor.GetTextLength() + (HasBom ? 3 : 0);
+        const int length = Editor.GetTextLength();
+        size =
+            (m_lineEndChosen ? SizeWithLineEnds(Editor.TextView(0, length), static_cast<std::int64_t>(lineEnd.size()))
+                             : length) +
+            (HasBom ? 3 : 0);
     } else {
-        size = EncodedTextSize(Editor.GetText(), Encoding, HasBom != 0, CWString());
+        const CWString text = Editor.GetText();
+        size = EncodedTextSize(m_lineEndChosen ? WithLineEnds(text.View(), lineEnd) : text, Encoding, HasBom != 0,
+                               CWString());
     }
     if (size < 0) {
         size = Editor.GetTextLength(); // a charset no save can write
@@ -321,6 +368,9 @@ void rg_JiShiBenWenDang::MarkFormatChosen(bool lineEnd) {
     m_formatChosen = true;
     m_lineEndChosen = m_lineEndChosen || lineEnd;
     State = kDocumentModified;
+    if (lineEnd) {
+        CountBytes(); // what the save's conversion writes
+    }
 }
 
 void rg_JiShiBenWenDang::ForgetFormatChoice() {
@@ -358,9 +408,13 @@ int rg_JiShiBenWenDang::OnEditorKeyDown(CBaseObject* sender, int key, int modifi
     if (sender != &Editor) {
         return 0;
     }
+    Editor.BeforeKey(key, modifiers);
     if (!IsModifierKey(key)) {
         m_chordKey = key;
         m_chordModifiers = modifiers;
+        // A removal no key of this editor made (an input method's commit) is
+        // not this key's: its key-up must not put the save point on its edit.
+        ControlCharRemoved = 0;
     }
     if (key == VK_RETURN) {
         EnterAtLineStart = Editor.PositionFromLine(Editor.GetCurrentLine()) == Editor.GetCurrentPos() ? 1 : 0;
@@ -384,6 +438,7 @@ int rg_JiShiBenWenDang::OnEditorKeyUp(CBaseObject* sender, int key, int modifier
         modifiers |= m_chordModifiers;
         m_chordKey = 0;
         m_chordModifiers = 0;
+        ControlCharRemoved = 0; // the key it described is over
     }
     NotepadDocumentHost* host = GetNotepadDocumentHost();
     return host ? host->DispatchHotKey(key, modifiers) : 0;

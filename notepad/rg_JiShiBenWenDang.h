@@ -85,8 +85,9 @@ public:
     void ForgetFormatChoice();
 
     // ByteCount becomes what a save would write: the text in the page's
-    // encoding, with its byte-order mark. After that each edit moves it by
-    // the size of what it put in or took out, where the encoding allows.
+    // encoding, with its byte-order mark, and with a chosen line end
+    // throughout. After that each edit moves it by the size of what it put
+    // in or took out, where the encoding allows and no line end is chosen.
     void CountBytes();
 
     // The editor's events. The sender is the editor that raised them.

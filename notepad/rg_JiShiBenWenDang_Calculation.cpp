@@ -69,9 +69,11 @@ int rg_JiShiBenWenDang::EvaluateOnKey(int character) {
             Editor.ReplaceSelection(replacement);
         }
     }
-    // A control character got in as a space (FilterControlInsertion): take it out.
+    // A control character got in as a space (FilterControlInsertion): take it
+    // out. The flag tells the key-up of the key that typed it; an input
+    // method's commit comes with no key going up after it.
     if (character >= 0 && character < 32 && character != u'\r' && character != u'\n') {
-        ControlCharRemoved = 1;
+        ControlCharRemoved = m_chordKey != 0 ? 1 : 0;
         Editor.SendEditor(SCI_DELETEBACK);
     } else {
         ControlCharRemoved = 0;

@@ -210,6 +210,7 @@ int rg_QiaolunHuoHuaBianJiKuang1::OnUpdateUI(int updated) {
     if (updated == SC_UPDATE_V_SCROLL || updated == SC_UPDATE_H_SCROLL) {
         return 0;
     }
+    KeepSelectionOnWholeCharacters();
     if (updated != SC_UPDATE_SELECTION) {
         const int lines = static_cast<int>(SendEditor(SCI_GETLINECOUNT));
         SendEditor(SCI_SETMARGINWIDTHN, 1,
@@ -295,4 +296,55 @@ void rg_QiaolunHuoHuaBianJiKuang1::PasteAll() {
         NormaliseLineBreaks(text, CWString::Const(lineEnd));
     }
     SetText(text);
+}
+
+int rg_QiaolunHuoHuaBianJiKuang1::NoncharacterAround(int position) {
+    // EF BF BE (U+FFFE) or EF BF BF (U+FFFF) begun one or two bytes before.
+    const auto byteAt = [this](int at) {
+        return static_cast<int>(SendEditor(SCI_GETCHARAT, static_cast<std::uintptr_t>(at)) & 0xFF);
+    };
+    for (int start = position - 2; start < position; ++start) {
+        if (start >= 0 && byteAt(start) == 0xEF && byteAt(start + 1) == 0xBF &&
+            (byteAt(start + 2) == 0xBE || byteAt(start + 2) == 0xBF)) {
+            return start;
+        }
+    }
+    return -1;
+}
+
+void rg_QiaolunHuoHuaBianJiKuang1::KeepSelectionOnWholeCharacters() {
+    // Several selections or a rectangle are left as the user made them.
+    if (!HasWindow() || SendEditor(SCI_GETSELECTIONS) != 1 || SendEditor(SCI_SELECTIONISRECTANGLE) != 0) {
+        return;
+    }
+    const int caret = GetCurrentPos();
+    const int anchor = static_cast<int>(SendEditor(SCI_GETANCHOR));
+    int keptCaret = caret;
+    if (const int start = NoncharacterAround(caret); start >= 0) {
+        keptCaret = m_keptCaret > caret ? start : start + 3;
+    }
+    int keptAnchor = anchor == caret ? keptCaret : anchor;
+    if (anchor != caret) {
+        if (const int start = NoncharacterAround(anchor); start >= 0) {
+            keptAnchor = anchor < keptCaret ? start : start + 3; // the selection takes it whole
+        }
+    }
+    m_keptCaret = keptCaret;
+    if (keptCaret != caret || keptAnchor != anchor) {
+        SendEditor(SCI_SETSEL, static_cast<std::uintptr_t>(keptAnchor), keptCaret);
+    }
+}
+
+void rg_QiaolunHuoHuaBianJiKuang1::BeforeKey(int key, int modifiers) {
+    KeepSelectionOnWholeCharacters();
+    if ((key != VK_BACK && key != VK_DELETE) || (modifiers & (kModifierCtrl | kModifierAlt)) != 0 || HasSelection() ||
+        SendEditor(SCI_GETSELECTIONS) != 1) {
+        return;
+    }
+    const int caret = GetCurrentPos();
+    if (key == VK_BACK && NoncharacterAround(caret - 1) == caret - 3) {
+        SendEditor(SCI_SETSEL, static_cast<std::uintptr_t>(caret), caret - 3);
+    } else if (key == VK_DELETE && NoncharacterAround(caret + 1) == caret) {
+        SendEditor(SCI_SETSEL, static_cast<std::uintptr_t>(caret), caret + 3);
+    }
 }

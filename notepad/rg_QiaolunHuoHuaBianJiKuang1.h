@@ -49,9 +49,10 @@ public:
 
     // The editor's look; runs when the window has been created.
     void ApplyEditorStyle();
-    // Update UI notification: pure scrolling does nothing; a selection change
-    // fires CaretChanged; anything else resizes the line-number margin and
-    // fires ContentChanged, then CaretChanged. Always 0.
+    // Update UI notification: pure scrolling does nothing; otherwise the
+    // selection is kept on whole characters, then a selection change fires
+    // CaretChanged; anything else resizes the line-number margin and fires
+    // ContentChanged, then CaretChanged. Always 0.
     int OnUpdateUI(int updated);
     // The width of the widest number with as many digits as lineCount in the
     // line-number style, rounded up to a whole pixel.
@@ -61,6 +62,17 @@ public:
     int ShowContextMenu();
     // Runs one of the menu's commands (8001-8008); other ids do nothing.
     void OnContextCommand(std::uintptr_t commandId);
+
+    // U+FFFE and U+FFFF are one character each to the page, while the
+    // component takes their UTF-8 for three bytes it cannot read and stops
+    // the caret between them, where a key would split them. The selection's
+    // ends go to the edges of such a character (on the side the caret went
+    // to): after every move (the update UI event) and before each key.
+    void KeepSelectionOnWholeCharacters();
+    // A key about to act (key down): the selection on whole characters, and
+    // Backspace or Delete beside such a character selects it, so the key
+    // takes it whole.
+    void BeforeKey(int key, int modifiers);
 
     // Kept for copying, comparing and streaming only.
     std::int32_t Reserved = 0;
@@ -73,6 +85,10 @@ private:
     void Init();
     // Paste all: the clipboard's text with its line ends made the editor's.
     void PasteAll();
+    // The start of the U+FFFE or U+FFFF whose bytes `position` lies inside, else -1.
+    int NoncharacterAround(int position);
+    // Where KeepSelectionOnWholeCharacters last left the caret.
+    int m_keptCaret = 0;
 
     // The wrapper's own receiver; the last field, so it detaches first.
     CEventReceiverHandle Receiver{this};

@@ -310,7 +310,11 @@ std::string rg_HuoHuaDaiMaBianJiKuang::GetTextUtf8() {
 }
 
 void rg_HuoHuaDaiMaBianJiKuang::SetTextUtf8(const std::string& text) {
-    SendEditor(SCI_SETTEXT, 0, text.c_str());
+    // Not SCI_SETTEXT, which stops at the first NUL: the text goes in with its
+    // length, in one undo step, and the caret at its start as SCI_SETTEXT leaves it.
+    constexpr unsigned kSetEmptySelection = 2556;
+    ReplaceRange(0, GetTextLength(), text);
+    SendEditor(kSetEmptySelection, 0);
 }
 
 namespace {

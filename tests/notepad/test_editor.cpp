@@ -10,10 +10,16 @@
 #include "base/ui/ScintillaMessages.h"
 #include "base/ui/Shell.h"
 #include "base/ui/WinDefs.h"
+#include "base/ui/detail/WindowBridge.h"
 #include "notepad/rg_QiaolunHuoHuaBianJiKuang1.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTest>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -613,6 +619,37 @@ TEST_F(EditorTest, CopiesShareTheMenuStreamTheirNumberAndEqualOnlyThemselves) {
     loaded.LoadFromStream(in);
     EXPECT_TRUE(in.IsGood());
     EXPECT_EQ(loaded.Reserved, 7);
+}
+
+// A key's handler may end the editor (a page closed by its key): its widget
+// goes by a deferred delete, which the widget's own event carries out.
+// Nothing of the widget is touched after that event; the sanitizer stops
+// the test where something is.
+TEST_F(EditorTest, AWidgetEndedByItsOwnDeferredDeleteIsNotTouchedAfterIt) {
+    class Closer : public CBaseObject {
+    public:
+        explicit Closer(rg_QiaolunHuoHuaBianJiKuang1& closed) : editor(closed) {}
+        rg_QiaolunHuoHuaBianJiKuang1& editor;
+        int closes = 0;
+        CEventReceiverHandle receiver{this};
+    } closer(editor);
+    editor.KeyDown.Bind(
+        [](CBaseObject* owner, CBaseObject*, std::intptr_t, int, int) {
+            auto* self = static_cast<Closer*>(owner);
+            ++self->closes;
+            self->editor.DestroyWnd();
+            return 0;
+        },
+        closer.receiver);
+    const QPointer<QWidget> widget(rg_ui::detail::ControlAccess::Widget(editor));
+    ASSERT_FALSE(widget.isNull());
+    widget->setFocus();
+    QTest::keyPress(widget.data(), Qt::Key_A);
+    EXPECT_EQ(closer.closes, 1);
+    EXPECT_FALSE(editor.HasWindow());
+    ASSERT_FALSE(widget.isNull()) << "deleted once the key's handling returned, not in it";
+    QCoreApplication::sendPostedEvents(widget.data(), QEvent::DeferredDelete);
+    EXPECT_TRUE(widget.isNull()) << "its own event deleted it";
 }
 
 } // namespace

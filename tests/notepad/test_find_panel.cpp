@@ -385,6 +385,45 @@ TEST_F(FindPanelTest, ReplaceAllHonoursEveryOptionOfTheSearch) {
     EXPECT_TRUE(Boxes().empty());
 }
 
+// A page keeps a NUL: every way of replacing all puts back each byte of the
+// text, the ones after the NUL among them, in one step of undo.
+TEST_F(FindPanelTest, ReplaceAllKeepsEveryByteOfATextWithANul) {
+    const std::string text("abc\0def\r\nxyz\r\n", 14);
+    struct Row {
+        const char* name;
+        const char16_t* find;
+        bool wholeWord, regex, regexButton;
+        std::string expected;
+        std::int32_t replaced;
+    } rows[] = {
+        {"全部替换", u"xyz", false, false, false, std::string("abc\0def\r\nXYZ\r\n", 14), 1},
+        {"全部替换 before the NUL", u"c", false, false, false, std::string("abXYZ\0def\r\nxyz\r\n", 16), 1},
+        {"全部替换 with 全字", u"xyz", true, false, false, std::string("abc\0def\r\nXYZ\r\n", 14), 1},
+        {"全部替换 with 正则", u"x.z", false, true, false, std::string("abc\0def\r\nXYZ\r\n", 14), 1},
+        {"正则全部替换", u"x.z", false, false, true, std::string("abc\0def\r\nXYZ\r\n", 14), 1},
+        {"正则全部替换 of the line ends", uR"(\r\n)", false, false, true, std::string("abc\0defXYZxyzXYZ", 16), 2},
+    };
+    Make(u"");
+    editor->SetEolMode(SC_EOL_CRLF);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // As a page reads its file: nothing to undo.
+        ASSERT_TRUE(editor->LoadText(CWString::FromUtf8(text)));
+        ASSERT_EQ(editor->GetTextUtf8(), text);
+        Tick(panel->WholeWordBox, row.wholeWord);
+        Tick(panel->RegexBox, row.regex);
+        SetFind(row.find);
+        SetReplace(u"XYZ");
+        const std::int32_t replaced = row.regexButton ? panel->RegexReplaceAll() : panel->ReplaceAll();
+        EXPECT_EQ(replaced, row.replaced);
+        EXPECT_EQ(editor->GetTextUtf8(), row.expected);
+        editor->SendEditor(SCI_UNDO);
+        EXPECT_EQ(editor->GetTextUtf8(), text) << "one undo takes the whole replacement back";
+        EXPECT_EQ(editor->SendEditor(SCI_CANUNDO), 0);
+    }
+    EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(FindPanelTest, ReplaceAllByWholeWordKeepsTheCaretAfterTheChangesBeforeIt) {
     Make(u"cat catalog cat");
     Tick(panel->WholeWordBox, true);

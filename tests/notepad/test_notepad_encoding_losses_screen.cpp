@@ -2,8 +2,9 @@
 // character GBK lacks asks before Ctrl+S writes it, in the program's own
 // box with buttons that say what they do; Enter keeps every character (the
 // file in UTF-8), "仍按 GBK 保存" writes "?" and the page shows it, Esc
-// writes nothing and the page stays modified. The box is kept as a build
-// artifact.
+// writes nothing and the page stays modified. A lone surrogate of a UTF-16
+// file is asked about as other bytes the open could not read. The boxes are
+// kept as build artifacts.
 #include "base/Clock.h"
 #include "base/KnownFolders.h"
 #include "base/MessagePump.h"
@@ -123,6 +124,75 @@ TEST(NotepadEncodingLossesOnScreen, CtrlSAsksAndEnterKeepsEveryCharacter) {
     EXPECT_EQ(window.StatusBar.GetPartText(1), u"未修改");
 
     rg_ui::seams::ScriptMessageBoxAnswers({}); // whatever is left closes without a box
+    window.CloseAllDocuments(0);
+    window.DestroyWnd();
+    rg_ui::seams::StopScriptingMessageBoxes();
+    SetProgramFolderForTests(CWString());
+    fs::remove_all(dir);
+}
+
+// A UTF-16 file with a lone surrogate, which the page cannot keep: it shows
+// U+FFFD, and the first Ctrl+S over the file after a key asks in the
+// program's own box, as for other bytes the open could not read. "否"
+// writes nothing; Enter writes the page with U+FFFD.
+TEST(NotepadEncodingLossesOnScreen, ALoneSurrogateIsAskedAboutAsOtherUnreadBytesAre) {
+    char pattern[] = "/tmp/notepad_surrogate_screen_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    SetProgramFolderForTests(CWString::FromUtf8(pattern));
+    InstallCoreUiHooks();
+    rg_ui::seams::StopScriptingMessageBoxes(); // the real box
+
+    const fs::path file = dir / "utf16.txt";
+    const std::string bytes("\xFF\xFE" "a\0\x00\xD8" "b\0", 8);
+    WriteBytes(file, bytes);
+
+    rg_DuoBiaoQianJiShiBenZhuChuangKouLei window;
+    window.Embedded = 1;
+    ASSERT_TRUE(window.CreateForm());
+    window.Show();
+    ASSERT_TRUE(WaitFor([&] { return window.IsShownOnScreen(); }));
+    window.OpenFiles({CWString::FromUtf8(file.string())});
+    ASSERT_TRUE(
+        WaitFor([&] { return window.CurrentDocument() && window.CurrentDocument()->Path.EndsWith(u"utf16.txt"); }));
+    rg_JiShiBenWenDang& document = *window.CurrentDocument();
+    ASSERT_EQ(document.Encoding, u"UTF-16");
+    EXPECT_EQ(document.Editor.GetText(), u"a\uFFFDb");
+    const auto editor = [&] { return notepad_test::FocusedEditor(document); };
+    const auto ctrlS = [&] {
+        QTest::keyClick(editor(), Qt::Key_S, Qt::ControlModifier);
+        PumpMessages();
+    };
+    const auto save = [&](const std::function<void(QMessageBox&)>& answer) { return AnswerBox(ctrlS, answer); };
+    const std::string question = "此文件有 1 处无法按 UTF-16 解读的字节，保存会把它们改成替换字符。仍要保存吗？";
+
+    QTest::keyClick(editor(), Qt::Key_End, Qt::ControlModifier);
+    notepad_test::TypeKeys(editor(), "x");
+    PumpMessages();
+    SeenBox seen = save([](QMessageBox& box) {
+        for (QAbstractButton* button : box.buttons()) {
+            if (button->text() == QStringLiteral("否")) {
+                QTest::mouseClick(button, Qt::LeftButton);
+            }
+        }
+    });
+    EXPECT_EQ(seen.text, question);
+    EXPECT_EQ(seen.buttons, (std::set<std::string>{"是", "否"}));
+    EXPECT_EQ(ReadBytes(file), bytes);
+    EXPECT_EQ(window.StatusBar.GetPartText(1), u"已修改");
+
+    seen = save([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); });
+    EXPECT_EQ(seen.text, question);
+    EXPECT_EQ(ReadBytes(file), std::string("\xFF\xFE" "a\0\xFD\xFF" "b\0x\0", 10));
+    EXPECT_EQ(window.StatusBar.GetPartText(1), u"未修改");
+    if (!seen.shot.isNull()) {
+        const fs::path out = fs::path(RG_ARTIFACT_DIR);
+        fs::create_directories(out);
+        EXPECT_TRUE(seen.shot.save(QString::fromStdString((out / "notepad_lone_surrogate_xvfb.png").string())));
+    }
+    EXPECT_FALSE(seen.shot.isNull());
+
+    rg_ui::seams::ScriptMessageBoxAnswers({});
     window.CloseAllDocuments(0);
     window.DestroyWnd();
     rg_ui::seams::StopScriptingMessageBoxes();

@@ -1,6 +1,9 @@
 // What a page writes is what it shows: every line end typed, pasted or
 // calculated is the page's own, the selection's calculation keeps the line
-// ends it was given, and the byte count is the size a save writes.
+// ends it was given, and the byte count is the size a save writes (after a
+// chosen line end's undone conversion too). Replacing all keeps a NUL and
+// what follows it, an edit after a committed control character is saved,
+// and U+FFFE and U+FFFF stay whole under the keys.
 #include "base/MessagePump.h"
 #include "base/ui/ScintillaMessages.h"
 #include "base/ui/Shell.h"
@@ -14,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QString>
 #include <QTest>
 #include <QWidget>
@@ -331,6 +336,176 @@ TEST_F(NotepadPageBytes, ByteCountIsTheSizeASaveWrites) {
             EXPECT_EQ(afterEdit, static_cast<std::int32_t>(ReadBytes(file).size())) << "after " << edit.edit;
         }
     }
+}
+
+// A page keeps a NUL, and so does replacing all of a text through the panel:
+// the save writes every byte with the one match replaced.
+TEST_F(NotepadPageBytes, ReplacingAllOfATextWithANulSavesEveryByte) {
+    const fs::path file = dir / "nul.txt";
+    WriteBytes(file, std::string("abc\0def\r\nxyz\r\n", 14));
+    rg_JiShiBenWenDang& page = Open(file);
+    ASSERT_EQ(page.Editor.GetTextLength(), 14);
+    Press(Qt::Key_H, Qt::ControlModifier);
+    ASSERT_TRUE(window->FindPanel.IsVisible());
+    window->FindPanel.FindTextBox.SetText(u"xyz");
+    window->FindPanel.ReplaceTextBox.SetText(u"XYZ");
+    window->FindPanel.OnButtonClicked(&window->FindPanel.ReplaceAllButton, 0);
+    PumpMessages();
+    EXPECT_EQ(page.ByteCount, 14);
+    Press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(ReadBytes(file), std::string("abc\0def\r\nXYZ\r\n", 14));
+}
+
+// A control character an input method commits is taken out again, and no
+// key goes up after a commit: the next key's edit on the just-saved page is
+// the user's, the page says so and Ctrl+S writes it.
+TEST_F(NotepadPageBytes, AnEditAfterACommittedControlCharacterIsSaved) {
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+        std::string saved;
+    } rows[] = {
+        {"Backspace", [&] { Press(Qt::Key_Backspace); }, "abc\r\nde"},
+        {"Delete",
+         [&] {
+             Press(Qt::Key_Home);
+             Press(Qt::Key_Delete);
+         },
+         "abc\r\nef"},
+        {"Ctrl+V",
+         [&] {
+             rg_ui::SetClipboardText(u"xyz");
+             Press(Qt::Key_V, Qt::ControlModifier);
+         },
+         "abc\r\ndefxyz"},
+        {"Ctrl+X",
+         [&] {
+             Press(Qt::Key_Home, Qt::ShiftModifier);
+             Press(Qt::Key_X, Qt::ControlModifier);
+         },
+         "abc\r\n"},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path file = dir / ("commit" + std::to_string(n++) + ".txt");
+        WriteBytes(file, "abc\r\ndef");
+        rg_JiShiBenWenDang& page = Open(file);
+        Press(Qt::Key_End, Qt::ControlModifier);
+        QInputMethodEvent commit;
+        commit.setCommitString(QString(QChar(1)));
+        QCoreApplication::sendEvent(Editor(), &commit);
+        PumpMessages();
+        EXPECT_EQ(page.Editor.GetTextUtf8(), "abc\r\ndef") << "the control character is taken out";
+        Press(Qt::Key_S, Qt::ControlModifier);
+        ASSERT_EQ(page.State, kDocumentUnmodified);
+
+        row.edit();
+        EXPECT_EQ(page.State, kDocumentModified);
+        EXPECT_EQ(window->StatusBar.GetPartText(1), DocumentStateText(kDocumentModified));
+        Press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(ReadBytes(file), row.saved);
+        EXPECT_EQ(page.State, kDocumentUnmodified);
+    }
+    rg_ui::SetClipboardText(CWString());
+}
+
+// A chosen line end is written throughout by the save, also after an undo
+// took its conversion back: the count says what the save writes, through
+// the undo and the keys after it.
+TEST_F(NotepadPageBytes, TheCountIsWhatTheSaveWritesAfterAChosenLineEndsConversionIsUndone) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        int choice;
+        std::string saved; // with "x" typed at the end
+    } rows[] = {
+        {"UTF-8, CR LF made LF", "a\r\nb\r\n", kCmdLineEndUnix, "a\nb\nx"},
+        {"UTF-8, LF made CR LF", "a\nb\n", kCmdLineEndWin, "a\r\nb\r\nx"},
+        {"GBK, CR LF made CR", "\xD6\xD0\r\n\xCE\xC4\r\n", kCmdLineEndMac, "\xD6\xD0\r\xCE\xC4\rx"},
+        {"UTF-16LE with its mark, CR LF made LF", std::string("\xFF\xFE" "a\0\r\0\n\0b\0\r\0\n\0", 14),
+         kCmdLineEndUnix, std::string("\xFF\xFE" "a\0\n\0b\0\n\0x\0", 12)},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path file = dir / ("ends" + std::to_string(n++) + ".txt");
+        WriteBytes(file, row.bytes);
+        rg_JiShiBenWenDang& page = Open(file);
+        const std::string read = page.Editor.GetTextUtf8();
+        const auto shows = [&](std::size_t size) {
+            EXPECT_EQ(page.ByteCount, static_cast<std::int32_t>(size));
+            EXPECT_EQ(ByteCountText(), FormatLargeCount(static_cast<std::int64_t>(size)) + u"字节");
+        };
+        const std::size_t written = row.saved.size() - (row.bytes[0] == '\xFF' ? 2 : 1);
+        window->OnMenuCommand(nullptr, 0, row.choice);
+        PumpMessages();
+        shows(written);
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(page.Editor.GetTextUtf8(), read) << "the undo took the conversion back";
+        shows(written);
+        Press(Qt::Key_End, Qt::ControlModifier);
+        Type("x");
+        shows(row.saved.size());
+        Press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(ReadBytes(file), row.saved);
+        shows(row.saved.size());
+    }
+}
+
+// U+FFFE and U+FFFF (a UTF-16 file read in the other byte order is full of
+// them) are one character each: the arrow keys step over them whole, a
+// caret put inside one (as a reload keeps the caret's place) leaves it
+// before a key types, Backspace and Delete take each whole, and the count is
+// what the save writes.
+TEST_F(NotepadPageBytes, UFFFEAndUFFFFAreWholeCharactersForTheCaretAndTheKeys) {
+    const fs::path file = dir / "nonchar.txt";
+    WriteBytes(file, std::string("\xFF\xFE" "a\0\xFE\xFF\xFF\xFF" "b\0", 10));
+    rg_JiShiBenWenDang& page = Open(file);
+    ASSERT_EQ(page.Editor.GetText(), u"a\uFFFE\uFFFFb");
+    const auto caret = [&] { return page.Editor.GetCurrentPos(); };
+    const auto walk = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        std::vector<int> stops;
+        for (int i = 0; i < 4; ++i) {
+            Press(key, modifiers);
+            stops.push_back(caret());
+        }
+        return stops;
+    };
+    Press(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(walk(Qt::Key_Right), (std::vector<int>{1, 4, 7, 8}));
+    EXPECT_EQ(walk(Qt::Key_Left), (std::vector<int>{7, 4, 1, 0}));
+    EXPECT_EQ(walk(Qt::Key_Right, Qt::ShiftModifier), (std::vector<int>{1, 4, 7, 8}));
+    EXPECT_EQ(page.Editor.GetSelectedText(), u"a\uFFFE\uFFFFb");
+
+    // Inside U+FFFF, then a key: it types beside the character, not in it.
+    for (const int inside : {5, 6}) {
+        page.Editor.SendEditor(SCI_SETSEL, static_cast<std::uintptr_t>(inside), inside);
+        Type("x");
+        Press(Qt::Key_Backspace);
+        EXPECT_EQ(page.Editor.GetText(), u"a\uFFFE\uFFFFb") << inside;
+    }
+    page.Editor.SendEditor(SCI_SETSEL, 5, 5);
+    PumpMessages();
+    EXPECT_TRUE(caret() == 4 || caret() == 7) << caret();
+
+    // Backspace after U+FFFE and Delete before U+FFFF take each whole.
+    page.Editor.SendEditor(SCI_SETSEL, 4, 4);
+    Press(Qt::Key_Backspace);
+    EXPECT_EQ(page.Editor.GetText(), u"a\uFFFFb");
+    Press(Qt::Key_Delete);
+    EXPECT_EQ(page.Editor.GetText(), u"ab");
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(page.Editor.GetText(), u"a\uFFFE\uFFFFb");
+
+    page.Editor.SendEditor(SCI_SETSEL, 4, 4);
+    Type("y");
+    const std::int32_t count = page.ByteCount;
+    Press(Qt::Key_S, Qt::ControlModifier);
+    const std::string saved = ReadBytes(file);
+    EXPECT_EQ(saved, std::string("\xFF\xFE" "a\0\xFE\xFF" "y\0\xFF\xFF" "b\0", 12)) << "typed between the two";
+    EXPECT_EQ(count, static_cast<std::int32_t>(saved.size()));
 }
 
 } // namespace

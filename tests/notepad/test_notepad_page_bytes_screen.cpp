@@ -2,8 +2,9 @@
 // (Xvfb, xcb): a GBK file opened, typed into and saved shows the file's size
 // in the status bar at every step, Enter on the new page writes the line end
 // its status bar names, F2 keeps each line end of a page of mixed ones, and
-// an encoding chosen is saved after a key and its undo. The screenshot is
-// kept as a build artifact.
+// an encoding chosen is saved after a key and its undo; U+FFFE and U+FFFF
+// are whole characters under the keys. The screenshots are kept as build
+// artifacts.
 #include "base/Clock.h"
 #include "base/KnownFolders.h"
 #include "base/MessagePump.h"
@@ -28,6 +29,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -120,6 +122,57 @@ TEST(NotepadPageBytesOnScreen, StatusBarCountsWhatTheFileHoldsAndEnterWritesTheS
     window.DestroyWnd();
     rg_ui::seams::StopScriptingMessageBoxes();
     rg_ui::seams::StopScriptingFileDialogs();
+    SetProgramFolderForTests(CWString());
+    fs::remove_all(dir);
+}
+
+// A UTF-16 page holding U+FFFE and U+FFFF as a user meets it: the arrow keys
+// step over each whole, Backspace takes one whole, and the count is what
+// Ctrl+S writes. The window is kept as a build artifact.
+TEST(NotepadPageBytesOnScreen, UFFFEAndUFFFFAreWholeCharactersUnderTheKeys) {
+    char pattern[] = "/tmp/notepad_nonchar_screen_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    SetProgramFolderForTests(CWString::FromUtf8(pattern));
+    InstallCoreUiHooks();
+    rg_ui::seams::ScriptMessageBoxAnswers({});
+    const fs::path file = dir / "nonchar.txt";
+    WriteBytes(file, std::string("\xFF\xFE" "a\0\xFE\xFF\xFF\xFF" "b\0", 10));
+
+    rg_DuoBiaoQianJiShiBenZhuChuangKouLei window;
+    window.Embedded = 1;
+    ASSERT_TRUE(window.CreateForm());
+    window.Show();
+    ASSERT_TRUE(WaitFor([&] { return window.IsShownOnScreen(); }));
+    window.OpenFiles({CWString::FromUtf8(file.string())});
+    ASSERT_TRUE(
+        WaitFor([&] { return window.CurrentDocument() && window.CurrentDocument()->Path.EndsWith(u"nonchar.txt"); }));
+    rg_JiShiBenWenDang& page = *window.CurrentDocument();
+    ASSERT_EQ(page.Editor.GetText(), u"a\uFFFE\uFFFFb");
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(notepad_test::FocusedEditor(page), key, modifiers);
+        PumpMessages();
+    };
+    press(Qt::Key_Home, Qt::ControlModifier);
+    std::vector<int> stops;
+    for (int i = 0; i < 4; ++i) {
+        press(Qt::Key_Right, Qt::NoModifier);
+        stops.push_back(page.Editor.GetCurrentPos());
+    }
+    EXPECT_EQ(stops, (std::vector<int>{1, 4, 7, 8}));
+    press(Qt::Key_Left, Qt::NoModifier);
+    press(Qt::Key_Backspace, Qt::NoModifier);
+    EXPECT_EQ(page.Editor.GetText(), u"a\uFFFEb");
+    EXPECT_EQ(window.StatusBar.GetPartText(3), u"8字节");
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(ReadBytes(file), std::string("\xFF\xFE" "a\0\xFE\xFF" "b\0", 8));
+
+    PumpMessages();
+    EXPECT_TRUE(notepad_test::KeepWindowShot(window, RG_ARTIFACT_DIR, "notepad_nonchar_xvfb.png"));
+
+    window.CloseAllDocuments(0);
+    window.DestroyWnd();
+    rg_ui::seams::StopScriptingMessageBoxes();
     SetProgramFolderForTests(CWString());
     fs::remove_all(dir);
 }

@@ -307,6 +307,8 @@ TEST_F(NotepadSaves, BytesTheOpenCouldNotReadAreKeptUnlessTheUserAgrees) {
          "中文中文\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDzx"},
         {"UTF-16 of odd length", std::string("\xFF\xFE" "a\0b\0c", 7), 1, u"UTF-16",
          std::string("\xFF\xFE" "a\0b\0x\0", 8)},
+        {"UTF-16 with lone surrogates", std::string("\xFF\xFE" "a\0\x00\xDC" "b\0\x00\xD8", 10), 2, u"UTF-16",
+         std::string("\xFF\xFE" "a\0\xFD\xFF" "b\0\xFD\xFFx\0", 12)},
         {"clean GBK", "\xD6\xD0\xCE\xC4" "abc", 0, u"GBK", "\xD6\xD0\xCE\xC4" "abcx"},
     };
     int n = 0;
