@@ -161,7 +161,8 @@ FileResult MappedFileBytes::Open(const CWString& path) {
 FileResult MappedFileBytes::OpenNamed(const CWString& path, NamedFile& read, bool& nameHeld) {
     Close();
     const NamedFile before = LookUpName(path);
-    read = before;
+    // Nothing read: tied to nothing, whatever the look before the open saw.
+    read = NamedFile();
     nameHeld = false;
     FileResult result;
     off_t size = 0;
@@ -179,7 +180,7 @@ FileResult MappedFileBytes::OpenNamed(const CWString& path, NamedFile& read, boo
     read.exists = true;
     read.link = after.exists ? after.link : before.link;
     read.file = true;
-    read.identity = identity;
+    DescribeFile(read, st);
     read.resolved = comesToIt(after) ? after.resolved : CWString();
     return Take(fd, size);
 }

@@ -38,8 +38,8 @@ public:
     // false when the name no longer came to that file after the open, or,
     // for a name that is a link, did not come to it before the open either
     // (a link pointed elsewhere just for the read): the bytes are then
-    // another file's than the one the name comes to. On failure `read` is
-    // what the name came to before the open.
+    // another file's than the one the name comes to. On failure nothing was
+    // read and `read` is nothing at the name (a NotFound open: no file).
     FileResult OpenNamed(const CWString& path, NamedFile& read, bool& nameHeld);
     std::string_view View() const;
 

@@ -1091,6 +1091,12 @@ FileIdentity rg_fs_detail::IdentityOf(const struct stat& st) {
             static_cast<std::uint64_t>(st.st_ino)};
 }
 
+void rg_fs_detail::DescribeFile(NamedFile& named, const struct stat& st) {
+    named.identity = IdentityOf(st);
+    named.size = static_cast<std::int64_t>(st.st_size);
+    named.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
+
 namespace {
 
 // The entry `name` of the open folder is what `expected` says the name came
@@ -1154,7 +1160,7 @@ NamedFile LookUpName(const CWString& path) {
     if (found.link && stat(native.c_str(), &st) != 0)
         return found; // a link to nothing
     found.file = S_ISREG(st.st_mode);
-    found.identity = IdentityOf(st);
+    DescribeFile(found, st);
     if (char* resolved = realpath(native.c_str(), nullptr)) {
         found.resolved = NativeToPath(resolved);
         std::free(resolved);
@@ -1287,7 +1293,7 @@ FileResult WriteFileAtomicallyIfStill(const CWString& path, std::string_view byt
         written->exists = true;
         written->link = expected.link && expected.file;
         written->file = true;
-        written->identity = IdentityOf(made);
+        DescribeFile(*written, made);
         written->resolved = NativeToPath(target);
     }
     return {};

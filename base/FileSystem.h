@@ -270,6 +270,10 @@ struct NamedFile {
     bool file = false;     // it comes to a regular file, whose identity follows
     FileIdentity identity; // of that file
     CWString resolved;     // the path it comes to, every link followed; empty when it comes to nothing
+    // The file's size and the time of its last change (nanoseconds since the
+    // epoch) at that moment: what another program's write to it alters.
+    std::int64_t size = 0;
+    std::int64_t modifiedNs = 0;
 };
 NamedFile LookUpName(const CWString& path);
 

@@ -23,6 +23,8 @@ std::string_view NameOf(std::string_view path);
 bool IsValidNativeName(std::string_view name);
 // The identity of what `st` describes, as GetFileIdentity gives it.
 FileIdentity IdentityOf(const struct stat& st);
+// `named` learns the file `st` describes: its identity, size and last change.
+void DescribeFile(NamedFile& named, const struct stat& st);
 // statx without following a final link (unless `follow`), relative to `dirFd`.
 bool StatxAt(int dirFd, const char* name, bool follow, struct statx& sx);
 // Every temporary name starts so; `kind` and the writer's process id follow.

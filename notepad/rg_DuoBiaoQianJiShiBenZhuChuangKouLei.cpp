@@ -415,8 +415,10 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::OpenFiles(const std::vector<CWString>
                 FileStretches file;
                 const FileResult opened = file.Open(path);
                 reason = opened.Ok() ? CWString() : FileFailureReason(opened);
-            } else if (!NotepadFileExists(path)) {
-                reason = FileFailureReason({FileStatus::NotFound, ENOENT}); // a new page named after it
+            } else if (const auto named = m_named.find(document);
+                       reason.IsEmpty() && (named == m_named.end() || !named->second.exists)) {
+                // Its open found no file: a new page named after it.
+                reason = FileFailureReason({FileStatus::NotFound, ENOENT});
             }
             if (!reason.IsEmpty()) {
                 failed->push_back({path, reason});

@@ -231,6 +231,10 @@ private:
     // dialog); asked with the page in front, saying what the name holds
     // now. True: write to that.
     bool MayWriteChangedName(int index, const CWString& target, const NamedFile& now, bool chosen);
+    // Asks before a save replaces the page's file that another program has
+    // changed since the page was read or last saved: the same file (`tied`)
+    // with another size or time. True: write.
+    bool MayReplaceChangedFile(int index, const CWString& target, const NamedFile& tied);
     InstanceLinkServer m_linkServer;
     // The window's own receiver; the last field, so it detaches first.
     CEventReceiverHandle Receiver{this};

@@ -181,42 +181,47 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::LoadDocument(rg_JiShiBenWenDang& docu
             editor.SetFocus();
         }
     }
-    bool read = true;
+    const bool read = document.State == kDocumentNotLoaded || reload;
     CWString failure; // said once the status bar describes this page
-    if (document.State != kDocumentNotLoaded) {
-        if (!reload) {
-            read = false;
-        } else if (!NotepadFileExists(document.Path)) {
-            return 0;
-        }
-    }
     if (read) {
+        // The file is opened once, and that open alone says whether there is
+        // one: the page is tied to the very file its text came from, or, when
+        // it read nothing, to nothing at its name, whatever the name came to
+        // before or after.
+        const std::uint32_t readStart = GetTickCount();
+        CWString readEncoding = encoding;
+        rg_LuoJiXingLei hasBom;
+        TextFileStatus status = TextFileStatus::Ok;
+        std::int64_t undecoded = 0;
+        FileResult readFailure;
+        CWString text;
+        NamedFile tied;
+        bool nameHeld = true;
+        try {
+            text = ReadNamedTextFile(document.Path, readEncoding, &hasBom, CWString(), tied, nameHeld, &status,
+                                     &undecoded, &readFailure);
+        } catch (const std::bad_alloc&) {
+            // Out of memory while reading refuses this file only.
+            status = TextFileStatus::TooLarge;
+        }
+        if (status == TextFileStatus::Ok) {
+            undecoded += ReplaceLoneSurrogates(text);
+        }
+        const auto failedFor = [&](FileStatus why) {
+            return status == TextFileStatus::ReadFailed && readFailure.status == why;
+        };
+        const bool missing = failedFor(FileStatus::NotFound);
+        if (document.State != kDocumentNotLoaded &&
+            (missing || failedFor(FileStatus::IsAFolder) || failedFor(FileStatus::NotAFolder))) {
+            return 0; // a reload with no file to read keeps the page as it is
+        }
         document.State = kDocumentNotLoaded;
-        m_named[&document] = LookUpName(document.Path);
+        m_named[&document] = status == TextFileStatus::Ok ? tied : NamedFile();
         MarkReadElsewhere(document, false);
-        if (NotepadFileExists(document.Path)) {
-            const std::uint32_t readStart = GetTickCount();
-            document.Encoding = encoding;
-            rg_LuoJiXingLei hasBom;
-            TextFileStatus status = TextFileStatus::Ok;
-            std::int64_t undecoded = 0;
-            FileResult readFailure;
-            CWString text;
-            // The file is opened once: the page is tied to the very file its
-            // text came from, whatever the name comes to meanwhile.
-            NamedFile tied = m_named[&document];
-            bool nameHeld = true;
-            try {
-                text = ReadNamedTextFile(document.Path, document.Encoding, &hasBom, CWString(), tied, nameHeld, &status,
-                                         &undecoded, &readFailure);
-            } catch (const std::bad_alloc&) {
-                // Out of memory while reading refuses this file only.
-                status = TextFileStatus::TooLarge;
-            }
-            m_named[&document] = tied;
-            if (status == TextFileStatus::Ok) {
-                undecoded += ReplaceLoneSurrogates(text);
-            }
+        if (missing) {
+            m_undecoded.erase(&document);
+        } else {
+            document.Encoding = readEncoding;
             if (status == TextFileStatus::Ok && undecoded > 0) {
                 m_undecoded[&document] = {undecoded, document.Encoding};
             } else {
@@ -389,6 +394,12 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
         start = GetTickCount();
         encodeMilliseconds = 0;
     }
+    // The write replaces the file the page is tied to: what another program
+    // wrote to it since is lost, so only the user may say so.
+    const bool intoTied = !newPath || (intoFolder && target == document.Path);
+    if (written.Ok() && intoTied && !MayReplaceChangedFile(i, target, expected)) {
+        return 2; // nothing written, the page as it was
+    }
     NamedFile saved;
     CWString setAside; // another's file the write moved off its hidden name
     int changedRounds = 0;
@@ -551,6 +562,26 @@ bool rg_DuoBiaoQianJiShiBenZhuChuangKouLei::MayReplaceUndecoded(const rg_JiShiBe
     question += u" 解读的字节，保存会把它们改成替换字符。仍要保存吗？";
     agreed = rg_ui::ShowMessageBox(this, question, CWString::Const(u"保存文档"), MB_YESNO | MB_ICONWARNING) == IDYES;
     return agreed;
+}
+
+bool rg_DuoBiaoQianJiShiBenZhuChuangKouLei::MayReplaceChangedFile(int index, const CWString& target,
+                                                                  const NamedFile& tied) {
+    // Another file at the name is the checked write's to ask about.
+    const NamedFile now = LookUpName(target);
+    if (!tied.file || !now.file || now.identity != tied.identity || now.link != tied.link ||
+        (now.size == tied.size && now.modifiedNs == tied.modifiedNs)) {
+        return true;
+    }
+    if (index >= 0 && index != Tabs.CurrentIndex) {
+        SelectPage(index, 1);
+    }
+    const CWString question =
+        ShownName(target) +
+        CWString::Const(
+            u"\r\n此文件在读入后被其他程序修改过，保存会用此页替换它，其他程序写入的内容将会丢失。仍要保存吗？");
+    // Enter writes nothing.
+    return rg_ui::ShowMessageBox(this, question, CWString::Const(u"保存文档"),
+                                 MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
 bool rg_DuoBiaoQianJiShiBenZhuChuangKouLei::MayWriteChangedName(int index, const CWString& target, const NamedFile& now,

@@ -23,6 +23,7 @@
 #include "notepad/NotepadCommandIds.h"
 #include "tests/notepad/NotepadWindowFixture.h"
 #include "tests/support/AddressSpaceLimit.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FakeOpener.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/Unprivileged.h"
@@ -31,16 +32,24 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -723,6 +732,295 @@ TEST_F(NotepadSaves, SaveAsAsksAgainWhenTheNameChangedAfterTheOverwriteQuestion)
         EXPECT_EQ(FilesUnder(top), row.after) << "取消 writes nothing anywhere";
         EXPECT_EQ(page.State, kDocumentModified);
         EXPECT_FALSE(page.Path.EndsWith(u"readme.txt")) << "the page keeps the name it had";
+        window->CloseAllDocuments(0);
+    }
+}
+
+// The one open of a page met nothing at its name, or a folder, between the
+// name pointing at the user's file before and after: the page that read
+// nothing is a new empty page tied to nothing, so Ctrl+S onto the link asks,
+// naming the file it comes to, and 取消 writes nothing; a page that met a
+// folder says it could not read the file and never saves over it.
+TEST_F(NotepadSaves, APageWhoseOpenReadNothingIsTiedToNothing) {
+    struct Row {
+        const char* name;
+        bool folder;      // the name is a folder at the open, else nothing
+        std::string said; // the save's question, after the name; none when read-only
+    };
+    const Row rows[] = {
+        {"nothing at the open", false,
+         "\r\n已不是此页读入或上次保存的那个文件，它现在是一个链接，指向另一个文件：\r\n"},
+        {"a folder at the open", true, ""},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path folder = dir / ("r" + std::to_string(n++));
+        fs::create_directories(folder / "victim");
+        fs::create_directories(folder / "shared");
+        const fs::path victim = folder / "victim" / "private.txt";
+        WriteBytes(victim, "private");
+        const fs::path name = folder / "shared" / "page.txt";
+        fs::create_symlink("../victim/private.txt", name);
+        bool flipped = false;
+        SetBeforeOpenForTests([&](const CWString& path) {
+            if (path == PathText(name) && !flipped) {
+                flipped = true;
+                fs::remove(name);
+                if (row.folder) {
+                    fs::create_directory(name);
+                }
+            }
+        });
+        TakeRecordedMessageBoxes();
+        rg_JiShiBenWenDang& page = Open(name);
+        SetBeforeOpenForTests({});
+        ASSERT_TRUE(flipped);
+        fs::remove(name);
+        fs::create_symlink("../victim/private.txt", name);
+        const auto opened = TakeRecordedMessageBoxes();
+        EXPECT_EQ(page.Editor.GetText(), u"");
+        if (row.folder) {
+            ASSERT_EQ(opened.size(), 1u);
+            EXPECT_TRUE(
+                opened[0].Text.StartsWith(u"读入文件失败（" + FileFailureReason({FileStatus::IsAFolder, EISDIR})))
+                << opened[0].Text.ToUtf8();
+            EXPECT_EQ(page.Editor.SendEditor(SCI_GETREADONLY), 1);
+        } else {
+            EXPECT_TRUE(opened.empty()) << "nothing there is a new page: " << opened[0].Text.ToUtf8();
+            EXPECT_EQ(page.Editor.SendEditor(SCI_GETREADONLY), 0);
+        }
+        Type("typed");
+        ScriptMessageBoxAnswers({IDCANCEL});
+        PressKey(Qt::Key_S, Qt::ControlModifier);
+        const auto boxes = TakeRecordedMessageBoxes();
+        if (row.folder) {
+            // Read-only: the keys changed nothing, and there is nothing to save.
+            EXPECT_EQ(page.Editor.GetText(), u"");
+            EXPECT_EQ(page.State, kDocumentUnmodified);
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            const std::string question = name.string() + row.said + fs::canonical(victim).string() + "\r\n";
+            ASSERT_EQ(boxes.size(), 1u) << "asked before writing";
+            EXPECT_EQ(boxes[0].Text.ToUtf8().substr(0, question.size()), question) << boxes[0].Text.ToUtf8();
+            EXPECT_EQ(page.State, kDocumentModified);
+        }
+        EXPECT_EQ(ReadBytes(victim), "private");
+        EXPECT_EQ(fs::read_symlink(name), "../victim/private.txt");
+        ScriptMessageBoxAnswers({IDNO, IDNO});
+        window->CloseAllDocuments(0);
+    }
+}
+
+// Another user of a shared folder (one both may write, not sticky) flips a
+// page's name between a link to the user's private file, a folder and
+// nothing, over and over, while the user opens the page again and again.
+// Each page that read nothing is tied to nothing: with the name a link to
+// that file again, Ctrl+S asks, naming it, and 取消 leaves it as it was.
+TEST_F(NotepadSaves, APageOpenedWhileAnotherUserFlipsItsNameNeverWritesTheUsersFileUnasked) {
+    ASSERT_EQ(chmod(dir.c_str(), 0711), 0);
+    const fs::path shared = dir / "shared";
+    fs::create_directories(dir / "victim");
+    fs::create_directories(shared);
+    ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+    const fs::path victim = dir / "victim" / "private.txt";
+    WriteBytes(victim, "private");
+    ASSERT_EQ(chmod(victim.c_str(), 0600), 0);
+    const fs::path name = shared / "page.txt";
+    // A long way to the file, as links across a deep tree are: following it
+    // takes a while, and the name may change meanwhile.
+    fs::create_directories(dir / "victim" / "d");
+    std::string target = "../victim/";
+    for (int i = 0; i < 700; ++i) {
+        target += "d/../";
+    }
+    target += "private.txt";
+
+    // What the other user is told, and how far it has gone, in memory both see.
+    struct Flipper {
+        std::atomic<int> settle{0};  // asked to leave the name a link: a number each time
+        std::atomic<int> settled{0}; // the last such request done
+        std::atomic<bool> stop{false};
+        std::atomic<long> flips{0};
+    };
+    void* memory = mmap(nullptr, sizeof(Flipper), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    auto* flipper = new (memory) Flipper;
+    const std::string nameText = name.string();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The other user: no more than the kernel's calls from here on.
+        if (getuid() == 0 && (setgid(65533) != 0 || setuid(65533) != 0)) {
+            _exit(2);
+        }
+        const char* at = nameText.c_str();
+        while (!flipper->stop.load()) {
+            const int wanted = flipper->settle.load();
+            if (wanted % 2 == 1) {
+                // Each for a moment: the link, nothing, a folder, nothing.
+                const timespec linkMoment{0, 1'000'000};
+                const timespec moment{0, 100'000};
+                nanosleep(&linkMoment, nullptr);
+                unlink(at);
+                nanosleep(&moment, nullptr);
+                mkdir(at, 0755);
+                nanosleep(&moment, nullptr);
+                rmdir(at);
+                nanosleep(&moment, nullptr);
+                symlink(target.c_str(), at);
+                flipper->flips.fetch_add(1);
+            } else if (wanted != flipper->settled.load()) {
+                unlink(at);
+                rmdir(at);
+                if (symlink(target.c_str(), at) != 0) {
+                    _exit(3);
+                }
+                flipper->settled.store(wanted);
+            } else {
+                sched_yield();
+            }
+        }
+        _exit(0);
+    }
+    // Odd requests: flip; even ones: leave the name a link to the file.
+    int request = 0;
+    const auto tell = [&](bool flip) {
+        request += (request % 2 == 1) == flip ? 2 : 1;
+        const long flipsBefore = flipper->flips.load();
+        flipper->settle.store(request);
+        const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < giveUpAt) {
+            if (flip ? flipper->flips.load() > flipsBefore + 2 : flipper->settled.load() == request) {
+                return true;
+            }
+            sched_yield();
+        }
+        return false;
+    };
+    int readNothing = 0;
+    int tries = 0;
+    for (; tries < 1000 && readNothing < 100 && !HasFailure(); ++tries) {
+        ASSERT_TRUE(tell(true)) << "the other user flips the name";
+        TakeRecordedMessageBoxes();
+        rg_JiShiBenWenDang& page = Open(name);
+        ASSERT_TRUE(tell(false)) << "the other user points the name at the file again";
+        // A folder at the name is not opened at all.
+        if (page.Path == PathText(name) && page.Editor.GetText().IsEmpty() &&
+            page.Editor.SendEditor(SCI_GETREADONLY) == 0) {
+            ++readNothing;
+            TypeAtEnd(page, "typed");
+            TakeRecordedMessageBoxes();
+            ScriptMessageBoxAnswers({IDCANCEL});
+            PressKey(Qt::Key_S, Qt::ControlModifier);
+            const auto boxes = TakeRecordedMessageBoxes();
+            const std::string question =
+                name.string() + "\r\n已不是此页读入或上次保存的那个文件，它现在是一个链接，指向另一个文件：\r\n" +
+                fs::canonical(victim).string() + "\r\n";
+            EXPECT_EQ(boxes.size(), 1u) << "try " << tries << ": asked before writing";
+            for (const auto& box : boxes) {
+                EXPECT_EQ(box.Text.ToUtf8().substr(0, question.size()), question) << box.Text.ToUtf8();
+            }
+            EXPECT_EQ(ReadBytes(victim), "private") << "try " << tries;
+        }
+        ScriptMessageBoxAnswers({IDNO, IDNO});
+        window->CloseAllDocuments(0);
+    }
+    flipper->stop.store(true);
+    const std::optional<int> status = test_support::WaitOrKill(child, std::chrono::seconds(10));
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "the other user's status " << *status;
+    munmap(memory, sizeof(Flipper));
+    EXPECT_GT(readNothing, 0) << "no open of " << tries << " met nothing at the name";
+    EXPECT_EQ(ReadBytes(victim), "private");
+}
+
+// Another program changes the page's file after the page read it or last
+// saved it (lines appended to a log, bytes rewritten in place at the same
+// size): Ctrl+S asks first, naming the file; 否 writes nothing and the file
+// keeps what the other program wrote; 是 saves the page. The program's own
+// saves ask nothing, however many in a row, and neither does a file nobody
+// else touched.
+TEST_F(NotepadSaves, ASaveOverAFileAnotherProgramChangedAsksFirst) {
+    // Another process writes `bytes` into the file: at its end, or over its start.
+    const auto otherProgram = [](const fs::path& file, const std::string& bytes, bool append) {
+        const pid_t child = fork();
+        if (child == 0) {
+            const int fd = open(file.c_str(), O_WRONLY | (append ? O_APPEND : 0));
+            _exit(fd >= 0 && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) ? 0 : 1);
+        }
+        const std::optional<int> status = test_support::WaitOrKill(child, std::chrono::seconds(10));
+        EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    };
+    struct Row {
+        const char* name;
+        std::string written; // what the other program writes; empty: nothing
+        bool append;
+        std::string after; // the file after the other program
+    };
+    const Row rows[] = {
+        {"lines appended", "line 3\nline 4\n", true, "line 1\nline 2\nline 3\nline 4\n"},
+        {"rewritten in place at the same size", "LINE", false, "LINE 1\nline 2\n"},
+        {"left alone", "", false, "line 1\nline 2\n"},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path file = dir / ("log" + std::to_string(n++) + ".txt");
+        WriteBytes(file, "line 1\nline 2\n");
+        // Written well before: any later write gives it another time.
+        fs::last_write_time(file, fs::last_write_time(file) - std::chrono::hours(1));
+        rg_JiShiBenWenDang& page = Open(file);
+        ASSERT_EQ(page.Editor.GetText(), u"line 1\nline 2\n");
+        Type("typed");
+        if (!row.written.empty()) {
+            otherProgram(file, row.written, row.append);
+        }
+        ASSERT_EQ(ReadBytes(file), row.after);
+        TakeRecordedMessageBoxes();
+        const std::string question =
+            file.string() +
+            "\r\n此文件在读入后被其他程序修改过，保存会用此页替换它，其他程序写入的内容将会丢失。仍要保存吗？";
+        if (!row.written.empty()) {
+            ScriptMessageBoxAnswers({IDNO});
+            PressKey(Qt::Key_S, Qt::ControlModifier);
+            auto boxes = TakeRecordedMessageBoxes();
+            ASSERT_EQ(boxes.size(), 1u) << "asked before writing";
+            EXPECT_EQ(boxes[0].Text.ToUtf8(), question);
+            EXPECT_EQ(boxes[0].Caption, u"保存文档");
+            EXPECT_EQ(boxes[0].Type & 0xF0F, static_cast<unsigned>(MB_YESNO | MB_DEFBUTTON2)) << "Enter writes nothing";
+            EXPECT_EQ(ReadBytes(file), row.after) << "否 writes nothing";
+            EXPECT_EQ(page.State, kDocumentModified);
+            ScriptMessageBoxAnswers({IDYES});
+            PressKey(Qt::Key_S, Qt::ControlModifier);
+            boxes = TakeRecordedMessageBoxes();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].Text.ToUtf8(), question);
+        } else {
+            PressKey(Qt::Key_S, Qt::ControlModifier);
+            EXPECT_TRUE(TakeRecordedMessageBoxes().empty());
+        }
+        std::string saved = "line 1\nline 2\ntyped";
+        EXPECT_EQ(ReadBytes(file), saved);
+        EXPECT_EQ(page.State, kDocumentUnmodified);
+        // The program's own saves change the file too: never asked about.
+        for (const char* more : {"x", "y"}) {
+            Type(more);
+            PressKey(Qt::Key_S, Qt::ControlModifier);
+            EXPECT_TRUE(TakeRecordedMessageBoxes().empty());
+            saved += more;
+            EXPECT_EQ(ReadBytes(file), saved);
+        }
+        // Changed after the page's last save: asked again.
+        otherProgram(file, "\nmore", true);
+        Type("z");
+        ScriptMessageBoxAnswers({IDNO});
+        PressKey(Qt::Key_S, Qt::ControlModifier);
+        const auto boxes = TakeRecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Text.ToUtf8(), question);
+        EXPECT_EQ(ReadBytes(file), saved + "\nmore");
+        ScriptMessageBoxAnswers({IDNO});
         window->CloseAllDocuments(0);
     }
 }

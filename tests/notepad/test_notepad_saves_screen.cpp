@@ -2,7 +2,9 @@
 // read from is moved aside and a link to another user's file put in its
 // place; Ctrl+S asks in the program's own box, naming the file the link
 // comes to, with Enter on "取消": Enter writes nothing anywhere, "仍然保存"
-// clicked writes where the box said. The box is kept as a build artifact.
+// clicked writes where the box said. "另存为" through the real save dialog
+// writes only onto what its overwrite question looked at. The boxes are kept
+// as build artifacts.
 #include "base/FileContent.h"
 #include "base/KnownFolders.h"
 #include "base/MessagePump.h"
@@ -22,8 +24,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -36,6 +42,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -200,6 +207,140 @@ TEST(NotepadSavesOnScreen, APageReadWhileItsLinkPointedElsewhereAsksBeforeSaving
     window.CloseAllDocuments(0);
     window.DestroyWnd();
     rg_ui::seams::StopScriptingMessageBoxes();
+    SetProgramFolderForTests(CWString());
+    fs::remove_all(dir);
+}
+
+// "另存为" through the real save dialog onto a name that is taken: while the
+// overwrite question is open, someone swaps the name for a link to another
+// user's file, and the user answers 是. The save writes only onto what the
+// question looked at: it asks again, naming the file the link comes to now,
+// and 取消 leaves that file, the link and the file moved aside as they were.
+TEST(NotepadSavesOnScreen, SaveAsThroughTheDialogAsksAgainWhenTheNameChangedUnderItsQuestion) {
+    char pattern[] = "/tmp/notepad_saves_screen_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    SetProgramFolderForTests(CWString::FromUtf8(pattern));
+    InstallCoreUiHooks();
+    rg_ui::seams::StopScriptingMessageBoxes();
+    rg_ui::seams::StopScriptingFileDialogs(); // the real dialog, driven as a user does
+
+    const fs::path file = dir / "shared" / "readme.txt";
+    const fs::path victim = dir / "victim" / "important.txt";
+    fs::create_directories(file.parent_path());
+    fs::create_directories(victim.parent_path());
+    WriteBytes(file, "readme");
+    WriteBytes(victim, "not yours");
+
+    rg_DuoBiaoQianJiShiBenZhuChuangKouLei window;
+    window.Embedded = 1;
+    ASSERT_TRUE(window.CreateForm());
+    window.Show();
+    ASSERT_TRUE(WaitFor([&] { return window.IsShownOnScreen() && window.CurrentDocument(); }));
+    rg_JiShiBenWenDang& document = *window.CurrentDocument();
+    const auto editor = [&] { return notepad_test::FocusedEditor(document); };
+    notepad_test::TypeKeys(editor(), "page");
+    PumpMessages();
+
+    // Each tick: a box is recorded and answered, a dialog given the name.
+    std::vector<std::string> boxes;
+    QImage shot; // the question asked again
+    bool named = false;
+    bool busy = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->isVisible() && !busy) {
+            boxes.push_back(box->text().remove(QLatin1Char('\r')).toStdString());
+            QAbstractButton* answer = nullptr;
+            for (QAbstractButton* button : box->buttons()) {
+                const QString text = button->text();
+                if (boxes.size() == 1 ? box->buttonRole(button) == QMessageBox::YesRole || text == QStringLiteral("是")
+                                      : text == QStringLiteral("取消")) {
+                    answer = button;
+                }
+            }
+            if (boxes.size() == 2) {
+                shot = box->grab().toImage();
+            }
+            if (boxes.size() == 1) {
+                // Under the open question: the file aside, a link in its place.
+                fs::rename(file, dir / "shared" / "readme.old");
+                fs::create_symlink("../victim/important.txt", file);
+            }
+            busy = true;
+            QTimer::singleShot(0, [answer, box, &busy] {
+                answer ? QTest::mouseClick(answer, Qt::LeftButton) : box->reject();
+                busy = false;
+            });
+            return;
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog || !dialog->isVisible() || busy) {
+            return;
+        }
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        QAbstractButton* accept = nullptr;
+        for (QAbstractButton* button : buttons ? buttons->buttons() : QList<QAbstractButton*>()) {
+            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
+                accept = button;
+            }
+        }
+        if (named || !edit || !accept) {
+            dialog->reject(); // once only
+            return;
+        }
+        // The user goes to the folder, sees the name listed and types it.
+        const QString folder = QString::fromStdString(file.parent_path().string());
+        if (dialog->directory().absolutePath() != folder) {
+            dialog->setDirectory(folder);
+            return;
+        }
+        auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        bool listed = false;
+        for (int row = 0; view && row < view->model()->rowCount(view->rootIndex()); ++row) {
+            listed = listed || view->model()->index(row, 0, view->rootIndex()).data().toString() == "readme.txt";
+        }
+        if (!listed) {
+            return; // the folder is still being read
+        }
+        named = true;
+        edit->setText(QStringLiteral("readme.txt"));
+        // Outside the tick: the accept goes on to a question of its own.
+        busy = true;
+        QTimer::singleShot(0, [accept, &busy] {
+            QTest::mouseClick(accept, Qt::LeftButton);
+            busy = false;
+        });
+    });
+    poll.start(20);
+    QTest::keyClick(editor(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    PumpMessages();
+    poll.stop();
+
+    EXPECT_TRUE(named) << "the save dialog came";
+    ASSERT_EQ(boxes.size(), 2u) << "the overwrite question, then the question again";
+    EXPECT_EQ(boxes[0], "readme.txt 已存在。\n要替换它吗？");
+    const std::string again = file.string() + "\n在选定之后有了变化，它现在是一个链接，指向另一个文件：\n" +
+                              fs::canonical(victim).string() + "\n";
+    EXPECT_EQ(boxes[1].substr(0, again.size()), again) << boxes[1];
+    EXPECT_EQ(ReadBytes(victim), "not yours") << "the link's target is untouched";
+    EXPECT_EQ(fs::read_symlink(file), "../victim/important.txt");
+    EXPECT_EQ(ReadBytes(dir / "shared" / "readme.old"), "readme");
+    EXPECT_EQ(window.StatusBar.GetPartText(1), u"已修改");
+    EXPECT_FALSE(document.Path.EndsWith(u"readme.txt")) << "the page keeps the name it had";
+    ASSERT_FALSE(shot.isNull());
+    const fs::path out = fs::path(RG_ARTIFACT_DIR);
+    fs::create_directories(out);
+    EXPECT_TRUE(shot.save(QString::fromStdString((out / "notepad_save_as_asked_again_xvfb.png").string())));
+
+    rg_ui::seams::ScriptMessageBoxAnswers({});
+    rg_ui::seams::ScriptFileDialogAnswers({});
+    window.CloseAllDocuments(0);
+    window.DestroyWnd();
+    rg_ui::seams::StopScriptingMessageBoxes();
+    rg_ui::seams::StopScriptingFileDialogs();
     SetProgramFolderForTests(CWString());
     fs::remove_all(dir);
 }
