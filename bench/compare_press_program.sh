@@ -31,7 +31,10 @@
 # jobs (3); RESULTS: a file the figures' rows are appended to; PERF: a
 # folder where perf records the program during each F2 and Ctrl+Z
 # (SIDE-PAGE-F2.data, SIDE-PAGE-Z.data; perf report -i FILE --no-children;
-# perf is not among scripts/packages.txt).
+# perf is not among scripts/packages.txt); READER=1: a screen reader's
+# AT-SPI bus up for each run (a session bus of its own with at-spi2-core's
+# bus launcher, accessibility and screen reader on), the sides named
+# "SIDE/reader" in the figures.
 set -euo pipefail
 . "$(dirname "$0")/compare_common.sh"
 
@@ -51,20 +54,30 @@ fi
 for tool in Xvfb xdotool cc python3; do
     command -v "$tool" >/dev/null || { echo "needs $tool (scripts/packages.txt)"; exit 1; }
 done
+launcher=/usr/libexec/at-spi-bus-launcher
+if [[ -n "${READER:-}" ]]; then
+    command -v dbus-run-session >/dev/null && [[ -x $launcher ]] ||
+        { echo "READER needs dbus and at-spi2-core (scripts/packages.txt)"; exit 1; }
+fi
 
 work="$(mktemp -d /tmp/rg-press-program-XXXXXX)"
 results=${RESULTS:-$work/results}
-program="" xvfb=""
+program="" xvfb="" bus=""
 stop_run() {
     if [[ -n "$program" ]]; then
         kill -9 "$program" 2>/dev/null || true
         wait "$program" 2>/dev/null || true
     fi
+    if [[ -n "$bus" ]]; then
+        # The session bus, the launcher and the buses it started: one group.
+        kill -- "-$bus" 2>/dev/null || true
+        wait "$bus" 2>/dev/null || true
+    fi
     if [[ -n "$xvfb" ]]; then
         kill "$xvfb" 2>/dev/null || true
         wait "$xvfb" 2>/dev/null || true
     fi
-    program="" xvfb=""
+    program="" xvfb="" bus=""
 }
 cleanup() {
     stop_run
@@ -238,8 +251,19 @@ run() {
     until_ok 20 test -s "$work/display" || { say "no X server"; return 1; }
     export DISPLAY=":$(head -1 "$work/display")"
     : >"$work/display"
+    local session=()
+    if [[ -n "${READER:-}" ]]; then
+        # A session of its own (setsid: the group to end), its bus's
+        # address written out, the launcher in it until the run ends.
+        setsid dbus-run-session -- sh -c 'echo "$DBUS_SESSION_BUS_ADDRESS" >"$1"; exec "$2" --a11y=1 --screen-reader=1' \
+            _ "$work/bus" "$launcher" >"$work/bus.log" 2>&1 &
+        bus=$!
+        until_ok 20 test -s "$work/bus" || { say "no accessibility bus"; return 1; }
+        session=(DBUS_SESSION_BUS_ADDRESS="$(head -1 "$work/bus")")
+        : >"$work/bus"
+    fi
     (cd "$folder" && exec env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-        XDG_RUNTIME_DIR="$home/runtime" QT_QPA_PLATFORM=xcb ./yimingfang >"$work/program.log" 2>&1) &
+        XDG_RUNTIME_DIR="$home/runtime" QT_QPA_PLATFORM=xcb "${session[@]}" ./yimingfang >"$work/program.log" 2>&1) &
     program=$!
     local main notepad
     fails="no main window"
@@ -271,7 +295,7 @@ run() {
         fi
     fi
     stop_run
-    echo "$page $side $f2 $z $after_f2 $after_z" >>"$results"
+    echo "$page $side${READER:+/reader} $f2 $z $after_f2 $after_z" >>"$results"
     say "$side $page: F2 $f2, Ctrl+Z $z (longest, idle ms), = in the first 24 lines $after_f2 / $after_z"
 }
 

@@ -20,7 +20,6 @@
 #include <cstddef>
 #include <cstring>
 #include <functional>
-#include <unordered_set>
 #include <vector>
 
 using namespace rg_ui::detail;
@@ -42,6 +41,9 @@ protected:
 
 namespace {
 
+// Whether an assistive tool listens (followed by an activation observer).
+bool g_assistiveToolListens = false;
+
 // QScintilla hands out the text of SCN_MODIFIED only for finished insertions
 // and deletions, so the text an insert check asks about is noted where it
 // comes from (typing, input methods, the program's own insert messages,
@@ -60,7 +62,9 @@ public:
         TellInsertion();
         m_insertAt = position;
         m_insertLength = length;
+        ChangeComing(position, length, true);
     }
+    void DeletionComing(long position, long length) { ChangeComing(position, length, false); }
     void TellInsertion() {
         if (m_insertAt < 0) {
             return;
@@ -75,6 +79,58 @@ public:
             reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(at), length));
         tellInsertion(static_cast<int>(length),
                       text ? CWString::FromUtf8(std::string_view(text, static_cast<size_t>(length))) : CWString());
+    }
+
+    // A message from the program: the changes of one undo group (a press,
+    // a replacement of all) are told to an assistive tool together, once
+    // the group closes.
+    template <typename Send> long SendingMessage(unsigned message, Send send) {
+        if (message == SCI_BEGINUNDOACTION) {
+            ++m_undoGroups;
+        } else if (message == SCI_ENDUNDOACTION && m_undoGroups > 0) {
+            --m_undoGroups;
+        }
+        ++m_depth;
+        const long answer = send();
+        --m_depth;
+        TellInsertion();
+        if (m_depth == 0 && m_undoGroups == 0) {
+            TellAssistiveTool();
+        }
+        return answer;
+    }
+
+    // What an assistive tool has not yet heard of the text's changes: the
+    // stretch they span, with the text it held before them, as one change.
+    void TellAssistiveTool() {
+        if (!m_changed) {
+            return;
+        }
+        m_changed = false;
+        QByteArray before;
+        for (auto piece = m_beforeHead.rbegin(); piece != m_beforeHead.rend(); ++piece) {
+            before += *piece;
+        }
+        before += m_beforeRest;
+        m_beforeHead.clear();
+        m_beforeRest.clear();
+        const QString removed = QString::fromUtf8(before);
+        const QString inserted = QString::fromUtf8(Bytes(m_stretchStart, m_stretchEnd));
+        // Characters, as the component's bridge counts them: once for all.
+        const int offset = static_cast<int>(SendScintilla(SCI_COUNTCHARACTERS, 0UL, m_stretchStart));
+        if (removed.isEmpty() && inserted.isEmpty()) {
+            return;
+        }
+        if (removed.isEmpty()) {
+            QAccessibleTextInsertEvent event(this, offset, inserted);
+            QAccessible::updateAccessibility(&event);
+        } else if (inserted.isEmpty()) {
+            QAccessibleTextRemoveEvent event(this, offset, removed);
+            QAccessible::updateAccessibility(&event);
+        } else {
+            QAccessibleTextUpdateEvent event(this, offset, removed, inserted);
+            QAccessible::updateAccessibility(&event);
+        }
     }
 
 protected:
@@ -101,15 +157,69 @@ private:
     // by a click): nothing is told then.
     template <typename Handle> bool TellingAfter(Handle handle) {
         const QPointer<ScintillaWidget> alive(this);
+        ++m_depth;
         const bool taken = handle();
         if (alive) {
+            --m_depth;
             TellInsertion();
+            if (m_depth == 0 && m_undoGroups == 0) {
+                TellAssistiveTool();
+            }
         }
         return taken;
     }
 
+    QByteArray Bytes(long start, long end) {
+        if (end <= start) {
+            return {};
+        }
+        const auto* bytes = reinterpret_cast<const char*>(
+            SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
+        return bytes ? QByteArray(bytes, static_cast<qsizetype>(end - start)) : QByteArray();
+    }
+
+    // The component's accessibility bridge answers each change by counting
+    // the characters from the page's start to it, which made a press of
+    // 10,000 values on a long page, or its undo, take minutes. Its notices
+    // are never asked for; the changes are gathered here from the notices
+    // before each one (the text outside the stretch is still as it was) and
+    // told when the message, event or undo group that made them ends.
+    void ChangeComing(long position, long length, bool insertion) {
+        if (!g_assistiveToolListens) {
+            return;
+        }
+        if (!m_changed) {
+            m_changed = true;
+            m_stretchStart = position;
+            m_stretchEnd = position;
+            // Changes made past every hook (a tool's own edit) are told at
+            // the next turn of the event loop.
+            QMetaObject::invokeMethod(
+                this, [this] { TellAssistiveTool(); }, Qt::QueuedConnection);
+        }
+        const long end = insertion ? position : position + length;
+        if (position < m_stretchStart) {
+            m_beforeHead.push_back(Bytes(position, m_stretchStart));
+            m_stretchStart = position;
+        }
+        if (end > m_stretchEnd) {
+            m_beforeRest += Bytes(m_stretchEnd, end);
+            m_stretchEnd = end;
+        }
+        m_stretchEnd += insertion ? length : -length;
+    }
+
     long m_insertAt = -1;
     long m_insertLength = 0;
+    int m_depth = 0;
+    int m_undoGroups = 0;
+    bool m_changed = false;
+    long m_stretchStart = 0;
+    long m_stretchEnd = 0;
+    // The stretch's text before the changes: pieces put before it, last
+    // first, then the rest.
+    std::vector<QByteArray> m_beforeHead;
+    QByteArray m_beforeRest;
 };
 
 ScintillaWidget* Editor(const CWinControl& control) {
@@ -143,40 +253,25 @@ QByteArray InsertedBy(unsigned message, std::uintptr_t wParam, std::intptr_t lPa
 
 // The component's accessibility bridge answers every notice of text put in
 // or taken out (SC_MOD_INSERTTEXT, SC_MOD_DELETETEXT) by counting the
-// characters from the document's start to the change, so each notice costs
-// as much as the page above it: writing 10,000 separate values into a page
-// of 1 MB, or undoing them, took minutes. Those notices are asked for only
-// while an assistive tool listens; the text modified event comes from the
-// notices before each change, which the bridge leaves alone (the widget
-// below tells an insertion once its text is in).
-constexpr int kAfterChangeNotices = SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT;
-
-std::unordered_set<QsciScintillaBase*>& LiveEditors() {
-    static std::unordered_set<QsciScintillaBase*> editors;
-    return editors;
-}
-
-// A notice passes the mask when any of its bits does, the performed-by and
-// undo-step bits included: the mask names the kinds of notice alone.
-void AskForNotices(QsciScintillaBase* editor, bool assistiveToolListens) {
-    const unsigned long mask = assistiveToolListens ? QsciScintillaBase::SC_MODEVENTMASKALL
-                                                    : SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE | SC_MOD_INSERTCHECK;
-    editor->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, mask);
-}
+// characters from the document's start to the change, whether or not an
+// assistive tool listens. Only the notices before each change and the
+// insert check are asked for, which the bridge leaves alone: the text
+// modified event comes from them, and the widget above tells an assistive
+// tool of the changes itself. A notice passes the mask when any of its bits
+// does, the performed-by and undo-step bits included: the mask names the
+// kinds of notice alone.
+constexpr unsigned long kNoticesAskedFor = SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE | SC_MOD_INSERTCHECK;
 
 class AssistiveToolWatch final : public QAccessible::ActivationObserver {
 public:
-    void accessibilityActiveChanged(bool active) override {
-        for (QsciScintillaBase* editor : LiveEditors()) {
-            AskForNotices(editor, active);
-        }
-    }
+    void accessibilityActiveChanged(bool active) override { g_assistiveToolListens = active; }
 };
 
 void WatchAssistiveTools() {
     static AssistiveToolWatch* watch = [] {
         auto* made = new AssistiveToolWatch;
         QAccessible::installActivationObserver(made);
+        g_assistiveToolListens = QAccessible::isActive();
         return made;
     }();
     (void)watch;
@@ -199,12 +294,10 @@ QWidget* rg_HuoHuaDaiMaBianJiKuang::CreateNativeWidget(QWidget* parent, const Cr
     (void)params;
     auto* editor = new ScintillaWidget(parent);
     WatchAssistiveTools();
-    LiveEditors().insert(editor);
-    QObject::connect(editor, &QObject::destroyed, [editor] { LiveEditors().erase(editor); });
     editor->tellInsertion = [this](int length, const CWString& text) {
         FireIfListening(TextModified, 1, length, text);
     };
-    AskForNotices(editor, QAccessible::isActive());
+    editor->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, kNoticesAskedFor);
     QObject::connect(editor, &QsciScintillaBase::SCN_UPDATEUI, editor,
                      [this](int updated) { FireIfListening(UpdateUI, updated); });
     QObject::connect(editor, &QsciScintillaBase::SCN_SAVEPOINTREACHED, editor,
@@ -215,15 +308,13 @@ QWidget* rg_HuoHuaDaiMaBianJiKuang::CreateNativeWidget(QWidget* parent, const Cr
     QObject::connect(
         editor, &QsciScintillaBase::SCN_MODIFIED, editor,
         [this, editor](int position, int type, const char* text, int length, int, int, int, int, int, int) {
-            if ((type & kAfterChangeNotices) != 0) {
-                return; // for the accessibility bridge only
-            }
             if ((type & SC_MOD_BEFOREINSERT) != 0) {
                 editor->InsertionComing(position, length);
                 return;
             }
             if ((type & SC_MOD_BEFOREDELETE) != 0) {
                 editor->TellInsertion();
+                editor->DeletionComing(position, length);
                 if (!TextModified.IsBound()) {
                     return;
                 }
@@ -273,18 +364,19 @@ std::intptr_t rg_HuoHuaDaiMaBianJiKuang::SendEditor(unsigned message, std::uintp
     // Point sizes follow the program's other fonts, which start-up makes
     // smaller with the layout on a screen too small for it.
     const double fontScale = rg_ui::FontScale();
-    long answer = 0;
-    if (message == SCI_STYLESETSIZE && fontScale != 1.0) {
-        answer = editor->SendScintilla(SCI_STYLESETSIZEFRACTIONAL, static_cast<unsigned long>(wParam),
-                                       std::lround(static_cast<double>(lParam) * 100.0 * fontScale));
-    } else if (message == SCI_STYLEGETSIZE && fontScale != 1.0) {
-        const long hundredths = editor->SendScintilla(SCI_STYLEGETSIZEFRACTIONAL, static_cast<unsigned long>(wParam));
-        answer = std::lround(static_cast<double>(hundredths) / 100.0 / fontScale);
-    } else {
-        answer = editor->SendScintilla(message, static_cast<unsigned long>(wParam), static_cast<long>(lParam));
-    }
+    const long answer = editor->SendingMessage(message, [&]() -> long {
+        if (message == SCI_STYLESETSIZE && fontScale != 1.0) {
+            return editor->SendScintilla(SCI_STYLESETSIZEFRACTIONAL, static_cast<unsigned long>(wParam),
+                                         std::lround(static_cast<double>(lParam) * 100.0 * fontScale));
+        }
+        if (message == SCI_STYLEGETSIZE && fontScale != 1.0) {
+            const long hundredths =
+                editor->SendScintilla(SCI_STYLEGETSIZEFRACTIONAL, static_cast<unsigned long>(wParam));
+            return std::lround(static_cast<double>(hundredths) / 100.0 / fontScale);
+        }
+        return editor->SendScintilla(message, static_cast<unsigned long>(wParam), static_cast<long>(lParam));
+    });
     editor->pending = outer;
-    editor->TellInsertion();
     return static_cast<std::intptr_t>(answer);
 }
 
@@ -399,6 +491,8 @@ bool rg_HuoHuaDaiMaBianJiKuang::LoadText(const CWString& text) {
         loader->Release();
         return false;
     }
+    // What an assistive tool has not heard yet is of the document going.
+    editor->TellAssistiveTool();
     const long eolMode = editor->SendScintilla(SCI_GETEOLMODE);
     const long readOnly = editor->SendScintilla(SCI_GETREADONLY);
     const long undo = editor->SendScintilla(QsciScintillaBase::SCI_GETUNDOCOLLECTION);

@@ -404,9 +404,10 @@ int OnTextModified(CBaseObject* owner, CBaseObject*, std::intptr_t, int change, 
 
 // Each change is told with its text, also a deletion's and an undo's; the
 // notices the component's accessibility bridge answers by counting the
-// characters above the change are asked for only while an assistive tool
-// listens, so a change far down a long page costs what one at its top does.
-TEST(ScintillaHost, TellsEachChangeWithItsTextAndAsksForBridgeNoticesOnlyForAssistiveTools) {
+// characters above the change are never asked for, also while an assistive
+// tool listens, so a change far down a long page costs what one at its top
+// does.
+TEST(ScintillaHost, TellsEachChangeWithItsTextAndNeverAsksForTheBridgesNotices) {
     Recorder recorder;
     rg_HuoHuaDaiMaBianJiKuang editor;
     editor.TextModified.Bind(OnTextModified, recorder.receiver);
@@ -428,7 +429,7 @@ TEST(ScintillaHost, TellsEachChangeWithItsTextAndAsksForBridgeNoticesOnlyForAssi
     };
     EXPECT_EQ(bridgeNotices(), 0);
     QAccessible::setActive(true);
-    EXPECT_EQ(bridgeNotices(), SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT) << "an assistive tool hears of every change";
+    EXPECT_EQ(bridgeNotices(), 0) << "the editor tells an assistive tool itself";
     recorder.log.clear();
     editor.ReplaceRange(0, 3, "x");
     EXPECT_EQ(recorder.log, (std::vector<std::string>{"out 3", "in 1"})) << "told once, as before";

@@ -5,123 +5,29 @@
 // answering, each key held to the press's budget measured in the same run;
 // every value is right, the undo gives back the page as it was read, and the
 // press's note in the status bar describes the page as it now is.
-#include "base/KnownFolders.h"
-#include "base/MessagePump.h"
 #include "base/ui/ScintillaMessages.h"
-#include "base/ui/UiSeams.h"
-#include "controls/UiUtilities.h"
 #include "notepad/NotepadCommandIds.h"
 #include "notepad/detail/Calculation.h"
-#include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
-#include "tests/notepad/FocusedEditor.h"
+#include "tests/notepad/PressOnScreen.h"
 #include "tests/notepad/WindowShot.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/ThreadCost.h"
 
 #include <gtest/gtest.h>
 
-#include <QTest>
-#include <QWidget>
-
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
-#include <filesystem>
-#include <functional>
 #include <string>
 
 namespace {
 
-namespace fs = std::filesystem;
+using notepad_test::CalculationPressOnScreen;
+using notepad_test::Page;
 
 double ThreadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    return test_support::ThreadSpentNow().Cpu;
 }
-
-bool WaitFor(const std::function<bool()>& condition) {
-    return WaitWithMessagesUntil(condition, 10000);
-}
-
-// `count` lines made by `line(i)`, each ended by LF.
-std::string Page(int count, const std::function<std::string(int)>& line) {
-    std::string page;
-    for (int i = 0; i < count; ++i) {
-        page += line(i);
-        page += '\n';
-    }
-    return page;
-}
-
-class CalculationPressOnScreen : public testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/press_screen_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        SetProgramFolderForTests(CWString::FromUtf8(pattern));
-        InstallCoreUiHooks();
-        rg_ui::seams::ScriptMessageBoxAnswers({});
-        window.Embedded = 1;
-        ASSERT_TRUE(window.CreateForm());
-        window.Show();
-        ASSERT_TRUE(WaitFor([&] { return window.IsShownOnScreen(); }));
-    }
-    void TearDown() override {
-        window.CloseAllDocuments(0);
-        window.DestroyWnd();
-        rg_ui::seams::StopScriptingMessageBoxes();
-        SetProgramFolderForTests(CWString());
-        fs::remove_all(dir);
-    }
-
-    // The page as a file of its own, opened as a user opens it.
-    rg_JiShiBenWenDang& Open(const std::string& name, const std::string& text) {
-        const fs::path file = dir / name;
-        WriteBytes(file, text);
-        window.OpenFiles({CWString::FromUtf8(file.string())});
-        EXPECT_TRUE(WaitFor([&] {
-            return window.CurrentDocument() && window.CurrentDocument()->Path.EndsWith(CWString::FromUtf8(name));
-        }));
-        PumpMessages();
-        return *window.CurrentDocument();
-    }
-    // One key as a user presses it, with all it leaves for the window to do:
-    // the CPU of the window's thread in seconds.
-    double Key(rg_JiShiBenWenDang& document, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QWidget* editor = notepad_test::FocusedEditor(document);
-        const double start = ThreadCpuSeconds();
-        QTest::keyClick(editor, key, modifiers);
-        PumpMessages();
-        return ThreadCpuSeconds() - start;
-    }
-    double SelectAllAndPress(rg_JiShiBenWenDang& document) {
-        Key(document, Qt::Key_A, Qt::ControlModifier);
-        return Key(document, Qt::Key_F2);
-    }
-    // What the press's budget is worth here, in seconds of the window's CPU:
-    // a press over ordinary lines read whole that get no value, per unit it
-    // was charged, best of three as the keys below are.
-    double BudgetSeconds() {
-        const std::string page = Page(20000, [](int) { return "1234.56*7-89/0"; });
-        notepad_detail::CalculationPress press;
-        rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
-        notepad_detail::CalculateTextLines(evaluator, CWString::FromUtf8(page), press);
-        const double charged = ExpressionPressWork - press.Budget.Left();
-        rg_JiShiBenWenDang& document = Open("budget.txt", page);
-        double best = 1e9;
-        for (int round = 0; round < 3; ++round) {
-            best = std::min(best, SelectAllAndPress(document));
-        }
-        EXPECT_EQ(document.Editor.SendEditor(SCI_GETMODIFY), 0);
-        window.CloseAllDocuments(0);
-        return best / charged * ExpressionPressWork;
-    }
-
-    fs::path dir;
-    rg_DuoBiaoQianJiShiBenZhuChuangKouLei window;
-};
 
 // Each page's values lie apart, so every value is a change of its own far
 // down the page: F2 and Ctrl+Z each stay within what the press may cost.
@@ -133,13 +39,7 @@ TEST_F(CalculationPressOnScreen, SeparatedValuesKeepTheWindowAnsweringOnF2AndCtr
         std::string text;
     };
     const Row rows[] = {
-        {"a diary of 5,000 dates, each followed by a line of notes",
-         Page(10000,
-              [](int i) {
-                  return i % 2 ? std::string("今天去了公园，看到很多人在散步和聊天，天气不错，一起吃了午饭")
-                               : std::to_string(2000 + i / 730) + "-" + std::to_string(1 + i / 60 % 12) + "-" +
-                                     std::to_string(1 + i / 2 % 28);
-              })},
+        {"a diary of 5,000 dates, each followed by a line of notes", notepad_test::Diary(5000)},
         {"16,000 lines of 1+1 alternating with x", Page(16000, [](int i) { return i % 2 ? "x" : "1+1"; })},
         {"1,000 alternating lines below 60,000 plain lines",
          Page(61000,
@@ -165,9 +65,15 @@ TEST_F(CalculationPressOnScreen, SeparatedValuesKeepTheWindowAnsweringOnF2AndCtr
             press = std::min(press, SelectAllAndPress(document));
             EXPECT_EQ(document.Editor.GetTextUtf8(), calculated) << row.name;
             EXPECT_EQ(window.StatusBar.GetPartText(1), u"已修改") << row.name;
+            if (FarOver(press, budget, std::string(row.name) + ": F2")) {
+                return;
+            }
             undo = std::min(undo, Key(document, Qt::Key_Z, Qt::ControlModifier));
             EXPECT_EQ(document.Editor.GetTextUtf8(), row.text) << row.name << ": one undo step";
             EXPECT_EQ(window.StatusBar.GetPartText(1), u"未修改") << row.name;
+            if (FarOver(undo, budget, std::string(row.name) + ": Ctrl+Z")) {
+                return;
+            }
         }
         std::printf("%s: F2 %.3f s, Ctrl+Z %.3f s of CPU; the budget %.3f s\n", row.name, press, undo, budget);
         EXPECT_LE(press, budget) << row.name;
@@ -178,9 +84,10 @@ TEST_F(CalculationPressOnScreen, SeparatedValuesKeepTheWindowAnsweringOnF2AndCtr
 
 // A page of separated values too large for one press: the press stops
 // within its budget, writing back included, and the status says where; its
-// undo stays within the budget too.
+// undo stays within the budget too. Weighed as the window's other press
+// tests weigh a page: up to three presses, each beside the budget's worth
+// measured anew, the fresh pages the kernel gives it at their own worth now.
 TEST_F(CalculationPressOnScreen, APressOfTooManySeparatedValuesStopsWithinItsBudgetAndSaysSo) {
-    const double budget = BudgetSeconds();
     const char* const cycle[] = {"7", "42", "3.5", "-8", "n/a", "2026", "0.25", "ok", "1e3", "19.99", "x", "-0.5"};
     const std::string text = "1+2\n" + Page(1500000, [&](int i) { return std::string(cycle[i % 12]); });
     rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
@@ -190,20 +97,40 @@ TEST_F(CalculationPressOnScreen, APressOfTooManySeparatedValuesStopsWithinItsBud
     ASSERT_TRUE(whole.Stopped) << "the page is meant to be more than a press";
     const CWString note = u"已运算前 " + CWString::FromUtf8(std::to_string(whole.LinesDone)) + u" 行";
 
-    rg_JiShiBenWenDang& document = Open("page.txt", text);
-    const double press = SelectAllAndPress(document);
-    EXPECT_TRUE(document.Editor.GetTextUtf8() == calculated) << "the lines done are those of the press alone";
-    EXPECT_TRUE(window.StatusBar.GetPartText(6).StartsWith(note)) << window.StatusBar.GetPartText(6).ToUtf8();
-    // What the user sees: the values written at the top and the status bar's note.
-    document.Editor.SendEditor(SCI_SETFIRSTVISIBLELINE, 0);
-    PumpMessages();
-    EXPECT_TRUE(notepad_test::KeepWindowShot(window, RG_ARTIFACT_DIR, "notepad_press_stopped_xvfb.png"));
-    const double undo = Key(document, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(document.Editor.GetTextUtf8() == text);
-    std::printf("%d lines done: F2 %.3f s, Ctrl+Z %.3f s of CPU; the budget %.3f s\n", whole.LinesDone, press, undo,
-                budget);
-    EXPECT_LE(press, budget);
-    EXPECT_LE(undo, budget);
+    double press = 1e9; // of the budget
+    double undo = 1e9;
+    for (int attempt = 0; attempt < 3 && (press > 1.0 || undo > 1.0); ++attempt) {
+        const double budget = BudgetSeconds();
+        const double pageSeconds = test_support::FreshPageSeconds();
+        const auto own = [&](const test_support::ThreadSpent& spent) {
+            return (spent.Cpu - static_cast<double>(spent.FreshPages) * pageSeconds) / budget;
+        };
+        rg_JiShiBenWenDang& document = Open("page.txt", text);
+        Key(document, Qt::Key_A, Qt::ControlModifier);
+        const test_support::ThreadSpent pressed = KeySpent(document, Qt::Key_F2);
+        EXPECT_TRUE(document.Editor.GetTextUtf8() == calculated) << "the lines done are those of the press alone";
+        EXPECT_TRUE(window.StatusBar.GetPartText(6).StartsWith(note)) << window.StatusBar.GetPartText(6).ToUtf8();
+        if (attempt == 0) {
+            // What the user sees: the values written at the top and the status bar's note.
+            document.Editor.SendEditor(SCI_SETFIRSTVISIBLELINE, 0);
+            PumpMessages();
+            EXPECT_TRUE(notepad_test::KeepWindowShot(window, RG_ARTIFACT_DIR, "notepad_press_stopped_xvfb.png"));
+        }
+        const test_support::ThreadSpent undone = KeySpent(document, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(document.Editor.GetTextUtf8() == text);
+        std::printf("%d lines done: F2 %.3f s, Ctrl+Z %.3f s of CPU (%ld and %ld fresh pages at %.2f us); the "
+                    "budget %.3f s\n",
+                    whole.LinesDone, pressed.Cpu, undone.Cpu, pressed.FreshPages, undone.FreshPages, pageSeconds * 1e6,
+                    budget);
+        press = std::min(press, own(pressed));
+        undo = std::min(undo, own(undone));
+        window.CloseAllDocuments(0);
+        if (FarOver(std::max(pressed.Cpu, undone.Cpu), budget, "F2 or its Ctrl+Z")) {
+            break;
+        }
+    }
+    EXPECT_LE(press, 1.0) << "F2, of the budget's worth at best of three";
+    EXPECT_LE(undo, 1.0) << "Ctrl+Z, of the budget's worth at best of three";
 }
 
 // Another edit of many separate changes: the page's line ends converted

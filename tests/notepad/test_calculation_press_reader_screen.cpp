@@ -1,0 +1,231 @@
+// F2, its Ctrl+Z and Ctrl+Y, and a conversion of every line end, in the
+// notepad window the program opens on a real X server while a screen reader
+// listens (the AT-SPI bus up, the program's accessibility on): each key
+// stays within the press's budget measured in the same run, and what the
+// reader was told of the changes, applied to its copy of the text, gives
+// the page's text, which the editor's accessible text also is.
+#include "base/ui/detail/WindowBridge.h"
+#include "notepad/NotepadCommandIds.h"
+#include "notepad/detail/Calculation.h"
+#include "tests/notepad/PressOnScreen.h"
+#include "tests/support/AccessibilityBus.h"
+#include "tests/support/PrintTo.h"
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QString>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using notepad_test::Page;
+
+// A change as the reader hears it: at `position` (characters), `removed`
+// gave way to `inserted`.
+struct Told {
+    int position = 0;
+    QString removed;
+    QString inserted;
+};
+
+QObject* g_heard = nullptr; // whose text changes are kept
+std::vector<Told> g_told;
+
+void Hear(QAccessibleEvent* event) {
+    if (event->object() != g_heard) {
+        return;
+    }
+    switch (event->type()) {
+    case QAccessible::TextInserted: {
+        const auto* inserted = static_cast<QAccessibleTextInsertEvent*>(event);
+        g_told.push_back({inserted->changePosition(), {}, inserted->textInserted()});
+        break;
+    }
+    case QAccessible::TextRemoved: {
+        const auto* removed = static_cast<QAccessibleTextRemoveEvent*>(event);
+        g_told.push_back({removed->changePosition(), removed->textRemoved(), {}});
+        break;
+    }
+    case QAccessible::TextUpdated: {
+        const auto* updated = static_cast<QAccessibleTextUpdateEvent*>(event);
+        g_told.push_back({updated->changePosition(), updated->textRemoved(), updated->textInserted()});
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// Products with a note between each two, up to `bytes`.
+std::string Sheet(std::size_t bytes) {
+    const char* const notes[] = {"paid in cash", "see the receipt", "refund"};
+    std::string sheet;
+    for (int i = 0; sheet.size() < bytes; ++i) {
+        sheet += std::to_string(1 + i % 19) + "*" + std::to_string(1 + i * 37 % 499) + "." +
+                 std::to_string(10 + i * 7 % 90) + "\n" + notes[i % 3] + "\n";
+    }
+    return sheet;
+}
+
+class CalculationPressWhileAReaderListens : public notepad_test::CalculationPressOnScreen {
+protected:
+    // Before the first window: the program's accessibility looks for the
+    // bus when it is first asked about.
+    static void SetUpTestSuite() { bus = std::make_unique<test_support::AccessibilityBus>(); }
+    static void TearDownTestSuite() { bus.reset(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(bus->IsRunning()) << bus->Error();
+        notepad_test::CalculationPressOnScreen::SetUp();
+        ASSERT_TRUE(notepad_test::WaitFor([] { return QAccessible::isActive(); }))
+            << "the program's accessibility did not come on";
+        previous = QAccessible::installUpdateHandler(Hear);
+    }
+    void TearDown() override {
+        QAccessible::installUpdateHandler(previous);
+        g_heard = nullptr;
+        g_told.clear();
+        notepad_test::CalculationPressOnScreen::TearDown();
+    }
+
+    static QAccessibleTextInterface* Text(rg_JiShiBenWenDang& document) {
+        QAccessibleInterface* editor =
+            QAccessible::queryAccessibleInterface(rg_ui::detail::ControlAccess::Widget(document.Editor));
+        return editor ? editor->textInterface() : nullptr;
+    }
+    // The editor's accessible text, and from now on what the reader is told.
+    QString StartHearing(rg_JiShiBenWenDang& document) {
+        g_heard = rg_ui::detail::ControlAccess::Widget(document.Editor);
+        g_told.clear();
+        QAccessibleTextInterface* text = Text(document);
+        return text ? text->text(0, text->characterCount()) : QString();
+    }
+    // The reader's copy with what it was told since, and the accessible
+    // text, are the page's text.
+    void ExpectReaderHasThePage(rg_JiShiBenWenDang& document, QString& copy, const std::string& what) {
+        for (const Told& told : g_told) {
+            ASSERT_GE(told.position, 0) << what;
+            ASSERT_LE(told.position + told.removed.size(), copy.size()) << what;
+            ASSERT_TRUE(copy.mid(told.position, told.removed.size()) == told.removed)
+                << what << ": told of text taken away that was not there";
+            copy.replace(told.position, told.removed.size(), told.inserted);
+        }
+        const QString page = QString::fromUtf8(document.Editor.GetTextUtf8());
+        EXPECT_TRUE(copy == page) << what << ": the reader's copy differs from the page";
+        QAccessibleTextInterface* text = Text(document);
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(text->text(0, text->characterCount()) == page) << what << ": the accessible text";
+        g_told.clear();
+    }
+
+    static std::unique_ptr<test_support::AccessibilityBus> bus;
+    QAccessible::UpdateHandler previous = nullptr;
+};
+
+std::unique_ptr<test_support::AccessibilityBus> CalculationPressWhileAReaderListens::bus;
+
+// Pages whose values lie apart, each value a change of its own far down the
+// page: F2, Ctrl+Z and Ctrl+Y each stay within what the press may cost.
+TEST_F(CalculationPressWhileAReaderListens, F2ItsUndoAndRedoKeepTheWindowAnsweringAndTheReaderTold) {
+    const double budget = BudgetSeconds();
+    struct Row {
+        const char* name;
+        std::string text;
+    };
+    const Row rows[] = {
+        {"a diary of 10,000 dates, each followed by a line of notes", notepad_test::Diary(10000)},
+        {"a sheet of 600 KB, products with a note between each two", Sheet(600000)},
+    };
+    for (const Row& row : rows) {
+        rg_JiShiBenWenDang& document = Open("page.txt", row.text);
+        rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
+        notepad_detail::CalculationPress whole;
+        const std::string calculated =
+            notepad_detail::CalculateTextLines(evaluator, CWString::FromUtf8(row.text), whole).ToUtf8();
+        ASSERT_FALSE(whole.Stopped) << row.name << ": the page is meant to be done whole";
+        QString copy = StartHearing(document);
+        // Best of two, as the budget's worth is.
+        double press = 1e9;
+        double undo = 1e9;
+        double redo = 1e9;
+        for (int round = 0; round < 2; ++round) {
+            press = std::min(press, SelectAllAndPress(document));
+            if (FarOver(press, budget, std::string(row.name) + ": F2")) {
+                return;
+            }
+            EXPECT_TRUE(document.Editor.GetTextUtf8() == calculated) << row.name;
+            ExpectReaderHasThePage(document, copy, std::string(row.name) + ", F2");
+            undo = std::min(undo, Key(document, Qt::Key_Z, Qt::ControlModifier));
+            if (FarOver(undo, budget, std::string(row.name) + ": Ctrl+Z")) {
+                return;
+            }
+            EXPECT_TRUE(document.Editor.GetTextUtf8() == row.text) << row.name << ": one undo step";
+            ExpectReaderHasThePage(document, copy, std::string(row.name) + ", Ctrl+Z");
+            redo = std::min(redo, Key(document, Qt::Key_Y, Qt::ControlModifier));
+            if (FarOver(redo, budget, std::string(row.name) + ": Ctrl+Y")) {
+                return;
+            }
+            EXPECT_TRUE(document.Editor.GetTextUtf8() == calculated) << row.name << ": one redo step";
+            ExpectReaderHasThePage(document, copy, std::string(row.name) + ", Ctrl+Y");
+            Key(document, Qt::Key_Z, Qt::ControlModifier);
+            ExpectReaderHasThePage(document, copy, std::string(row.name) + ", Ctrl+Z again");
+        }
+        std::printf("%s: F2 %.3f s, Ctrl+Z %.3f s, Ctrl+Y %.3f s of CPU; the budget %.3f s\n", row.name, press, undo,
+                    redo, budget);
+        EXPECT_LE(press, budget) << row.name;
+        EXPECT_LE(undo, budget) << row.name;
+        EXPECT_LE(redo, budget) << row.name;
+        window.CloseAllDocuments(0);
+    }
+}
+
+// Every line end converted through the menu (one change per line) and the
+// undo of it: within the budget, and the reader told.
+TEST_F(CalculationPressWhileAReaderListens, ConvertingEveryLineEndKeepsTheWindowAnsweringAndTheReaderTold) {
+    const double budget = BudgetSeconds();
+    const std::string text = notepad_test::Diary(10000);
+    rg_JiShiBenWenDang& document = Open("ends.txt", text);
+    ASSERT_EQ(document.LineBreak, kLineBreakUnix);
+    QString copy = StartHearing(document);
+    const double start = test_support::ThreadSpentNow().Cpu;
+    window.OnMenuCommand(nullptr, 0, kCmdLineEndWin);
+    PumpMessages();
+    const double convert = test_support::ThreadSpentNow().Cpu - start;
+    if (FarOver(convert, budget, "the conversion")) {
+        return;
+    }
+    const std::string converted = document.Editor.GetTextUtf8();
+    EXPECT_EQ(std::count(converted.begin(), converted.end(), '\r'), 20000);
+    ExpectReaderHasThePage(document, copy, "converted");
+    const double undo = Key(document, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(document.Editor.GetTextUtf8() == text);
+    ExpectReaderHasThePage(document, copy, "undone");
+    std::printf("20,000 line ends: converted %.3f s, undone %.3f s of CPU; the budget %.3f s\n", convert, undo, budget);
+    EXPECT_LE(convert, budget);
+    EXPECT_LE(undo, budget);
+}
+
+// Typing and deleting a character are told one by one, as they come.
+TEST_F(CalculationPressWhileAReaderListens, TypingIsToldAsItComes) {
+    rg_JiShiBenWenDang& document = Open("typed.txt", "甲乙\n1+1\n");
+    QString copy = StartHearing(document);
+    Key(document, Qt::Key_End, Qt::ControlModifier);
+    Key(document, Qt::Key_X);
+    ASSERT_EQ(g_told.size(), 1u);
+    EXPECT_EQ(g_told[0].position, 7);
+    EXPECT_TRUE(g_told[0].inserted == QStringLiteral("x"));
+    ExpectReaderHasThePage(document, copy, "typed");
+    Key(document, Qt::Key_Backspace);
+    Key(document, Qt::Key_Backspace);
+    ASSERT_EQ(g_told.size(), 2u) << "each key told apart";
+    ExpectReaderHasThePage(document, copy, "deleted");
+    EXPECT_EQ(document.Editor.GetTextUtf8(), "甲乙\n1+1");
+}
+
+} // namespace
