@@ -2,6 +2,7 @@
 
 #include "base/FileNameCodec.h"
 #include "base/FileSystemPrivate.h"
+#include "base/LargeMemory.h"
 
 #include <algorithm>
 #include <atomic>
@@ -12,7 +13,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,16 +24,18 @@ bool UsableNativePath(const std::string& path) {
     return !path.empty() && path.find('\0') == std::string::npos;
 }
 
-// Fills `bytes` (sized from fstat) and takes whatever the file gained since;
+// Fills `bytes` (sized from fstat) from the file's start and takes whatever
+// the file gained since; `shrank` tells a file that ended before that size.
 // 0 or an errno.
-int ReadAll(int fd, CMemBlock& bytes) {
+int ReadAll(int fd, CMemBlock& bytes, bool& shrank) {
+    const int expected = bytes.GetSize();
     int done = 0;
     char more[64 * 1024];
     for (;;) {
         const bool inBlock = done < bytes.GetSize();
         char* into = inBlock ? reinterpret_cast<char*>(bytes.GetData()) + done : more;
         const size_t room = inBlock ? static_cast<size_t>(bytes.GetSize() - done) : sizeof more;
-        const ssize_t n = read(fd, into, room);
+        const ssize_t n = pread(fd, into, room, done);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -51,6 +53,7 @@ int ReadAll(int fd, CMemBlock& bytes) {
         }
         done += static_cast<int>(n);
     }
+    shrank = done < expected;
     bytes.Resize(done);
     return 0;
 }
@@ -62,6 +65,12 @@ namespace {
 std::atomic<bool> g_hasOpenHook{false};
 std::function<void(const CWString&)>& OpenHook() {
     static std::function<void(const CWString&)> hook;
+    return hook;
+}
+
+std::atomic<bool> g_hasReadHook{false};
+std::function<void()>& ReadHook() {
+    static std::function<void()> hook;
     return hook;
 }
 
@@ -101,12 +110,53 @@ int OpenRegularFile(const CWString& path, FileResult& result, off_t& size, struc
     return -1;
 }
 
-FileResult ReadOpenFile(int fd, off_t size, CMemBlock& bytes) {
-    FileResult result;
-    if (!bytes.ResizeForOverwrite(static_cast<int>(size))) {
-        result = {FileStatus::NoSpace, ENOMEM};
-    } else if (const int error = ReadAll(fd, bytes)) {
-        result = FileResult::FromErrno(error);
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The content is copied out of the file, never mapped: a mapped file that is
+// truncated meanwhile (another user, a log rotation, an editor rewriting it in
+// place) faults on the first touch past its new end and ends the program. A
+// read the file changed under (it ended early, or its size or times moved)
+// holds a mix of old and new bytes: the file is read again, as it now is, and
+// one that changes under every read fails.
+FileResult ReadOpenFile(int fd, CMemBlock& bytes) {
+    constexpr int kReads = 3;
+    FileResult result{FileStatus::ChangedWhileRead, 0};
+    for (int reads = 0; reads < kReads; ++reads) {
+        struct stat before {};
+        struct stat after {};
+        if (fstat(fd, &before) != 0) {
+            result = FileResult::FromErrno(errno);
+            break;
+        }
+        if (before.st_size > INT_MAX - 1) {
+            result = {FileStatus::NoSpace, EFBIG};
+            break;
+        }
+        if (g_hasReadHook.load(std::memory_order_relaxed)) {
+            ReadHook()();
+        }
+        if (!bytes.ResizeForOverwrite(static_cast<int>(before.st_size))) {
+            result = {FileStatus::NoSpace, ENOMEM};
+            break;
+        }
+        AdviseLargeBuffer(bytes.GetData(), static_cast<size_t>(bytes.GetSize()));
+        bool shrank = false;
+        if (const int error = ReadAll(fd, bytes, shrank)) {
+            result = FileResult::FromErrno(error);
+            break;
+        }
+        if (fstat(fd, &after) != 0) {
+            result = FileResult::FromErrno(errno);
+            break;
+        }
+        // A file that reports no size (as /proc does) reads past it unchanged.
+        if (!shrank && after.st_size == before.st_size && SameTime(after.st_mtim, before.st_mtim) &&
+            SameTime(after.st_ctim, before.st_ctim)) {
+            result = {};
+            break;
+        }
     }
     if (!result.Ok()) {
         bytes.Free();
@@ -124,7 +174,7 @@ FileResult ReadFileBytes(const CWString& path, CMemBlock& bytes) {
     if (fd < 0) {
         return result;
     }
-    result = ReadOpenFile(fd, size, bytes);
+    result = ReadOpenFile(fd, bytes);
     close(fd);
     return result;
 }
@@ -134,16 +184,16 @@ void SetBeforeOpenForTests(std::function<void(const CWString& path)> hook) {
     OpenHook() = std::move(hook);
 }
 
+void SetBeforeReadForTests(std::function<void()> hook) {
+    g_hasReadHook.store(static_cast<bool>(hook));
+    ReadHook() = std::move(hook);
+}
+
 MappedFileBytes::~MappedFileBytes() {
     Close();
 }
 
 void MappedFileBytes::Close() {
-    if (m_map) {
-        munmap(m_map, m_mapSize);
-    }
-    m_map = nullptr;
-    m_mapSize = 0;
     m_read.Free();
 }
 
@@ -155,7 +205,7 @@ FileResult MappedFileBytes::Open(const CWString& path) {
     if (fd < 0) {
         return result;
     }
-    return Take(fd, size);
+    return Take(fd);
 }
 
 FileResult MappedFileBytes::OpenNamed(const CWString& path, NamedFile& read, bool& nameHeld) {
@@ -182,31 +232,16 @@ FileResult MappedFileBytes::OpenNamed(const CWString& path, NamedFile& read, boo
     read.file = true;
     DescribeFile(read, st);
     read.resolved = comesToIt(after) ? after.resolved : CWString();
-    return Take(fd, size);
+    return Take(fd);
 }
 
-FileResult MappedFileBytes::Take(int fd, off_t size) {
-    // Below a few pages a copy costs less than setting up a mapping. A file
-    // that reports no size (as /proc does) is read to its end.
-    constexpr off_t kMapFrom = 256 * 1024;
-    if (size >= kMapFrom) {
-        void* map = mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        if (map != MAP_FAILED) {
-            m_map = map;
-            m_mapSize = static_cast<size_t>(size);
-            close(fd);
-            return {};
-        }
-    }
-    const FileResult result = ReadOpenFile(fd, size, m_read);
+FileResult MappedFileBytes::Take(int fd) {
+    const FileResult result = ReadOpenFile(fd, m_read);
     close(fd);
     return result;
 }
 
 std::string_view MappedFileBytes::View() const {
-    if (m_map) {
-        return {static_cast<const char*>(m_map), m_mapSize};
-    }
     return m_read.View();
 }
 

@@ -15,15 +15,17 @@
 
 // Reads the whole content of a regular file (a link is followed) into
 // `bytes`, replacing what it held. Folders, devices and pipes are refused, so
-// is a file beyond the byte block's 2 GiB limit (NoSpace). On failure `bytes`
+// is a file beyond the byte block's 2 GiB limit (NoSpace). A file that changes
+// while it is read (cut short, written to) is read again as it now is; one
+// that changes under every read fails (ChangedWhileRead). On failure `bytes`
 // is empty, so callers can tell an unreadable file from an empty one only by
 // the result.
 FileResult ReadFileBytes(const CWString& path, CMemBlock& bytes);
 
-// A regular file's whole content for reading once: a large file is mapped
-// (no copy, and no buffer the kernel must clear first), a small one, or one
-// that cannot be mapped, is read into memory. The same refusals as
-// ReadFileBytes; View is empty after a failure.
+// A regular file's whole content for reading once, read into memory: never
+// mapped, since a mapping of a file that another program truncates faults
+// when it is touched and ends the program. The same refusals and the same
+// read of a changing file as ReadFileBytes; View is empty after a failure.
 class MappedFileBytes {
 public:
     MappedFileBytes() = default;
@@ -45,11 +47,9 @@ public:
 
 private:
     void Close();
-    // Maps or reads the open file `fd` of `size` bytes, and closes it.
-    FileResult Take(int fd, off_t size);
+    // Reads the open file `fd`, and closes it.
+    FileResult Take(int fd);
 
-    void* m_map = nullptr;
-    size_t m_mapSize = 0;
     CMemBlock m_read;
 };
 
@@ -86,3 +86,8 @@ private:
 // (after MappedFileBytes::OpenNamed has looked the name up), so a test can change
 // what the name comes to first. Empty: none.
 void SetBeforeOpenForTests(std::function<void(const CWString& path)> hook);
+
+// Test seam: called each time a file's content is about to be read, after its
+// open and fstat (again before a changed file is read again), so a test can
+// change the file at exactly that moment. Empty: none.
+void SetBeforeReadForTests(std::function<void()> hook);

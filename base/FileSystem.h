@@ -44,6 +44,7 @@ enum class FileStatus {
     NotAFile,           // a pipe, socket or device where a file's content was wanted
     Failed,             // anything else; see errorNumber
     NameChanged,        // the name no longer holds what it held when it was looked up
+    ChangedWhileRead,   // the file changed under every read of its content
 };
 
 struct FileResult {

@@ -1,6 +1,9 @@
 // Opening a large text file the way the notepad and the duplicate check do:
-// read, detect the encoding (a GBK file runs the full UTF-8 scan), decode.
-// The 50 MB GBK file is made once under /tmp.
+// read, detect the encoding (a GBK file runs the full UTF-8 scan), decode;
+// beside the same read from a mapping, as it was done before files were read
+// into memory. The 50 MB files are made once under /tmp.
+#include "bench/MappedPeer.h"
+
 #include "base/CodePage.h"
 #include "base/FileContent.h"
 #include "base/FileNameCodec.h"
@@ -103,6 +106,29 @@ void BM_ReadNamedTextFileUtf8(benchmark::State& state) {
     ReadNamed(state, Utf8File(), u"UTF-8");
 }
 BENCHMARK(BM_ReadNamedTextFileUtf8)->Unit(benchmark::kMillisecond);
+
+// The peer: detected and decoded straight from a mapping of the file.
+void FromMapping(benchmark::State& state, const std::string& file, const char16_t* expected) {
+    for (auto _ : state) {
+        CWString encoding;
+        const CWString text = ReadTextFromMapping(file, encoding);
+        benchmark::DoNotOptimize(text.GetText());
+        if (encoding != expected) {
+            state.SkipWithError("detected the wrong encoding");
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * kFileSize);
+}
+
+void BM_MappedPeerGbk(benchmark::State& state) {
+    FromMapping(state, GbkFile(), u"GBK");
+}
+BENCHMARK(BM_MappedPeerGbk)->Unit(benchmark::kMillisecond);
+
+void BM_MappedPeerUtf8(benchmark::State& state) {
+    FromMapping(state, Utf8File(), u"UTF-8");
+}
+BENCHMARK(BM_MappedPeerUtf8)->Unit(benchmark::kMillisecond);
 
 // The parts on their own: the UTF-8 scan, and the read alone.
 void BM_DetectEncodingGbk(benchmark::State& state) {

@@ -3,6 +3,7 @@
 #include "base/CodePage.h"
 #include "base/DoubleByteDecoder.h"
 #include "base/FileContent.h"
+#include "base/LargeMemory.h"
 #include "core/FileHelpers.h"
 #include "core/TextEncodings.h"
 #include "text/HtmlText.h"
@@ -119,15 +120,17 @@ TextFileStatus DecodeToText(CMemBlock& bytes, const CWString& path, CWString& en
         }
         return status;
     }
-    // Otherwise a file is decoded straight from its mapping: its bytes are not kept.
+    // Otherwise a file is read whole and decoded: its bytes are not kept.
     MappedFileBytes file;
     std::string_view view = bytes.View();
     if (!path.IsEmpty()) {
         bytes.Free();
         // No decoder needs less than a unit per two bytes: a file whose text
-        // surely cannot be held is not mapped first.
+        // surely cannot be held, or not beside the file's bytes, is not read
+        // first.
         FileStretches sized;
-        if (sized.Open(path).Ok() && !CWString::CanHold(sized.Size() / 2)) {
+        if (sized.Open(path).Ok() &&
+            (!CWString::CanHold(sized.Size() / 2) || !CanHoldBytes(WorkingSetBytes(sized.Size(), 2)))) {
             text.Empty();
             return TextFileStatus::TooLarge;
         }
@@ -432,8 +435,7 @@ CWString ReadNamedTextFile(const CWString& path, CWString& encoding, rg_LuoJiXin
     if (undecoded) {
         *undecoded = 0;
     }
-    // Decoded from the bytes of the one open, never from the name again; a
-    // large file straight from its mapping.
+    // Decoded from the bytes of the one open, never from the name again.
     MappedFileBytes file;
     const FileResult opened = file.OpenNamed(path, read, nameHeld);
     if (readFailure) {

@@ -170,7 +170,7 @@ TEST_F(TextFiles, MappedFileBytesHoldTheWholeFileOrRefuseIt) {
     } cases[] = {
         {"small", Path("small.txt"), FileStatus::Ok, "small"},
         {"empty", Path("empty.txt"), FileStatus::Ok, ""},
-        {"large, mapped", Path("large.txt"), FileStatus::Ok, large},
+        {"large", Path("large.txt"), FileStatus::Ok, large},
         {"missing", Path("missing.txt"), FileStatus::NotFound, ""},
         {"folder", Path("folder"), FileStatus::IsAFolder, ""},
         {"pipe", Path("fifo"), FileStatus::NotAFile, ""},
@@ -187,9 +187,9 @@ TEST_F(TextFiles, MappedFileBytesHoldTheWholeFileOrRefuseIt) {
 }
 
 TEST_F(TextFiles, EveryKindOfFileIsDetectedAlikeAtAnySizeAndEnd) {
-    // Each body repeated to a few bytes and to beyond 256 KiB (read from a
-    // mapping), then ended by 0 to 9 ASCII bytes, so sequences sit at every
-    // place of a word and the last ones are cut by the end.
+    // Each body repeated to a few bytes and to beyond 256 KiB, then ended by
+    // 0 to 9 ASCII bytes, so sequences sit at every place of a word and the
+    // last ones are cut by the end.
     const struct {
         const char* row;
         std::string head;
@@ -536,7 +536,7 @@ TEST(CountTextLines, CountsTheSeparatorInUse) {
 // A text that cannot be held in memory fails that one read with its reason;
 // the process goes on. A child with a 2.5 GB address space reads files made
 // of holes (no disk block): 1.5 GiB of zero bytes reads as UTF-16, 1.5 GiB
-// of text, which together with the file's mapping is more than the space
+// of text, which together with the file's bytes is more than the space
 // allows; a text that fits still reads. Also the start of such a file only.
 TEST_F(TextFiles, ATextTooLargeForMemoryFailsThatReadAndTheProcessLives) {
     constexpr std::uintmax_t kHuge = std::uintmax_t{3} << 29; // 1.5 GiB
