@@ -119,8 +119,9 @@ bool SameTime(const timespec& a, const timespec& b) {
 // place) faults on the first touch past its new end and ends the program. A
 // read the file changed under (it ended early, or its size or times moved)
 // holds a mix of old and new bytes: the file is read again, as it now is, and
-// one that changes under every read fails.
-FileResult ReadOpenFile(int fd, CMemBlock& bytes) {
+// one that changes under every read fails. `seen` (optional) gets the status
+// the bytes read match.
+FileResult ReadOpenFile(int fd, CMemBlock& bytes, struct stat* seen = nullptr) {
     constexpr int kReads = 3;
     FileResult result{FileStatus::ChangedWhileRead, 0};
     for (int reads = 0; reads < kReads; ++reads) {
@@ -155,6 +156,9 @@ FileResult ReadOpenFile(int fd, CMemBlock& bytes) {
         if (!shrank && after.st_size == before.st_size && SameTime(after.st_mtim, before.st_mtim) &&
             SameTime(after.st_ctim, before.st_ctim)) {
             result = {};
+            if (seen) {
+                *seen = after;
+            }
             break;
         }
     }
@@ -189,15 +193,15 @@ void SetBeforeReadForTests(std::function<void()> hook) {
     ReadHook() = std::move(hook);
 }
 
-MappedFileBytes::~MappedFileBytes() {
+WholeFileBytes::~WholeFileBytes() {
     Close();
 }
 
-void MappedFileBytes::Close() {
+void WholeFileBytes::Close() {
     m_read.Free();
 }
 
-FileResult MappedFileBytes::Open(const CWString& path) {
+FileResult WholeFileBytes::Open(const CWString& path) {
     Close();
     FileResult result;
     off_t size = 0;
@@ -208,7 +212,7 @@ FileResult MappedFileBytes::Open(const CWString& path) {
     return Take(fd);
 }
 
-FileResult MappedFileBytes::OpenNamed(const CWString& path, NamedFile& read, bool& nameHeld) {
+FileResult WholeFileBytes::OpenNamed(const CWString& path, NamedFile& read, bool& nameHeld) {
     Close();
     const NamedFile before = LookUpName(path);
     // Nothing read: tied to nothing, whatever the look before the open saw.
@@ -230,18 +234,21 @@ FileResult MappedFileBytes::OpenNamed(const CWString& path, NamedFile& read, boo
     read.exists = true;
     read.link = after.exists ? after.link : before.link;
     read.file = true;
-    DescribeFile(read, st);
     read.resolved = comesToIt(after) ? after.resolved : CWString();
-    return Take(fd);
+    // The size and time remembered are those of the bytes read: a file read
+    // again after it changed under the first read is not "changed since".
+    const FileResult result = Take(fd, &st);
+    DescribeFile(read, st);
+    return result;
 }
 
-FileResult MappedFileBytes::Take(int fd) {
-    const FileResult result = ReadOpenFile(fd, m_read);
+FileResult WholeFileBytes::Take(int fd, struct stat* seen) {
+    const FileResult result = ReadOpenFile(fd, m_read, seen);
     close(fd);
     return result;
 }
 
-std::string_view MappedFileBytes::View() const {
+std::string_view WholeFileBytes::View() const {
     return m_read.View();
 }
 

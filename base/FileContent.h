@@ -11,6 +11,7 @@
 #include <functional>
 #include <string_view>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 // Reads the whole content of a regular file (a link is followed) into
@@ -26,12 +27,12 @@ FileResult ReadFileBytes(const CWString& path, CMemBlock& bytes);
 // mapped, since a mapping of a file that another program truncates faults
 // when it is touched and ends the program. The same refusals and the same
 // read of a changing file as ReadFileBytes; View is empty after a failure.
-class MappedFileBytes {
+class WholeFileBytes {
 public:
-    MappedFileBytes() = default;
-    ~MappedFileBytes();
-    MappedFileBytes(const MappedFileBytes&) = delete;
-    MappedFileBytes& operator=(const MappedFileBytes&) = delete;
+    WholeFileBytes() = default;
+    ~WholeFileBytes();
+    WholeFileBytes(const WholeFileBytes&) = delete;
+    WholeFileBytes& operator=(const WholeFileBytes&) = delete;
 
     FileResult Open(const CWString& path);
     // Open with the file opened once, so the bytes and the file they are
@@ -47,8 +48,9 @@ public:
 
 private:
     void Close();
-    // Reads the open file `fd`, and closes it.
-    FileResult Take(int fd);
+    // Reads the open file `fd`, and closes it; `seen` (optional) gets the
+    // status the bytes read match.
+    FileResult Take(int fd, struct stat* seen = nullptr);
 
     CMemBlock m_read;
 };
@@ -83,7 +85,7 @@ private:
 };
 
 // Test seam: called with the path just before a file is opened for reading
-// (after MappedFileBytes::OpenNamed has looked the name up), so a test can change
+// (after WholeFileBytes::OpenNamed has looked the name up), so a test can change
 // what the name comes to first. Empty: none.
 void SetBeforeOpenForTests(std::function<void(const CWString& path)> hook);
 

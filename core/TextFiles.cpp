@@ -121,7 +121,7 @@ TextFileStatus DecodeToText(CMemBlock& bytes, const CWString& path, CWString& en
         return status;
     }
     // Otherwise a file is read whole and decoded: its bytes are not kept.
-    MappedFileBytes file;
+    WholeFileBytes file;
     std::string_view view = bytes.View();
     if (!path.IsEmpty()) {
         bytes.Free();
@@ -436,7 +436,7 @@ CWString ReadNamedTextFile(const CWString& path, CWString& encoding, rg_LuoJiXin
         *undecoded = 0;
     }
     // Decoded from the bytes of the one open, never from the name again.
-    MappedFileBytes file;
+    WholeFileBytes file;
     const FileResult opened = file.OpenNamed(path, read, nameHeld);
     if (readFailure) {
         *readFailure = opened;

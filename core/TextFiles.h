@@ -61,7 +61,7 @@ TextFileStatus DecodeTextFileBytes(CMemBlock& bytes, const CWString& path, CWStr
 CWString ReadTextFile(const CWString& path, CWString& encoding, rg_LuoJiXingLei* hasMark, const CWString& defaultName,
                       TextFileStatus* status = nullptr, std::int64_t* undecoded = nullptr,
                       FileResult* readFailure = nullptr);
-// ReadTextFile of a file opened once (ReadNamedFileBytes): the text is the
+// ReadTextFile of a file opened once (WholeFileBytes::OpenNamed): the text is the
 // bytes of the file `read` names, whatever the name did meanwhile, and
 // `nameHeld` says whether the name came to that file.
 CWString ReadNamedTextFile(const CWString& path, CWString& encoding, rg_LuoJiXingLei* hasMark,

@@ -736,7 +736,7 @@ TEST_F(FilesTest, AFileReadByItsNameIsTiedToTheFileItsBytesCameFrom) {
                 MakeLink(row.openedAt, "page.txt");
             });
         }
-        MappedFileBytes bytes;
+        WholeFileBytes bytes;
         NamedFile read;
         bool nameHeld = !row.nameHeld;
         const FileResult result = bytes.OpenNamed(Path(u"page.txt"), read, nameHeld);

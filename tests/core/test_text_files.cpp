@@ -153,7 +153,7 @@ TEST_F(TextFiles, ReadsWithDetectionOrAGivenName) {
     }
 }
 
-TEST_F(TextFiles, MappedFileBytesHoldTheWholeFileOrRefuseIt) {
+TEST_F(TextFiles, WholeFileBytesHoldTheWholeFileOrRefuseIt) {
     std::string large;
     for (int k = 0; large.size() < 300 * 1024; ++k)
         large += "line " + std::to_string(k) + "\n";
@@ -176,12 +176,12 @@ TEST_F(TextFiles, MappedFileBytesHoldTheWholeFileOrRefuseIt) {
         {"pipe", Path("fifo"), FileStatus::NotAFile, ""},
     };
     for (const auto& c : cases) {
-        MappedFileBytes file;
+        WholeFileBytes file;
         EXPECT_EQ(file.Open(c.path).status, c.status) << c.row;
         EXPECT_TRUE(file.View() == c.bytes) << c.row;
     }
     // A file that reports no size is read to its end.
-    MappedFileBytes status;
+    WholeFileBytes status;
     ASSERT_TRUE(status.Open(CWString(u"/proc/self/status")).Ok());
     EXPECT_NE(status.View().find("Name:"), std::string_view::npos);
 }

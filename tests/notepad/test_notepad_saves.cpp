@@ -1025,6 +1025,30 @@ TEST_F(NotepadSaves, ASaveOverAFileAnotherProgramChangedAsksFirst) {
     }
 }
 
+// A file another program appended to while the page read it is read again
+// as it now is: what the page remembers is what that read saw, so its save
+// asks nothing.
+TEST_F(NotepadSaves, AFileReadAgainAfterItChangedUnderTheReadSavesWithoutAQuestion) {
+    const fs::path file = dir / "growing.txt";
+    WriteBytes(file, "line 1\n");
+    fs::last_write_time(file, fs::last_write_time(file) - std::chrono::hours(1));
+    int reads = 0;
+    SetBeforeReadForTests([&] {
+        if (reads++ == 0) { // between the first read's look and its check
+            std::ofstream(file, std::ios::binary | std::ios::app) << "line 2\n";
+        }
+    });
+    rg_JiShiBenWenDang& page = Open(file);
+    SetBeforeReadForTests({});
+    ASSERT_GE(reads, 2) << "read again after it changed";
+    ASSERT_EQ(page.Editor.GetText(), u"line 1\nline 2\n");
+    Type("typed");
+    TakeRecordedMessageBoxes();
+    PressKey(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(TakeRecordedMessageBoxes().empty());
+    EXPECT_EQ(ReadBytes(file), "line 1\nline 2\ntyped");
+}
+
 // A save whose swap met another file, and found a third one come to the
 // name before it swapped back, removes neither: the third gets a name the
 // user sees beside the page's file, and the failure says where it is.
