@@ -39,6 +39,7 @@
 #include "lists/rg_QiaolunMuLuShuKuang1.h"
 #include "lists/rg_QiaolunShuXingKuang.h"
 #include "mainwindow/detail/DuplicateTables.h"
+#include "mainwindow/detail/FileOperations.h"
 #include "mainwindow/detail/ReaderRowTexts.h"
 #include "mainwindow/detail/ReaderTextFilter.h"
 #include "mainwindow/rg_QiaolunPinPaiHengFuLei1.h"
@@ -332,6 +333,9 @@ public:
     reader_detail::DuplicateTables ReaderDuplicates;
     std::deque<std::vector<reader_detail::DuplicateRowFacts>> PendingDuplicateRows;
     reader_detail::RowSizeTexts ReaderSizeTexts;
+    // The identity of every folder the list's rows were listed from; the acts
+    // on rows open their folders through it.
+    fileops_detail::ListedFolders ListedRowFolders;
     std::int32_t PatternLimitHits = 0;
     std::int32_t ReadRunning = 0;
     CWString ReadingFolder;            // the folder the running read walks now
