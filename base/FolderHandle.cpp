@@ -3,6 +3,7 @@
 #include "base/FileNameCodec.h"
 #include "base/FileSystemPrivate.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -99,8 +100,20 @@ FileResult FolderHandle::Rename(std::u16string_view name, std::u16string_view ne
         return {FileStatus::InvalidName, 0};
     if (m_fd < 0)
         return {FileStatus::NotFound, EBADF};
-    if (from == to || rg_fs_detail::RenameNoReplaceAt(m_fd, from.c_str(), m_fd, to.c_str()) != 0) {
-        // Refusals, case-only changes and file systems without the flag take the long way.
+    const int error = from == to ? EEXIST : rg_fs_detail::RenameNoReplaceAt(m_fd, from.c_str(), m_fd, to.c_str());
+    if (error != 0) {
+        // Case-only changes and file systems without the flag take the long
+        // way, by the path: only while it still comes to the folder held.
+        const bool caseOnly = error == EEXIST && from.size() == to.size() &&
+                              std::equal(from.begin(), from.end(), to.begin(), [](char a, char b) {
+                                  return AsciiLower(static_cast<unsigned char>(a)) ==
+                                         AsciiLower(static_cast<unsigned char>(b));
+                              });
+        if (!caseOnly && error != EINVAL && error != ENOSYS && error != EOPNOTSUPP)
+            return FileResult::FromErrno(error);
+        FileIdentity atPath;
+        if (!GetFileIdentity(m_path, atPath) || atPath != Identity())
+            return {FileStatus::FolderChanged, 0};
         CWString path = m_path;
         if (path.Last() != u'/')
             path += u'/';
@@ -244,7 +257,13 @@ FileResult FolderHandle::TransferIn(const FolderHandle& source, std::u16string_v
         rg_fs_detail::BeforeClaim(target);
         const int error =
             rg_fs_detail::RenameWithoutReplacingAt(source.m_fd, from.c_str(), m_fd, to.c_str(), S_ISDIR(st.st_mode));
-        result = error == EXDEV ? MoveAcross(source.m_fd, from, st, m_fd, to, target) : FileResult::FromErrno(error);
+        if (error == EXDEV) {
+            // A move across file systems is a copy here: it sweeps as a copy does.
+            rg_fs_detail::RemoveStalePartialCopies(m_fd, folder);
+            result = MoveAcross(source.m_fd, from, st, m_fd, to, target);
+        } else {
+            result = FileResult::FromErrno(error);
+        }
     }
     struct stat made {};
     if (result.Ok() && fstatat(m_fd, to.c_str(), &made, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(made.st_mode)) {

@@ -118,6 +118,10 @@ public:
     void PathsMoved(const std::vector<MovedPath>& moved) override;
     // Rows of the written file take its size and time (as a read shows them).
     void FileWritten(const CWString& path) override;
+    // Through the identities of the folders the rows were listed from.
+    FileResult OpenListedFolder(const CWString& folder, FolderHandle& handle) override {
+        return ListedRowFolders.Open(folder, handle);
+    }
     // The path box (and the tree) go with a folder that moved from `from` to
     // `to` when the folder shown is that one or lies inside it.
     void FollowMovedFolder(const CWString& from, const CWString& to);
@@ -365,6 +369,9 @@ public:
     // The file list's rows: a double click opens, a right press shows the
     // file in the file manager, an in-place edit of the name renames the file
     // (0 renamed, 1 the cell keeps the old name).
+    // The row's folder is still the one that was listed; otherwise the
+    // act `op` on the row fails with its reason, said in the title and a box.
+    bool RowFolderStillListed(int row, const CWString& op);
     int OpenListItem(CBaseObject* sender, int row);
     int LocateListItem(CBaseObject* sender, int row);
     int RenameByCellEdit(CBaseObject* sender, int row, const CWString& oldText, const CWString& newText);
@@ -377,7 +384,7 @@ public:
     // `Banner.ToolButtonClicked.Bind(&rg_ZhuChuangKouLei::OnToolButtonEvent, Receiver);`
     static int OnToolButtonEvent(CBaseObject* owner, CBaseObject* sender, std::intptr_t userWord, int index);
     // Hands a list of files found by GatherWalker to the gather step; 0.
-    int GatherListedFiles(rg_QiaolunWenBenShuZuLei& files);
+    int GatherListedFiles(rg_QiaolunWenBenShuZuLei& files, const CWString& folder);
 
 private:
     enum class TransferKind { Move, Copy };

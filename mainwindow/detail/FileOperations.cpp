@@ -68,11 +68,25 @@ CWString FreeNumberedName(const FolderHandle& folder, const CWString& sourceName
     }
 }
 
+namespace {
+
+// A folder as the table keys it: the rows' form, without a trailing "/"
+// (but the root's own).
+std::u16string_view FolderKey(std::u16string_view folder) {
+    while (folder.size() > 1 && folder.back() == u'/') {
+        folder.remove_suffix(1);
+    }
+    return folder;
+}
+
+} // namespace
+
 void ListedFolders::Note(const CWString& folder, const FileIdentity* identity) {
-    if (folder.IsEmpty() || (identity == nullptr && folder.View() == m_last)) {
+    const std::u16string_view key = FolderKey(folder.View());
+    if (key.empty() || (identity == nullptr && key == m_last)) {
         return;
     }
-    m_last = folder.ToU16();
+    m_last = key;
     FileIdentity now;
     if (identity != nullptr) {
         now = *identity;
@@ -91,7 +105,7 @@ void ListedFolders::Clear() {
 }
 
 FileResult ListedFolders::Open(const CWString& folder, FolderHandle& handle) const {
-    const auto found = m_identities.find(folder.ToU16());
+    const auto found = m_identities.find(std::u16string(FolderKey(folder.View())));
     if (found == m_identities.end()) {
         return handle.Open(folder);
     }
@@ -202,14 +216,19 @@ FileResult TransferReplacingToTrash(const CWString& source, const CWString& targ
     return TransferReplacingToTrash(from, GetFileName(RemoveTrailingBackslash(source)), to, GetFileName(target), move);
 }
 
-FileResult RenameListedFile(const CWString& folder, const CWString& oldName, const CWString& newName) {
+FileResult RenameListedFile(const CWString& folder, const CWString& oldName, const CWString& newName,
+                            const ListedFolders* listed) {
     if (folder.IsEmpty()) {
         return {FileStatus::NotFound, 0}; // a row without a folder names nothing here, never "/" + name
     }
     if (!IsValidNewName(newName.View()) || oldName.IsEmpty()) {
         return {FileStatus::InvalidName, 0};
     }
-    return RenameNoReplace(JoinPath(folder, oldName), newName.View());
+    FolderHandle held;
+    if (const FileResult opened = listed ? listed->Open(folder, held) : held.Open(folder); !opened.Ok()) {
+        return opened;
+    }
+    return held.Rename(oldName.View(), newName.View());
 }
 
 FileGatherer::FileGatherer(const CWString& folder, bool copy)
@@ -217,24 +236,36 @@ FileGatherer::FileGatherer(const CWString& folder, bool copy)
     if (m_folder.IsEmpty()) {
         m_folder = CWString::Const(u"/");
     }
+    m_held = m_target.Open(m_folder);
 }
 
 FileResult FileGatherer::Gather(const CWString& file, CWString& gotName) {
-    const CWString name = GetFileName(file);
-    if (name.IsEmpty() || !PathExists(file)) {
+    FolderHandle from;
+    if (const FileResult opened = from.Open(FolderOf(file)); !opened.Ok()) {
+        return opened.status == FileStatus::InvalidName ? FileResult{FileStatus::NotFound, 0} : opened;
+    }
+    return Gather(from, GetFileName(file), gotName);
+}
+
+FileResult FileGatherer::Gather(const FolderHandle& from, const CWString& name, CWString& gotName) {
+    if (!m_held.Ok()) {
+        return m_held;
+    }
+    FileStamp stamp;
+    if (name.IsEmpty() || !from.Stamp(name.View(), stamp).Ok()) {
         return {FileStatus::NotFound, 0};
     }
     int& last = m_lastNumber[name.ToU16()];
     for (int k = last;; ++k) {
         CWString candidate = k == 0 ? name : AutoRenamedName(name, k);
-        const CWString target = JoinPath(m_folder, candidate);
-        if (PathExists(target)) {
-            if (IsSameFile(file, target)) {
+        FileStamp there;
+        if (m_target.Stamp(candidate.View(), there).status != FileStatus::NotFound) {
+            if (IsSameFile(JoinPath(from.Path(), name), JoinPath(m_folder, candidate))) {
                 return {FileStatus::SameFile, 0};
             }
             continue;
         }
-        const FileResult result = TransferNoReplace(file, target, !m_copy);
+        const FileResult result = m_target.TransferIn(from, name.View(), candidate.View(), !m_copy);
         if (result.status == FileStatus::AlreadyExists) {
             continue; // taken in the meantime
         }

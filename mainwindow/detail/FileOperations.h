@@ -95,20 +95,32 @@ CWString FreeNumberedName(const FolderHandle& folder, const CWString& sourceName
 // In-place rename of a listed file: the new name must be a valid name
 // (IsValidNewName) and free; nothing is ever replaced. A row without a
 // folder is refused (NotFound).
-FileResult RenameListedFile(const CWString& folder, const CWString& oldName, const CWString& newName);
+// The folder is opened through `listed` when given, so the rename acts in
+// the folder that was listed or fails (FolderChanged).
+FileResult RenameListedFile(const CWString& folder, const CWString& oldName, const CWString& newName,
+                            const ListedFolders* listed = nullptr);
 
 // Gathers files into one folder without losing any: a name that is taken
 // gets the first free " (k)" name. Remembers the last k per name, so many
 // files of one name cost no quadratic search.
 class FileGatherer {
 public:
-    // `folder` with or without its trailing "/".
+    // `folder` with or without its trailing "/": held open from here on, so
+    // every file lands in it whatever its path comes to meanwhile.
     FileGatherer(const CWString& folder, bool copy);
+    // Why the folder cannot take files; Ok while it is held.
+    const FileResult& Held() const noexcept { return m_held; }
+    // The held folder's identity.
+    FileIdentity Identity() const noexcept { return m_target.Identity(); }
     // Moves or copies `file` in; `gotName` receives the name it took.
     FileResult Gather(const CWString& file, CWString& gotName);
+    // The same for the entry `name` of the held folder `from`.
+    FileResult Gather(const FolderHandle& from, const CWString& name, CWString& gotName);
 
 private:
     CWString m_folder;
+    FolderHandle m_target;
+    FileResult m_held;
     bool m_copy;
     std::unordered_map<std::u16string, int> m_lastNumber;
 };

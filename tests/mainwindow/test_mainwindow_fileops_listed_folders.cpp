@@ -5,11 +5,15 @@
 // write that is not sticky.
 #include "mainwindow/rg_ZhuChuangKouLei.h"
 
+#include "base/FileManager.h"
 #include "base/KnownFolders.h"
 #include "base/MessagePump.h"
+#include "base/ui/Shell.h"
 #include "base/ui/UiSeams.h"
 #include "base/ui/WinDefs.h"
 #include "controls/UiUtilities.h"
+#include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
+#include "notepad/rg_JiShiBenWenDang.h"
 #include "tests/mainwindow/ReaderTestSupport.h"
 #include "tests/mainwindow/TrashTestFolder.h"
 #include "tests/support/ChildProcess.h"
@@ -21,6 +25,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -94,12 +99,21 @@ private:
     bool m_swapped = false;
 };
 
+std::vector<std::vector<CWString>> g_shown;
+bool RecordShowItems(const std::vector<CWString>& paths) {
+    g_shown.push_back(paths);
+    return true;
+}
+
 class ListedFolderActs : public TrashTestFolder {
 protected:
     void SetUp() override {
         TrashTestFolder::SetUp();
         MakeFolder("program");
         SetProgramFolderForTests(Path("program"));
+        SetShowItemsHandlerForTests(RecordShowItems);
+        g_shown.clear();
+        rg_ui::seams::RecordOpenerCalls(true);
         rg_ui::seams::ScriptMessageBoxAnswers({});
         rg_ui::seams::TakeRecordedMessageBoxes();
         rg_ui::seams::TakeRecordedFileDialogs();
@@ -126,6 +140,8 @@ protected:
         SetMessagePumpForTests({});
         rg_ui::seams::StopScriptingMessageBoxes();
         rg_ui::seams::StopScriptingFileDialogs();
+        rg_ui::seams::RecordOpenerCalls(false);
+        SetShowItemsHandlerForTests(nullptr);
         SetProgramFolderForTests(CWString());
         window.Close();
         TrashTestFolder::TearDown();
@@ -150,6 +166,8 @@ protected:
         MakeFile(at + "/team/out/notes/keep.txt", "old note");
         MakeFile(at + "/victim/docs/report.txt", "private");
         MakeFile(at + "/victim/docs/notes/keep.txt", "private note");
+        MakeFile(at + "/victim/docs/inbox/private.txt", "private inbox");
+        MakeFile(at + "/team/sub/inbox/shared.txt", "shared inbox");
         MakeFile(at + "/mine/report.txt", "mine");
         Own(at + "/team/sub");
         Own(at + "/team/out");
@@ -197,7 +215,7 @@ protected:
 };
 
 // The listed folder is swapped right after the listing: each act fails its
-// rows, a file row and a folder row, with the reason, and nothing of the
+// rows, a file row and two folder rows, with the reason, and nothing of the
 // user's private folder is removed, trashed, replaced or copied anywhere.
 TEST_F(ListedFolderActs, ActsOnRowsOfAFolderSwappedForALinkFailAndTouchNothingElse) {
     struct Act {
@@ -206,13 +224,13 @@ TEST_F(ListedFolderActs, ActsOnRowsOfAFolderSwappedForALinkFailAndTouchNothingEl
         const char16_t* counts;
     } const acts[] = {
         {"delete for good", [&] { window.OnListButtonRightClick(&window.DeleteButton); },
-         u"共 2 个文件，删除成功了 0 个。"},
+         u"共 3 个文件，删除成功了 0 个。"},
         {"delete to the trash", [&] { window.OnListButton(&window.DeleteButton, 0); },
-         u"共 2 个文件，删除成功了 0 个。"},
+         u"共 3 个文件，删除成功了 0 个。"},
         {"copy with overwrite", [&] { window.OnListButton(&window.CopyToButton, 0); },
-         u"共 2 个文件，复制成功了 0 个。"},
+         u"共 3 个文件，复制成功了 0 个。"},
         {"move with overwrite", [&] { window.OnListButton(&window.MoveToButton, 0); },
-         u"共 2 个文件，移动成功了 0 个。"},
+         u"共 3 个文件，移动成功了 0 个。"},
     };
     int index = 0;
     for (const Act& act : acts) {
@@ -225,7 +243,7 @@ TEST_F(ListedFolderActs, ActsOnRowsOfAFolderSwappedForALinkFailAndTouchNothingEl
             Unprivileged nobody;
             List(at + "/team/sub");
         }
-        ASSERT_EQ(window.FileList.GetRowCount(), 2);
+        ASSERT_EQ(window.FileList.GetRowCount(), 3);
         other.Swap();
         SelectAll();
         rg_ui::seams::TakeRecordedMessageBoxes();
@@ -239,17 +257,18 @@ TEST_F(ListedFolderActs, ActsOnRowsOfAFolderSwappedForALinkFailAndTouchNothingEl
         SetMessagePumpForTests({});
         const CWString summary = Summary();
         EXPECT_TRUE(summary.StartsWith(act.counts)) << summary.ToUtf8();
-        for (const char* name : {"report.txt", "notes"}) {
+        for (const char* name : {"report.txt", "notes", "inbox"}) {
             const CWString line = Path(at + "/team/sub/" + name) + u"：" + kChanged;
             EXPECT_TRUE(summary.Contains(line.View())) << summary.ToUtf8();
         }
         EXPECT_EQ(Read(at + "/victim/docs/report.txt"), "private");
         EXPECT_EQ(Read(at + "/victim/docs/notes/keep.txt"), "private note");
+        EXPECT_EQ(Read(at + "/victim/docs/inbox/private.txt"), "private inbox");
         EXPECT_EQ(Read(at + "/team/out/report.txt"), "old out");
         EXPECT_EQ(Read(at + "/team/out/notes/keep.txt"), "old note");
         EXPECT_EQ(Read(at + "/team/sub.old/report.txt"), "listed");
         EXPECT_EQ(Trashed(), std::vector<std::string>{});
-        EXPECT_EQ(window.FileList.GetRowCount(), 2);
+        EXPECT_EQ(window.FileList.GetRowCount(), 3);
     }
 }
 
@@ -283,6 +302,104 @@ TEST_F(ListedFolderActs, AChosenTargetSwappedDuringTheQuestionIsStillTheOneWritt
     EXPECT_EQ(Read("t/team/sub.old/report.txt"), "mine");
     EXPECT_EQ(Trashed(), std::vector<std::string>{"report.txt"});
     EXPECT_EQ(ReadTrashed("report.txt"), "listed");
+}
+
+// The other acts that take a row's folder check it before they act: each
+// fails the row with the reason, and none opens, shows, renames or reads
+// anything of the folder the link names.
+TEST_F(ListedFolderActs, OtherActsOnRowsOfASwappedFolderFailWithTheReason) {
+    MakeTeam("o");
+    OtherUser other(Native("o/team"));
+    {
+        Unprivileged nobody;
+        List("o/team/sub");
+    }
+    ASSERT_EQ(window.FileList.GetRowCount(), 3);
+    int reportRow = -1;
+    for (int i = 0; i < window.FileList.GetRowCount(); ++i) {
+        if (window.FileList.GetCellText(i, 0) == u"report.txt") {
+            reportRow = i;
+        }
+    }
+    ASSERT_GE(reportRow, 0);
+    other.Swap();
+    const auto press = [this, reportRow](rg_QiaolunAnNiu1& button) {
+        window.FileList.SelectedRows.Items() = {reportRow};
+        window.OnListButton(&button, 0);
+    };
+    struct Act {
+        const char* name;
+        std::function<void()> act;
+    } const acts[] = {
+        {"open", [&] { press(window.OpenButton); }},
+        {"locate", [&] { press(window.LocateButton); }},
+        {"export", [&] { press(window.ExportButton); }},
+        {"read", [&] { press(window.ReadButton); }},
+        {"open the row", [&] { window.OpenListItem(&window.FileList, reportRow); }},
+        {"locate the row", [&] { window.LocateListItem(&window.FileList, reportRow); }},
+        {"rename in place", [&] { window.RenameByCellEdit(&window.FileList, reportRow, u"report.txt", u"renamed.txt"); }},
+    };
+    const CWString line = Path("o/team/sub/report.txt") + u"：" + kChanged;
+    for (const Act& act : acts) {
+        SCOPED_TRACE(act.name);
+        rg_ui::seams::TakeRecordedMessageBoxes();
+        rg_ui::seams::TakeRecordedOpenerCalls();
+        g_shown.clear();
+        {
+            Unprivileged nobody;
+            act.act();
+        }
+        const std::vector<RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+        const bool said = std::any_of(boxes.begin(), boxes.end(), [&](const RecordedMessageBox& box) {
+            return box.Text.Contains(line.View()) || box.Text.Contains(kChanged);
+        });
+        EXPECT_TRUE(said) << boxes.size() << " boxes: " << (boxes.empty() ? "" : boxes.back().Text.ToUtf8());
+        EXPECT_TRUE(rg_ui::seams::TakeRecordedOpenerCalls().empty());
+        for (const std::vector<CWString>& shown : g_shown) {
+            for (const CWString& path : shown) {
+                EXPECT_FALSE(path.Contains(u"report.txt")) << path.ToUtf8();
+            }
+        }
+        EXPECT_EQ(Read("o/victim/docs/report.txt"), "private");
+        EXPECT_FALSE(Exists("o/victim/docs/renamed.txt"));
+    }
+    rg_DuoBiaoQianJiShiBenZhuChuangKouLei* notepad = window.GetNotepadWindow();
+    ASSERT_NE(notepad, nullptr);
+    for (int i = 0; i < notepad->DocumentCount(); ++i) {
+        EXPECT_FALSE(notepad->DocumentAt(i)->Path.Contains(u"report.txt")) << notepad->DocumentAt(i)->Path.ToUtf8();
+    }
+}
+
+// "一键归父" holds the folder chosen for it: swapped for a link once chosen,
+// nothing is gathered from or into the folder the link names, and the run
+// says why.
+TEST_F(ListedFolderActs, GatheringIntoAChosenFolderSwappedOnceChosenGathersNothing) {
+    MakeTeam("g");
+    OtherUser other(Native("g/team"));
+    window.PatternCombo.AddItem(CWString(u"*.*"));
+    window.PatternCombo.SelectByText(CWString(u"*.*"));
+    rg_ui::seams::ScriptFileDialogAnswers({{Path("g/team/sub")}});
+    rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
+    bool swapped = false;
+    SetMessagePumpForTests([&] {
+        if (!swapped) {
+            swapped = true;
+            other.Swap();
+        }
+    });
+    {
+        Unprivileged nobody;
+        window.OnToolButton(&window.Banner, 2);
+    }
+    SetMessagePumpForTests({});
+    ASSERT_TRUE(swapped);
+    const std::vector<RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_TRUE(boxes.back().Text.Contains(kChanged)) << boxes.back().Text.ToUtf8();
+    EXPECT_EQ(Read("g/victim/docs/inbox/private.txt"), "private inbox");
+    EXPECT_FALSE(Exists("g/victim/docs/private.txt"));
+    EXPECT_FALSE(Exists("g/victim/docs/shared.txt"));
+    EXPECT_EQ(Read("g/team/sub.old/inbox/shared.txt"), "shared inbox");
 }
 
 } // namespace
