@@ -8,12 +8,17 @@
 #include "base/FileManager.h"
 #include "base/KnownFolders.h"
 #include "base/MessagePump.h"
+#include "base/ui/CWinForm.h"
 #include "base/ui/Shell.h"
 #include "base/ui/UiSeams.h"
 #include "base/ui/WinDefs.h"
 #include "controls/UiUtilities.h"
 #include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
 #include "notepad/rg_JiShiBenWenDang.h"
+#include "rename/RenameRules.h"
+#include "rename/rg_WenJianGaiMingChuanCanLei.h"
+#include "rename/rg_QiaolunJieMianDouXieLei.h"
+#include "rename/rg_WenJianGaiMingJieMianLei.h"
 #include "tests/mainwindow/ReaderTestSupport.h"
 #include "tests/mainwindow/TrashTestFolder.h"
 #include "tests/support/ChildProcess.h"
@@ -400,6 +405,50 @@ TEST_F(ListedFolderActs, GatheringIntoAChosenFolderSwappedOnceChosenGathersNothi
     EXPECT_FALSE(Exists("g/victim/docs/private.txt"));
     EXPECT_FALSE(Exists("g/victim/docs/shared.txt"));
     EXPECT_EQ(Read("g/team/sub.old/inbox/shared.txt"), "shared inbox");
+}
+
+// A rule that names the row "report.txt" "renamed.txt" and leaves the rest.
+class RenameReportRule : public rg_QiaolunJieMianDouXieLei {
+public:
+    std::int32_t PrepareRule(std::int32_t) override { return 0; }
+    std::int32_t ApplyRule(rg_WenJianGaiMingChuanCanLei& record) override {
+        if (record.OriginalName == u"report.txt") {
+            record.NameStem = CWString(u"renamed.txt");
+            record.Extension.Empty();
+        }
+        return 0;
+    }
+};
+
+// A rename run over the rows renames in the folder that was listed or not
+// at all.
+TEST_F(ListedFolderActs, ARenameRunOnRowsOfASwappedFolderRenamesNothing) {
+    MakeTeam("r");
+    OtherUser other(Native("r/team"));
+    {
+        Unprivileged nobody;
+        List("r/team/sub");
+    }
+    ASSERT_EQ(window.FileList.GetRowCount(), 3);
+    other.Swap();
+    CWinForm form;
+    ASSERT_TRUE(form.Create(nullptr, 0, 0, 1000, 400));
+    rg_WenJianGaiMingJieMianLei page;
+    page.FileList = &window.FileList;
+    page.Panels[RenameNumbering] = std::make_unique<RenameReportRule>();
+    ASSERT_TRUE(page.Create(&form, 0, 0, page.DesignedWidth() + 1, page.DesignedHeight() + 1, 65535));
+    rg_ui::seams::TakeRecordedMessageBoxes();
+    {
+        Unprivileged nobody;
+        page.RenameButton.Clicked.Fire(&page.RenameButton);
+    }
+    const std::vector<RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_TRUE(boxes.back().Text.Contains(kChanged)) << boxes.back().Text.ToUtf8();
+    EXPECT_EQ(Read("r/victim/docs/report.txt"), "private");
+    EXPECT_FALSE(Exists("r/victim/docs/renamed.txt"));
+    EXPECT_EQ(Read("r/team/sub.old/report.txt"), "listed");
+    EXPECT_EQ(window.FileList.GetCellText(0, 0), CWString(u"report.txt"));
 }
 
 } // namespace
