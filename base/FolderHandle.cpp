@@ -104,11 +104,17 @@ FileResult FolderHandle::Rename(std::u16string_view name, std::u16string_view ne
     if (error != 0) {
         // Case-only changes and file systems without the flag take the long
         // way, by the path: only while it still comes to the folder held.
-        const bool caseOnly = error == EEXIST && from.size() == to.size() &&
-                              std::equal(from.begin(), from.end(), to.begin(), [](char a, char b) {
-                                  return AsciiLower(static_cast<unsigned char>(a)) ==
-                                         AsciiLower(static_cast<unsigned char>(b));
-                              });
+        FileStamp was;
+        FileStamp taken;
+        const bool caseOnly =
+            error == EEXIST &&
+            ((from.size() == to.size() && std::equal(from.begin(), from.end(), to.begin(),
+                                                     [](char a, char b) {
+                                                         return AsciiLower(static_cast<unsigned char>(a)) ==
+                                                                AsciiLower(static_cast<unsigned char>(b));
+                                                     })) ||
+             (StampAt(m_fd, from.c_str(), was) && StampAt(m_fd, to.c_str(), taken) && was.device == taken.device &&
+              was.inode == taken.inode));
         if (!caseOnly && error != EINVAL && error != ENOSYS && error != EOPNOTSUPP)
             return FileResult::FromErrno(error);
         FileIdentity atPath;

@@ -184,6 +184,7 @@ void rg_ZhuChuangKouLei::PathsMoved(const std::vector<MovedPath>& moved) {
         if (found == rowsByPath.end()) {
             continue;
         }
+        ListedRowFolders.Note(GetParentPath(m.To));
         for (int row : found->second) {
             FileList.SetCellText(row, folderColumn, GetParentPath(m.To));
             FileList.SetCellText(row, 0, GetFileName(m.To));
