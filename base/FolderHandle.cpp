@@ -200,8 +200,8 @@ namespace {
 // link) claims the new name, then the source goes; a failed copy leaves
 // nothing of its own behind, and a source that cannot be removed keeps the
 // one copy it would leave only when it is a folder (SourceKept).
-FileResult MoveAcross(int srcDir, const std::string& from, const struct stat& source, int dstDir,
-                      const std::string& to, const std::string& shownTarget) {
+FileResult MoveAcross(int srcDir, const std::string& from, const struct stat& source, int dstDir, const std::string& to,
+                      const std::string& shownTarget) {
     const bool isFolder = S_ISDIR(source.st_mode);
     int error = 0;
     if (S_ISLNK(source.st_mode)) {

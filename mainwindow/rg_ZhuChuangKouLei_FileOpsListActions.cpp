@@ -167,8 +167,8 @@ void rg_ZhuChuangKouLei::RunListAction(rg_QiaolunAnNiu1& button, int action, int
         changedList.Add(each, FileResult{FileStatus::FolderChanged, 0});
     }
     if (action == Read && firstReadFailure.IsEmpty() && !changed.empty()) {
-        firstReadFailure = ShownName(GetFileName(changed.front())) + u"：" +
-                           FileFailureReason({FileStatus::FolderChanged, 0});
+        firstReadFailure =
+            ShownName(GetFileName(changed.front())) + u"：" + FileFailureReason({FileStatus::FolderChanged, 0});
     }
     CWString hint = fileops_detail::FinalHint(n, op, ok, started);
     if (!readFailure.IsEmpty()) {

@@ -239,9 +239,8 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
             }
         }
         CWString destination = fileops_detail::JoinPath(target, newName);
-        FileResult result = replace
-                                ? fileops_detail::TransferReplacingToTrash(from, name, targetFolder, newName, move)
-                                : fileops_detail::TransferWithoutReplacing(from, name, targetFolder, newName, move);
+        FileResult result = replace ? fileops_detail::TransferReplacingToTrash(from, name, targetFolder, newName, move)
+                                    : fileops_detail::TransferWithoutReplacing(from, name, targetFolder, newName, move);
         // A name taken after it was found free: automatic renaming goes on to
         // the next free name; otherwise the row fails.
         for (int again = 0;

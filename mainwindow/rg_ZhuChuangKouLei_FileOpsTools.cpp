@@ -139,8 +139,8 @@ void rg_ZhuChuangKouLei::RunGather() {
     }
     // Sub-folders listed from another folder put at the chosen one's path
     // are not gathered from.
-    if (FileIdentity listed; run.Gatherer.Held().Ok() &&
-                             (!GetFileIdentity(GatherFolder, listed) || listed != run.Gatherer.Identity())) {
+    if (FileIdentity listed;
+        run.Gatherer.Held().Ok() && (!GetFileIdentity(GatherFolder, listed) || listed != run.Gatherer.Identity())) {
         subfolders.Clear(0);
         ++run.Failed;
         run.Failures.Add(GatherFolder, FileResult{FileStatus::FolderChanged, 0});

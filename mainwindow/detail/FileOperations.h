@@ -63,7 +63,8 @@ private:
 };
 
 // Deletes the entry `name` of a row's held folder, as DeleteListedPath.
-FileResult DeleteListedEntry(const FolderHandle& folder, const CWString& name, bool permanent, int* mountsLeft = nullptr);
+FileResult DeleteListedEntry(const FolderHandle& folder, const CWString& name, bool permanent,
+                             int* mountsLeft = nullptr);
 
 // Deletes a listed row's path. Permanent: a real folder goes with its whole
 // tree (links inside removed as links, never followed), anything else,

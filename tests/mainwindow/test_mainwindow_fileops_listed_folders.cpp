@@ -16,8 +16,8 @@
 #include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
 #include "notepad/rg_JiShiBenWenDang.h"
 #include "rename/RenameRules.h"
-#include "rename/rg_WenJianGaiMingChuanCanLei.h"
 #include "rename/rg_QiaolunJieMianDouXieLei.h"
+#include "rename/rg_WenJianGaiMingChuanCanLei.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
 #include "tests/mainwindow/ReaderTestSupport.h"
 #include "tests/mainwindow/TrashTestFolder.h"
@@ -342,7 +342,8 @@ TEST_F(ListedFolderActs, OtherActsOnRowsOfASwappedFolderFailWithTheReason) {
         {"read", [&] { press(window.ReadButton); }},
         {"open the row", [&] { window.OpenListItem(&window.FileList, reportRow); }},
         {"locate the row", [&] { window.LocateListItem(&window.FileList, reportRow); }},
-        {"rename in place", [&] { window.RenameByCellEdit(&window.FileList, reportRow, u"report.txt", u"renamed.txt"); }},
+        {"rename in place",
+         [&] { window.RenameByCellEdit(&window.FileList, reportRow, u"report.txt", u"renamed.txt"); }},
     };
     const CWString line = Path("o/team/sub/report.txt") + u"：" + kChanged;
     for (const Act& act : acts) {
