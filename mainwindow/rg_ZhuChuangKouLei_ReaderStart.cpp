@@ -318,9 +318,12 @@ int rg_ZhuChuangKouLei::OnFilesDroppedOnList(CBaseObject* sender, const std::vec
         TreeGoToPath(GetParentPath(paths.front()));
     }
     const bool append = IsKeyDown(VK_CONTROL) != 0;
+    if (!append || FileList.GetRowCount() == 0) {
+        // No row is left of an earlier listing: neither are its folders.
+        ListedRowFolders.Clear();
+    }
     if (!append) {
         FileList.ClearRows();
-        ListedRowFolders.Clear();
         FileList.SetColumnTitle(0, CWString(u"文件名"));
     }
     // A list that kept the extra column of a duplicate read gets an empty
