@@ -847,10 +847,19 @@ void RemoveStalePartialCopies(int dirFd, const std::string& folder) {
 
 int CopyNoReplaceAt(const std::string& from, int dstDir, const char* dstName, const std::string& shownTarget,
                     bool* partlyCopied) {
+    return CopyNoReplaceAt(AT_FDCWD, from.c_str(), dstDir, dstName, shownTarget, partlyCopied);
+}
+
+int RenameWithoutReplacingAt(int fromDir, const char* from, int toDir, const char* to, bool isFolder) {
+    return RenameWithoutReplacing(fromDir, from, toDir, to, isFolder);
+}
+
+int CopyNoReplaceAt(int srcDir, const char* srcName, int dstDir, const char* dstName, const std::string& shownTarget,
+                    bool* partlyCopied) {
     if (partlyCopied)
         *partlyCopied = false;
     // The source itself is followed: a listed link copies what it names.
-    const int in = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int in = openat(srcDir, srcName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (in < 0)
         return errno;
     struct stat st {};

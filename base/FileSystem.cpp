@@ -305,6 +305,10 @@ FileResult ListFolderEntries(const CWString& folder, const NamePatternList& patt
     const int dirFd = open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
         return FileResult::FromErrno(errno);
+    if (options.identity) {
+        struct stat st {};
+        *options.identity = fstat(dirFd, &st) == 0 ? IdentityOf(st) : FileIdentity{};
+    }
     DIR* dir = fdopendir(dirFd);
     if (!dir) {
         const int error = errno;

@@ -45,6 +45,7 @@ enum class FileStatus {
     Failed,             // anything else; see errorNumber
     NameChanged,        // the name no longer holds what it held when it was looked up
     ChangedWhileRead,   // the file changed under every read of its content
+    FolderChanged,      // the folder's path no longer comes to the folder that was listed there
 };
 
 struct FileResult {
@@ -163,6 +164,9 @@ struct ListOptions {
     // Called after every `progressEvery` appended entries (long listings keep the UI alive).
     std::function<void()> progress;
     int progressEvery = 5000;
+    // When given, receives the identity of the folder the entries were read
+    // from: what a later act on them checks the path still comes to.
+    FileIdentity* identity = nullptr;
 };
 
 // Appends the entries of `folder` whose names match `patterns` to `entries`,

@@ -76,6 +76,16 @@ void BeforeClaim(const std::string& nativePath);
 // what was copied whole; `partlyCopied` then says the folder was left so.
 int CopyNoReplaceAt(const std::string& from, int dstDir, const char* dstName, const std::string& shownTarget,
                     bool* partlyCopied = nullptr);
+// The same for the entry `srcName` of the open folder `srcDir`.
+int CopyNoReplaceAt(int srcDir, const char* srcName, int dstDir, const char* dstName, const std::string& shownTarget,
+                    bool* partlyCopied = nullptr);
+// A rename between two open folders that never replaces the target, also
+// where the file system refuses the flag: 0 or an errno (EXDEV is the
+// caller's).
+int RenameWithoutReplacingAt(int fromDir, const char* from, int toDir, const char* to, bool isFolder);
+// Moves the entry `name` of the open folder `dirFd` (whose path is `folder`)
+// to the desktop trash, by a rename from that folder: never by its path.
+FileResult MoveToTrashAt(int dirFd, const std::string& folder, const std::string& name);
 // An XDG base folder: the variable when it holds an absolute path, else
 // HomeFolder() + `homeFallback`, else PrivateFallbackFolder() + `homeFallback`.
 std::string XdgFolder(const char* variable, const char* homeFallback);

@@ -3,6 +3,7 @@
 #include "base/FileNameCodec.h"
 #include "base/FileSystemPrivate.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -42,7 +43,37 @@ FileResult FolderHandle::Open(const CWString& folder) {
     return {};
 }
 
+FileResult FolderHandle::OpenListed(const CWString& folder, const FileIdentity& listed) {
+    if (const FileResult opened = Open(folder); !opened.Ok())
+        return opened;
+    const FileIdentity now = Identity();
+    if (now.device == listed.device && (now.inode == listed.inode || !m_stableInodes))
+        return {};
+    Close();
+    return {FileStatus::FolderChanged, 0};
+}
+
+FileIdentity FolderHandle::Identity() const noexcept {
+    struct stat st {};
+    if (m_fd < 0 || fstat(m_fd, &st) != 0)
+        return {};
+    return rg_fs_detail::IdentityOf(st);
+}
+
 namespace {
+
+// The held folder's path as the file layer takes it: native, without a
+// trailing "/" (but "/" itself).
+std::string NativeFolder(const CWString& path) {
+    std::string folder = PathToNative(path.View());
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
+std::string NativeEntry(const std::string& folder, const std::string& name) {
+    return (folder == "/" ? std::string() : folder) + "/" + name;
+}
 
 bool StampAt(int dirFd, const char* name, FileStamp& stamp) {
     struct stat st {};
@@ -69,8 +100,26 @@ FileResult FolderHandle::Rename(std::u16string_view name, std::u16string_view ne
         return {FileStatus::InvalidName, 0};
     if (m_fd < 0)
         return {FileStatus::NotFound, EBADF};
-    if (from == to || rg_fs_detail::RenameNoReplaceAt(m_fd, from.c_str(), m_fd, to.c_str()) != 0) {
-        // Refusals, case-only changes and file systems without the flag take the long way.
+    const int error = from == to ? EEXIST : rg_fs_detail::RenameNoReplaceAt(m_fd, from.c_str(), m_fd, to.c_str());
+    if (error != 0) {
+        // Case-only changes and file systems without the flag take the long
+        // way, by the path: only while it still comes to the folder held.
+        FileStamp was;
+        FileStamp taken;
+        const bool caseOnly =
+            error == EEXIST &&
+            ((from.size() == to.size() && std::equal(from.begin(), from.end(), to.begin(),
+                                                     [](char a, char b) {
+                                                         return AsciiLower(static_cast<unsigned char>(a)) ==
+                                                                AsciiLower(static_cast<unsigned char>(b));
+                                                     })) ||
+             (StampAt(m_fd, from.c_str(), was) && StampAt(m_fd, to.c_str(), taken) && was.device == taken.device &&
+              was.inode == taken.inode));
+        if (!caseOnly && error != EINVAL && error != ENOSYS && error != EOPNOTSUPP)
+            return FileResult::FromErrno(error);
+        FileIdentity atPath;
+        if (!GetFileIdentity(m_path, atPath) || atPath != Identity())
+            return {FileStatus::FolderChanged, 0};
         CWString path = m_path;
         if (path.Last() != u'/')
             path += u'/';
@@ -93,11 +142,9 @@ FileResult FolderHandle::CopyIn(const CWString& source, std::u16string_view name
         return {FileStatus::InvalidName, 0};
     if (m_fd < 0)
         return {FileStatus::NotFound, EBADF};
-    std::string folder = PathToNative(m_path.View());
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
+    const std::string folder = NativeFolder(m_path);
     rg_fs_detail::RemoveStalePartialCopies(m_fd, folder);
-    const std::string target = (folder == "/" ? std::string() : folder) + "/" + to;
+    const std::string target = NativeEntry(folder, to);
     bool partlyCopied = false;
     const int error = rg_fs_detail::CopyNoReplaceAt(from, m_fd, to.c_str(), target, &partlyCopied);
     if (partlyCopied)
@@ -108,6 +155,129 @@ FileResult FolderHandle::CopyIn(const CWString& source, std::u16string_view name
     if (error == 0 && fstatat(m_fd, to.c_str(), &made, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(made.st_mode))
         rg_fs_detail::SubfoldersChanged(folder);
     return FileResult::FromErrno(error);
+}
+
+FileResult FolderHandle::Remove(std::u16string_view name, int* mountsLeft) const {
+    if (mountsLeft)
+        *mountsLeft = 0;
+    const std::string native = PathToNative(name);
+    if (!rg_fs_detail::IsValidNativeName(native))
+        return {FileStatus::InvalidName, 0};
+    if (m_fd < 0)
+        return {FileStatus::NotFound, EBADF};
+    FileResult result{FileStatus::NotFound, 0};
+    bool triedFolder = false;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        struct stat st {};
+        if (fstatat(m_fd, native.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            // A folder that went away while it was being removed is removed.
+            return triedFolder && errno == ENOENT ? FileResult{} : FileResult::FromErrno(errno);
+        }
+        if (S_ISDIR(st.st_mode)) {
+            triedFolder = true;
+            result = FileResult::FromErrno(rg_fs_detail::RemoveTreeAt(m_fd, native.c_str(), mountsLeft));
+        } else {
+            result = FileResult::FromErrno(unlinkat(m_fd, native.c_str(), 0) == 0 ? 0 : errno); // a link goes as a link
+        }
+        if (result.Ok())
+            return result;
+    }
+    return result;
+}
+
+FileResult FolderHandle::Trash(std::u16string_view name) const {
+    const std::string native = PathToNative(name);
+    if (!rg_fs_detail::IsValidNativeName(native))
+        return {FileStatus::InvalidName, 0};
+    if (m_fd < 0)
+        return {FileStatus::NotFound, EBADF};
+    return rg_fs_detail::MoveToTrashAt(m_fd, NativeFolder(m_path), native);
+}
+
+namespace {
+
+// A move across file systems between two held folders: a copy (a link as a
+// link) claims the new name, then the source goes; a failed copy leaves
+// nothing of its own behind, and a source that cannot be removed keeps the
+// one copy it would leave only when it is a folder (SourceKept).
+FileResult MoveAcross(int srcDir, const std::string& from, const struct stat& source, int dstDir, const std::string& to,
+                      const std::string& shownTarget) {
+    const bool isFolder = S_ISDIR(source.st_mode);
+    int error = 0;
+    if (S_ISLNK(source.st_mode)) {
+        std::string target(static_cast<std::size_t>(source.st_size > 0 ? source.st_size : 4096) + 1, '\0');
+        const ssize_t n = readlinkat(srcDir, from.c_str(), target.data(), target.size());
+        if (n < 0)
+            return FileResult::FromErrno(errno);
+        target.resize(static_cast<std::size_t>(n));
+        rg_fs_detail::BeforeClaim(shownTarget);
+        if (symlinkat(target.c_str(), dstDir, to.c_str()) != 0)
+            return FileResult::FromErrno(errno);
+    } else {
+        bool partlyCopied = false;
+        error = rg_fs_detail::CopyNoReplaceAt(srcDir, from.c_str(), dstDir, to.c_str(), shownTarget, &partlyCopied);
+        if (error) {
+            if (partlyCopied)
+                rg_fs_detail::RemoveTreeAt(dstDir, to.c_str()); // the folder this copy made
+            return error == ELOOP ? FileResult{FileStatus::IntoItself, 0} : FileResult::FromErrno(error);
+        }
+    }
+    if (isFolder) {
+        error = rg_fs_detail::RemoveTreeAt(srcDir, from.c_str());
+        return error ? FileResult{FileStatus::SourceKept, error} : FileResult{};
+    }
+    if (unlinkat(srcDir, from.c_str(), 0) == 0)
+        return {};
+    error = errno;
+    unlinkat(dstDir, to.c_str(), 0); // keep one file, the untouched source
+    return FileResult::FromErrno(error);
+}
+
+} // namespace
+
+FileResult FolderHandle::TransferIn(const FolderHandle& source, std::u16string_view name, std::u16string_view newName,
+                                    bool move) const {
+    const std::string from = PathToNative(name);
+    const std::string to = PathToNative(newName);
+    if (!rg_fs_detail::IsValidNativeName(from) || !rg_fs_detail::IsValidNativeName(to))
+        return {FileStatus::InvalidName, 0};
+    if (m_fd < 0 || source.m_fd < 0)
+        return {FileStatus::NotFound, EBADF};
+    const std::string folder = NativeFolder(m_path);
+    const std::string target = NativeEntry(folder, to);
+    struct stat st {};
+    if (fstatat(source.m_fd, from.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return FileResult::FromErrno(errno);
+    FileResult result;
+    if (!move) {
+        rg_fs_detail::RemoveStalePartialCopies(m_fd, folder);
+        bool partlyCopied = false;
+        const int error =
+            rg_fs_detail::CopyNoReplaceAt(source.m_fd, from.c_str(), m_fd, to.c_str(), target, &partlyCopied);
+        if (partlyCopied)
+            return {FileStatus::PartlyCopied, error};
+        if (error == ELOOP)
+            return {FileStatus::IntoItself, 0};
+        result = FileResult::FromErrno(error);
+    } else {
+        rg_fs_detail::BeforeClaim(target);
+        const int error =
+            rg_fs_detail::RenameWithoutReplacingAt(source.m_fd, from.c_str(), m_fd, to.c_str(), S_ISDIR(st.st_mode));
+        if (error == EXDEV) {
+            // A move across file systems is a copy here: it sweeps as a copy does.
+            rg_fs_detail::RemoveStalePartialCopies(m_fd, folder);
+            result = MoveAcross(source.m_fd, from, st, m_fd, to, target);
+        } else {
+            result = FileResult::FromErrno(error);
+        }
+    }
+    struct stat made {};
+    if (result.Ok() && fstatat(m_fd, to.c_str(), &made, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(made.st_mode)) {
+        rg_fs_detail::SubfoldersChanged(folder);
+        if (move)
+            rg_fs_detail::SubfoldersChanged(NativeFolder(source.m_path));
+    }
+    return result;
 }
 
 FileResult FolderHandle::Stamp(std::u16string_view name, FileStamp& stamp) const {

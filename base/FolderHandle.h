@@ -28,6 +28,14 @@ public:
 
     // Opens `folder` (a trailing "/" is allowed), closing the folder held before.
     FileResult Open(const CWString& folder);
+    // Open, only while the path still comes to the folder `listed` names
+    // (links on the way followed, as when it was listed): a path that comes
+    // to another folder now, because it or a folder above it was swapped,
+    // gives FolderChanged and holds nothing. Where inode numbers are not
+    // stable (FUSE) the device alone is compared.
+    FileResult OpenListed(const CWString& folder, const FileIdentity& listed);
+    // The held folder's device and inode; zeros when none is held.
+    FileIdentity Identity() const noexcept;
     void Close() noexcept;
     bool IsOpen() const noexcept { return m_fd >= 0; }
     // The folder as given to Open.
@@ -40,6 +48,22 @@ public:
     // Copies `source` (a file or a folder tree) to the new entry `name` of
     // this folder, never replacing or merging (see TransferNoReplace).
     FileResult CopyIn(const CWString& source, std::u16string_view name) const;
+    // Removes the entry `name` for good: a real folder with its whole tree
+    // (links inside removed as links, never crossing into another mount: the
+    // mount points left are counted in `mountsLeft`), anything else, a link
+    // to a folder included, loses its own name. Three attempts; a folder
+    // already gone once its removal began counts as removed.
+    FileResult Remove(std::u16string_view name, int* mountsLeft = nullptr) const;
+    // Moves the entry `name` to the desktop trash by a rename from this
+    // folder (see MoveToTrash).
+    FileResult Trash(std::u16string_view name) const;
+    // Moves or copies the entry `name` of the folder `source` to the new
+    // entry `newName` of this folder, never replacing or merging (see
+    // TransferNoReplace): both ends are the folders held, whatever their
+    // paths come to meanwhile. A move across file systems copies, then
+    // removes the source.
+    FileResult TransferIn(const FolderHandle& source, std::u16string_view name, std::u16string_view newName,
+                          bool move) const;
     // The stamp of the entry `name` (a link itself, not its target);
     // NotFound when no entry has that name.
     FileResult Stamp(std::u16string_view name, FileStamp& stamp) const;

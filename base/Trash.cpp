@@ -16,6 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using rg_fs_detail::IsValidNativeName;
+
 namespace {
 
 bool IsPlainFolder(const std::string& path, struct stat* out = nullptr) {
@@ -205,19 +207,37 @@ FileResult MoveToTrash(const CWString& path) {
     while (native.size() > 1 && native.back() == '/') {
         native.pop_back();
     }
-    struct stat source {};
-    if (lstat(native.c_str(), &source) != 0) {
-        return FileResult::FromErrno(errno);
-    }
-    const std::string name = native.substr(native.find_last_of('/') + 1);
+    const size_t slash = native.find_last_of('/');
+    const std::string name = native.substr(slash + 1);
     if (name.empty() || name == "." || name == "..") {
         return {FileStatus::InvalidName, 0};
     }
+    const std::string folder = slash == 0 ? std::string("/") : native.substr(0, slash);
+    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) {
+        return FileResult::FromErrno(errno);
+    }
+    const FileResult moved = rg_fs_detail::MoveToTrashAt(dirFd, folder, name);
+    close(dirFd);
+    return moved;
+}
+
+FileResult rg_fs_detail::MoveToTrashAt(int dirFd, const std::string& folder, const std::string& name) {
+    if (!IsValidNativeName(name)) {
+        return {FileStatus::InvalidName, 0};
+    }
+    struct stat source {};
+    if (fstatat(dirFd, name.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0) {
+        return FileResult::FromErrno(errno);
+    }
+    // Where the entry was, for the info file and for finding its trash.
+    const std::string native = (folder == "/" ? std::string() : folder) + "/" + name;
+    const bool isFolder = S_ISDIR(source.st_mode);
     const std::string trash = TrashFolderFor(native, source.st_dev);
     if (trash.empty()) {
         return {FileStatus::NoTrash, ENOTSUP};
     }
-    if (S_ISDIR(source.st_mode) && HoldsPath(native, trash)) {
+    if (isFolder && HoldsPath(native, trash)) {
         return {FileStatus::NoTrash, ENOTSUP}; // the trash cannot go into itself
     }
     const std::string files = trash + "/files";
@@ -225,8 +245,13 @@ FileResult MoveToTrash(const CWString& path) {
     if (!EnsurePrivateFolder(files) || !EnsurePrivateFolder(info)) {
         return {FileStatus::NoTrash, ENOTSUP};
     }
+    const int filesFd = open(files.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (filesFd < 0) {
+        return {FileStatus::NoTrash, ENOTSUP};
+    }
     const std::string record =
         "[Trash Info]\nPath=" + EscapeForTrashInfo(native) + "\nDeletionDate=" + DeletionDate() + "\n";
+    FileResult moved{FileStatus::AlreadyExists, EEXIST};
     for (int k = 1; k < 100000; ++k) {
         const std::string entry = TrashEntryName(name, k);
         // The info file is created first and exclusively: it reserves the name.
@@ -236,19 +261,22 @@ FileResult MoveToTrash(const CWString& path) {
             if (errno == EEXIST) {
                 continue;
             }
-            return FileResult::FromErrno(errno);
+            moved = FileResult::FromErrno(errno);
+            break;
         }
         const bool wrote = WriteAll(fd, record);
         close(fd);
         struct stat taken {};
-        if (wrote && lstat((files + "/" + entry).c_str(), &taken) == 0) {
+        if (wrote && fstatat(filesFd, entry.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
             unlink(infoFile.c_str()); // a stray file without its info: leave it alone
             continue;
         }
-        FileResult moved = wrote ? FileResult{} : FileResult{FileStatus::NoSpace, ENOSPC};
+        moved = wrote ? FileResult{} : FileResult{FileStatus::NoSpace, ENOSPC};
         if (moved.Ok()) {
-            // A rename only: the trash never copies across file systems.
-            moved = rg_fs_detail::MoveNoReplace(NativeToPath(native), NativeToPath(files + "/" + entry), false);
+            // A rename only, from the folder held open: the trash never copies
+            // across file systems.
+            moved = FileResult::FromErrno(
+                rg_fs_detail::RenameWithoutReplacingAt(dirFd, name.c_str(), filesFd, entry.c_str(), isFolder));
         }
         if (moved.status == FileStatus::AlreadyExists) {
             unlink(infoFile.c_str());
@@ -256,8 +284,12 @@ FileResult MoveToTrash(const CWString& path) {
         }
         if (!moved.Ok()) {
             unlink(infoFile.c_str());
+        } else if (isFolder) {
+            rg_fs_detail::SubfoldersChanged(folder);
+            rg_fs_detail::SubfoldersChanged(files);
         }
-        return moved;
+        break;
     }
-    return {FileStatus::AlreadyExists, EEXIST};
+    close(filesFd);
+    return moved;
 }

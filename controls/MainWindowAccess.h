@@ -4,6 +4,7 @@
 // mainwindow/ includes the main window itself, and nothing links upward.
 
 #include "base/CWString.h"
+#include "base/FolderHandle.h"
 
 #include <vector>
 
@@ -33,6 +34,10 @@ public:
     // Told after another window wrote the file at `path` (the notepad's
     // save), so a row that lists it shows its size and time now.
     virtual void FileWritten(const CWString& path) { (void)path; }
+    // Opens the folder of a row of the main file list for an act on that
+    // row: only while the path still comes to the folder that was listed
+    // there (FolderChanged otherwise).
+    virtual FileResult OpenListedFolder(const CWString& folder, FolderHandle& handle) { return handle.Open(folder); }
 
 protected:
     ~rg_MainWindowAccess() = default;

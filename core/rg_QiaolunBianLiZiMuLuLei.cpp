@@ -133,7 +133,9 @@ bool rg_QiaolunBianLiZiMuLuLei::WalkLevel(WalkContext& context, const CWString& 
     std::vector<CWString> subfolders;
     {
         std::vector<FolderEntry> entries;
+        FileIdentity listedIdentity;
         ListOptions options;
+        options.identity = &listedIdentity;
         options.details = ListDetails && !context.counting;
         options.progress = [] { PumpMessages(); };
         static const NamePatternList everything(u"*");
@@ -172,11 +174,14 @@ bool rg_QiaolunBianLiZiMuLuLei::WalkLevel(WalkContext& context, const CWString& 
             for (const FolderEntry* entry : listed)
                 list.Append(NamesWithPrefix ? entry->name : dir + entry->name.View());
             const auto* outerDetails = m_listedDetails; // a handler may walk again
+            const FileIdentity* outerIdentity = m_listedIdentity;
             m_listedDetails = ListDetails ? &listed : nullptr;
+            m_listedIdentity = listedIdentity == FileIdentity{} ? nullptr : &listedIdentity;
             RaiseFilesListed(list, folder);
             if (!*context.alive)
                 return false;
             m_listedDetails = outerDetails;
+            m_listedIdentity = outerIdentity;
         }
         if (walkSubfolders) {
             for (FolderEntry& entry : entries) {

@@ -56,6 +56,10 @@ public:
     // times and attributes of entry `index` of the list, else nullptr. Saves a
     // handler that shows them one file system call per entry.
     const FolderEntry* GetListedEntryDetails(std::int32_t index) const;
+    // While FilesListed runs for a folder of a walk: the identity of the
+    // folder its entries were read from, else nullptr (the files of
+    // WalkPaths were not read from a folder).
+    const FileIdentity* GetListedFolderIdentity() const noexcept { return m_listedIdentity; }
 
     void CopyFrom(const rg_QiaolunBianLiZiMuLuLei& other);
     bool Equals(const CBaseObject* other) const override;
@@ -90,4 +94,6 @@ private:
     AliveToken m_alive;
     // The entries behind the list being raised (ListDetails), else null.
     const std::vector<const FolderEntry*>* m_listedDetails = nullptr;
+    // The identity of the folder behind the list being raised, else null.
+    const FileIdentity* m_listedIdentity = nullptr;
 };

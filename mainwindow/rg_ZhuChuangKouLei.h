@@ -39,6 +39,7 @@
 #include "lists/rg_QiaolunMuLuShuKuang1.h"
 #include "lists/rg_QiaolunShuXingKuang.h"
 #include "mainwindow/detail/DuplicateTables.h"
+#include "mainwindow/detail/FileOperations.h"
 #include "mainwindow/detail/ReaderRowTexts.h"
 #include "mainwindow/detail/ReaderTextFilter.h"
 #include "mainwindow/rg_QiaolunPinPaiHengFuLei1.h"
@@ -117,6 +118,10 @@ public:
     void PathsMoved(const std::vector<MovedPath>& moved) override;
     // Rows of the written file take its size and time (as a read shows them).
     void FileWritten(const CWString& path) override;
+    // Through the identities of the folders the rows were listed from.
+    FileResult OpenListedFolder(const CWString& folder, FolderHandle& handle) override {
+        return ListedRowFolders.Open(folder, handle);
+    }
     // The path box (and the tree) go with a folder that moved from `from` to
     // `to` when the folder shown is that one or lies inside it.
     void FollowMovedFolder(const CWString& from, const CWString& to);
@@ -332,6 +337,9 @@ public:
     reader_detail::DuplicateTables ReaderDuplicates;
     std::deque<std::vector<reader_detail::DuplicateRowFacts>> PendingDuplicateRows;
     reader_detail::RowSizeTexts ReaderSizeTexts;
+    // The identity of every folder the list's rows were listed from; the acts
+    // on rows open their folders through it.
+    fileops_detail::ListedFolders ListedRowFolders;
     std::int32_t PatternLimitHits = 0;
     std::int32_t ReadRunning = 0;
     CWString ReadingFolder;            // the folder the running read walks now
@@ -361,6 +369,9 @@ public:
     // The file list's rows: a double click opens, a right press shows the
     // file in the file manager, an in-place edit of the name renames the file
     // (0 renamed, 1 the cell keeps the old name).
+    // The row's folder is still the one that was listed; otherwise the
+    // act `op` on the row fails with its reason, said in the title and a box.
+    bool RowFolderStillListed(int row, const CWString& op);
     int OpenListItem(CBaseObject* sender, int row);
     int LocateListItem(CBaseObject* sender, int row);
     int RenameByCellEdit(CBaseObject* sender, int row, const CWString& oldText, const CWString& newText);
@@ -373,7 +384,7 @@ public:
     // `Banner.ToolButtonClicked.Bind(&rg_ZhuChuangKouLei::OnToolButtonEvent, Receiver);`
     static int OnToolButtonEvent(CBaseObject* owner, CBaseObject* sender, std::intptr_t userWord, int index);
     // Hands a list of files found by GatherWalker to the gather step; 0.
-    int GatherListedFiles(rg_QiaolunWenBenShuZuLei& files);
+    int GatherListedFiles(rg_QiaolunWenBenShuZuLei& files, const CWString& folder);
 
 private:
     enum class TransferKind { Move, Copy };

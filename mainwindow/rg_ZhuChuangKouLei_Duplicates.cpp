@@ -103,9 +103,11 @@ void rg_ZhuChuangKouLei::RunDuplicateComparison() {
         // One repaint for the batch, not one per row.
         const std::int32_t autoRepaint = FileList.AutoRepaint;
         FileList.AutoRepaint = 0;
-        for (const detail::DuplicateRow& row : rows)
+        for (const detail::DuplicateRow& row : rows) {
+            ListedRowFolders.Note(row.Parent);
             FileList.AddRow(row.Name, row.Icon, row.UserValue, row.SizeText.View(), row.TimeText.View(),
                             row.FeatureText.View(), std::u16string_view(), row.Parent.View());
+        }
         FileList.AutoRepaint = autoRepaint;
         FileList.PaintRows(-1, -1, 1, 0, 0, 0);
         ShowRowCount();

@@ -7,6 +7,7 @@
 #include "base/ui/Dialogs.h"
 #include "base/ui/Shell.h"
 #include "base/ui/WinDefs.h"
+#include "controls/FailureList.h"
 #include "controls/UiUtilities.h"
 #include "core/FileHelpers.h"
 #include "mainwindow/detail/FileOperations.h"
@@ -183,6 +184,7 @@ void rg_ZhuChuangKouLei::PathsMoved(const std::vector<MovedPath>& moved) {
         if (found == rowsByPath.end()) {
             continue;
         }
+        ListedRowFolders.Note(GetParentPath(m.To));
         for (int row : found->second) {
             FileList.SetCellText(row, folderColumn, GetParentPath(m.To));
             FileList.SetCellText(row, 0, GetFileName(m.To));
@@ -225,15 +227,29 @@ void rg_ZhuChuangKouLei::FollowMovedFolder(const CWString& from, const CWString&
     }
 }
 
+bool rg_ZhuChuangKouLei::RowFolderStillListed(int row, const CWString& op) {
+    FolderHandle folder;
+    const FileResult held = ListedRowFolders.Open(RowFolder(row), folder);
+    if (held.status != FileStatus::FolderChanged) {
+        return true; // anything else is the act's own to meet and say
+    }
+    FailureList failed;
+    failed.Add(fileops_detail::JoinPath(RowFolder(row), RowName(row)), held);
+    const CWString hint = op + u"失败：" + ShownName(RowName(row)) + u"（" + FileFailureReason(held) + u"）";
+    SetTitleHint(hint);
+    ShowFailureSummary(this, hint, failed);
+    return false;
+}
+
 int rg_ZhuChuangKouLei::OpenListItem(CBaseObject* sender, int row) {
-    if (sender == &FileList) {
+    if (sender == &FileList && RowFolderStillListed(row, CWString::Const(u"打开"))) {
         OpenAddress(fileops_detail::JoinPath(RowFolder(row), RowName(row)));
     }
     return 0;
 }
 
 int rg_ZhuChuangKouLei::LocateListItem(CBaseObject* sender, int row) {
-    if (sender == &FileList) {
+    if (sender == &FileList && RowFolderStillListed(row, CWString::Const(u"定位"))) {
         ShowInExplorer(fileops_detail::JoinPath(RowFolder(row), RowName(row)));
     }
     return 0;
@@ -244,7 +260,7 @@ int rg_ZhuChuangKouLei::RenameByCellEdit(CBaseObject* sender, int row, const CWS
     if (sender != &FileList) {
         return 0;
     }
-    const FileResult result = fileops_detail::RenameListedFile(RowFolder(row), oldText, newText);
+    const FileResult result = fileops_detail::RenameListedFile(RowFolder(row), oldText, newText, &ListedRowFolders);
     // The hint always tells this rename's outcome, so no older hint stays
     // behind to be taken for it.
     const CWString what = ShownName(oldText) + u" → " + ShownName(newText);

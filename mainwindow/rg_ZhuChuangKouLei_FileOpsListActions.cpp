@@ -63,6 +63,9 @@ void rg_ZhuChuangKouLei::RunListAction(rg_QiaolunAnNiu1& button, int action, int
     // Every row may be shown, however fast the rows go: the reporter keeps
     // the title and the bar to a rate the window system and the eye can take.
     fileops_detail::RowRunProgress progress(button, n);
+    // Rows whose folder is no longer the one listed are not acted on.
+    fileops_detail::HeldRowFolder held(ListedRowFolders);
+    std::vector<CWString> changed;
     // Messages are processed before the first row and then every few
     // milliseconds, so a press of "停止" or anywhere in the window is answered
     // at once, and 100,000 quick rows do not cost 100,000 rounds of the loop.
@@ -77,7 +80,18 @@ void rg_ZhuChuangKouLei::RunListAction(rg_QiaolunAnNiu1& button, int action, int
         const int row = rows[static_cast<size_t>(i)];
         const CWString name = RowName(row);
         progress.BeforeRow([&] { return op + u"文件 (" + Number(n) + u":" + Number(n - i) + u") " + name; });
-        const CWString path = fileops_detail::JoinPath(RowFolder(row), name);
+        const CWString folder = RowFolder(row);
+        const CWString path = fileops_detail::JoinPath(folder, name);
+        if (action != CopyNames && action != CopyPaths) {
+            if (const FileResult holding = held.Hold(folder); holding.status == FileStatus::FolderChanged) {
+                changed.push_back(path);
+                progress.AfterRow(i + 1);
+                if (ListActionStopRequested) {
+                    break;
+                }
+                continue;
+            }
+        }
         switch (action) {
         case Open:
             ok += OpenAddress(path) != 0 ? 1 : 0;
@@ -146,6 +160,16 @@ void rg_ZhuChuangKouLei::RunListAction(rg_QiaolunAnNiu1& button, int action, int
             firstReadFailure = ShownName(GetFileName(failed.front().Path)) + u"：" + failed.front().Reason;
         }
     }
+    // Said with the rows that failed: the read's own list, else a list of their own.
+    FailureList changedFailure;
+    FailureList& changedList = action == Read ? readFailure : changedFailure;
+    for (const CWString& each : changed) {
+        changedList.Add(each, FileResult{FileStatus::FolderChanged, 0});
+    }
+    if (action == Read && firstReadFailure.IsEmpty() && !changed.empty()) {
+        firstReadFailure =
+            ShownName(GetFileName(changed.front())) + u"：" + FileFailureReason({FileStatus::FolderChanged, 0});
+    }
     CWString hint = fileops_detail::FinalHint(n, op, ok, started);
     if (!readFailure.IsEmpty()) {
         hint += u"（失败 " + Number(readFailure.Count()) + u" 个：" + firstReadFailure +
@@ -156,6 +180,10 @@ void rg_ZhuChuangKouLei::RunListAction(rg_QiaolunAnNiu1& button, int action, int
         rg_ui::Beep(0);
     }
     fileops_detail::EndButtonProgress(button, op);
+    ShowFailureSummary(this, hint, changedFailure);
+    if (!*alive) {
+        return;
+    }
     switch (action) {
     case CopyNames:
     case CopyPaths:

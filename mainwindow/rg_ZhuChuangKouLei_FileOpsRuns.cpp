@@ -87,6 +87,7 @@ void rg_ZhuChuangKouLei::RunDelete(rg_QiaolunAnNiu1& button, bool permanent) {
     std::vector<std::int32_t> gone;
     int mountsLeft = 0;
     FailureList failed;
+    fileops_detail::HeldRowFolder held(ListedRowFolders);
     fileops_detail::RowRunProgress progress(button, n);
     for (long long k = 1; k <= n; ++k) {
         PumpMessages();
@@ -103,10 +104,16 @@ void rg_ZhuChuangKouLei::RunDelete(rg_QiaolunAnNiu1& button, bool permanent) {
             failed.Add(name, CWString(kNoFolder));
         } else {
             const CWString path = fileops_detail::JoinPath(folder, name);
-            const FileResult result = fileops_detail::DeleteListedPath(path, permanent, &left);
+            // Removed from the folder that was listed, or from nowhere.
+            FileResult result = held.Hold(folder);
+            if (result.Ok()) {
+                result = fileops_detail::DeleteListedEntry(held.Folder(), name, permanent, &left);
+            }
             if (result.Ok()) {
                 gone.push_back(row);
                 ++deleted;
+            } else if (result.status == FileStatus::FolderChanged) {
+                failed.Add(path, result);
             } else {
                 failed.Add(path, DeleteFailureReason(result, permanent, left));
             }
@@ -156,6 +163,18 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
         target = CWString::Const(u"/");
     }
     button.TagText = target;
+    // The chosen folder is held from the choice on: every row lands in it,
+    // whatever its path comes to meanwhile.
+    FolderHandle targetFolder;
+    if (const FileResult opened = targetFolder.Open(target); !opened.Ok()) {
+        FailureList refused;
+        refused.Add(target, opened);
+        const CWString hint = op + u"失败：" + FileFailureReason(opened);
+        SetTitleHint(hint);
+        ShowFailureSummary(this, hint, refused);
+        return;
+    }
+    const FileIdentity targetIdentity = targetFolder.Identity();
     TransferStopRequested = 0;
     KeepConflictChoice = 0;
     button.SetCaption(u"停止");
@@ -171,6 +190,7 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
         }
         exceptions += path;
     };
+    fileops_detail::HeldRowFolder held(ListedRowFolders);
     fileops_detail::RowRunProgress progress(button, n);
     for (long long i = 0; i < n; ++i) {
         PumpMessages();
@@ -187,13 +207,19 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
             continue;
         }
         const CWString source = fileops_detail::JoinPath(folder, name);
-        if (!PathExists(source)) {
+        if (const FileResult holding = held.Hold(folder); holding.status == FileStatus::FolderChanged) {
+            failed.Add(source, holding);
+            continue;
+        }
+        const FolderHandle& from = held.Folder();
+        FileStamp stamp;
+        if (!from.IsOpen() || from.Stamp(name.View(), stamp).status == FileStatus::NotFound) {
             noteException(source);
             continue;
         }
         CWString newName = name;
         bool replace = false;
-        if (PathExists(fileops_detail::JoinPath(target, newName))) {
+        if (targetFolder.Stamp(newName.View(), stamp).status != FileStatus::NotFound) {
             if (KeepConflictChoice == 0) {
                 ConflictChoice = -1;
             }
@@ -207,28 +233,29 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
                 continue;
             }
             if (ConflictChoice == 1) {
-                newName = fileops_detail::FreeNumberedName(target, name);
+                newName = fileops_detail::FreeNumberedName(targetFolder, name);
             } else {
                 replace = true;
             }
         }
         CWString destination = fileops_detail::JoinPath(target, newName);
-        FileResult result = replace ? fileops_detail::TransferReplacingToTrash(source, destination, move)
-                                    : fileops_detail::TransferWithoutReplacing(source, destination, move);
+        FileResult result = replace ? fileops_detail::TransferReplacingToTrash(from, name, targetFolder, newName, move)
+                                    : fileops_detail::TransferWithoutReplacing(from, name, targetFolder, newName, move);
         // A name taken after it was found free: automatic renaming goes on to
         // the next free name; otherwise the row fails.
         for (int again = 0;
              again < 1000 && result.status == FileStatus::AlreadyExists && ConflictChoice == 1 && newName != name;
              ++again) {
-            newName = fileops_detail::FreeNumberedName(target, name);
+            newName = fileops_detail::FreeNumberedName(targetFolder, name);
             destination = fileops_detail::JoinPath(target, newName);
-            result = fileops_detail::TransferWithoutReplacing(source, destination, move);
+            result = fileops_detail::TransferWithoutReplacing(from, name, targetFolder, newName, move);
         }
         if (result.Ok()) {
             if (move) {
                 FollowMovedFolder(source, destination);
                 // The row names the file where it now is, under the name it got.
                 FileList.SetCellText(row, folderColumn, target);
+                ListedRowFolders.Note(target, &targetIdentity);
                 if (newName != name) {
                     FileList.SetCellText(row, 0, newName);
                 }

@@ -38,8 +38,8 @@ namespace {
 constexpr const char16_t* kGatherCaption = u"一键归父";
 
 int OnGatherFilesListed(CBaseObject* owner, CBaseObject*, std::intptr_t, rg_QiaolunWenBenShuZuLei& files,
-                        const CWString&) {
-    return static_cast<rg_ZhuChuangKouLei*>(owner)->GatherListedFiles(files);
+                        const CWString& folder) {
+    return static_cast<rg_ZhuChuangKouLei*>(owner)->GatherListedFiles(files, folder);
 }
 
 } // namespace
@@ -126,6 +126,8 @@ void rg_ZhuChuangKouLei::RunGather() {
         return;
     }
     GatherFolder = AddTrailingBackslash(chosen);
+    // The chosen folder is held from the choice on.
+    GatherRun run(GatherFolder, GatherCopies != 0);
     SetToolSlotText(2, u"点击停止");
     SetTitleHint(u"开始" + op + u" >> " + GatherFolder);
     rg_QiaolunYunHangShiJianLei stopwatch;
@@ -135,7 +137,14 @@ void rg_ZhuChuangKouLei::RunGather() {
     if (!*alive) {
         return;
     }
-    GatherRun run(GatherFolder, GatherCopies != 0);
+    // Sub-folders listed from another folder put at the chosen one's path
+    // are not gathered from.
+    if (FileIdentity listed;
+        run.Gatherer.Held().Ok() && (!GetFileIdentity(GatherFolder, listed) || listed != run.Gatherer.Identity())) {
+        subfolders.Clear(0);
+        ++run.Failed;
+        run.Failures.Add(GatherFolder, FileResult{FileStatus::FolderChanged, 0});
+    }
     ActiveGather = &run;
     // Bound here, so the lists reach the gather step whoever else listens.
     GatherWalker.FilesListed.Bind(OnGatherFilesListed, Receiver);
@@ -170,11 +179,15 @@ void rg_ZhuChuangKouLei::RunGather() {
     GatherState = 0;
 }
 
-int rg_ZhuChuangKouLei::GatherListedFiles(rg_QiaolunWenBenShuZuLei& files) {
+int rg_ZhuChuangKouLei::GatherListedFiles(rg_QiaolunWenBenShuZuLei& files, const CWString& folder) {
     GatherRun* run = ActiveGather;
     if (run == nullptr) {
         return 0;
     }
+    // The files are taken from the folder the walker read them from, or not at all.
+    FolderHandle from;
+    const FileIdentity* listed = GatherWalker.GetListedFolderIdentity();
+    const FileResult opened = listed ? from.OpenListed(folder, *listed) : from.Open(folder);
     const std::shared_ptr<bool> alive = m_alive;
     const std::int32_t total = files.GetCount();
     // The walker's list is valid for this call only: take the paths first.
@@ -189,7 +202,9 @@ int rg_ZhuChuangKouLei::GatherListedFiles(rg_QiaolunWenBenShuZuLei& files) {
             return 0;
         }
         CWString gotName;
-        if (const FileResult result = run->Gatherer.Gather(paths[static_cast<size_t>(i)], gotName); !result.Ok()) {
+        const CWString& path = paths[static_cast<size_t>(i)];
+        if (const FileResult result = opened.Ok() ? run->Gatherer.Gather(from, GetFileName(path), gotName) : opened;
+            !result.Ok()) {
             ++run->Failed;
             run->Failures.Add(paths[static_cast<size_t>(i)], result);
         } else if (GatherCopies == 0) {

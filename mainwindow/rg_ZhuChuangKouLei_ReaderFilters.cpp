@@ -98,6 +98,7 @@ void rg_ZhuChuangKouLei::AddReaderRow(const reader_detail::DuplicateRowFacts& ro
     const CWString timeText = reader_detail::RowTimeText(row.Time);
     const std::int32_t userValue = static_cast<std::int32_t>(static_cast<std::uint32_t>(row.Size));
     const int icon = row.IsFolder ? 1 : 0;
+    ListedRowFolders.Note(row.Parent);
     if (DuplicateKind == 1 && FileList.GetColumnCount() == 6) {
         FileList.AddRow(row.Name, icon, userValue, sizeText.View(), timeText.View(), md5.View(), row.LengthText.View(),
                         row.Parent.View());
@@ -166,6 +167,8 @@ int rg_ZhuChuangKouLei::OnFolderWalked(CBaseObject* sender, rg_QiaolunWenBenShuZ
     }
     const std::weak_ptr<bool> alive = m_alive;
     ReadingFolder = folder;
+    // What the folder was when it was read, before any filter takes its time.
+    ListedRowFolders.Note(folder, ReadingWalker.GetListedFolderIdentity());
     // One decision per folder for the hint and the count that follow the read.
     const bool progressShown = ReadProgress.Due();
     ShowReadProgress(progressShown, false);

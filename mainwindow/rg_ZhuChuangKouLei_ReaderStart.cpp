@@ -172,6 +172,7 @@ void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
                 FileList.PreviewColumn = -1;
             }
             FileList.ClearRows();
+            ListedRowFolders.Clear();
             FileList.SetColumnTitle(0, CWString(u"文件名"));
             if (DuplicateKind == 1 || DuplicateKind == 3 || DuplicateKind == 4) {
                 const CWString title(DuplicateKind == 1 ? u"MD5" : u"特征值");
@@ -317,6 +318,10 @@ int rg_ZhuChuangKouLei::OnFilesDroppedOnList(CBaseObject* sender, const std::vec
         TreeGoToPath(GetParentPath(paths.front()));
     }
     const bool append = IsKeyDown(VK_CONTROL) != 0;
+    if (!append || FileList.GetRowCount() == 0) {
+        // No row is left of an earlier listing: neither are its folders.
+        ListedRowFolders.Clear();
+    }
     if (!append) {
         FileList.ClearRows();
         FileList.SetColumnTitle(0, CWString(u"文件名"));
@@ -341,6 +346,7 @@ int rg_ZhuChuangKouLei::OnFilesDroppedOnList(CBaseObject* sender, const std::vec
             sizeText = FormatByteSize(size);
         }
         const CWString timeText = FormatDateTimeText(timeTemplate, GetFileWriteTime(path));
+        ListedRowFolders.Note(parent);
         const std::int32_t userValue = static_cast<std::int32_t>(static_cast<std::uint32_t>(size));
         if (extraColumn) {
             FileList.AddRow(GetFileName(path), folder ? 1 : 0, userValue, sizeText.View(), timeText.View(), u"", u"",

@@ -324,7 +324,9 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
         // Within the row's folder only, never over an existing name; the
         // folder stays open while its rows follow each other.
         if (!folder.IsOpen() || folder.Path() != Record.FolderPath) {
-            folderOpened = folder.Open(Record.FolderPath);
+            // The folder that was listed, or none: never another one put at its path.
+            folderOpened = MainWindowPointer ? MainWindowPointer->OpenListedFolder(Record.FolderPath, folder)
+                                             : folder.Open(Record.FolderPath);
         }
         FileStamp stamp;
         const FileResult moved =

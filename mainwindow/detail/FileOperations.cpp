@@ -34,6 +34,15 @@ FileResult Overlap(const CWString& source, const CWString& target) {
     return {};
 }
 
+// The folder that holds `path`: "/" for an entry of the root, "." for a bare name.
+CWString FolderOf(const CWString& path) {
+    const CWString parent = GetParentPath(RemoveTrailingBackslash(path));
+    if (!parent.IsEmpty()) {
+        return parent;
+    }
+    return CWString::Const(path.First() == u'/' ? u"/" : u".");
+}
+
 } // namespace
 
 CWString JoinPath(const CWString& folder, const CWString& name) {
@@ -49,71 +58,177 @@ CWString FreeNumberedName(const CWString& folder, const CWString& sourceName) {
     }
 }
 
+CWString FreeNumberedName(const FolderHandle& folder, const CWString& sourceName) {
+    for (int k = 1;; ++k) {
+        CWString candidate = AutoRenamedName(sourceName, k);
+        FileStamp stamp;
+        if (folder.Stamp(candidate.View(), stamp).status == FileStatus::NotFound) {
+            return candidate;
+        }
+    }
+}
+
+namespace {
+
+// A folder as the table keys it: the rows' form, without a trailing "/"
+// (but the root's own).
+std::u16string_view FolderKey(std::u16string_view folder) {
+    while (folder.size() > 1 && folder.back() == u'/') {
+        folder.remove_suffix(1);
+    }
+    return folder;
+}
+
+} // namespace
+
+void ListedFolders::Note(const CWString& folder, const FileIdentity* identity) {
+    const std::u16string_view key = FolderKey(folder.View());
+    if (key.empty() || (identity == nullptr && key == m_last)) {
+        return;
+    }
+    m_last = key;
+    FileIdentity now;
+    if (identity != nullptr) {
+        now = *identity;
+    } else if (m_identities.count(m_last) != 0 || !GetFileIdentity(folder, now)) {
+        return; // known already; or nothing there to act on
+    }
+    const auto [at, added] = m_identities.emplace(m_last, now);
+    if (!added && at->second != now) {
+        at->second = FileIdentity{}; // two folders were listed under this path
+    }
+}
+
+void ListedFolders::Clear() {
+    m_identities.clear();
+    m_last.clear();
+}
+
+FileResult ListedFolders::Open(const CWString& folder, FolderHandle& handle) const {
+    const auto found = m_identities.find(std::u16string(FolderKey(folder.View())));
+    if (found == m_identities.end()) {
+        return handle.Open(folder);
+    }
+    if (found->second == FileIdentity{}) {
+        handle.Close();
+        return {FileStatus::FolderChanged, 0};
+    }
+    return handle.OpenListed(folder, found->second);
+}
+
+FileResult HeldRowFolder::Hold(const CWString& folder) {
+    if (!m_tried || folder != m_folder) {
+        m_tried = true;
+        m_folder = folder;
+        m_result = m_listed.Open(folder, m_handle);
+    }
+    return m_result;
+}
+
+FileResult DeleteListedEntry(const FolderHandle& folder, const CWString& name, bool permanent, int* mountsLeft) {
+    if (mountsLeft) {
+        *mountsLeft = 0;
+    }
+    if (name.IsEmpty()) {
+        return {FileStatus::NotFound, 0};
+    }
+    return permanent ? folder.Remove(name.View(), mountsLeft) : folder.Trash(name.View());
+}
+
 FileResult DeleteListedPath(const CWString& path, bool permanent, int* mountsLeft) {
     if (mountsLeft) {
         *mountsLeft = 0;
     }
-    if (path.IsEmpty()) {
+    const CWString name = GetFileName(RemoveTrailingBackslash(path));
+    if (path.IsEmpty() || name.IsEmpty()) {
         return {FileStatus::NotFound, 0};
     }
-    if (!permanent) {
-        return MoveToTrash(path);
+    FolderHandle folder;
+    if (const FileResult opened = folder.Open(FolderOf(path)); !opened.Ok()) {
+        return opened;
     }
-    FileResult result{FileStatus::NotFound, 0};
-    bool triedFolder = false;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const std::uint32_t attributes = GetPathAttributes(path);
-        if (attributes == kInvalidAttributes) {
-            // A folder that went away while it was being removed is deleted.
-            return triedFolder ? FileResult{} : FileResult{FileStatus::NotFound, 0};
-        }
-        if (IsRealFolder(attributes)) {
-            triedFolder = true;
-            result = RemoveFolderTree(path, mountsLeft);
-        } else {
-            result = RemoveFile(path); // a link goes as a link
-        }
-        if (result.Ok()) {
-            return result;
-        }
-    }
-    return result;
+    return DeleteListedEntry(folder, name, permanent, mountsLeft);
 }
 
-FileResult TransferWithoutReplacing(const CWString& source, const CWString& target, bool move) {
-    if (source.IsEmpty() || target.IsEmpty() || !PathExists(source)) {
+namespace {
+
+// Opens the folders of `source` and `target` for a transfer by path.
+FileResult OpenEnds(const CWString& source, const CWString& target, FolderHandle& from, FolderHandle& to) {
+    if (source.IsEmpty() || target.IsEmpty()) {
         return {FileStatus::NotFound, 0};
     }
-    if (const FileResult overlap = Overlap(source, target); !overlap.Ok()) {
-        return overlap;
+    if (const FileResult opened = from.Open(FolderOf(source)); !opened.Ok()) {
+        return opened;
+    }
+    return to.Open(FolderOf(target));
+}
+
+// The checks both transfers make before they act.
+FileResult TransferChecks(const FolderHandle& from, const CWString& name, const FolderHandle& to,
+                          const CWString& newName) {
+    FileStamp stamp;
+    if (name.IsEmpty() || newName.IsEmpty() || !from.Stamp(name.View(), stamp).Ok()) {
+        return {FileStatus::NotFound, 0};
+    }
+    return Overlap(JoinPath(from.Path(), name), JoinPath(to.Path(), newName));
+}
+
+} // namespace
+
+FileResult TransferWithoutReplacing(const FolderHandle& from, const CWString& name, const FolderHandle& to,
+                                    const CWString& newName, bool move) {
+    if (const FileResult checked = TransferChecks(from, name, to, newName); !checked.Ok()) {
+        return checked;
     }
     // The act itself claims the name: one taken meanwhile fails, never merges.
-    return TransferNoReplace(source, target, move);
+    return to.TransferIn(from, name.View(), newName.View(), move);
 }
 
-FileResult TransferReplacingToTrash(const CWString& source, const CWString& target, bool move) {
-    if (source.IsEmpty() || target.IsEmpty() || !PathExists(source)) {
-        return {FileStatus::NotFound, 0};
+FileResult TransferReplacingToTrash(const FolderHandle& from, const CWString& name, const FolderHandle& to,
+                                    const CWString& newName, bool move) {
+    if (const FileResult checked = TransferChecks(from, name, to, newName); !checked.Ok()) {
+        return checked;
     }
-    if (const FileResult overlap = Overlap(source, target); !overlap.Ok()) {
-        return overlap;
-    }
-    if (PathExists(target)) {
-        if (const FileResult trashed = MoveToTrash(target); !trashed.Ok()) {
+    FileStamp stamp;
+    if (to.Stamp(newName.View(), stamp).Ok()) {
+        if (const FileResult trashed = to.Trash(newName.View()); !trashed.Ok()) {
             return {FileStatus::TargetNotTrashed, trashed.errorNumber};
         }
     }
-    return TransferWithoutReplacing(source, target, move);
+    return TransferWithoutReplacing(from, name, to, newName, move);
 }
 
-FileResult RenameListedFile(const CWString& folder, const CWString& oldName, const CWString& newName) {
+FileResult TransferWithoutReplacing(const CWString& source, const CWString& target, bool move) {
+    FolderHandle from;
+    FolderHandle to;
+    if (const FileResult opened = OpenEnds(source, target, from, to); !opened.Ok()) {
+        return opened.status == FileStatus::InvalidName ? FileResult{FileStatus::NotFound, 0} : opened;
+    }
+    return TransferWithoutReplacing(from, GetFileName(RemoveTrailingBackslash(source)), to, GetFileName(target), move);
+}
+
+FileResult TransferReplacingToTrash(const CWString& source, const CWString& target, bool move) {
+    FolderHandle from;
+    FolderHandle to;
+    if (const FileResult opened = OpenEnds(source, target, from, to); !opened.Ok()) {
+        return opened.status == FileStatus::InvalidName ? FileResult{FileStatus::NotFound, 0} : opened;
+    }
+    return TransferReplacingToTrash(from, GetFileName(RemoveTrailingBackslash(source)), to, GetFileName(target), move);
+}
+
+FileResult RenameListedFile(const CWString& folder, const CWString& oldName, const CWString& newName,
+                            const ListedFolders* listed) {
     if (folder.IsEmpty()) {
         return {FileStatus::NotFound, 0}; // a row without a folder names nothing here, never "/" + name
     }
     if (!IsValidNewName(newName.View()) || oldName.IsEmpty()) {
         return {FileStatus::InvalidName, 0};
     }
-    return RenameNoReplace(JoinPath(folder, oldName), newName.View());
+    FolderHandle held;
+    if (const FileResult opened = listed ? listed->Open(folder, held) : held.Open(folder); !opened.Ok()) {
+        return opened;
+    }
+    return held.Rename(oldName.View(), newName.View());
 }
 
 FileGatherer::FileGatherer(const CWString& folder, bool copy)
@@ -121,24 +236,36 @@ FileGatherer::FileGatherer(const CWString& folder, bool copy)
     if (m_folder.IsEmpty()) {
         m_folder = CWString::Const(u"/");
     }
+    m_held = m_target.Open(m_folder);
 }
 
 FileResult FileGatherer::Gather(const CWString& file, CWString& gotName) {
-    const CWString name = GetFileName(file);
-    if (name.IsEmpty() || !PathExists(file)) {
+    FolderHandle from;
+    if (const FileResult opened = from.Open(FolderOf(file)); !opened.Ok()) {
+        return opened.status == FileStatus::InvalidName ? FileResult{FileStatus::NotFound, 0} : opened;
+    }
+    return Gather(from, GetFileName(file), gotName);
+}
+
+FileResult FileGatherer::Gather(const FolderHandle& from, const CWString& name, CWString& gotName) {
+    if (!m_held.Ok()) {
+        return m_held;
+    }
+    FileStamp stamp;
+    if (name.IsEmpty() || !from.Stamp(name.View(), stamp).Ok()) {
         return {FileStatus::NotFound, 0};
     }
     int& last = m_lastNumber[name.ToU16()];
     for (int k = last;; ++k) {
         CWString candidate = k == 0 ? name : AutoRenamedName(name, k);
-        const CWString target = JoinPath(m_folder, candidate);
-        if (PathExists(target)) {
-            if (IsSameFile(file, target)) {
+        FileStamp there;
+        if (m_target.Stamp(candidate.View(), there).status != FileStatus::NotFound) {
+            if (IsSameFile(JoinPath(from.Path(), name), JoinPath(m_folder, candidate))) {
                 return {FileStatus::SameFile, 0};
             }
             continue;
         }
-        const FileResult result = TransferNoReplace(file, target, !m_copy);
+        const FileResult result = m_target.TransferIn(from, name.View(), candidate.View(), !m_copy);
         if (result.status == FileStatus::AlreadyExists) {
             continue; // taken in the meantime
         }

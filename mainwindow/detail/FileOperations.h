@@ -7,6 +7,7 @@
 
 #include "base/CWString.h"
 #include "base/FileSystem.h"
+#include "base/FolderHandle.h"
 
 #include <functional>
 #include <string>
@@ -21,6 +22,49 @@ CWString JoinPath(const CWString& folder, const CWString& name);
 // The automatic name (AutoRenamedName) of `sourceName` for the first k from
 // 1 whose name is free in `folder`.
 CWString FreeNumberedName(const CWString& folder, const CWString& sourceName);
+
+// The identity of each folder rows were listed from, by the folder as the
+// rows keep it: one entry a folder, however many rows it has. An act on a
+// row opens its folder through here, so it acts on the folder that was
+// listed or on nothing.
+class ListedFolders {
+public:
+    // Notes `folder` as listed: as `identity` when the listing read it, else
+    // as what the path comes to now. A folder noted before as another folder
+    // is known as changed from then on: rows of either listing may be there.
+    void Note(const CWString& folder, const FileIdentity* identity = nullptr);
+    void Clear();
+    // Opens a row's folder for an act: FolderChanged when the path no longer
+    // comes to the folder that was listed; a folder never noted (a row put
+    // in the list by other means) is opened as it is now.
+    FileResult Open(const CWString& folder, FolderHandle& handle) const;
+
+private:
+    std::unordered_map<std::u16string, FileIdentity> m_identities;
+    // The last folder noted: rows come folder by folder.
+    std::u16string m_last;
+};
+
+// The folder of the row in hand during a run over rows, opened once for a
+// run of rows of the same folder and held while they are acted on.
+class HeldRowFolder {
+public:
+    explicit HeldRowFolder(const ListedFolders& listed) : m_listed(listed) {}
+    // Holds the folder `folder` (Ok), or says why it cannot be acted on.
+    FileResult Hold(const CWString& folder);
+    const FolderHandle& Folder() const noexcept { return m_handle; }
+
+private:
+    const ListedFolders& m_listed;
+    FolderHandle m_handle;
+    CWString m_folder;
+    FileResult m_result{FileStatus::NotFound, 0};
+    bool m_tried = false;
+};
+
+// Deletes the entry `name` of a row's held folder, as DeleteListedPath.
+FileResult DeleteListedEntry(const FolderHandle& folder, const CWString& name, bool permanent,
+                             int* mountsLeft = nullptr);
 
 // Deletes a listed row's path. Permanent: a real folder goes with its whole
 // tree (links inside removed as links, never followed), anything else,
@@ -40,24 +84,44 @@ FileResult TransferWithoutReplacing(const CWString& source, const CWString& targ
 // the source takes the freed name as above. A target folder that holds the
 // source is refused (SourceInsideTarget).
 FileResult TransferReplacingToTrash(const CWString& source, const CWString& target, bool move);
+// Both for the entry `name` of the held folder `from` and the entry `newName`
+// of the held folder `to`.
+FileResult TransferWithoutReplacing(const FolderHandle& from, const CWString& name, const FolderHandle& to,
+                                    const CWString& newName, bool move);
+FileResult TransferReplacingToTrash(const FolderHandle& from, const CWString& name, const FolderHandle& to,
+                                    const CWString& newName, bool move);
+// FreeNumberedName in a held folder.
+CWString FreeNumberedName(const FolderHandle& folder, const CWString& sourceName);
 
 // In-place rename of a listed file: the new name must be a valid name
 // (IsValidNewName) and free; nothing is ever replaced. A row without a
 // folder is refused (NotFound).
-FileResult RenameListedFile(const CWString& folder, const CWString& oldName, const CWString& newName);
+// The folder is opened through `listed` when given, so the rename acts in
+// the folder that was listed or fails (FolderChanged).
+FileResult RenameListedFile(const CWString& folder, const CWString& oldName, const CWString& newName,
+                            const ListedFolders* listed = nullptr);
 
 // Gathers files into one folder without losing any: a name that is taken
 // gets the first free " (k)" name. Remembers the last k per name, so many
 // files of one name cost no quadratic search.
 class FileGatherer {
 public:
-    // `folder` with or without its trailing "/".
+    // `folder` with or without its trailing "/": held open from here on, so
+    // every file lands in it whatever its path comes to meanwhile.
     FileGatherer(const CWString& folder, bool copy);
+    // Why the folder cannot take files; Ok while it is held.
+    const FileResult& Held() const noexcept { return m_held; }
+    // The held folder's identity.
+    FileIdentity Identity() const noexcept { return m_target.Identity(); }
     // Moves or copies `file` in; `gotName` receives the name it took.
     FileResult Gather(const CWString& file, CWString& gotName);
+    // The same for the entry `name` of the held folder `from`.
+    FileResult Gather(const FolderHandle& from, const CWString& name, CWString& gotName);
 
 private:
     CWString m_folder;
+    FolderHandle m_target;
+    FileResult m_held;
     bool m_copy;
     std::unordered_map<std::u16string, int> m_lastNumber;
 };

@@ -11,7 +11,7 @@ inline void PrintTo(FileStatus status, std::ostream* os) {
         "Ok",           "NotFound",   "AlreadyExists",      "InvalidName",     "SameFile",
         "AccessDenied", "IsAFolder",  "NotAFolder",         "NoSpace",         "SourceKept",
         "PartlyCopied", "IntoItself", "SourceInsideTarget", "NoTrash",         "TargetNotTrashed",
-        "NotAFile",     "Failed",     "NameChanged",        "ChangedWhileRead"};
+        "NotAFile",     "Failed",     "NameChanged",        "ChangedWhileRead", "FolderChanged"};
     const auto index = static_cast<std::size_t>(status);
     *os << (index < std::size(kNames) ? kNames[index] : "FileStatus?");
 }

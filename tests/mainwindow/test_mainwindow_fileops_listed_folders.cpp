@@ -1,0 +1,455 @@
+// Acts on listed rows while another user of a shared folder swaps the listed
+// folder for a link to a private folder of the user's: the acts land on the
+// folder that was listed, or on nothing. The user acts as "nobody", the
+// other user is a child process of its own uid, in a team folder both may
+// write that is not sticky.
+#include "mainwindow/rg_ZhuChuangKouLei.h"
+
+#include "base/FileManager.h"
+#include "base/KnownFolders.h"
+#include "base/MessagePump.h"
+#include "base/ui/CWinForm.h"
+#include "base/ui/Shell.h"
+#include "base/ui/UiSeams.h"
+#include "base/ui/WinDefs.h"
+#include "controls/UiUtilities.h"
+#include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
+#include "notepad/rg_JiShiBenWenDang.h"
+#include "rename/RenameRules.h"
+#include "rename/rg_QiaolunJieMianDouXieLei.h"
+#include "rename/rg_WenJianGaiMingChuanCanLei.h"
+#include "rename/rg_WenJianGaiMingJieMianLei.h"
+#include "tests/mainwindow/ReaderTestSupport.h"
+#include "tests/mainwindow/TrashTestFolder.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/PrintTo.h"
+#include "tests/support/Unprivileged.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using rg_ui::seams::RecordedMessageBox;
+namespace fs = std::filesystem;
+
+constexpr uid_t kUser = 65534;  // "nobody": the user of the program
+constexpr uid_t kOther = 65533; // the other user of the team folder
+constexpr const char16_t* kChanged = u"列表读入后这个文件夹有了变化";
+
+// The other user: a child process of its own uid (when the test may give it
+// one), waiting to do `mv team/sub team/sub.old; ln -s ../victim/docs
+// team/sub` in `team` until told to.
+class OtherUser {
+public:
+    explicit OtherUser(const std::string& team) {
+        int go[2];
+        int done[2];
+        EXPECT_EQ(pipe(go), 0);
+        EXPECT_EQ(pipe(done), 0);
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(go[1]);
+            close(done[0]);
+            if (geteuid() == 0 && (setgid(kOther) != 0 || setuid(kOther) != 0)) {
+                _exit(2);
+            }
+            char byte = 0;
+            if (read(go[0], &byte, 1) != 1) {
+                _exit(3);
+            }
+            const bool swapped = rename((team + "/sub").c_str(), (team + "/sub.old").c_str()) == 0 &&
+                                 symlink("../victim/docs", (team + "/sub").c_str()) == 0;
+            byte = swapped ? 'y' : 'n';
+            _exit(write(done[1], &byte, 1) == 1 && swapped ? 0 : 4);
+        }
+        close(go[0]);
+        close(done[1]);
+        m_go = go[1];
+        m_done = done[0];
+    }
+    ~OtherUser() {
+        close(m_go);
+        close(m_done);
+        if (m_pid > 0) {
+            test_support::WaitOrKill(m_pid, std::chrono::seconds(10));
+        }
+    }
+    OtherUser(const OtherUser&) = delete;
+    OtherUser& operator=(const OtherUser&) = delete;
+
+    // Lets the other user swap the folder, and waits until it has.
+    void Swap() {
+        ASSERT_FALSE(m_swapped);
+        m_swapped = true;
+        char byte = 'g';
+        ASSERT_EQ(write(m_go, &byte, 1), 1);
+        ASSERT_EQ(read(m_done, &byte, 1), 1);
+        ASSERT_EQ(byte, 'y') << "the other user could not swap the folder";
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_go = -1;
+    int m_done = -1;
+    bool m_swapped = false;
+};
+
+std::vector<std::vector<CWString>> g_shown;
+bool RecordShowItems(const std::vector<CWString>& paths) {
+    g_shown.push_back(paths);
+    return true;
+}
+
+class ListedFolderActs : public TrashTestFolder {
+protected:
+    void SetUp() override {
+        TrashTestFolder::SetUp();
+        MakeFolder("program");
+        SetProgramFolderForTests(Path("program"));
+        SetShowItemsHandlerForTests(RecordShowItems);
+        g_shown.clear();
+        rg_ui::seams::RecordOpenerCalls(true);
+        rg_ui::seams::ScriptMessageBoxAnswers({});
+        rg_ui::seams::TakeRecordedMessageBoxes();
+        rg_ui::seams::TakeRecordedFileDialogs();
+        ASSERT_TRUE(window.CreateForm());
+        MainWindowPointer = &window;
+        ui_utilities_detail::ForgetSavedTitle();
+        const char16_t* captions[] = {u"导出", u"复制名称", u"复制路径", u"阅读", u"定位",
+                                      u"打开", u"复制到",   u"移动到",   u"删除", u"全选"};
+        for (int i = 0; i < rg_ZhuChuangKouLei::kListButtonCount; ++i) {
+            if (window.ListButton(i)->GetCaption().IsEmpty()) {
+                window.ListButton(i)->SetCaption(captions[i]);
+            }
+        }
+        reader_test::PrepareForReading(window);
+        window.FilterPanelShown = 1;
+        window.TypeCombo.SelectIndex(2); // files and folders
+        // The user's home (and trash) is the user's own.
+        fs::permissions(Root(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+        Own("home");
+        Own("program");
+    }
+    void TearDown() override {
+        SetMessagePumpForTests({});
+        rg_ui::seams::StopScriptingMessageBoxes();
+        rg_ui::seams::StopScriptingFileDialogs();
+        rg_ui::seams::RecordOpenerCalls(false);
+        SetShowItemsHandlerForTests(nullptr);
+        SetProgramFolderForTests(CWString());
+        window.Close();
+        TrashTestFolder::TearDown();
+    }
+
+    // Gives the tree to the user.
+    void Own(const std::string& name) const {
+        if (geteuid() != 0) {
+            return;
+        }
+        ASSERT_EQ(lchown(Native(name).c_str(), kUser, kUser), 0);
+        for (const auto& entry : fs::recursive_directory_iterator(Native(name))) {
+            ASSERT_EQ(lchown(entry.path().c_str(), kUser, kUser), 0);
+        }
+    }
+    // Under `at`: team/ (both may write, not sticky) with the user's sub/
+    // and out/, and the user's private victim/docs/.
+    void MakeTeam(const std::string& at) const {
+        MakeFile(at + "/team/sub/report.txt", "listed");
+        MakeFile(at + "/team/sub/notes/keep.txt", "listed note");
+        MakeFile(at + "/team/out/report.txt", "old out");
+        MakeFile(at + "/team/out/notes/keep.txt", "old note");
+        MakeFile(at + "/victim/docs/report.txt", "private");
+        MakeFile(at + "/victim/docs/notes/keep.txt", "private note");
+        MakeFile(at + "/victim/docs/inbox/private.txt", "private inbox");
+        MakeFile(at + "/team/sub/inbox/shared.txt", "shared inbox");
+        MakeFile(at + "/mine/report.txt", "mine");
+        Own(at + "/team/sub");
+        Own(at + "/team/out");
+        Own(at + "/victim");
+        Own(at + "/mine");
+        fs::permissions(Native(at + "/victim"), fs::perms::owner_all);
+        fs::permissions(Native(at + "/team"), fs::perms::all);
+    }
+    // Reads `folder` into the list through the read button and its chooser.
+    void List(const std::string& folder) {
+        rg_ui::seams::ScriptFileDialogAnswers({{Path(folder)}});
+        window.StartReadButton.Clicked.Fire(&window.StartReadButton);
+    }
+    void SelectAll() {
+        std::vector<std::int32_t> rows;
+        for (int i = 0; i < window.FileList.GetRowCount(); ++i) {
+            rows.push_back(i);
+        }
+        window.FileList.SelectedRows.Items() = rows;
+    }
+    // Answers every conflict prompt with "覆盖"; `during` runs at the first one.
+    void OverwriteAtPrompts(std::function<void()> during = {}) {
+        SetMessagePumpForTests([this, during] {
+            if (window.ConflictChoice == -1 && window.TransferStopRequested == 0 &&
+                !window.TargetLabel.TagText.IsEmpty()) {
+                if (during) {
+                    during();
+                }
+                window.DontAskAgainCheck.Checked = 1;
+                window.OnListButton(&window.OverwriteButton, 0);
+            }
+        });
+    }
+    std::vector<std::string> Trashed() const {
+        const std::string files = std::string(kTrash) + "/files";
+        return Exists(files) ? FileTestFolder::Names(files) : std::vector<std::string>{};
+    }
+    // The summary of a run: the last message box.
+    CWString Summary() {
+        const std::vector<RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+        return boxes.empty() ? CWString() : boxes.back().Text;
+    }
+
+    rg_ZhuChuangKouLei window;
+};
+
+// The listed folder is swapped right after the listing: each act fails its
+// rows, a file row and two folder rows, with the reason, and nothing of the
+// user's private folder is removed, trashed, replaced or copied anywhere.
+TEST_F(ListedFolderActs, ActsOnRowsOfAFolderSwappedForALinkFailAndTouchNothingElse) {
+    struct Act {
+        const char* name;
+        std::function<void()> press;
+        const char16_t* counts;
+    } const acts[] = {
+        {"delete for good", [&] { window.OnListButtonRightClick(&window.DeleteButton); },
+         u"共 3 个文件，删除成功了 0 个。"},
+        {"delete to the trash", [&] { window.OnListButton(&window.DeleteButton, 0); },
+         u"共 3 个文件，删除成功了 0 个。"},
+        {"copy with overwrite", [&] { window.OnListButton(&window.CopyToButton, 0); },
+         u"共 3 个文件，复制成功了 0 个。"},
+        {"move with overwrite", [&] { window.OnListButton(&window.MoveToButton, 0); },
+         u"共 3 个文件，移动成功了 0 个。"},
+    };
+    int index = 0;
+    for (const Act& act : acts) {
+        SCOPED_TRACE(act.name);
+        const std::string at = "act" + std::to_string(index++);
+        MakeTeam(at);
+        const std::string team = Native(at + "/team");
+        OtherUser other(team);
+        {
+            Unprivileged nobody;
+            List(at + "/team/sub");
+        }
+        ASSERT_EQ(window.FileList.GetRowCount(), 3);
+        other.Swap();
+        SelectAll();
+        rg_ui::seams::TakeRecordedMessageBoxes();
+        rg_ui::seams::ScriptMessageBoxAnswers({IDOK, IDOK});
+        rg_ui::seams::ScriptFileDialogAnswers({{Path(at + "/team/out")}});
+        OverwriteAtPrompts();
+        {
+            Unprivileged nobody;
+            act.press();
+        }
+        SetMessagePumpForTests({});
+        const CWString summary = Summary();
+        EXPECT_TRUE(summary.StartsWith(act.counts)) << summary.ToUtf8();
+        for (const char* name : {"report.txt", "notes", "inbox"}) {
+            const CWString line = Path(at + "/team/sub/" + name) + u"：" + kChanged;
+            EXPECT_TRUE(summary.Contains(line.View())) << summary.ToUtf8();
+        }
+        EXPECT_EQ(Read(at + "/victim/docs/report.txt"), "private");
+        EXPECT_EQ(Read(at + "/victim/docs/notes/keep.txt"), "private note");
+        EXPECT_EQ(Read(at + "/victim/docs/inbox/private.txt"), "private inbox");
+        EXPECT_EQ(Read(at + "/team/out/report.txt"), "old out");
+        EXPECT_EQ(Read(at + "/team/out/notes/keep.txt"), "old note");
+        EXPECT_EQ(Read(at + "/team/sub.old/report.txt"), "listed");
+        EXPECT_EQ(Trashed(), std::vector<std::string>{});
+        EXPECT_EQ(window.FileList.GetRowCount(), 3);
+    }
+}
+
+// The folder chosen as the target is held from the choice on: swapped while
+// the conflict question is up, "覆盖" trashes and writes in the chosen folder
+// itself, never in the folder the link names.
+TEST_F(ListedFolderActs, AChosenTargetSwappedDuringTheQuestionIsStillTheOneWrittenTo) {
+    MakeTeam("t");
+    OtherUser other(Native("t/team"));
+    {
+        Unprivileged nobody;
+        List("t/mine");
+    }
+    ASSERT_EQ(window.FileList.GetRowCount(), 1);
+    SelectAll();
+    rg_ui::seams::ScriptFileDialogAnswers({{Path("t/team/sub")}});
+    OverwriteAtPrompts([&] {
+        static bool once = false;
+        if (!once) {
+            once = true;
+            other.Swap();
+        }
+    });
+    {
+        Unprivileged nobody;
+        window.OnListButton(&window.CopyToButton, 0);
+    }
+    SetMessagePumpForTests({});
+    EXPECT_TRUE(window.GetCaption().Contains(u"复制成功了 1 个")) << window.GetCaption().ToUtf8();
+    EXPECT_EQ(Read("t/victim/docs/report.txt"), "private");
+    EXPECT_EQ(Read("t/team/sub.old/report.txt"), "mine");
+    EXPECT_EQ(Trashed(), std::vector<std::string>{"report.txt"});
+    EXPECT_EQ(ReadTrashed("report.txt"), "listed");
+}
+
+// The other acts that take a row's folder check it before they act: each
+// fails the row with the reason, and none opens, shows, renames or reads
+// anything of the folder the link names.
+TEST_F(ListedFolderActs, OtherActsOnRowsOfASwappedFolderFailWithTheReason) {
+    MakeTeam("o");
+    OtherUser other(Native("o/team"));
+    {
+        Unprivileged nobody;
+        List("o/team/sub");
+    }
+    ASSERT_EQ(window.FileList.GetRowCount(), 3);
+    int reportRow = -1;
+    for (int i = 0; i < window.FileList.GetRowCount(); ++i) {
+        if (window.FileList.GetCellText(i, 0) == u"report.txt") {
+            reportRow = i;
+        }
+    }
+    ASSERT_GE(reportRow, 0);
+    other.Swap();
+    const auto press = [this, reportRow](rg_QiaolunAnNiu1& button) {
+        window.FileList.SelectedRows.Items() = {reportRow};
+        window.OnListButton(&button, 0);
+    };
+    struct Act {
+        const char* name;
+        std::function<void()> act;
+    } const acts[] = {
+        {"open", [&] { press(window.OpenButton); }},
+        {"locate", [&] { press(window.LocateButton); }},
+        {"export", [&] { press(window.ExportButton); }},
+        {"read", [&] { press(window.ReadButton); }},
+        {"open the row", [&] { window.OpenListItem(&window.FileList, reportRow); }},
+        {"locate the row", [&] { window.LocateListItem(&window.FileList, reportRow); }},
+        {"rename in place",
+         [&] { window.RenameByCellEdit(&window.FileList, reportRow, u"report.txt", u"renamed.txt"); }},
+    };
+    const CWString line = Path("o/team/sub/report.txt") + u"：" + kChanged;
+    for (const Act& act : acts) {
+        SCOPED_TRACE(act.name);
+        rg_ui::seams::TakeRecordedMessageBoxes();
+        rg_ui::seams::TakeRecordedOpenerCalls();
+        g_shown.clear();
+        {
+            Unprivileged nobody;
+            act.act();
+        }
+        const std::vector<RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+        const bool said = std::any_of(boxes.begin(), boxes.end(), [&](const RecordedMessageBox& box) {
+            return box.Text.Contains(line.View()) || box.Text.Contains(kChanged);
+        });
+        EXPECT_TRUE(said) << boxes.size() << " boxes: " << (boxes.empty() ? "" : boxes.back().Text.ToUtf8());
+        EXPECT_TRUE(rg_ui::seams::TakeRecordedOpenerCalls().empty());
+        for (const std::vector<CWString>& shown : g_shown) {
+            for (const CWString& path : shown) {
+                EXPECT_FALSE(path.Contains(u"report.txt")) << path.ToUtf8();
+            }
+        }
+        EXPECT_EQ(Read("o/victim/docs/report.txt"), "private");
+        EXPECT_FALSE(Exists("o/victim/docs/renamed.txt"));
+    }
+    rg_DuoBiaoQianJiShiBenZhuChuangKouLei* notepad = window.GetNotepadWindow();
+    ASSERT_NE(notepad, nullptr);
+    for (int i = 0; i < notepad->DocumentCount(); ++i) {
+        EXPECT_FALSE(notepad->DocumentAt(i)->Path.Contains(u"report.txt")) << notepad->DocumentAt(i)->Path.ToUtf8();
+    }
+}
+
+// "一键归父" holds the folder chosen for it: swapped for a link once chosen,
+// nothing is gathered from or into the folder the link names, and the run
+// says why.
+TEST_F(ListedFolderActs, GatheringIntoAChosenFolderSwappedOnceChosenGathersNothing) {
+    MakeTeam("g");
+    OtherUser other(Native("g/team"));
+    window.PatternCombo.AddItem(CWString(u"*.*"));
+    window.PatternCombo.SelectByText(CWString(u"*.*"));
+    rg_ui::seams::ScriptFileDialogAnswers({{Path("g/team/sub")}});
+    rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
+    bool swapped = false;
+    SetMessagePumpForTests([&] {
+        if (!swapped) {
+            swapped = true;
+            other.Swap();
+        }
+    });
+    {
+        Unprivileged nobody;
+        window.OnToolButton(&window.Banner, 2);
+    }
+    SetMessagePumpForTests({});
+    ASSERT_TRUE(swapped);
+    const std::vector<RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_TRUE(boxes.back().Text.Contains(kChanged)) << boxes.back().Text.ToUtf8();
+    EXPECT_EQ(Read("g/victim/docs/inbox/private.txt"), "private inbox");
+    EXPECT_FALSE(Exists("g/victim/docs/private.txt"));
+    EXPECT_FALSE(Exists("g/victim/docs/shared.txt"));
+    EXPECT_EQ(Read("g/team/sub.old/inbox/shared.txt"), "shared inbox");
+}
+
+// A rule that names the row "report.txt" "renamed.txt" and leaves the rest.
+class RenameReportRule : public rg_QiaolunJieMianDouXieLei {
+public:
+    std::int32_t PrepareRule(std::int32_t) override { return 0; }
+    std::int32_t ApplyRule(rg_WenJianGaiMingChuanCanLei& record) override {
+        if (record.OriginalName == u"report.txt") {
+            record.NameStem = CWString(u"renamed.txt");
+            record.Extension.Empty();
+        }
+        return 0;
+    }
+};
+
+// A rename run over the rows renames in the folder that was listed or not
+// at all.
+TEST_F(ListedFolderActs, ARenameRunOnRowsOfASwappedFolderRenamesNothing) {
+    MakeTeam("r");
+    OtherUser other(Native("r/team"));
+    {
+        Unprivileged nobody;
+        List("r/team/sub");
+    }
+    ASSERT_EQ(window.FileList.GetRowCount(), 3);
+    other.Swap();
+    CWinForm form;
+    ASSERT_TRUE(form.Create(nullptr, 0, 0, 1000, 400));
+    rg_WenJianGaiMingJieMianLei page;
+    page.FileList = &window.FileList;
+    page.Panels[RenameNumbering] = std::make_unique<RenameReportRule>();
+    ASSERT_TRUE(page.Create(&form, 0, 0, page.DesignedWidth() + 1, page.DesignedHeight() + 1, 65535));
+    rg_ui::seams::TakeRecordedMessageBoxes();
+    {
+        Unprivileged nobody;
+        page.RenameButton.Clicked.Fire(&page.RenameButton);
+    }
+    const std::vector<RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_TRUE(boxes.back().Text.Contains(kChanged)) << boxes.back().Text.ToUtf8();
+    EXPECT_EQ(Read("r/victim/docs/report.txt"), "private");
+    EXPECT_FALSE(Exists("r/victim/docs/renamed.txt"));
+    EXPECT_EQ(Read("r/team/sub.old/report.txt"), "listed");
+    EXPECT_EQ(window.FileList.GetCellText(0, 0), CWString(u"report.txt"));
+}
+
+} // namespace
