@@ -1,5 +1,7 @@
 # Code pages over iconv, the regex engine over PCRE2 (16-bit), digests over libcrypto.
 target_sources(base PRIVATE
+    CharacterClass.cpp
+    CharacterClass.h
     CodePage.cpp
     DoubleByteDecoder.cpp
     RegexEngine.cpp

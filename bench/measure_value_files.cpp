@@ -64,6 +64,49 @@ std::vector<std::string> GbkHanzi(bool firstLevelOnly) {
     return codes;
 }
 
+struct ScriptSample {
+    const char* name;
+    std::u32string characters;
+};
+
+const std::vector<ScriptSample>& Scripts() {
+    static const std::vector<ScriptSample> scripts = {
+        {"Latin (ASCII)", U"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"},
+        {"Latin", U"àáâãäåæçèéêëìíîïñòóôõöøùúûüýÿßœšžłńść"},
+        {"Greek", U"αβγδεζηθικλμνξοπρστυφχψωΑΒΓΔΕΖΗΘΛΞΠΣΦΨΩ"},
+        {"Cyrillic", U"абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЖЗИЙКЛМН"},
+        {"Chinese",
+         U"的一是在不了有和人这中大为上个国我以要他时来用们生到作地于出就分对成会可主发年动同工也能下过子说产种面而方后"
+         U"多定行学法所民得经十三之进着等部度家电力里如水化高自二理起小物现实加量都两体制机当使点从业本去把性好应开它合"
+         U"还因由其些然前外天政四日那社义事平形相全表间样与关各重新线内数正心反你明看原又么利比或但质气第向道命此变条只"
+         U"没结解问意建月公无系军很情者最立代想已通并提直题党程展五果料象员革位入常文总次品式活设及管特件长求老头基资边"
+         U"流路级少图山统接知较将组见计别她手角期根论运农指几九区强放决西被干做必战先回则任取据处理府研质"},
+        {"Japanese kana", U"あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわを"
+                          U"んアイウエオカキクケコサシスセソタチツテト"},
+        {"Hangul", U"한국어대한민국서울부산사랑학교친구가나다라마바사아자차카타파하"},
+        {"Gurmukhi", U"ਪੰਜਾਬੀਗੁਰਮੁਖੀਅਆਇਈਉਊਏਐਓਔਕਖਗਘਙਚਛਜਝਞਟਠਡਢਣਤਥਦਧਨਫਬਭਮਯਰਲਵਸਹ"},
+        {"Malayalam", U"മലയാളംഅആഇഈഉഊഋഎഏഐഒഓഔകഖഗഘങചഛജഝഞടഠഡഢണതഥദധനപഫബഭമയരലവശഷസഹളഴറ"},
+        {"Devanagari", U"हिन्दीअआइईउऊएऐओऔकखगघचछजझटठडढणतथदधनपफबभमयरलवशषसह"},
+        {"Arabic", U"العربيةابتثجحخدذرزسشصضطظعغفقكلمنهوي"},
+        {"Thai", U"ภาษาไทยกขคงจฉชซญดตถทธนบปผพฟภมยรลวศษสหอฮ"},
+        {"emoji", U"😀😂👍🎉❤🌸🍎🚀💡🔥✨🙏😊😎🤔👀"},
+        {"CJK beyond U+FFFF", U"𠀀𠀁𠀂𠁀𠂉𠃌𡈽𢀖𣎴𤆍𥘅𦍌𧢲𨑕𩸽𪚥"},
+        {"Chinese punctuation", U"，。、！？；：“”《》（）…—·"},
+    };
+    return scripts;
+}
+
+const std::vector<std::u32string>& ScriptCharacters() {
+    static const std::vector<std::u32string> characters = [] {
+        std::vector<std::u32string> all;
+        for (const ScriptSample& script : Scripts()) {
+            all.push_back(script.characters);
+        }
+        return all;
+    }();
+    return characters;
+}
+
 struct Store {
     explicit Store(const std::string& folder) {
         settings.Load(NativeToPath(folder) + u"/软件配置.ini", rg_QiaolunPeiZhiLei::LoadWithFallback);
@@ -184,6 +227,25 @@ public:
                     100.0 * rightUnmarkedOneLine / oneLine);
     }
 
+    // One word of one to four characters of one script, as UTF-16LE without
+    // a mark: what the program wrote for a one-line value before it marked
+    // any.
+    void UnmarkedOneWordValues() {
+        std::printf("One-word values of one script as UTF-16LE without a mark, read back exactly, of %d each:\n",
+                    m_files);
+        for (const ScriptSample& script : Scripts()) {
+            int right = 0;
+            for (int i = 0; i < m_files; ++i) {
+                std::u16string text;
+                for (unsigned c = 0, count = 1 + m_random() % 4; c < count; ++c) {
+                    Append(text, script.characters[m_random() % script.characters.size()]);
+                }
+                right += ReadFile(Utf16le(text)) == text ? 1 : 0;
+            }
+            std::printf("  %-22s %5d (%.1f%%)\n", script.name, right, 100.0 * right / m_files);
+        }
+    }
+
 private:
     std::u16string ReadFile(const std::string& bytes) {
         {
@@ -196,26 +258,7 @@ private:
 
     // Words of one script (now and then of two), a line each.
     std::u16string RandomValue(std::u16string_view lineEnd, bool lastLineEnds) {
-        static const std::vector<std::u32string> scripts = [] {
-            std::vector<std::u32string> all = {
-                U"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789",
-                U"àáâãäåæçèéêëìíîïñòóôõöøùúûüýÿßœšžłńść",
-                U"αβγδεζηθικλμνξοπρστυφχψωΑΒΓΔΕΖΗΘΛΞΠΣΦΨΩ",
-                U"абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЖЗИЙКЛМН",
-                U"的一是在不了有和人这中大为上个国我以要他时来用们生到作地于出就分对成会可主发年动同工也能下过子说产种面而方后多定行学法所民得经十三之进着等部度家电力里如水化高自二理起小物现实加量都两体制机当使点从业本去把性好应开它合还因由其些然前外天政四日那社义事平形相全表间样与关各重新线内数正心反你明看原又么利比或但质气第向道命此变条只没结解问意建月公无系军很情者最立代想已通并提直题党程展五果料象员革位入常文总次品式活设及管特件长求老头基资边流路级少图山统接知较将组见计别她手角期根论运农指几九区强放决西被干做必战先回则任取据处理府研质",
-                U"あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをんアイウエオカキクケコサシスセソタチツテト",
-                U"한국어대한민국서울부산사랑학교친구가나다라마바사아자차카타파하",
-                U"ਪੰਜਾਬੀਗੁਰਮੁਖੀਅਆਇਈਉਊਏਐਓਔਕਖਗਘਙਚਛਜਝਞਟਠਡਢਣਤਥਦਧਨਫਬਭਮਯਰਲਵਸਹ",
-                U"മലയാളംഅആഇഈഉഊഋഎഏഐഒഓഔകഖഗഘങചഛജഝഞടഠഡഢണതഥദധനപഫബഭമയരലവശഷസഹളഴറ",
-                U"हिन्दीअआइईउऊएऐओऔकखगघचछजझटठडढणतथदधनपफबभमयरलवशषसह",
-                U"العربيةابتثجحخدذرزسشصضطظعغفقكلمنهوي",
-                U"ภาษาไทยกขคงจฉชซญดตถทธนบปผพฟภมยรลวศษสหอฮ",
-                U"😀😂👍🎉❤🌸🍎🚀💡🔥✨🙏😊😎🤔👀",
-                U"𠀀𠀁𠀂𠁀𠂉𠃌𡈽𢀖𣎴𤆍𥘅𦍌𧢲𨑕𩸽𪚥",
-                U"，。、！？；：“”《》（）…—·",
-            };
-            return all;
-        }();
+        const std::vector<std::u32string>& scripts = ScriptCharacters();
         std::u16string text;
         const unsigned lines = 1 + m_random() % 4;
         for (unsigned line = 0; line < lines; ++line) {
@@ -256,5 +299,6 @@ int main(int argc, char** argv) {
     measure.HandWrittenGbk();
     measure.HandWrittenUtf8();
     measure.ProgramWrites();
+    measure.UnmarkedOneWordValues();
     return 0;
 }
