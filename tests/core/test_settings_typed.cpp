@@ -308,6 +308,45 @@ TEST_F(SettingsTypedTest, AnOwnFileReadInPartIsNeverWrittenOver) {
     EXPECT_EQ(ReadBytes(file), Utf16le(u"戊"));
 }
 
+// A value file that reads cleanly in no encoding (bytes that are no
+// character in GBK, UTF-8 or the program's UTF-16LE, a mark before bytes its
+// encoding does not read) shows what its system code page makes of it, and
+// is never written over by that: a change, a word added or the value
+// emptied writes nothing and keeps every byte. Once it is gone, it may be made.
+TEST_F(SettingsTypedTest, AValueFileNoEncodingReadsIsNeverWrittenOver) {
+    struct Row {
+        const char* name;
+        std::string bytes;
+        std::u16string shown;
+    };
+    const Row rows[] = {
+        {"GBK with a byte no character has, odd length", "\xBA\xBC\xD6\xDD\r\n\xFF", u"杭州\r\n\uFFFD"},
+        {"GBK with bytes no character has, even length", "\xBA\xBC\xD6\xDD\r\n\xFF\xFF", u"杭州\r\n\uFFFD\uFFFD"},
+        {"GBK cut inside its last character, even length", "\xBA\xBC\r\n\xD6\xDD\xCB", u"杭\r\n州\uFFFD"},
+        {"a NUL, odd length", std::string("ab\0cd", 5), u"ab"},
+        {"the UTF-8 mark before a cut character", "\xEF\xBB\xBF\xE5\xBC", u"\uFFFD"},
+        {"the UTF-16LE mark before an odd byte", std::string("\xFF\xFE\x61\x00\x62", 5), u"ab"},
+    };
+    std::filesystem::create_directories(Native(u"ini"));
+    const std::u16string file = OwnFile(u"[文件改名·编号]随机词组");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(Native(file));
+        WriteBytes(file, row.bytes);
+        m_writes = 0;
+        const CWString shown = m_settings.GetText(u"随机词组", u"默认", true);
+        EXPECT_EQ(shown, CWString(row.shown));
+        EXPECT_EQ(m_settings.SetText(u"随机词组", shown + u"\r\n上海", true), 0);
+        EXPECT_EQ(m_settings.SetText(u"随机词组", shown, true), 0);
+        EXPECT_EQ(m_settings.SetOwnFileText(u"随机词组", u""), 0);
+        EXPECT_EQ(m_writes, 0);
+        EXPECT_EQ(ReadBytes(file), row.bytes);
+    }
+    std::filesystem::remove(Native(file));
+    EXPECT_EQ(m_settings.SetOwnFileText(u"随机词组", u"上海"), 1);
+    EXPECT_EQ(ReadBytes(file), Utf16le(u"上海"));
+}
+
 // A value file someone else wrote (a text editor: UTF-8 of odd length, a
 // byte-order mark, GBK) reads as its text; opened and closed unchanged it is
 // not written at all, so it keeps every byte and its time; changed, it is
@@ -614,6 +653,12 @@ TEST_F(SettingsTypedTest, AChangeToAHandWrittenFileKeepsItsLineEnds) {
          u"张三\r\n李四\r\n赵六\r\n"},
         {"LF in GBK, a word GBK cannot hold", gbk(u"表情a\n和\n"), u"表情a\r\n😀\r\n", Utf16le(u"表情a\r\n😀\r\n"),
          u"表情a\r\n😀\r\n"},
+        // A list saved as "ANSI" by a Chinese Windows editor, a word added in the input box.
+        {"CR LF in GBK, even length, a line added", gbk(u"杭州\r\n苏州\r\n"), u"杭州\r\n苏州\r\n上海\r\n",
+         gbk(u"杭州\r\n苏州\r\n上海\r\n"), u"杭州\r\n苏州\r\n上海\r\n"},
+        {"LF in GBK, valid UTF-8, a line added", gbk(u"站驯\n"), u"站驯\r\n杭州\r\n", gbk(u"站驯\n杭州\n"),
+         u"站驯\n杭州\n"},
+        {"GBK without a line end, a line added", gbk(u"杭州"), u"杭州\r\n苏州", gbk(u"杭州\r\n苏州"), u"杭州\r\n苏州"},
     };
     std::filesystem::create_directories(Native(u"ini"));
     const std::u16string file = OwnFile(u"[文件改名·编号]随机词组");
@@ -633,6 +678,79 @@ TEST_F(SettingsTypedTest, AChangeToAHandWrittenFileKeepsItsLineEnds) {
         next.CurrentSection = u"文件改名·编号";
         EXPECT_EQ(next.GetText(u"随机词组", u"默认", true), CWString(row.readBack));
     }
+}
+
+// The program's own writes in a seeded random round: values in many
+// scripts (one-line words and lists with CR LF, as the input box hands them
+// back), each written in one session and read in the next. Every one reads
+// back exactly; the file holds the value's UTF-16LE code units, after the
+// UTF-16LE mark only where they would read as other text without it.
+TEST_F(SettingsTypedTest, RandomValuesTheProgramWritesReadBackExactly) {
+    static const std::u32string kScripts[] = {
+        U"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -_.",
+        U"àáâãäåæçèéêëìíîïñòóôõöøùúûüýÿßœšžłńść",
+        U"αβγδεζηθικλμνξοπρστυφχψωΩ",
+        U"абвгдежзийклмнопрстуфхцчшщыэюяАБВГД",
+        U"的一是在不了有和人这中大为上个国我以要他时来用们生到作地于出就分对成会可主发年杭州苏站驯手话该事海",
+        U"龘靐齉爩鱻麤鼶齾虋骉",
+        U"あいうえおかきくけこさしすせそアイウエオカキクケコ",
+        U"한국어대한민국서울부산사랑학교친구가나다",
+        U"ਪੰਜਾਬੀਗੁਰਮੁਖੀਅਆਇਈਉਊਏਐਓਔਕਖਗਘਙਚਛਜਝਞਟਠਡਢਣਤਥਦਧਨ",
+        U"മലയാളംഅആഇഈഉഊഋഎഏഐഒഓഔകഖഗഘങചഛജഝഞടഠഡഢണ",
+        U"हिन्दीअआइईउऊएऐओऔकखगघचछजझटठडढणतथदधनपफबभमयरलवशषसह",
+        U"العربيةابتثجحخدذرزسشصضطظعغفقكلمنهوي",
+        U"😀😂👍🎉❤🌸🍎🚀💡🔥✨🙏",
+        U"𠀀𠀁𠀂𠁀𠂉𠃌𡈽𢀖",
+        U"，。、！？；：“”《》（）…—·",
+        U"ꀀꀁꀂꀃ\uE000\uE5E5\uAC00\uFB01",
+    };
+    SetFileIoForTests({nullptr, [](const CWString& path, std::string_view bytes) {
+                           const std::filesystem::path native(path.ToUtf8());
+                           std::filesystem::remove(native);
+                           std::ofstream out(native, std::ios::binary);
+                           out << bytes;
+                           return out.good() ? FileResult{} : FileResult{FileStatus::Failed, EIO};
+                       }});
+    std::mt19937 random(20261215);
+    std::filesystem::create_directories(Native(u"ini"));
+    const std::u16string file = OwnFile(u"[文件改名·编号]顺序词组");
+    rg_QiaolunPeiZhiLei writer;
+    writer.Load(Path(u"软件配置.ini"), rg_QiaolunPeiZhiLei::LoadWithFallback);
+    writer.CurrentSection = u"文件改名·编号";
+    int values = 0;
+    int wrong = 0;
+    int marked = 0;
+    std::u16string firstWrong;
+    for (int round = 0; round < 3000; ++round) {
+        std::u16string value;
+        const bool lines = random() % 2 == 0;
+        for (unsigned line = 0, count = lines ? 1 + random() % 4 : 1; line < count; ++line) {
+            const std::u32string& first = kScripts[random() % std::size(kScripts)];
+            const std::u32string& second = random() % 4 == 0 ? kScripts[random() % std::size(kScripts)] : first;
+            for (unsigned c = 0, length = 1 + random() % 5; c < length; ++c) {
+                const std::u32string& from = c > 0 && random() % 2 == 0 ? second : first;
+                value += std::u16string(CWString::FromCodePoint(from[random() % from.size()]).View());
+            }
+            if (lines) {
+                value += u"\r\n";
+            }
+        }
+        ++values;
+        ASSERT_EQ(writer.SetOwnFileText(u"顺序词组", CWString(value)), 1);
+        const std::string bytes = ReadBytes(file);
+        EXPECT_TRUE(bytes == Utf16le(value) || bytes == "\xFF\xFE" + Utf16le(value)) << Utf8(value);
+        marked += bytes.starts_with("\xFF\xFE") ? 1 : 0;
+        rg_QiaolunPeiZhiLei next;
+        next.Load(Path(u"软件配置.ini"), rg_QiaolunPeiZhiLei::LoadWithFallback);
+        next.CurrentSection = u"文件改名·编号";
+        if (next.GetText(u"顺序词组", u"默认", true) != CWString(value) && wrong++ == 0) {
+            firstWrong = value;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "of " << values << ", first " << Utf8(firstWrong);
+    // Most values need no mark: one-line words of common characters, and every list.
+    EXPECT_GT(marked, 0);
+    EXPECT_LT(marked, values / 4);
 }
 
 } // namespace
