@@ -427,8 +427,8 @@ TEST_F(SettingsTypedTest, AValueFileReadsInTheEncodingItWasWrittenIn) {
         {"GBK by hand, valid UTF-8, LF", "\xD5\xBE\xD1\xB1\n", u"站驯\n"},
         // As UTF-8: é.
         {"one hanzi in GBK by hand, valid UTF-8, LF", "\xC3\xA9\n", u"茅\n"},
-        // C0 leads no UTF-8 sequence: once read as UTF-16LE.
-        {"one hanzi in GBK by hand, LF", "\xC0\xC0\n", u"览\n"},
+        // C0 A1 looks like a UTF-8 sequence but is none (overlong): once read as UTF-16LE.
+        {"one hanzi in GBK by hand, LF", "\xC0\xA1\n", u"馈\n"},
         {"GBK by hand, no line end, even length", "\xBA\xBC\xD6\xDD", u"杭州"},
         {"one hanzi in GBK by hand, no line end", "\xB0\xA1", u"啊"},
         {"GBK by hand, a Latin word and punctuation", gbk(u"表情a，和\r\n"), u"表情a，和\r\n"},
