@@ -359,11 +359,11 @@ ValueFileText ReadValueFileBytes(std::string_view bytes) {
         read.text = std::move(units.text);
         return read;
     }
-    // The cheapest reading; on a tie the program's, then the system code
-    // page's. ASCII alone reads the same in both: as UTF-8, which holds
-    // every later change.
+    // The cheapest reading; on a tie one someone wrote, the system code
+    // page's first (the program marks what would read otherwise now). ASCII
+    // alone reads the same in both: as UTF-8, which holds every later change.
     Reading* best = nullptr;
-    for (Reading* reading : {&units, &system, &utf8}) {
+    for (Reading* reading : {&system, &utf8, &units}) {
         if (reading->cost != kRejected && (!best || reading->cost < best->cost)) {
             best = reading;
         }
