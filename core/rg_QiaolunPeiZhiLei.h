@@ -77,13 +77,15 @@ public:
     bool GetBool(const CWString& key, bool defaultValue) const;
     std::int32_t SetBool(const CWString& key, bool value);
 
-    // Per-key value files: UTF-16LE without byte-order mark, written only
-    // when the text changed, and never over one that was read only in
-    // part (unreadable, or a NUL before its end). One with a byte-order
-    // mark, or of odd length (so no UTF-16 the program wrote), is read in its
-    // detected encoding and written back in it while that holds the text. Sections or keys that would make the name a
-    // path (holding "/" or NUL, or too long) are refused: reads give the
-    // default, writes fail.
+    // Per-key value files: UTF-16LE without byte-order mark (with the
+    // UTF-16LE mark where the bytes would read as other text), written only
+    // when the text changed, and never over one that was read only in part
+    // (unreadable, a NUL before its end, or bytes no encoding reads
+    // cleanly). One written by hand (a byte-order mark, UTF-8, the system
+    // code page) is read in its encoding (detail/ValueFileText.h) and
+    // written back in it while that holds the text. Sections or keys that
+    // would make the name a path (holding "/" or NUL, or too long) are
+    // refused: reads give the default, writes fail.
     void GetOwnFileText(CWString& out, const CWString& key, const CWString& defaultValue);
     // 1 when written or unchanged, 0 when the write failed or was refused.
     std::int32_t SetOwnFileText(const CWString& key, const CWString& value);

@@ -3,6 +3,7 @@
 #include "core/rg_QiaolunPeiZhiLei.h"
 
 #include "core/detail/SettingsFileIo.h"
+#include "core/detail/ValueFileText.h"
 
 #include "base/Digest.h"
 #include "base/FileSystem.h"
@@ -27,73 +28,6 @@ constexpr char16_t kLineBreak[] = u"\r\n";
 constexpr char16_t kStandardMainName[] = u"软件配置";
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-
-bool StartsWithMark(std::string_view bytes) {
-    return bytes.starts_with(kUtf8Mark) || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
-}
-
-// Whether bytes without a mark, of even length, are UTF-8 that someone wrote
-// by hand rather than the program's UTF-16LE. Any even run of bytes is some
-// UTF-16LE, so it takes more than valid UTF-8 with a line end: no NUL byte
-// (the program's lines end in units 0D 00 0A 00), and a unit no one-line text
-// of the program holds in practice: a CR or LF as its high byte (U+0Axx,
-// U+0Dxx), or a UTF-8 lead there (private use, U+E000..U+F8FF). A CR or LF
-// byte alone is no sign: 上 is 0A 4E, 不 is 0D 4E. Nor is a CR or LF in every
-// high byte: that is a one-line text of Gurmukhi or Malayalam (ਪੰਜਾਬ), which
-// the program wrote without a mark before it marked such texts.
-bool IsHandWrittenUtf8(std::string_view bytes) {
-    bool lineEnd = false;
-    bool unlikeTheProgram = false;
-    bool everyHighALineEnd = true;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        const bool high = i % 2 != 0;
-        if (byte == 0) {
-            return false;
-        }
-        const bool endsALine = byte == '\r' || byte == '\n';
-        if (endsALine) {
-            lineEnd = true;
-            unlikeTheProgram = unlikeTheProgram || high;
-        }
-        everyHighALineEnd = everyHighALineEnd && (!high || endsALine);
-        unlikeTheProgram = unlikeTheProgram || (high && byte >= 0xE0 && byte <= 0xF8);
-    }
-    return lineEnd && unlikeTheProgram && !everyHighALineEnd && CWString::FromUtf8(bytes).ToUtf8() == bytes;
-}
-
-// A value file's bytes as the program reads them. One the program wrote is
-// UTF-16LE, without a mark unless its text would read as something else; one
-// with another mark, of odd length, or UTF-8 by hand was written by someone
-// else and is read in its own encoding (`decoded` then holds the form).
-// `whole` is false when only a part of it could be read (a NUL before its end).
-struct ValueFileText {
-    CWString text;
-    bool whole = true;
-    bool decoded = false;
-    DecodedFile form;
-};
-
-ValueFileText ReadValueFileBytes(std::string_view bytes) {
-    ValueFileText read;
-    if (bytes.size() % 2 == 0 && !StartsWithMark(bytes) && IsHandWrittenUtf8(bytes)) {
-        read.text = CWString::FromUtf8(bytes);
-        read.decoded = true;
-        read.form.encoding = CWString::Const(u"UTF-8");
-        return read;
-    }
-    if (StartsWithMark(bytes) || bytes.size() % 2 != 0) {
-        read.form = DecodeSettingsFile(bytes);
-        if (read.form.failure.IsEmpty()) {
-            read.text = std::move(read.form.text);
-            read.decoded = true;
-            return read;
-        }
-    }
-    read.text = TextFromUtf16Bytes(bytes);
-    read.whole = static_cast<std::size_t>(read.text.GetLength()) == (bytes.size() + 1) / 2;
-    return read;
-}
 
 } // namespace
 
@@ -292,13 +226,9 @@ std::int32_t rg_QiaolunPeiZhiLei::SetOwnFileText(const CWString& key, const CWSt
             content = Utf16Bytes(given.View());
             digest = Sha1Hex(content);
         }
-        bytes.assign(content);
-        // A text whose first units read as a mark (U+FEFF, or bytes of the
-        // UTF-8 one) would lose them, and one whose bytes read as UTF-8 by
-        // hand would read as other text: the UTF-16LE mark in front keeps it.
-        if (StartsWithMark(bytes) || IsHandWrittenUtf8(bytes)) {
-            bytes.insert(0, kUtf16Mark);
-        }
+        // A text whose units would read as a mark, or as text in another
+        // encoding, takes the UTF-16LE mark in front.
+        bytes = ProgramValueFileBytes(given.View());
     }
     if (!CurrentFileIo().write(ApplyLongPathPrefix(OwnFilePath(name)), bytes).Ok()) {
         // The old file is untouched, and so is what we remember of it.

@@ -308,6 +308,45 @@ TEST_F(SettingsTypedTest, AnOwnFileReadInPartIsNeverWrittenOver) {
     EXPECT_EQ(ReadBytes(file), Utf16le(u"戊"));
 }
 
+// A value file that reads cleanly in no encoding (bytes that are no
+// character in GBK, UTF-8 or the program's UTF-16LE, a mark before bytes its
+// encoding does not read) shows what its system code page makes of it, and
+// is never written over by that: a change, a word added or the value
+// emptied writes nothing and keeps every byte. Once it is gone, it may be made.
+TEST_F(SettingsTypedTest, AValueFileNoEncodingReadsIsNeverWrittenOver) {
+    struct Row {
+        const char* name;
+        std::string bytes;
+        std::u16string shown;
+    };
+    const Row rows[] = {
+        {"GBK with a byte no character has, odd length", "\xBA\xBC\xD6\xDD\r\n\xFF", u"杭州\r\n\uFFFD"},
+        {"GBK with bytes no character has, even length", "\xBA\xBC\xD6\xDD\r\n\xFF\xFF", u"杭州\r\n\uFFFD\uFFFD"},
+        {"GBK cut inside its last character, even length", "\xBA\xBC\r\n\xD6\xDD\xCB", u"杭\r\n州\uFFFD"},
+        {"a NUL, odd length", std::string("ab\0cd", 5), u"ab"},
+        {"the UTF-8 mark before a cut character", "\xEF\xBB\xBF\xE5\xBC", u"\uFFFD"},
+        {"the UTF-16LE mark before an odd byte", std::string("\xFF\xFE\x61\x00\x62", 5), u"ab"},
+    };
+    std::filesystem::create_directories(Native(u"ini"));
+    const std::u16string file = OwnFile(u"[文件改名·编号]随机词组");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(Native(file));
+        WriteBytes(file, row.bytes);
+        m_writes = 0;
+        const CWString shown = m_settings.GetText(u"随机词组", u"默认", true);
+        EXPECT_EQ(shown, CWString(row.shown));
+        EXPECT_EQ(m_settings.SetText(u"随机词组", shown + u"\r\n上海", true), 0);
+        EXPECT_EQ(m_settings.SetText(u"随机词组", shown, true), 0);
+        EXPECT_EQ(m_settings.SetOwnFileText(u"随机词组", u""), 0);
+        EXPECT_EQ(m_writes, 0);
+        EXPECT_EQ(ReadBytes(file), row.bytes);
+    }
+    std::filesystem::remove(Native(file));
+    EXPECT_EQ(m_settings.SetOwnFileText(u"随机词组", u"上海"), 1);
+    EXPECT_EQ(ReadBytes(file), Utf16le(u"上海"));
+}
+
 // A value file someone else wrote (a text editor: UTF-8 of odd length, a
 // byte-order mark, GBK) reads as its text; opened and closed unchanged it is
 // not written at all, so it keeps every byte and its time; changed, it is
@@ -320,13 +359,8 @@ TEST_F(SettingsTypedTest, AValueFileKeepsTheFormItWasReadIn) {
         std::u16string text;    // what the file holds first
         std::u16string changed; // a text its encoding holds too
     };
-    // UTF-8 without a mark as the program writes it back: of even length, the
-    // texts here read as UTF-16LE unless they hold a CR LF, so without one it
-    // then begins with the UTF-8 mark.
-    const auto utf8 = [](std::u16string_view t) {
-        const std::string bytes = CWString(t).ToUtf8();
-        return bytes.size() % 2 != 0 || bytes.find("\r\n") != std::string::npos ? bytes : "\xEF\xBB\xBF" + bytes;
-    };
+    // UTF-8 without a mark: the texts here read back as UTF-8 without one.
+    const auto utf8 = [](std::u16string_view t) { return CWString(t).ToUtf8(); };
     const Row rows[] = {
         {"UTF-8 of odd length", utf8, u"张三\r\n李四\r\n王", u"张三\r\n李四\r\n王五六"},
         {"UTF-8 of one byte", utf8, u"a", u"abc"},
@@ -371,19 +405,36 @@ std::string Utf8(std::u16string_view text) {
     return CWString(text).ToUtf8();
 }
 
-// A value file without a mark of even length is the program's UTF-16LE, unless
-// it is UTF-8 someone wrote by hand: valid UTF-8 with a line end, without a
-// NUL byte (the program's multi-line values always hold one), and holding a
-// unit the program's one-line texts do not (a CR or LF as its high byte, or a
-// private-use one, where UTF-8 leads stand as high bytes). One line of even
-// length tells nothing: it reads as before.
+// A value file without a mark reads in the encoding it was written in: the
+// program's UTF-16LE (a NUL byte, which its multi-line values always hold,
+// or a one-line value in characters people write), UTF-8 or GBK by hand
+// (what a Chinese Windows editor saves as "ANSI"), whichever reads cleanly as
+// characters people write: common hanzi rather than Hangul, Yi or
+// private-use units, words of one script rather than lone letters of
+// several. An odd length is never UTF-16LE. Opened and closed unchanged, the
+// file is not written.
 TEST_F(SettingsTypedTest, AValueFileReadsInTheEncodingItWasWrittenIn) {
     struct Row {
         const char* name;
         std::string bytes;
         std::u16string text;
     };
+    const auto gbk = [](std::u16string_view t) { return EncodeText(t, CodePages::kGbk).bytes; };
     const Row rows[] = {
+        // As UTF-16LE: 뱺, a lone surrogate and U+0A0D, twice.
+        {"GBK by hand, CR LF, even length", "\xBA\xBC\xD6\xDD\r\n\xCB\xD5\xD6\xDD\r\n", u"杭州\r\n苏州\r\n"},
+        // As UTF-8: Armenian and Cyrillic.
+        {"GBK by hand, valid UTF-8, LF", "\xD5\xBE\xD1\xB1\n", u"站驯\n"},
+        // As UTF-8: é.
+        {"one hanzi in GBK by hand, valid UTF-8, LF", "\xC3\xA9\n", u"茅\n"},
+        // C0 A1 looks like a UTF-8 sequence but is none (overlong): once read as UTF-16LE.
+        {"one hanzi in GBK by hand, LF", "\xC0\xA1\n", u"馈\n"},
+        {"GBK by hand, no line end, even length", "\xBA\xBC\xD6\xDD", u"杭州"},
+        {"one hanzi in GBK by hand, no line end", "\xB0\xA1", u"啊"},
+        {"GBK by hand, a Latin word and punctuation", gbk(u"表情a，和\r\n"), u"表情a，和\r\n"},
+        {"UTF-8 by hand, a word of Cyrillic", Utf8(u"Москва\n"), u"Москва\n"},
+        {"UTF-8 by hand, a Latin word", Utf8(u"café\n"), u"café\n"},
+        {"ASCII by hand, no line end, even length", "abcd", u"abcd"},
         {"UTF-8 by hand, CR LF, even length", Utf8(u"张三\r\n李四\r\n王五"), u"张三\r\n李四\r\n王五"},
         {"UTF-8 by hand, LF, even length", Utf8(u"张三\n李四\n王五"), u"张三\n李四\n王五"},
         {"ASCII by hand, CR LF, even length", "foo\r\nbar\r\n", u"foo\r\nbar\r\n"},
@@ -397,8 +448,8 @@ TEST_F(SettingsTypedTest, AValueFileReadsInTheEncodingItWasWrittenIn) {
         {"UTF-8 by hand, more beyond the BMP than not", Utf8(u"😀👍\n𠀀\n中"), u"😀👍\n𠀀\n中"},
         {"UTF-8 by hand beyond the BMP, LF, even length", Utf8(u"表情：😀\n👍\n!"), u"表情：😀\n👍\n!"},
         {"UTF-8 by hand beyond the BMP, CR LF, even length", Utf8(u"ab😀\r\n"), u"ab😀\r\n"},
-        // The program writes the same bytes for a one-line value of these units.
-        {"one line of UTF-8 by hand, even length", Utf8(u"张三"), u"\uBCE5\uE4A0\u89B8"},
+        // As UTF-16LE it would be Hangul, a private-use unit and a rare hanzi.
+        {"one line of UTF-8 by hand, even length", Utf8(u"张三"), u"张三"},
         {"the program's lines", Utf16le(u"甲\r\n乙\r\n"), u"甲\r\n乙\r\n"},
         // Valid UTF-8 without a NUL, holding a CR or LF byte: still the program's.
         {"the program's 上海 (LF N w m as UTF-8)", Utf16le(u"上海"), u"上海"},
@@ -406,6 +457,13 @@ TEST_F(SettingsTypedTest, AValueFileReadsInTheEncodingItWasWrittenIn) {
         {"the program's 该事上 (勋 N LF N as UTF-8)", Utf16le(u"该事上"), u"该事上"},
         {"the program's 话不 (U+074B CR N as UTF-8)", Utf16le(u"话不"), u"话不"},
         {"the program's mark before a mark-like text", "\xFF\xFE" + Utf16le(u"\uFEFF甲乙"), u"\uFEFF甲乙"},
+        // One-line values the program wrote without a mark before it marked any.
+        {"the program's Gurmukhi, a LF in every high byte", Utf16le(u"ਪੰਜਾਬ"), u"ਪੰਜਾਬ"},
+        {"the program's Malayalam, a CR in every high byte", Utf16le(u"മലയാളം"), u"മലയാളം"},
+        {"the program's 杭州 (m g and a GBK hanzi)", Utf16le(u"杭州"), u"杭州"},
+        {"the program's 手 (K b as ASCII)", Utf16le(u"手"), u"手"},
+        {"the program's ✨ (( ' as ASCII)", Utf16le(u"✨"), u"✨"},
+        {"the program's 한국", Utf16le(u"한국"), u"한국"},
         {"empty", "", u""},
     };
     std::filesystem::create_directories(Native(u"ini"));
@@ -481,8 +539,10 @@ TEST_F(SettingsTypedTest, AChangeToAHandWrittenUtf8FileKeepsItUtf8) {
         {"a line added, CR LF", u"张三\r\n李四\r\n王五", u"\r\n赵六", u"", Utf8(u"张三\r\n李四\r\n王五\r\n赵六")},
         {"a line added, LF", u"张三\n李四\n王五", u"\n赵六七", u"", Utf8(u"张三\n李四\n王五\n赵六七")},
         {"a word beyond the BMP added", u"张三\r\n李四\r\n王五", u"\r\n😀", u"", Utf8(u"张三\r\n李四\r\n王五\r\n😀")},
-        {"typed anew as one line of even length", u"张三\r\n李四\r\n王五", u"", u"赵六",
-         "\xEF\xBB\xBF" + Utf8(u"赵六")},
+        {"typed anew as one line of even length", u"张三\r\n李四\r\n王五", u"", u"赵六", Utf8(u"赵六")},
+        // The bytes of é and a LF are those of 茅 and a LF in GBK, which they read as.
+        {"typed anew as a letter that reads as GBK", u"张三\r\n李四\r\n王五", u"", u"é\n",
+         "\xEF\xBB\xBF" + Utf8(u"é\n")},
     };
     std::filesystem::create_directories(Native(u"ini"));
     const std::u16string file = OwnFile(u"[文件改名·编号]随机词组");
@@ -502,13 +562,14 @@ TEST_F(SettingsTypedTest, AChangeToAHandWrittenUtf8FileKeepsItUtf8) {
 }
 
 // Hand-written value files in a seeded random round, as a text editor saves
-// them: word lists whose lines begin with a letter or a character, of ASCII,
+// them: word lists whose lines begin with a word or a character, of ASCII,
 // Latin, Greek, Chinese and now and then a character beyond U+FFFF, each line
 // ending in LF or CR LF, in UTF-8 without a mark. Each reads as its text
 // whether it holds a 4-byte sequence or not; and the same text written by the
-// program reads back as it too.
+// program reads back as it too. (A Latin or Greek letter alone on a line is
+// the bytes of a hanzi in GBK, and reads as that.)
 TEST_F(SettingsTypedTest, RandomHandWrittenUtf8ValueFilesReadAsTheirText) {
-    static const char16_t* const kWordPieces[] = {u"é", u"Ω", u"张", u"三", u"，"};
+    static const char16_t* const kWordPieces[] = {u"café", u"Ωμέγα", u"张", u"三", u"，"};
     static const char16_t* const kAsciiPieces[] = {u"a", u"Z", u"7", u" "};
     static const char16_t* const kBeyondPieces[] = {u"😀", u"𠀀", u"👍", u"𝄞"};
     // Files made anew, not cut short, and the program's own writes without
@@ -592,6 +653,12 @@ TEST_F(SettingsTypedTest, AChangeToAHandWrittenFileKeepsItsLineEnds) {
          u"张三\r\n李四\r\n赵六\r\n"},
         {"LF in GBK, a word GBK cannot hold", gbk(u"表情a\n和\n"), u"表情a\r\n😀\r\n", Utf16le(u"表情a\r\n😀\r\n"),
          u"表情a\r\n😀\r\n"},
+        // A list saved as "ANSI" by a Chinese Windows editor, a word added in the input box.
+        {"CR LF in GBK, even length, a line added", gbk(u"杭州\r\n苏州\r\n"), u"杭州\r\n苏州\r\n上海\r\n",
+         gbk(u"杭州\r\n苏州\r\n上海\r\n"), u"杭州\r\n苏州\r\n上海\r\n"},
+        {"LF in GBK, valid UTF-8, a line added", gbk(u"站驯\n"), u"站驯\r\n杭州\r\n", gbk(u"站驯\n杭州\n"),
+         u"站驯\n杭州\n"},
+        {"GBK without a line end, a line added", gbk(u"杭州"), u"杭州\r\n苏州", gbk(u"杭州\r\n苏州"), u"杭州\r\n苏州"},
     };
     std::filesystem::create_directories(Native(u"ini"));
     const std::u16string file = OwnFile(u"[文件改名·编号]随机词组");
@@ -611,6 +678,79 @@ TEST_F(SettingsTypedTest, AChangeToAHandWrittenFileKeepsItsLineEnds) {
         next.CurrentSection = u"文件改名·编号";
         EXPECT_EQ(next.GetText(u"随机词组", u"默认", true), CWString(row.readBack));
     }
+}
+
+// The program's own writes in a seeded random round: values in many
+// scripts (one-line words and lists with CR LF, as the input box hands them
+// back), each written in one session and read in the next. Every one reads
+// back exactly; the file holds the value's UTF-16LE code units, after the
+// UTF-16LE mark only where they would read as other text without it.
+TEST_F(SettingsTypedTest, RandomValuesTheProgramWritesReadBackExactly) {
+    static const std::u32string kScripts[] = {
+        U"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -_.",
+        U"àáâãäåæçèéêëìíîïñòóôõöøùúûüýÿßœšžłńść",
+        U"αβγδεζηθικλμνξοπρστυφχψωΩ",
+        U"абвгдежзийклмнопрстуфхцчшщыэюяАБВГД",
+        U"的一是在不了有和人这中大为上个国我以要他时来用们生到作地于出就分对成会可主发年杭州苏站驯手话该事海",
+        U"龘靐齉爩鱻麤鼶齾虋骉",
+        U"あいうえおかきくけこさしすせそアイウエオカキクケコ",
+        U"한국어대한민국서울부산사랑학교친구가나다",
+        U"ਪੰਜਾਬੀਗੁਰਮੁਖੀਅਆਇਈਉਊਏਐਓਔਕਖਗਘਙਚਛਜਝਞਟਠਡਢਣਤਥਦਧਨ",
+        U"മലയാളംഅആഇഈഉഊഋഎഏഐഒഓഔകഖഗഘങചഛജഝഞടഠഡഢണ",
+        U"हिन्दीअआइईउऊएऐओऔकखगघचछजझटठडढणतथदधनपफबभमयरलवशषसह",
+        U"العربيةابتثجحخدذرزسشصضطظعغفقكلمنهوي",
+        U"😀😂👍🎉❤🌸🍎🚀💡🔥✨🙏",
+        U"𠀀𠀁𠀂𠁀𠂉𠃌𡈽𢀖",
+        U"，。、！？；：“”《》（）…—·",
+        U"ꀀꀁꀂꀃ\uE000\uE5E5\uAC00\uFB01",
+    };
+    SetFileIoForTests({nullptr, [](const CWString& path, std::string_view bytes) {
+                           const std::filesystem::path native(path.ToUtf8());
+                           std::filesystem::remove(native);
+                           std::ofstream out(native, std::ios::binary);
+                           out << bytes;
+                           return out.good() ? FileResult{} : FileResult{FileStatus::Failed, EIO};
+                       }});
+    std::mt19937 random(20261215);
+    std::filesystem::create_directories(Native(u"ini"));
+    const std::u16string file = OwnFile(u"[文件改名·编号]顺序词组");
+    rg_QiaolunPeiZhiLei writer;
+    writer.Load(Path(u"软件配置.ini"), rg_QiaolunPeiZhiLei::LoadWithFallback);
+    writer.CurrentSection = u"文件改名·编号";
+    int values = 0;
+    int wrong = 0;
+    int marked = 0;
+    std::u16string firstWrong;
+    for (int round = 0; round < 3000; ++round) {
+        std::u16string value;
+        const bool lines = random() % 2 == 0;
+        for (unsigned line = 0, count = lines ? 1 + random() % 4 : 1; line < count; ++line) {
+            const std::u32string& first = kScripts[random() % std::size(kScripts)];
+            const std::u32string& second = random() % 4 == 0 ? kScripts[random() % std::size(kScripts)] : first;
+            for (unsigned c = 0, length = 1 + random() % 5; c < length; ++c) {
+                const std::u32string& from = c > 0 && random() % 2 == 0 ? second : first;
+                value += std::u16string(CWString::FromCodePoint(from[random() % from.size()]).View());
+            }
+            if (lines) {
+                value += u"\r\n";
+            }
+        }
+        ++values;
+        ASSERT_EQ(writer.SetOwnFileText(u"顺序词组", CWString(value)), 1);
+        const std::string bytes = ReadBytes(file);
+        EXPECT_TRUE(bytes == Utf16le(value) || bytes == "\xFF\xFE" + Utf16le(value)) << Utf8(value);
+        marked += bytes.starts_with("\xFF\xFE") ? 1 : 0;
+        rg_QiaolunPeiZhiLei next;
+        next.Load(Path(u"软件配置.ini"), rg_QiaolunPeiZhiLei::LoadWithFallback);
+        next.CurrentSection = u"文件改名·编号";
+        if (next.GetText(u"顺序词组", u"默认", true) != CWString(value) && wrong++ == 0) {
+            firstWrong = value;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "of " << values << ", first " << Utf8(firstWrong);
+    // Most values need no mark: one-line words of common characters, and every list.
+    EXPECT_GT(marked, 0);
+    EXPECT_LT(marked, values / 4);
 }
 
 } // namespace
