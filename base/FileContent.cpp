@@ -237,7 +237,7 @@ FileResult WholeFileBytes::OpenNamed(const CWString& path, NamedFile& read, bool
     read.resolved = comesToIt(after) ? after.resolved : CWString();
     // The size and time remembered are those of the bytes read: a file read
     // again after it changed under the first read is not "changed since".
-    const FileResult result = Take(fd, &st);
+    result = Take(fd, &st);
     DescribeFile(read, st);
     return result;
 }
