@@ -35,9 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool WaitFor(const std::function<bool()>& condition) {
-    return WaitWithMessagesUntil(condition, 10000);
-}
+using notepad_test::WaitFor;
 
 TEST(NotepadPageBytesOnScreen, StatusBarCountsWhatTheFileHoldsAndEnterWritesTheShownLineEnd) {
     char pattern[] = "/tmp/notepad_bytes_screen_XXXXXX";
@@ -58,10 +56,7 @@ TEST(NotepadPageBytesOnScreen, StatusBarCountsWhatTheFileHoldsAndEnterWritesTheS
     WriteBytes(file, gbk);
 
     rg_DuoBiaoQianJiShiBenZhuChuangKouLei window;
-    window.Embedded = 1;
-    ASSERT_TRUE(window.CreateForm());
-    window.Show();
-    ASSERT_TRUE(WaitFor([&] { return window.IsShownOnScreen(); }));
+    ASSERT_TRUE(notepad_test::ShowOnScreen(window));
     const auto editor = [&] { return notepad_test::FocusedEditor(*window.CurrentDocument()); };
     const auto type = [&](const char* utf8) {
         QWidget* widget = editor();
@@ -140,13 +135,8 @@ TEST(NotepadPageBytesOnScreen, UFFFEAndUFFFFAreWholeCharactersUnderTheKeys) {
     WriteBytes(file, std::string("\xFF\xFE" "a\0\xFE\xFF\xFF\xFF" "b\0", 10));
 
     rg_DuoBiaoQianJiShiBenZhuChuangKouLei window;
-    window.Embedded = 1;
-    ASSERT_TRUE(window.CreateForm());
-    window.Show();
-    ASSERT_TRUE(WaitFor([&] { return window.IsShownOnScreen(); }));
-    window.OpenFiles({CWString::FromUtf8(file.string())});
-    ASSERT_TRUE(
-        WaitFor([&] { return window.CurrentDocument() && window.CurrentDocument()->Path.EndsWith(u"nonchar.txt"); }));
+    ASSERT_TRUE(notepad_test::ShowOnScreen(window));
+    ASSERT_TRUE(notepad_test::OpenOnScreen(window, file));
     rg_JiShiBenWenDang& page = *window.CurrentDocument();
     ASSERT_EQ(page.Editor.GetText(), u"a\uFFFE\uFFFFb");
     const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {

@@ -48,9 +48,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool WaitFor(const std::function<bool()>& condition) {
-    return WaitWithMessagesUntil(condition, 10000);
-}
+using notepad_test::WaitFor;
 
 using notepad_test::AnswerBox;
 using notepad_test::SeenBox;
@@ -71,13 +69,8 @@ TEST(NotepadSavesOnScreen, CtrlSOntoANameMadeALinkAsksAndEnterWritesNothing) {
     WriteBytes(victim, "not yours");
 
     rg_DuoBiaoQianJiShiBenZhuChuangKouLei window;
-    window.Embedded = 1;
-    ASSERT_TRUE(window.CreateForm());
-    window.Show();
-    ASSERT_TRUE(WaitFor([&] { return window.IsShownOnScreen(); }));
-    window.OpenFiles({CWString::FromUtf8(file.string())});
-    ASSERT_TRUE(
-        WaitFor([&] { return window.CurrentDocument() && window.CurrentDocument()->Path.EndsWith(u"notes.txt"); }));
+    ASSERT_TRUE(notepad_test::ShowOnScreen(window));
+    ASSERT_TRUE(notepad_test::OpenOnScreen(window, file));
     rg_JiShiBenWenDang& document = *window.CurrentDocument();
     const auto editor = [&] { return notepad_test::FocusedEditor(document); };
     QTest::keyClick(editor(), Qt::Key_End, Qt::ControlModifier);
@@ -103,12 +96,7 @@ TEST(NotepadSavesOnScreen, CtrlSOntoANameMadeALinkAsksAndEnterWritesNothing) {
     EXPECT_EQ(ReadBytes(victim), "not yours") << "Enter writes nothing";
     EXPECT_EQ(ReadBytes(dir / "shared" / "notes.old"), "notes");
     EXPECT_EQ(window.StatusBar.GetPartText(1), u"已修改");
-    if (!seen.shot.isNull()) {
-        const fs::path out = fs::path(RG_ARTIFACT_DIR);
-        fs::create_directories(out);
-        EXPECT_TRUE(seen.shot.save(QString::fromStdString((out / "notepad_save_target_xvfb.png").string())));
-    }
-    EXPECT_FALSE(seen.shot.isNull());
+    EXPECT_TRUE(notepad_test::KeepShot(seen.shot, RG_ARTIFACT_DIR, "notepad_save_target_xvfb.png"));
 
     // "仍然保存" clicked: the page goes where the box said.
     seen = AnswerBox(ctrlS, [](QMessageBox& box) {
@@ -154,10 +142,7 @@ TEST(NotepadSavesOnScreen, APageReadWhileItsLinkPointedElsewhereAsksBeforeSaving
     fs::create_symlink("../victim/important.txt", file);
 
     rg_DuoBiaoQianJiShiBenZhuChuangKouLei window;
-    window.Embedded = 1;
-    ASSERT_TRUE(window.CreateForm());
-    window.Show();
-    ASSERT_TRUE(WaitFor([&] { return window.IsShownOnScreen(); }));
+    ASSERT_TRUE(notepad_test::ShowOnScreen(window));
     const CWString name = CWString::FromUtf8(file.string());
     bool swapped = false;
     SetBeforeOpenForTests([&](const CWString& path) {
@@ -167,9 +152,7 @@ TEST(NotepadSavesOnScreen, APageReadWhileItsLinkPointedElsewhereAsksBeforeSaving
             fs::create_symlink("../theirs/own.txt", file);
         }
     });
-    window.OpenFiles({name});
-    ASSERT_TRUE(
-        WaitFor([&] { return window.CurrentDocument() && window.CurrentDocument()->Path.EndsWith(u"notes.txt"); }));
+    ASSERT_TRUE(notepad_test::OpenOnScreen(window, file));
     SetBeforeOpenForTests({});
     ASSERT_TRUE(swapped);
     fs::remove(file);
@@ -233,10 +216,8 @@ TEST(NotepadSavesOnScreen, SaveAsThroughTheDialogAsksAgainWhenTheNameChangedUnde
     WriteBytes(victim, "not yours");
 
     rg_DuoBiaoQianJiShiBenZhuChuangKouLei window;
-    window.Embedded = 1;
-    ASSERT_TRUE(window.CreateForm());
-    window.Show();
-    ASSERT_TRUE(WaitFor([&] { return window.IsShownOnScreen() && window.CurrentDocument(); }));
+    ASSERT_TRUE(notepad_test::ShowOnScreen(window));
+    ASSERT_TRUE(WaitFor([&] { return window.CurrentDocument() != nullptr; }));
     rg_JiShiBenWenDang& document = *window.CurrentDocument();
     const auto editor = [&] { return notepad_test::FocusedEditor(document); };
     notepad_test::TypeKeys(editor(), "page");
@@ -331,9 +312,7 @@ TEST(NotepadSavesOnScreen, SaveAsThroughTheDialogAsksAgainWhenTheNameChangedUnde
     EXPECT_EQ(window.StatusBar.GetPartText(1), u"已修改");
     EXPECT_FALSE(document.Path.EndsWith(u"readme.txt")) << "the page keeps the name it had";
     ASSERT_FALSE(shot.isNull());
-    const fs::path out = fs::path(RG_ARTIFACT_DIR);
-    fs::create_directories(out);
-    EXPECT_TRUE(shot.save(QString::fromStdString((out / "notepad_save_as_asked_again_xvfb.png").string())));
+    EXPECT_TRUE(notepad_test::KeepShot(shot, RG_ARTIFACT_DIR, "notepad_save_as_asked_again_xvfb.png"));
 
     rg_ui::seams::ScriptMessageBoxAnswers({});
     rg_ui::seams::ScriptFileDialogAnswers({});
