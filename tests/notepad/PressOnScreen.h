@@ -55,21 +55,12 @@ protected:
     static constexpr double kFarOver = 4.0;
 
     void SetUp() override {
-        char pattern[] = "/tmp/press_screen_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        SetProgramFolderForTests(CWString::FromUtf8(pattern));
-        InstallCoreUiHooks();
+        dir = TemporaryProgramFolder("press_screen");
+        ASSERT_FALSE(dir.empty());
         rg_ui::seams::ScriptMessageBoxAnswers({});
         ASSERT_TRUE(ShowOnScreen(window));
     }
-    void TearDown() override {
-        window.CloseAllDocuments(0);
-        window.DestroyWnd();
-        rg_ui::seams::StopScriptingMessageBoxes();
-        SetProgramFolderForTests(CWString());
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { CloseOnScreen(window, dir); }
 
     // The page as a file of its own, opened as a user opens it.
     rg_JiShiBenWenDang& Open(const std::string& name, const std::string& text) {

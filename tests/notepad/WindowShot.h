@@ -3,8 +3,11 @@
 // for, a file opened into it, and what the user sees of it grabbed from the
 // screen and kept as a build artifact.
 
+#include "base/KnownFolders.h"
 #include "base/MessagePump.h"
 #include "base/ui/CWinControl.h"
+#include "base/ui/UiSeams.h"
+#include "controls/UiUtilities.h"
 #include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
 
 #include <QGuiApplication>
@@ -16,10 +19,37 @@
 #include <functional>
 #include <string>
 
+#include <stdlib.h>
+
 namespace notepad_test {
 
 inline bool WaitFor(const std::function<bool()>& condition) {
     return WaitWithMessagesUntil(condition, 10000);
+}
+
+// A new folder under /tmp named after `name`, made the program's folder,
+// with the program's hooks for the window installed; empty when it could
+// not be made.
+inline std::filesystem::path TemporaryProgramFolder(const std::string& name) {
+    std::string pattern = "/tmp/" + name + "_XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        return {};
+    }
+    SetProgramFolderForTests(CWString::FromUtf8(pattern));
+    InstallCoreUiHooks();
+    return pattern;
+}
+
+// Closes every page without a box, ends the window and the scripting, and
+// removes the program's folder `dir`.
+inline void CloseOnScreen(rg_DuoBiaoQianJiShiBenZhuChuangKouLei& window, const std::filesystem::path& dir) {
+    rg_ui::seams::ScriptMessageBoxAnswers({}); // whatever is left closes without a box
+    window.CloseAllDocuments(0);
+    window.DestroyWnd();
+    rg_ui::seams::StopScriptingMessageBoxes();
+    rg_ui::seams::StopScriptingFileDialogs();
+    SetProgramFolderForTests(CWString());
+    std::filesystem::remove_all(dir);
 }
 
 // The window as the program opens it within itself; false when it was not

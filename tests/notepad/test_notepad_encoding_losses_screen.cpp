@@ -47,11 +47,8 @@ using notepad_test::AnswerBox;
 using notepad_test::SeenBox;
 
 TEST(NotepadEncodingLossesOnScreen, CtrlSAsksAndEnterKeepsEveryCharacter) {
-    char pattern[] = "/tmp/notepad_losses_screen_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
-    SetProgramFolderForTests(CWString::FromUtf8(pattern));
-    InstallCoreUiHooks();
+    const fs::path dir = notepad_test::TemporaryProgramFolder("notepad_losses_screen");
+    ASSERT_FALSE(dir.empty());
     rg_ui::seams::StopScriptingMessageBoxes(); // the real box, answered by keys
 
     const fs::path file = dir / "gbk.txt";
@@ -110,12 +107,7 @@ TEST(NotepadEncodingLossesOnScreen, CtrlSAsksAndEnterKeepsEveryCharacter) {
     EXPECT_EQ(document.Editor.GetText(), u"表情和?");
     EXPECT_EQ(window.StatusBar.GetPartText(1), u"未修改");
 
-    rg_ui::seams::ScriptMessageBoxAnswers({}); // whatever is left closes without a box
-    window.CloseAllDocuments(0);
-    window.DestroyWnd();
-    rg_ui::seams::StopScriptingMessageBoxes();
-    SetProgramFolderForTests(CWString());
-    fs::remove_all(dir);
+    notepad_test::CloseOnScreen(window, dir);
 }
 
 // A UTF-16 file with a lone surrogate, which the page cannot keep: it shows
@@ -123,11 +115,8 @@ TEST(NotepadEncodingLossesOnScreen, CtrlSAsksAndEnterKeepsEveryCharacter) {
 // program's own box, as for other bytes the open could not read. "否"
 // writes nothing; Enter writes the page with U+FFFD.
 TEST(NotepadEncodingLossesOnScreen, ALoneSurrogateIsAskedAboutAsOtherUnreadBytesAre) {
-    char pattern[] = "/tmp/notepad_surrogate_screen_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
-    SetProgramFolderForTests(CWString::FromUtf8(pattern));
-    InstallCoreUiHooks();
+    const fs::path dir = notepad_test::TemporaryProgramFolder("notepad_surrogate_screen");
+    ASSERT_FALSE(dir.empty());
     rg_ui::seams::StopScriptingMessageBoxes(); // the real box
 
     const fs::path file = dir / "utf16.txt";
@@ -169,12 +158,7 @@ TEST(NotepadEncodingLossesOnScreen, ALoneSurrogateIsAskedAboutAsOtherUnreadBytes
     EXPECT_EQ(window.StatusBar.GetPartText(1), u"未修改");
     EXPECT_TRUE(notepad_test::KeepShot(seen.shot, RG_ARTIFACT_DIR, "notepad_lone_surrogate_xvfb.png"));
 
-    rg_ui::seams::ScriptMessageBoxAnswers({});
-    window.CloseAllDocuments(0);
-    window.DestroyWnd();
-    rg_ui::seams::StopScriptingMessageBoxes();
-    SetProgramFolderForTests(CWString());
-    fs::remove_all(dir);
+    notepad_test::CloseOnScreen(window, dir);
 }
 
 } // namespace

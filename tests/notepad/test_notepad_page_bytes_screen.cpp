@@ -38,11 +38,8 @@ namespace fs = std::filesystem;
 using notepad_test::WaitFor;
 
 TEST(NotepadPageBytesOnScreen, StatusBarCountsWhatTheFileHoldsAndEnterWritesTheShownLineEnd) {
-    char pattern[] = "/tmp/notepad_bytes_screen_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
-    SetProgramFolderForTests(CWString::FromUtf8(pattern));
-    InstallCoreUiHooks();
+    const fs::path dir = notepad_test::TemporaryProgramFolder("notepad_bytes_screen");
+    ASSERT_FALSE(dir.empty());
     rg_ui::seams::ScriptMessageBoxAnswers({});
     const fs::path saved = dir / "new.txt";
     rg_ui::seams::ScriptFileDialogAnswers({{CWString::FromUtf8(saved.string())}});
@@ -113,23 +110,15 @@ TEST(NotepadPageBytesOnScreen, StatusBarCountsWhatTheFileHoldsAndEnterWritesTheS
     PumpMessages();
     EXPECT_TRUE(notepad_test::KeepWindowShot(window, RG_ARTIFACT_DIR, "notepad_gbk_byte_count_xvfb.png"));
 
-    window.CloseAllDocuments(0);
-    window.DestroyWnd();
-    rg_ui::seams::StopScriptingMessageBoxes();
-    rg_ui::seams::StopScriptingFileDialogs();
-    SetProgramFolderForTests(CWString());
-    fs::remove_all(dir);
+    notepad_test::CloseOnScreen(window, dir);
 }
 
 // A UTF-16 page holding U+FFFE and U+FFFF as a user meets it: the arrow keys
 // step over each whole, Backspace takes one whole, and the count is what
 // Ctrl+S writes. The window is kept as a build artifact.
 TEST(NotepadPageBytesOnScreen, UFFFEAndUFFFFAreWholeCharactersUnderTheKeys) {
-    char pattern[] = "/tmp/notepad_nonchar_screen_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
-    SetProgramFolderForTests(CWString::FromUtf8(pattern));
-    InstallCoreUiHooks();
+    const fs::path dir = notepad_test::TemporaryProgramFolder("notepad_nonchar_screen");
+    ASSERT_FALSE(dir.empty());
     rg_ui::seams::ScriptMessageBoxAnswers({});
     const fs::path file = dir / "nonchar.txt";
     WriteBytes(file, std::string("\xFF\xFE" "a\0\xFE\xFF\xFF\xFF" "b\0", 10));
@@ -160,11 +149,7 @@ TEST(NotepadPageBytesOnScreen, UFFFEAndUFFFFAreWholeCharactersUnderTheKeys) {
     PumpMessages();
     EXPECT_TRUE(notepad_test::KeepWindowShot(window, RG_ARTIFACT_DIR, "notepad_nonchar_xvfb.png"));
 
-    window.CloseAllDocuments(0);
-    window.DestroyWnd();
-    rg_ui::seams::StopScriptingMessageBoxes();
-    SetProgramFolderForTests(CWString());
-    fs::remove_all(dir);
+    notepad_test::CloseOnScreen(window, dir);
 }
 
 } // namespace

@@ -54,11 +54,8 @@ using notepad_test::AnswerBox;
 using notepad_test::SeenBox;
 
 TEST(NotepadSavesOnScreen, CtrlSOntoANameMadeALinkAsksAndEnterWritesNothing) {
-    char pattern[] = "/tmp/notepad_saves_screen_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
-    SetProgramFolderForTests(CWString::FromUtf8(pattern));
-    InstallCoreUiHooks();
+    const fs::path dir = notepad_test::TemporaryProgramFolder("notepad_saves_screen");
+    ASSERT_FALSE(dir.empty());
     rg_ui::seams::StopScriptingMessageBoxes(); // the real box, answered by keys
 
     const fs::path file = dir / "shared" / "notes.txt";
@@ -111,12 +108,7 @@ TEST(NotepadSavesOnScreen, CtrlSOntoANameMadeALinkAsksAndEnterWritesNothing) {
     EXPECT_TRUE(fs::is_symlink(file));
     EXPECT_EQ(window.StatusBar.GetPartText(1), u"未修改");
 
-    rg_ui::seams::ScriptMessageBoxAnswers({}); // whatever is left closes without a box
-    window.CloseAllDocuments(0);
-    window.DestroyWnd();
-    rg_ui::seams::StopScriptingMessageBoxes();
-    SetProgramFolderForTests(CWString());
-    fs::remove_all(dir);
+    notepad_test::CloseOnScreen(window, dir);
 }
 
 // The link a page opens is pointed at another user's file just while the
@@ -124,11 +116,8 @@ TEST(NotepadSavesOnScreen, CtrlSOntoANameMadeALinkAsksAndEnterWritesNothing) {
 // beneath it that the name changed, and Ctrl+S asks in the program's own
 // box, naming the file the link comes to again; Enter writes nothing.
 TEST(NotepadSavesOnScreen, APageReadWhileItsLinkPointedElsewhereAsksBeforeSaving) {
-    char pattern[] = "/tmp/notepad_saves_screen_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
-    SetProgramFolderForTests(CWString::FromUtf8(pattern));
-    InstallCoreUiHooks();
+    const fs::path dir = notepad_test::TemporaryProgramFolder("notepad_saves_screen");
+    ASSERT_FALSE(dir.empty());
     rg_ui::seams::StopScriptingMessageBoxes();
 
     const fs::path file = dir / "shared" / "notes.txt";
@@ -186,12 +175,7 @@ TEST(NotepadSavesOnScreen, APageReadWhileItsLinkPointedElsewhereAsksBeforeSaving
     EXPECT_EQ(ReadBytes(theirs), "their text");
     EXPECT_EQ(window.StatusBar.GetPartText(1), u"已修改");
 
-    rg_ui::seams::ScriptMessageBoxAnswers({});
-    window.CloseAllDocuments(0);
-    window.DestroyWnd();
-    rg_ui::seams::StopScriptingMessageBoxes();
-    SetProgramFolderForTests(CWString());
-    fs::remove_all(dir);
+    notepad_test::CloseOnScreen(window, dir);
 }
 
 // "另存为" through the real save dialog onto a name that is taken: while the
@@ -200,11 +184,8 @@ TEST(NotepadSavesOnScreen, APageReadWhileItsLinkPointedElsewhereAsksBeforeSaving
 // question looked at: it asks again, naming the file the link comes to now,
 // and 取消 leaves that file, the link and the file moved aside as they were.
 TEST(NotepadSavesOnScreen, SaveAsThroughTheDialogAsksAgainWhenTheNameChangedUnderItsQuestion) {
-    char pattern[] = "/tmp/notepad_saves_screen_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
-    SetProgramFolderForTests(CWString::FromUtf8(pattern));
-    InstallCoreUiHooks();
+    const fs::path dir = notepad_test::TemporaryProgramFolder("notepad_saves_screen");
+    ASSERT_FALSE(dir.empty());
     rg_ui::seams::StopScriptingMessageBoxes();
     rg_ui::seams::StopScriptingFileDialogs(); // the real dialog, driven as a user does
 
@@ -316,12 +297,7 @@ TEST(NotepadSavesOnScreen, SaveAsThroughTheDialogAsksAgainWhenTheNameChangedUnde
 
     rg_ui::seams::ScriptMessageBoxAnswers({});
     rg_ui::seams::ScriptFileDialogAnswers({});
-    window.CloseAllDocuments(0);
-    window.DestroyWnd();
-    rg_ui::seams::StopScriptingMessageBoxes();
-    rg_ui::seams::StopScriptingFileDialogs();
-    SetProgramFolderForTests(CWString());
-    fs::remove_all(dir);
+    notepad_test::CloseOnScreen(window, dir);
 }
 
 } // namespace
