@@ -971,17 +971,10 @@ TEST_F(FilesTest, ACopyKilledPartWayLeavesNoPartialFileUnderARealName) {
         const std::string out = "out" + std::to_string(++k);
         MakeFolder(out);
         const std::string name = std::filesystem::path(c.source).filename().string();
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            std::signal(SIGXFSZ, [](int) { kill(getpid(), SIGKILL); });
-            const struct rlimit limit { kKilledAt, kKilledAt };
-            setrlimit(RLIMIT_FSIZE, &limit);
-            TransferNoReplace(NativeToPath(Native("src/" + c.source)), NativeToPath(Native(out + "/" + name)), false);
-            _exit(0);
-        }
         // A copy that never reaches the limit is killed here and fails below.
-        const std::optional<int> ended = test_support::WaitOrKill(child, std::chrono::seconds(120));
+        const std::optional<int> ended = test_support::KilledAtFileSize(kKilledAt, [&] {
+            TransferNoReplace(NativeToPath(Native("src/" + c.source)), NativeToPath(Native(out + "/" + name)), false);
+        });
         ASSERT_TRUE(ended.has_value()) << "the copy did not end within two minutes";
         const int status = *ended;
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the copy was not killed: " << status;
@@ -1028,11 +1021,8 @@ TEST_F(FilesTest, ACopysSweepLeavesAFolderAnotherUserPutAtACopysName) {
         GTEST_SKIP() << "acting as two users needs root";
     UseFolderWhereFilesTakeMarks();
     constexpr uid_t kOther = 65533;
-    const pid_t dead = fork();
-    if (dead == 0)
-        _exit(0);
+    const pid_t dead = test_support::GonePid();
     ASSERT_GT(dead, 0);
-    waitpid(dead, nullptr, 0);
     const std::string taken = ".~yimingfang-copy-" + std::to_string(dead) + "-0-00000000.tmp";
     ASSERT_EQ(chmod(m_root.c_str(), 0755), 0);
     MakeFolder("team");
@@ -1045,16 +1035,14 @@ TEST_F(FilesTest, ACopysSweepLeavesAFolderAnotherUserPutAtACopysName) {
         Write("team/project/report.txt", "the user's report");
         Write("team/project/sub/notes.txt", "the user's notes");
     }
-    const pid_t other = fork();
-    ASSERT_GE(other, 0);
-    if (other == 0) {
-        if (setgroups(0, nullptr) != 0 || setgid(kOther) != 0 || setuid(kOther) != 0)
-            _exit(2);
-        if (unlink(Native("team/project/report.txt").c_str()) == 0 || errno != EACCES)
-            _exit(3); // they could remove it themselves: the test would mean nothing
-        _exit(rename(Native("team/project").c_str(), Native("team/" + taken).c_str()) == 0 ? 0 : 4);
-    }
-    const std::optional<int> renamed = test_support::WaitOrKill(other, std::chrono::seconds(60));
+    const std::optional<int> renamed = test_support::AsOtherUser(
+        kOther,
+        [&] {
+            if (unlink(Native("team/project/report.txt").c_str()) == 0 || errno != EACCES)
+                return 3; // they could remove it themselves: the test would mean nothing
+            return rename(Native("team/project").c_str(), Native("team/" + taken).c_str()) == 0 ? 0 : 4;
+        },
+        std::chrono::seconds(60));
     ASSERT_TRUE(renamed && WIFEXITED(*renamed) && WEXITSTATUS(*renamed) == 0) << renamed.value_or(-1);
     {
         Unprivileged user;
@@ -1099,11 +1087,8 @@ TEST_F(FilesTest, FolderHandleRenamesAndTellsFilesApart) {
 // such a name without it was put there by an exchange, and stays.
 TEST_F(FilesTest, AtomicWriteRemovesTemporariesOfDeadWriters) {
     UseFolderWhereFilesTakeMarks();
-    const pid_t dead = fork();
-    if (dead == 0)
-        _exit(0);
+    const pid_t dead = test_support::GonePid();
     ASSERT_GT(dead, 0);
-    waitpid(dead, nullptr, 0);
     const std::string deadTemp = ".~yimingfang-save-" + std::to_string(dead) + "-0-00000000.tmp";
     const std::string liveTemp = ".~yimingfang-save-" + std::to_string(getppid()) + "-0-00000000.tmp";
     const std::string oldTemp = ".~yimingfang-save-" + std::to_string(getppid()) + "-1-00000000.tmp";

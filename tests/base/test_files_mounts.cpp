@@ -139,16 +139,8 @@ TEST_F(MountedFiles, MoveAcrossFileSystemsSweepsPartialCopiesOfDeadMoves) {
     Write("tree/a.txt", "a");
     Write("tree/sub/big.bin", std::string(4 * kKilledAt, 'b'));
     for (const char* source : {"big.bin", "tree"}) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            std::signal(SIGXFSZ, [](int) { kill(getpid(), SIGKILL); });
-            const struct rlimit limit { kKilledAt, kKilledAt };
-            setrlimit(RLIMIT_FSIZE, &limit);
-            MoveFileNoReplace(Path(source), Path(std::string("other/") + source));
-            _exit(0);
-        }
-        const std::optional<int> ended = test_support::WaitOrKill(child, std::chrono::seconds(120));
+        const std::optional<int> ended = test_support::KilledAtFileSize(
+            kKilledAt, [&] { MoveFileNoReplace(Path(source), Path(std::string("other/") + source)); });
         ASSERT_TRUE(ended.has_value()) << "the move did not end within two minutes";
         ASSERT_TRUE(WIFSIGNALED(*ended) && WTERMSIG(*ended) == SIGKILL) << source << " was not killed: " << *ended;
         const std::vector<std::string> left = Names("other");
@@ -157,11 +149,8 @@ TEST_F(MountedFiles, MoveAcrossFileSystemsSweepsPartialCopiesOfDeadMoves) {
     }
     const std::vector<std::string> partial = Names("other");
 
-    const pid_t dead = fork();
-    if (dead == 0)
-        _exit(0);
+    const pid_t dead = test_support::GonePid();
     ASSERT_GT(dead, 0);
-    waitpid(dead, nullptr, 0);
     const std::string d = std::to_string(dead);
     const std::string prefix = "other/.~yimingfang-";
     Write(prefix + "copy-" + d + "-1-00000000.tmp", "another's, at a dead copy's name");
@@ -202,16 +191,8 @@ TEST_F(MountedFiles, ASweepRemovesOnlyWhatAKilledMoveMadeInsideItsTree) {
     ASSERT_TRUE(mounts.Ramfs(Native("plain")));
     for (const std::string folder : {"marks", "plain"}) {
         SCOPED_TRACE(folder);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            std::signal(SIGXFSZ, [](int) { kill(getpid(), SIGKILL); });
-            const struct rlimit limit { kKilledAt, kKilledAt };
-            setrlimit(RLIMIT_FSIZE, &limit);
-            MoveFileNoReplace(Path("tree"), Path(folder + "/tree"));
-            _exit(0);
-        }
-        const std::optional<int> ended = test_support::WaitOrKill(child, std::chrono::seconds(120));
+        const std::optional<int> ended =
+            test_support::KilledAtFileSize(kKilledAt, [&] { MoveFileNoReplace(Path("tree"), Path(folder + "/tree")); });
         ASSERT_TRUE(ended && WIFSIGNALED(*ended) && WTERMSIG(*ended) == SIGKILL) << ended.value_or(-1);
         const std::vector<std::string> left = Names(folder);
         ASSERT_EQ(left.size(), 1u);
@@ -249,17 +230,10 @@ TEST_F(MountedFiles, WhereFilesKeepNoMarkSavesWorkAndTheSweepRemovesNothing) {
     ASSERT_NE(setxattr(Native("plain/page.txt").c_str(), "user.probe", "1", 1, 0), 0);
     ASSERT_EQ(errno, EOPNOTSUPP) << "the file system keeps user attributes: the test means nothing here";
     // A save killed while it writes, and a file at a dead writer's temporary's name.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, [](int) { kill(getpid(), SIGKILL); });
-        const struct rlimit limit { 4096, 4096 };
-        setrlimit(RLIMIT_FSIZE, &limit);
-        WriteFileAtomically(Path("plain/page.txt"), std::string(1 << 20, 'n'));
-        _exit(0);
-    }
     // A save that never reaches the limit is killed here and fails below.
-    const std::optional<int> ended = test_support::WaitOrKill(child, std::chrono::seconds(120));
+    pid_t child = -1;
+    const std::optional<int> ended = test_support::KilledAtFileSize(
+        4096, [&] { WriteFileAtomically(Path("plain/page.txt"), std::string(1 << 20, 'n')); }, &child);
     ASSERT_TRUE(ended.has_value()) << "the save did not end within two minutes";
     const int status = *ended;
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save was not killed: " << status;

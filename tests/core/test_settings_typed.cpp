@@ -25,8 +25,7 @@ class SettingsTypedTest : public SettingsFolderTest {
 protected:
     void SetUp() override {
         SettingsFolderTest::SetUp();
-        m_settings.Load(Path(u"软件配置.ini"), rg_QiaolunPeiZhiLei::LoadWithFallback);
-        m_settings.CurrentSection = u"文件改名·编号";
+        LoadInTheSection(m_settings);
         // Every own-file write is counted and then really made.
         FileIo io;
         io.write = [this](const CWString& path, std::string_view bytes) {
@@ -40,6 +39,22 @@ protected:
         SetFileIoForTests(io);
     }
     std::u16string OwnFile(const std::u16string& name) const { return u"ini/" + name; }
+    // The settings file read as the program reads it, in the section the tests use.
+    void LoadInTheSection(rg_QiaolunPeiZhiLei& settings) const {
+        settings.Load(Path(u"软件配置.ini"), rg_QiaolunPeiZhiLei::LoadWithFallback);
+        settings.CurrentSection = u"文件改名·编号";
+    }
+    // Files made anew, not cut short, and the program's own writes without
+    // waiting for the disk: the file system would flush each one.
+    static void WriteFilesAnewWithoutFlushing() {
+        SetFileIoForTests({nullptr, [](const CWString& path, std::string_view bytes) {
+                               const std::filesystem::path native(path.ToUtf8());
+                               std::filesystem::remove(native);
+                               std::ofstream out(native, std::ios::binary);
+                               out << bytes;
+                               return out.good() ? FileResult{} : FileResult{FileStatus::Failed, EIO};
+                           }});
+    }
 
     rg_QiaolunPeiZhiLei m_settings;
     int m_writes = 0;
@@ -252,8 +267,7 @@ TEST_F(SettingsTypedTest, AValueThatBeginsLikeAMarkReadsBackWhole) {
         SCOPED_TRACE(value.ToUtf8());
         EXPECT_EQ(m_settings.SetOwnFileText(u"随机词组", value), 1);
         rg_QiaolunPeiZhiLei next;
-        next.Load(Path(u"软件配置.ini"), rg_QiaolunPeiZhiLei::LoadWithFallback);
-        next.CurrentSection = u"文件改名·编号";
+        LoadInTheSection(next);
         EXPECT_EQ(next.GetText(u"随机词组", u"default", true), value);
         const int writes = m_writes;
         EXPECT_EQ(next.SetText(u"随机词组", value, true), 1);
@@ -510,8 +524,7 @@ TEST_F(SettingsTypedTest, EveryValueFileTheProgramWritesReadsBackUnchanged) {
         SCOPED_TRACE(row.name);
         std::filesystem::remove(Native(file));
         rg_QiaolunPeiZhiLei writer;
-        writer.Load(Path(u"软件配置.ini"), rg_QiaolunPeiZhiLei::LoadWithFallback);
-        writer.CurrentSection = u"文件改名·编号";
+        LoadInTheSection(writer);
         EXPECT_EQ(writer.SetOwnFileText(u"顺序词组", CWString(row.value)), 1);
         EXPECT_EQ(ReadBytes(file), row.bytes);
         EXPECT_EQ(m_settings.GetText(u"顺序词组", u"默认", true), CWString(row.value));
@@ -555,8 +568,7 @@ TEST_F(SettingsTypedTest, AChangeToAHandWrittenUtf8FileKeepsItUtf8) {
         EXPECT_EQ(m_settings.SetText(u"随机词组", changed, true), 1);
         EXPECT_EQ(ReadBytes(file), row.bytes);
         rg_QiaolunPeiZhiLei next;
-        next.Load(Path(u"软件配置.ini"), rg_QiaolunPeiZhiLei::LoadWithFallback);
-        next.CurrentSection = u"文件改名·编号";
+        LoadInTheSection(next);
         EXPECT_EQ(next.GetText(u"随机词组", u"默认", true), changed);
     }
 }
@@ -572,22 +584,13 @@ TEST_F(SettingsTypedTest, RandomHandWrittenUtf8ValueFilesReadAsTheirText) {
     static const char16_t* const kWordPieces[] = {u"café", u"Ωμέγα", u"张", u"三", u"，"};
     static const char16_t* const kAsciiPieces[] = {u"a", u"Z", u"7", u" "};
     static const char16_t* const kBeyondPieces[] = {u"😀", u"𠀀", u"👍", u"𝄞"};
-    // Files made anew, not cut short, and the program's own writes without
-    // waiting for the disk: the file system would flush each one.
-    SetFileIoForTests({nullptr, [](const CWString& path, std::string_view bytes) {
-                           const std::filesystem::path native(path.ToUtf8());
-                           std::filesystem::remove(native);
-                           std::ofstream out(native, std::ios::binary);
-                           out << bytes;
-                           return out.good() ? FileResult{} : FileResult{FileStatus::Failed, EIO};
-                       }});
+    WriteFilesAnewWithoutFlushing();
     std::mt19937 random(20261214);
     const auto pick = [&random](const auto& pieces) { return pieces[random() % std::size(pieces)]; };
     std::filesystem::create_directories(Native(u"ini"));
     const std::u16string handWritten = OwnFile(u"[文件改名·编号]随机词组");
     rg_QiaolunPeiZhiLei writer;
-    writer.Load(Path(u"软件配置.ini"), rg_QiaolunPeiZhiLei::LoadWithFallback);
-    writer.CurrentSection = u"文件改名·编号";
+    LoadInTheSection(writer);
     int files[2] = {};
     int wrong[2] = {};
     int programWrong = 0;
@@ -674,8 +677,7 @@ TEST_F(SettingsTypedTest, AChangeToAHandWrittenFileKeepsItsLineEnds) {
         EXPECT_EQ(m_settings.SetText(u"随机词组", row.handedBack, true), 1);
         EXPECT_EQ(m_writes, row.after == row.bytes ? 0 : 1);
         rg_QiaolunPeiZhiLei next;
-        next.Load(Path(u"软件配置.ini"), rg_QiaolunPeiZhiLei::LoadWithFallback);
-        next.CurrentSection = u"文件改名·编号";
+        LoadInTheSection(next);
         EXPECT_EQ(next.GetText(u"随机词组", u"默认", true), CWString(row.readBack));
     }
 }
@@ -704,19 +706,12 @@ TEST_F(SettingsTypedTest, RandomValuesTheProgramWritesReadBackExactly) {
         U"，。、！？；：“”《》（）…—·",
         U"ꀀꀁꀂꀃ\uE000\uE5E5\uAC00\uFB01",
     };
-    SetFileIoForTests({nullptr, [](const CWString& path, std::string_view bytes) {
-                           const std::filesystem::path native(path.ToUtf8());
-                           std::filesystem::remove(native);
-                           std::ofstream out(native, std::ios::binary);
-                           out << bytes;
-                           return out.good() ? FileResult{} : FileResult{FileStatus::Failed, EIO};
-                       }});
+    WriteFilesAnewWithoutFlushing();
     std::mt19937 random(20261215);
     std::filesystem::create_directories(Native(u"ini"));
     const std::u16string file = OwnFile(u"[文件改名·编号]顺序词组");
     rg_QiaolunPeiZhiLei writer;
-    writer.Load(Path(u"软件配置.ini"), rg_QiaolunPeiZhiLei::LoadWithFallback);
-    writer.CurrentSection = u"文件改名·编号";
+    LoadInTheSection(writer);
     int values = 0;
     int wrong = 0;
     int marked = 0;
@@ -741,8 +736,7 @@ TEST_F(SettingsTypedTest, RandomValuesTheProgramWritesReadBackExactly) {
         EXPECT_TRUE(bytes == Utf16le(value) || bytes == "\xFF\xFE" + Utf16le(value)) << Utf8(value);
         marked += bytes.starts_with("\xFF\xFE") ? 1 : 0;
         rg_QiaolunPeiZhiLei next;
-        next.Load(Path(u"软件配置.ini"), rg_QiaolunPeiZhiLei::LoadWithFallback);
-        next.CurrentSection = u"文件改名·编号";
+        LoadInTheSection(next);
         if (next.GetText(u"顺序词组", u"默认", true) != CWString(value) && wrong++ == 0) {
             firstWrong = value;
         }

@@ -19,8 +19,8 @@
 #include "rename/rg_QiaolunJieMianDouXieLei.h"
 #include "rename/rg_WenJianGaiMingChuanCanLei.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
+#include "tests/mainwindow/FileOpsWindowTest.h"
 #include "tests/mainwindow/ReaderTestSupport.h"
-#include "tests/mainwindow/TrashTestFolder.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/Unprivileged.h"
@@ -104,33 +104,12 @@ private:
     bool m_swapped = false;
 };
 
-std::vector<std::vector<CWString>> g_shown;
-bool RecordShowItems(const std::vector<CWString>& paths) {
-    g_shown.push_back(paths);
-    return true;
-}
-
-class ListedFolderActs : public TrashTestFolder {
+class ListedFolderActs : public FileOpsWindowTest {
 protected:
     void SetUp() override {
-        TrashTestFolder::SetUp();
-        MakeFolder("program");
-        SetProgramFolderForTests(Path("program"));
-        SetShowItemsHandlerForTests(RecordShowItems);
-        g_shown.clear();
-        rg_ui::seams::RecordOpenerCalls(true);
-        rg_ui::seams::ScriptMessageBoxAnswers({});
-        rg_ui::seams::TakeRecordedMessageBoxes();
-        rg_ui::seams::TakeRecordedFileDialogs();
-        ASSERT_TRUE(window.CreateForm());
-        MainWindowPointer = &window;
-        ui_utilities_detail::ForgetSavedTitle();
-        const char16_t* captions[] = {u"导出", u"复制名称", u"复制路径", u"阅读", u"定位",
-                                      u"打开", u"复制到",   u"移动到",   u"删除", u"全选"};
-        for (int i = 0; i < rg_ZhuChuangKouLei::kListButtonCount; ++i) {
-            if (window.ListButton(i)->GetCaption().IsEmpty()) {
-                window.ListButton(i)->SetCaption(captions[i]);
-            }
+        FileOpsWindowTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
         }
         reader_test::PrepareForReading(window);
         window.FilterPanelShown = 1;
@@ -141,17 +120,6 @@ protected:
         Own("home");
         Own("program");
     }
-    void TearDown() override {
-        SetMessagePumpForTests({});
-        rg_ui::seams::StopScriptingMessageBoxes();
-        rg_ui::seams::StopScriptingFileDialogs();
-        rg_ui::seams::RecordOpenerCalls(false);
-        SetShowItemsHandlerForTests(nullptr);
-        SetProgramFolderForTests(CWString());
-        window.Close();
-        TrashTestFolder::TearDown();
-    }
-
     // Gives the tree to the user.
     void Own(const std::string& name) const {
         if (geteuid() != 0) {
@@ -215,8 +183,6 @@ protected:
         const std::vector<RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
         return boxes.empty() ? CWString() : boxes.back().Text;
     }
-
-    rg_ZhuChuangKouLei window;
 };
 
 // The listed folder is swapped right after the listing: each act fails its
@@ -350,7 +316,7 @@ TEST_F(ListedFolderActs, OtherActsOnRowsOfASwappedFolderFailWithTheReason) {
         SCOPED_TRACE(act.name);
         rg_ui::seams::TakeRecordedMessageBoxes();
         rg_ui::seams::TakeRecordedOpenerCalls();
-        g_shown.clear();
+        shownItems.clear();
         {
             Unprivileged nobody;
             act.act();
@@ -361,7 +327,7 @@ TEST_F(ListedFolderActs, OtherActsOnRowsOfASwappedFolderFailWithTheReason) {
         });
         EXPECT_TRUE(said) << boxes.size() << " boxes: " << (boxes.empty() ? "" : boxes.back().Text.ToUtf8());
         EXPECT_TRUE(rg_ui::seams::TakeRecordedOpenerCalls().empty());
-        for (const std::vector<CWString>& shown : g_shown) {
+        for (const std::vector<CWString>& shown : shownItems) {
             for (const CWString& path : shown) {
                 EXPECT_FALSE(path.Contains(u"report.txt")) << path.ToUtf8();
             }

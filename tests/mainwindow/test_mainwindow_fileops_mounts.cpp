@@ -109,16 +109,9 @@ TEST_F(MountedFileOps, MoveAcrossFileSystemsReportsPartialCopiesItRemoved) {
     MakeFolder("other");
     ASSERT_TRUE(mounts.Tmpfs(Native("other"), "1m"));
     MakeFile("src/big.bin", std::string(4 * kKilledAt, 'b'));
-    const pid_t killed = fork();
-    ASSERT_GE(killed, 0);
-    if (killed == 0) {
-        std::signal(SIGXFSZ, [](int) { kill(getpid(), SIGKILL); });
-        const struct rlimit limit { kKilledAt, kKilledAt };
-        setrlimit(RLIMIT_FSIZE, &limit);
-        MoveFileNoReplace(Path("src/big.bin"), Path("other/big.bin"));
-        _exit(0);
-    }
-    const std::optional<int> ended = test_support::WaitOrKill(killed, std::chrono::seconds(120));
+    pid_t killed = -1;
+    const std::optional<int> ended = test_support::KilledAtFileSize(
+        kKilledAt, [&] { MoveFileNoReplace(Path("src/big.bin"), Path("other/big.bin")); }, &killed);
     ASSERT_TRUE(ended && WIFSIGNALED(*ended) && WTERMSIG(*ended) == SIGKILL) << ended.value_or(-1);
     const std::string partial =
         "other/" + std::filesystem::directory_iterator(Native("other"))->path().filename().string();
@@ -148,11 +141,8 @@ TEST_F(MountedFileOps, CopyToATeamFolderLeavesTheFolderAnotherUserPutAtACopysNam
     if (geteuid() != 0)
         GTEST_SKIP() << "acting as two users needs root";
     constexpr uid_t kOther = 65533;
-    const pid_t dead = fork();
-    if (dead == 0)
-        _exit(0);
+    const pid_t dead = test_support::GonePid();
     ASSERT_GT(dead, 0);
-    waitpid(dead, nullptr, 0);
     const std::string taken = "team/.~yimingfang-copy-" + std::to_string(dead) + "-0-00000000.tmp";
     ASSERT_EQ(chmod(Root().c_str(), 0755), 0);
     MakeFolder("team");
@@ -163,16 +153,14 @@ TEST_F(MountedFileOps, CopyToATeamFolderLeavesTheFolderAnotherUserPutAtACopysNam
         MakeFile("team/project/report.txt", "the user's report");
         MakeFile("team/project/sub/notes.txt", "the user's notes");
     }
-    const pid_t other = fork();
-    ASSERT_GE(other, 0);
-    if (other == 0) {
-        if (setgroups(0, nullptr) != 0 || setgid(kOther) != 0 || setuid(kOther) != 0)
-            _exit(2);
-        if (unlink(Native("team/project/report.txt").c_str()) == 0 || errno != EACCES)
-            _exit(3); // they could remove it themselves: the test would mean nothing
-        _exit(rename(Native("team/project").c_str(), Native(taken).c_str()) == 0 ? 0 : 4);
-    }
-    const std::optional<int> renamed = test_support::WaitOrKill(other, std::chrono::seconds(60));
+    const std::optional<int> renamed = test_support::AsOtherUser(
+        kOther,
+        [&] {
+            if (unlink(Native("team/project/report.txt").c_str()) == 0 || errno != EACCES)
+                return 3; // they could remove it themselves: the test would mean nothing
+            return rename(Native("team/project").c_str(), Native(taken).c_str()) == 0 ? 0 : 4;
+        },
+        std::chrono::seconds(60));
     ASSERT_TRUE(renamed && WIFEXITED(*renamed) && WEXITSTATUS(*renamed) == 0) << renamed.value_or(-1);
 
     AddRow("src", "a.txt");

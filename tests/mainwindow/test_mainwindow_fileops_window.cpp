@@ -18,7 +18,7 @@
 #include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
 #include "notepad/rg_JiShiBenWenDang.h"
 #include "notepad/rg_QiaolunHuoHuaBianJiKuang1.h"
-#include "tests/mainwindow/TrashTestFolder.h"
+#include "tests/mainwindow/FileOpsWindowTest.h"
 #include "tests/support/Fifo.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/Unprivileged.h"
@@ -40,33 +40,12 @@ namespace {
 
 using rg_ui::seams::RecordedMessageBox;
 
-std::vector<std::vector<CWString>> g_shown;
-bool RecordShowItems(const std::vector<CWString>& paths) {
-    g_shown.push_back(paths);
-    return true;
-}
-
-class FileOpsWindow : public TrashTestFolder {
+class FileOpsWindow : public FileOpsWindowTest {
 protected:
     void SetUp() override {
-        TrashTestFolder::SetUp();
-        MakeFolder("program");
-        SetProgramFolderForTests(Path("program"));
-        SetShowItemsHandlerForTests(RecordShowItems);
-        g_shown.clear();
-        rg_ui::seams::RecordOpenerCalls(true);
-        rg_ui::seams::ScriptMessageBoxAnswers({});
-        rg_ui::seams::TakeRecordedMessageBoxes();
-        rg_ui::seams::TakeRecordedFileDialogs();
-        ASSERT_TRUE(window.CreateForm());
-        MainWindowPointer = &window;
-        ui_utilities_detail::ForgetSavedTitle();
-        const char16_t* captions[] = {u"导出", u"复制名称", u"复制路径", u"阅读", u"定位",
-                                      u"打开", u"复制到",   u"移动到",   u"删除", u"全选"};
-        for (int i = 0; i < rg_ZhuChuangKouLei::kListButtonCount; ++i) {
-            if (window.ListButton(i)->GetCaption().IsEmpty()) {
-                window.ListButton(i)->SetCaption(captions[i]);
-            }
+        FileOpsWindowTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
         }
         if (window.FileList.GetColumnCount() == 0) {
             for (const char16_t* title : {u"文件名", u"大小", u"时间", u"字数", u"所在文件夹"}) {
@@ -76,16 +55,9 @@ protected:
         window.FileList.ClearRows();
     }
     void TearDown() override {
-        SetMessagePumpForTests({});
         ResetClockAndSleeperForTests();
         rg_ui::SetKeyStateForTests({});
-        rg_ui::seams::StopScriptingMessageBoxes();
-        rg_ui::seams::StopScriptingFileDialogs();
-        rg_ui::seams::RecordOpenerCalls(false);
-        SetShowItemsHandlerForTests(nullptr);
-        SetProgramFolderForTests(CWString());
-        window.Close();
-        TrashTestFolder::TearDown();
+        FileOpsWindowTest::TearDown();
     }
 
     // A row for the file `name` in the test folder `folder`.
@@ -121,7 +93,6 @@ protected:
         window.PatternCombo.SelectByText(patterns);
     }
 
-    rg_ZhuChuangKouLei window;
     int m_prompts = 0;
 };
 
@@ -248,7 +219,7 @@ TEST_F(FileOpsWindow, ThreeConflictsSkippedWithDontAskAgainAskOnce) {
     // A press on either label shows its file.
     window.TargetLabel.LeftButtonDown.Fire(&window.TargetLabel, 0, 0, 0);
     window.SourceLabel.LeftButtonDown.Fire(&window.SourceLabel, 0, 0, 0);
-    EXPECT_EQ(g_shown, (std::vector<std::vector<CWString>>{{Path("dst/a")}, {Path("src/a")}}));
+    EXPECT_EQ(shownItems, (std::vector<std::vector<CWString>>{{Path("dst/a")}, {Path("src/a")}}));
 }
 
 // A long source folder is cut in the middle: the folder that tells it apart
@@ -663,8 +634,8 @@ TEST_F(FileOpsWindow, ExportWritesTheSelectedPathsAndShowsTheFile) {
     for (const std::string& file : files) {
         EXPECT_EQ(Read("program/导出/" + file), expected);
     }
-    ASSERT_EQ(g_shown.size(), 2u);
-    EXPECT_TRUE(PathExists(g_shown[0].at(0)));
+    ASSERT_EQ(shownItems.size(), 2u);
+    EXPECT_TRUE(PathExists(shownItems[0].at(0)));
 }
 
 TEST_F(FileOpsWindow, ExportThatCannotBeWrittenSaysSoAndShowsNothing) {
@@ -672,7 +643,7 @@ TEST_F(FileOpsWindow, ExportThatCannotBeWrittenSaysSoAndShowsNothing) {
     AddRow("d", "a");
     Select({0});
     Press(window.ExportButton);
-    EXPECT_TRUE(g_shown.empty());
+    EXPECT_TRUE(shownItems.empty());
     const std::vector<RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     // The export file is what failed: its path and why, in the failure summary.
@@ -975,8 +946,8 @@ TEST_F(FileOpsWindow, RowActionsOpenAndLocateTheRowsFile) {
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].File, Path("d/a.txt"));
     window.LocateListItem(&window.FileList, 0);
-    ASSERT_EQ(g_shown.size(), 1u);
-    EXPECT_EQ(g_shown[0], std::vector<CWString>{Path("d/a.txt")});
+    ASSERT_EQ(shownItems.size(), 1u);
+    EXPECT_EQ(shownItems[0], std::vector<CWString>{Path("d/a.txt")});
 }
 
 TEST_F(FileOpsWindow, PermanentDeleteButtonShowsWhileThePointerIsOnEitherButton) {

@@ -10,6 +10,7 @@
 #include "notepad/detail/Calculation.h"
 #include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
 #include "tests/notepad/FocusedEditor.h"
+#include "tests/notepad/WindowShot.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/ThreadCost.h"
 
@@ -22,13 +23,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace notepad_test {
-
-inline bool WaitFor(const std::function<bool()>& condition) {
-    return WaitWithMessagesUntil(condition, 10000);
-}
 
 // `count` lines made by `line(i)`, each ended by LF.
 inline std::string Page(int count, const std::function<std::string(int)>& line) {
@@ -57,35 +55,32 @@ protected:
     static constexpr double kFarOver = 4.0;
 
     void SetUp() override {
-        char pattern[] = "/tmp/press_screen_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        SetProgramFolderForTests(CWString::FromUtf8(pattern));
-        InstallCoreUiHooks();
+        dir = TemporaryProgramFolder("press_screen");
+        ASSERT_FALSE(dir.empty());
         rg_ui::seams::ScriptMessageBoxAnswers({});
-        window.Embedded = 1;
-        ASSERT_TRUE(window.CreateForm());
-        window.Show();
-        ASSERT_TRUE(WaitFor([&] { return window.IsShownOnScreen(); }));
+        ASSERT_TRUE(ShowOnScreen(window));
     }
-    void TearDown() override {
-        window.CloseAllDocuments(0);
-        window.DestroyWnd();
-        rg_ui::seams::StopScriptingMessageBoxes();
-        SetProgramFolderForTests(CWString());
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { CloseOnScreen(window, dir); }
 
     // The page as a file of its own, opened as a user opens it.
     rg_JiShiBenWenDang& Open(const std::string& name, const std::string& text) {
         const std::filesystem::path file = dir / name;
         WriteBytes(file, text);
-        window.OpenFiles({CWString::FromUtf8(file.string())});
-        EXPECT_TRUE(WaitFor([&] {
-            return window.CurrentDocument() && window.CurrentDocument()->Path.EndsWith(CWString::FromUtf8(name));
-        }));
+        EXPECT_TRUE(OpenOnScreen(window, file));
         PumpMessages();
         return *window.CurrentDocument();
+    }
+    // The page as the press gives it when done whole; none when it stopped
+    // before the end.
+    static std::optional<std::string> CalculatedWhole(const std::string& text) {
+        rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
+        notepad_detail::CalculationPress whole;
+        std::string calculated =
+            notepad_detail::CalculateTextLines(evaluator, CWString::FromUtf8(text), whole).ToUtf8();
+        if (whole.Stopped) {
+            return std::nullopt;
+        }
+        return calculated;
     }
     // One key as a user presses it, with all it leaves for the window to do:
     // what it cost the window's thread.

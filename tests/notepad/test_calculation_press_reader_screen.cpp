@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -144,11 +145,9 @@ TEST_F(CalculationPressWhileAReaderListens, F2ItsUndoAndRedoKeepTheWindowAnsweri
     };
     for (const Row& row : rows) {
         rg_JiShiBenWenDang& document = Open("page.txt", row.text);
-        rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
-        notepad_detail::CalculationPress whole;
-        const std::string calculated =
-            notepad_detail::CalculateTextLines(evaluator, CWString::FromUtf8(row.text), whole).ToUtf8();
-        ASSERT_FALSE(whole.Stopped) << row.name << ": the page is meant to be done whole";
+        const std::optional<std::string> whole = CalculatedWhole(row.text);
+        ASSERT_TRUE(whole) << row.name << ": the page is meant to be done whole";
+        const std::string& calculated = *whole;
         QString copy = StartHearing(document);
         // Best of two, as the budget's worth is.
         double press = 1e9;

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace {
@@ -52,11 +53,9 @@ TEST_F(CalculationPressOnScreen, SeparatedValuesKeepTheWindowAnsweringOnF2AndCtr
     };
     for (const Row& row : rows) {
         rg_JiShiBenWenDang& document = Open("page.txt", row.text);
-        rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
-        notepad_detail::CalculationPress whole;
-        const std::string calculated =
-            notepad_detail::CalculateTextLines(evaluator, CWString::FromUtf8(row.text), whole).ToUtf8();
-        ASSERT_FALSE(whole.Stopped) << row.name << ": the page is meant to be done whole";
+        const std::optional<std::string> whole = CalculatedWhole(row.text);
+        ASSERT_TRUE(whole) << row.name << ": the page is meant to be done whole";
+        const std::string& calculated = *whole;
         ASSERT_NE(calculated, row.text) << row.name;
         // Best of two, as the budget's worth is: the undo gives back the page.
         double press = 1e9;

@@ -16,6 +16,7 @@
 #include "tests/notepad/AnswerBox.h"
 #include "tests/notepad/FocusedEditor.h"
 #include "tests/notepad/TypeKeys.h"
+#include "tests/notepad/WindowShot.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/TestFiles.h"
 
@@ -42,32 +43,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool WaitFor(const std::function<bool()>& condition) {
-    return WaitWithMessagesUntil(condition, 10000);
-}
-
 using notepad_test::AnswerBox;
 using notepad_test::SeenBox;
 
 TEST(NotepadEncodingLossesOnScreen, CtrlSAsksAndEnterKeepsEveryCharacter) {
-    char pattern[] = "/tmp/notepad_losses_screen_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
-    SetProgramFolderForTests(CWString::FromUtf8(pattern));
-    InstallCoreUiHooks();
+    const fs::path dir = notepad_test::TemporaryProgramFolder("notepad_losses_screen");
+    ASSERT_FALSE(dir.empty());
     rg_ui::seams::StopScriptingMessageBoxes(); // the real box, answered by keys
 
     const fs::path file = dir / "gbk.txt";
     WriteBytes(file, "\xB1\xED\xC7\xE9\xBA\xCD"); // 表情和
 
     rg_DuoBiaoQianJiShiBenZhuChuangKouLei window;
-    window.Embedded = 1;
-    ASSERT_TRUE(window.CreateForm());
-    window.Show();
-    ASSERT_TRUE(WaitFor([&] { return window.IsShownOnScreen(); }));
-    window.OpenFiles({CWString::FromUtf8(file.string())});
-    ASSERT_TRUE(
-        WaitFor([&] { return window.CurrentDocument() && window.CurrentDocument()->Path.EndsWith(u"gbk.txt"); }));
+    ASSERT_TRUE(notepad_test::ShowOnScreen(window));
+    ASSERT_TRUE(notepad_test::OpenOnScreen(window, file));
     rg_JiShiBenWenDang& document = *window.CurrentDocument();
     ASSERT_EQ(document.Encoding, u"GBK");
     const auto editor = [&] { return notepad_test::FocusedEditor(document); };
@@ -95,12 +84,7 @@ TEST(NotepadEncodingLossesOnScreen, CtrlSAsksAndEnterKeepsEveryCharacter) {
     EXPECT_EQ(document.Editor.GetText(), u"表情和✓");
     EXPECT_EQ(window.StatusBar.GetPartText(1), u"未修改");
     EXPECT_EQ(document.Encoding, u"UTF-8");
-    if (!seen.shot.isNull()) {
-        const fs::path out = fs::path(RG_ARTIFACT_DIR);
-        fs::create_directories(out);
-        EXPECT_TRUE(seen.shot.save(QString::fromStdString((out / "notepad_encoding_losses_xvfb.png").string())));
-    }
-    EXPECT_FALSE(seen.shot.isNull());
+    EXPECT_TRUE(notepad_test::KeepShot(seen.shot, RG_ARTIFACT_DIR, "notepad_encoding_losses_xvfb.png"));
 
     // ANSI chosen again; Esc: nothing written, the page still modified.
     window.OnMenuCommand(nullptr, 0, kCmdEncodingAnsi);
@@ -123,12 +107,7 @@ TEST(NotepadEncodingLossesOnScreen, CtrlSAsksAndEnterKeepsEveryCharacter) {
     EXPECT_EQ(document.Editor.GetText(), u"表情和?");
     EXPECT_EQ(window.StatusBar.GetPartText(1), u"未修改");
 
-    rg_ui::seams::ScriptMessageBoxAnswers({}); // whatever is left closes without a box
-    window.CloseAllDocuments(0);
-    window.DestroyWnd();
-    rg_ui::seams::StopScriptingMessageBoxes();
-    SetProgramFolderForTests(CWString());
-    fs::remove_all(dir);
+    notepad_test::CloseOnScreen(window, dir);
 }
 
 // A UTF-16 file with a lone surrogate, which the page cannot keep: it shows
@@ -136,11 +115,8 @@ TEST(NotepadEncodingLossesOnScreen, CtrlSAsksAndEnterKeepsEveryCharacter) {
 // program's own box, as for other bytes the open could not read. "否"
 // writes nothing; Enter writes the page with U+FFFD.
 TEST(NotepadEncodingLossesOnScreen, ALoneSurrogateIsAskedAboutAsOtherUnreadBytesAre) {
-    char pattern[] = "/tmp/notepad_surrogate_screen_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
-    SetProgramFolderForTests(CWString::FromUtf8(pattern));
-    InstallCoreUiHooks();
+    const fs::path dir = notepad_test::TemporaryProgramFolder("notepad_surrogate_screen");
+    ASSERT_FALSE(dir.empty());
     rg_ui::seams::StopScriptingMessageBoxes(); // the real box
 
     const fs::path file = dir / "utf16.txt";
@@ -148,13 +124,8 @@ TEST(NotepadEncodingLossesOnScreen, ALoneSurrogateIsAskedAboutAsOtherUnreadBytes
     WriteBytes(file, bytes);
 
     rg_DuoBiaoQianJiShiBenZhuChuangKouLei window;
-    window.Embedded = 1;
-    ASSERT_TRUE(window.CreateForm());
-    window.Show();
-    ASSERT_TRUE(WaitFor([&] { return window.IsShownOnScreen(); }));
-    window.OpenFiles({CWString::FromUtf8(file.string())});
-    ASSERT_TRUE(
-        WaitFor([&] { return window.CurrentDocument() && window.CurrentDocument()->Path.EndsWith(u"utf16.txt"); }));
+    ASSERT_TRUE(notepad_test::ShowOnScreen(window));
+    ASSERT_TRUE(notepad_test::OpenOnScreen(window, file));
     rg_JiShiBenWenDang& document = *window.CurrentDocument();
     ASSERT_EQ(document.Encoding, u"UTF-16");
     EXPECT_EQ(document.Editor.GetText(), u"a\uFFFDb");
@@ -185,19 +156,9 @@ TEST(NotepadEncodingLossesOnScreen, ALoneSurrogateIsAskedAboutAsOtherUnreadBytes
     EXPECT_EQ(seen.text, question);
     EXPECT_EQ(ReadBytes(file), std::string("\xFF\xFE" "a\0\xFD\xFF" "b\0x\0", 10));
     EXPECT_EQ(window.StatusBar.GetPartText(1), u"未修改");
-    if (!seen.shot.isNull()) {
-        const fs::path out = fs::path(RG_ARTIFACT_DIR);
-        fs::create_directories(out);
-        EXPECT_TRUE(seen.shot.save(QString::fromStdString((out / "notepad_lone_surrogate_xvfb.png").string())));
-    }
-    EXPECT_FALSE(seen.shot.isNull());
+    EXPECT_TRUE(notepad_test::KeepShot(seen.shot, RG_ARTIFACT_DIR, "notepad_lone_surrogate_xvfb.png"));
 
-    rg_ui::seams::ScriptMessageBoxAnswers({});
-    window.CloseAllDocuments(0);
-    window.DestroyWnd();
-    rg_ui::seams::StopScriptingMessageBoxes();
-    SetProgramFolderForTests(CWString());
-    fs::remove_all(dir);
+    notepad_test::CloseOnScreen(window, dir);
 }
 
 } // namespace

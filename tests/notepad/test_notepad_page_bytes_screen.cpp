@@ -35,16 +35,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool WaitFor(const std::function<bool()>& condition) {
-    return WaitWithMessagesUntil(condition, 10000);
-}
+using notepad_test::WaitFor;
 
 TEST(NotepadPageBytesOnScreen, StatusBarCountsWhatTheFileHoldsAndEnterWritesTheShownLineEnd) {
-    char pattern[] = "/tmp/notepad_bytes_screen_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
-    SetProgramFolderForTests(CWString::FromUtf8(pattern));
-    InstallCoreUiHooks();
+    const fs::path dir = notepad_test::TemporaryProgramFolder("notepad_bytes_screen");
+    ASSERT_FALSE(dir.empty());
     rg_ui::seams::ScriptMessageBoxAnswers({});
     const fs::path saved = dir / "new.txt";
     rg_ui::seams::ScriptFileDialogAnswers({{CWString::FromUtf8(saved.string())}});
@@ -58,10 +53,7 @@ TEST(NotepadPageBytesOnScreen, StatusBarCountsWhatTheFileHoldsAndEnterWritesTheS
     WriteBytes(file, gbk);
 
     rg_DuoBiaoQianJiShiBenZhuChuangKouLei window;
-    window.Embedded = 1;
-    ASSERT_TRUE(window.CreateForm());
-    window.Show();
-    ASSERT_TRUE(WaitFor([&] { return window.IsShownOnScreen(); }));
+    ASSERT_TRUE(notepad_test::ShowOnScreen(window));
     const auto editor = [&] { return notepad_test::FocusedEditor(*window.CurrentDocument()); };
     const auto type = [&](const char* utf8) {
         QWidget* widget = editor();
@@ -118,35 +110,22 @@ TEST(NotepadPageBytesOnScreen, StatusBarCountsWhatTheFileHoldsAndEnterWritesTheS
     PumpMessages();
     EXPECT_TRUE(notepad_test::KeepWindowShot(window, RG_ARTIFACT_DIR, "notepad_gbk_byte_count_xvfb.png"));
 
-    window.CloseAllDocuments(0);
-    window.DestroyWnd();
-    rg_ui::seams::StopScriptingMessageBoxes();
-    rg_ui::seams::StopScriptingFileDialogs();
-    SetProgramFolderForTests(CWString());
-    fs::remove_all(dir);
+    notepad_test::CloseOnScreen(window, dir);
 }
 
 // A UTF-16 page holding U+FFFE and U+FFFF as a user meets it: the arrow keys
 // step over each whole, Backspace takes one whole, and the count is what
 // Ctrl+S writes. The window is kept as a build artifact.
 TEST(NotepadPageBytesOnScreen, UFFFEAndUFFFFAreWholeCharactersUnderTheKeys) {
-    char pattern[] = "/tmp/notepad_nonchar_screen_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
-    SetProgramFolderForTests(CWString::FromUtf8(pattern));
-    InstallCoreUiHooks();
+    const fs::path dir = notepad_test::TemporaryProgramFolder("notepad_nonchar_screen");
+    ASSERT_FALSE(dir.empty());
     rg_ui::seams::ScriptMessageBoxAnswers({});
     const fs::path file = dir / "nonchar.txt";
     WriteBytes(file, std::string("\xFF\xFE" "a\0\xFE\xFF\xFF\xFF" "b\0", 10));
 
     rg_DuoBiaoQianJiShiBenZhuChuangKouLei window;
-    window.Embedded = 1;
-    ASSERT_TRUE(window.CreateForm());
-    window.Show();
-    ASSERT_TRUE(WaitFor([&] { return window.IsShownOnScreen(); }));
-    window.OpenFiles({CWString::FromUtf8(file.string())});
-    ASSERT_TRUE(
-        WaitFor([&] { return window.CurrentDocument() && window.CurrentDocument()->Path.EndsWith(u"nonchar.txt"); }));
+    ASSERT_TRUE(notepad_test::ShowOnScreen(window));
+    ASSERT_TRUE(notepad_test::OpenOnScreen(window, file));
     rg_JiShiBenWenDang& page = *window.CurrentDocument();
     ASSERT_EQ(page.Editor.GetText(), u"a\uFFFE\uFFFFb");
     const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
@@ -170,11 +149,7 @@ TEST(NotepadPageBytesOnScreen, UFFFEAndUFFFFAreWholeCharactersUnderTheKeys) {
     PumpMessages();
     EXPECT_TRUE(notepad_test::KeepWindowShot(window, RG_ARTIFACT_DIR, "notepad_nonchar_xvfb.png"));
 
-    window.CloseAllDocuments(0);
-    window.DestroyWnd();
-    rg_ui::seams::StopScriptingMessageBoxes();
-    SetProgramFolderForTests(CWString());
-    fs::remove_all(dir);
+    notepad_test::CloseOnScreen(window, dir);
 }
 
 } // namespace

@@ -48,19 +48,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool WaitFor(const std::function<bool()>& condition) {
-    return WaitWithMessagesUntil(condition, 10000);
-}
+using notepad_test::WaitFor;
 
 using notepad_test::AnswerBox;
 using notepad_test::SeenBox;
 
 TEST(NotepadSavesOnScreen, CtrlSOntoANameMadeALinkAsksAndEnterWritesNothing) {
-    char pattern[] = "/tmp/notepad_saves_screen_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
-    SetProgramFolderForTests(CWString::FromUtf8(pattern));
-    InstallCoreUiHooks();
+    const fs::path dir = notepad_test::TemporaryProgramFolder("notepad_saves_screen");
+    ASSERT_FALSE(dir.empty());
     rg_ui::seams::StopScriptingMessageBoxes(); // the real box, answered by keys
 
     const fs::path file = dir / "shared" / "notes.txt";
@@ -71,13 +66,8 @@ TEST(NotepadSavesOnScreen, CtrlSOntoANameMadeALinkAsksAndEnterWritesNothing) {
     WriteBytes(victim, "not yours");
 
     rg_DuoBiaoQianJiShiBenZhuChuangKouLei window;
-    window.Embedded = 1;
-    ASSERT_TRUE(window.CreateForm());
-    window.Show();
-    ASSERT_TRUE(WaitFor([&] { return window.IsShownOnScreen(); }));
-    window.OpenFiles({CWString::FromUtf8(file.string())});
-    ASSERT_TRUE(
-        WaitFor([&] { return window.CurrentDocument() && window.CurrentDocument()->Path.EndsWith(u"notes.txt"); }));
+    ASSERT_TRUE(notepad_test::ShowOnScreen(window));
+    ASSERT_TRUE(notepad_test::OpenOnScreen(window, file));
     rg_JiShiBenWenDang& document = *window.CurrentDocument();
     const auto editor = [&] { return notepad_test::FocusedEditor(document); };
     QTest::keyClick(editor(), Qt::Key_End, Qt::ControlModifier);
@@ -103,12 +93,7 @@ TEST(NotepadSavesOnScreen, CtrlSOntoANameMadeALinkAsksAndEnterWritesNothing) {
     EXPECT_EQ(ReadBytes(victim), "not yours") << "Enter writes nothing";
     EXPECT_EQ(ReadBytes(dir / "shared" / "notes.old"), "notes");
     EXPECT_EQ(window.StatusBar.GetPartText(1), u"已修改");
-    if (!seen.shot.isNull()) {
-        const fs::path out = fs::path(RG_ARTIFACT_DIR);
-        fs::create_directories(out);
-        EXPECT_TRUE(seen.shot.save(QString::fromStdString((out / "notepad_save_target_xvfb.png").string())));
-    }
-    EXPECT_FALSE(seen.shot.isNull());
+    EXPECT_TRUE(notepad_test::KeepShot(seen.shot, RG_ARTIFACT_DIR, "notepad_save_target_xvfb.png"));
 
     // "仍然保存" clicked: the page goes where the box said.
     seen = AnswerBox(ctrlS, [](QMessageBox& box) {
@@ -123,12 +108,7 @@ TEST(NotepadSavesOnScreen, CtrlSOntoANameMadeALinkAsksAndEnterWritesNothing) {
     EXPECT_TRUE(fs::is_symlink(file));
     EXPECT_EQ(window.StatusBar.GetPartText(1), u"未修改");
 
-    rg_ui::seams::ScriptMessageBoxAnswers({}); // whatever is left closes without a box
-    window.CloseAllDocuments(0);
-    window.DestroyWnd();
-    rg_ui::seams::StopScriptingMessageBoxes();
-    SetProgramFolderForTests(CWString());
-    fs::remove_all(dir);
+    notepad_test::CloseOnScreen(window, dir);
 }
 
 // The link a page opens is pointed at another user's file just while the
@@ -136,11 +116,8 @@ TEST(NotepadSavesOnScreen, CtrlSOntoANameMadeALinkAsksAndEnterWritesNothing) {
 // beneath it that the name changed, and Ctrl+S asks in the program's own
 // box, naming the file the link comes to again; Enter writes nothing.
 TEST(NotepadSavesOnScreen, APageReadWhileItsLinkPointedElsewhereAsksBeforeSaving) {
-    char pattern[] = "/tmp/notepad_saves_screen_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
-    SetProgramFolderForTests(CWString::FromUtf8(pattern));
-    InstallCoreUiHooks();
+    const fs::path dir = notepad_test::TemporaryProgramFolder("notepad_saves_screen");
+    ASSERT_FALSE(dir.empty());
     rg_ui::seams::StopScriptingMessageBoxes();
 
     const fs::path file = dir / "shared" / "notes.txt";
@@ -154,10 +131,7 @@ TEST(NotepadSavesOnScreen, APageReadWhileItsLinkPointedElsewhereAsksBeforeSaving
     fs::create_symlink("../victim/important.txt", file);
 
     rg_DuoBiaoQianJiShiBenZhuChuangKouLei window;
-    window.Embedded = 1;
-    ASSERT_TRUE(window.CreateForm());
-    window.Show();
-    ASSERT_TRUE(WaitFor([&] { return window.IsShownOnScreen(); }));
+    ASSERT_TRUE(notepad_test::ShowOnScreen(window));
     const CWString name = CWString::FromUtf8(file.string());
     bool swapped = false;
     SetBeforeOpenForTests([&](const CWString& path) {
@@ -167,9 +141,7 @@ TEST(NotepadSavesOnScreen, APageReadWhileItsLinkPointedElsewhereAsksBeforeSaving
             fs::create_symlink("../theirs/own.txt", file);
         }
     });
-    window.OpenFiles({name});
-    ASSERT_TRUE(
-        WaitFor([&] { return window.CurrentDocument() && window.CurrentDocument()->Path.EndsWith(u"notes.txt"); }));
+    ASSERT_TRUE(notepad_test::OpenOnScreen(window, file));
     SetBeforeOpenForTests({});
     ASSERT_TRUE(swapped);
     fs::remove(file);
@@ -203,12 +175,7 @@ TEST(NotepadSavesOnScreen, APageReadWhileItsLinkPointedElsewhereAsksBeforeSaving
     EXPECT_EQ(ReadBytes(theirs), "their text");
     EXPECT_EQ(window.StatusBar.GetPartText(1), u"已修改");
 
-    rg_ui::seams::ScriptMessageBoxAnswers({});
-    window.CloseAllDocuments(0);
-    window.DestroyWnd();
-    rg_ui::seams::StopScriptingMessageBoxes();
-    SetProgramFolderForTests(CWString());
-    fs::remove_all(dir);
+    notepad_test::CloseOnScreen(window, dir);
 }
 
 // "另存为" through the real save dialog onto a name that is taken: while the
@@ -217,11 +184,8 @@ TEST(NotepadSavesOnScreen, APageReadWhileItsLinkPointedElsewhereAsksBeforeSaving
 // question looked at: it asks again, naming the file the link comes to now,
 // and 取消 leaves that file, the link and the file moved aside as they were.
 TEST(NotepadSavesOnScreen, SaveAsThroughTheDialogAsksAgainWhenTheNameChangedUnderItsQuestion) {
-    char pattern[] = "/tmp/notepad_saves_screen_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
-    SetProgramFolderForTests(CWString::FromUtf8(pattern));
-    InstallCoreUiHooks();
+    const fs::path dir = notepad_test::TemporaryProgramFolder("notepad_saves_screen");
+    ASSERT_FALSE(dir.empty());
     rg_ui::seams::StopScriptingMessageBoxes();
     rg_ui::seams::StopScriptingFileDialogs(); // the real dialog, driven as a user does
 
@@ -233,10 +197,8 @@ TEST(NotepadSavesOnScreen, SaveAsThroughTheDialogAsksAgainWhenTheNameChangedUnde
     WriteBytes(victim, "not yours");
 
     rg_DuoBiaoQianJiShiBenZhuChuangKouLei window;
-    window.Embedded = 1;
-    ASSERT_TRUE(window.CreateForm());
-    window.Show();
-    ASSERT_TRUE(WaitFor([&] { return window.IsShownOnScreen() && window.CurrentDocument(); }));
+    ASSERT_TRUE(notepad_test::ShowOnScreen(window));
+    ASSERT_TRUE(WaitFor([&] { return window.CurrentDocument() != nullptr; }));
     rg_JiShiBenWenDang& document = *window.CurrentDocument();
     const auto editor = [&] { return notepad_test::FocusedEditor(document); };
     notepad_test::TypeKeys(editor(), "page");
@@ -331,18 +293,11 @@ TEST(NotepadSavesOnScreen, SaveAsThroughTheDialogAsksAgainWhenTheNameChangedUnde
     EXPECT_EQ(window.StatusBar.GetPartText(1), u"已修改");
     EXPECT_FALSE(document.Path.EndsWith(u"readme.txt")) << "the page keeps the name it had";
     ASSERT_FALSE(shot.isNull());
-    const fs::path out = fs::path(RG_ARTIFACT_DIR);
-    fs::create_directories(out);
-    EXPECT_TRUE(shot.save(QString::fromStdString((out / "notepad_save_as_asked_again_xvfb.png").string())));
+    EXPECT_TRUE(notepad_test::KeepShot(shot, RG_ARTIFACT_DIR, "notepad_save_as_asked_again_xvfb.png"));
 
     rg_ui::seams::ScriptMessageBoxAnswers({});
     rg_ui::seams::ScriptFileDialogAnswers({});
-    window.CloseAllDocuments(0);
-    window.DestroyWnd();
-    rg_ui::seams::StopScriptingMessageBoxes();
-    rg_ui::seams::StopScriptingFileDialogs();
-    SetProgramFolderForTests(CWString());
-    fs::remove_all(dir);
+    notepad_test::CloseOnScreen(window, dir);
 }
 
 } // namespace

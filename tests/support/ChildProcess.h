@@ -8,8 +8,11 @@
 #include <chrono>
 #include <csignal>
 #include <ctime>
+#include <functional>
 #include <optional>
 
+#include <grp.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,6 +65,59 @@ inline std::optional<int> WaitOrKill(pid_t pid, std::chrono::milliseconds limit)
     kill(pid, SIGKILL);
     WaitForChild(pid, kEndGrace);
     return std::nullopt;
+}
+
+// The id of a process that is gone: a child that ended at once and was
+// waited for. Below 1 when no child could be made.
+inline pid_t GonePid() {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        _exit(0);
+    }
+    if (pid > 0) {
+        waitpid(pid, nullptr, 0);
+    }
+    return pid;
+}
+
+// Runs `work` in a child as another user, `uid` in its own group with no
+// others (the test runs as root): its exit code is what `work` returns, 2
+// when the child could not become that user. The wait status, -1 when no
+// child could be made, nothing when it had to be killed after `limit`.
+inline std::optional<int> AsOtherUser(uid_t uid, const std::function<int()>& work, std::chrono::milliseconds limit) {
+    const pid_t pid = fork();
+    if (pid < 0) {
+        return -1;
+    }
+    if (pid == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0) {
+            _exit(2);
+        }
+        _exit(work());
+    }
+    return WaitOrKill(pid, limit);
+}
+
+// Runs `work` in a child that is killed with SIGKILL once a file it writes
+// reaches `bytes`; `child`, when given, is told its id. The wait status, -1
+// when no child could be made, nothing when it did not end within two
+// minutes and was killed here.
+inline std::optional<int> KilledAtFileSize(rlim_t bytes, const std::function<void()>& work, pid_t* child = nullptr) {
+    const pid_t pid = fork();
+    if (child) {
+        *child = pid;
+    }
+    if (pid < 0) {
+        return -1;
+    }
+    if (pid == 0) {
+        std::signal(SIGXFSZ, [](int) { kill(getpid(), SIGKILL); });
+        const struct rlimit limit { bytes, bytes };
+        setrlimit(RLIMIT_FSIZE, &limit);
+        work();
+        _exit(0);
+    }
+    return WaitOrKill(pid, std::chrono::seconds(120));
 }
 
 } // namespace test_support
