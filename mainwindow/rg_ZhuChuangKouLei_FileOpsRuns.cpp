@@ -219,7 +219,12 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
         }
         CWString newName = name;
         bool replace = false;
-        if (targetFolder.Stamp(newName.View(), stamp).status != FileStatus::NotFound) {
+        const FileResult found = targetFolder.Stamp(newName.View(), stamp);
+        if (!found.Ok() && found.status != FileStatus::NotFound) {
+            failed.Add(source, found);
+            continue;
+        }
+        if (found.Ok()) {
             if (KeepConflictChoice == 0) {
                 ConflictChoice = -1;
             }

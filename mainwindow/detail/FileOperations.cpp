@@ -62,7 +62,9 @@ CWString FreeNumberedName(const FolderHandle& folder, const CWString& sourceName
     for (int k = 1;; ++k) {
         CWString candidate = AutoRenamedName(sourceName, k);
         FileStamp stamp;
-        if (folder.Stamp(candidate.View(), stamp).status == FileStatus::NotFound) {
+        // Only a name found is taken: any other answer (too long, no access)
+        // is left for the act on it to report.
+        if (!folder.Stamp(candidate.View(), stamp).Ok()) {
             return candidate;
         }
     }
@@ -259,11 +261,13 @@ FileResult FileGatherer::Gather(const FolderHandle& from, const CWString& name, 
     for (int k = last;; ++k) {
         CWString candidate = k == 0 ? name : AutoRenamedName(name, k);
         FileStamp there;
-        if (m_target.Stamp(candidate.View(), there).status != FileStatus::NotFound) {
+        if (const FileResult found = m_target.Stamp(candidate.View(), there); found.Ok()) {
             if (IsSameFile(JoinPath(from.Path(), name), JoinPath(m_folder, candidate))) {
                 return {FileStatus::SameFile, 0};
             }
             continue;
+        } else if (found.status != FileStatus::NotFound) {
+            return found; // the name cannot be looked at, so neither taken nor free
         }
         const FileResult result = m_target.TransferIn(from, name.View(), candidate.View(), !m_copy);
         if (result.status == FileStatus::AlreadyExists) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -213,6 +215,26 @@ TEST_F(FileOps, GatheringGivesSameNamesFreeNumbers) {
     EXPECT_TRUE(copier.Gather(Path("c/s/y"), got).Ok());
     EXPECT_EQ(Read("c/y"), "Y");
     EXPECT_EQ(Read("c/s/y"), "Y");
+}
+
+// A name taken whose numbered names are too long fails, never loops (the
+// alarm ends a gather that does).
+TEST_F(FileOps, GatheringANameWithNoRoomForANumberFails) {
+    std::string name;
+    for (int i = 0; i < 84; ++i) {
+        name += "名"; // 252 bytes
+    }
+    MakeFile("g/s/" + name, "new");
+    MakeFile("g/" + name, "old");
+    FileGatherer gatherer(Path("g"), false);
+    CWString got;
+    alarm(60);
+    const FileResult result = gatherer.Gather(Path("g/s/" + name), got);
+    alarm(0);
+    EXPECT_FALSE(result.Ok());
+    EXPECT_NE(result.status, FileStatus::NotFound);
+    EXPECT_EQ(Read("g/s/" + name), "new");
+    EXPECT_EQ(Read("g/" + name), "old");
 }
 
 TEST_F(FileOps, ExportWritesMarkPathsAndNoFinalBreakAndNeverReplaces) {

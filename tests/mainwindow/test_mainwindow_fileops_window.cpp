@@ -29,6 +29,8 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -348,6 +350,32 @@ TEST_F(FileOpsWindow, AutoRenameGivesTheNextFreeNameAndTheRowShowsIt) {
     EXPECT_EQ(Read("dst/a.txt"), "old");
     EXPECT_EQ(Names(), (std::vector<CWString>{u"a (2).txt", u"README (1)"}));
     EXPECT_EQ(window.FileList.GetCellText(0, 4), Path("dst"));
+}
+
+// A name with no room left for " (1)" cannot be numbered: the row fails with
+// the reason, and the run ends (the alarm ends a run that loops instead).
+TEST_F(FileOpsWindow, AutoRenameOfANameWithNoRoomForANumberFailsTheRow) {
+    std::string name;
+    for (int i = 0; i < 84; ++i) {
+        name += "名"; // 252 bytes
+    }
+    MakeFile("src/" + name, "new");
+    MakeFile("dst/" + name, "old");
+    AddRow("src", name);
+    Select({0});
+    rg_ui::seams::ScriptFileDialogAnswers({{Path("dst")}});
+    rg_ui::seams::TakeRecordedMessageBoxes();
+    AnswerPrompts(window.AutoRenameButton, false);
+    alarm(60);
+    Press(window.CopyToButton);
+    alarm(0);
+    EXPECT_EQ(m_prompts, 1);
+    EXPECT_EQ(Read("src/" + name), "new");
+    EXPECT_EQ(Read("dst/" + name), "old");
+    EXPECT_EQ(FileTestFolder::Names("dst").size(), 1u);
+    const std::vector<rg_ui::seams::RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_TRUE(boxes.back().Text.Contains(Path("src/" + name).View())) << boxes.back().Text.ToUtf8();
 }
 
 TEST_F(FileOpsWindow, CloseEndsTheRunKeepingWhatWasDone) {
