@@ -142,6 +142,7 @@ void rg_ZhuChuangKouLei::RunGather() {
     if (FileIdentity listed;
         run.Gatherer.Held().Ok() && (!GetFileIdentity(GatherFolder, listed) || listed != run.Gatherer.Identity())) {
         subfolders.Clear(0);
+        ++GatheredCount; // counted as tried, so the summary says none gathered
         ++run.Failed;
         run.Failures.Add(GatherFolder, FileResult{FileStatus::FolderChanged, 0});
     }

@@ -368,6 +368,7 @@ TEST_F(ListedFolderActs, GatheringIntoAChosenFolderSwappedOnceChosenGathersNothi
     const std::vector<RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
     ASSERT_FALSE(boxes.empty());
     EXPECT_TRUE(boxes.back().Text.Contains(kChanged)) << boxes.back().Text.ToUtf8();
+    EXPECT_TRUE(boxes.back().Text.StartsWith(u"移动了 0 个文件！失败 1 个。")) << boxes.back().Text.ToUtf8();
     EXPECT_EQ(Read("g/victim/docs/inbox/private.txt"), "private inbox");
     EXPECT_FALSE(Exists("g/victim/docs/private.txt"));
     EXPECT_FALSE(Exists("g/victim/docs/shared.txt"));
