@@ -160,6 +160,11 @@ void rg_ZhuChuangKouLei::RunGather() {
     }
     ActiveGather = nullptr;
     run.Progress.Finish([&] { ShowGatherProgress(run); });
+    if (!run.Moved.empty()) {
+        // The moved rows' folder is the one held, whatever is at its path now.
+        const FileIdentity held = run.Gatherer.Identity();
+        ListedRowFolders.Note(RemoveTrailingBackslash(GatherFolder), &held);
+    }
     PathsMoved(run.Moved);
     const std::int32_t gathered = GatheredCount - run.Failed;
     CWString summary = op + u"了 " + Number(gathered) + u" 个文件！";
