@@ -92,8 +92,8 @@ void ListedFolders::Note(const CWString& folder, const FileIdentity* identity) {
     FileIdentity now;
     if (identity != nullptr) {
         now = *identity;
-    } else if (m_identities.count(m_last) != 0 || !GetFileIdentity(folder, now)) {
-        return; // known already; or nothing there to act on
+    } else if (!GetFileIdentity(folder, now)) {
+        return; // nothing there to act on
     }
     const auto [at, added] = m_identities.emplace(m_last, now);
     if (!added && at->second != now) {

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,23 @@ TEST_F(FileOps, GatheringANameWithNoRoomForANumberFails) {
     EXPECT_NE(result.status, FileStatus::NotFound);
     EXPECT_EQ(Read("g/s/" + name), "new");
     EXPECT_EQ(Read("g/" + name), "old");
+}
+
+// A folder noted again after its path came to another folder is known as
+// changed, even once the first folder is back at the path.
+TEST_F(FileOps, AFolderNotedAgainAsAnotherIsKnownAsChanged) {
+    MakeFile("l/f/a.txt", "first");
+    MakeFile("l/other/b.txt", "");
+    ListedFolders listed;
+    listed.Note(Path("l/f"));
+    std::filesystem::rename(Native("l/f"), Native("l/f.old"));
+    MakeFile("l/f/a.txt", "second");
+    listed.Note(Path("l/other"));
+    listed.Note(Path("l/f"));
+    std::filesystem::rename(Native("l/f"), Native("l/f.new"));
+    std::filesystem::rename(Native("l/f.old"), Native("l/f"));
+    FolderHandle held;
+    EXPECT_EQ(listed.Open(Path("l/f"), held).status, FileStatus::FolderChanged);
 }
 
 TEST_F(FileOps, ExportWritesMarkPathsAndNoFinalBreakAndNeverReplaces) {
