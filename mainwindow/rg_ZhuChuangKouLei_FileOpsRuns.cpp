@@ -207,7 +207,9 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
             continue;
         }
         const CWString source = fileops_detail::JoinPath(folder, name);
-        if (const FileResult holding = held.Hold(folder); holding.status == FileStatus::FolderChanged) {
+        // A folder that is not there lists the path as missing; one that
+        // cannot be opened fails the row with the reason.
+        if (const FileResult holding = held.Hold(folder); !holding.Ok() && holding.status != FileStatus::NotFound) {
             failed.Add(source, holding);
             continue;
         }

@@ -290,6 +290,8 @@ TEST_F(FileOpsWindow, FailedCopiesAndMovesSayTheTrueReason) {
          u"不能把文件夹复制或移动到它自己里面"},
         {"overwrite without a trash", &window.CopyToButton, "o/b.txt", "dst", u"共 1 个文件，复制成功了 0 个。",
          u"已有的同名文件无法移到回收站：这个位置没有可用的回收站"},
+        {"a row's folder that is a file", &window.CopyToButton, "o/b.txt/a", "dst", u"共 1 个文件，复制成功了 0 个。",
+         u"路径中的某一级不是文件夹"},
     };
     for (const Act& act : acts) {
         SCOPED_TRACE(act.name);
