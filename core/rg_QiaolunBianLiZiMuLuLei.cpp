@@ -26,6 +26,8 @@ struct WalkContext {
     bool counting;
     std::shared_ptr<bool> alive;
     std::set<FileIdentity, FileIdentityLess> visited;
+    // Below the root every folder walked was listed as a real folder.
+    bool belowRoot = false;
 };
 
 } // namespace folder_listing_detail
@@ -136,6 +138,7 @@ bool rg_QiaolunBianLiZiMuLuLei::WalkLevel(WalkContext& context, const CWString& 
         FileIdentity listedIdentity;
         ListOptions options;
         options.identity = &listedIdentity;
+        options.noFollow = context.belowRoot;
         options.details = ListDetails && !context.counting;
         options.progress = [] { PumpMessages(); };
         static const NamePatternList everything(u"*");
@@ -194,6 +197,7 @@ bool rg_QiaolunBianLiZiMuLuLei::WalkLevel(WalkContext& context, const CWString& 
     if (!*context.alive)
         return false;
 
+    context.belowRoot = true;
     for (const CWString& name : subfolders) {
         if (!context.exclusions.IsEmpty() &&
             MatchKeywordList(name, context.exclusions, KeywordMatchAny, CWString(), CWString::Const(u"|")))

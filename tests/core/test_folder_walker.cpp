@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -104,6 +105,7 @@ struct WalkOwner : CBaseObject {
     std::vector<Event> events;
     bool stopOnFirst = false;
     bool prefixChecked = true;
+    std::function<void()> onFilesListed;
     CEventReceiverHandle receiver{this};
 
     explicit WalkOwner(const TempTree& t) : tree(t) {
@@ -114,6 +116,8 @@ struct WalkOwner : CBaseObject {
                 if (self->walker.NamesWithPrefix && !list.Prefix.IsEmpty())
                     self->prefixChecked = self->prefixChecked && list.Prefix == folder + u"/";
                 self->events.push_back({self->tree.Relative(folder), Sorted(Items(list, self->tree))});
+                if (self->onFilesListed)
+                    self->onFilesListed();
                 if (self->stopOnFirst)
                     self->walker.Stopped = 1;
                 return 7;
@@ -411,6 +415,30 @@ TEST(FolderWalker, LinksAreEntriesAndLoopsTerminate) {
     };
     EXPECT_EQ(owner.ByFolder(), expected);
     EXPECT_EQ(owner.events.size(), 2u);
+}
+
+// A sub-folder listed as a folder and swapped for a link before it is
+// walked is not entered: the link's target is never listed as the sub-folder.
+TEST(FolderWalker, ASubfolderSwappedForALinkOnceListedIsNotEntered) {
+    TempTree tree;
+    TempTree outside;
+    tree.File("a.txt");
+    tree.File("sub/b.txt");
+    outside.File("secret.txt");
+    WalkOwner owner(tree);
+    owner.onFilesListed = [&] {
+        if (!fs::exists(tree.Path("sub.old"))) {
+            fs::rename(tree.Path("sub"), tree.Path("sub.old"));
+            tree.Link("sub", outside.Path());
+        }
+    };
+    EXPECT_TRUE(owner.walker.WalkFolder(tree.WPath(), u"*", true, CWString(), 0, false));
+    ASSERT_TRUE(fs::exists(tree.Path("sub.old")));
+    for (const WalkOwner::Event& event : owner.events) {
+        for (const std::string& entry : event.entries)
+            EXPECT_EQ(entry.find("secret"), std::string::npos) << entry;
+    }
+    EXPECT_EQ(owner.walker.FoldersNotEntered, 1);
 }
 
 // A chain of folders deeper than a path can name: the walk lists what it can
