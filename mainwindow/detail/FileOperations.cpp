@@ -262,7 +262,7 @@ FileResult FileGatherer::Gather(const FolderHandle& from, const CWString& name, 
         CWString candidate = k == 0 ? name : AutoRenamedName(name, k);
         FileStamp there;
         if (const FileResult found = m_target.Stamp(candidate.View(), there); found.Ok()) {
-            if (IsSameFile(JoinPath(from.Path(), name), JoinPath(m_folder, candidate))) {
+            if (m_target.IsSameFile(stamp, there)) {
                 return {FileStatus::SameFile, 0};
             }
             continue;
