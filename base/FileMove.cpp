@@ -417,9 +417,11 @@ int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName,
         return errno;
     if (S_ISLNK(st.st_mode)) {
         std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
-        const ssize_t n = readlinkat(srcDir, srcName, target.data(), target.size() - 1);
+        const ssize_t n = readlinkat(srcDir, srcName, target.data(), target.size());
         if (n < 0)
             return errno;
+        if (static_cast<size_t>(n) >= target.size())
+            return EAGAIN; // the link grew since it was looked at: never a cut-off target
         target[static_cast<size_t>(n)] = 0;
         return symlinkat(target.data(), dstDir, dstName) == 0 ? 0 : errno;
     }
@@ -454,6 +456,49 @@ int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName,
     return error;
 }
 
+bool FolderHolds(const struct stat& folder, int dirFd);
+
+} // namespace
+
+namespace rg_fs_detail {
+
+FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int dstDir, const std::string& toName,
+                                   const std::string& shownTarget) {
+    struct stat source {};
+    if (fstatat(srcDir, fromName.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0)
+        return FileResult::FromErrno(errno);
+    const bool isFolder = S_ISDIR(source.st_mode);
+    if (isFolder && FolderHolds(source, dstDir))
+        return {FileStatus::IntoItself, 0}; // onto a mount inside itself: it would copy its own copy forever
+    const std::string temp(NameOf(UniqueTempName(".", kCopyTempKind)));
+    TreeMark tree{temp, temp + "/"};
+    int error = CopyTreeAt(srcDir, fromName.c_str(), dstDir, temp.c_str(), false, nullptr, &tree, true);
+    if (!error) {
+        BeforeClaim(shownTarget);
+        error = RenameWithoutReplacing(dstDir, temp.c_str(), dstDir, toName.c_str(), isFolder);
+    }
+    if (error) {
+        // What cannot be removed stays under its marked temporary name, for a later sweep.
+        RemoveTreeAt(dstDir, temp.c_str());
+        return FileResult::FromErrno(error);
+    }
+    if (!isFolder) {
+        if (unlinkat(srcDir, fromName.c_str(), 0) == 0)
+            return {};
+        error = errno;
+        unlinkat(dstDir, toName.c_str(), 0); // keep one file, the untouched source
+        return FileResult::FromErrno(error);
+    }
+    error = RemoveTreeAt(srcDir, fromName.c_str());
+    if (error)
+        return {FileStatus::SourceKept, error}; // the target is complete; what is left of the source stays
+    return {};
+}
+
+} // namespace rg_fs_detail
+
+namespace {
+
 // Move across file systems: copy beside the target, claim the target name,
 // then remove the source.
 FileResult MoveAcrossFileSystems(const std::string& from, const std::string& to, bool isFolder) {
@@ -470,32 +515,13 @@ FileResult MoveAcrossFileSystems(const std::string& from, const std::string& to,
             return {FileStatus::Failed, EINVAL};
     }
     const std::string folder = ParentOf(to);
-    if (const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
-        RemoveStalePartialCopies(dirFd, folder);
-        close(dirFd);
-    }
-    const std::string temp = UniqueTempName(folder, kCopyTempKind);
-    TreeMark tree{std::string(NameOf(temp)), std::string(NameOf(temp)) + "/"};
-    int error = CopyTreeAt(AT_FDCWD, from.c_str(), AT_FDCWD, temp.c_str(), false, nullptr, &tree, true);
-    if (!error) {
-        BeforeClaim(to);
-        error = RenameWithoutReplacing(temp.c_str(), to.c_str(), isFolder);
-    }
-    if (error) {
-        RemoveTreeNative(temp);
-        return FileResult::FromErrno(error);
-    }
-    if (!isFolder) {
-        if (unlink(from.c_str()) == 0)
-            return {};
-        error = errno;
-        unlink(to.c_str()); // keep one file, the untouched source
-        return FileResult::FromErrno(error);
-    }
-    error = RemoveTreeNative(from);
-    if (error)
-        return {FileStatus::SourceKept, error}; // the target is complete; what is left of the source stays
-    return {};
+    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return FileResult::FromErrno(errno);
+    RemoveStalePartialCopies(dirFd, folder);
+    const FileResult result = MoveAcrossFileSystemsAt(AT_FDCWD, from, dirFd, std::string(NameOf(to)), to);
+    close(dirFd);
+    return result;
 }
 
 FileResult MoveNative(const std::string& from, const std::string& to, bool isFolder, bool mayCopy) {

@@ -79,6 +79,13 @@ int CopyNoReplaceAt(const std::string& from, int dstDir, const char* dstName, co
 // The same for the entry `srcName` of the open folder `srcDir`.
 int CopyNoReplaceAt(int srcDir, const char* srcName, int dstDir, const char* dstName, const std::string& shownTarget,
                     bool* partlyCopied = nullptr);
+// Moves the entry `fromName` of the open folder `srcDir` to the free entry
+// toName of `dstDir` on another file system: a marked copy under a temporary
+// name there, renamed to `toName` without replacing once whole, then the
+// source goes (SourceKept: a folder whose source could not all be removed).
+// `shownTarget` is the target's path for the claim hook.
+FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int dstDir, const std::string& toName,
+                                   const std::string& shownTarget);
 // A rename between two open folders that never replaces the target, also
 // where the file system refuses the flag: 0 or an errno (EXDEV is the
 // caller's).

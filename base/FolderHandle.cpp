@@ -194,47 +194,6 @@ FileResult FolderHandle::Trash(std::u16string_view name) const {
     return rg_fs_detail::MoveToTrashAt(m_fd, NativeFolder(m_path), native);
 }
 
-namespace {
-
-// A move across file systems between two held folders: a copy (a link as a
-// link) claims the new name, then the source goes; a failed copy leaves
-// nothing of its own behind, and a source that cannot be removed keeps the
-// one copy it would leave only when it is a folder (SourceKept).
-FileResult MoveAcross(int srcDir, const std::string& from, const struct stat& source, int dstDir, const std::string& to,
-                      const std::string& shownTarget) {
-    const bool isFolder = S_ISDIR(source.st_mode);
-    int error = 0;
-    if (S_ISLNK(source.st_mode)) {
-        std::string target(static_cast<std::size_t>(source.st_size > 0 ? source.st_size : 4096) + 1, '\0');
-        const ssize_t n = readlinkat(srcDir, from.c_str(), target.data(), target.size());
-        if (n < 0)
-            return FileResult::FromErrno(errno);
-        target.resize(static_cast<std::size_t>(n));
-        rg_fs_detail::BeforeClaim(shownTarget);
-        if (symlinkat(target.c_str(), dstDir, to.c_str()) != 0)
-            return FileResult::FromErrno(errno);
-    } else {
-        bool partlyCopied = false;
-        error = rg_fs_detail::CopyNoReplaceAt(srcDir, from.c_str(), dstDir, to.c_str(), shownTarget, &partlyCopied);
-        if (error) {
-            if (partlyCopied)
-                rg_fs_detail::RemoveTreeAt(dstDir, to.c_str()); // the folder this copy made
-            return error == ELOOP ? FileResult{FileStatus::IntoItself, 0} : FileResult::FromErrno(error);
-        }
-    }
-    if (isFolder) {
-        error = rg_fs_detail::RemoveTreeAt(srcDir, from.c_str());
-        return error ? FileResult{FileStatus::SourceKept, error} : FileResult{};
-    }
-    if (unlinkat(srcDir, from.c_str(), 0) == 0)
-        return {};
-    error = errno;
-    unlinkat(dstDir, to.c_str(), 0); // keep one file, the untouched source
-    return FileResult::FromErrno(error);
-}
-
-} // namespace
-
 FileResult FolderHandle::TransferIn(const FolderHandle& source, std::u16string_view name, std::u16string_view newName,
                                     bool move) const {
     const std::string from = PathToNative(name);
@@ -266,7 +225,7 @@ FileResult FolderHandle::TransferIn(const FolderHandle& source, std::u16string_v
         if (error == EXDEV) {
             // A move across file systems is a copy here: it sweeps as a copy does.
             rg_fs_detail::RemoveStalePartialCopies(m_fd, folder);
-            result = MoveAcross(source.m_fd, from, st, m_fd, to, target);
+            result = rg_fs_detail::MoveAcrossFileSystemsAt(source.m_fd, from, m_fd, to, target);
         } else {
             result = FileResult::FromErrno(error);
         }
