@@ -758,6 +758,22 @@ TEST_F(FilesTest, AFileReadByItsNameIsTiedToTheFileItsBytesCameFrom) {
     }
 }
 
+// A file that changes under every read is not read: tied to nothing, so a
+// checked write never takes it for the file it was given.
+TEST_F(FilesTest, AFileReadByItsNameThatFailsIsTiedToNothing) {
+    Write("page.txt", "grows");
+    SetBeforeReadForTests([this] { std::ofstream(Native("page.txt"), std::ios::binary | std::ios::app) << "+"; });
+    WholeFileBytes bytes;
+    NamedFile read;
+    bool nameHeld = true;
+    const FileResult result = bytes.OpenNamed(Path(u"page.txt"), read, nameHeld);
+    SetBeforeReadForTests({});
+    EXPECT_EQ(result.status, FileStatus::ChangedWhileRead);
+    EXPECT_FALSE(nameHeld);
+    EXPECT_FALSE(read.exists || read.file || read.link);
+    EXPECT_TRUE(read.identity == FileIdentity());
+}
+
 // Between a checked write's swap, which found another file at the name, and
 // its swap back, the name changes again. Whatever the swaps leave at the
 // write's hidden temporary name that is not the write's own is never
