@@ -532,21 +532,6 @@ FileResult MoveNative(const std::string& from, const std::string& to, bool isFol
     return FileResult::FromErrno(error);
 }
 
-// The same entry under a name that differs only in case: go through a temporary
-// name, and put the entry back under its old name when the second step fails.
-FileResult RenameThroughTemporary(const std::string& from, const std::string& to, bool isFolder) {
-    const std::string temp = UniqueTempName(ParentOf(from));
-    int error = RenameWithoutReplacing(from.c_str(), temp.c_str(), isFolder);
-    if (error)
-        return FileResult::FromErrno(error);
-    error = RenameWithoutReplacing(temp.c_str(), to.c_str(), isFolder);
-    if (error) {
-        RenameWithoutReplacing(temp.c_str(), from.c_str(), isFolder);
-        return FileResult::FromErrno(error);
-    }
-    return {};
-}
-
 bool NamesEqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
@@ -682,7 +667,7 @@ FileResult MoveNoReplaceUntold(const CWString& from, const CWString& to, bool ma
             // lists no entry spelled that way.
             if (srcName != dstName && NamesEqualIgnoringAsciiCase(srcName, dstName) && ParentOf(src) == ParentOf(dst) &&
                 !FolderListsName(ParentOf(dst), dstName))
-                return RenameThroughTemporary(src, dst, isFolder);
+                return RenameThroughTemporaryAt(AT_FDCWD, src, dst, isFolder);
             return {FileStatus::AlreadyExists, EEXIST};
         }
         if (srcName == dstName)
@@ -690,7 +675,7 @@ FileResult MoveNoReplaceUntold(const CWString& from, const CWString& to, bool ma
         // A case-insensitive mount shows the old entry under the new spelling; a
         // hard link of the same file under another name is a real conflict.
         if (isFolder || source.st_nlink == 1 || NamesEqualIgnoringAsciiCase(srcName, dstName))
-            return RenameThroughTemporary(src, dst, isFolder);
+            return RenameThroughTemporaryAt(AT_FDCWD, src, dst, isFolder);
         return {FileStatus::AlreadyExists, EEXIST};
     }
     return MoveNative(src, dst, isFolder, mayCopy);
@@ -878,6 +863,19 @@ int CopyNoReplaceAt(const std::string& from, int dstDir, const char* dstName, co
 
 int RenameWithoutReplacingAt(int fromDir, const char* from, int toDir, const char* to, bool isFolder) {
     return RenameWithoutReplacing(fromDir, from, toDir, to, isFolder);
+}
+
+FileResult RenameThroughTemporaryAt(int dirFd, const std::string& from, const std::string& to, bool isFolder) {
+    const std::string temp = UniqueTempName(ParentOf(from));
+    int error = RenameWithoutReplacing(dirFd, from.c_str(), dirFd, temp.c_str(), isFolder);
+    if (error)
+        return FileResult::FromErrno(error);
+    error = RenameWithoutReplacing(dirFd, temp.c_str(), dirFd, to.c_str(), isFolder);
+    if (error) {
+        RenameWithoutReplacing(dirFd, temp.c_str(), dirFd, from.c_str(), isFolder);
+        return FileResult::FromErrno(error);
+    }
+    return {};
 }
 
 int CopyNoReplaceAt(int srcDir, const char* srcName, int dstDir, const char* dstName, const std::string& shownTarget,

@@ -90,6 +90,10 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
 // where the file system refuses the flag: 0 or an errno (EXDEV is the
 // caller's).
 int RenameWithoutReplacingAt(int fromDir, const char* from, int toDir, const char* to, bool isFolder);
+// The same entry under a name that differs only in case: `from` goes through
+// a temporary name beside it to `to` (both relative to `dirFd`), and back to
+// its old name when the second step fails.
+FileResult RenameThroughTemporaryAt(int dirFd, const std::string& from, const std::string& to, bool isFolder);
 // Moves the entry `name` of the open folder `dirFd` (whose path is `folder`)
 // to the desktop trash, by a rename from that folder: never by its path.
 FileResult MoveToTrashAt(int dirFd, const std::string& folder, const std::string& name);

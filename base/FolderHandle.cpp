@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -87,6 +88,26 @@ bool StampAt(int dirFd, const char* name, FileStamp& stamp) {
     return true;
 }
 
+// The open folder `dirFd` lists an entry spelled exactly `name`; unknown counts as listed.
+bool ListsName(int dirFd, const std::string& name) {
+    const int fd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd < 0 ? nullptr : fdopendir(fd);
+    if (!dir) {
+        if (fd >= 0)
+            close(fd);
+        return true;
+    }
+    bool found = false;
+    while (const dirent* de = readdir(dir)) {
+        if (name == de->d_name) {
+            found = true;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
 } // namespace
 
 FileResult FolderHandle::Rename(std::u16string_view name, std::u16string_view newName, FileStamp* stamp) const {
@@ -100,33 +121,35 @@ FileResult FolderHandle::Rename(std::u16string_view name, std::u16string_view ne
         return {FileStatus::InvalidName, 0};
     if (m_fd < 0)
         return {FileStatus::NotFound, EBADF};
-    const int error = from == to ? EEXIST : rg_fs_detail::RenameNoReplaceAt(m_fd, from.c_str(), m_fd, to.c_str());
+    int error = from == to ? EEXIST : rg_fs_detail::RenameNoReplaceAt(m_fd, from.c_str(), m_fd, to.c_str());
     if (error != 0) {
         // Case-only changes and file systems without the flag take the long
-        // way, by the path: only while it still comes to the folder held.
-        FileStamp was;
-        FileStamp taken;
-        const bool caseOnly =
-            error == EEXIST &&
-            ((from.size() == to.size() && std::equal(from.begin(), from.end(), to.begin(),
-                                                     [](char a, char b) {
-                                                         return AsciiLower(static_cast<unsigned char>(a)) ==
-                                                                AsciiLower(static_cast<unsigned char>(b));
-                                                     })) ||
-             (StampAt(m_fd, from.c_str(), was) && StampAt(m_fd, to.c_str(), taken) && was.device == taken.device &&
-              was.inode == taken.inode));
-        if (!caseOnly && error != EINVAL && error != ENOSYS && error != EOPNOTSUPP)
+        // way, still inside the folder held: never by its path.
+        struct stat source {};
+        if (fstatat(m_fd, from.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0)
+            return FileResult::FromErrno(errno);
+        const bool isFolder = S_ISDIR(source.st_mode);
+        if (from == to)
+            return {FileStatus::SameFile, 0};
+        if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP)
+            error = rg_fs_detail::RenameWithoutReplacingAt(m_fd, from.c_str(), m_fd, to.c_str(), isFolder);
+        struct stat target {};
+        if (error == EEXIST && fstatat(m_fd, to.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0) {
+            const bool caseOnly =
+                from.size() == to.size() && std::equal(from.begin(), from.end(), to.begin(), [](char a, char b) {
+                    return AsciiLower(static_cast<unsigned char>(a)) == AsciiLower(static_cast<unsigned char>(b));
+                });
+            // The new spelling shows the old entry (some case-insensitive
+            // mounts number each spelling apart, and list only the old one);
+            // a hard link of the same file under another name is a real conflict.
+            const bool sameEntry = target.st_dev == source.st_dev && target.st_ino == source.st_ino
+                                       ? isFolder || source.st_nlink == 1 || caseOnly
+                                       : caseOnly && !ListsName(m_fd, to);
+            if (sameEntry)
+                error = rg_fs_detail::RenameThroughTemporaryAt(m_fd, from, to, isFolder).errorNumber;
+        }
+        if (error != 0)
             return FileResult::FromErrno(error);
-        FileIdentity atPath;
-        if (!GetFileIdentity(m_path, atPath) || atPath != Identity())
-            return {FileStatus::FolderChanged, 0};
-        CWString path = m_path;
-        if (path.Last() != u'/')
-            path += u'/';
-        path += name;
-        const FileResult result = RenameNoReplace(path, newName);
-        if (!result.Ok())
-            return result;
     }
     if (stamp)
         StampAt(m_fd, to.c_str(), *stamp);

@@ -1097,6 +1097,27 @@ TEST_F(FilesTest, FolderHandleRenamesAndTellsFilesApart) {
     EXPECT_EQ(missing.Stamp(u"x.txt", other).status, FileStatus::NotFound);
 }
 
+// A held folder renames inside itself, also where the file system refuses
+// the no-replace flag: never in whatever folder its path comes to by then.
+TEST_F(FilesTest, FolderHandleRenamesInTheFolderItHoldsWhereTheFlagIsRefused) {
+    ASSERT_TRUE(std::filesystem::create_directory(Native("held")));
+    Write("held/a.txt", "held");
+    FolderHandle folder;
+    ASSERT_TRUE(folder.Open(Path(u"held")));
+    ASSERT_EQ(rename(Native("held").c_str(), Native("moved").c_str()), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(Native("held")));
+    Write("held/a.txt", "another's");
+    SetNoReplaceRefusalForTests(NoReplaceRefusal::Flag);
+    const FileResult renamed = folder.Rename(u"a.txt", u"x.txt");
+    const FileResult taken = folder.Rename(u"x.txt", u"x.txt");
+    SetNoReplaceRefusalForTests(NoReplaceRefusal::None);
+    EXPECT_EQ(renamed.status, FileStatus::Ok);
+    EXPECT_EQ(taken.status, FileStatus::SameFile);
+    EXPECT_EQ(Names("moved"), std::vector<std::string>{"x.txt"});
+    EXPECT_EQ(Read("moved/x.txt"), "held");
+    EXPECT_EQ(Names("held"), std::vector<std::string>{"a.txt"});
+}
+
 // Killed saves leave temporaries; the next save into the folder removes the
 // ones whose writer is gone or that are old, never a live writer's, and
 // only those that still carry the mark of an unfinished write: a file at
