@@ -193,8 +193,12 @@ FileResult FolderHandle::Remove(std::u16string_view name, int* mountsLeft) const
     for (int attempt = 0; attempt < 3; ++attempt) {
         struct stat st {};
         if (fstatat(m_fd, native.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            // A folder that went away while it was being removed is removed.
-            return triedFolder && errno == ENOENT ? FileResult{} : FileResult::FromErrno(errno);
+            // A folder that went away while it was being removed (what the
+            // last attempt missed had only gone already) is removed; after a
+            // real failure it went some other way, and that failure stands.
+            if (triedFolder && errno == ENOENT)
+                return result.errorNumber == ENOENT ? FileResult{} : result;
+            return FileResult::FromErrno(errno);
         }
         if (S_ISDIR(st.st_mode)) {
             triedFolder = true;
