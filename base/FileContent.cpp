@@ -238,6 +238,11 @@ FileResult WholeFileBytes::OpenNamed(const CWString& path, NamedFile& read, bool
     // The size and time remembered are those of the bytes read: a file read
     // again after it changed under the first read is not "changed since".
     result = Take(fd, &st);
+    if (!result.Ok()) {
+        read = NamedFile();
+        nameHeld = false;
+        return result;
+    }
     DescribeFile(read, st);
     return result;
 }

@@ -417,9 +417,11 @@ int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName,
         return errno;
     if (S_ISLNK(st.st_mode)) {
         std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
-        const ssize_t n = readlinkat(srcDir, srcName, target.data(), target.size() - 1);
+        const ssize_t n = readlinkat(srcDir, srcName, target.data(), target.size());
         if (n < 0)
             return errno;
+        if (static_cast<size_t>(n) >= target.size())
+            return EAGAIN; // the link grew since it was looked at: never a cut-off target
         target[static_cast<size_t>(n)] = 0;
         return symlinkat(target.data(), dstDir, dstName) == 0 ? 0 : errno;
     }
@@ -454,6 +456,49 @@ int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName,
     return error;
 }
 
+bool FolderHolds(const struct stat& folder, int dirFd);
+
+} // namespace
+
+namespace rg_fs_detail {
+
+FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int dstDir, const std::string& toName,
+                                   const std::string& shownTarget) {
+    struct stat source {};
+    if (fstatat(srcDir, fromName.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0)
+        return FileResult::FromErrno(errno);
+    const bool isFolder = S_ISDIR(source.st_mode);
+    if (isFolder && FolderHolds(source, dstDir))
+        return {FileStatus::IntoItself, 0}; // onto a mount inside itself: it would copy its own copy forever
+    const std::string temp(NameOf(UniqueTempName(".", kCopyTempKind)));
+    TreeMark tree{temp, temp + "/"};
+    int error = CopyTreeAt(srcDir, fromName.c_str(), dstDir, temp.c_str(), false, nullptr, &tree, true);
+    if (!error) {
+        BeforeClaim(shownTarget);
+        error = RenameWithoutReplacing(dstDir, temp.c_str(), dstDir, toName.c_str(), isFolder);
+    }
+    if (error) {
+        // What cannot be removed stays under its marked temporary name, for a later sweep.
+        RemoveTreeAt(dstDir, temp.c_str());
+        return FileResult::FromErrno(error);
+    }
+    if (!isFolder) {
+        if (unlinkat(srcDir, fromName.c_str(), 0) == 0)
+            return {};
+        error = errno;
+        unlinkat(dstDir, toName.c_str(), 0); // keep one file, the untouched source
+        return FileResult::FromErrno(error);
+    }
+    error = RemoveTreeAt(srcDir, fromName.c_str());
+    if (error)
+        return {FileStatus::SourceKept, error}; // the target is complete; what is left of the source stays
+    return {};
+}
+
+} // namespace rg_fs_detail
+
+namespace {
+
 // Move across file systems: copy beside the target, claim the target name,
 // then remove the source.
 FileResult MoveAcrossFileSystems(const std::string& from, const std::string& to, bool isFolder) {
@@ -470,32 +515,13 @@ FileResult MoveAcrossFileSystems(const std::string& from, const std::string& to,
             return {FileStatus::Failed, EINVAL};
     }
     const std::string folder = ParentOf(to);
-    if (const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
-        RemoveStalePartialCopies(dirFd, folder);
-        close(dirFd);
-    }
-    const std::string temp = UniqueTempName(folder, kCopyTempKind);
-    TreeMark tree{std::string(NameOf(temp)), std::string(NameOf(temp)) + "/"};
-    int error = CopyTreeAt(AT_FDCWD, from.c_str(), AT_FDCWD, temp.c_str(), false, nullptr, &tree, true);
-    if (!error) {
-        BeforeClaim(to);
-        error = RenameWithoutReplacing(temp.c_str(), to.c_str(), isFolder);
-    }
-    if (error) {
-        RemoveTreeNative(temp);
-        return FileResult::FromErrno(error);
-    }
-    if (!isFolder) {
-        if (unlink(from.c_str()) == 0)
-            return {};
-        error = errno;
-        unlink(to.c_str()); // keep one file, the untouched source
-        return FileResult::FromErrno(error);
-    }
-    error = RemoveTreeNative(from);
-    if (error)
-        return {FileStatus::SourceKept, error}; // the target is complete; what is left of the source stays
-    return {};
+    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return FileResult::FromErrno(errno);
+    RemoveStalePartialCopies(dirFd, folder);
+    const FileResult result = MoveAcrossFileSystemsAt(AT_FDCWD, from, dirFd, std::string(NameOf(to)), to);
+    close(dirFd);
+    return result;
 }
 
 FileResult MoveNative(const std::string& from, const std::string& to, bool isFolder, bool mayCopy) {
@@ -504,21 +530,6 @@ FileResult MoveNative(const std::string& from, const std::string& to, bool isFol
     if (error == EXDEV && mayCopy)
         return MoveAcrossFileSystems(from, to, isFolder);
     return FileResult::FromErrno(error);
-}
-
-// The same entry under a name that differs only in case: go through a temporary
-// name, and put the entry back under its old name when the second step fails.
-FileResult RenameThroughTemporary(const std::string& from, const std::string& to, bool isFolder) {
-    const std::string temp = UniqueTempName(ParentOf(from));
-    int error = RenameWithoutReplacing(from.c_str(), temp.c_str(), isFolder);
-    if (error)
-        return FileResult::FromErrno(error);
-    error = RenameWithoutReplacing(temp.c_str(), to.c_str(), isFolder);
-    if (error) {
-        RenameWithoutReplacing(temp.c_str(), from.c_str(), isFolder);
-        return FileResult::FromErrno(error);
-    }
-    return {};
 }
 
 bool NamesEqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
@@ -656,7 +667,7 @@ FileResult MoveNoReplaceUntold(const CWString& from, const CWString& to, bool ma
             // lists no entry spelled that way.
             if (srcName != dstName && NamesEqualIgnoringAsciiCase(srcName, dstName) && ParentOf(src) == ParentOf(dst) &&
                 !FolderListsName(ParentOf(dst), dstName))
-                return RenameThroughTemporary(src, dst, isFolder);
+                return RenameThroughTemporaryAt(AT_FDCWD, src, dst, isFolder);
             return {FileStatus::AlreadyExists, EEXIST};
         }
         if (srcName == dstName)
@@ -664,7 +675,7 @@ FileResult MoveNoReplaceUntold(const CWString& from, const CWString& to, bool ma
         // A case-insensitive mount shows the old entry under the new spelling; a
         // hard link of the same file under another name is a real conflict.
         if (isFolder || source.st_nlink == 1 || NamesEqualIgnoringAsciiCase(srcName, dstName))
-            return RenameThroughTemporary(src, dst, isFolder);
+            return RenameThroughTemporaryAt(AT_FDCWD, src, dst, isFolder);
         return {FileStatus::AlreadyExists, EEXIST};
     }
     return MoveNative(src, dst, isFolder, mayCopy);
@@ -852,6 +863,19 @@ int CopyNoReplaceAt(const std::string& from, int dstDir, const char* dstName, co
 
 int RenameWithoutReplacingAt(int fromDir, const char* from, int toDir, const char* to, bool isFolder) {
     return RenameWithoutReplacing(fromDir, from, toDir, to, isFolder);
+}
+
+FileResult RenameThroughTemporaryAt(int dirFd, const std::string& from, const std::string& to, bool isFolder) {
+    const std::string temp = UniqueTempName(ParentOf(from));
+    int error = RenameWithoutReplacing(dirFd, from.c_str(), dirFd, temp.c_str(), isFolder);
+    if (error)
+        return FileResult::FromErrno(error);
+    error = RenameWithoutReplacing(dirFd, temp.c_str(), dirFd, to.c_str(), isFolder);
+    if (error) {
+        RenameWithoutReplacing(dirFd, temp.c_str(), dirFd, from.c_str(), isFolder);
+        return FileResult::FromErrno(error);
+    }
+    return {};
 }
 
 int CopyNoReplaceAt(int srcDir, const char* srcName, int dstDir, const char* dstName, const std::string& shownTarget,

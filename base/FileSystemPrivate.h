@@ -79,10 +79,21 @@ int CopyNoReplaceAt(const std::string& from, int dstDir, const char* dstName, co
 // The same for the entry `srcName` of the open folder `srcDir`.
 int CopyNoReplaceAt(int srcDir, const char* srcName, int dstDir, const char* dstName, const std::string& shownTarget,
                     bool* partlyCopied = nullptr);
+// Moves the entry `fromName` of the open folder `srcDir` to the free entry
+// toName of `dstDir` on another file system: a marked copy under a temporary
+// name there, renamed to `toName` without replacing once whole, then the
+// source goes (SourceKept: a folder whose source could not all be removed).
+// `shownTarget` is the target's path for the claim hook.
+FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int dstDir, const std::string& toName,
+                                   const std::string& shownTarget);
 // A rename between two open folders that never replaces the target, also
 // where the file system refuses the flag: 0 or an errno (EXDEV is the
 // caller's).
 int RenameWithoutReplacingAt(int fromDir, const char* from, int toDir, const char* to, bool isFolder);
+// The same entry under a name that differs only in case: `from` goes through
+// a temporary name beside it to `to` (both relative to `dirFd`), and back to
+// its old name when the second step fails.
+FileResult RenameThroughTemporaryAt(int dirFd, const std::string& from, const std::string& to, bool isFolder);
 // Moves the entry `name` of the open folder `dirFd` (whose path is `folder`)
 // to the desktop trash, by a rename from that folder: never by its path.
 FileResult MoveToTrashAt(int dirFd, const std::string& folder, const std::string& name);

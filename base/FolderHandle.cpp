@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -87,6 +88,26 @@ bool StampAt(int dirFd, const char* name, FileStamp& stamp) {
     return true;
 }
 
+// The open folder `dirFd` lists an entry spelled exactly `name`; unknown counts as listed.
+bool ListsName(int dirFd, const std::string& name) {
+    const int fd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd < 0 ? nullptr : fdopendir(fd);
+    if (!dir) {
+        if (fd >= 0)
+            close(fd);
+        return true;
+    }
+    bool found = false;
+    while (const dirent* de = readdir(dir)) {
+        if (name == de->d_name) {
+            found = true;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
 } // namespace
 
 FileResult FolderHandle::Rename(std::u16string_view name, std::u16string_view newName, FileStamp* stamp) const {
@@ -100,33 +121,35 @@ FileResult FolderHandle::Rename(std::u16string_view name, std::u16string_view ne
         return {FileStatus::InvalidName, 0};
     if (m_fd < 0)
         return {FileStatus::NotFound, EBADF};
-    const int error = from == to ? EEXIST : rg_fs_detail::RenameNoReplaceAt(m_fd, from.c_str(), m_fd, to.c_str());
+    int error = from == to ? EEXIST : rg_fs_detail::RenameNoReplaceAt(m_fd, from.c_str(), m_fd, to.c_str());
     if (error != 0) {
         // Case-only changes and file systems without the flag take the long
-        // way, by the path: only while it still comes to the folder held.
-        FileStamp was;
-        FileStamp taken;
-        const bool caseOnly =
-            error == EEXIST &&
-            ((from.size() == to.size() && std::equal(from.begin(), from.end(), to.begin(),
-                                                     [](char a, char b) {
-                                                         return AsciiLower(static_cast<unsigned char>(a)) ==
-                                                                AsciiLower(static_cast<unsigned char>(b));
-                                                     })) ||
-             (StampAt(m_fd, from.c_str(), was) && StampAt(m_fd, to.c_str(), taken) && was.device == taken.device &&
-              was.inode == taken.inode));
-        if (!caseOnly && error != EINVAL && error != ENOSYS && error != EOPNOTSUPP)
+        // way, still inside the folder held: never by its path.
+        struct stat source {};
+        if (fstatat(m_fd, from.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0)
+            return FileResult::FromErrno(errno);
+        const bool isFolder = S_ISDIR(source.st_mode);
+        if (from == to)
+            return {FileStatus::SameFile, 0};
+        if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP)
+            error = rg_fs_detail::RenameWithoutReplacingAt(m_fd, from.c_str(), m_fd, to.c_str(), isFolder);
+        struct stat target {};
+        if (error == EEXIST && fstatat(m_fd, to.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0) {
+            const bool caseOnly =
+                from.size() == to.size() && std::equal(from.begin(), from.end(), to.begin(), [](char a, char b) {
+                    return AsciiLower(static_cast<unsigned char>(a)) == AsciiLower(static_cast<unsigned char>(b));
+                });
+            // The new spelling shows the old entry (some case-insensitive
+            // mounts number each spelling apart, and list only the old one);
+            // a hard link of the same file under another name is a real conflict.
+            const bool sameEntry = target.st_dev == source.st_dev && target.st_ino == source.st_ino
+                                       ? isFolder || source.st_nlink == 1 || caseOnly
+                                       : caseOnly && !ListsName(m_fd, to);
+            if (sameEntry)
+                error = rg_fs_detail::RenameThroughTemporaryAt(m_fd, from, to, isFolder).errorNumber;
+        }
+        if (error != 0)
             return FileResult::FromErrno(error);
-        FileIdentity atPath;
-        if (!GetFileIdentity(m_path, atPath) || atPath != Identity())
-            return {FileStatus::FolderChanged, 0};
-        CWString path = m_path;
-        if (path.Last() != u'/')
-            path += u'/';
-        path += name;
-        const FileResult result = RenameNoReplace(path, newName);
-        if (!result.Ok())
-            return result;
     }
     if (stamp)
         StampAt(m_fd, to.c_str(), *stamp);
@@ -170,8 +193,12 @@ FileResult FolderHandle::Remove(std::u16string_view name, int* mountsLeft) const
     for (int attempt = 0; attempt < 3; ++attempt) {
         struct stat st {};
         if (fstatat(m_fd, native.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            // A folder that went away while it was being removed is removed.
-            return triedFolder && errno == ENOENT ? FileResult{} : FileResult::FromErrno(errno);
+            // A folder that went away while it was being removed (what the
+            // last attempt missed had only gone already) is removed; after a
+            // real failure it went some other way, and that failure stands.
+            if (triedFolder && errno == ENOENT)
+                return result.errorNumber == ENOENT ? FileResult{} : result;
+            return FileResult::FromErrno(errno);
         }
         if (S_ISDIR(st.st_mode)) {
             triedFolder = true;
@@ -193,47 +220,6 @@ FileResult FolderHandle::Trash(std::u16string_view name) const {
         return {FileStatus::NotFound, EBADF};
     return rg_fs_detail::MoveToTrashAt(m_fd, NativeFolder(m_path), native);
 }
-
-namespace {
-
-// A move across file systems between two held folders: a copy (a link as a
-// link) claims the new name, then the source goes; a failed copy leaves
-// nothing of its own behind, and a source that cannot be removed keeps the
-// one copy it would leave only when it is a folder (SourceKept).
-FileResult MoveAcross(int srcDir, const std::string& from, const struct stat& source, int dstDir, const std::string& to,
-                      const std::string& shownTarget) {
-    const bool isFolder = S_ISDIR(source.st_mode);
-    int error = 0;
-    if (S_ISLNK(source.st_mode)) {
-        std::string target(static_cast<std::size_t>(source.st_size > 0 ? source.st_size : 4096) + 1, '\0');
-        const ssize_t n = readlinkat(srcDir, from.c_str(), target.data(), target.size());
-        if (n < 0)
-            return FileResult::FromErrno(errno);
-        target.resize(static_cast<std::size_t>(n));
-        rg_fs_detail::BeforeClaim(shownTarget);
-        if (symlinkat(target.c_str(), dstDir, to.c_str()) != 0)
-            return FileResult::FromErrno(errno);
-    } else {
-        bool partlyCopied = false;
-        error = rg_fs_detail::CopyNoReplaceAt(srcDir, from.c_str(), dstDir, to.c_str(), shownTarget, &partlyCopied);
-        if (error) {
-            if (partlyCopied)
-                rg_fs_detail::RemoveTreeAt(dstDir, to.c_str()); // the folder this copy made
-            return error == ELOOP ? FileResult{FileStatus::IntoItself, 0} : FileResult::FromErrno(error);
-        }
-    }
-    if (isFolder) {
-        error = rg_fs_detail::RemoveTreeAt(srcDir, from.c_str());
-        return error ? FileResult{FileStatus::SourceKept, error} : FileResult{};
-    }
-    if (unlinkat(srcDir, from.c_str(), 0) == 0)
-        return {};
-    error = errno;
-    unlinkat(dstDir, to.c_str(), 0); // keep one file, the untouched source
-    return FileResult::FromErrno(error);
-}
-
-} // namespace
 
 FileResult FolderHandle::TransferIn(const FolderHandle& source, std::u16string_view name, std::u16string_view newName,
                                     bool move) const {
@@ -266,7 +252,7 @@ FileResult FolderHandle::TransferIn(const FolderHandle& source, std::u16string_v
         if (error == EXDEV) {
             // A move across file systems is a copy here: it sweeps as a copy does.
             rg_fs_detail::RemoveStalePartialCopies(m_fd, folder);
-            result = MoveAcross(source.m_fd, from, st, m_fd, to, target);
+            result = rg_fs_detail::MoveAcrossFileSystemsAt(source.m_fd, from, m_fd, to, target);
         } else {
             result = FileResult::FromErrno(error);
         }

@@ -52,7 +52,8 @@ public:
     // (links inside removed as links, never crossing into another mount: the
     // mount points left are counted in `mountsLeft`), anything else, a link
     // to a folder included, loses its own name. Three attempts; a folder
-    // already gone once its removal began counts as removed.
+    // that went away while an attempt was removing it counts as removed, one
+    // gone after an attempt failed otherwise keeps that failure.
     FileResult Remove(std::u16string_view name, int* mountsLeft = nullptr) const;
     // Moves the entry `name` to the desktop trash by a rename from this
     // folder (see MoveToTrash).

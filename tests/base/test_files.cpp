@@ -758,6 +758,22 @@ TEST_F(FilesTest, AFileReadByItsNameIsTiedToTheFileItsBytesCameFrom) {
     }
 }
 
+// A file that changes under every read is not read: tied to nothing, so a
+// checked write never takes it for the file it was given.
+TEST_F(FilesTest, AFileReadByItsNameThatFailsIsTiedToNothing) {
+    Write("page.txt", "grows");
+    SetBeforeReadForTests([this] { std::ofstream(Native("page.txt"), std::ios::binary | std::ios::app) << "+"; });
+    WholeFileBytes bytes;
+    NamedFile read;
+    bool nameHeld = true;
+    const FileResult result = bytes.OpenNamed(Path(u"page.txt"), read, nameHeld);
+    SetBeforeReadForTests({});
+    EXPECT_EQ(result.status, FileStatus::ChangedWhileRead);
+    EXPECT_FALSE(nameHeld);
+    EXPECT_FALSE(read.exists || read.file || read.link);
+    EXPECT_TRUE(read.identity == FileIdentity());
+}
+
 // Between a checked write's swap, which found another file at the name, and
 // its swap back, the name changes again. Whatever the swaps leave at the
 // write's hidden temporary name that is not the write's own is never
@@ -1079,6 +1095,27 @@ TEST_F(FilesTest, FolderHandleRenamesAndTellsFilesApart) {
     FolderHandle missing;
     EXPECT_EQ(missing.Open(Path(u"nowhere")).status, FileStatus::NotFound);
     EXPECT_EQ(missing.Stamp(u"x.txt", other).status, FileStatus::NotFound);
+}
+
+// A held folder renames inside itself, also where the file system refuses
+// the no-replace flag: never in whatever folder its path comes to by then.
+TEST_F(FilesTest, FolderHandleRenamesInTheFolderItHoldsWhereTheFlagIsRefused) {
+    ASSERT_TRUE(std::filesystem::create_directory(Native("held")));
+    Write("held/a.txt", "held");
+    FolderHandle folder;
+    ASSERT_TRUE(folder.Open(Path(u"held")));
+    ASSERT_EQ(rename(Native("held").c_str(), Native("moved").c_str()), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(Native("held")));
+    Write("held/a.txt", "another's");
+    SetNoReplaceRefusalForTests(NoReplaceRefusal::Flag);
+    const FileResult renamed = folder.Rename(u"a.txt", u"x.txt");
+    const FileResult taken = folder.Rename(u"x.txt", u"x.txt");
+    SetNoReplaceRefusalForTests(NoReplaceRefusal::None);
+    EXPECT_EQ(renamed.status, FileStatus::Ok);
+    EXPECT_EQ(taken.status, FileStatus::SameFile);
+    EXPECT_EQ(Names("moved"), std::vector<std::string>{"x.txt"});
+    EXPECT_EQ(Read("moved/x.txt"), "held");
+    EXPECT_EQ(Names("held"), std::vector<std::string>{"a.txt"});
 }
 
 // Killed saves leave temporaries; the next save into the folder removes the

@@ -3,10 +3,12 @@
 // its own (PrivateMounts).
 #include "base/FileNameCodec.h"
 #include "base/FileSystem.h"
+#include "base/FolderHandle.h"
 #include "base/KnownFolders.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PrintFileResult.h"
 #include "tests/support/PrivateMounts.h"
+#include "tests/support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -306,6 +309,39 @@ TEST_F(MountedFiles, AFullDiskLeavesNoTruncatedFileUnderARealName) {
         EXPECT_TRUE(Read("src/tree/sub/two.bin") == two) << "the source stays whole";
         EXPECT_TRUE(Read("src/tree/one.txt") == one);
     }
+}
+
+// A move between held folders on two file systems of a folder that cannot be
+// read whole fails and leaves nothing under the target name, even where what
+// it copied cannot be taken back (a read-only folder): the source stays whole.
+TEST_F(MountedFiles, AFailedMoveBetweenHeldFoldersLeavesNothingUnderTheTargetName) {
+    Write("src/tree/a.txt", "a");
+    Write("src/tree/ro/b.txt", "b");
+    Write("src/tree/zz-locked/c.txt", "c");
+    MakeFolder("other");
+    ASSERT_TRUE(mounts.Tmpfs(Native("other"), "1m"));
+    ASSERT_EQ(chmod(m_root.c_str(), 0755), 0);
+    ASSERT_EQ(lchown(m_root.c_str(), 65534, 65534), 0);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_root))
+        ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0) << entry.path();
+    ASSERT_EQ(chmod(Native("src/tree/ro").c_str(), 0555), 0);
+    ASSERT_EQ(chmod(Native("src/tree/zz-locked").c_str(), 0), 0);
+    {
+        Unprivileged nobody;
+        FolderHandle from;
+        FolderHandle into;
+        ASSERT_TRUE(from.Open(Path("src")).Ok());
+        ASSERT_TRUE(into.Open(Path("other")).Ok());
+        const FileResult result = into.TransferIn(from, u"tree", u"tree", true);
+        EXPECT_FALSE(result.Ok());
+        EXPECT_EQ(result.errorNumber, EACCES);
+    }
+    EXPECT_FALSE(Exists("other/tree"));
+    for (const std::string& name : Names("other"))
+        EXPECT_EQ(name.rfind(".~yimingfang-copy-", 0), 0u) << name << ": only a marked partial copy may stay";
+    EXPECT_EQ(Read("src/tree/a.txt"), "a");
+    EXPECT_EQ(Read("src/tree/ro/b.txt"), "b");
+    EXPECT_EQ(Read("src/tree/zz-locked/c.txt"), "c");
 }
 
 } // namespace
