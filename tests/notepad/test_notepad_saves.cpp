@@ -1016,10 +1016,19 @@ TEST_F(NotepadSaves, ASaveOverAFileAnotherProgramChangedAsksFirst) {
         Type("z");
         ScriptMessageBoxAnswers({IDNO});
         PressKey(Qt::Key_S, Qt::ControlModifier);
-        const auto boxes = TakeRecordedMessageBoxes();
+        auto boxes = TakeRecordedMessageBoxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].Text.ToUtf8(), question);
         EXPECT_EQ(ReadBytes(file), saved + "\nmore");
+        // Saved as onto its own file: the same question, and "否" writes nothing.
+        ScriptMessageBoxAnswers({IDNO});
+        rg_ui::seams::ScriptFileDialogAnswers({{PathText(file)}});
+        PressKey(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        boxes = TakeRecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Text.ToUtf8(), question);
+        EXPECT_EQ(ReadBytes(file), saved + "\nmore");
+        EXPECT_EQ(page.State, kDocumentModified);
         ScriptMessageBoxAnswers({IDNO});
         window->CloseAllDocuments(0);
     }
