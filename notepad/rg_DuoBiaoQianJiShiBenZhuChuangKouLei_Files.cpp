@@ -401,7 +401,7 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
     // Saved as onto its own file it is asked too; any other file is not its own.
     const bool intoNewOnly = intoFolder && target != document.Path;
     if (written.Ok() && !intoNewOnly && !MayReplaceChangedFile(i, target, tied)) {
-        return 2; // nothing written, the page as it was
+        return 0; // the file stays as it is, the page open; save all goes on
     }
     NamedFile saved;
     CWString setAside; // another's file the write moved off its hidden name
