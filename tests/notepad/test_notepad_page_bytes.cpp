@@ -498,6 +498,11 @@ TEST_F(NotepadPageBytes, UFFFEAndUFFFFAreWholeCharactersForTheCaretAndTheKeys) {
     Press(Qt::Key_Z, Qt::ControlModifier);
     Press(Qt::Key_Z, Qt::ControlModifier);
     ASSERT_EQ(page.Editor.GetText(), u"a\uFFFE\uFFFFb");
+    // Shift+Delete cuts the selection: with none it takes nothing.
+    page.Editor.SendEditor(SCI_SETSEL, 4, 4);
+    Press(Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(page.Editor.GetText(), u"a\uFFFE\uFFFFb");
+    EXPECT_EQ(page.Editor.GetSelectedText(), u"");
 
     page.Editor.SendEditor(SCI_SETSEL, 4, 4);
     Type("y");
