@@ -322,6 +322,8 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
     if (const auto found = m_named.find(&document); found != m_named.end()) {
         expected = found->second;
     }
+    // What the page read or last saved: the dialog's choice replaces `expected`.
+    const NamedFile tied = expected;
     if (intoFolder) {
         name = GetFileName(document.Path);
         if (!name.Contains(u".")) {
@@ -396,9 +398,10 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
     }
     // The write replaces the file the page is tied to: what another program
     // wrote to it since is lost, so only the user may say so.
-    const bool intoTied = !newPath || (intoFolder && target == document.Path);
-    if (written.Ok() && intoTied && !MayReplaceChangedFile(i, target, expected)) {
-        return 2; // nothing written, the page as it was
+    // Saved as onto its own file it is asked too; any other file is not its own.
+    const bool intoNewOnly = intoFolder && target != document.Path;
+    if (written.Ok() && !intoNewOnly && !MayReplaceChangedFile(i, target, tied)) {
+        return 0; // the file stays as it is, the page open; save all goes on
     }
     NamedFile saved;
     CWString setAside; // another's file the write moved off its hidden name

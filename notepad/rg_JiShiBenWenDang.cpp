@@ -159,9 +159,8 @@ void rg_JiShiBenWenDang::BindEditorEvents() {
                              int character) { return Self(owner).EvaluateOnKey(character); },
                           Receiver);
     Editor.TextModified.Bind(
-        [](CBaseObject* owner, CBaseObject* sender, std::intptr_t, int change, int length, const CWString& text) {
-            return Self(owner).OnTextModified(sender, change, length, text);
-        },
+        [](CBaseObject* owner, CBaseObject* sender, std::intptr_t, int change, int position, int length,
+           const CWString& text) { return Self(owner).OnTextModified(sender, change, position, length, text); },
         Receiver);
     Editor.InsertCheck.Bind(
         [](CBaseObject* owner, CBaseObject* sender, std::intptr_t, int, int length, const CWString& text) {
@@ -280,22 +279,37 @@ int rg_JiShiBenWenDang::OnContentChanged(CBaseObject* sender) {
     return 0;
 }
 
-int rg_JiShiBenWenDang::OnTextModified(CBaseObject* sender, int change, int length, const CWString& text) {
+int rg_JiShiBenWenDang::OnTextModified(CBaseObject* sender, int change, int position, int length,
+                                       const CWString& text) {
     if (sender != &Editor) {
         return 0;
     }
     if (!m_writingValues && !CalculationNote.IsEmpty()) {
         ForgetCalculationNote();
     }
-    // A chosen line end is written throughout: the save converts every line
-    // end again (an undo may have taken the conversion back), so a piece's
-    // own line ends are not what it writes.
-    if (m_lineEndChosen) {
-        m_byteCountStale = true;
-    }
     if (m_byteCountStale) {
         return 0;
     }
+    // A chosen line end is written throughout: the save converts every line
+    // end again (an undo may have taken the conversion back), so a piece
+    // writes its line ends as the chosen one. Only a CR LF the piece joins or
+    // splits at its edges needs the whole page counted again.
+    const std::u16string_view units = text.View();
+    if (m_lineEndChosen && !units.empty()) {
+        const auto at = [&](int place) {
+            return place < 0 ? 0
+                             : static_cast<int>(Editor.SendEditor(SCI_GETCHARAT, static_cast<std::uintptr_t>(place)));
+        };
+        const int before = at(position - 1);
+        const int after = at(position + length);
+        if ((before == '\r' && (units.front() == u'\n' || after == '\n')) || (units.back() == u'\r' && after == '\n')) {
+            m_byteCountStale = true;
+            return 0;
+        }
+    }
+    const CWString converted = m_lineEndChosen && units.find_first_of(u"\r\n") != std::u16string_view::npos
+                                   ? WithLineEnds(units, LineEndOfMode(Editor.GetEolMode()))
+                                   : text;
     // Counting the piece alone is right only where each character is
     // written on its own (no shift states, no mark per conversion). What the
     // encoding does is looked up once, not for every change: a press or its
@@ -317,8 +331,9 @@ int rg_JiShiBenWenDang::OnTextModified(CBaseObject* sender, int change, int leng
     };
     std::int64_t size = -1;
     if (m_piecewise && !(text.IsEmpty() && length > 0)) {
-        size = m_printableByteEach && printable(text.View()) ? text.GetLength()
-                                                             : EncodedTextSize(text, Encoding, false, CWString());
+        size = m_printableByteEach && printable(converted.View())
+                   ? converted.GetLength()
+                   : EncodedTextSize(converted, Encoding, false, CWString());
     }
     if (size < 0) {
         m_byteCountStale = true;

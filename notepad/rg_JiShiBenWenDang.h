@@ -95,7 +95,7 @@ public:
     int OnCaretChanged(CBaseObject* sender);
     int OnSavePointReached(CBaseObject* sender);
     int OnSavePointLeft(CBaseObject* sender);
-    int OnTextModified(CBaseObject* sender, int change, int length, const CWString& text);
+    int OnTextModified(CBaseObject* sender, int change, int position, int length, const CWString& text);
     int OnEditorKeyDown(CBaseObject* sender, int key, int modifiers = 0);
     // The hot-key dispatch's result (1 consumes the key). The modifiers held
     // when the key went down count too: a quick chord often lets Ctrl go

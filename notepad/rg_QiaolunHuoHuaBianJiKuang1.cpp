@@ -337,7 +337,9 @@ void rg_QiaolunHuoHuaBianJiKuang1::KeepSelectionOnWholeCharacters() {
 
 void rg_QiaolunHuoHuaBianJiKuang1::BeforeKey(int key, int modifiers) {
     KeepSelectionOnWholeCharacters();
-    if ((key != VK_BACK && key != VK_DELETE) || (modifiers & (kModifierCtrl | kModifierAlt)) != 0 || HasSelection() ||
+    // Shift+Delete cuts the selection: with none it must take nothing.
+    if ((key != VK_BACK && key != VK_DELETE) || (modifiers & (kModifierCtrl | kModifierAlt)) != 0 ||
+        (key == VK_DELETE && (modifiers & kModifierShift) != 0) || HasSelection() ||
         SendEditor(SCI_GETSELECTIONS) != 1) {
         return;
     }

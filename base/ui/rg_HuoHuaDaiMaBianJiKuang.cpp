@@ -57,7 +57,7 @@ public:
     // The component hands out no text with the notice before an insertion,
     // so the insertion is told once its text is in: at the next notice, or
     // when the message or event that made it returns, whichever comes first.
-    std::function<void(int length, const CWString& text)> tellInsertion;
+    std::function<void(int position, int length, const CWString& text)> tellInsertion;
     void InsertionComing(long position, long length) {
         TellInsertion();
         m_insertAt = position;
@@ -77,7 +77,7 @@ public:
         }
         const auto* text =
             reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(at), length));
-        tellInsertion(static_cast<int>(length),
+        tellInsertion(static_cast<int>(at), static_cast<int>(length),
                       text ? CWString::FromUtf8(std::string_view(text, static_cast<size_t>(length))) : CWString());
     }
 
@@ -294,8 +294,8 @@ QWidget* rg_HuoHuaDaiMaBianJiKuang::CreateNativeWidget(QWidget* parent, const Cr
     (void)params;
     auto* editor = new ScintillaWidget(parent);
     WatchAssistiveTools();
-    editor->tellInsertion = [this](int length, const CWString& text) {
-        FireIfListening(TextModified, 1, length, text);
+    editor->tellInsertion = [this](int position, int length, const CWString& text) {
+        FireIfListening(TextModified, 1, position, length, text);
     };
     editor->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, kNoticesAskedFor);
     QObject::connect(editor, &QsciScintillaBase::SCN_UPDATEUI, editor,
@@ -321,7 +321,7 @@ QWidget* rg_HuoHuaDaiMaBianJiKuang::CreateNativeWidget(QWidget* parent, const Cr
                 // Still in the document.
                 const auto* deleted = reinterpret_cast<const char*>(editor->SendScintilla(
                     QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(position), length));
-                FireIfListening(TextModified, -1, length,
+                FireIfListening(TextModified, -1, position, length,
                                 deleted ? CWString::FromUtf8(std::string_view(deleted, static_cast<size_t>(length)))
                                         : CWString());
                 return;

@@ -82,11 +82,11 @@ public:
     EventSlot<int> SavePointLeft;
     EventSlot<int, int> CharAdded;
     EventSlot<int, int, int, const CWString&> InsertCheck;
-    // Text put in (1) or taken out (-1) of the document, its length in bytes
-    // and the text itself: a deletion is told just before it, an insertion
-    // once its text is in (before the next change, and before the message or
-    // event that made it returns). Its cost does not grow with the page.
-    EventSlot<int, int, int, const CWString&> TextModified;
+    // Text put in (1) or taken out (-1) of the document, where it starts, its
+    // length in bytes and the text itself: a deletion is told just before it,
+    // an insertion once its text is in (before the next change, and before
+    // the message or event that made it returns). Its cost does not grow with the page.
+    EventSlot<int, int, int, int, const CWString&> TextModified;
 
 protected:
     QWidget* CreateNativeWidget(QWidget* parent, const CreateParams& params) override;

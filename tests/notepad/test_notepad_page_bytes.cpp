@@ -453,6 +453,64 @@ TEST_F(NotepadPageBytes, TheCountIsWhatTheSaveWritesAfterAChosenLineEndsConversi
     }
 }
 
+// Pieces with line ends put in or taken out while a line end is chosen and
+// its conversion undone: the count still says what the save writes, also
+// where a piece joins or splits a CR LF.
+TEST_F(NotepadPageBytes, TheCountFollowsEditsWithLineEndsWhileALineEndIsChosen) {
+    constexpr unsigned kDeleteRange = 2645;
+    const struct {
+        const char* name;
+        std::string bytes;
+        int choice;
+        std::function<void(rg_JiShiBenWenDang&)> edit;
+    } rows[] = {
+        {"Enter at the end", "a\r\nb\r\nc", kCmdLineEndUnix,
+         [&](rg_JiShiBenWenDang&) {
+             Press(Qt::Key_End, Qt::ControlModifier);
+             Press(Qt::Key_Return);
+         }},
+        {"Backspace over a CR LF", "a\r\nb\r\nc", kCmdLineEndUnix,
+         [&](rg_JiShiBenWenDang& page) {
+             page.Editor.SendEditor(SCI_SETSEL, 3, 3);
+             Press(Qt::Key_Backspace);
+         }},
+        {"mixed line ends put in", "a\r\nb\r\nc", kCmdLineEndUnix,
+         [](rg_JiShiBenWenDang& page) { page.Editor.SendEditor(SCI_INSERTTEXT, 1, "p\r\nq\rr\ns"); }},
+        {"mixed line ends put in, LF made CR LF", "a\nb\nc", kCmdLineEndWin,
+         [](rg_JiShiBenWenDang& page) { page.Editor.SendEditor(SCI_INSERTTEXT, 1, "p\r\nq\rr\ns"); }},
+        {"a range with line ends taken out", "a\r\nb\r\nc", kCmdLineEndMac,
+         [](rg_JiShiBenWenDang& page) { page.Editor.SendEditor(kDeleteRange, 1, 4); }},
+        {"a letter put between CR and LF", "a\r\nb\r\nc", kCmdLineEndUnix,
+         [](rg_JiShiBenWenDang& page) { page.Editor.SendEditor(SCI_INSERTTEXT, 2, "z"); }},
+        {"the CR of a CR LF taken out", "a\r\nb\r\nc", kCmdLineEndUnix,
+         [](rg_JiShiBenWenDang& page) { page.Editor.SendEditor(kDeleteRange, 1, 1); }},
+        {"an LF put after a lone CR", "a\rb\rc", kCmdLineEndWin,
+         [](rg_JiShiBenWenDang& page) { page.Editor.SendEditor(SCI_INSERTTEXT, 2, "\nq"); }},
+        {"a CR put before an LF", "a\nb\nc", kCmdLineEndWin,
+         [](rg_JiShiBenWenDang& page) { page.Editor.SendEditor(SCI_INSERTTEXT, 1, "q\r"); }},
+        {"GBK, mixed line ends put in", "\xD6\xD0\r\n\xCE\xC4\r\n", kCmdLineEndMac,
+         [](rg_JiShiBenWenDang& page) { page.Editor.SendEditor(SCI_INSERTTEXT, 0, "p\r\nq\nr"); }},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path file = dir / ("edits" + std::to_string(n++) + ".txt");
+        WriteBytes(file, row.bytes);
+        rg_JiShiBenWenDang& page = Open(file);
+        const std::string read = page.Editor.GetTextUtf8();
+        window->OnMenuCommand(nullptr, 0, row.choice);
+        PumpMessages();
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(page.Editor.GetTextUtf8(), read) << "the undo took the conversion back";
+        row.edit(page);
+        PumpMessages();
+        ASSERT_EQ(page.State, kDocumentModified);
+        const std::int32_t count = page.ByteCount;
+        Press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(count, static_cast<std::int32_t>(ReadBytes(file).size())) << ReadBytes(file);
+    }
+}
+
 // U+FFFE and U+FFFF (a UTF-16 file read in the other byte order is full of
 // them) are one character each: the arrow keys step over them whole, a
 // caret put inside one (as a reload keeps the caret's place) leaves it
@@ -498,6 +556,11 @@ TEST_F(NotepadPageBytes, UFFFEAndUFFFFAreWholeCharactersForTheCaretAndTheKeys) {
     Press(Qt::Key_Z, Qt::ControlModifier);
     Press(Qt::Key_Z, Qt::ControlModifier);
     ASSERT_EQ(page.Editor.GetText(), u"a\uFFFE\uFFFFb");
+    // Shift+Delete cuts the selection: with none it takes nothing.
+    page.Editor.SendEditor(SCI_SETSEL, 4, 4);
+    Press(Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(page.Editor.GetText(), u"a\uFFFE\uFFFFb");
+    EXPECT_EQ(page.Editor.GetSelectedText(), u"");
 
     page.Editor.SendEditor(SCI_SETSEL, 4, 4);
     Type("y");

@@ -1016,13 +1016,45 @@ TEST_F(NotepadSaves, ASaveOverAFileAnotherProgramChangedAsksFirst) {
         Type("z");
         ScriptMessageBoxAnswers({IDNO});
         PressKey(Qt::Key_S, Qt::ControlModifier);
-        const auto boxes = TakeRecordedMessageBoxes();
+        auto boxes = TakeRecordedMessageBoxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].Text.ToUtf8(), question);
         EXPECT_EQ(ReadBytes(file), saved + "\nmore");
+        // Saved as onto its own file: the same question, and "否" writes nothing.
+        ScriptMessageBoxAnswers({IDNO});
+        rg_ui::seams::ScriptFileDialogAnswers({{PathText(file)}});
+        PressKey(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        boxes = TakeRecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Text.ToUtf8(), question);
+        EXPECT_EQ(ReadBytes(file), saved + "\nmore");
+        EXPECT_EQ(page.State, kDocumentModified);
         ScriptMessageBoxAnswers({IDNO});
         window->CloseAllDocuments(0);
     }
+}
+
+// "否" to the question keeps that one file as it is: save all goes on to the
+// pages after it.
+TEST_F(NotepadSaves, SaveAllGoesOnPastAChangedFileTheUserKeeps) {
+    const fs::path first = dir / "changed.txt";
+    const fs::path second = dir / "other.txt";
+    for (const fs::path& file : {first, second}) {
+        WriteBytes(file, "line 1\n");
+        fs::last_write_time(file, fs::last_write_time(file) - std::chrono::hours(1));
+        Open(file);
+        Type("typed");
+    }
+    std::ofstream(first, std::ios::binary | std::ios::app) << "line 2\n";
+    TakeRecordedMessageBoxes();
+    ScriptMessageBoxAnswers({IDNO});
+    window->OnMenuCommand(nullptr, 0, kCmdSaveAll);
+    PumpMessages();
+    EXPECT_EQ(TakeRecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(ReadBytes(first), "line 1\nline 2\n") << "否 writes nothing";
+    EXPECT_EQ(ReadBytes(second), "line 1\ntyped") << "the page after it is saved";
+    ScriptMessageBoxAnswers({IDNO});
+    window->CloseAllDocuments(0);
 }
 
 // A file another program appended to while the page read it is read again
