@@ -396,7 +396,8 @@ TEST(ScintillaHost, ReportsLeavingAndReachingTheSavePoint) {
     EXPECT_TRUE(editor.GetText().IsEmpty());
 }
 
-int OnTextModified(CBaseObject* owner, CBaseObject*, std::intptr_t, int change, int length, const CWString& text) {
+int OnTextModified(CBaseObject* owner, CBaseObject*, std::intptr_t, int change, int /*position*/, int length,
+                   const CWString& text) {
     Recorder::Of(owner).log.push_back((change > 0 ? "in " : "out ") + std::to_string(length));
     Recorder::Of(owner).texts.push_back(text);
     return 0;
