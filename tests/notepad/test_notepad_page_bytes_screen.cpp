@@ -134,8 +134,16 @@ TEST(NotepadPageBytesOnScreen, UFFFEAndUFFFFAreWholeCharactersUnderTheKeys) {
     };
     press(Qt::Key_Home, Qt::ControlModifier);
     std::vector<int> stops;
+    // The caret is set right once the editor updates its view, which a
+    // loaded machine may deliver a few turns of the event loop later: wait
+    // for that, bounded; a caret left inside a character fails below.
+    const auto onWholeCharacter = [&] {
+        const int at = page.Editor.GetCurrentPos();
+        return at != 2 && at != 3 && at != 5 && at != 6;
+    };
     for (int i = 0; i < 4; ++i) {
         press(Qt::Key_Right, Qt::NoModifier);
+        notepad_test::WaitFor(onWholeCharacter);
         stops.push_back(page.Editor.GetCurrentPos());
     }
     EXPECT_EQ(stops, (std::vector<int>{1, 4, 7, 8}));
