@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace {
@@ -298,18 +299,22 @@ void rg_QiaolunHuoHuaBianJiKuang1::PasteAll() {
     SetText(text);
 }
 
-int rg_QiaolunHuoHuaBianJiKuang1::NoncharacterAround(int position) {
-    // EF BF BE (U+FFFE) or EF BF BF (U+FFFF) begun one or two bytes before.
+bool rg_QiaolunHuoHuaBianJiKuang1::NoncharacterAt(int start) {
+    // EF BF BE (U+FFFE) or EF BF BF (U+FFFF); past the text's end the component reads 0.
     const auto byteAt = [this](int at) {
         return static_cast<int>(SendEditor(SCI_GETCHARAT, static_cast<std::uintptr_t>(at)) & 0xFF);
     };
+    return start >= 0 && byteAt(start) == 0xEF && byteAt(start + 1) == 0xBF &&
+           (byteAt(start + 2) == 0xBE || byteAt(start + 2) == 0xBF);
+}
+
+std::optional<int> rg_QiaolunHuoHuaBianJiKuang1::NoncharacterAround(int position) {
     for (int start = position - 2; start < position; ++start) {
-        if (start >= 0 && byteAt(start) == 0xEF && byteAt(start + 1) == 0xBF &&
-            (byteAt(start + 2) == 0xBE || byteAt(start + 2) == 0xBF)) {
+        if (NoncharacterAt(start)) {
             return start;
         }
     }
-    return -1;
+    return std::nullopt;
 }
 
 void rg_QiaolunHuoHuaBianJiKuang1::KeepSelectionOnWholeCharacters() {
@@ -320,13 +325,13 @@ void rg_QiaolunHuoHuaBianJiKuang1::KeepSelectionOnWholeCharacters() {
     const int caret = GetCurrentPos();
     const int anchor = static_cast<int>(SendEditor(SCI_GETANCHOR));
     int keptCaret = caret;
-    if (const int start = NoncharacterAround(caret); start >= 0) {
-        keptCaret = m_keptCaret > caret ? start : start + 3;
+    if (const std::optional<int> start = NoncharacterAround(caret)) {
+        keptCaret = m_keptCaret > caret ? *start : *start + 3;
     }
     int keptAnchor = anchor == caret ? keptCaret : anchor;
     if (anchor != caret) {
-        if (const int start = NoncharacterAround(anchor); start >= 0) {
-            keptAnchor = anchor < keptCaret ? start : start + 3; // the selection takes it whole
+        if (const std::optional<int> start = NoncharacterAround(anchor)) {
+            keptAnchor = anchor < keptCaret ? *start : *start + 3; // the selection takes it whole
         }
     }
     m_keptCaret = keptCaret;
@@ -344,9 +349,9 @@ void rg_QiaolunHuoHuaBianJiKuang1::BeforeKey(int key, int modifiers) {
         return;
     }
     const int caret = GetCurrentPos();
-    if (key == VK_BACK && NoncharacterAround(caret - 1) == caret - 3) {
+    if (key == VK_BACK && NoncharacterAt(caret - 3)) {
         SendEditor(SCI_SETSEL, static_cast<std::uintptr_t>(caret), caret - 3);
-    } else if (key == VK_DELETE && NoncharacterAround(caret + 1) == caret) {
+    } else if (key == VK_DELETE && NoncharacterAt(caret)) {
         SendEditor(SCI_SETSEL, static_cast<std::uintptr_t>(caret), caret + 3);
     }
 }

@@ -12,6 +12,7 @@
 #include "notepad/rg_HuoHuaBianJiKuangYouJianCaiChanLei.h"
 
 #include <cstdint>
+#include <optional>
 
 class rg_QiaolunHuoHuaBianJiKuang1 : public rg_HuoHuaDaiMaBianJiKuang {
     RG_OBJECT(rg_QiaolunHuoHuaBianJiKuang1, rg_HuoHuaDaiMaBianJiKuang, u"rg_tarsk_app::rg_QiaolunHuoHuaBianJiKuang1")
@@ -85,8 +86,10 @@ private:
     void Init();
     // Paste all: the clipboard's text with its line ends made the editor's.
     void PasteAll();
-    // The start of the U+FFFE or U+FFFF whose bytes `position` lies inside, else -1.
-    int NoncharacterAround(int position);
+    // Whether a whole U+FFFE or U+FFFF begins at `start` (never before the text).
+    bool NoncharacterAt(int start);
+    // The start of the U+FFFE or U+FFFF whose bytes `position` lies inside.
+    std::optional<int> NoncharacterAround(int position);
     // Where KeepSelectionOnWholeCharacters last left the caret.
     int m_keptCaret = 0;
 

@@ -571,4 +571,155 @@ TEST_F(NotepadPageBytes, UFFFEAndUFFFFAreWholeCharactersForTheCaretAndTheKeys) {
     EXPECT_EQ(count, static_cast<std::int32_t>(saved.size()));
 }
 
+// A page's text as a user's keys see it: a list of characters (CR LF, an
+// emoji, U+FFFE and U+FFFF one each) and the caret an index into it.
+struct KeyModel {
+    std::vector<std::u16string> characters;
+    int caret = 0;
+
+    std::u16string Text(int end = -1) const {
+        std::u16string text;
+        for (int i = 0; i < (end < 0 ? static_cast<int>(characters.size()) : end); ++i) {
+            text += characters[i];
+        }
+        return text;
+    }
+    // The caret's place in the editor's bytes (UTF-8).
+    int CaretByte() const { return static_cast<int>(QString::fromStdU16String(Text(caret)).toUtf8().size()); }
+};
+
+// The bytes of a text in a page's encoding: the few characters the GBK pages hold.
+std::string EncodeAs(const char* encoding, const std::u16string& text) {
+    const std::string name = encoding;
+    if (name == "UTF-8") {
+        const QByteArray bytes = QString::fromStdU16String(text).toUtf8();
+        return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    }
+    std::string out;
+    for (const char16_t unit : text) {
+        if (name == "UTF-16LE") {
+            out += static_cast<char>(unit & 0xFF);
+            out += static_cast<char>(unit >> 8);
+        } else if (name == "UTF-16BE") {
+            out += static_cast<char>(unit >> 8);
+            out += static_cast<char>(unit & 0xFF);
+        } else if (unit < 0x80) {
+            out += static_cast<char>(unit);
+        } else if (unit == u'é') {
+            out += "\xA8\xA6";
+        } else if (unit == u'中') {
+            out += "\xD6\xD0";
+        } else if (unit == u'文') {
+            out += "\xCE\xC4";
+        } else {
+            ADD_FAILURE() << "no GBK bytes for U+" << std::hex << static_cast<int>(unit);
+        }
+    }
+    return out;
+}
+
+// At every caret place a user reaches (Ctrl+Home, then Right n times) of
+// small pages in each encoding read: Backspace, Delete, Shift+Delete without
+// a selection, a typed letter and an input method's commit each do what
+// they say to the text and the caret, one Ctrl+Z gives the page back, and at
+// the caret's second byte Ctrl+S writes the text in the page's encoding.
+TEST_F(NotepadPageBytes, EveryKeyActsOnOneCharacterAtEveryCaretPlaceOfEachEncoding) {
+    using Characters = std::vector<std::u16string>;
+    // An accented first letter, then an emoji, both noncharacters, a NUL, CR LF and LF; enough
+    // Chinese that UTF-8 without its mark reads as UTF-8.
+    const Characters accented = {u"é", u"a",    u"😀",  u"\uFFFE", u"b",  u"\uFFFF", std::u16string(1, u'\0'),
+                                 u"c", u"\r\n", u"中", u"文",     u"\n", u"z"};
+    // A first line of digits, the noncharacters side by side at a line's start.
+    const Characters digits = {u"1",  u"2",  u"\r\n", u"\uFFFF", u"\uFFFE",
+                               u"3",  u"\n", u"é",    u"😀",      std::u16string(1, u'\0'),
+                               u"中", u"文", u"x"};
+    // GBK holds neither the emoji nor the noncharacters.
+    const Characters accentedGbk = {u"é", u"a", u"中", std::u16string(1, u'\0'), u"c", u"\r\n", u"文", u"\n", u"z"};
+    const Characters digitsGbk = {u"1", u"2", u"\r\n", u"3", u"\n", u"é", std::u16string(1, u'\0'), u"中"};
+    const struct {
+        const char* name;
+        const char* encoding;
+        std::string mark;
+        Characters characters;
+    } pages[] = {
+        {"UTF-8, accented", "UTF-8", "", accented},
+        {"UTF-8, digits", "UTF-8", "", digits},
+        {"UTF-8 with its mark, digits", "UTF-8", "\xEF\xBB\xBF", digits},
+        {"GBK, accented", "GBK", "", accentedGbk},
+        {"GBK, digits", "GBK", "", digitsGbk},
+        {"UTF-16LE with its mark, accented", "UTF-16LE", "\xFF\xFE", accented},
+        {"UTF-16LE with its mark, digits", "UTF-16LE", "\xFF\xFE", digits},
+        {"UTF-16BE with its mark, accented", "UTF-16BE", "\xFE\xFF", accented},
+        {"UTF-16BE with its mark, digits", "UTF-16BE", "\xFE\xFF", digits},
+    };
+    const std::u16string typed = u"k";
+    const std::u16string committed = u"中";
+    const auto insert = [](KeyModel& model, const std::u16string& text) {
+        model.characters.insert(model.characters.begin() + model.caret, text);
+        ++model.caret;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> press;
+        std::function<void(KeyModel&)> model;
+    } keys[] = {
+        {"Backspace", [&] { Press(Qt::Key_Backspace); },
+         [](KeyModel& m) {
+             if (m.caret > 0) {
+                 m.characters.erase(m.characters.begin() + --m.caret);
+             }
+         }},
+        {"Delete", [&] { Press(Qt::Key_Delete); },
+         [](KeyModel& m) {
+             if (m.caret < static_cast<int>(m.characters.size())) {
+                 m.characters.erase(m.characters.begin() + m.caret);
+             }
+         }},
+        {"Shift+Delete", [&] { Press(Qt::Key_Delete, Qt::ShiftModifier); }, [](KeyModel&) {}},
+        {"a typed letter", [&] { Type("k"); }, [&](KeyModel& m) { insert(m, typed); }},
+        {"an input method's commit",
+         [&] {
+             QInputMethodEvent commit;
+             commit.setCommitString(QString::fromStdU16String(committed));
+             QCoreApplication::sendEvent(Editor(), &commit);
+             PumpMessages();
+         },
+         [&](KeyModel& m) { insert(m, committed); }},
+    };
+    int n = 0;
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.name);
+        const KeyModel read{page.characters, 0};
+        const fs::path file = dir / ("keys" + std::to_string(n++) + ".txt");
+        const std::string bytes = page.mark + EncodeAs(page.encoding, read.Text());
+        WriteBytes(file, bytes);
+        rg_JiShiBenWenDang& doc = Open(file);
+        ASSERT_EQ(doc.Editor.GetText().ToU16(), read.Text()) << "the page as read";
+        for (int place = 0; place <= static_cast<int>(read.characters.size()); ++place) {
+            for (const auto& key : keys) {
+                SCOPED_TRACE(testing::Message() << key.name << " after Right x" << place);
+                Press(Qt::Key_Home, Qt::ControlModifier);
+                for (int i = 0; i < place; ++i) {
+                    Press(Qt::Key_Right);
+                }
+                KeyModel model = read;
+                model.caret = place;
+                ASSERT_EQ(doc.Editor.GetCurrentPos(), model.CaretByte()) << "Right steps over one character";
+                key.press();
+                key.model(model);
+                EXPECT_EQ(doc.Editor.GetText().ToU16(), model.Text());
+                EXPECT_EQ(doc.Editor.GetCurrentPos(), model.CaretByte());
+                if (KeyModel{read.characters, place}.CaretByte() == 2) {
+                    Press(Qt::Key_S, Qt::ControlModifier);
+                    EXPECT_EQ(ReadBytes(file), page.mark + EncodeAs(page.encoding, model.Text())) << "Ctrl+S";
+                }
+                Press(Qt::Key_Z, Qt::ControlModifier);
+                ASSERT_EQ(doc.Editor.GetText().ToU16(), read.Text()) << "Ctrl+Z gives the page back";
+            }
+        }
+        Press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(ReadBytes(file), bytes) << "the page saved back as read";
+    }
+}
+
 } // namespace
