@@ -310,6 +310,19 @@ TEST_F(CalculationPressWhileAReaderListens, ChangesAnywhereAreToldAtTheirPlace) 
     Key(document, Qt::Key_Z, Qt::ControlModifier);
     ExpectReaderHasThePage(document, copy, "the conversion undone");
     expectCaretHeard("the conversion undone");
+    // The file read again: a document of its own in the same editor, which
+    // the reader reads whole.
+    WriteBytes(dir / "places.txt", "ε😀\n第二行 ü\n");
+    window.OnMenuCommand(nullptr, 0, kCmdReload);
+    PumpMessages();
+    copy = StartHearing(document);
+    EXPECT_TRUE(copy == U"ε😀\n第二行 ü\n");
+    Key(document, Qt::Key_End, Qt::ControlModifier);
+    Key(document, Qt::Key_Up);
+    Key(document, Qt::Key_End);
+    Key(document, Qt::Key_S);
+    ExpectReaderHasThePage(document, copy, "a letter in the file read again");
+    expectCaretHeard("a letter in the file read again");
 }
 
 } // namespace
