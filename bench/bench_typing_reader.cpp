@@ -1,8 +1,8 @@
 // Typing on a long page in the notepad window on a real X server, as the
 // window's thread spends it: a 12 MB page opened from a file, then at its
-// start and at its end a letter typed and taken back with Backspace, key by
-// key. Prints per place the median CPU of a typed letter and of a
-// Backspace, with everything the key leaves for the window to do.
+// start and at its end letters typed key by key, then taken back with
+// Ctrl+Z. Prints per place the median CPU of a typed letter, with
+// everything the key leaves for the window to do.
 // READER=1 brings up a screen reader's AT-SPI bus first (a session bus of
 // its own with at-spi2-core's bus launcher, accessibility and a screen
 // reader on), as on a user's desktop where one runs.
@@ -102,25 +102,31 @@ int main(int argc, char** argv) {
             editor->activateWindow();
             editor->setFocus();
             PumpMessages();
+            const auto length = document->Editor.SendEditor(SCI_GETLENGTH);
             std::printf("a page of %.1f MB, %s\n",
                         static_cast<double>(document->Editor.SendEditor(SCI_GETLENGTH)) / 1e6,
                         reader ? "a screen reader's bus up" : "no screen reader");
             for (const bool atEnd : {false, true}) {
                 QTest::keyClick(editor, atEnd ? Qt::Key_End : Qt::Key_Home, Qt::ControlModifier);
                 PumpMessages();
-                // The first keys at a place bring what is done once.
+                // The first key at a place brings what is done once.
                 KeyMs(editor, Qt::Key_A);
-                KeyMs(editor, Qt::Key_Backspace);
                 std::vector<double> typed;
-                std::vector<double> erased;
                 for (int i = 0; i < keys; ++i) {
                     typed.push_back(KeyMs(editor, Qt::Key_A));
                 }
-                for (int i = 0; i < keys; ++i) {
-                    erased.push_back(KeyMs(editor, Qt::Key_Backspace));
+                std::printf("%-6s a letter %7.2f ms of the window's CPU (median of %d)\n",
+                            atEnd ? "end:" : "start:", test_support::Median(typed), keys);
+                // The letters go again, untimed.
+                for (int i = 0; i <= keys && document->Editor.SendEditor(SCI_GETLENGTH) != length; ++i) {
+                    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+                    PumpMessages();
                 }
-                std::printf("%-6s a letter %7.2f ms, Backspace %7.2f ms of the window's CPU (median of %d)\n",
-                            atEnd ? "end:" : "start:", test_support::Median(typed), test_support::Median(erased), keys);
+                if (document->Editor.SendEditor(SCI_GETLENGTH) != length) {
+                    std::fprintf(stderr, "the page did not come back\n");
+                    status = 1;
+                    break;
+                }
             }
         }
         window.CloseAllDocuments(0);
