@@ -165,7 +165,6 @@ public:
                SendScintilla(SCI_COUNTCHARACTERS, static_cast<unsigned long>(lineStart), position);
     }
     long PositionOf(long offset) {
-        const long length = SendScintilla(SCI_GETLENGTH);
         if (offset <= 0) {
             return 0;
         }
@@ -180,7 +179,7 @@ public:
         }
         // Past the end the component answers 0.
         const long position = SendScintilla(SCI_POSITIONRELATIVE, static_cast<unsigned long>(lineStart), within);
-        return position > lineStart ? position : length;
+        return position > lineStart ? position : SendScintilla(SCI_GETLENGTH);
     }
     QByteArray Bytes(long start, long end) {
         if (end <= start) {
@@ -282,7 +281,10 @@ private:
 
 // The editor's text to an assistive tool, in place of the component's own,
 // which answers every question, and every move of the caret, by counting
-// the characters from the page's start to the place asked about.
+// the characters from the page's start to the place asked about. Qt makes
+// an editor's accessible when the editor is shown, whether or not a tool
+// listens, so the component's counted up to the caret at every update of
+// the view even then.
 class EditorAccessible final : public QAccessibleWidget,
                                public QAccessibleTextInterface,
                                public QAccessibleEditableTextInterface {
