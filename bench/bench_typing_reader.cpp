@@ -1,5 +1,5 @@
 // Typing on a long page in the notepad window on a real X server, as the
-// window's thread spends it: a 12 MB page opened from a file, then at its
+// window's thread spends it: a 12 MB page (PAGE_MB) opened from a file, then at its
 // start and at its end letters typed key by key, then taken back with
 // Ctrl+Z. Prints per place the median CPU of a typed letter, with
 // everything the key leaves for the window to do.
@@ -7,7 +7,7 @@
 // its own with at-spi2-core's bus launcher, accessibility and a screen
 // reader on), as on a user's desktop where one runs.
 //
-//   bench_typing_reader            (starts its own Xvfb; KEYS=40 per place)
+//   bench_typing_reader   (starts its own Xvfb; KEYS=40 per place, PAGE_MB=12)
 #include "base/KnownFolders.h"
 #include "base/MessagePump.h"
 #include "base/ui/ScintillaMessages.h"
@@ -57,6 +57,7 @@ double KeyMs(QWidget* editor, Qt::Key key) {
 int main(int argc, char** argv) {
     const bool reader = std::getenv("READER") != nullptr && std::string(std::getenv("READER")) == "1";
     const int keys = std::getenv("KEYS") ? std::atoi(std::getenv("KEYS")) : 40;
+    const double megabytes = std::getenv("PAGE_MB") ? std::atof(std::getenv("PAGE_MB")) : 12.0;
     std::unique_ptr<test_support::AccessibilityBus> bus;
     if (reader) {
         bus = std::make_unique<test_support::AccessibilityBus>();
@@ -81,7 +82,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path file = std::filesystem::path(folder) / "page.txt";
     {
         std::ofstream out(file, std::ios::binary);
-        out << Page(12'000'000);
+        out << Page(static_cast<std::size_t>(megabytes * 1e6));
     }
     int status = 0;
     {
