@@ -9,6 +9,7 @@
 #include <Qsci/qsciscintillabase.h>
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -116,11 +117,12 @@ public:
         m_beforeRest.clear();
         const QString removed = QString::fromUtf8(before);
         const QString inserted = QString::fromUtf8(Bytes(m_stretchStart, m_stretchEnd));
-        // Characters, as the component's bridge counts them: once for all.
-        const int offset = static_cast<int>(SendScintilla(SCI_COUNTCHARACTERS, 0UL, m_stretchStart));
         if (removed.isEmpty() && inserted.isEmpty()) {
             return;
         }
+        // The text before the stretch is as it was: its characters are
+        // those the tool knows.
+        const int offset = static_cast<int>(OffsetOf(m_stretchStart));
         if (removed.isEmpty()) {
             QAccessibleTextInsertEvent event(this, offset, inserted);
             QAccessible::updateAccessibility(&event);
@@ -131,6 +133,61 @@ public:
             QAccessibleTextUpdateEvent event(this, offset, removed, inserted);
             QAccessible::updateAccessibility(&event);
         }
+        TellCaret();
+    }
+
+    // Where the caret is, once the tool knows the text it stands in.
+    void TellCaret() {
+        if (!g_assistiveToolListens || m_changed) {
+            return;
+        }
+        const long caret = OffsetOf(SendScintilla(SCI_GETCURRENTPOS));
+        if (caret == m_caretTold) {
+            return;
+        }
+        m_caretTold = caret;
+        QAccessibleTextCursorEvent event(this, static_cast<int>(caret));
+        QAccessible::updateAccessibility(&event);
+    }
+
+    // Characters before a byte position, as an assistive tool counts them
+    // (a character of any length one, a byte of no character one), and
+    // back. Counted from the start of its line, whose first character's
+    // number the component keeps through every change of the document once
+    // asked to: counting from the page's start made each key on a long
+    // page cost as much as the text before it.
+    long OffsetOf(long position) {
+        KeepCharacterIndex();
+        const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
+        const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+        return SendScintilla(SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line),
+                             static_cast<long>(SC_LINECHARACTERINDEX_UTF32)) +
+               SendScintilla(SCI_COUNTCHARACTERS, static_cast<unsigned long>(lineStart), position);
+    }
+    long PositionOf(long offset) {
+        if (offset <= 0) {
+            return 0;
+        }
+        KeepCharacterIndex();
+        const long line = SendScintilla(SCI_LINEFROMINDEXPOSITION, static_cast<unsigned long>(offset),
+                                        static_cast<long>(SC_LINECHARACTERINDEX_UTF32));
+        const long within = offset - SendScintilla(SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line),
+                                                   static_cast<long>(SC_LINECHARACTERINDEX_UTF32));
+        const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+        if (within <= 0) {
+            return lineStart;
+        }
+        // Past the end the component answers 0.
+        const long position = SendScintilla(SCI_POSITIONRELATIVE, static_cast<unsigned long>(lineStart), within);
+        return position > lineStart ? position : SendScintilla(SCI_GETLENGTH);
+    }
+    QByteArray Bytes(long start, long end) {
+        if (end <= start) {
+            return {};
+        }
+        const auto* bytes = reinterpret_cast<const char*>(
+            SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
+        return bytes ? QByteArray(bytes, static_cast<qsizetype>(end - start)) : QByteArray();
     }
 
 protected:
@@ -169,13 +226,12 @@ private:
         return taken;
     }
 
-    QByteArray Bytes(long start, long end) {
-        if (end <= start) {
-            return {};
+    // Each document the view shows (a loaded page brings its own) gets the
+    // index once.
+    void KeepCharacterIndex() {
+        if ((SendScintilla(SCI_GETLINECHARACTERINDEX) & SC_LINECHARACTERINDEX_UTF32) == 0) {
+            SendScintilla(SCI_ALLOCATELINECHARACTERINDEX, static_cast<unsigned long>(SC_LINECHARACTERINDEX_UTF32));
         }
-        const auto* bytes = reinterpret_cast<const char*>(
-            SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
-        return bytes ? QByteArray(bytes, static_cast<qsizetype>(end - start)) : QByteArray();
     }
 
     // The component's accessibility bridge answers each change by counting
@@ -220,7 +276,233 @@ private:
     // first, then the rest.
     std::vector<QByteArray> m_beforeHead;
     QByteArray m_beforeRest;
+    long m_caretTold = -1;
 };
+
+// The editor's text to an assistive tool, in place of the component's own,
+// which answers every question, and every move of the caret, by counting
+// the characters from the page's start to the place asked about. Qt makes
+// an editor's accessible when the editor is shown, whether or not a tool
+// listens, so the component's counted up to the caret at every update of
+// the view even then.
+class EditorAccessible final : public QAccessibleWidget,
+                               public QAccessibleTextInterface,
+                               public QAccessibleEditableTextInterface {
+public:
+    explicit EditorAccessible(ScintillaWidget* editor) : QAccessibleWidget(editor, QAccessible::EditableText) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectableText = true;
+        state.multiLine = true;
+        if (Editor()->SendScintilla(QsciScintillaBase::SCI_GETREADONLY) != 0) {
+            state.readOnly = true;
+        } else {
+            state.editable = true;
+        }
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) {
+            return static_cast<QAccessibleTextInterface*>(this);
+        }
+        if (type == QAccessible::EditableTextInterface) {
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
+        *startOffset = 0;
+        *endOffset = 0;
+        if (selectionIndex == 0 && selectionCount() == 1) {
+            *startOffset = Offset(Send(QsciScintillaBase::SCI_GETSELECTIONSTART));
+            *endOffset = Offset(Send(QsciScintillaBase::SCI_GETSELECTIONEND));
+        }
+    }
+    int selectionCount() const override { return Send(QsciScintillaBase::SCI_GETSELECTIONEMPTY) != 0 ? 0 : 1; }
+    void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
+    void removeSelection(int selectionIndex) override {
+        if (selectionIndex == 0) {
+            constexpr unsigned kSetEmptySelection = 2556;
+            Send(kSetEmptySelection, static_cast<unsigned long>(Send(QsciScintillaBase::SCI_GETCURRENTPOS)));
+        }
+    }
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override {
+        if (selectionIndex == 0) {
+            Send(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(Position(startOffset)), Position(endOffset));
+        }
+    }
+    int cursorPosition() const override { return Offset(Send(QsciScintillaBase::SCI_GETCURRENTPOS)); }
+    void setCursorPosition(int position) override {
+        Send(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(Position(position)));
+    }
+
+    QString text(int startOffset, int endOffset) const override {
+        return QString::fromUtf8(Editor()->Bytes(Position(startOffset), Position(endOffset)));
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                             int* endOffset) const override {
+        long start = 0;
+        long end = 0;
+        const long position = ValidPosition(offset);
+        if (position < 0 || !Boundaries(position, boundaryType, start, end) || start == 0 ||
+            !Boundaries(start - 1, boundaryType, start, end)) {
+            return Nothing(startOffset, endOffset);
+        }
+        return Stretch(start, end, startOffset, endOffset);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                            int* endOffset) const override {
+        long start = 0;
+        long end = 0;
+        const long position = ValidPosition(offset);
+        if (position < 0 || !Boundaries(position, boundaryType, start, end) ||
+            end >= Send(QsciScintillaBase::SCI_GETLENGTH) || !Boundaries(end, boundaryType, start, end)) {
+            return Nothing(startOffset, endOffset);
+        }
+        return Stretch(start, end, startOffset, endOffset);
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                         int* endOffset) const override {
+        long start = 0;
+        long end = 0;
+        const long position = ValidPosition(offset);
+        if (position < 0 || !Boundaries(position, boundaryType, start, end)) {
+            return Nothing(startOffset, endOffset);
+        }
+        return Stretch(start, end, startOffset, endOffset);
+    }
+    int characterCount() const override { return Offset(Send(QsciScintillaBase::SCI_GETLENGTH)); }
+
+    QRect characterRect(int offset) const override {
+        ScintillaWidget* editor = Editor();
+        const long position = Position(offset);
+        const long after = Send(QsciScintillaBase::SCI_POSITIONAFTER, static_cast<unsigned long>(position));
+        const auto x = static_cast<int>(Send(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, position));
+        const auto y = static_cast<int>(Send(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, position));
+        const auto right = static_cast<int>(Send(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, after));
+        const auto height = static_cast<int>(Send(
+            QsciScintillaBase::SCI_TEXTHEIGHT, static_cast<unsigned long>(Send(QsciScintillaBase::SCI_LINEFROMPOSITION,
+                                                                               static_cast<unsigned long>(position)))));
+        QRect rect(x, y, std::max(right - x, 1), height);
+        rect.moveTo(editor->viewport()->mapToGlobal(rect.topLeft()));
+        return rect;
+    }
+    int offsetAtPoint(const QPoint& point) const override {
+        const QPoint at = Editor()->viewport()->mapFromGlobal(point);
+        const long position =
+            Send(QsciScintillaBase::SCI_POSITIONFROMPOINT, static_cast<unsigned long>(at.x()), at.y());
+        return position >= 0 ? Offset(position) : -1;
+    }
+    void scrollToSubstring(int startIndex, int endIndex) override {
+        Send(QsciScintillaBase::SCI_SCROLLRANGE, static_cast<unsigned long>(Position(endIndex)), Position(startIndex));
+    }
+    // A plain page: the same look throughout.
+    QString attributes(int offset, int* startOffset, int* endOffset) const override {
+        (void)offset;
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+
+    void deleteText(int startOffset, int endOffset) override {
+        const long start = Position(startOffset);
+        const long end = Position(endOffset);
+        if (end > start) {
+            Send(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(start), end - start);
+        }
+    }
+    void insertText(int offset, const QString& text) override {
+        ScintillaWidget* editor = Editor();
+        const QByteArray bytes = text.toUtf8();
+        const QByteArray outer = editor->pending;
+        editor->pending = bytes;
+        Send(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(Position(offset)), bytes.constData());
+        editor->pending = outer;
+    }
+    void replaceText(int startOffset, int endOffset, const QString& text) override {
+        ScintillaWidget* editor = Editor();
+        const QByteArray bytes = text.toUtf8();
+        const QByteArray outer = editor->pending;
+        editor->pending = bytes;
+        Send(QsciScintillaBase::SCI_SETTARGETSTART, static_cast<unsigned long>(Position(startOffset)));
+        Send(QsciScintillaBase::SCI_SETTARGETEND, static_cast<unsigned long>(Position(endOffset)));
+        Send(QsciScintillaBase::SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
+        editor->pending = outer;
+    }
+
+private:
+    ScintillaWidget* Editor() const { return static_cast<ScintillaWidget*>(widget()); }
+    template <typename... Args> long Send(unsigned message, Args... args) const {
+        return Editor()->SendScintilla(message, args...);
+    }
+    int Offset(long position) const { return static_cast<int>(Editor()->OffsetOf(position)); }
+    long Position(int offset) const { return Editor()->PositionOf(offset); }
+    // -1 stands for the end; -1 answers an offset outside the text.
+    long ValidPosition(int offset) const {
+        const int count = characterCount();
+        if (offset == -1) {
+            offset = count;
+        }
+        return offset < 0 || offset > count ? -1 : Position(offset);
+    }
+    QString Stretch(long start, long end, int* startOffset, int* endOffset) const {
+        *startOffset = Offset(start);
+        *endOffset = Offset(end);
+        return QString::fromUtf8(Editor()->Bytes(start, end));
+    }
+    static QString Nothing(int* startOffset, int* endOffset) {
+        *startOffset = -1;
+        *endOffset = -1;
+        return {};
+    }
+    // The stretch of the kind asked for around a position; a position
+    // between words belongs to the word before it.
+    bool Boundaries(long position, QAccessible::TextBoundaryType type, long& start, long& end) const {
+        switch (type) {
+        case QAccessible::CharBoundary:
+            start = position;
+            end = Send(QsciScintillaBase::SCI_POSITIONAFTER, static_cast<unsigned long>(position));
+            return true;
+        case QAccessible::WordBoundary:
+            start = Send(QsciScintillaBase::SCI_WORDSTARTPOSITION, static_cast<unsigned long>(position), 1L);
+            end = Send(QsciScintillaBase::SCI_WORDENDPOSITION, static_cast<unsigned long>(position), 1L);
+            if (start == end) {
+                end = Send(QsciScintillaBase::SCI_WORDSTARTPOSITION, static_cast<unsigned long>(position), 0L);
+                if (end == 0) {
+                    return false;
+                }
+                start = Send(QsciScintillaBase::SCI_WORDSTARTPOSITION, static_cast<unsigned long>(end), 1L);
+            }
+            return true;
+        case QAccessible::LineBoundary: {
+            const long line = Send(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
+            start = Send(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+            end = Send(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line + 1));
+            if (end < 0) {
+                end = Send(QsciScintillaBase::SCI_GETLENGTH);
+            }
+            return end > start;
+        }
+        case QAccessible::NoBoundary:
+            start = 0;
+            end = Send(QsciScintillaBase::SCI_GETLENGTH);
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+// Ours before the component's: factories put in later are asked first.
+QAccessibleInterface* EditorAccessibleFor(const QString& className, QObject* object) {
+    if (className != QLatin1String("QsciScintillaBase")) {
+        return nullptr;
+    }
+    auto* editor = dynamic_cast<ScintillaWidget*>(object);
+    return editor ? new EditorAccessible(editor) : nullptr;
+}
 
 ScintillaWidget* Editor(const CWinControl& control) {
     return static_cast<ScintillaWidget*>(ControlAccess::Widget(control));
@@ -269,6 +551,7 @@ public:
 
 void WatchAssistiveTools() {
     static AssistiveToolWatch* watch = [] {
+        QAccessible::installFactory(EditorAccessibleFor);
         auto* made = new AssistiveToolWatch;
         QAccessible::installActivationObserver(made);
         g_assistiveToolListens = QAccessible::isActive();
@@ -298,8 +581,10 @@ QWidget* rg_HuoHuaDaiMaBianJiKuang::CreateNativeWidget(QWidget* parent, const Cr
         FireIfListening(TextModified, 1, position, length, text);
     };
     editor->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, kNoticesAskedFor);
-    QObject::connect(editor, &QsciScintillaBase::SCN_UPDATEUI, editor,
-                     [this](int updated) { FireIfListening(UpdateUI, updated); });
+    QObject::connect(editor, &QsciScintillaBase::SCN_UPDATEUI, editor, [this, editor](int updated) {
+        editor->TellCaret();
+        FireIfListening(UpdateUI, updated);
+    });
     QObject::connect(editor, &QsciScintillaBase::SCN_SAVEPOINTREACHED, editor,
                      [this] { FireIfListening(SavePointReached); });
     QObject::connect(editor, &QsciScintillaBase::SCN_SAVEPOINTLEFT, editor, [this] { FireIfListening(SavePointLeft); });

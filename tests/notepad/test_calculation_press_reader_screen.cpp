@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -100,25 +101,27 @@ protected:
             QAccessible::queryAccessibleInterface(rg_ui::detail::ControlAccess::Widget(document.Editor));
         return editor ? editor->textInterface() : nullptr;
     }
-    // The editor's accessible text, and from now on what the reader is told.
-    QString StartHearing(rg_JiShiBenWenDang& document) {
+    // The editor's accessible text, in characters as the reader counts
+    // them, and from now on what the reader is told.
+    std::u32string StartHearing(rg_JiShiBenWenDang& document) {
         g_heard = rg_ui::detail::ControlAccess::Widget(document.Editor);
         g_told.clear();
         QAccessibleTextInterface* text = Text(document);
-        return text ? text->text(0, text->characterCount()) : QString();
+        return text ? text->text(0, text->characterCount()).toStdU32String() : std::u32string();
     }
     // The reader's copy with what it was told since, and the accessible
     // text, are the page's text.
-    void ExpectReaderHasThePage(rg_JiShiBenWenDang& document, QString& copy, const std::string& what) {
+    void ExpectReaderHasThePage(rg_JiShiBenWenDang& document, std::u32string& copy, const std::string& what) {
         for (const Told& told : g_told) {
+            const std::u32string removed = told.removed.toStdU32String();
             ASSERT_GE(told.position, 0) << what;
-            ASSERT_LE(told.position + told.removed.size(), copy.size()) << what;
-            ASSERT_TRUE(copy.mid(told.position, told.removed.size()) == told.removed)
+            ASSERT_LE(told.position + removed.size(), copy.size()) << what;
+            ASSERT_TRUE(copy.compare(static_cast<std::size_t>(told.position), removed.size(), removed) == 0)
                 << what << ": told of text taken away that was not there";
-            copy.replace(told.position, told.removed.size(), told.inserted);
+            copy.replace(static_cast<std::size_t>(told.position), removed.size(), told.inserted.toStdU32String());
         }
         const QString page = QString::fromUtf8(document.Editor.GetTextUtf8());
-        EXPECT_TRUE(copy == page) << what << ": the reader's copy differs from the page";
+        EXPECT_TRUE(copy == page.toStdU32String()) << what << ": the reader's copy differs from the page";
         QAccessibleTextInterface* text = Text(document);
         ASSERT_NE(text, nullptr);
         EXPECT_TRUE(text->text(0, text->characterCount()) == page) << what << ": the accessible text";
@@ -148,7 +151,7 @@ TEST_F(CalculationPressWhileAReaderListens, F2ItsUndoAndRedoKeepTheWindowAnsweri
         const std::optional<std::string> whole = CalculatedWhole(row.text);
         ASSERT_TRUE(whole) << row.name << ": the page is meant to be done whole";
         const std::string& calculated = *whole;
-        QString copy = StartHearing(document);
+        std::u32string copy = StartHearing(document);
         // Best of two, as the budget's worth is.
         double press = 1e9;
         double undo = 1e9;
@@ -191,7 +194,7 @@ TEST_F(CalculationPressWhileAReaderListens, ConvertingEveryLineEndKeepsTheWindow
     const std::string text = notepad_test::Diary(10000);
     rg_JiShiBenWenDang& document = Open("ends.txt", text);
     ASSERT_EQ(document.LineBreak, kLineBreakUnix);
-    QString copy = StartHearing(document);
+    std::u32string copy = StartHearing(document);
     const double start = test_support::ThreadSpentNow().Cpu;
     window.OnMenuCommand(nullptr, 0, kCmdLineEndWin);
     PumpMessages();
@@ -213,7 +216,7 @@ TEST_F(CalculationPressWhileAReaderListens, ConvertingEveryLineEndKeepsTheWindow
 // Typing and deleting a character are told one by one, as they come.
 TEST_F(CalculationPressWhileAReaderListens, TypingIsToldAsItComes) {
     rg_JiShiBenWenDang& document = Open("typed.txt", "甲乙\n1+1\n");
-    QString copy = StartHearing(document);
+    std::u32string copy = StartHearing(document);
     Key(document, Qt::Key_End, Qt::ControlModifier);
     Key(document, Qt::Key_X);
     ASSERT_EQ(g_told.size(), 1u);
@@ -225,6 +228,101 @@ TEST_F(CalculationPressWhileAReaderListens, TypingIsToldAsItComes) {
     ASSERT_EQ(g_told.size(), 2u) << "each key told apart";
     ExpectReaderHasThePage(document, copy, "deleted");
     EXPECT_EQ(document.Editor.GetTextUtf8(), "甲乙\n1+1");
+}
+
+// Changes far apart on a page of letters of one to four bytes, each told at
+// the characters before it whatever was changed before or across the place
+// the last one was told at, undone, redone, or done by the program to the
+// whole page; the caret the reader hears of and the line it asks for stand
+// where the editor's caret is.
+TEST_F(CalculationPressWhileAReaderListens, ChangesAnywhereAreToldAtTheirPlace) {
+    rg_JiShiBenWenDang& document = Open("places.txt", "甲乙丙\nsecond é line\n😀 third\nfourth line\n");
+    std::u32string copy = StartHearing(document);
+    constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
+    const auto expectCaretHeard = [&](const std::string& what) {
+        QAccessibleTextInterface* text = Text(document);
+        ASSERT_NE(text, nullptr);
+        const std::string page = document.Editor.GetTextUtf8();
+        const auto caret = static_cast<std::size_t>(document.Editor.SendEditor(SCI_GETCURRENTPOS));
+        const std::u32string before = QString::fromUtf8(page.substr(0, caret)).toStdU32String();
+        EXPECT_EQ(text->cursorPosition(), static_cast<int>(before.size())) << what << ": the caret";
+        const std::size_t lineStart = page.rfind('\n', caret == 0 ? 0 : caret - 1);
+        const std::size_t from = caret == 0 || lineStart == std::string::npos ? 0 : lineStart + 1;
+        const std::size_t lineEnd = page.find('\n', caret);
+        const std::string line =
+            page.substr(from, lineEnd == std::string::npos ? std::string::npos : lineEnd + 1 - from);
+        int start = -1;
+        int end = -1;
+        const QString heard = text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end);
+        if (!line.empty()) {
+            EXPECT_TRUE(heard == QString::fromUtf8(line)) << what << ": the caret's line";
+            EXPECT_EQ(start, static_cast<int>(QString::fromUtf8(page.substr(0, from)).toStdU32String().size())) << what;
+        }
+    };
+    struct Step {
+        const char* what;
+        std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
+    };
+    const Step steps[] = {
+        {"a letter at the end", {{Qt::Key_End, Qt::ControlModifier}, {Qt::Key_X, kNone}}},
+        {"a letter at the start", {{Qt::Key_Home, Qt::ControlModifier}, {Qt::Key_Y, kNone}}},
+        {"two Backspaces in the second line",
+         {{Qt::Key_Down, kNone}, {Qt::Key_End, kNone}, {Qt::Key_Backspace, kNone}, {Qt::Key_Backspace, kNone}}},
+        {"a Delete across a line end",
+         {{Qt::Key_Down, kNone},
+          {Qt::Key_Home, kNone},
+          {Qt::Key_Left, Qt::ShiftModifier},
+          {Qt::Key_Left, Qt::ShiftModifier},
+          {Qt::Key_Delete, kNone}}},
+        {"the emoji typed over", {{Qt::Key_Right, Qt::ShiftModifier}, {Qt::Key_Z, kNone}}},
+        {"a letter at the end again", {{Qt::Key_End, Qt::ControlModifier}, {Qt::Key_W, kNone}}},
+        {"Ctrl+Z", {{Qt::Key_Z, Qt::ControlModifier}}},
+        {"Ctrl+Z three more times",
+         {{Qt::Key_Z, Qt::ControlModifier}, {Qt::Key_Z, Qt::ControlModifier}, {Qt::Key_Z, Qt::ControlModifier}}},
+        {"Ctrl+Y", {{Qt::Key_Y, Qt::ControlModifier}}},
+        {"a letter in the middle", {{Qt::Key_Up, kNone}, {Qt::Key_T, kNone}}},
+    };
+    for (const Step& step : steps) {
+        for (const auto& [key, modifiers] : step.keys) {
+            Key(document, key, modifiers);
+        }
+        ExpectReaderHasThePage(document, copy, step.what);
+        expectCaretHeard(step.what);
+    }
+    document.Editor.SetTextUtf8("第一\n😀 zwei\ndrei é\n");
+    PumpMessages();
+    ExpectReaderHasThePage(document, copy, "the whole page replaced");
+    Key(document, Qt::Key_End, Qt::ControlModifier);
+    Key(document, Qt::Key_X);
+    ExpectReaderHasThePage(document, copy, "a letter at the end of the new page");
+    expectCaretHeard("a letter at the end of the new page");
+    window.OnMenuCommand(nullptr, 0, kCmdLineEndWin);
+    PumpMessages();
+    ExpectReaderHasThePage(document, copy, "every line end converted");
+    Key(document, Qt::Key_End, Qt::ControlModifier);
+    Key(document, Qt::Key_Backspace);
+    Key(document, Qt::Key_Up);
+    Key(document, Qt::Key_V);
+    ExpectReaderHasThePage(document, copy, "keys after the conversion");
+    expectCaretHeard("keys after the conversion");
+    Key(document, Qt::Key_Z, Qt::ControlModifier);
+    Key(document, Qt::Key_Z, Qt::ControlModifier);
+    Key(document, Qt::Key_Z, Qt::ControlModifier);
+    ExpectReaderHasThePage(document, copy, "the conversion undone");
+    expectCaretHeard("the conversion undone");
+    // The file read again: a document of its own in the same editor, which
+    // the reader reads whole.
+    WriteBytes(dir / "places.txt", "ε😀\n第二行 ü\n");
+    window.OnMenuCommand(nullptr, 0, kCmdReload);
+    PumpMessages();
+    copy = StartHearing(document);
+    EXPECT_TRUE(copy == U"ε😀\n第二行 ü\n");
+    Key(document, Qt::Key_End, Qt::ControlModifier);
+    Key(document, Qt::Key_Up);
+    Key(document, Qt::Key_End);
+    Key(document, Qt::Key_S);
+    ExpectReaderHasThePage(document, copy, "a letter in the file read again");
+    expectCaretHeard("a letter in the file read again");
 }
 
 } // namespace
