@@ -228,9 +228,13 @@ FileResult HoldTrashFor(int dirFd, const struct stat& source, HeldTrash& held) {
     // The home trash serves its own mount, also before it exists; a trash
     // that is itself a mount (or holds one) serves that mount only.
     if (!home.empty() && LiesOn(home + "/files", mount)) {
-        CreateFolderWithParents(NativeToPath(ParentOf(home)));
         // The home trash is the user's own setting, links and all.
-        if (mkdir(home.c_str(), 0700) != 0 && errno != EEXIST)
+        int made = mkdir(home.c_str(), 0700) == 0 ? 0 : errno;
+        if (made == ENOENT) {
+            CreateFolderWithParents(NativeToPath(ParentOf(home)));
+            made = mkdir(home.c_str(), 0700) == 0 ? 0 : errno;
+        }
+        if (made != 0 && made != EEXIST)
             return kNoTrash;
         const HeldFd trash(open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         struct stat st {};
