@@ -456,8 +456,6 @@ int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName,
     return error;
 }
 
-bool FolderHolds(const struct stat& folder, int dirFd);
-
 } // namespace
 
 namespace rg_fs_detail {
@@ -701,10 +699,7 @@ FileResult RenameNoReplace(const CWString& path, std::u16string_view newName) {
     return MoveFileNoReplace(path, NativeToPath(parent + PathToNative(newName)));
 }
 
-namespace {
-
-// The folder `folder` is the open folder `dirFd` or one of its parents.
-bool FolderHolds(const struct stat& folder, int dirFd) {
+bool rg_fs_detail::FolderHolds(const struct stat& folder, int dirFd) {
     int current = dup(dirFd);
     bool holds = false;
     for (int depth = 0; current >= 0 && depth < 4096; ++depth) {
@@ -729,6 +724,8 @@ bool FolderHolds(const struct stat& folder, int dirFd) {
         close(current);
     return holds;
 }
+
+namespace {
 
 // The entry `name` of the open folder `dirFd` is, at a look, what a copy
 // made at that name: a plain file or a folder of ours carrying the name as

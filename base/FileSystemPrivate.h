@@ -94,6 +94,8 @@ int RenameWithoutReplacingAt(int fromDir, const char* from, int toDir, const cha
 // a temporary name beside it to `to` (both relative to `dirFd`), and back to
 // its old name when the second step fails.
 FileResult RenameThroughTemporaryAt(int dirFd, const std::string& from, const std::string& to, bool isFolder);
+// The folder `folder` is the open folder `dirFd` or one of its parents.
+bool FolderHolds(const struct stat& folder, int dirFd);
 // Moves the entry `name` of the open folder `dirFd` (whose path is `folder`)
 // to the desktop trash, by a rename from that folder: never by its path.
 FileResult MoveToTrashAt(int dirFd, const std::string& folder, const std::string& name);

@@ -26,8 +26,9 @@ CWString GetDocumentsFolder();
 CWString GetHomeFolder();
 
 // Moves a file or folder (a link as a link) to the freedesktop trash: the
-// home trash ($XDG_DATA_HOME/Trash) for paths on its file system, else the
-// volume's own ($topdir/.Trash/$uid or $topdir/.Trash-$uid). Fails, leaving
+// home trash ($XDG_DATA_HOME/Trash) for paths on its mount, else the mount's
+// own ($topdir/.Trash/$uid or $topdir/.Trash-$uid, $topdir the mount point,
+// each taken only when it is a real folder of the user's own). Fails, leaving
 // the path where it was, when no trash on the path's file system can be used
 // or the path holds the trash itself; never copies across file systems.
 // (Trash.cpp)

@@ -8,36 +8,72 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <fstream>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 using rg_fs_detail::IsValidNativeName;
 
 namespace {
 
-bool IsPlainFolder(const std::string& path, struct stat* out = nullptr) {
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+// An open descriptor, closed when it goes.
+class HeldFd {
+public:
+    HeldFd() = default;
+    explicit HeldFd(int fd) : m_fd(fd) {}
+    HeldFd(HeldFd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    HeldFd& operator=(HeldFd&& other) noexcept {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+    HeldFd(const HeldFd&) = delete;
+    HeldFd& operator=(const HeldFd&) = delete;
+    ~HeldFd() {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    int Get() const { return m_fd; }
+    explicit operator bool() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+// The mount a file lies on. A bind mount of the same file system has the
+// same device but is another mount, and no rename crosses it: the mount's id
+// tells them apart where the kernel gives it.
+struct MountOfFile {
+    dev_t device = 0;
+    std::uint64_t id = 0;
+    bool knowsId = false;
+
+    bool operator==(const MountOfFile& other) const {
+        return device == other.device && (!knowsId || !other.knowsId || id == other.id);
+    }
+};
+
+bool MountAt(int dirFd, const char* name, int flags, MountOfFile& mount) {
+    struct statx sx {};
+    if (statx(dirFd, name, flags | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_MNT_ID, &sx) != 0)
         return false;
-    }
-    if (out) {
-        *out = st;
-    }
+    mount.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    mount.knowsId = (sx.stx_mask & STATX_MNT_ID) != 0;
+    mount.id = sx.stx_mnt_id;
     return true;
 }
 
-// Makes `path` a folder of its own (mode 0700) unless it is one; false when
-// something else (a file, a link) stands there.
-bool EnsurePrivateFolder(const std::string& path) {
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-        return false;
-    }
-    return IsPlainFolder(path);
+bool MountOfFolder(int fd, MountOfFile& mount) {
+    return MountAt(fd, "", AT_EMPTY_PATH, mount);
 }
 
 std::string ParentOf(const std::string& path) {
@@ -57,59 +93,176 @@ std::string HomeTrash() {
     return std::string(home) + "/.local/share/Trash";
 }
 
-// The top folder of the mount that holds `path` (same device, climbing).
-std::string TopFolderOf(const std::string& path, dev_t device) {
-    std::string top = ParentOf(path);
-    while (top != "/") {
-        const std::string up = ParentOf(top);
-        struct stat st {};
-        if (stat(up.c_str(), &st) != 0 || st.st_dev != device) {
-            break;
-        }
-        top = up;
-    }
-    return top;
+// The folder `name` of the held folder `parent`, made (0700) when missing,
+// held when it is a real folder of the user's own: never through a link,
+// never one another user made. With `keepPrivate`, a folder of the user's
+// that others may enter is made the user's alone first.
+HeldFd OwnFolderAt(int parent, const char* name, bool keepPrivate) {
+    if (mkdirat(parent, name, 0700) != 0 && errno != EEXIST)
+        return {};
+    HeldFd folder(openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (!folder || fstat(folder.Get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
+        return {};
+    if (keepPrivate && (st.st_mode & 077) != 0 && fchmod(folder.Get(), st.st_mode & 07700) != 0)
+        return {};
+    return folder;
 }
 
-// The trash folder for an entry on `device`; empty when there is none to use.
-std::string TrashFolderFor(const std::string& path, dev_t device) {
-    const std::string home = HomeTrash();
-    if (!home.empty()) {
-        // The home trash serves its own file system, also before it exists;
-        // a trash that is itself a mount (or holds one) serves that mount only.
-        std::string existing = home + "/files";
-        struct stat st {};
-        while (stat(existing.c_str(), &st) != 0 && existing != "/") {
-            existing = ParentOf(existing);
-        }
-        if (st.st_dev == device) {
-            const std::string dataHome = ParentOf(home);
-            if (!IsPlainFolder(home)) {
-                CreateFolderWithParents(NativeToPath(dataHome));
-                if (!EnsurePrivateFolder(home)) {
-                    return {};
-                }
-            }
-            return home;
+// A trash held open: its files and info folders, both the user's own and on
+// the mount of the file that goes there.
+struct HeldTrash {
+    HeldFd files;
+    HeldFd info;
+    std::string filesPath; // for the listeners only
+};
+
+bool HoldFilesAndInfo(const HeldFd& trash, const std::string& path, const MountOfFile& mount, HeldTrash& held) {
+    HeldFd files = OwnFolderAt(trash.Get(), "files", false);
+    HeldFd info = OwnFolderAt(trash.Get(), "info", false);
+    MountOfFile filesMount;
+    MountOfFile infoMount;
+    if (!files || !info || !MountOfFolder(files.Get(), filesMount) || !MountOfFolder(info.Get(), infoMount) ||
+        !(filesMount == mount) || !(infoMount == mount))
+        return false;
+    held.files = std::move(files);
+    held.info = std::move(info);
+    held.filesPath = path + "/files";
+    return true;
+}
+
+// `path`, or the nearest of its parents that exists, lies on `mount`.
+bool LiesOn(std::string path, const MountOfFile& mount) {
+    MountOfFile found;
+    while (!MountAt(AT_FDCWD, path.c_str(), 0, found)) {
+        if (path == "/")
+            return false;
+        path = ParentOf(path);
+    }
+    return found == mount;
+}
+
+// A field of /proc/self/mountinfo with its octal escapes ("\040" for a
+// space) undone.
+std::string UnescapeMountField(std::string_view field) {
+    std::string out;
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '3' &&
+            field[i + 2] >= '0' && field[i + 2] <= '7' && field[i + 3] >= '0' && field[i + 3] <= '7') {
+            out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += field[i];
         }
     }
-    const std::string top = TopFolderOf(path, device);
-    const std::string base = top == "/" ? std::string() : top;
-    const std::string uid = std::to_string(getuid());
-    struct stat shared {};
-    // An administrator's shared $topdir/.Trash must be sticky and no link.
-    if (IsPlainFolder(base + "/.Trash", &shared) && (shared.st_mode & S_ISVTX) != 0) {
-        const std::string own = base + "/.Trash/" + uid;
-        if (EnsurePrivateFolder(own)) {
-            return own;
+    return out;
+}
+
+// The mount points /proc/self/mountinfo gives for `mount`: the one of its id,
+// or, where the kernel tells no ids, those of every mount of its device.
+std::vector<std::string> MountPointsOf(const MountOfFile& mount) {
+    std::vector<std::string> points;
+    std::ifstream table("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(table, line)) {
+        // id, parent id, major:minor, root, mount point, ...
+        std::vector<std::string_view> fields;
+        std::string_view rest = line;
+        while (fields.size() < 5 && !rest.empty()) {
+            const size_t space = rest.find(' ');
+            fields.push_back(rest.substr(0, space));
+            rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
         }
+        if (fields.size() < 5)
+            continue;
+        unsigned major = 0;
+        unsigned minor = 0;
+        unsigned long long id = 0;
+        if (std::sscanf(std::string(fields[0]).c_str(), "%llu", &id) != 1 ||
+            std::sscanf(std::string(fields[2]).c_str(), "%u:%u", &major, &minor) != 2)
+            continue;
+        if (makedev(major, minor) != mount.device || (mount.knowsId && id != mount.id))
+            continue;
+        points.push_back(UnescapeMountField(fields[4]));
     }
-    const std::string own = base + "/.Trash-" + uid;
-    struct stat st {};
-    if (EnsurePrivateFolder(own) && lstat(own.c_str(), &st) == 0 && st.st_uid == getuid()) {
-        return own;
+    return points;
+}
+
+// The held folder `fd` on `mount` is that mount's own top folder.
+bool IsTopOfMount(int fd, const MountOfFile& mount) {
+    HeldFd up(openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    MountOfFile above;
+    struct stat here {};
+    struct stat parent {};
+    if (!up || !MountOfFolder(up.Get(), above) || fstat(fd, &here) != 0 || fstat(up.Get(), &parent) != 0)
+        return false;
+    return !(above == mount) || (parent.st_dev == here.st_dev && parent.st_ino == here.st_ino);
+}
+
+// The top folder ($topdir) of `mount`, held: found from the mount itself,
+// never by climbing a path (a link in it may lead onto another file system),
+// and taken only when what opens at its mount point is that mount's top.
+HeldFd TopFolderOf(const MountOfFile& mount, std::string& path) {
+    for (const std::string& point : MountPointsOf(mount)) {
+        HeldFd top(open(point.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        MountOfFile found;
+        if (top && MountOfFolder(top.Get(), found) && found == mount && IsTopOfMount(top.Get(), mount)) {
+            path = point;
+            return top;
+        }
     }
     return {};
+}
+
+// Holds the trash for the entry `source` of the open folder `dirFd`: the
+// home trash when it lies on the same mount, else the mount's own
+// ($topdir/.Trash/$uid under an administrator's sticky .Trash, else
+// $topdir/.Trash-$uid). Each folder of it is checked on its descriptor and
+// the move goes through those, so nothing can be swapped in between.
+FileResult HoldTrashFor(int dirFd, const struct stat& source, HeldTrash& held) {
+    constexpr FileResult kNoTrash{FileStatus::NoTrash, ENOTSUP};
+    MountOfFile mount;
+    if (!MountOfFolder(dirFd, mount))
+        return FileResult::FromErrno(errno);
+    const std::string home = HomeTrash();
+    // The home trash serves its own mount, also before it exists; a trash
+    // that is itself a mount (or holds one) serves that mount only.
+    if (!home.empty() && LiesOn(home + "/files", mount)) {
+        // The home trash is the user's own setting, links and all.
+        int made = mkdir(home.c_str(), 0700) == 0 ? 0 : errno;
+        if (made == ENOENT) {
+            CreateFolderWithParents(NativeToPath(ParentOf(home)));
+            made = mkdir(home.c_str(), 0700) == 0 ? 0 : errno;
+        }
+        if (made != 0 && made != EEXIST)
+            return kNoTrash;
+        const HeldFd trash(open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat st {};
+        if (!trash || fstat(trash.Get(), &st) != 0 || st.st_uid != geteuid())
+            return kNoTrash;
+        if (S_ISDIR(source.st_mode) && rg_fs_detail::FolderHolds(source, trash.Get()))
+            return kNoTrash; // the trash cannot go into itself
+        return HoldFilesAndInfo(trash, home, mount, held) ? FileResult{} : kNoTrash;
+    }
+    std::string top;
+    const HeldFd topFolder = TopFolderOf(mount, top);
+    if (!topFolder)
+        return kNoTrash;
+    const std::string base = top == "/" ? std::string() : top;
+    const std::string uid = std::to_string(geteuid());
+    // An administrator's shared .Trash must be sticky and no link; the
+    // user's folder in it, and its files and info, the user's own.
+    const HeldFd shared(openat(topFolder.Get(), ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (shared && fstat(shared.Get(), &st) == 0 && (st.st_mode & S_ISVTX) != 0) {
+        const HeldFd own = OwnFolderAt(shared.Get(), uid.c_str(), true);
+        if (own && HoldFilesAndInfo(own, base + "/.Trash/" + uid, mount, held))
+            return {};
+    }
+    const HeldFd own = OwnFolderAt(topFolder.Get(), (".Trash-" + uid).c_str(), true);
+    if (own && HoldFilesAndInfo(own, base + "/.Trash-" + uid, mount, held))
+        return {};
+    return kNoTrash;
 }
 
 // Path= of a .trashinfo file: the bytes with everything but unreserved
@@ -152,21 +305,6 @@ bool WriteAll(int fd, const std::string& bytes) {
         done += static_cast<size_t>(n);
     }
     return true;
-}
-
-// `folder` is `path` or one of its parents, links resolved.
-bool HoldsPath(const std::string& folder, const std::string& path) {
-    char* realFolder = realpath(folder.c_str(), nullptr);
-    char* realPath = realpath(path.c_str(), nullptr);
-    bool holds = false;
-    if (realFolder && realPath) {
-        const std::string f = realFolder;
-        const std::string p = realPath;
-        holds = p == f || f == "/" || (p.size() > f.size() && p.compare(0, f.size(), f) == 0 && p[f.size()] == '/');
-    }
-    std::free(realFolder);
-    std::free(realPath);
-    return holds;
 }
 
 // The k-th name in the trash for `name`: " (k)" from the second on, and cut
@@ -230,33 +368,22 @@ FileResult rg_fs_detail::MoveToTrashAt(int dirFd, const std::string& folder, con
     if (fstatat(dirFd, name.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0) {
         return FileResult::FromErrno(errno);
     }
-    // Where the entry was, for the info file and for finding its trash.
+    // Where the entry was, for the info file.
     const std::string native = (folder == "/" ? std::string() : folder) + "/" + name;
     const bool isFolder = S_ISDIR(source.st_mode);
-    const std::string trash = TrashFolderFor(native, source.st_dev);
-    if (trash.empty()) {
-        return {FileStatus::NoTrash, ENOTSUP};
-    }
-    if (isFolder && HoldsPath(native, trash)) {
-        return {FileStatus::NoTrash, ENOTSUP}; // the trash cannot go into itself
-    }
-    const std::string files = trash + "/files";
-    const std::string info = trash + "/info";
-    if (!EnsurePrivateFolder(files) || !EnsurePrivateFolder(info)) {
-        return {FileStatus::NoTrash, ENOTSUP};
-    }
-    const int filesFd = open(files.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (filesFd < 0) {
-        return {FileStatus::NoTrash, ENOTSUP};
-    }
+    HeldTrash trash;
+    if (const FileResult held = HoldTrashFor(dirFd, source, trash); !held.Ok())
+        return held;
+    const int filesFd = trash.files.Get();
+    const int infoFd = trash.info.Get();
     const std::string record =
         "[Trash Info]\nPath=" + EscapeForTrashInfo(native) + "\nDeletionDate=" + DeletionDate() + "\n";
     FileResult moved{FileStatus::AlreadyExists, EEXIST};
     for (int k = 1; k < 100000; ++k) {
         const std::string entry = TrashEntryName(name, k);
         // The info file is created first and exclusively: it reserves the name.
-        const std::string infoFile = info + "/" + entry + ".trashinfo";
-        const int fd = open(infoFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const std::string infoFile = entry + ".trashinfo";
+        const int fd = openat(infoFd, infoFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST) {
                 continue;
@@ -268,28 +395,27 @@ FileResult rg_fs_detail::MoveToTrashAt(int dirFd, const std::string& folder, con
         close(fd);
         struct stat taken {};
         if (wrote && fstatat(filesFd, entry.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
-            unlink(infoFile.c_str()); // a stray file without its info: leave it alone
+            unlinkat(infoFd, infoFile.c_str(), 0); // a stray file without its info: leave it alone
             continue;
         }
         moved = wrote ? FileResult{} : FileResult{FileStatus::NoSpace, ENOSPC};
         if (moved.Ok()) {
-            // A rename only, from the folder held open: the trash never copies
+            // A rename only, between the folders held: the trash never copies
             // across file systems.
             moved = FileResult::FromErrno(
                 rg_fs_detail::RenameWithoutReplacingAt(dirFd, name.c_str(), filesFd, entry.c_str(), isFolder));
         }
         if (moved.status == FileStatus::AlreadyExists) {
-            unlink(infoFile.c_str());
+            unlinkat(infoFd, infoFile.c_str(), 0);
             continue;
         }
         if (!moved.Ok()) {
-            unlink(infoFile.c_str());
+            unlinkat(infoFd, infoFile.c_str(), 0);
         } else if (isFolder) {
             rg_fs_detail::SubfoldersChanged(folder);
-            rg_fs_detail::SubfoldersChanged(files);
+            rg_fs_detail::SubfoldersChanged(trash.filesPath);
         }
         break;
     }
-    close(filesFd);
     return moved;
 }

@@ -14,10 +14,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -126,6 +128,219 @@ TEST_F(MountedFiles, TrashNeverCopiesIntoAHomeTrashThatIsAMount) {
     EXPECT_EQ(Read("d/b.txt"), "keep me");
     EXPECT_EQ(Names(own + "/files"), std::vector<std::string>{});
     EXPECT_FALSE(Exists(own + "/info/b.txt.trashinfo"));
+}
+
+// The user of the trash tests (nobody) and another user of the same file systems.
+constexpr uid_t kUser = 65534;
+constexpr uid_t kOther = 65533;
+
+class MountedTrash : public MountedFiles {
+protected:
+    void SetUp() override {
+        MountedFiles::SetUp();
+        if (const char* kept = std::getenv("XDG_DATA_HOME"))
+            m_dataHome = kept;
+        // The home lies on the test's own file system; each case's files on another.
+        setenv("XDG_DATA_HOME", Native("home/share").c_str(), 1);
+    }
+    void TearDown() override {
+        if (m_dataHome)
+            setenv("XDG_DATA_HOME", m_dataHome->c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        MountedFiles::TearDown();
+    }
+
+    // A folder made by `owner` with `mode`.
+    void FolderOf(const std::string& name, uid_t owner, mode_t mode) const {
+        MakeFolder(name);
+        ASSERT_EQ(chmod(Native(name).c_str(), mode), 0) << name;
+        ASSERT_EQ(lchown(Native(name).c_str(), owner, owner), 0) << name;
+    }
+    // A link made by `owner`.
+    void LinkOf(const std::string& name, const std::string& target, uid_t owner) const {
+        ASSERT_EQ(symlink(target.c_str(), Native(name).c_str()), 0) << name;
+        ASSERT_EQ(lchown(Native(name).c_str(), owner, owner), 0) << name;
+    }
+    // The user's private folder `folder` with `secret.txt` in it.
+    void PrivateFile(const std::string& folder) const {
+        FolderOf(folder, kUser, 0700);
+        Write(folder + "/secret.txt", "private");
+        ASSERT_EQ(lchown(Native(folder + "/secret.txt").c_str(), kUser, kUser), 0);
+    }
+    // Trashes `name` in a child that is the user through and through (its
+    // real and effective ids): 0 when it went, else 10 + the status.
+    int TrashAsUser(const std::string& name) const {
+        const std::optional<int> ended = test_support::AsOtherUser(
+            kUser,
+            [&] {
+                const FileResult result = MoveToTrash(Path(name));
+                return result.Ok() ? 0 : 10 + static_cast<int>(result.status);
+            },
+            std::chrono::seconds(60));
+        return ended && WIFEXITED(*ended) ? WEXITSTATUS(*ended) : -1;
+    }
+    // Where below `folder` an entry is named `name`, links not followed.
+    std::vector<std::string> Found(const std::string& folder, const std::string& name) const {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(Native(folder))) {
+            if (entry.path().filename() == name)
+                found.push_back(std::filesystem::relative(entry.path(), Native(folder)).string());
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+    void ExpectTheUsersPrivateFolder(const std::string& name) const {
+        struct stat st {};
+        ASSERT_EQ(lstat(Native(name).c_str(), &st), 0) << name;
+        EXPECT_TRUE(S_ISDIR(st.st_mode)) << name;
+        EXPECT_EQ(st.st_uid, kUser) << name;
+        EXPECT_EQ(st.st_mode & 077, 0u) << name << " is open to others";
+    }
+
+private:
+    std::optional<std::string> m_dataHome;
+};
+
+// The trash of a file on a file system other than the home's takes
+// $topdir/.Trash/$uid, its files and its info only when each is a real folder
+// of the user's own (made private), else $topdir/.Trash-$uid on the same
+// terms, else it refuses and the file stays. Another user who prepared either
+// never receives the file.
+TEST_F(MountedTrash, TheTrashOfAnotherFileSystemIsTheUsersOwn) {
+    const std::string uid = std::to_string(kUser);
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& top)> prepare;
+        const char* landsIn; // the trash folder below the top, nullptr: refused
+    } const cases[] = {
+        {"another's folders under a shared .Trash",
+         [&](const std::string& top) {
+             FolderOf(top + "/.Trash", kOther, 01777);
+             FolderOf(top + "/.Trash/" + uid, kOther, 0777);
+             FolderOf(top + "/.Trash/" + uid + "/files", kOther, 0777);
+             FolderOf(top + "/.Trash/" + uid + "/info", kOther, 0777);
+         },
+         ".Trash-65534"},
+        {"the user's folder there left open, with another's files folder in it",
+         [&](const std::string& top) {
+             FolderOf(top + "/.Trash", 0, 01777);
+             FolderOf(top + "/.Trash/" + uid, kUser, 0777);
+             FolderOf(top + "/.Trash/" + uid + "/files", kOther, 0777);
+         },
+         ".Trash-65534"},
+        {"a link at the user's name to a folder of the user's",
+         [&](const std::string& top) {
+             FolderOf(top + "/.Trash", 0, 01777);
+             FolderOf(top + "/bin", kUser, 0700);
+             FolderOf(top + "/bin/files", kUser, 0700);
+             FolderOf(top + "/bin/info", kUser, 0700);
+             LinkOf(top + "/.Trash/" + uid, "../bin", kOther);
+         },
+         ".Trash-65534"},
+        {"an administrator's .Trash", [&](const std::string& top) { FolderOf(top + "/.Trash", 0, 01777); },
+         ".Trash/65534"},
+        {"the user's folder there left open to others",
+         [&](const std::string& top) {
+             FolderOf(top + "/.Trash", 0, 01777);
+             FolderOf(top + "/.Trash/" + uid, kUser, 0755);
+         },
+         ".Trash/65534"},
+        {"another's .Trash-$uid",
+         [&](const std::string& top) {
+             FolderOf(top + "/.Trash-" + uid, kOther, 0777);
+             FolderOf(top + "/.Trash-" + uid + "/files", kOther, 0777);
+             FolderOf(top + "/.Trash-" + uid + "/info", kOther, 0777);
+         },
+         nullptr},
+        {"another's .Trash/$uid and .Trash-$uid",
+         [&](const std::string& top) {
+             FolderOf(top + "/.Trash", kOther, 01777);
+             FolderOf(top + "/.Trash/" + uid, kOther, 0777);
+             FolderOf(top + "/.Trash-" + uid, kOther, 0777);
+         },
+         nullptr},
+        {"a link at .Trash-$uid to a folder of the user's",
+         [&](const std::string& top) {
+             FolderOf(top + "/bin", kUser, 0700);
+             FolderOf(top + "/bin/files", kUser, 0700);
+             FolderOf(top + "/bin/info", kUser, 0700);
+             LinkOf(top + "/.Trash-" + uid, "bin", kOther);
+         },
+         nullptr},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string top = "disk" + std::to_string(++k);
+        MakeFolder(top);
+        ASSERT_TRUE(mounts.Tmpfs(Native(top), "1m"));
+        c.prepare(top);
+        PrivateFile(top + "/mine");
+
+        const int trashed = TrashAsUser(top + "/mine/secret.txt");
+        if (c.landsIn) {
+            const std::string trash = top + "/" + c.landsIn;
+            EXPECT_EQ(trashed, 0);
+            EXPECT_EQ(Found(top, "secret.txt"), std::vector<std::string>{std::string(c.landsIn) + "/files/secret.txt"});
+            EXPECT_EQ(Read(trash + "/files/secret.txt"), "private");
+            EXPECT_NE(Read(trash + "/info/secret.txt.trashinfo").find("Path=" + Native(top) + "/mine/secret.txt\n"),
+                      std::string::npos);
+            ExpectTheUsersPrivateFolder(trash);
+        } else {
+            EXPECT_EQ(trashed, 10 + static_cast<int>(FileStatus::NoTrash));
+            EXPECT_EQ(Found(top, "secret.txt"), std::vector<std::string>{"mine/secret.txt"});
+            EXPECT_EQ(Read(top + "/mine/secret.txt"), "private");
+            EXPECT_TRUE(Found(top, "secret.txt.trashinfo").empty());
+        }
+    }
+}
+
+// The top folder of a file's trash is the mount point of the file's own
+// mount, found from the mount: not the folder a link in the home leads to on
+// another file system (a shared folder whose other members could then take
+// the trash), and for a bind mount of the home's file system the bind mount's
+// point, where a rename can reach.
+TEST_F(MountedTrash, TheTrashsTopFolderIsTheMountPointOfTheFilesMount) {
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        const char* trashed; // the path the user trashes
+        const char* landsIn;
+    } const cases[] = {
+        {"another file system reached through a link in the home",
+         [&] {
+             MakeFolder("shared disk");
+             ASSERT_TRUE(mounts.Tmpfs(Native("shared disk"), "1m"));
+             FolderOf("shared disk/team", kOther, 0777);
+             LinkOf("home/team", "../shared disk/team", kUser);
+         },
+         "home/team/f.txt", "shared disk/.Trash-65534"},
+        {"a bind mount of the home's file system",
+         [&] {
+             FolderOf("bound source", kUser, 0755);
+             FolderOf("bound source/team", kUser, 0700);
+             MakeFolder("bound");
+             ASSERT_TRUE(mounts.Bind(Native("bound source"), Native("bound")));
+         },
+         "bound/team/f.txt", "bound/.Trash-65534"},
+    };
+    FolderOf("home", kUser, 0700);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        Write(c.trashed, "mine");
+        ASSERT_EQ(lchown(Native(c.trashed).c_str(), kUser, kUser), 0);
+
+        EXPECT_EQ(TrashAsUser(c.trashed), 0);
+        EXPECT_EQ(Read(std::string(c.landsIn) + "/files/f.txt"), "mine");
+        EXPECT_NE(Read(std::string(c.landsIn) + "/info/f.txt.trashinfo").find("Path=" + Native(c.trashed) + "\n"),
+                  std::string::npos);
+        EXPECT_FALSE(Exists(c.trashed));
+        ExpectTheUsersPrivateFolder(c.landsIn);
+    }
+    EXPECT_TRUE(Found("shared disk/team", "f.txt").empty()) << "nothing is left in the shared folder";
+    EXPECT_FALSE(Exists("shared disk/team/.Trash-65534"));
 }
 
 // Moves across file systems killed part way, a file's and then a folder's,
