@@ -212,6 +212,20 @@ FileResult FolderHandle::Remove(std::u16string_view name, int* mountsLeft) const
     return result;
 }
 
+FileResult FolderHandle::CreateFolder(std::u16string_view name) const {
+    const std::string native = PathToNative(name);
+    if (!rg_fs_detail::IsValidNativeName(native))
+        return {FileStatus::InvalidName, 0};
+    if (m_fd < 0)
+        return {FileStatus::NotFound, EBADF};
+    const std::string folder = NativeFolder(m_path);
+    rg_fs_detail::BeforeClaim(NativeEntry(folder, native));
+    if (mkdirat(m_fd, native.c_str(), 0777) != 0)
+        return FileResult::FromErrno(errno);
+    rg_fs_detail::SubfoldersChanged(folder);
+    return {};
+}
+
 FileResult FolderHandle::Trash(std::u16string_view name) const {
     const std::string native = PathToNative(name);
     if (!rg_fs_detail::IsValidNativeName(native))
@@ -275,6 +289,19 @@ FileResult FolderHandle::Stamp(std::u16string_view name, FileStamp& stamp) const
         return {FileStatus::InvalidName, 0};
     if (!StampAt(m_fd, native.c_str(), stamp))
         return FileResult::FromErrno(errno);
+    return {};
+}
+
+FileResult FolderHandle::EntryIdentity(std::u16string_view name, FileIdentity& identity) const {
+    if (m_fd < 0)
+        return {FileStatus::NotFound, EBADF};
+    const std::string native = PathToNative(name);
+    if (!rg_fs_detail::IsValidNativeName(native))
+        return {FileStatus::InvalidName, 0};
+    struct stat st {};
+    if (fstatat(m_fd, native.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return FileResult::FromErrno(errno);
+    identity = rg_fs_detail::IdentityOf(st);
     return {};
 }
 
