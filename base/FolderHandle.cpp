@@ -44,11 +44,20 @@ FileResult FolderHandle::Open(const CWString& folder) {
     return {};
 }
 
+bool rg_fs_detail::IsListedFolder(int dirFd, const FileIdentity& listed) {
+    struct stat st {};
+    if (fstat(dirFd, &st) != 0)
+        return false;
+    const FileIdentity now = IdentityOf(st);
+    struct statfs fs {};
+    const bool stableInodes = !(fstatfs(dirFd, &fs) == 0 && static_cast<unsigned long>(fs.f_type) == kFuseMagic);
+    return now.device == listed.device && (now.inode == listed.inode || !stableInodes);
+}
+
 FileResult FolderHandle::OpenListed(const CWString& folder, const FileIdentity& listed) {
     if (const FileResult opened = Open(folder); !opened.Ok())
         return opened;
-    const FileIdentity now = Identity();
-    if (now.device == listed.device && (now.inode == listed.inode || !m_stableInodes))
+    if (rg_fs_detail::IsListedFolder(m_fd, listed))
         return {};
     Close();
     return {FileStatus::FolderChanged, 0};
