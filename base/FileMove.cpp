@@ -1199,7 +1199,7 @@ NamedFile LookUpName(const CWString& path) {
 }
 
 FileResult WriteFileAtomicallyIfStill(const CWString& path, std::string_view bytes, const NamedFile& expected,
-                                      NamedFile* written, CWString* setAside) {
+                                      NamedFile* written, CWString* setAside, const FileIdentity* folderIdentity) {
     if (setAside)
         setAside->Empty();
     if (g_hasWriteAnswer.load(std::memory_order_relaxed))
@@ -1234,6 +1234,10 @@ FileResult WriteFileAtomicallyIfStill(const CWString& path, std::string_view byt
     const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
         return FileResult::FromErrno(errno);
+    if (folderIdentity && !IsListedFolder(dirFd, *folderIdentity)) {
+        close(dirFd);
+        return {FileStatus::FolderChanged, 0};
+    }
     struct stat st {};
     const bool replace = expected.exists;
     if (replace ? !EntryIsAsExpected(dirFd, leaf.c_str(), expected)

@@ -62,7 +62,6 @@ struct FileResult {
 // plain reason for each number a file act meets.
 CWString FileFailureReason(const FileResult& result);
 
-
 // Attribute bits; the values follow the Windows ones the program was built on.
 constexpr std::uint32_t kAttrReadOnly = 0x1;            // the owner may not write (mode lacks S_IWUSR)
 constexpr std::uint32_t kAttrHidden = 0x2;              // the name starts with "."
@@ -296,9 +295,12 @@ NamedFile LookUpName(const CWString& path);
 // the one swapped in when the swap back fails) is never removed nor left
 // there: it gets the name itself when that is free, else a free " (k)" name
 // beside it; the write then fails and `setAside` (optional) learns where
-// that file is.
+// that file is. With `folder`, the folder held for the write must be the one
+// of that identity (a folder the user chose, which someone sharing its parent
+// may have swapped since): FolderChanged otherwise.
 FileResult WriteFileAtomicallyIfStill(const CWString& path, std::string_view bytes, const NamedFile& expected,
-                                      NamedFile* written = nullptr, CWString* setAside = nullptr);
+                                      NamedFile* written = nullptr, CWString* setAside = nullptr,
+                                      const FileIdentity* folder = nullptr);
 
 // Test seam: makes the file system refuse RENAME_NOREPLACE (EINVAL), and with
 // FlagAndLinks hard links too (EPERM), so the fallbacks run anywhere.

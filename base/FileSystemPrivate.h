@@ -23,6 +23,9 @@ std::string_view NameOf(std::string_view path);
 bool IsValidNativeName(std::string_view name);
 // The identity of what `st` describes, as GetFileIdentity gives it.
 FileIdentity IdentityOf(const struct stat& st);
+// The open folder `dirFd` is the one `listed` names; where inode numbers are
+// not stable (FUSE) the device alone is compared.
+bool IsListedFolder(int dirFd, const FileIdentity& listed);
 // `named` learns the file `st` describes: its identity, size and last change.
 void DescribeFile(NamedFile& named, const struct stat& st);
 // statx without following a final link (unless `follow`), relative to `dirFd`.

@@ -44,11 +44,20 @@ FileResult FolderHandle::Open(const CWString& folder) {
     return {};
 }
 
+bool rg_fs_detail::IsListedFolder(int dirFd, const FileIdentity& listed) {
+    struct stat st {};
+    if (fstat(dirFd, &st) != 0)
+        return false;
+    const FileIdentity now = IdentityOf(st);
+    struct statfs fs {};
+    const bool stableInodes = !(fstatfs(dirFd, &fs) == 0 && static_cast<unsigned long>(fs.f_type) == kFuseMagic);
+    return now.device == listed.device && (now.inode == listed.inode || !stableInodes);
+}
+
 FileResult FolderHandle::OpenListed(const CWString& folder, const FileIdentity& listed) {
     if (const FileResult opened = Open(folder); !opened.Ok())
         return opened;
-    const FileIdentity now = Identity();
-    if (now.device == listed.device && (now.inode == listed.inode || !m_stableInodes))
+    if (rg_fs_detail::IsListedFolder(m_fd, listed))
         return {};
     Close();
     return {FileStatus::FolderChanged, 0};
@@ -212,6 +221,20 @@ FileResult FolderHandle::Remove(std::u16string_view name, int* mountsLeft) const
     return result;
 }
 
+FileResult FolderHandle::CreateFolder(std::u16string_view name) const {
+    const std::string native = PathToNative(name);
+    if (!rg_fs_detail::IsValidNativeName(native))
+        return {FileStatus::InvalidName, 0};
+    if (m_fd < 0)
+        return {FileStatus::NotFound, EBADF};
+    const std::string folder = NativeFolder(m_path);
+    rg_fs_detail::BeforeClaim(NativeEntry(folder, native));
+    if (mkdirat(m_fd, native.c_str(), 0777) != 0)
+        return FileResult::FromErrno(errno);
+    rg_fs_detail::SubfoldersChanged(folder);
+    return {};
+}
+
 FileResult FolderHandle::Trash(std::u16string_view name) const {
     const std::string native = PathToNative(name);
     if (!rg_fs_detail::IsValidNativeName(native))
@@ -275,6 +298,19 @@ FileResult FolderHandle::Stamp(std::u16string_view name, FileStamp& stamp) const
         return {FileStatus::InvalidName, 0};
     if (!StampAt(m_fd, native.c_str(), stamp))
         return FileResult::FromErrno(errno);
+    return {};
+}
+
+FileResult FolderHandle::EntryIdentity(std::u16string_view name, FileIdentity& identity) const {
+    if (m_fd < 0)
+        return {FileStatus::NotFound, EBADF};
+    const std::string native = PathToNative(name);
+    if (!rg_fs_detail::IsValidNativeName(native))
+        return {FileStatus::InvalidName, 0};
+    struct stat st {};
+    if (fstatat(m_fd, native.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return FileResult::FromErrno(errno);
+    identity = rg_fs_detail::IdentityOf(st);
     return {};
 }
 

@@ -55,6 +55,9 @@ public:
     // that went away while an attempt was removing it counts as removed, one
     // gone after an attempt failed otherwise keeps that failure.
     FileResult Remove(std::u16string_view name, int* mountsLeft = nullptr) const;
+    // Makes the new folder `name` in this folder (mode 0777 less the umask);
+    // AlreadyExists when the name is taken, by anything.
+    FileResult CreateFolder(std::u16string_view name) const;
     // Moves the entry `name` to the desktop trash by a rename from this
     // folder (see MoveToTrash).
     FileResult Trash(std::u16string_view name) const;
@@ -68,6 +71,9 @@ public:
     // The stamp of the entry `name` (a link itself, not its target);
     // NotFound when no entry has that name.
     FileResult Stamp(std::u16string_view name, FileStamp& stamp) const;
+    // The identity of the entry `name` (a link itself, not its target), as
+    // a listing of it as a folder would note it.
+    FileResult EntryIdentity(std::u16string_view name, FileIdentity& identity) const;
     // Both stamps belong to one file, as far as this folder's file system can
     // tell: FUSE mounts may number a file anew at every lookup, so there the
     // size and modification time decide.

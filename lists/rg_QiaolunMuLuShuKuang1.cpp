@@ -307,7 +307,10 @@ void rg_QiaolunMuLuShuKuang1::ExpandFolderNode(int node, NodeBounds& bounds) {
     }
     TreeBox.AutoRepaint = 0;
     rg_QiaolunWenBenShuZuLei names;
+    FolderHandle folder;
+    folder.Open(path); // held through the listing: what it notes is what was read
     ListFolder(path, CWString(u"*.*"), names, true, false, true);
+    NoteListedFolders(path, folder, names);
     const int level = store.GetNodeLevel(node, bounds);
     CMemBlock block(names.GetCount() * 48);
     int count = 0;
@@ -345,6 +348,62 @@ void rg_QiaolunMuLuShuKuang1::ExpandFolderNode(int node, NodeBounds& bounds) {
     }
     TreeBox.AutoRepaint = 1;
     TreeBox.PaintNodes(-1);
+}
+
+// ---- Folders as listed ----
+
+void rg_QiaolunMuLuShuKuang1::NoteListedFolders(const CWString& path, const FolderHandle& folder,
+                                                const rg_QiaolunWenBenShuZuLei& names, bool addedOnly) {
+    const CWString key = AddTrailingBackslash(path);
+    // A folder swapped while it was listed is noted as nothing: acts in it
+    // then fail as changed rather than land in either.
+    FileIdentity now;
+    const FileIdentity read = folder.Identity();
+    if (!folder.IsOpen() || !GetFileIdentity(key, now) || now != read) {
+        m_listedFolders.erase(key.ToU16());
+        return;
+    }
+    m_listedFolders[key.ToU16()] = read;
+    const int prefixLength = names.Prefix.GetLength();
+    for (int i = 0; i < names.GetCount(); ++i) {
+        const CWString child = names.GetItem(i);
+        const std::u16string_view name = child.View().substr(static_cast<std::size_t>(prefixLength));
+        FileIdentity identity;
+        std::u16string childKey = key.ToU16();
+        childKey.append(name);
+        childKey += u'/';
+        if (addedOnly && m_listedFolders.contains(childKey)) {
+            continue;
+        }
+        if (folder.EntryIdentity(name, identity).Ok()) {
+            m_listedFolders[childKey] = identity;
+        } else {
+            m_listedFolders.erase(childKey);
+        }
+    }
+}
+
+FileResult rg_QiaolunMuLuShuKuang1::OpenListedFolder(const CWString& path, FolderHandle& folder) const {
+    const CWString key = AddTrailingBackslash(path);
+    const auto listed = m_listedFolders.find(key.ToU16());
+    return listed == m_listedFolders.end() ? folder.Open(key) : folder.OpenListed(key, listed->second);
+}
+
+void rg_QiaolunMuLuShuKuang1::ListedFolderRenamed(const CWString& from, const CWString& to) {
+    const std::u16string oldKey = AddTrailingBackslash(from).ToU16();
+    const std::u16string newKey = AddTrailingBackslash(to).ToU16();
+    std::vector<std::pair<std::u16string, FileIdentity>> moved;
+    for (auto entry = m_listedFolders.begin(); entry != m_listedFolders.end();) {
+        if (entry->first.starts_with(oldKey)) {
+            moved.emplace_back(newKey + entry->first.substr(oldKey.size()), entry->second);
+            entry = m_listedFolders.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+    for (auto& [key, identity] : moved) {
+        m_listedFolders[std::move(key)] = identity;
+    }
 }
 
 // ---- Paths ----

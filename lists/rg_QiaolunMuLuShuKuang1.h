@@ -18,6 +18,7 @@
 #include "base/Arrays.h"
 #include "base/CWString.h"
 #include "base/Event.h"
+#include "base/FolderHandle.h"
 #include "base/Tables.h"
 #include "base/ui/rg_ZuJianBuJuQi.h"
 #include "lists/rg_QiaolunMuLuShuKuangCaiChanLei.h"
@@ -25,6 +26,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class rg_QiaolunMuLuShuKuang1 : public rg_ZuJianBuJuQi {
@@ -148,8 +151,28 @@ private:
     // Shows the node (unfolding its parents) while the current node stays in sight.
     void RevealKeepingCurrent(int node);
     void DeleteNode(int node);
-    // Moves the folder to the trash; says so when the trash refuses.
-    bool TrashFolder(const CWString& path);
+    // Moves the folder to the trash; says so, with the reason, when the
+    // trash refuses. A listed folder node goes from the folder that listed
+    // it; a favourite's folder goes by the path the user stored.
+    bool TrashFolder(const CWString& path, bool listed);
+
+    // ---- Folders as listed ----
+    // Acts on a node (rename, trash, a new folder in it) land in the folder
+    // the tree listed, never in one put at its path since by someone sharing
+    // a parent folder. Each listing notes the identity of the folder read
+    // and of each sub-folder it lists, keyed by path ("/" at the end); with
+    // `addedOnly` sub-folders noted before keep their first identity.
+    void NoteListedFolders(const CWString& path, const FolderHandle& folder, const rg_QiaolunWenBenShuZuLei& names,
+                           bool addedOnly = false);
+    // Opens the folder `path` for an act: only while the path still comes
+    // to the folder listed there (FolderChanged otherwise). A folder no
+    // listing showed (a drive, special folder or favourite not expanded yet)
+    // opens as its path stands.
+    FileResult OpenListedFolder(const CWString& path, FolderHandle& folder) const;
+    // A folder node renamed: its own and its listed descendants' entries
+    // move to the new path.
+    void ListedFolderRenamed(const CWString& from, const CWString& to);
+    std::unordered_map<std::u16string, FileIdentity> m_listedFolders;
 
     // The base layer's notices of folders that gained sub-folders, gathered
     // from any thread and handled once per posted round on the window's.

@@ -122,7 +122,7 @@ void rg_QiaolunMuLuShuKuang1::OnMenuCommand(int commandId) {
             const CWString path = GetSelectedPath();
             if (rg_ui::ShowMessageBox(this, CWString(u"确定要删除到回收站吗？") + ShownName(path), Caption(),
                                       MB_OKCANCEL | MB_ICONWARNING) == IDOK &&
-                TrashFolder(path)) {
+                TrashFolder(path, true)) {
                 DeleteNode(node);
             }
         } else if (IsFavourite(node)) {
@@ -132,7 +132,7 @@ void rg_QiaolunMuLuShuKuang1::OnMenuCommand(int commandId) {
                 break;
             }
             if (rg_ui::IsKeyDown(VK_CONTROL) != 0) {
-                TrashFolder(GetSelectedPath());
+                TrashFolder(GetSelectedPath(), false);
             }
             const CWString id = IntToText(TreeBox.Store.GetNodeUserValue(node));
             DeleteSetting(FavouritesSection(), id + u"名称");
@@ -285,9 +285,17 @@ int rg_QiaolunMuLuShuKuang1::RenameNode(int node, const CWString& oldText, const
         }
         // A name with "/" or NUL, "." or ".." would move the folder elsewhere;
         // one with a control character could be neither typed nor seen.
-        const FileResult renamed = IsValidNewName(newText.View()) ? RenameNoReplace(path, newText.View())
-                                                                  : FileResult{FileStatus::InvalidName, 0};
+        FileResult renamed{FileStatus::InvalidName, 0};
+        const CWString parent = AddTrailingBackslash(GetParentPath(path));
+        if (IsValidNewName(newText.View())) {
+            FolderHandle folder;
+            renamed = OpenListedFolder(parent, folder);
+            if (renamed.Ok()) {
+                renamed = folder.Rename(GetFileName(path).View(), newText.View());
+            }
+        }
         if (renamed.Ok()) {
+            ListedFolderRenamed(path, parent + newText);
             return 0;
         }
         // The label goes back to the old name; the box says why.
@@ -311,16 +319,26 @@ void rg_QiaolunMuLuShuKuang1::NewFolder() {
     // follows never renames a folder someone else made meanwhile.
     CWString name;
     CWString candidate;
-    FileResult made{FileStatus::AlreadyExists, 0};
+    FolderHandle folder;
+    FileResult made = OpenListedFolder(base, folder);
+    if (made.Ok()) {
+        made = {FileStatus::AlreadyExists, 0};
+    }
     for (int n = 1; made.status == FileStatus::AlreadyExists; ++n) {
         name = CWString(u"新文件夹");
         name.AppendInt(n);
         candidate = base + name;
-        made = CreateNewFolder(candidate);
+        made = folder.CreateFolder(name.View());
     }
     if (!made.Ok()) {
-        rg_ui::ShowMessageBox(this, CWString(u"创建文件夹失败：") + ShownName(candidate), Caption(), MB_OK);
+        rg_ui::ShowMessageBox(this,
+                              CWString(u"创建文件夹失败：") + ShownName(candidate.IsEmpty() ? base : candidate) +
+                                  u"\r\n" + FileFailureReason(made),
+                              Caption(), MB_OK);
         return;
+    }
+    if (FileIdentity identity; folder.EntryIdentity(name.View(), identity).Ok()) {
+        m_listedFolders[AddTrailingBackslash(candidate).ToU16()] = identity;
     }
     const int node = TreeBox.GetCurrentNode();
     if (IsPlaceholder(node + 1)) {
@@ -352,16 +370,27 @@ void rg_QiaolunMuLuShuKuang1::DeleteNode(int node) {
     TreeBox.PaintNodes(-1);
 }
 
-bool rg_QiaolunMuLuShuKuang1::TrashFolder(const CWString& path) {
+bool rg_QiaolunMuLuShuKuang1::TrashFolder(const CWString& path, bool listed) {
     const CWString target = RemoveTrailingBackslash(path);
     if (target.IsEmpty() || target[0] != u'/' || target == u"/") {
         return false;
     }
     // Never a permanent delete: when the trash refuses, the folder stays.
-    if (MoveToTrash(target).Ok()) {
+    FileResult trashed;
+    if (listed) {
+        FolderHandle folder;
+        trashed = OpenListedFolder(AddTrailingBackslash(GetParentPath(target)), folder);
+        if (trashed.Ok()) {
+            trashed = folder.Trash(GetFileName(target).View());
+        }
+    } else {
+        trashed = MoveToTrash(target);
+    }
+    if (trashed.Ok()) {
         return true;
     }
-    rg_ui::ShowMessageBox(this, CWString(u"无法移到回收站，文件夹未删除：") + ShownName(path), Caption(),
-                          MB_OK | MB_ICONWARNING);
+    rg_ui::ShowMessageBox(
+        this, CWString(u"无法移到回收站，文件夹未删除：") + ShownName(path) + u"\r\n" + FileFailureReason(trashed),
+        Caption(), MB_OK | MB_ICONWARNING);
     return false;
 }

@@ -114,8 +114,11 @@ public:
     // Loading and saving (Files.cpp). LoadDocument: 1, or 0 when a reload
     // finds no file. SaveDocument: 1 done or nothing to do, 0 the write
     // failed (or the text was never read), 2 the save dialog was cancelled.
+    // Into a `folder` of a known `folderIdentity` a page is written only
+    // while the folder's path still comes to that folder.
     int LoadDocument(rg_JiShiBenWenDang& document, const CWString& encoding, int reload, int silent);
-    int SaveDocument(rg_JiShiBenWenDang& document, int saveAs, int keepLayout, const CWString& folder);
+    int SaveDocument(rg_JiShiBenWenDang& document, int saveAs, int keepLayout, const CWString& folder,
+                     const FileIdentity* folderIdentity = nullptr);
     // The menu marks of the encoding and line-end items for a document.
     void MarkEncodingItems(const rg_JiShiBenWenDang& document);
     // 20022: every document saved into one chosen folder.

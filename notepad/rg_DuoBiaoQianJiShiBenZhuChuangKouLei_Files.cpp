@@ -298,7 +298,7 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::LoadDocument(rg_JiShiBenWenDang& docu
 }
 
 int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& document, int saveAs, int keepLayout,
-                                                        const CWString& folder) {
+                                                        const CWString& folder, const FileIdentity* folderIdentity) {
     if (saveAs && document.State == kDocumentNotLoaded) {
         LoadDocument(document, CWString(), 0, 1);
     }
@@ -412,11 +412,12 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
         // Its own file it replaces.
         const bool newFileOnly = intoFolder && target != document.Path;
         const NamedFile wanted = newFileOnly ? NamedFile() : expected;
-        FileResult result = WriteFileAtomicallyIfStill(target, bytes.View(), wanted, &saved, &setAside);
+        const FileIdentity* chosen = newFileOnly ? folderIdentity : nullptr;
+        FileResult result = WriteFileAtomicallyIfStill(target, bytes.View(), wanted, &saved, &setAside, chosen);
         if (!result.Ok() && result.status != FileStatus::NameChanged && result.status != FileStatus::InvalidName &&
-            setAside.IsEmpty()) {
+            result.status != FileStatus::FolderChanged && setAside.IsEmpty()) {
             // A failed write left the old file whole: tried once more.
-            result = WriteFileAtomicallyIfStill(target, bytes.View(), wanted, &saved, &setAside);
+            result = WriteFileAtomicallyIfStill(target, bytes.View(), wanted, &saved, &setAside, chosen);
         }
         if (result.status != FileStatus::NameChanged) {
             written = result;
@@ -783,8 +784,12 @@ void rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveAllAs() {
     if (folder.Last() != u'/') {
         folder.Append(u"/");
     }
+    // Every page goes into the folder chosen, not one put at its path since.
+    FileIdentity chosen;
+    const bool known = GetFileIdentity(folder, chosen);
     for (int i = 0; i < Documents.GetCount(); ++i) {
-        if (rg_JiShiBenWenDang* each = DocumentAt(i); each && SaveDocument(*each, 1, 1, folder) == 2) {
+        if (rg_JiShiBenWenDang* each = DocumentAt(i);
+            each && SaveDocument(*each, 1, 1, folder, known ? &chosen : nullptr) == 2) {
             break;
         }
     }

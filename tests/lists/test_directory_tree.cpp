@@ -803,6 +803,87 @@ TEST_F(DirectoryTree, DeletingGoesToTheTrashAndKeepsTheNodeWhenTheTrashRefuses) 
     EXPECT_EQ(ChildrenOf(Box(), tree.FindPath(world.Path("data"))).size(), 1u);
 }
 
+// Someone sharing "team" swaps its listed "sub" for a link to the user's
+// private "victim/docs" after the tree listed it: renaming, trashing or
+// making a folder in what the tree shows fails with the reason and touches
+// nothing behind the link.
+TEST_F(DirectoryTree, ActsOnAListedFolderSwappedForALinkLandNowhereElse) {
+    struct Case {
+        const char* act;
+        const char* node; // the node acted on, below data/team
+        std::u16string_view boxStart;
+    };
+    for (const Case& c : {Case{"rename", "sub/inner", u"改名失败：inner → renamed"},
+                          Case{"delete", "sub/inner", u"无法移到回收站，文件夹未删除："},
+                          Case{"new folder", "sub", u"创建文件夹失败："}}) {
+        SCOPED_TRACE(c.act);
+        World shared;
+        shared.File("data/team/sub/inner/mine.txt");
+        shared.File("data/victim/docs/inner/private.txt");
+        Tree acting;
+        acting.TreeBox.NoIndexJobs = 1;
+        ASSERT_TRUE(acting.Create(&host, 0, 0, 400, 540));
+        ASSERT_TRUE(WaitWithMessagesUntil([&] { return acting.IsFilled == 1; }, kDeadlineMs));
+        const int node = acting.FindPath(shared.Path(std::string("data/team/") + c.node));
+        ASSERT_GE(node, 0);
+        acting.TreeBox.SetCurrentNode(node);
+
+        std::filesystem::rename(shared.Native("data/team/sub"), shared.Native("data/team/sub.old"));
+        std::filesystem::create_directory_symlink("../victim/docs", shared.Native("data/team/sub"));
+
+        rg_ui::seams::TakeRecordedMessageBoxes();
+        if (std::string(c.act) == "rename") {
+            ASSERT_EQ(acting.TreeBox.StartLabelEdit(node, -1), 1);
+            acting.TreeBox.LabelEditBox.SetText(CWString(u"renamed"));
+            acting.TreeBox.CommitLabelEdit();
+        } else if (std::string(c.act) == "delete") {
+            rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
+            acting.OnMenuCommand(Tree::kCmdDelete);
+        } else {
+            acting.OnMenuCommand(Tree::kCmdNewFolder);
+        }
+        const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+        const CWString said = boxes.empty() ? CWString(u"<no box>") : boxes.back().Text;
+        EXPECT_TRUE(said.View().starts_with(c.boxStart)) << said.ToUtf8();
+        EXPECT_TRUE(said.View().ends_with(u"\r\n列表读入后这个文件夹有了变化")) << said.ToUtf8();
+        EXPECT_TRUE(shared.Exists("data/victim/docs/inner/private.txt"));
+        EXPECT_FALSE(shared.Exists("data/victim/docs/renamed"));
+        EXPECT_FALSE(shared.Exists("data/victim/docs/新文件夹1"));
+        EXPECT_TRUE(shared.Exists("data/team/sub.old/inner/mine.txt"));
+        EXPECT_FALSE(shared.Exists("home/.local/share/Trash/files/inner"));
+        acting.DestroyWnd();
+    }
+}
+
+// A folder renamed in the tree is still the folder it listed: acts on it and
+// on its listed sub-folders go on under the new name.
+TEST_F(DirectoryTree, ARenamedFolderAndItsListedSubfoldersStayActable) {
+    world.Folder("data/A/m/deep");
+    Create();
+    const int a = tree.FindPath(world.Path("data/A"));
+    ASSERT_GE(a, 0);
+    ASSERT_GE(tree.FindPath(world.Path("data/A/m")), 0);
+    ASSERT_EQ(Box().StartLabelEdit(a, -1), 1);
+    Box().LabelEditBox.SetText(CWString(u"B"));
+    Box().CommitLabelEdit();
+    ASSERT_TRUE(world.Exists("data/B/m/deep"));
+    const int m = tree.FindPath(world.Path("data/B/m"));
+    ASSERT_GE(m, 0);
+    Box().SetCurrentNode(m);
+    rg_ui::seams::TakeRecordedMessageBoxes();
+    tree.NewFolder();
+    EXPECT_TRUE(rg_ui::seams::TakeRecordedMessageBoxes().empty());
+    EXPECT_TRUE(world.Exists("data/B/m/新文件夹1"));
+    Box().CommitLabelEdit();
+    const int deep = tree.FindPath(world.Path("data/B/m/deep"));
+    ASSERT_GE(deep, 0);
+    ASSERT_EQ(Box().StartLabelEdit(deep, -1), 1);
+    Box().LabelEditBox.SetText(CWString(u"deeper"));
+    Box().CommitLabelEdit();
+    EXPECT_TRUE(rg_ui::seams::TakeRecordedMessageBoxes().empty());
+    EXPECT_TRUE(world.Exists("data/B/m/deeper"));
+}
+
 TEST_F(DirectoryTree, FavouritesGetDistinctIdsAndDeletingOneRemovesItsKeysWithCtrlItsFolderToo) {
     world.Folder("data/F/sub");
     world.Folder("data/G");

@@ -2,6 +2,7 @@
 // find boxes keep for themselves, closing ranges of tabs, line ends, the
 // recent files of the main menu, new pages, inserted texts, counting, and
 // printing to a PDF file.
+#include "base/FileSystem.h"
 #include "base/OleDate.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/Shell.h"
@@ -343,6 +344,40 @@ TEST_F(NotepadCommands, SaveAllAsWritesEveryTabIntoTheChosenFolder) {
     EXPECT_EQ(ReadBytes(other / "新页1 (1).txt"), "new page");
     EXPECT_EQ(ReadBytes(other / "old (1).txt"), "old");
     EXPECT_EQ(window->DocumentAt(1)->Path, PathText(other / "old (1).txt"));
+}
+
+// Someone sharing the chosen folder's parent swaps the folder for a link
+// once the first page is written: the later pages are not written where the
+// link leads, and the failure says why.
+TEST_F(NotepadCommands, SaveAllAsWritesNothingWhereAChosenFolderSwappedForALinkLeads) {
+    TypeAtEnd(*window->CurrentDocument(), "new page");
+    const fs::path file = dir / "old.txt";
+    WriteBytes(file, "old");
+    Open(file);
+    const fs::path chosen = dir / "team" / "out";
+    const fs::path elsewhere = dir / "elsewhere";
+    fs::create_directories(chosen);
+    fs::create_directories(elsewhere);
+    bool swapped = false;
+    SetBeforeClaimForTests([&](const CWString& path) {
+        if (!swapped && path.StartsWith(PathText(chosen).View())) {
+            swapped = true;
+            fs::rename(chosen, dir / "team" / "out.old");
+            fs::create_directory_symlink("../elsewhere", chosen);
+        }
+    });
+    rg_ui::seams::ScriptFileDialogAnswers({{PathText(chosen)}});
+    rg_ui::seams::TakeRecordedMessageBoxes();
+    window->OnMenuCommand(nullptr, 0, kCmdSaveAllAs);
+    SetBeforeClaimForTests({});
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(ReadBytes(dir / "team" / "out.old" / "新页1.txt"), "new page") << "written before the swap";
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].Text.StartsWith(u"保存失败：")) << boxes[0].Text.ToUtf8();
+    EXPECT_TRUE(boxes[0].Text.Contains(u"列表读入后这个文件夹有了变化")) << boxes[0].Text.ToUtf8();
+    EXPECT_EQ(window->DocumentAt(1)->Path, PathText(file)) << "the failed page stays tied to its file";
 }
 
 TEST_F(NotepadCommands, OpenDialogOpensEveryChosenFile) {
