@@ -232,6 +232,7 @@ void rg_QiaolunPeiZhiLei::CopyFrom(const rg_QiaolunPeiZhiLei& other) {
     SpareNumber = other.SpareNumber;
     OwnFileHashes.CopyFrom(other.OwnFileHashes);
     m_ownFileDigests.CopyFrom(other.m_ownFileDigests);
+    m_ownFilesShownAsDefault.CopyFrom(other.m_ownFilesShownAsDefault);
     m_keptOwnFiles.CopyFrom(other.m_keptOwnFiles);
     m_ownFileForms = other.m_ownFileForms;
     m_layout = other.m_layout;
@@ -256,6 +257,7 @@ void rg_QiaolunPeiZhiLei::LoadFromStream(ObjectStream& stream) {
     OwnFileHashes.LoadFromStream(stream);
     // The digests are not streamed: the next own-file write goes to disk.
     m_ownFileDigests.Clear();
+    m_ownFilesShownAsDefault.Clear();
     m_ownFileForms.clear();
     // Nor are the file's lines: the next save writes the program's form.
     m_layout.reset();

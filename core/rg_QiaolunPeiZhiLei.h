@@ -79,8 +79,9 @@ public:
 
     // Per-key value files: UTF-16LE without byte-order mark (with the
     // UTF-16LE mark where the bytes would read as other text), written only
-    // when the text changed, and never over one that was read only in part
-    // (unreadable, a NUL before its end, or bytes no encoding reads
+    // when the text changed or the file no longer holds it (removed or
+    // changed by someone else), and never over one that was read only in
+    // part (unreadable, a NUL before its end, or bytes no encoding reads
     // cleanly). One written by hand (a byte-order mark, UTF-8, the system
     // code page) is read in its encoding (detail/ValueFileText.h) and
     // written back in it while that holds the text. Sections or keys that
@@ -104,10 +105,15 @@ public:
 
 private:
     void LoadFile(const CWString& path, std::int32_t mode);
+    // The own file is there and reads as the stored text (or is missing
+    // still, as when its default was shown).
+    bool OwnFileHolds(const CWString& name, const CWString& stored) const;
 
     // Own-file name -> SHA-1 of that content: the hash above is too weak to
     // tell whether a value changed.
     rg_WenBenDaoWenBenHaXiBiao m_ownFileDigests;
+    // Own files that were missing when read: their default was shown.
+    rg_WenBenDaoZhengShuHaXiBiao m_ownFilesShownAsDefault;
     // Own files read only in part: not written while they are there.
     rg_WenBenDaoZhengShuHaXiBiao m_keptOwnFiles;
     // Own files read in another form than the program's: how to write them.

@@ -128,6 +128,7 @@ void rg_QiaolunPeiZhiLei::GetOwnFileText(CWString& out, const CWString& key, con
     const ReadResult file = CurrentFileIo().read(ApplyLongPathPrefix(OwnFilePath(name)));
     std::u16string formKey(name.View());
     m_ownFileForms.erase(formKey);
+    m_ownFilesShownAsDefault.Remove(name.View());
     if (file.status == ReadStatus::Ok) {
         ValueFileText read = ReadValueFileBytes(file.bytes);
         if (read.decoded) {
@@ -155,6 +156,7 @@ void rg_QiaolunPeiZhiLei::GetOwnFileText(CWString& out, const CWString& key, con
     if (shown.empty() && !defaultValue.IsEmpty() && file.status == ReadStatus::Missing) {
         out = defaultValue;
         shown = Utf16Bytes(defaultValue.View());
+        m_ownFilesShownAsDefault.Set(name.View(), 1);
     } else {
         ValueFileText read = ReadValueFileBytes(shown);
         out = std::move(read.text);
@@ -196,7 +198,7 @@ std::int32_t rg_QiaolunPeiZhiLei::SetOwnFileText(const CWString& key, const CWSt
     CWString digest = Sha1Hex(content);
     const CWString* known = m_ownFileDigests.Find(name.View());
     // An empty value is always written, so that its file exists afterwards.
-    if (!stored.IsEmpty() && !digest.IsEmpty() && known && *known == digest) {
+    if (!stored.IsEmpty() && !digest.IsEmpty() && known && *known == digest && OwnFileHolds(name, stored)) {
         return 1;
     }
     // In the form the file was read in while that holds the text and reads
@@ -241,5 +243,21 @@ std::int32_t rg_QiaolunPeiZhiLei::SetOwnFileText(const CWString& key, const CWSt
     }
     OwnFileHashes.Set(name.View(), BlockHash(content.data(), content.size()));
     m_ownFileDigests.Set(name.View(), std::move(digest));
+    m_ownFilesShownAsDefault.Remove(name.View());
     return 1;
+}
+
+bool rg_QiaolunPeiZhiLei::OwnFileHolds(const CWString& name, const CWString& stored) const {
+    // Another program or the user may have removed or changed the file
+    // since it was last read or written; only a default shown for a missing
+    // file is held by no file.
+    const ReadResult file = CurrentFileIo().read(ApplyLongPathPrefix(OwnFilePath(name)));
+    if (file.status == ReadStatus::Missing) {
+        return m_ownFilesShownAsDefault.Contains(name.View());
+    }
+    if (file.status != ReadStatus::Ok) {
+        return false;
+    }
+    const ValueFileText read = ReadValueFileBytes(file.bytes);
+    return read.whole && read.text == stored;
 }

@@ -203,6 +203,69 @@ TEST_F(SettingsTypedTest, FailedOwnFileWriteIsRetried) {
     EXPECT_EQ(m_writes, 4);
 }
 
+// A value set again after another program or the user removed or changed
+// its file is written again, so that the next start reads it rather than
+// the default or what was left there; a file that still holds it is not
+// written. So is a default shown for a missing file, once a file is there.
+TEST_F(SettingsTypedTest, AValueSetAgainIsWrittenWhenItsFileNoLongerHoldsIt) {
+    const std::u16string value = u"甲\r\n乙";
+    const std::u16string file = OwnFile(u"[文件改名·编号]随机词组");
+    struct Row {
+        const char* name;
+        bool readFirst; // the value came from its file, else the program wrote it
+        std::function<void()> change;
+        bool written;
+    };
+    const auto remove = [&] { std::filesystem::remove(Native(file)); };
+    const auto replaceBy = [&](std::string bytes) {
+        return [this, &file, bytes] {
+            std::filesystem::remove(Native(file));
+            WriteBytes(file, bytes);
+        };
+    };
+    const auto rewriteInPlace = [&](std::string bytes) { return [this, &file, bytes] { WriteBytes(file, bytes); }; };
+    const Row rows[] = {
+        {"removed after a write", false, remove, true},
+        {"removed after a read", true, remove, true},
+        {"replaced by another list", false, replaceBy(Utf16le(u"丙")), true},
+        {"replaced by another list after a read", true, replaceBy(Utf16le(u"丙\r\n丁")), true},
+        {"rewritten in place, same size", false, rewriteInPlace(Utf16le(u"甲\r\n丙")), true},
+        {"emptied in place", false, rewriteInPlace(""), true},
+        {"replaced by bytes no encoding reads", false, replaceBy("\xFF"), true},
+        {"replaced by the same list", false, replaceBy(Utf16le(value)), false},
+        {"untouched", false, [] {}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        rg_QiaolunPeiZhiLei settings;
+        LoadInTheSection(settings);
+        std::filesystem::remove(Native(file));
+        if (row.readFirst) {
+            std::filesystem::create_directories(Native(u"ini"));
+            WriteBytes(file, Utf16le(value));
+            EXPECT_EQ(settings.GetText(u"随机词组", u"默认", true), CWString(value));
+        } else {
+            EXPECT_EQ(settings.SetOwnFileText(u"随机词组", CWString(value)), 1);
+        }
+        row.change();
+        m_writes = 0;
+        EXPECT_EQ(settings.SetOwnFileText(u"随机词组", CWString(value)), 1);
+        EXPECT_EQ(m_writes, row.written ? 1 : 0);
+        EXPECT_EQ(ReadBytes(file), Utf16le(value));
+        rg_QiaolunPeiZhiLei next;
+        LoadInTheSection(next);
+        EXPECT_EQ(next.GetText(u"随机词组", u"默认", true), CWString(value));
+    }
+
+    // The default shown for a missing file, confirmed after another program made one.
+    std::filesystem::remove(Native(file));
+    CWString shown;
+    m_settings.GetOwnFileText(shown, u"随机词组", u"默认词");
+    WriteBytes(file, Utf16le(u"丙"));
+    EXPECT_EQ(m_settings.SetOwnFileText(u"随机词组", shown), 1);
+    EXPECT_EQ(ReadBytes(file), Utf16le(u"默认词"));
+}
+
 TEST_F(SettingsTypedTest, OwnFileNames) {
     struct Row {
         const char* name;
@@ -425,16 +488,26 @@ std::string Utf8(std::u16string_view text) {
 // (what a Chinese Windows editor saves as "ANSI"), whichever reads cleanly as
 // characters people write: common hanzi rather than Hangul, Yi or
 // private-use units, words of one script rather than lone letters of
-// several. An odd length is never UTF-16LE. Opened and closed unchanged, the
-// file is not written.
+// several. Where both read as plausibly, the file is one someone wrote (the
+// program marks a value that would read otherwise). An odd length is never
+// UTF-16LE. Opened and closed unchanged, the file is not written.
 TEST_F(SettingsTypedTest, AValueFileReadsInTheEncodingItWasWrittenIn) {
     struct Row {
-        const char* name;
+        std::string name;
         std::string bytes;
         std::u16string text;
     };
     const auto gbk = [](std::u16string_view t) { return EncodeText(t, CodePages::kGbk).bytes; };
-    const Row rows[] = {
+    std::vector<Row> rows = {
+        // As UTF-16LE: 侽滪, as uncommon: on such a tie the file is one someone wrote.
+        {"two uncommon hanzi in GBK by hand, two as UTF-16LE too", "\xBD\x4F\xEA\x6E", u"絆阯"},
+        // As UTF-8 a lone Greek or Cyrillic letter, as UTF-16LE 黐, 裏, Yi.
+        {"one uncommon hanzi in GBK by hand, a letter as UTF-8 (О)", "\xD0\x9E", u"袨"},
+        {"one uncommon hanzi in GBK by hand, a letter as UTF-8 (ψ)", "\xCF\x88", u"蠄"},
+        {"one uncommon hanzi in GBK by hand, a letter as UTF-8 (Π)", "\xCE\xA0", u"螤"},
+        // As UTF-16LE three common hanzi (苑译近, 蓑跑近), as GBK uncommon ones.
+        {"a word of three Cyrillic letters in UTF-8 by hand", Utf8(u"тыя"), u"тыя"},
+        {"another word of three Cyrillic letters in UTF-8 by hand", Utf8(u"фэя"), u"фэя"},
         // As UTF-16LE: 뱺, a lone surrogate and U+0A0D, twice.
         {"GBK by hand, CR LF, even length", "\xBA\xBC\xD6\xDD\r\n\xCB\xD5\xD6\xDD\r\n", u"杭州\r\n苏州\r\n"},
         // As UTF-8: Armenian and Cyrillic.
@@ -480,6 +553,38 @@ TEST_F(SettingsTypedTest, AValueFileReadsInTheEncodingItWasWrittenIn) {
         {"the program's 한국", Utf16le(u"한국"), u"한국"},
         {"empty", "", u""},
     };
+    // More such ties, sampled: lists of one or two hanzi outside GB2312 in
+    // GBK, whose bytes as UTF-16LE are hanzi outside GB2312 as well (and no
+    // UTF-8, a third reading).
+    const auto uncommonHanziBytes = [&gbk](char16_t c) {
+        std::string bytes = c >= 0x4E00 && c <= 0x9FA5 ? gbk(std::u16string(1, c)) : std::string();
+        const auto byte = [&bytes](int i) { return static_cast<unsigned char>(bytes[i]); };
+        const bool gb2312 = bytes.size() == 2 && byte(0) >= 0xB0 && byte(0) <= 0xF7 && byte(1) >= 0xA1;
+        return bytes.size() == 2 && !gb2312 ? bytes : std::string();
+    };
+    std::vector<char16_t> ties;
+    for (char16_t c = 0x4E00; c <= 0x9FA5; ++c) {
+        const std::string bytes = uncommonHanziBytes(c);
+        if (!bytes.empty() &&
+            !uncommonHanziBytes(static_cast<unsigned char>(bytes[0]) | static_cast<unsigned char>(bytes[1]) << 8)
+                 .empty()) {
+            ties.push_back(c);
+        }
+    }
+    ASSERT_GT(ties.size(), 1000u);
+    std::mt19937 random(20261215);
+    for (int sampled = 0; sampled < 24;) {
+        std::u16string text(1, ties[random() % ties.size()]);
+        if (sampled % 2 != 0) {
+            text += ties[random() % ties.size()];
+        }
+        const std::string bytes = gbk(text);
+        if (CWString::FromUtf8(bytes).ToUtf8() != bytes) {
+            rows.push_back(
+                {"sampled uncommon hanzi in GBK by hand, as uncommon in UTF-16LE: " + Utf8(text), bytes, text});
+            ++sampled;
+        }
+    }
     std::filesystem::create_directories(Native(u"ini"));
     const std::u16string file = OwnFile(u"[文件改名·编号]随机词组");
     for (const Row& row : rows) {

@@ -573,6 +573,22 @@ TEST_F(NumberingPanel, WordGroupsLiveInValueFilesOfTheSection) {
     EXPECT_EQ(record.NameStem, CWString(u"甲"));
 }
 
+// The same list confirmed again after its file was removed is written again:
+// the next start reads the list, not the default.
+TEST_F(NumberingPanel, AWordGroupConfirmedAgainAfterItsFileWentIsWrittenAgain) {
+    const fs::path file = fs::u8path(folder + "/ini/[文件改名·编号]顺序词组");
+    rg_WenJianGaiMingBianHaoLei panel;
+    panel.SetWordGroup(kEditSequentialWordGroupId, CWString(u"甲\r\n乙"));
+    ASSERT_TRUE(fs::remove(file));
+    panel.SetWordGroup(kEditSequentialWordGroupId, CWString(u"甲\r\n乙"));
+    EXPECT_TRUE(fs::exists(file));
+
+    rg_WenJianGaiMingBianHaoLei loaded;
+    loaded.SequentialWordGroup = CWString(u"默认");
+    loaded.ReadWriteSettings(0, 0);
+    EXPECT_EQ(loaded.SequentialWordGroup, CWString(u"甲\r\n乙"));
+}
+
 TEST_F(NumberingPanel, ControlsFollowPositionAndNumberType) {
     rg_WenJianGaiMingBianHaoLei panel;
     const struct {
