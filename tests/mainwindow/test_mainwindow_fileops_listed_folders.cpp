@@ -6,6 +6,7 @@
 #include "mainwindow/rg_ZhuChuangKouLei.h"
 
 #include "base/FileManager.h"
+#include "base/InputState.h"
 #include "base/KnownFolders.h"
 #include "base/MessagePump.h"
 #include "base/ui/CWinForm.h"
