@@ -429,6 +429,36 @@ TEST_F(ListedFolderActs, GatheringSkipsASubfolderSwappedForALinkWhileItRuns) {
     }
 }
 
+// The chosen folder swapped for a link while the gather runs (once its first
+// file has arrived): the files after it still land in the folder chosen,
+// never in the folder the link names.
+TEST_F(ListedFolderActs, GatheringIntoAChosenFolderSwappedWhileItRunsFillsTheChosenOne) {
+    MakeTeam("w");
+    OtherUser other(Native("w/team"));
+    window.PatternCombo.AddItem(CWString(u"*.*"));
+    window.PatternCombo.SelectByText(CWString(u"*.*"));
+    rg_ui::seams::ScriptFileDialogAnswers({{Path("w/team/sub")}});
+    rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
+    bool swapped = false;
+    SetMessagePumpForTests([&] {
+        if (!swapped && Exists("w/team/sub/shared.txt")) {
+            swapped = true;
+            other.Swap();
+        }
+    });
+    {
+        Unprivileged nobody;
+        window.OnToolButton(&window.Banner, 2);
+    }
+    SetMessagePumpForTests({});
+    ASSERT_TRUE(swapped);
+    const CWString summary = Summary();
+    EXPECT_TRUE(summary.StartsWith(u"移动了 2 个文件！")) << summary.ToUtf8();
+    EXPECT_EQ(Read("w/team/sub.old/shared.txt"), "shared inbox");
+    EXPECT_EQ(Read("w/team/sub.old/keep.txt"), "listed note");
+    EXPECT_EQ(Names("w/victim/docs"), (std::vector<std::string>{"inbox", "notes", "report.txt"}));
+}
+
 // A rule that names the row "report.txt" "renamed.txt" and leaves the rest.
 class RenameReportRule : public rg_QiaolunJieMianDouXieLei {
 public:
