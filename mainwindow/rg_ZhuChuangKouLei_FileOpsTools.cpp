@@ -139,10 +139,11 @@ void rg_ZhuChuangKouLei::RunGather() {
     // each is opened from it without following a link, and only while it is
     // the folder listed at its name.
     std::vector<rg_QiaolunBianLiZiMuLuLei::ListedSubfolder> subfolders;
-    if (run.Gatherer.Held().Ok()) {
-        rg_QiaolunBianLiZiMuLuLei::ListHeldSubfolders(run.Gatherer.Folder(), subfolders);
-    } else {
-        GatherFolderFailed(run, GatherFolder, run.Gatherer.Held());
+    const FileResult read = run.Gatherer.Held().Ok()
+                                ? rg_QiaolunBianLiZiMuLuLei::ListHeldSubfolders(run.Gatherer.Folder(), subfolders)
+                                : run.Gatherer.Held();
+    if (!read.Ok()) {
+        GatherFolderFailed(run, GatherFolder, read);
     }
     PumpMessages();
     if (!*alive) {
@@ -151,7 +152,7 @@ void rg_ZhuChuangKouLei::RunGather() {
     // Another folder put at the chosen one's path since the choice: the
     // user's choice no longer names the folder held, so nothing is gathered.
     if (FileIdentity listed;
-        run.Gatherer.Held().Ok() && (!GetFileIdentity(GatherFolder, listed) || listed != run.Gatherer.Identity())) {
+        read.Ok() && (!GetFileIdentity(GatherFolder, listed) || listed != run.Gatherer.Identity())) {
         subfolders.clear();
         GatherFolderFailed(run, GatherFolder, FileResult{FileStatus::FolderChanged, 0});
     }
