@@ -313,6 +313,11 @@ FileResult ListFolderEntries(const CWString& folder, const NamePatternList& patt
     const int dirFd = open(opened.c_str(), flags);
     if (dirFd < 0)
         return FileResult::FromErrno(errno);
+    return rg_fs_detail::ListOpenFolder(dirFd, patterns, entries, options);
+}
+
+FileResult rg_fs_detail::ListOpenFolder(int dirFd, const NamePatternList& patterns, std::vector<FolderEntry>& entries,
+                                        const ListOptions& options) {
     if (options.identity) {
         struct stat st {};
         *options.identity = fstat(dirFd, &st) == 0 ? IdentityOf(st) : FileIdentity{};

@@ -15,6 +15,9 @@ namespace rg_fs_detail {
 // Puts entries[first..] in listing order (see FileSystem.h).
 void PutInListingOrder(std::vector<FolderEntry>& entries, std::size_t first);
 
+// ListFolderEntries of the open folder `dirFd`, which it takes over and closes.
+FileResult ListOpenFolder(int dirFd, const NamePatternList& patterns, std::vector<FolderEntry>& entries,
+                          const ListOptions& options);
 // The folder part of a native path ("." for a bare name, "/" for a name in the root).
 std::string ParentOf(const std::string& path);
 // The last component of a native path.

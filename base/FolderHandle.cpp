@@ -30,17 +30,22 @@ void FolderHandle::Close() noexcept {
     m_path.Empty();
 }
 
+void FolderHandle::Adopt(int fd, const CWString& path) {
+    m_fd = fd;
+    m_path = path;
+    struct statfs fs {};
+    m_stableInodes = !(fstatfs(m_fd, &fs) == 0 && static_cast<unsigned long>(fs.f_type) == kFuseMagic);
+}
+
 FileResult FolderHandle::Open(const CWString& folder) {
     Close();
     const std::string native = PathToNative(folder.View());
     if (native.empty() || native.find('\0') != std::string::npos)
         return {FileStatus::InvalidName, 0};
-    m_fd = open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (m_fd < 0)
+    const int fd = open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
         return FileResult::FromErrno(errno);
-    m_path = folder;
-    struct statfs fs {};
-    m_stableInodes = !(fstatfs(m_fd, &fs) == 0 && static_cast<unsigned long>(fs.f_type) == kFuseMagic);
+    Adopt(fd, folder);
     return {};
 }
 
@@ -61,6 +66,45 @@ FileResult FolderHandle::OpenListed(const CWString& folder, const FileIdentity& 
         return {};
     Close();
     return {FileStatus::FolderChanged, 0};
+}
+
+FileResult FolderHandle::OpenEntry(const FolderHandle& parent, std::u16string_view name, const FileIdentity* listed) {
+    // The parent may be this handle: its folder stays open until the entry is.
+    CWString path = parent.m_path;
+    if (!path.EndsWith(u"/"))
+        path += u"/";
+    path += name;
+    const std::string native = PathToNative(name);
+    if (!rg_fs_detail::IsValidNativeName(native)) {
+        Close();
+        return {FileStatus::InvalidName, 0};
+    }
+    const int fd =
+        parent.m_fd < 0 ? -1 : openat(parent.m_fd, native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int error = parent.m_fd < 0 ? EBADF : errno;
+    Close();
+    if (fd < 0) {
+        // A link or a file where a folder was listed.
+        if (listed && (error == ELOOP || error == ENOTDIR))
+            return {FileStatus::FolderChanged, 0};
+        return FileResult::FromErrno(error);
+    }
+    Adopt(fd, path);
+    if (!listed || rg_fs_detail::IsListedFolder(m_fd, *listed))
+        return {};
+    Close();
+    return {FileStatus::FolderChanged, 0};
+}
+
+FileResult FolderHandle::List(const NamePatternList& patterns, std::vector<FolderEntry>& entries,
+                              const ListOptions& options) const {
+    if (m_fd < 0)
+        return {FileStatus::NotFound, EBADF};
+    // A descriptor of its own: the held one's reading position stays untouched.
+    const int fd = openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return FileResult::FromErrno(errno);
+    return rg_fs_detail::ListOpenFolder(fd, patterns, entries, options);
 }
 
 FileIdentity FolderHandle::Identity() const noexcept {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 // What tells a file from another one put under its name later: device and
 // inode, and size and modification time where inode numbers are not stable.
@@ -34,6 +35,15 @@ public:
     // gives FolderChanged and holds nothing. Where inode numbers are not
     // stable (FUSE) the device alone is compared.
     FileResult OpenListed(const CWString& folder, const FileIdentity& listed);
+    // Opens the entry `name` of the held folder `parent` as a folder, never
+    // following a link at that name, closing the folder held before. With
+    // `listed` (the entry was listed as that folder) anything else at the
+    // name now, a link included, gives FolderChanged, compared as OpenListed
+    // does. Path() is the parent's with the name joined.
+    FileResult OpenEntry(const FolderHandle& parent, std::u16string_view name, const FileIdentity* listed = nullptr);
+    // ListFolderEntries of the held folder itself, whatever its path comes to.
+    FileResult List(const NamePatternList& patterns, std::vector<FolderEntry>& entries,
+                    const ListOptions& options = {}) const;
     // The held folder's device and inode; zeros when none is held.
     FileIdentity Identity() const noexcept;
     void Close() noexcept;
@@ -71,8 +81,8 @@ public:
     // The stamp of the entry `name` (a link itself, not its target);
     // NotFound when no entry has that name.
     FileResult Stamp(std::u16string_view name, FileStamp& stamp) const;
-    // The identity of the entry `name` (a link itself, not its target), as
-    // a listing of it as a folder would note it.
+    // The identity of the entry `name` (a link itself, not its target), in
+    // the form Identity() gives; NotFound when no entry has that name.
     FileResult EntryIdentity(std::u16string_view name, FileIdentity& identity) const;
     // Both stamps belong to one file, as far as this folder's file system can
     // tell: FUSE mounts may number a file anew at every lookup, so there the
@@ -80,6 +90,9 @@ public:
     bool IsSameFile(const FileStamp& a, const FileStamp& b) const noexcept;
 
 private:
+    // Takes over the open folder `fd` as `path`.
+    void Adopt(int fd, const CWString& path);
+
     int m_fd = -1;
     bool m_stableInodes = true;
     CWString m_path;

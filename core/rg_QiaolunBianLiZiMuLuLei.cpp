@@ -40,6 +40,20 @@ CWString EventFolderText(const CWString& folder) {
     return text.IsEmpty() ? folder : text;
 }
 
+// The visible sub-folders among `entries` of the held `folder`, each with
+// its identity now, taken from `folder` without following a link.
+void AppendListedSubfolders(const FolderHandle& folder, std::vector<FolderEntry>& entries,
+                            std::vector<rg_QiaolunBianLiZiMuLuLei::ListedSubfolder>& subfolders) {
+    for (FolderEntry& entry : entries) {
+        if (!IsVisibleFolder(entry))
+            continue;
+        // A name gone meanwhile keeps no identity and fails its open.
+        FileIdentity identity;
+        folder.EntryIdentity(entry.name.View(), identity);
+        subfolders.push_back({std::move(entry.name), identity});
+    }
+}
+
 CWString ParentFolderOf(const CWString& path) {
     CWString parent = GetParentPath(path);
     if (parent.IsEmpty() && path.StartsWith(u"/"))
@@ -119,11 +133,57 @@ bool rg_QiaolunBianLiZiMuLuLei::WalkFolder(const CWString& folder, const CWStrin
     return WalkLevel(context, folder, depth);
 }
 
-bool rg_QiaolunBianLiZiMuLuLei::WalkLevel(WalkContext& context, const CWString& folder, std::int32_t depth) {
+FileResult rg_QiaolunBianLiZiMuLuLei::ListHeldSubfolders(const FolderHandle& folder,
+                                                         std::vector<ListedSubfolder>& subfolders) {
+    std::vector<FolderEntry> entries;
+    ListOptions options;
+    options.kind = ListKind::FoldersOnly;
+    options.details = false;
+    options.progress = [] { PumpMessages(); };
+    static const NamePatternList everything(u"*");
+    const FileResult read = folder.List(everything, entries, options);
+    AppendListedSubfolders(folder, entries, subfolders);
+    return read;
+}
+
+bool rg_QiaolunBianLiZiMuLuLei::WalkHeldSubfolders(const FolderHandle& folder,
+                                                   const std::vector<ListedSubfolder>& subfolders,
+                                                   const CWString& patterns, bool recurse, const CWString& exclusions,
+                                                   bool counting) {
+    const PatternPieces pieces(patterns.View());
+    WalkContext context{pieces, recurse, exclusions, counting, m_alive, {}};
+    const CWString dir = AddTrailingBackslash(folder.Path());
+    for (const ListedSubfolder& listed : subfolders) {
+        if (!exclusions.IsEmpty() &&
+            MatchKeywordList(listed.name, exclusions, KeywordMatchAny, CWString(), CWString::Const(u"|")))
+            continue;
+        if (!WalkHeldSubfolder(context, folder, listed, dir + listed.name.View(), 0))
+            return false;
+    }
+    return true;
+}
+
+bool rg_QiaolunBianLiZiMuLuLei::WalkHeldSubfolder(WalkContext& context, const FolderHandle& parent,
+                                                  const ListedSubfolder& listed, const CWString& path,
+                                                  std::int32_t depth) {
+    if (Stopped != 0)
+        return false;
+    FolderHandle folder;
+    if (const FileResult opened = folder.OpenEntry(parent, listed.name.View(), &listed.identity); !opened.Ok()) {
+        ++FoldersNotEntered;
+        FolderNotEntered.Fire(this, EventFolderText(path), opened);
+        return *context.alive;
+    }
+    return WalkLevel(context, path, depth, &folder);
+}
+
+bool rg_QiaolunBianLiZiMuLuLei::WalkLevel(WalkContext& context, const CWString& folder, std::int32_t depth,
+                                          const FolderHandle* held) {
     if (Stopped != 0)
         return false;
     FileIdentity identity;
-    if (GetFileIdentity(folder, identity) && !context.visited.insert(identity).second)
+    if ((held ? (identity = held->Identity()) != FileIdentity{} : GetFileIdentity(folder, identity)) &&
+        !context.visited.insert(identity).second)
         return true; // met again through a bind mount: walked already
 
     bool walkSubfolders = false;
@@ -133,6 +193,7 @@ bool rg_QiaolunBianLiZiMuLuLei::WalkLevel(WalkContext& context, const CWString& 
     }
     const CWString dir = AddTrailingBackslash(folder);
     std::vector<CWString> subfolders;
+    std::vector<ListedSubfolder> heldSubfolders;
     {
         std::vector<FolderEntry> entries;
         FileIdentity listedIdentity;
@@ -142,8 +203,13 @@ bool rg_QiaolunBianLiZiMuLuLei::WalkLevel(WalkContext& context, const CWString& 
         options.details = ListDetails && !context.counting;
         options.progress = [] { PumpMessages(); };
         static const NamePatternList everything(u"*");
-        if (!ListFolderEntries(dir, everything, entries, options).Ok())
+        const FileResult read =
+            held ? held->List(everything, entries, options) : ListFolderEntries(dir, everything, entries, options);
+        if (!read.Ok()) {
             ++FoldersNotEntered; // too deep for a path, no permission, gone meanwhile
+            if (held && *context.alive)
+                FolderNotEntered.Fire(this, EventFolderText(folder), read);
+        }
         if (!*context.alive)
             return false;
 
@@ -178,15 +244,20 @@ bool rg_QiaolunBianLiZiMuLuLei::WalkLevel(WalkContext& context, const CWString& 
                 list.Append(NamesWithPrefix ? entry->name : dir + entry->name.View());
             const auto* outerDetails = m_listedDetails; // a handler may walk again
             const FileIdentity* outerIdentity = m_listedIdentity;
+            const FolderHandle* outerFolder = m_listedFolder;
             m_listedDetails = ListDetails ? &listed : nullptr;
             m_listedIdentity = listedIdentity == FileIdentity{} ? nullptr : &listedIdentity;
+            m_listedFolder = held;
             RaiseFilesListed(list, folder);
             if (!*context.alive)
                 return false;
             m_listedDetails = outerDetails;
             m_listedIdentity = outerIdentity;
+            m_listedFolder = outerFolder;
         }
-        if (walkSubfolders) {
+        if (walkSubfolders && held) {
+            AppendListedSubfolders(*held, entries, heldSubfolders);
+        } else if (walkSubfolders) {
             for (FolderEntry& entry : entries) {
                 if (IsVisibleFolder(entry))
                     subfolders.push_back(std::move(entry.name));
@@ -198,11 +269,16 @@ bool rg_QiaolunBianLiZiMuLuLei::WalkLevel(WalkContext& context, const CWString& 
         return false;
 
     context.belowRoot = true;
+    const auto excluded = [&context](const CWString& name) {
+        return !context.exclusions.IsEmpty() &&
+               MatchKeywordList(name, context.exclusions, KeywordMatchAny, CWString(), CWString::Const(u"|"));
+    };
+    for (const ListedSubfolder& listed : heldSubfolders) {
+        if (!excluded(listed.name) && !WalkHeldSubfolder(context, *held, listed, dir + listed.name.View(), depth))
+            return false;
+    }
     for (const CWString& name : subfolders) {
-        if (!context.exclusions.IsEmpty() &&
-            MatchKeywordList(name, context.exclusions, KeywordMatchAny, CWString(), CWString::Const(u"|")))
-            continue;
-        if (!WalkLevel(context, dir + name.View(), depth))
+        if (!excluded(name) && !WalkLevel(context, dir + name.View(), depth))
             return false;
     }
     return true;

@@ -16,6 +16,7 @@
 #include "base/CBaseObject.h"
 #include "base/Event.h"
 #include "base/FileSystem.h"
+#include "base/FolderHandle.h"
 #include "core/rg_QiaolunWenBenShuZuLei.h"
 
 #include <cstdint>
@@ -44,6 +45,23 @@ public:
     // when the walk was stopped.
     bool WalkFolder(const CWString& folder, const CWString& patterns, bool recurse, const CWString& exclusions,
                     std::int32_t depth, bool counting);
+    // A sub-folder of a held folder as it was listed: what a walk from the
+    // held folder checks is still at its name.
+    struct ListedSubfolder {
+        CWString name;
+        FileIdentity identity;
+    };
+    // The visible sub-folders of the held `folder` (real folders, no links),
+    // in listing order, with their identities when listed.
+    static FileResult ListHeldSubfolders(const FolderHandle& folder, std::vector<ListedSubfolder>& subfolders);
+    // Walks each of `subfolders` (listed from the held `folder`) from depth 0
+    // as WalkFolder does, but from descriptors: each folder is opened from the
+    // folder that listed it, never through a link, and only while it is still
+    // the folder listed there; one that is not, or cannot be read, is not
+    // entered and FolderNotEntered tells why. The events carry paths joined
+    // to folder.Path(). False when the walk was stopped.
+    bool WalkHeldSubfolders(const FolderHandle& folder, const std::vector<ListedSubfolder>& subfolders,
+                            const CWString& patterns, bool recurse, const CWString& exclusions, bool counting);
     // Raises FilesListed for the plain files among `paths`, once per parent
     // folder, then walks each folder among them (listing mode). A path that
     // is a link to a folder counts as the folder. False when stopped.
@@ -60,6 +78,9 @@ public:
     // folder its entries were read from, else nullptr (the files of
     // WalkPaths were not read from a folder).
     const FileIdentity* GetListedFolderIdentity() const noexcept { return m_listedIdentity; }
+    // While FilesListed runs for a folder of a walk from held folders: the
+    // folder its entries were read from, held, else nullptr.
+    const FolderHandle* GetListedFolder() const noexcept { return m_listedFolder; }
 
     void CopyFrom(const rg_QiaolunBianLiZiMuLuLei& other);
     bool Equals(const CBaseObject* other) const override;
@@ -84,11 +105,20 @@ public:
     EventSlot<int, std::int32_t, std::int32_t, const CWString&> FolderWalked;
     // Listing mode: the folder's entries (valid for the call only) and the folder.
     EventSlot<int, rg_QiaolunWenBenShuZuLei&, const CWString&> FilesListed;
+    // Walks from held folders: a folder not entered and why (FolderChanged
+    // for one that is no longer the folder listed at its name).
+    EventSlot<int, const CWString&, const FileResult&> FolderNotEntered;
 
 private:
     using AliveToken = std::shared_ptr<bool>;
 
-    bool WalkLevel(folder_listing_detail::WalkContext& context, const CWString& folder, std::int32_t depth);
+    // `held`, when given, is `folder` open: the level is read from it and its
+    // sub-folders opened from it.
+    bool WalkLevel(folder_listing_detail::WalkContext& context, const CWString& folder, std::int32_t depth,
+                   const FolderHandle* held = nullptr);
+    // Opens the sub-folder `listed` of the held `parent` (at `path`) and walks it.
+    bool WalkHeldSubfolder(folder_listing_detail::WalkContext& context, const FolderHandle& parent,
+                           const ListedSubfolder& listed, const CWString& path, std::int32_t depth);
 
     // False once this walker has been destroyed; frames of a walk hold a copy.
     AliveToken m_alive;
@@ -96,4 +126,6 @@ private:
     const std::vector<const FolderEntry*>* m_listedDetails = nullptr;
     // The identity of the folder behind the list being raised, else null.
     const FileIdentity* m_listedIdentity = nullptr;
+    // The held folder behind the list being raised, else null.
+    const FolderHandle* m_listedFolder = nullptr;
 };

@@ -385,6 +385,8 @@ public:
     static int OnToolButtonEvent(CBaseObject* owner, CBaseObject* sender, std::intptr_t userWord, int index);
     // Hands a list of files found by GatherWalker to the gather step; 0.
     int GatherListedFiles(rg_QiaolunWenBenShuZuLei& files, const CWString& folder);
+    // Tells a folder the gather could not walk in its summary, with the reason; 0.
+    int GatherFolderNotEntered(const CWString& folder, const FileResult& why);
 
 private:
     enum class TransferKind { Move, Copy };
@@ -407,6 +409,8 @@ private:
     GatherRun* ActiveGather = nullptr;
     // The title hint of the gather's last file.
     void ShowGatherProgress(const GatherRun& run);
+    // Counts `folder` as a failure of the run, with the reason.
+    void GatherFolderFailed(GatherRun& run, const CWString& folder, const FileResult& why);
 
 public:
     // --- end of file operations ---

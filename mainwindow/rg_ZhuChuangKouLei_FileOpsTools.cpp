@@ -10,7 +10,6 @@
 #include "base/ui/WinDefs.h"
 #include "controls/FailureList.h"
 #include "controls/UiUtilities.h"
-#include "core/FolderListing.h"
 #include "core/rg_QiaolunYunHangShiJianLei.h"
 #include "mainwindow/detail/FileOperations.h"
 #include "mainwindow/detail/ListRunProgress.h"
@@ -40,6 +39,11 @@ constexpr const char16_t* kGatherCaption = u"一键归父";
 int OnGatherFilesListed(CBaseObject* owner, CBaseObject*, std::intptr_t, rg_QiaolunWenBenShuZuLei& files,
                         const CWString& folder) {
     return static_cast<rg_ZhuChuangKouLei*>(owner)->GatherListedFiles(files, folder);
+}
+
+int OnGatherFolderNotEntered(CBaseObject* owner, CBaseObject*, std::intptr_t, const CWString& folder,
+                             const FileResult& why) {
+    return static_cast<rg_ZhuChuangKouLei*>(owner)->GatherFolderNotEntered(folder, why);
 }
 
 } // namespace
@@ -131,30 +135,32 @@ void rg_ZhuChuangKouLei::RunGather() {
     SetToolSlotText(2, u"点击停止");
     SetTitleHint(u"开始" + op + u" >> " + GatherFolder);
     rg_QiaolunYunHangShiJianLei stopwatch;
-    rg_QiaolunWenBenShuZuLei subfolders;
-    ListFolder(GatherFolder, u"*.*", subfolders, true, false, false);
+    // The sub-folders are listed from the held folder and walked from it:
+    // each is opened from it without following a link, and only while it is
+    // the folder listed at its name.
+    std::vector<rg_QiaolunBianLiZiMuLuLei::ListedSubfolder> subfolders;
+    const FileResult read = run.Gatherer.Held().Ok()
+                                ? rg_QiaolunBianLiZiMuLuLei::ListHeldSubfolders(run.Gatherer.Folder(), subfolders)
+                                : run.Gatherer.Held();
+    if (!read.Ok()) {
+        GatherFolderFailed(run, GatherFolder, read);
+    }
     PumpMessages();
     if (!*alive) {
         return;
     }
-    // Sub-folders listed from another folder put at the chosen one's path
-    // are not gathered from.
+    // Another folder put at the chosen one's path since the choice: the
+    // user's choice no longer names the folder held, so nothing is gathered.
     if (FileIdentity listed;
-        run.Gatherer.Held().Ok() && (!GetFileIdentity(GatherFolder, listed) || listed != run.Gatherer.Identity())) {
-        subfolders.Clear(0);
-        ++GatheredCount; // counted as tried, so the summary says none gathered
-        ++run.Failed;
-        run.Failures.Add(GatherFolder, FileResult{FileStatus::FolderChanged, 0});
+        read.Ok() && (!GetFileIdentity(GatherFolder, listed) || listed != run.Gatherer.Identity())) {
+        subfolders.clear();
+        GatherFolderFailed(run, GatherFolder, FileResult{FileStatus::FolderChanged, 0});
     }
     ActiveGather = &run;
     // Bound here, so the lists reach the gather step whoever else listens.
     GatherWalker.FilesListed.Bind(OnGatherFilesListed, Receiver);
-    for (std::int32_t i = 0; i < subfolders.GetCount(); ++i) {
-        // The walker never descends through a link to a folder.
-        if (!GatherWalker.WalkFolder(subfolders.GetItem(i), patterns, true, CWString(), 0, false) || !*alive) {
-            break;
-        }
-    }
+    GatherWalker.FolderNotEntered.Bind(OnGatherFolderNotEntered, Receiver);
+    GatherWalker.WalkHeldSubfolders(run.Gatherer.Folder(), subfolders, patterns, true, CWString(), false);
     if (!*alive) {
         return;
     }
@@ -185,15 +191,32 @@ void rg_ZhuChuangKouLei::RunGather() {
     GatherState = 0;
 }
 
+void rg_ZhuChuangKouLei::GatherFolderFailed(GatherRun& run, const CWString& folder, const FileResult& why) {
+    ++GatheredCount; // counted as tried, so the summary counts it failed
+    ++run.Failed;
+    run.Failures.Add(folder, why);
+}
+
+int rg_ZhuChuangKouLei::GatherFolderNotEntered(const CWString& folder, const FileResult& why) {
+    if (ActiveGather != nullptr) {
+        GatherFolderFailed(*ActiveGather, folder, why);
+    }
+    return 0;
+}
+
 int rg_ZhuChuangKouLei::GatherListedFiles(rg_QiaolunWenBenShuZuLei& files, const CWString& folder) {
     GatherRun* run = ActiveGather;
     if (run == nullptr) {
         return 0;
     }
     // The files are taken from the folder the walker read them from, or not at all.
-    FolderHandle from;
+    FolderHandle opening;
+    const FolderHandle* held = GatherWalker.GetListedFolder();
     const FileIdentity* listed = GatherWalker.GetListedFolderIdentity();
-    const FileResult opened = listed ? from.OpenListed(folder, *listed) : from.Open(folder);
+    const FileResult opened = held != nullptr ? FileResult{}
+                              : listed        ? opening.OpenListed(folder, *listed)
+                                              : opening.Open(folder);
+    const FolderHandle& from = held != nullptr ? *held : opening;
     const std::shared_ptr<bool> alive = m_alive;
     const std::int32_t total = files.GetCount();
     // The walker's list is valid for this call only: take the paths first.

@@ -113,6 +113,8 @@ public:
     const FileResult& Held() const noexcept { return m_held; }
     // The held folder's identity.
     FileIdentity Identity() const noexcept { return m_target.Identity(); }
+    // The held folder.
+    const FolderHandle& Folder() const noexcept { return m_target; }
     // Moves or copies `file` in; `gotName` receives the name it took.
     FileResult Gather(const CWString& file, CWString& gotName);
     // The same for the entry `name` of the held folder `from`.

@@ -441,6 +441,62 @@ TEST(FolderWalker, ASubfolderSwappedForALinkOnceListedIsNotEntered) {
     EXPECT_EQ(owner.walker.FoldersNotEntered, 1);
 }
 
+// A walk from a held folder opens each sub-folder from the folder that listed
+// it: sub-folders swapped for links once listed (one at the top, one below)
+// are not entered, and each is told with the reason; the lists come with the
+// folder they were read from, held.
+TEST(FolderWalker, AHeldWalkEntersOnlyTheSubfoldersItListed) {
+    TempTree tree;
+    TempTree outside;
+    tree.File("a/x.txt");
+    tree.File("a/deep/y.txt");
+    tree.File("b/z.txt");
+    tree.File(".hidden/h.txt");
+    outside.File("secret.txt");
+    tree.Link("link", outside.Path());
+    FolderHandle top;
+    ASSERT_TRUE(top.Open(tree.WPath()).Ok());
+    std::vector<rg_QiaolunBianLiZiMuLuLei::ListedSubfolder> subfolders;
+    ASSERT_TRUE(rg_QiaolunBianLiZiMuLuLei::ListHeldSubfolders(top, subfolders).Ok());
+    std::vector<std::string> names;
+    for (const auto& listed : subfolders)
+        names.push_back(U(listed.name));
+    ASSERT_EQ(names, (std::vector<std::string>{"a", "b"}));
+    WalkOwner owner(tree);
+    std::vector<std::pair<std::string, FileStatus>> notEntered;
+    struct Told : CBaseObject {
+        std::vector<std::pair<std::string, FileStatus>>& notEntered;
+        const TempTree& tree;
+        CEventReceiverHandle receiver{this};
+        Told(std::vector<std::pair<std::string, FileStatus>>& n, const TempTree& t) : notEntered(n), tree(t) {}
+    } told(notEntered, tree);
+    owner.walker.FolderNotEntered.Bind(
+        [](CBaseObject* self, CBaseObject*, std::intptr_t, const CWString& folder, const FileResult& why) {
+            auto* t = static_cast<Told*>(self);
+            t->notEntered.emplace_back(t->tree.Relative(folder), why.status);
+            return 0;
+        },
+        told.receiver);
+    bool held = true;
+    owner.onFilesListed = [&] {
+        held = held && owner.walker.GetListedFolder() != nullptr;
+        if (!fs::exists(tree.Path("b.old"))) {
+            for (const char* folder : {"a/deep", "b"}) {
+                fs::rename(tree.Path(folder), tree.Path(std::string(folder) + ".old"));
+                tree.Link(folder, outside.Path());
+            }
+        }
+    };
+    EXPECT_TRUE(owner.walker.WalkHeldSubfolders(top, subfolders, u"*", true, CWString(), false));
+    EXPECT_TRUE(held);
+    ASSERT_EQ(owner.events.size(), 1u);
+    EXPECT_EQ(owner.events[0].folder, "a");
+    EXPECT_EQ(owner.events[0].entries, (std::vector<std::string>{"a/x.txt"}));
+    EXPECT_EQ(notEntered, (std::vector<std::pair<std::string, FileStatus>>{{"a/deep", FileStatus::FolderChanged},
+                                                                           {"b", FileStatus::FolderChanged}}));
+    EXPECT_EQ(owner.walker.FoldersNotEntered, 2);
+}
+
 // A chain of folders deeper than a path can name: the walk lists what it can
 // reach and counts the folder it could not enter, so a read can say that its
 // list is not the whole tree.

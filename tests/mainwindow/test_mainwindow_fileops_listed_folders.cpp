@@ -6,6 +6,7 @@
 #include "mainwindow/rg_ZhuChuangKouLei.h"
 
 #include "base/FileManager.h"
+#include "base/InputState.h"
 #include "base/KnownFolders.h"
 #include "base/MessagePump.h"
 #include "base/ui/CWinForm.h"
@@ -48,10 +49,10 @@ constexpr const char16_t* kChanged = u"列表读入后这个文件夹有了变�
 
 // The other user: a child process of its own uid (when the test may give it
 // one), waiting to do `mv team/sub team/sub.old; ln -s ../victim/docs
-// team/sub` in `team` until told to.
+// team/sub` in `team` (or the same to another sub-folder) until told to.
 class OtherUser {
 public:
-    explicit OtherUser(const std::string& team) {
+    explicit OtherUser(const std::string& team, const std::string& sub = "sub") {
         int go[2];
         int done[2];
         EXPECT_EQ(pipe(go), 0);
@@ -67,8 +68,9 @@ public:
             if (read(go[0], &byte, 1) != 1) {
                 _exit(3);
             }
-            const bool swapped = rename((team + "/sub").c_str(), (team + "/sub.old").c_str()) == 0 &&
-                                 symlink("../victim/docs", (team + "/sub").c_str()) == 0;
+            const std::string folder = team + "/" + sub;
+            const bool swapped = rename(folder.c_str(), (folder + ".old").c_str()) == 0 &&
+                                 symlink("../victim/docs", folder.c_str()) == 0;
             byte = swapped ? 'y' : 'n';
             _exit(write(done[1], &byte, 1) == 1 && swapped ? 0 : 4);
         }
@@ -373,6 +375,88 @@ TEST_F(ListedFolderActs, GatheringIntoAChosenFolderSwappedOnceChosenGathersNothi
     EXPECT_FALSE(Exists("g/victim/docs/private.txt"));
     EXPECT_FALSE(Exists("g/victim/docs/shared.txt"));
     EXPECT_EQ(Read("g/team/sub.old/inbox/shared.txt"), "shared inbox");
+}
+
+// "一键归父" walks the sub-folders it listed: team/sub, swapped for a link to
+// the user's private folder once the first file of team/out (walked before
+// it) has arrived, is not walked, and the run says why; team/out's files are
+// gathered all the same, moved or copied.
+TEST_F(ListedFolderActs, GatheringSkipsASubfolderSwappedForALinkWhileItRuns) {
+    struct Run {
+        const char* at;
+        bool copy;
+        const char16_t* counts;
+    } const runs[] = {
+        {"gm", false, u"移动了 2 个文件！失败 1 个。"},
+        {"gc", true, u"复制了 2 个文件！失败 1 个。"},
+    };
+    window.PatternCombo.AddItem(CWString(u"*.*"));
+    window.PatternCombo.SelectByText(CWString(u"*.*"));
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.at);
+        MakeTeam(run.at);
+        const std::string at = run.at;
+        OtherUser other(Native(at + "/team"));
+        rg_ui::SetKeyStateForTests([&run](int key) { return run.copy && key == VK_CONTROL ? 0x8000 : 0; });
+        rg_ui::seams::TakeRecordedMessageBoxes();
+        rg_ui::seams::ScriptFileDialogAnswers({{Path(at + "/team")}});
+        rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
+        bool swapped = false;
+        SetMessagePumpForTests([&] {
+            if (!swapped && Exists(at + "/team/report.txt")) {
+                swapped = true;
+                other.Swap();
+            }
+        });
+        {
+            Unprivileged nobody;
+            window.OnToolButton(&window.Banner, 2);
+        }
+        SetMessagePumpForTests({});
+        rg_ui::SetKeyStateForTests({});
+        ASSERT_TRUE(swapped);
+        const CWString summary = Summary();
+        EXPECT_TRUE(summary.StartsWith(run.counts)) << summary.ToUtf8();
+        const CWString line = Path(at + "/team/sub") + u"：" + kChanged;
+        EXPECT_TRUE(summary.Contains(line.View())) << summary.ToUtf8();
+        EXPECT_EQ(Read(at + "/team/report.txt"), "old out");
+        EXPECT_EQ(Read(at + "/team/keep.txt"), "old note");
+        EXPECT_EQ(Exists(at + "/team/out/report.txt"), run.copy);
+        EXPECT_EQ(Read(at + "/victim/docs/report.txt"), "private");
+        EXPECT_EQ(Read(at + "/victim/docs/notes/keep.txt"), "private note");
+        EXPECT_EQ(Read(at + "/victim/docs/inbox/private.txt"), "private inbox");
+        EXPECT_EQ(Names(at + "/team"), (std::vector<std::string>{"keep.txt", "out", "report.txt", "sub", "sub.old"}));
+    }
+}
+
+// The chosen folder swapped for a link while the gather runs (once its first
+// file has arrived): the files after it still land in the folder chosen,
+// never in the folder the link names.
+TEST_F(ListedFolderActs, GatheringIntoAChosenFolderSwappedWhileItRunsFillsTheChosenOne) {
+    MakeTeam("w");
+    OtherUser other(Native("w/team"));
+    window.PatternCombo.AddItem(CWString(u"*.*"));
+    window.PatternCombo.SelectByText(CWString(u"*.*"));
+    rg_ui::seams::ScriptFileDialogAnswers({{Path("w/team/sub")}});
+    rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
+    bool swapped = false;
+    SetMessagePumpForTests([&] {
+        if (!swapped && Exists("w/team/sub/shared.txt")) {
+            swapped = true;
+            other.Swap();
+        }
+    });
+    {
+        Unprivileged nobody;
+        window.OnToolButton(&window.Banner, 2);
+    }
+    SetMessagePumpForTests({});
+    ASSERT_TRUE(swapped);
+    const CWString summary = Summary();
+    EXPECT_TRUE(summary.StartsWith(u"移动了 2 个文件！")) << summary.ToUtf8();
+    EXPECT_EQ(Read("w/team/sub.old/shared.txt"), "shared inbox");
+    EXPECT_EQ(Read("w/team/sub.old/keep.txt"), "listed note");
+    EXPECT_EQ(Names("w/victim/docs"), (std::vector<std::string>{"inbox", "notes", "report.txt"}));
 }
 
 // A rule that names the row "report.txt" "renamed.txt" and leaves the rest.
