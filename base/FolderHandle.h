@@ -34,12 +34,21 @@ public:
     // gives FolderChanged and holds nothing. Where inode numbers are not
     // stable (FUSE) the device alone is compared.
     FileResult OpenListed(const CWString& folder, const FileIdentity& listed);
+    // Opens the folder `relative` ("a/b"; empty, "." and ".." parts are
+    // refused; an empty `relative` is `from`'s folder itself) below the folder `from` holds, never following a link on
+    // the way: a link or a file there gives NotAFolder. With `make`, missing folders are made as
+    // CreateFolderWithParents makes them. The path kept is `from`'s path, "/", `relative`.
+    FileResult OpenBelow(const FolderHandle& from, std::u16string_view relative, bool make);
     // The held folder's device and inode; zeros when none is held.
     FileIdentity Identity() const noexcept;
     void Close() noexcept;
     bool IsOpen() const noexcept { return m_fd >= 0; }
     // The folder as given to Open.
     const CWString& Path() const noexcept { return m_path; }
+    // A path that comes to the entry `name` of the held folder whatever the
+    // folder's own path comes to now (through the process's descriptor
+    // table), for reading it; empty when none is held.
+    CWString EntryPath(std::u16string_view name) const;
 
     // RenameNoReplace of the entry `name` to `newName` within this folder;
     // on success `stamp`, when given, receives the renamed entry's stamp
