@@ -979,10 +979,12 @@ TEST_F(ClassifyWindow, RowsOfAFolderSwappedForALinkFailAndTouchNothingElse) {
         EXPECT_EQ(window->ReadCount, 2);
         EXPECT_EQ(window->ClassifiedCount, 0);
         const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
-        ASSERT_EQ(boxes.size(), 1u);
-        ASSERT_EQ(summaries.size(), 1u);
+        EXPECT_EQ(boxes.size(), 1u) << "the failures are summed up";
+        EXPECT_EQ(summaries.size(), 1u);
+        if (boxes.size() != 1 || summaries.size() != 1)
+            continue; // the next case still runs
         const auto entries = Entries(summaries[0].Report);
-        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries.size(), 2u);
         for (const CWString& file : listed) {
             const CWString target =
                 c.intoTeam ? P(team / "归类") + u"/" + GetFileName(file) : P(team / "sub/1") + u"/" + GetFileName(file);
@@ -990,7 +992,10 @@ TEST_F(ClassifyWindow, RowsOfAFolderSwappedForALinkFailAndTouchNothingElse) {
                 << boxes[0].Text.ToUtf8();
             const auto entry =
                 std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == Source(file); });
-            ASSERT_NE(entry, entries.end()) << "the report names the listed path";
+            if (entry == entries.end()) {
+                ADD_FAILURE() << "the report names the listed path";
+                continue;
+            }
             EXPECT_EQ(entry->second, Target(target) + u"\r\n【归类失败】列表读入后这个文件夹有了变化");
         }
     }
