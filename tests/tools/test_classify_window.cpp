@@ -1000,3 +1000,24 @@ TEST_F(ClassifyWindow, RowsOfAFolderSwappedForALinkFailAndTouchNothingElse) {
         }
     }
 }
+
+// A link put in the listed folder where the template's folder goes is never
+// followed: the file fails with the reason and stays where it was listed.
+TEST_F(ClassifyWindow, ALinkWhereATargetFolderGoesIsNotFollowed) {
+    Touch(base / "team" / "a.txt", "listed");
+    Touch(base / "victim" / "docs" / "keep.txt", "private");
+    fs::create_directory_symlink("../victim/docs", base / "team" / "1");
+    for (const bool move : {true, false}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        access->List({P(base / "team/a.txt")});
+        Set(u"[父路径]/1/[文件名]", u"1");
+        rg_ui::seams::TakeRecordedMessageBoxes();
+        Run(move ? window->MoveRunButton : window->CopyRunButton);
+        EXPECT_EQ(window->ClassifiedCount, 0);
+        EXPECT_EQ(FilesBelow(base / "victim"), (std::multiset<std::string>{"docs/keep.txt"}));
+        EXPECT_TRUE(fs::exists(base / "team" / "a.txt"));
+        const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].Text.EndsWith(u"：路径中的某一级不是文件夹")) << boxes[0].Text.ToUtf8();
+    }
+}
