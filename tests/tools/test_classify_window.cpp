@@ -41,6 +41,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1020,4 +1021,43 @@ TEST_F(ClassifyWindow, ALinkWhereATargetFolderGoesIsNotFollowed) {
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_TRUE(boxes[0].Text.EndsWith(u"：路径中的某一级不是文件夹")) << boxes[0].Text.ToUtf8();
     }
+}
+
+// The folder swapped once its first file is taken (while that file is read,
+// or before the second): both files are taken from the folder held since the
+// first, and their content and time are read there too, never from what the
+// link now names.
+TEST_F(ClassifyWindow, AFolderSwappedMidRunIsStillTheOneReadAndActedOn) {
+    const fs::path team = base / "team";
+    Touch(team / "sub" / "a.txt", "alpha");
+    Touch(team / "sub" / "b.txt", "alpha");
+    Touch(base / "victim" / "docs" / "b.txt", "beta");
+    const fs::path victimFile = base / "victim" / "docs" / "b.txt";
+    const timeval old[2] = {{946684800, 0}, {946684800, 0}}; // 2000-01-01
+    ASSERT_EQ(utimes(victimFile.c_str(), old), 0);
+    fs::permissions(team, fs::perms::all);
+    test_support::OtherUser other(team.string());
+    access->List({P(team / "sub/a.txt"), P(team / "sub/b.txt")});
+    window->KeywordsButton.TagText = CWString(u"alpha\r\nbeta");
+    window->SearchCombo.SelectIndex(2); // 内容
+    Set(P(base / "out") + u"/[关键字]/[年]/[文件名]", u"1");
+    // At the first pump once the first file is taken.
+    bool swapped = false;
+    Run(window->MoveRunButton, [&](int) {
+        if (window->ReadCount == 1 && !swapped) {
+            swapped = true;
+            other.Swap();
+        }
+    });
+    EXPECT_TRUE(swapped);
+    EXPECT_EQ(window->ClassifiedCount, 2);
+    const std::string year = std::to_string(1900 + [] {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        return local.tm_year;
+    }());
+    EXPECT_EQ(FilesBelow(base / "out"),
+              (std::multiset<std::string>{"alpha/" + year + "/a.txt", "alpha/" + year + "/b.txt"}));
+    EXPECT_EQ(FilesBelow(base / "victim"), (std::multiset<std::string>{"docs/b.txt"}));
 }
