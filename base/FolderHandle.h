@@ -35,9 +35,10 @@ public:
     // stable (FUSE) the device alone is compared.
     FileResult OpenListed(const CWString& folder, const FileIdentity& listed);
     // Opens the folder `relative` ("a/b"; empty, "." and ".." parts are
-    // refused; an empty `relative` is `from`'s folder itself) below the folder `from` holds, never following a link on
-    // the way: a link or a file there gives NotAFolder. With `make`, missing folders are made as
-    // CreateFolderWithParents makes them. The path kept is `from`'s path, "/", `relative`.
+    // refused, an empty `relative` is the folder itself) below the folder
+    // `from` holds, never following a link on the way: a link or a file
+    // there gives NotAFolder. With `make`, missing folders are made as
+    // CreateFolderWithParents makes them. Path() is `from`'s, "/", `relative`.
     FileResult OpenBelow(const FolderHandle& from, std::u16string_view relative, bool make);
     // The held folder's device and inode; zeros when none is held.
     FileIdentity Identity() const noexcept;
