@@ -105,6 +105,66 @@ FileResult FolderHandle::List(const NamePatternList& patterns, std::vector<Folde
     if (fd < 0)
         return FileResult::FromErrno(errno);
     return rg_fs_detail::ListOpenFolder(fd, patterns, entries, options);
+FileResult FolderHandle::OpenBelow(const FolderHandle& from, std::u16string_view relative, bool make) {
+    if (&from == this)
+        return {FileStatus::InvalidName, 0};
+    Close();
+    if (from.m_fd < 0)
+        return {FileStatus::NotFound, EBADF};
+    const std::string native = PathToNative(relative);
+    if (native.find('\0') != std::string::npos)
+        return {FileStatus::InvalidName, 0};
+    std::string shown = PathToNative(from.m_path.View());
+    while (shown.size() > 1 && shown.back() == '/')
+        shown.pop_back();
+    int fd = fcntl(from.m_fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return FileResult::FromErrno(errno);
+    for (std::size_t at = 0; !native.empty() && at <= native.size();) {
+        std::size_t end = native.find('/', at);
+        if (end == std::string::npos)
+            end = native.size();
+        const std::string part = native.substr(at, end - at);
+        at = end + 1;
+        if (part.empty() || part == "." || part == "..") {
+            close(fd);
+            return {FileStatus::InvalidName, 0};
+        }
+        if (make && mkdirat(fd, part.c_str(), 0777) == 0)
+            rg_fs_detail::SubfoldersChanged(shown);
+        shown += shown == "/" ? part : "/" + part;
+        // A link put where a folder was meant is followed only when it is
+        // the user's own (as the kernel's protected links rule has it):
+        // another's link there may lead anywhere.
+        int next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        int error = errno;
+        struct stat link {};
+        if (next < 0 && error == ELOOP && fstatat(fd, part.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(link.st_mode) && link.st_uid == geteuid()) {
+            next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            error = errno;
+        }
+        close(fd);
+        if (next < 0)
+            return error == ELOOP || error == ENOTDIR ? FileResult{FileStatus::NotAFolder, ENOTDIR}
+                                                      : FileResult::FromErrno(error);
+        fd = next;
+    }
+    m_fd = fd;
+    m_path = from.m_path;
+    if (!relative.empty()) {
+        if (m_path.IsEmpty() || m_path.Last() != u'/')
+            m_path += u'/';
+        m_path += CWString(relative);
+    }
+    m_stableInodes = from.m_stableInodes;
+    return {};
+}
+
+CWString FolderHandle::EntryPath(std::u16string_view name) const {
+    if (m_fd < 0)
+        return {};
+    return NativeToPath("/proc/self/fd/" + std::to_string(m_fd) + "/") + CWString(name);
 }
 
 FileIdentity FolderHandle::Identity() const noexcept {

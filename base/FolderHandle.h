@@ -44,12 +44,22 @@ public:
     // ListFolderEntries of the held folder itself, whatever its path comes to.
     FileResult List(const NamePatternList& patterns, std::vector<FolderEntry>& entries,
                     const ListOptions& options = {}) const;
+    // Opens the folder `relative` ("a/b"; empty, "." and ".." parts are
+    // refused, an empty `relative` is the folder itself) below the folder
+    // `from` holds, never following a link on the way that the user does not
+    // own: such a link or a file there gives NotAFolder. With `make`, missing folders are made as
+    // CreateFolderWithParents makes them. Path() is `from`'s, "/", `relative`.
+    FileResult OpenBelow(const FolderHandle& from, std::u16string_view relative, bool make);
     // The held folder's device and inode; zeros when none is held.
     FileIdentity Identity() const noexcept;
     void Close() noexcept;
     bool IsOpen() const noexcept { return m_fd >= 0; }
     // The folder as given to Open.
     const CWString& Path() const noexcept { return m_path; }
+    // A path that comes to the entry `name` of the held folder whatever the
+    // folder's own path comes to now (through the process's descriptor
+    // table), for reading it; empty when none is held.
+    CWString EntryPath(std::u16string_view name) const;
 
     // RenameNoReplace of the entry `name` to `newName` within this folder;
     // on success `stamp`, when given, receives the renamed entry's stamp

@@ -23,7 +23,8 @@ public:
     // SetTitleHint writes.
     virtual CWinForm& MainForm() = 0;
     // Fills the array with the full path (folder cell, "/", name cell) of
-    // every row of the main file list, in row order.
+    // every row of the main file list, in row order. The text before the
+    // last "/" is the row's folder as OpenListedFolder takes it.
     virtual void GetListFilePaths(rg_QiaolunWenBenShuZuLei& paths) = 0;
     // The notepad window as a form, created on first use (and its window
     // again after the user closed it); null where there is none.

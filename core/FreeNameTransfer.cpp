@@ -71,6 +71,58 @@ FileResult Transfer(const CWString& source, const CWString& target, bool move, C
     return {FileStatus::AlreadyExists, 0};
 }
 
+// The part of `folder` below `root` ("" for `root` itself); false when
+// `folder` is not at or below `root` as its text goes, or climbs with "..".
+bool PathBelow(const CWString& root, const CWString& folder, CWString& relative) {
+    CWString inside = root;
+    while (inside.GetLength() > 1 && inside.Last() == u'/')
+        inside = inside.Left(inside.GetLength() - 1);
+    if (inside.IsEmpty())
+        return false;
+    CWString rest;
+    if (folder == inside)
+        rest.Empty();
+    else if (inside == u"/" && folder.StartsWith(u"/"))
+        rest = folder.Mid(1);
+    else if (folder.StartsWith((inside + u"/").View()))
+        rest = folder.Mid(inside.GetLength() + 1);
+    else
+        return false;
+    // Empty and "." parts say nothing; ".." leaves the held folder.
+    relative.Empty();
+    for (int at = 0; at <= rest.GetLength();) {
+        int end = rest.Find(u"/", at);
+        if (end < 0)
+            end = rest.GetLength();
+        const CWString part = rest.Mid(at, end - at);
+        at = end + 1;
+        if (part.IsEmpty() || part == u".")
+            continue;
+        if (part == u"..")
+            return false;
+        if (!relative.IsEmpty())
+            relative += u'/';
+        relative += part;
+    }
+    return true;
+}
+
+FileResult OpenTarget(const FolderHandle& from, const CWString& folder, HeldTargetFolder& held) {
+    held.Folder.Empty();
+    CWString relative;
+    FileResult opened;
+    if (!PathBelow(from.Path(), folder, relative)) {
+        if (const FileResult made = CreateFolderWithParents(folder); !made.Ok())
+            return made;
+        opened = held.Handle.Open(folder);
+    } else {
+        opened = held.Handle.OpenBelow(from, relative.View(), true);
+    }
+    if (opened.Ok())
+        held.Folder = folder;
+    return opened;
+}
+
 } // namespace
 
 CWString AutoRenamedName(const CWString& name, int k) {
@@ -107,4 +159,67 @@ FileResult CopyOrMoveToFreeName(const CWString& source, const CWString& target, 
     if (target.StartsWith(inside.View()))
         return {FileStatus::IntoItself, 0};
     return Transfer(source, target, move, usedTarget, cache);
+}
+
+FileResult CopyOrMoveToFreeNameAt(const FolderHandle& from, const CWString& name, const CWString& target, bool move,
+                                  CWString& usedTarget, HeldTargetFolder& held) {
+    if (name.IsEmpty() || target.IsEmpty())
+        return {FileStatus::NotFound, 0};
+    CWString source = from.Path();
+    if (source.IsEmpty() || source.Last() != u'/')
+        source += u'/';
+    source += name;
+    FileStamp stamp;
+    if (source == target) {
+        if (const FileResult there = from.Stamp(name.View(), stamp); !there.Ok())
+            return there;
+        usedTarget = target;
+        return {};
+    }
+    if (target.StartsWith((source + u"/").View()))
+        return {FileStatus::IntoItself, 0};
+    CWString folder = GetParentPath(target);
+    if (folder.IsEmpty())
+        folder = CWString(u"/");
+    const CWString targetName = GetFileName(target);
+    if (held.Folder != folder || !held.Handle.IsOpen()) {
+        // A missing source makes no folder.
+        if (const FileResult there = from.Stamp(name.View(), stamp); !there.Ok())
+            return there;
+        if (const FileResult opened = OpenTarget(from, folder, held); !opened.Ok())
+            return opened;
+    }
+    bool folderOpenedAgain = false;
+    for (int k = 0; k < kMostCandidates;) {
+        const CWString candidateName = k == 0 ? targetName : AutoRenamedName(targetName, k);
+        // Copy or move claims the name in the act; a folder is never merged
+        // into one that appeared after the name was free.
+        const FileResult result = held.Handle.TransferIn(from, name.View(), candidateName.View(), move);
+        if (result.Ok()) {
+            usedTarget = k == 0 ? target : InFolder(folder, candidateName);
+            return {};
+        }
+        if (result.status == FileStatus::IntoItself)
+            return result;
+        if (result.status == FileStatus::AlreadyExists) {
+            // The source itself under another road to its folder: done.
+            FileStamp there;
+            if (k == 0 && from.Stamp(name.View(), stamp).Ok() && held.Handle.Stamp(candidateName.View(), there).Ok() &&
+                held.Handle.IsSameFile(stamp, there)) {
+                usedTarget = k == 0 ? target : InFolder(folder, candidateName);
+                return {};
+            }
+            ++k;
+            continue;
+        }
+        if (result.status == FileStatus::NotFound && !folderOpenedAgain && from.Stamp(name.View(), stamp).Ok()) {
+            // The held target folder went away meanwhile: make it once more.
+            folderOpenedAgain = true;
+            if (const FileResult opened = OpenTarget(from, folder, held); !opened.Ok())
+                return opened;
+            continue;
+        }
+        return result;
+    }
+    return {FileStatus::AlreadyExists, 0};
 }

@@ -5,6 +5,7 @@
 
 #include "base/CWString.h"
 #include "base/FileSystem.h"
+#include "base/FolderHandle.h"
 
 // The k-th automatic name for `name`: "报告.txt" -> "报告 (1).txt"; a name
 // without an extension gets none ("README" -> "README (1)", ".profile" ->
@@ -25,3 +26,19 @@ struct FolderMadeCache {
 // path the source went to (also when nothing had to be done).
 FileResult CopyOrMoveToFreeName(const CWString& source, const CWString& target, bool move, CWString& usedTarget,
                                 FolderMadeCache* cache = nullptr);
+
+// The target folder a run over held source folders opened last, kept open
+// for the following files that go there.
+struct HeldTargetFolder {
+    CWString Folder;
+    FolderHandle Handle;
+};
+
+// CopyOrMoveToFreeName for the entry `name` of the held folder `from` (its
+// path is from.Path() + "/" + name, as listed): the entry is taken from the
+// held folder whatever its path comes to meanwhile. A target folder at or
+// below from.Path() is opened (and made) below the held folder without
+// following a link on the way; any other target folder by its path, then
+// held in `held` for the files after it.
+FileResult CopyOrMoveToFreeNameAt(const FolderHandle& from, const CWString& name, const CWString& target, bool move,
+                                  CWString& usedTarget, HeldTargetFolder& held);

@@ -200,11 +200,11 @@ CWString ClassifyVariableValue(std::u16string_view name, const CWString& file, c
     if (name == u"扩展名")
         return GetExtension(file);
     if (name == u"年")
-        return IntToText(DatePart(file, 0));
+        return IntToText(DatePart(context.ReadFrom.IsEmpty() ? file : context.ReadFrom, 0));
     if (name == u"月")
-        return IntToText(DatePart(file, 1));
+        return IntToText(DatePart(context.ReadFrom.IsEmpty() ? file : context.ReadFrom, 1));
     if (name == u"日")
-        return IntToText(DatePart(file, 2));
+        return IntToText(DatePart(context.ReadFrom.IsEmpty() ? file : context.ReadFrom, 2));
     if (name == u"序号")
         return IntToText(context.Serial);
     if (name == u"批次")

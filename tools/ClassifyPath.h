@@ -26,6 +26,8 @@ struct ClassifyFileContext {
     // "[批次]" and "[关键字]" as the run worked them out.
     CWString Batch;
     CWString Keyword;
+    // Where the file's write time is read; the file's path when empty.
+    CWString ReadFrom;
 };
 
 enum class ClassifyPathError {

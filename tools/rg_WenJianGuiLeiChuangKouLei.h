@@ -141,7 +141,8 @@ private:
     void RunFromList(rg_QiaolunAnNiu1& button);
     void RunFromFolder(rg_QiaolunAnNiu1& button);
     void ClassifyOne(const CWString& file);
-    CWString KeywordFor(const CWString& file);
+    // The keyword for `file`, its content read from `readFrom`.
+    CWString KeywordFor(const CWString& file, const CWString& readFrom);
     void AppendReport(const CWString& file, const CWString& newPath);
     void AppendFailure(const CWString& file, const CWString& newPath, const CWString& reason);
     // A file of a list is taken: its count and name are shown at the reporter's rate.
@@ -160,7 +161,27 @@ private:
     bool m_running = false;
     // A folder run first collects every folder's files, then classifies them.
     bool m_collecting = false;
-    std::vector<std::unique_ptr<rg_QiaolunWenBenShuZuLei>> m_collected;
+    // One folder's files as the walk read them, with the folder and the
+    // identity of what the walk read there.
+    struct CollectedFolder {
+        std::unique_ptr<rg_QiaolunWenBenShuZuLei> Files;
+        CWString Folder;
+        FileIdentity Identity;
+        bool HasIdentity = false;
+    };
+    std::vector<CollectedFolder> m_collected;
+    // The folder (and its identity, for a walk's list) of the files being
+    // classified; an empty folder for the main list, whose rows each name
+    // theirs.
+    CWString m_listFolder;
+    const FileIdentity* m_listIdentity = nullptr;
+    // The source folder of the file in hand, held for the files after it
+    // in the same folder; FolderChanged when it is not the one listed.
+    FileResult HoldSourceFolder(const CWString& folder);
+    FolderHandle m_source;
+    CWString m_sourceFolder;
+    FileResult m_sourceHeld{FileStatus::NotFound, 0};
+    bool m_sourceTried = false;
     // Failed files listed in the report (capped like the classified ones).
     int m_failuresReported = 0;
     // Every failed file, for the warning that ends a run with failures.
@@ -172,7 +193,8 @@ private:
     int m_progressDone = 0;
     CWString m_progressFile;
     rg_QiaolunAnNiu1* m_runButton = nullptr;
-    FolderMadeCache m_folderCache;
+    // The target folder the last file went to, held for the files after it.
+    HeldTargetFolder m_target;
     // What the run moved (source and new path), told to the main window at its end.
     std::vector<std::pair<CWString, CWString>> m_moved;
     // The keyword index, made on first use (a quarter megabyte).

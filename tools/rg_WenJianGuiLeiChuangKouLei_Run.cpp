@@ -77,7 +77,12 @@ void rg_WenJianGuiLeiChuangKouLei::StartOrStopRun(rg_QiaolunAnNiu1& button) {
     m_failuresReported = 0;
     m_failures = {};
     m_progress.Reset();
-    m_folderCache = {};
+    m_target.Handle.Close();
+    m_target.Folder.Empty();
+    m_source.Close();
+    m_sourceTried = false;
+    m_listFolder.Empty();
+    m_listIdentity = nullptr;
     m_moved.clear();
     m_running = true;
     m_runButton = &button;
@@ -177,25 +182,38 @@ void rg_WenJianGuiLeiChuangKouLei::RunFromFolder(rg_QiaolunAnNiu1&) {
     if (!*alive)
         return;
     m_collecting = false;
-    std::vector<std::unique_ptr<rg_QiaolunWenBenShuZuLei>> lists;
+    std::vector<CollectedFolder> lists;
     lists.swap(m_collected);
-    for (const auto& list : lists) {
+    for (const CollectedFolder& list : lists) {
         if (Walker.Stopped != 0)
             break;
-        ClassifyFiles(&Walker, *list, CWString());
+        // Each list's files are taken from the folder its walk read.
+        m_listFolder = list.Folder;
+        m_listIdentity = list.HasIdentity ? &list.Identity : nullptr;
+        m_sourceTried = false;
+        ClassifyFiles(&Walker, *list.Files, CWString());
         if (!*alive)
             return;
     }
+    m_listFolder.Empty();
+    m_listIdentity = nullptr;
 }
 
-int rg_WenJianGuiLeiChuangKouLei::ClassifyFiles(CBaseObject* sender, rg_QiaolunWenBenShuZuLei& paths, const CWString&) {
+int rg_WenJianGuiLeiChuangKouLei::ClassifyFiles(CBaseObject* sender, rg_QiaolunWenBenShuZuLei& paths,
+                                                const CWString& folder) {
     if (sender != &Walker)
         return 0;
     if (m_collecting) {
         if (paths.GetCount() > 0) {
-            auto copy = std::make_unique<rg_QiaolunWenBenShuZuLei>();
-            copy->CopyFields(paths);
-            m_collected.push_back(std::move(copy));
+            CollectedFolder collected;
+            collected.Files = std::make_unique<rg_QiaolunWenBenShuZuLei>();
+            collected.Files->CopyFields(paths);
+            collected.Folder = folder;
+            if (const FileIdentity* identity = Walker.GetListedFolderIdentity()) {
+                collected.Identity = *identity;
+                collected.HasIdentity = true;
+            }
+            m_collected.push_back(std::move(collected));
         }
         return 0;
     }
@@ -239,6 +257,15 @@ int rg_WenJianGuiLeiChuangKouLei::ClassifyFiles(CBaseObject* sender, rg_QiaolunW
 }
 
 void rg_WenJianGuiLeiChuangKouLei::ClassifyOne(const CWString& file) {
+    // The file is taken from the folder that was listed, or from none; its
+    // content and time are read there too.
+    FileResult held;
+    if (SimulateMode != 1) {
+        CWString folder = m_listFolder.IsEmpty() ? GetParentPath(file) : m_listFolder;
+        if (folder.IsEmpty())
+            folder = Text(u"/");
+        held = HoldSourceFolder(folder);
+    }
     ClassifyFileContext context;
     context.RootFolder = RootFolder;
     context.Serial = ClassifiedCount + 1;
@@ -248,8 +275,10 @@ void rg_WenJianGuiLeiChuangKouLei::ClassifyOne(const CWString& file) {
         context.Batch = BatchNames.GetAt(BatchNumber - 1);
     else
         context.Batch = Text(kTooFewBatchNames);
+    if (SimulateMode != 1 && held.Ok())
+        context.ReadFrom = m_source.EntryPath(GetFileName(file).View());
     if (!Keywords.IsEmpty())
-        context.Keyword = KeywordFor(file);
+        context.Keyword = KeywordFor(file, context.ReadFrom.IsEmpty() ? file : context.ReadFrom);
 
     const ClassifyPathResult built = BuildClassifyPath(PathTemplate, file, context);
     if (!built.Ok()) {
@@ -258,8 +287,13 @@ void rg_WenJianGuiLeiChuangKouLei::ClassifyOne(const CWString& file) {
     }
     CWString newPath = built.Path;
     if (SimulateMode != 1) {
+        if (!held.Ok()) {
+            AppendFailure(file, built.Path, FailureText(held));
+            return;
+        }
         CWString used;
-        const FileResult result = CopyOrMoveToFreeName(file, built.Path, MoveMode == 1, used, &m_folderCache);
+        const FileResult result =
+            CopyOrMoveToFreeNameAt(m_source, GetFileName(file), built.Path, MoveMode == 1, used, m_target);
         if (!result.Ok()) {
             AppendFailure(file, built.Path, FailureText(result));
             return;
@@ -279,14 +313,28 @@ void rg_WenJianGuiLeiChuangKouLei::ClassifyOne(const CWString& file) {
     }
 }
 
-CWString rg_WenJianGuiLeiChuangKouLei::KeywordFor(const CWString& file) {
+FileResult rg_WenJianGuiLeiChuangKouLei::HoldSourceFolder(const CWString& folder) {
+    if (m_sourceTried && folder == m_sourceFolder)
+        return m_sourceHeld;
+    m_sourceTried = true;
+    m_sourceFolder = folder;
+    if (m_listIdentity)
+        m_sourceHeld = m_source.OpenListed(folder, *m_listIdentity);
+    else if (MainWindowPointer)
+        m_sourceHeld = MainWindowPointer->OpenListedFolder(folder, m_source);
+    else
+        m_sourceHeld = m_source.Open(folder);
+    return m_sourceHeld;
+}
+
+CWString rg_WenJianGuiLeiChuangKouLei::KeywordFor(const CWString& file, const CWString& readFrom) {
     const int where = SearchCombo.GetSelectedIndex();
     CWString text;
     if (where == 1 || where == 3)
         text = GetMainName(file);
     if (where == 2 || where == 3) {
         CWString encoding;
-        text += ReadTextFile(file, encoding, nullptr, CWString());
+        text += ReadTextFile(readFrom, encoding, nullptr, CWString());
     }
     if (!m_keywordIndex)
         m_keywordIndex = std::make_unique<rg_QiaolunKuaiSuXinZhaoWenBenLei>();
@@ -355,6 +403,11 @@ void rg_WenJianGuiLeiChuangKouLei::EndRun(rg_QiaolunAnNiu1& button) {
     SetButtonEnabled(&button == &MoveRunButton ? CopyRunButton : MoveRunButton, true);
     m_running = false;
     m_runButton = nullptr;
+    // No folder stays open between runs.
+    m_target.Handle.Close();
+    m_target.Folder.Empty();
+    m_source.Close();
+    m_sourceTried = false;
     const std::shared_ptr<bool> alive = m_alive;
     // The main list's rows of moved files name them where they are now.
     if (!m_moved.empty() && MainWindowPointer) {

@@ -23,6 +23,7 @@
 #include "tests/mainwindow/FileOpsWindowTest.h"
 #include "tests/mainwindow/ReaderTestSupport.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/Unprivileged.h"
 
@@ -43,68 +44,10 @@ namespace {
 using rg_ui::seams::RecordedMessageBox;
 namespace fs = std::filesystem;
 
-constexpr uid_t kUser = 65534;  // "nobody": the user of the program
-constexpr uid_t kOther = 65533; // the other user of the team folder
+constexpr uid_t kUser = 65534; // "nobody": the user of the program
 constexpr const char16_t* kChanged = u"列表读入后这个文件夹有了变化";
 
-// The other user: a child process of its own uid (when the test may give it
-// one), waiting to do `mv team/sub team/sub.old; ln -s ../victim/docs
-// team/sub` in `team` (or the same to another sub-folder) until told to.
-class OtherUser {
-public:
-    explicit OtherUser(const std::string& team, const std::string& sub = "sub") {
-        int go[2];
-        int done[2];
-        EXPECT_EQ(pipe(go), 0);
-        EXPECT_EQ(pipe(done), 0);
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(go[1]);
-            close(done[0]);
-            if (geteuid() == 0 && (setgid(kOther) != 0 || setuid(kOther) != 0)) {
-                _exit(2);
-            }
-            char byte = 0;
-            if (read(go[0], &byte, 1) != 1) {
-                _exit(3);
-            }
-            const std::string folder = team + "/" + sub;
-            const bool swapped = rename(folder.c_str(), (folder + ".old").c_str()) == 0 &&
-                                 symlink("../victim/docs", folder.c_str()) == 0;
-            byte = swapped ? 'y' : 'n';
-            _exit(write(done[1], &byte, 1) == 1 && swapped ? 0 : 4);
-        }
-        close(go[0]);
-        close(done[1]);
-        m_go = go[1];
-        m_done = done[0];
-    }
-    ~OtherUser() {
-        close(m_go);
-        close(m_done);
-        if (m_pid > 0) {
-            test_support::WaitOrKill(m_pid, std::chrono::seconds(10));
-        }
-    }
-    OtherUser(const OtherUser&) = delete;
-    OtherUser& operator=(const OtherUser&) = delete;
-
-    // Lets the other user swap the folder, and waits until it has.
-    void Swap() {
-        ASSERT_FALSE(m_swapped);
-        m_swapped = true;
-        char byte = 'g';
-        ASSERT_EQ(write(m_go, &byte, 1), 1);
-        ASSERT_EQ(read(m_done, &byte, 1), 1);
-        ASSERT_EQ(byte, 'y') << "the other user could not swap the folder";
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_go = -1;
-    int m_done = -1;
-    bool m_swapped = false;
-};
+using test_support::OtherUser;
 
 class ListedFolderActs : public FileOpsWindowTest {
 protected:

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 // A tool window test's surroundings: a program folder and HOME under a
@@ -62,7 +63,8 @@ protected:
     CWString settingsPath;
 };
 
-// The main window as a tool window sees it: a list of paths.
+// The main window as a tool window sees it: a list of paths, and the
+// folders they were listed from where a test lists them.
 class ListAccess final : public rg_MainWindowAccess {
 public:
     explicit ListAccess(CWinForm& form) : m_form(form) {}
@@ -73,7 +75,30 @@ public:
             paths.Append(path);
     }
     CWinForm* GetNotepadForm() override { return nullptr; }
+    // As the main window's list: a folder listed is opened only while its
+    // path comes to the folder it was then; any other as it is now.
+    FileResult OpenListedFolder(const CWString& folder, FolderHandle& handle) override {
+        for (const auto& [listed, identity] : Listed) {
+            if (listed == folder)
+                return handle.OpenListed(folder, identity);
+        }
+        return handle.Open(folder);
+    }
+    // Lists `paths` as a read of their folders does: each folder's identity
+    // is taken now.
+    void List(std::vector<CWString> paths) {
+        Paths = std::move(paths);
+        Listed.clear();
+        for (const CWString& path : Paths) {
+            const CWString folder =
+                NativeToPath(std::filesystem::path(PathToNative(path.View())).parent_path().string());
+            FileIdentity identity;
+            if (GetFileIdentity(folder, identity))
+                Listed.emplace_back(folder, identity);
+        }
+    }
     std::vector<CWString> Paths;
+    std::vector<std::pair<CWString, FileIdentity>> Listed;
 
 private:
     CWinForm& m_form;

@@ -19,9 +19,11 @@
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "controls/rg_QiaolunShuRuKuangLei.h"
 #include "tests/lists/DirectoryTreeTestSupport.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/Unprivileged.h"
 #include "tests/tools/ToolWindowTestSupport.h"
+#include "text/PathText.h"
 #include "tools/rg_WenJianGuiLeiChuangKouLei.h"
 
 #include <gtest/gtest.h>
@@ -33,11 +35,13 @@
 #include <QTextLayout>
 #include <QTextOption>
 
+#include <sys/inotify.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -890,3 +894,180 @@ TEST_F(ClassifyWindow, TheListEditorsKeepTheTextOnlyWhenConfirmed) {
 }
 
 } // namespace
+
+// Another user of a shared team folder swaps the listed folder for a link to
+// the user's private folder after the listing (or after a folder run's walk
+// took its files): each row fails with the reason, and none of the private
+// files is moved or copied, neither beside themselves nor into the team folder.
+TEST_F(ClassifyWindow, RowsOfAFolderSwappedForALinkFailAndTouchNothingElse) {
+    constexpr uid_t kUser = 65534; // "nobody": the user of the program
+    const auto own = [](const fs::path& tree) {
+        if (geteuid() != 0)
+            return;
+        ASSERT_EQ(lchown(tree.c_str(), kUser, kUser), 0);
+        for (const auto& entry : fs::recursive_directory_iterator(tree))
+            ASSERT_EQ(lchown(entry.path().c_str(), kUser, kUser), 0);
+    };
+    struct Case {
+        bool fromFolder;
+        bool move;
+        bool intoTeam; // a template into the team folder, else the default one
+    };
+    std::vector<Case> cases;
+    for (const bool fromFolder : {false, true})
+        for (const bool move : {true, false})
+            for (const bool intoTeam : {false, true})
+                cases.push_back({fromFolder, move, intoTeam});
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fromFolder ? "指定 " : "list ") + (c.move ? "move " : "copy ") +
+                     (c.intoTeam ? "into the team folder" : "default template"));
+        const fs::path at = base / ("swap" + std::to_string(index++));
+        const fs::path team = at / "team";
+        Touch(team / "sub" / "report.txt", "listed");
+        Touch(team / "sub" / "plan.txt", "listed plan");
+        Touch(at / "victim" / "docs" / "report.txt", "private");
+        Touch(at / "victim" / "docs" / "plan.txt", "private plan");
+        own(team / "sub");
+        own(at / "victim");
+        fs::permissions(at / "victim", fs::perms::owner_all);
+        fs::permissions(team, fs::perms::all);
+        test_support::OtherUser other(team.string());
+        const std::vector<CWString> listed = {P(team / "sub/report.txt"), P(team / "sub/plan.txt")};
+        window->UseFolderCheck.Checked = c.fromFolder ? 1 : 0;
+        std::function<void(int)> during;
+        int watch = -1;
+        bool swapped = false;
+        if (c.fromFolder) {
+            access->List({});
+            window->FolderCombo.SelectByText(P(team / "sub"));
+            window->DepthCombo.SelectIndex(0);
+            // Once the walk has read the folder (its close is seen, as the
+            // other user could watch for it), the next pump swaps it.
+            watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            ASSERT_GE(watch, 0);
+            ASSERT_GE(inotify_add_watch(watch, (team / "sub").c_str(), IN_CLOSE_NOWRITE), 0);
+            during = [&](int) {
+                char events[4096];
+                if (!swapped && read(watch, events, sizeof events) > 0) {
+                    swapped = true;
+                    other.Swap();
+                }
+            };
+        } else {
+            {
+                Unprivileged nobody;
+                access->List(listed);
+            }
+            other.Swap();
+        }
+        Set(c.intoTeam ? P(team) + u"/归类/[文件名]" : CWString(u"[父路径]/1/[文件名]"), u"1");
+        rg_ui::seams::TakeRecordedMessageBoxes();
+        std::vector<Summary> summaries;
+        {
+            Unprivileged nobody;
+            summaries = Run(c.move ? window->MoveRunButton : window->CopyRunButton, during);
+        }
+        if (watch >= 0) {
+            close(watch);
+            EXPECT_TRUE(swapped) << "the walk never read the folder";
+        }
+        EXPECT_EQ(FilesBelow(at / "victim"), (std::multiset<std::string>{"docs/plan.txt", "docs/report.txt"}));
+        std::ifstream report(at / "victim/docs/report.txt"), plan(at / "victim/docs/plan.txt");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(report), {}), "private");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(plan), {}), "private plan");
+        EXPECT_EQ(FilesBelow(team), (std::multiset<std::string>{"sub.old/plan.txt", "sub.old/report.txt"}));
+        EXPECT_EQ(window->ReadCount, 2);
+        EXPECT_EQ(window->ClassifiedCount, 0);
+        const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+        EXPECT_EQ(boxes.size(), 1u) << "the failures are summed up";
+        EXPECT_EQ(summaries.size(), 1u);
+        if (boxes.size() != 1 || summaries.size() != 1)
+            continue; // the next case still runs
+        const auto entries = Entries(summaries[0].Report);
+        EXPECT_EQ(entries.size(), 2u);
+        for (const CWString& file : listed) {
+            const CWString target =
+                c.intoTeam ? P(team / "归类") + u"/" + GetFileName(file) : P(team / "sub/1") + u"/" + GetFileName(file);
+            EXPECT_TRUE(boxes[0].Text.Contains((file + u" → " + target + u"：列表读入后这个文件夹有了变化").View()))
+                << boxes[0].Text.ToUtf8();
+            const auto entry =
+                std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == Source(file); });
+            if (entry == entries.end()) {
+                ADD_FAILURE() << "the report names the listed path";
+                continue;
+            }
+            EXPECT_EQ(entry->second, Target(target) + u"\r\n【归类失败】列表读入后这个文件夹有了变化");
+        }
+    }
+}
+
+// A link put in the listed folder where the template's folder goes is never
+// followed: the file fails with the reason and stays where it was listed.
+TEST_F(ClassifyWindow, ALinkWhereATargetFolderGoesIsNotFollowed) {
+    Touch(base / "team" / "a.txt", "listed");
+    Touch(base / "victim" / "docs" / "keep.txt", "private");
+    // Another user's link: the user's own would be followed (below).
+    fs::create_directory_symlink("../victim/docs", base / "team" / "1");
+    ASSERT_EQ(lchown((base / "team" / "1").c_str(), test_support::kOtherUser, test_support::kOtherUser), 0);
+    for (const bool move : {true, false}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        access->List({P(base / "team/a.txt")});
+        Set(u"[父路径]/1/[文件名]", u"1");
+        rg_ui::seams::TakeRecordedMessageBoxes();
+        Run(move ? window->MoveRunButton : window->CopyRunButton);
+        EXPECT_EQ(window->ClassifiedCount, 0);
+        EXPECT_EQ(FilesBelow(base / "victim"), (std::multiset<std::string>{"docs/keep.txt"}));
+        EXPECT_TRUE(fs::exists(base / "team" / "a.txt"));
+        const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].Text.EndsWith(u"：路径中的某一级不是文件夹")) << boxes[0].Text.ToUtf8();
+    }
+    // A link the user made there (an archive on another disk, say) is the user's way.
+    fs::create_directories(base / "archive");
+    fs::create_directory_symlink("../archive", base / "team" / "2");
+    access->List({P(base / "team/a.txt")});
+    Set(u"[父路径]/2/[文件名]", u"1");
+    Run(window->MoveRunButton);
+    EXPECT_EQ(window->ClassifiedCount, 1);
+    EXPECT_TRUE(fs::exists(base / "archive" / "a.txt"));
+}
+
+// The folder swapped once its first file is taken (while that file is read,
+// or before the second): both files are taken from the folder held since the
+// first, and their content and time are read there too, never from what the
+// link now names.
+TEST_F(ClassifyWindow, AFolderSwappedMidRunIsStillTheOneReadAndActedOn) {
+    const fs::path team = base / "team";
+    Touch(team / "sub" / "a.txt", "alpha");
+    Touch(team / "sub" / "b.txt", "alpha");
+    Touch(base / "victim" / "docs" / "b.txt", "beta");
+    const fs::path victimFile = base / "victim" / "docs" / "b.txt";
+    const timeval old[2] = {{946684800, 0}, {946684800, 0}}; // 2000-01-01
+    ASSERT_EQ(utimes(victimFile.c_str(), old), 0);
+    fs::permissions(team, fs::perms::all);
+    test_support::OtherUser other(team.string());
+    access->List({P(team / "sub/a.txt"), P(team / "sub/b.txt")});
+    window->KeywordsButton.TagText = CWString(u"alpha\r\nbeta");
+    window->SearchCombo.SelectIndex(2); // 内容
+    Set(P(base / "out") + u"/[关键字]/[年]/[文件名]", u"1");
+    // At the first pump once the first file is taken.
+    bool swapped = false;
+    Run(window->MoveRunButton, [&](int) {
+        if (window->ReadCount == 1 && !swapped) {
+            swapped = true;
+            other.Swap();
+        }
+    });
+    EXPECT_TRUE(swapped);
+    EXPECT_EQ(window->ClassifiedCount, 2);
+    const std::string year = std::to_string(1900 + [] {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        return local.tm_year;
+    }());
+    EXPECT_EQ(FilesBelow(base / "out"),
+              (std::multiset<std::string>{"alpha/" + year + "/a.txt", "alpha/" + year + "/b.txt"}));
+    EXPECT_EQ(FilesBelow(base / "victim"), (std::multiset<std::string>{"docs/b.txt"}));
+}
