@@ -3,8 +3,10 @@
 #include "controls/IconResources.h"
 
 #include "base/InputState.h"
+#include "base/ui/Dialogs.h"
 #include "base/ui/DisplayScale.h"
 #include "base/ui/Resources.h"
+#include "base/ui/WinDefs.h"
 #include "controls/OwnerDrawnFrame.h"
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "controls/rg_QiaolunShuRuKuangLei.h"
@@ -251,7 +253,11 @@ void rg_WenJianGaiMingBianHaoLei::SetWordGroup(std::int32_t commandId, const CWS
     (random ? RandomWordGroup : SequentialWordGroup) = text;
     // Only the section and the mode: no control is bound here.
     rg_QiaolunJieMianDouXieLei::ReadWriteSettings(rg_QiaolunMFCZuJianPeiZhiLei::ModeSave, 0);
-    SettingsStore.SetOwnFileText(CWString(random ? kRandomWordGroupKey : kSequentialWordGroupKey), text);
+    if (SettingsStore.SetOwnFileText(CWString(random ? kRandomWordGroupKey : kSequentialWordGroupKey), text) == 0) {
+        // The list holds for this session only: the next start would read the old one.
+        rg_ui::ShowMessageBox(this, CWString(u"词组没能写入它的文件，下次启动时不会保留这次的修改。"),
+                              CWString(u"信息:"), MB_OK | MB_ICONWARNING);
+    }
 }
 
 std::int32_t rg_WenJianGaiMingBianHaoLei::LivePreviewRowLimit() const {

@@ -5,6 +5,7 @@
 #include "base/Random.h"
 #include "base/ui/CWinForm.h"
 #include "base/ui/DisplayScale.h"
+#include "base/ui/UiSeams.h"
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "rename/NumberingFileVariables.h"
 #include "rename/NumberingTexts.h"
@@ -587,6 +588,20 @@ TEST_F(NumberingPanel, AWordGroupConfirmedAgainAfterItsFileWentIsWrittenAgain) {
     loaded.SequentialWordGroup = CWString(u"默认");
     loaded.ReadWriteSettings(0, 0);
     EXPECT_EQ(loaded.SequentialWordGroup, CWString(u"甲\r\n乙"));
+
+    // A list its file cannot take (a folder stands at its name) is said to
+    // be kept for this session only; one written says nothing.
+    rg_ui::seams::ScriptMessageBoxAnswers({});
+    panel.SetWordGroup(kEditSequentialWordGroupId, CWString(u"丙"));
+    EXPECT_TRUE(rg_ui::seams::TakeRecordedMessageBoxes().empty());
+    ASSERT_TRUE(fs::remove(file));
+    fs::create_directory(file);
+    panel.SetWordGroup(kEditSequentialWordGroupId, CWString(u"丁"));
+    const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+    rg_ui::seams::StopScriptingMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, CWString(u"词组没能写入它的文件，下次启动时不会保留这次的修改。"));
+    EXPECT_TRUE(fs::is_directory(file));
 }
 
 TEST_F(NumberingPanel, ControlsFollowPositionAndNumberType) {
