@@ -122,18 +122,27 @@ public:
         }
         // The text before the stretch is as it was: its characters are
         // those the tool knows.
-        const int offset = static_cast<int>(OffsetOf(m_stretchStart));
-        if (removed.isEmpty()) {
-            QAccessibleTextInsertEvent event(this, offset, inserted);
-            QAccessible::updateAccessibility(&event);
-        } else if (inserted.isEmpty()) {
-            QAccessibleTextRemoveEvent event(this, offset, removed);
-            QAccessible::updateAccessibility(&event);
-        } else {
-            QAccessibleTextUpdateEvent event(this, offset, removed, inserted);
-            QAccessible::updateAccessibility(&event);
+        Tell(static_cast<int>(OffsetOf(m_stretchStart)), removed, inserted);
+    }
+
+    // A document put in place of the shown one (a file read again, in the
+    // same or another encoding) comes with no notices of its own: the tool
+    // hears the whole text replaced, once, and where the caret now is.
+    // `before` is the text the tool knew (WholeText() of the document going).
+    QString WholeText() {
+        return g_assistiveToolListens ? QString::fromUtf8(Bytes(0, SendScintilla(SCI_GETLENGTH))) : QString();
+    }
+    void TellDocumentReplaced(const QString& before) {
+        if (!g_assistiveToolListens) {
+            return;
         }
-        TellCaret();
+        m_caretTold = -1;
+        const QString after = WholeText();
+        if (before.isEmpty() && after.isEmpty()) {
+            TellCaret();
+            return;
+        }
+        Tell(0, before, after);
     }
 
     // Where the caret is, once the tool knows the text it stands in.
@@ -157,6 +166,10 @@ public:
     // asked to: counting from the page's start made each key on a long
     // page cost as much as the text before it.
     long OffsetOf(long position) {
+        // A document just put in place tells its caret at the start with no index built for it.
+        if (position <= 0) {
+            return 0;
+        }
         KeepCharacterIndex();
         const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
         const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
@@ -210,6 +223,20 @@ protected:
     }
 
 private:
+    void Tell(int offset, const QString& removed, const QString& inserted) {
+        if (removed.isEmpty()) {
+            QAccessibleTextInsertEvent event(this, offset, inserted);
+            QAccessible::updateAccessibility(&event);
+        } else if (inserted.isEmpty()) {
+            QAccessibleTextRemoveEvent event(this, offset, removed);
+            QAccessible::updateAccessibility(&event);
+        } else {
+            QAccessibleTextUpdateEvent event(this, offset, removed, inserted);
+            QAccessible::updateAccessibility(&event);
+        }
+        TellCaret();
+    }
+
     // An event may end the widget itself (a deferred delete, a tab closed
     // by a click): nothing is told then.
     template <typename Handle> bool TellingAfter(Handle handle) {
@@ -778,6 +805,7 @@ bool rg_HuoHuaDaiMaBianJiKuang::LoadText(const CWString& text) {
     }
     // What an assistive tool has not heard yet is of the document going.
     editor->TellAssistiveTool();
+    QString toldBefore = editor->WholeText();
     const long eolMode = editor->SendScintilla(SCI_GETEOLMODE);
     const long readOnly = editor->SendScintilla(SCI_GETREADONLY);
     const long undo = editor->SendScintilla(QsciScintillaBase::SCI_GETUNDOCOLLECTION);
@@ -790,6 +818,8 @@ bool rg_HuoHuaDaiMaBianJiKuang::LoadText(const CWString& text) {
     editor->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, static_cast<unsigned long>(undo));
     editor->SendScintilla(SCI_SETREADONLY, static_cast<unsigned long>(readOnly));
     editor->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, 0UL);
+    editor->TellDocumentReplaced(toldBefore);
+    toldBefore.clear();
     // The component raises no update of its own for a document put in place.
     FireIfListening(UpdateUI, SC_UPDATE_CONTENT);
     return true;

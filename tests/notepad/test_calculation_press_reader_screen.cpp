@@ -38,6 +38,7 @@ struct Told {
 
 QObject* g_heard = nullptr; // whose text changes are kept
 std::vector<Told> g_told;
+int g_caretHeard = -1; // the last caret the reader was told of
 
 void Hear(QAccessibleEvent* event) {
     if (event->object() != g_heard) {
@@ -59,6 +60,9 @@ void Hear(QAccessibleEvent* event) {
         g_told.push_back({updated->changePosition(), updated->textRemoved(), updated->textInserted()});
         break;
     }
+    case QAccessible::TextCaretMoved:
+        g_caretHeard = static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition();
+        break;
     default:
         break;
     }
@@ -93,6 +97,7 @@ protected:
         QAccessible::installUpdateHandler(previous);
         g_heard = nullptr;
         g_told.clear();
+        g_caretHeard = -1;
         notepad_test::CalculationPressOnScreen::TearDown();
     }
 
@@ -232,9 +237,9 @@ TEST_F(CalculationPressWhileAReaderListens, TypingIsToldAsItComes) {
 
 // Changes far apart on a page of letters of one to four bytes, each told at
 // the characters before it whatever was changed before or across the place
-// the last one was told at, undone, redone, or done by the program to the
-// whole page; the caret the reader hears of and the line it asks for stand
-// where the editor's caret is.
+// the last one was told at, undone, redone, done by the program to the
+// whole page, or the file read again; the caret the reader hears of and the
+// line it asks for stand where the editor's caret is.
 TEST_F(CalculationPressWhileAReaderListens, ChangesAnywhereAreToldAtTheirPlace) {
     rg_JiShiBenWenDang& document = Open("places.txt", "甲乙丙\nsecond é line\n😀 third\nfourth line\n");
     std::u32string copy = StartHearing(document);
@@ -246,6 +251,7 @@ TEST_F(CalculationPressWhileAReaderListens, ChangesAnywhereAreToldAtTheirPlace) 
         const auto caret = static_cast<std::size_t>(document.Editor.SendEditor(SCI_GETCURRENTPOS));
         const std::u32string before = QString::fromUtf8(page.substr(0, caret)).toStdU32String();
         EXPECT_EQ(text->cursorPosition(), static_cast<int>(before.size())) << what << ": the caret";
+        EXPECT_EQ(g_caretHeard, static_cast<int>(before.size())) << what << ": the caret told";
         const std::size_t lineStart = page.rfind('\n', caret == 0 ? 0 : caret - 1);
         const std::size_t from = caret == 0 || lineStart == std::string::npos ? 0 : lineStart + 1;
         const std::size_t lineEnd = page.find('\n', caret);
@@ -310,19 +316,31 @@ TEST_F(CalculationPressWhileAReaderListens, ChangesAnywhereAreToldAtTheirPlace) 
     Key(document, Qt::Key_Z, Qt::ControlModifier);
     ExpectReaderHasThePage(document, copy, "the conversion undone");
     expectCaretHeard("the conversion undone");
-    // The file read again: a document of its own in the same editor, which
-    // the reader reads whole.
+    // The file read again, then read again in the system's code page: each
+    // a document of its own in the same editor, told as the whole text
+    // replaced, with no need for the reader to read the page again.
     WriteBytes(dir / "places.txt", "ε😀\n第二行 ü\n");
     window.OnMenuCommand(nullptr, 0, kCmdReload);
     PumpMessages();
-    copy = StartHearing(document);
+    ExpectReaderHasThePage(document, copy, "the file read again");
     EXPECT_TRUE(copy == U"ε😀\n第二行 ü\n");
+    expectCaretHeard("the file read again");
     Key(document, Qt::Key_End, Qt::ControlModifier);
     Key(document, Qt::Key_Up);
     Key(document, Qt::Key_End);
     Key(document, Qt::Key_S);
     ExpectReaderHasThePage(document, copy, "a letter in the file read again");
     expectCaretHeard("a letter in the file read again");
+    const std::string typed = document.Editor.GetTextUtf8();
+    window.OnMenuCommand(nullptr, 0, kCmdReloadAnsi);
+    PumpMessages();
+    ASSERT_NE(document.Editor.GetTextUtf8(), typed) << "the file read in another encoding";
+    ExpectReaderHasThePage(document, copy, "the file read in the system's code page");
+    expectCaretHeard("the file read in the system's code page");
+    Key(document, Qt::Key_End, Qt::ControlModifier);
+    Key(document, Qt::Key_Q);
+    ExpectReaderHasThePage(document, copy, "a letter in the file read in the system's code page");
+    expectCaretHeard("a letter in the file read in the system's code page");
 }
 
 } // namespace
