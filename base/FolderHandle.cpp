@@ -105,6 +105,8 @@ FileResult FolderHandle::List(const NamePatternList& patterns, std::vector<Folde
     if (fd < 0)
         return FileResult::FromErrno(errno);
     return rg_fs_detail::ListOpenFolder(fd, patterns, entries, options);
+}
+
 FileResult FolderHandle::OpenBelow(const FolderHandle& from, std::u16string_view relative, bool make) {
     if (&from == this)
         return {FileStatus::InvalidName, 0};
