@@ -527,6 +527,15 @@ TEST(ScintillaHost, ConvertingLineEndsIsOneChangeTheListenersFollow) {
         editor.SendEditor(SCI_UNDO);
         EXPECT_TRUE(editor.GetTextUtf8() == row.text) << "one undo step";
         EXPECT_EQ(editor.SendEditor(SCI_CANUNDO), 0);
+        if (changed) {
+            // The caret at the first line end the conversion changed, shown.
+            const std::string_view end = row.mode == SC_EOL_CRLF ? "\r\n" : row.mode == SC_EOL_LF ? "\n" : "\r";
+            std::size_t at = row.text.find_first_of("\r\n");
+            while (std::string_view(row.text).substr(at, row.text.compare(at, 2, "\r\n") == 0 ? 2 : 1) == end) {
+                at = row.text.find_first_of("\r\n", at + end.size());
+            }
+            EXPECT_EQ(editor.GetCurrentPos(), static_cast<int>(at));
+        }
         EXPECT_TRUE(followed.copy == row.text);
         editor.SendEditor(SCI_REDO);
         EXPECT_TRUE(editor.GetTextUtf8() == row.converted) << "one redo step";
