@@ -569,8 +569,8 @@ void rg_HuoHuaDaiMaBianJiKuang::StyleSetFont(int style, const CWString& face) {
 
 namespace {
 
-// A place the conversion keeps on its line and column: a selection's end
-// (or the rectangle's), with the message that reads it.
+// A selection's end (or the rectangle's) the conversion keeps on its line
+// and column, with the virtual space past the line's end it had.
 struct KeptPlace {
     std::intptr_t at = 0;
     std::intptr_t virtualSpace = 0;
