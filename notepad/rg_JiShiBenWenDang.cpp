@@ -41,16 +41,27 @@ CWString WithLineEnds(std::u16string_view text, std::u16string_view lineEnd) {
     return out;
 }
 
-// The size of UTF-8 bytes once each line end is `lineEndSize` bytes long.
-std::int64_t SizeWithLineEnds(std::string_view bytes, std::int64_t lineEndSize) {
-    std::int64_t size = static_cast<std::int64_t>(bytes.size());
-    for (std::size_t at = bytes.find_first_of("\r\n"); at != std::string_view::npos;
-         at = bytes.find_first_of("\r\n", at)) {
-        const std::size_t width = bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n' ? 2 : 1;
-        size += lineEndSize - static_cast<std::int64_t>(width);
-        at += width;
+// The length of a text (UTF-8 bytes, or UTF-16 units) once each line end
+// is `lineEndSize` long.
+template <typename Char> std::int64_t SizeWithLineEnds(std::basic_string_view<Char> text, std::int64_t lineEndSize) {
+    std::int64_t size = static_cast<std::int64_t>(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == Char('\r') && at + 1 < text.size() && text[at + 1] == Char('\n')) {
+            size += lineEndSize - 2;
+            ++at;
+        } else if (text[at] == Char('\r') || text[at] == Char('\n')) {
+            size += lineEndSize - 1;
+        }
     }
     return size;
+}
+
+// Printable ASCII, CR and LF: what an encoding that writes them a byte each
+// writes as many bytes as the text has characters.
+template <typename Char> bool PrintableAscii(std::basic_string_view<Char> text) {
+    return std::all_of(text.begin(), text.end(), [](Char c) {
+        return (c >= Char(0x20) && c < Char(0x7F)) || c == Char('\r') || c == Char('\n');
+    });
 }
 
 } // namespace
@@ -307,33 +318,23 @@ int rg_JiShiBenWenDang::OnTextModified(CBaseObject* sender, int change, int posi
             return 0;
         }
     }
-    const CWString converted = m_lineEndChosen && units.find_first_of(u"\r\n") != std::u16string_view::npos
-                                   ? WithLineEnds(units, LineEndOfMode(Editor.GetEolMode()))
-                                   : text;
     // Counting the piece alone is right only where each character is
-    // written on its own (no shift states, no mark per conversion). What the
-    // encoding does is looked up once, not for every change: a press or its
-    // undo tells tens of thousands of them.
-    if (!m_sizesKnown || m_sizedEncoding != Encoding) {
-        m_sizedEncoding = Encoding;
-        m_sizesKnown = true;
-        m_piecewise = EncodesPieceByPiece(Encoding, CWString());
-        std::u16string printable = u"\r\n";
-        for (char16_t c = 0x20; c < 0x7F; ++c) {
-            printable += c;
-        }
-        m_printableByteEach = m_piecewise && EncodedTextSize(CWString(printable), Encoding, false, CWString()) ==
-                                                 static_cast<std::int64_t>(printable.size());
-    }
-    const auto printable = [](std::u16string_view piece) {
-        return std::all_of(piece.begin(), piece.end(),
-                           [](char16_t c) { return (c >= 0x20 && c < 0x7F) || c == u'\r' || c == u'\n'; });
-    };
+    // written on its own (no shift states, no mark per conversion).
+    KnowEncodingSizes();
     std::int64_t size = -1;
     if (m_piecewise && !(text.IsEmpty() && length > 0)) {
-        size = m_printableByteEach && printable(converted.View())
-                   ? converted.GetLength()
-                   : EncodedTextSize(converted, Encoding, false, CWString());
+        const std::u16string_view lineEnd = LineEndOfMode(Editor.GetEolMode());
+        // Printable ASCII is counted, not encoded (nor converted): a
+        // conversion of every line end or its undo tells the whole page.
+        if (m_printableByteEach && PrintableAscii(units)) {
+            size = m_lineEndChosen ? SizeWithLineEnds(units, static_cast<std::int64_t>(lineEnd.size()))
+                                   : static_cast<std::int64_t>(units.size());
+        } else {
+            size = EncodedTextSize(m_lineEndChosen && units.find_first_of(u"\r\n") != std::u16string_view::npos
+                                       ? WithLineEnds(units, lineEnd)
+                                       : text,
+                                   Encoding, false, CWString());
+        }
     }
     if (size < 0) {
         m_byteCountStale = true;
@@ -341,6 +342,23 @@ int rg_JiShiBenWenDang::OnTextModified(CBaseObject* sender, int change, int posi
     }
     ByteCount = static_cast<std::int32_t>(std::clamp<std::int64_t>(ByteCount + change * size, 0, INT32_MAX));
     return 0;
+}
+
+// What the encoding does is looked up once, not for every change: a press
+// or its undo tells tens of thousands of them.
+void rg_JiShiBenWenDang::KnowEncodingSizes() {
+    if (m_sizesKnown && m_sizedEncoding == Encoding) {
+        return;
+    }
+    m_sizedEncoding = Encoding;
+    m_sizesKnown = true;
+    m_piecewise = EncodesPieceByPiece(Encoding, CWString());
+    std::u16string printable = u"\r\n";
+    for (char16_t c = 0x20; c < 0x7F; ++c) {
+        printable += c;
+    }
+    m_printableByteEach = m_piecewise && EncodedTextSize(CWString(printable), Encoding, false, CWString()) ==
+                                             static_cast<std::int64_t>(printable.size());
 }
 
 void rg_JiShiBenWenDang::CountBytes() {
@@ -356,9 +374,18 @@ void rg_JiShiBenWenDang::CountBytes() {
                              : length) +
             (HasBom ? 3 : 0);
     } else {
-        const CWString text = Editor.GetText();
-        size = EncodedTextSize(m_lineEndChosen ? WithLineEnds(text.View(), lineEnd) : text, Encoding, HasBom != 0,
-                               CWString());
+        KnowEncodingSizes();
+        const int length = Editor.GetTextLength();
+        const std::string_view bytes = Editor.TextView(0, length);
+        // A page of printable ASCII in an encoding that writes it a byte
+        // each: counted, not encoded.
+        if (m_printableByteEach && !HasBom && PrintableAscii(bytes)) {
+            size = m_lineEndChosen ? SizeWithLineEnds(bytes, static_cast<std::int64_t>(lineEnd.size())) : length;
+        } else {
+            const CWString text = Editor.GetText();
+            size = EncodedTextSize(m_lineEndChosen ? WithLineEnds(text.View(), lineEnd) : text, Encoding, HasBom != 0,
+                                   CWString());
+        }
     }
     if (size < 0) {
         size = Editor.GetTextLength(); // a charset no save can write

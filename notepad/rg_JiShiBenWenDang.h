@@ -164,6 +164,7 @@ private:
     bool m_sizesKnown = false;
     bool m_piecewise = false;
     bool m_printableByteEach = false;
+    void KnowEncodingSizes();
     // Editor events act only while the editor is on show (its tab is current).
     bool IsOwnVisibleEditor(CBaseObject* sender) const;
     // Whether a calculation option is ticked in the notepad's menu.

@@ -668,6 +668,10 @@ std::intptr_t rg_HuoHuaDaiMaBianJiKuang::SendEditor(unsigned message, std::uintp
     if (!editor) {
         return 0;
     }
+    if (message == SCI_CONVERTEOLS) {
+        ConvertLineEnds(static_cast<int>(wParam));
+        return 0;
+    }
     const QByteArray outer = editor->pending;
     const QByteArray inserted = InsertedBy(message, wParam, lParam);
     if (!inserted.isEmpty()) {
@@ -876,4 +880,149 @@ void rg_HuoHuaDaiMaBianJiKuang::ReplaceRange(int start, int end, std::string_vie
 void rg_HuoHuaDaiMaBianJiKuang::StyleSetFont(int style, const CWString& face) {
     const std::string bytes = face.ToUtf8();
     SendEditor(SCI_STYLESETFONT, static_cast<std::uintptr_t>(style), bytes.c_str());
+}
+
+namespace {
+
+// A selection's end (or the rectangle's) the conversion keeps on its line
+// and column, with the virtual space past the line's end it had.
+struct KeptPlace {
+    std::intptr_t at = 0;
+    std::intptr_t virtualSpace = 0;
+};
+
+} // namespace
+
+bool rg_HuoHuaDaiMaBianJiKuang::ConvertLineEnds(int mode) {
+    constexpr unsigned kSetSelectionNCaret = 2576;
+    constexpr unsigned kGetSelectionNCaret = 2577;
+    constexpr unsigned kSetSelectionNAnchor = 2578;
+    constexpr unsigned kGetSelectionNAnchor = 2579;
+    constexpr unsigned kSetSelectionNCaretVirtualSpace = 2580;
+    constexpr unsigned kGetSelectionNCaretVirtualSpace = 2581;
+    constexpr unsigned kSetSelectionNAnchorVirtualSpace = 2582;
+    constexpr unsigned kGetSelectionNAnchorVirtualSpace = 2583;
+    constexpr unsigned kSetRectangularCaret = 2588;
+    constexpr unsigned kGetRectangularCaret = 2589;
+    constexpr unsigned kSetRectangularAnchor = 2590;
+    constexpr unsigned kGetRectangularAnchor = 2591;
+    constexpr unsigned kSetRectangularCaretVirtualSpace = 2592;
+    constexpr unsigned kGetRectangularCaretVirtualSpace = 2593;
+    constexpr unsigned kSetRectangularAnchorVirtualSpace = 2594;
+    constexpr unsigned kGetRectangularAnchorVirtualSpace = 2595;
+    constexpr unsigned kVisibleFromDocLine = 2220;
+    constexpr unsigned kDocLineFromVisible = 2221;
+    constexpr unsigned kDeleteRange = 2645;
+    if (!Editor(*this) || SendEditor(SCI_GETREADONLY) != 0) {
+        return false;
+    }
+    const std::string_view lineEnd = mode == SC_EOL_CR ? "\r" : mode == SC_EOL_LF ? "\n" : "\r\n";
+    const int length = GetTextLength();
+    const std::string_view text = TextView(0, length);
+    const auto endAt = [&](std::size_t at) {
+        while (at < text.size() && text[at] != '\r' && text[at] != '\n') {
+            ++at;
+        }
+        return at;
+    };
+    const auto endLength = [&](std::size_t at) {
+        return text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
+    };
+    std::size_t first = endAt(0);
+    while (first < text.size() && text.substr(first, endLength(first)) == lineEnd) {
+        first = endAt(first + endLength(first));
+    }
+    if (first >= text.size()) {
+        return false;
+    }
+
+    // The selection's ends, each from where it stood to the same line and
+    // column: read now, placed by the pass below.
+    const bool rectangle = SendEditor(SCI_SELECTIONISRECTANGLE) != 0;
+    const int ranges = rectangle ? 1 : static_cast<int>(SendEditor(SCI_GETSELECTIONS));
+    std::vector<KeptPlace> places;
+    places.reserve(static_cast<std::size_t>(ranges) * 2);
+    for (int i = 0; i < ranges; ++i) {
+        const auto n = static_cast<std::uintptr_t>(i);
+        places.push_back(
+            {SendEditor(rectangle ? kGetRectangularAnchor : kGetSelectionNAnchor, n),
+             SendEditor(rectangle ? kGetRectangularAnchorVirtualSpace : kGetSelectionNAnchorVirtualSpace, n)});
+        places.push_back(
+            {SendEditor(rectangle ? kGetRectangularCaret : kGetSelectionNCaret, n),
+             SendEditor(rectangle ? kGetRectangularCaretVirtualSpace : kGetSelectionNCaretVirtualSpace, n)});
+    }
+    std::vector<std::size_t> order(places.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return places[a].at < places[b].at; });
+    std::vector<std::intptr_t> placed(places.size());
+    std::size_t next = 0;
+    // Places up to `limit` go `shift` bytes on; those before `inside` too,
+    // the rest (within a line end) to its start.
+    const auto place = [&](std::size_t limit, std::size_t inside, std::intptr_t shift, std::intptr_t start) {
+        for (; next < order.size() && static_cast<std::size_t>(places[order[next]].at) <= limit; ++next) {
+            const std::intptr_t at = places[order[next]].at;
+            placed[order[next]] = static_cast<std::size_t>(at) <= inside ? at + shift : start;
+        }
+    };
+
+    // One pass from the first line end that differs: the text it becomes,
+    // up to the last one that differs.
+    std::string converted;
+    converted.reserve((text.size() - first) + (text.size() - first) / 4);
+    std::size_t last = first; // the end of the last line end that differs
+    std::size_t convertedLast = 0;
+    for (std::size_t from = first, at = first; at < text.size(); at = endAt(from)) {
+        converted.append(text.substr(from, at - from));
+        const std::size_t ends = static_cast<std::size_t>(endLength(at));
+        const auto newAt = static_cast<std::intptr_t>(first + converted.size());
+        place(at + ends - 1, at, newAt - static_cast<std::intptr_t>(at), newAt);
+        const std::string_view end = text.substr(at, ends);
+        converted.append(end == lineEnd ? end : lineEnd);
+        if (end != lineEnd) {
+            last = at + ends;
+            convertedLast = converted.size();
+        }
+        from = at + ends;
+    }
+    converted.resize(convertedLast);
+    const std::size_t replaced = last - first;
+    place(SIZE_MAX, SIZE_MAX, static_cast<std::intptr_t>(converted.size()) - static_cast<std::intptr_t>(replaced), 0);
+
+    const auto firstVisible = static_cast<std::uintptr_t>(SendEditor(SCI_GETFIRSTVISIBLELINE));
+    const auto topLine = static_cast<std::uintptr_t>(SendEditor(kDocLineFromVisible, firstVisible));
+    const std::uintptr_t topWrapped =
+        firstVisible - static_cast<std::uintptr_t>(SendEditor(kVisibleFromDocLine, topLine));
+    const std::intptr_t xOffset = SendEditor(SCI_GETXOFFSET);
+
+    // The new text goes in before the old goes out: an undo takes the
+    // insertion back last and leaves the caret at the first line end it
+    // changed, as the component's own conversion does.
+    const int start = static_cast<int>(first);
+    const int after = start + static_cast<int>(converted.size());
+    SendEditor(SCI_BEGINUNDOACTION);
+    ReplaceRange(start, start, converted);
+    SendEditor(kDeleteRange, static_cast<std::uintptr_t>(after), static_cast<std::intptr_t>(replaced));
+    SendEditor(SCI_ENDUNDOACTION);
+
+    if (rectangle) {
+        SendEditor(kSetRectangularAnchor, static_cast<std::uintptr_t>(placed[0]));
+        SendEditor(kSetRectangularCaret, static_cast<std::uintptr_t>(placed[1]));
+        SendEditor(kSetRectangularAnchorVirtualSpace, static_cast<std::uintptr_t>(places[0].virtualSpace));
+        SendEditor(kSetRectangularCaretVirtualSpace, static_cast<std::uintptr_t>(places[1].virtualSpace));
+    } else {
+        for (int i = 0; i < ranges; ++i) {
+            const auto n = static_cast<std::uintptr_t>(i);
+            const std::size_t k = static_cast<std::size_t>(i) * 2;
+            SendEditor(kSetSelectionNAnchor, n, placed[k]);
+            SendEditor(kSetSelectionNCaret, n, placed[k + 1]);
+            SendEditor(kSetSelectionNAnchorVirtualSpace, n, places[k].virtualSpace);
+            SendEditor(kSetSelectionNCaretVirtualSpace, n, places[k + 1].virtualSpace);
+        }
+    }
+    SendEditor(SCI_SETFIRSTVISIBLELINE,
+               static_cast<std::uintptr_t>(SendEditor(kVisibleFromDocLine, topLine)) + topWrapped);
+    SendEditor(SCI_SETXOFFSET, static_cast<std::uintptr_t>(xOffset));
+    return true;
 }

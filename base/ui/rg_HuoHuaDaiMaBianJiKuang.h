@@ -53,6 +53,14 @@ public:
     // Bytes [start, end) replaced by `text`; the selection moves with the
     // text around it.
     void ReplaceRange(int start, int end, std::string_view text);
+    // Every line end (CR LF, CR, LF) made the one of `mode` (SC_EOL_*), as
+    // SCI_CONVERTEOLS (which comes here too) does: one undo step, the
+    // selection and the view on the same lines and columns. The stretch from
+    // the first line end that differs to the last goes in as one replacement
+    // (one notice each way, one change told), where the component converts
+    // line by line, a notice and an undo action each. False when nothing
+    // differed: no change, nothing to undo.
+    bool ConvertLineEnds(int mode);
     void SetSavePoint() { SendEditor(SCI_SETSAVEPOINT); }
     int GetTextLength() { return static_cast<int>(SendEditor(SCI_GETTEXTLENGTH)); }
     int GetLineCount() { return static_cast<int>(SendEditor(SCI_GETLINECOUNT)); }

@@ -439,6 +439,113 @@ TEST(ScintillaHost, TellsEachChangeWithItsTextAndNeverAsksForTheBridgesNotices) 
     editor.DestroyWnd();
 }
 
+// A listener's copy of the text, kept by the changes told: each deletion
+// must name text that is there.
+struct FollowedText {
+    std::string copy;
+    int notices = 0;
+    bool wrong = false;
+};
+
+int FollowTextModified(CBaseObject*, CBaseObject*, std::intptr_t word, int change, int position, int length,
+                       const CWString& text) {
+    auto& followed = *reinterpret_cast<FollowedText*>(word);
+    ++followed.notices;
+    const std::string bytes = text.ToUtf8();
+    const auto at = static_cast<std::size_t>(position);
+    if (bytes.size() != static_cast<std::size_t>(length) || at > followed.copy.size()) {
+        followed.wrong = true;
+    } else if (change > 0) {
+        followed.copy.insert(at, bytes);
+    } else if (followed.copy.compare(at, bytes.size(), bytes) != 0) {
+        followed.wrong = true;
+    } else {
+        followed.copy.erase(at, bytes.size());
+    }
+    return 0;
+}
+
+// Every line end made the chosen one is one change, whatever the number of
+// lines: told once each way to a listener whose copy stays the text, undone
+// and redone in one step, the selection's ends and the first line shown on
+// the same lines and columns.
+TEST(ScintillaHost, ConvertingLineEndsIsOneChangeTheListenersFollow) {
+    Recorder recorder;
+    FollowedText followed;
+    rg_HuoHuaDaiMaBianJiKuang editor;
+    editor.TextModified.Bind(FollowTextModified, recorder.receiver, reinterpret_cast<std::intptr_t>(&followed));
+    editor.AttachListener();
+    ASSERT_TRUE(editor.Create(nullptr, 0, 0, 300, 200));
+    editor.SetWrapMode(SC_WRAP_CHAR);
+    editor.Show();
+    std::string manyLf;
+    std::string manyCrLf;
+    for (int i = 0; i < 20000; ++i) {
+        manyLf += "line " + std::to_string(i) + "\n";
+        manyCrLf += "line " + std::to_string(i) + "\r\n";
+    }
+    const struct {
+        const char* name;
+        std::string text;
+        int mode;
+        std::string converted;
+    } rows[] = {
+        {"LF made CR LF", "a\nb\n", SC_EOL_CRLF, "a\r\nb\r\n"},
+        {"mixed, the first and last kept", "a\r\nb\nc\rd\r\ne", SC_EOL_CRLF, "a\r\nb\r\nc\r\nd\r\ne"},
+        {"LF then CR stay two line ends", "x\n\r\n\ry", SC_EOL_LF, "x\n\n\ny"},
+        {"CR LF and LF made CR", "\r\nq甲\r\n乙\nz", SC_EOL_CR, "\rq甲\r乙\rz"},
+        {"a NUL kept", std::string("甲\0\r\n\0乙\r\n", 12), SC_EOL_LF, std::string("甲\0\n\0乙\n", 10)},
+        {"nothing to convert", "a\r\nb\r\n", SC_EOL_CRLF, "a\r\nb\r\n"},
+        {"20,000 lines", manyLf, SC_EOL_CRLF, manyCrLf},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        editor.SetTextUtf8(row.text);
+        editor.SendEditor(SCI_EMPTYUNDOBUFFER);
+        const int lines = editor.GetLineCount();
+        const int last = lines - 1;
+        // The anchor one letter into the second line, the caret at the last's end.
+        const int anchorColumn = editor.GetLineEndPosition(1) > editor.PositionFromLine(1) ? 1 : 0;
+        editor.SendEditor(SCI_SETSEL, static_cast<std::uintptr_t>(editor.PositionFromLine(1) + anchorColumn),
+                          editor.GetLineEndPosition(last));
+        const int firstShown = lines > 1000 ? 15000 : 0;
+        editor.SendEditor(SCI_SETFIRSTVISIBLELINE, static_cast<std::uintptr_t>(firstShown));
+        followed = {row.text, 0, false};
+
+        editor.SendEditor(SCI_CONVERTEOLS, static_cast<std::uintptr_t>(row.mode));
+        EXPECT_TRUE(editor.GetTextUtf8() == row.converted);
+        EXPECT_FALSE(followed.wrong);
+        EXPECT_TRUE(followed.copy == row.converted) << "the listener's copy";
+        const bool changed = row.converted != row.text;
+        EXPECT_LE(followed.notices, changed ? 2 : 0) << "told once each way, not line by line";
+        EXPECT_EQ(editor.GetLineCount(), lines);
+        EXPECT_EQ(editor.SendEditor(SCI_GETANCHOR), editor.PositionFromLine(1) + anchorColumn);
+        EXPECT_EQ(editor.GetCurrentPos(), editor.GetLineEndPosition(last));
+        EXPECT_EQ(editor.SendEditor(SCI_GETFIRSTVISIBLELINE), firstShown);
+        EXPECT_EQ(editor.SendEditor(SCI_CANUNDO), changed ? 1 : 0);
+
+        editor.SendEditor(SCI_UNDO);
+        EXPECT_TRUE(editor.GetTextUtf8() == row.text) << "one undo step";
+        EXPECT_EQ(editor.SendEditor(SCI_CANUNDO), 0);
+        if (changed) {
+            // The caret at the first line end the conversion changed, shown.
+            const std::string_view end = row.mode == SC_EOL_CRLF ? "\r\n" : row.mode == SC_EOL_LF ? "\n" : "\r";
+            std::size_t at = row.text.find_first_of("\r\n");
+            while (std::string_view(row.text).substr(at, row.text.compare(at, 2, "\r\n") == 0 ? 2 : 1) == end) {
+                at = row.text.find_first_of("\r\n", at + end.size());
+            }
+            EXPECT_EQ(editor.GetCurrentPos(), static_cast<int>(at));
+        }
+        EXPECT_TRUE(followed.copy == row.text);
+        editor.SendEditor(SCI_REDO);
+        EXPECT_TRUE(editor.GetTextUtf8() == row.converted) << "one redo step";
+        EXPECT_EQ(editor.SendEditor(SCI_CANREDO), 0);
+        EXPECT_TRUE(followed.copy == row.converted);
+        EXPECT_FALSE(followed.wrong);
+    }
+    editor.DestroyWnd();
+}
+
 TEST(EditBox, KeptTextSelectionAndChangeEvents) {
     Recorder recorder;
     rg_edit_box box;

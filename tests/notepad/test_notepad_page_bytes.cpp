@@ -424,6 +424,7 @@ TEST_F(NotepadPageBytes, TheCountIsWhatTheSaveWritesAfterAChosenLineEndsConversi
         {"UTF-8, CR LF made LF", "a\r\nb\r\n", kCmdLineEndUnix, "a\nb\nx"},
         {"UTF-8, LF made CR LF", "a\nb\n", kCmdLineEndWin, "a\r\nb\r\nx"},
         {"GBK, CR LF made CR", "\xD6\xD0\r\n\xCE\xC4\r\n", kCmdLineEndMac, "\xD6\xD0\r\xCE\xC4\rx"},
+        {"ASCII, mixed line ends made CR", "a\r\nb\nc\r\nd\r", kCmdLineEndMac, "a\rb\rc\rd\rx"},
         {"UTF-16LE with its mark, CR LF made LF", std::string("\xFF\xFE" "a\0\r\0\n\0b\0\r\0\n\0", 14),
          kCmdLineEndUnix, std::string("\xFF\xFE" "a\0\n\0b\0\n\0x\0", 12)},
     };
