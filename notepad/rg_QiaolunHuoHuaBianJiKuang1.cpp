@@ -14,6 +14,8 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -318,8 +320,11 @@ std::optional<int> rg_QiaolunHuoHuaBianJiKuang1::NoncharacterAround(int position
 }
 
 void rg_QiaolunHuoHuaBianJiKuang1::KeepSelectionOnWholeCharacters() {
-    // Several selections or a rectangle are left as the user made them.
-    if (!HasWindow() || SendEditor(SCI_GETSELECTIONS) != 1 || SendEditor(SCI_SELECTIONISRECTANGLE) != 0) {
+    if (!HasWindow()) {
+        return;
+    }
+    if (SendEditor(SCI_GETSELECTIONS) != 1 || SendEditor(SCI_SELECTIONISRECTANGLE) != 0) {
+        KeepSelectionsOnWholeCharacters();
         return;
     }
     const int caret = GetCurrentPos();
@@ -337,16 +342,54 @@ void rg_QiaolunHuoHuaBianJiKuang1::KeepSelectionOnWholeCharacters() {
     m_keptCaret = keptCaret;
     if (keptCaret != caret || keptAnchor != anchor) {
         SendEditor(SCI_SETSEL, static_cast<std::uintptr_t>(keptAnchor), keptCaret);
+        // Up, Down and a rectangle go on from where the caret now stands.
+        SendEditor(SCI_CHOOSECARETX);
     }
 }
 
-void rg_QiaolunHuoHuaBianJiKuang1::BeforeKey(int key, int modifiers) {
+void rg_QiaolunHuoHuaBianJiKuang1::KeepSelectionsOnWholeCharacters() {
+    // Each caret stopped one byte into such a character went on into it
+    // (Right, Shift+Right), two bytes in came back (Left).
+    const auto kept = [this](int position) {
+        const std::optional<int> start = NoncharacterAround(position);
+        return !start ? position : position - *start == 1 ? *start + 3 : *start;
+    };
+    const int count = static_cast<int>(SendEditor(SCI_GETSELECTIONS));
+    for (int n = 0; n < count; ++n) {
+        const auto selection = static_cast<std::uintptr_t>(n);
+        if (SendEditor(SCI_GETSELECTIONNCARETVIRTUALSPACE, selection) != 0 ||
+            SendEditor(SCI_GETSELECTIONNANCHORVIRTUALSPACE, selection) != 0) {
+            continue;
+        }
+        const int caret = static_cast<int>(SendEditor(SCI_GETSELECTIONNCARET, selection));
+        const int anchor = static_cast<int>(SendEditor(SCI_GETSELECTIONNANCHOR, selection));
+        const int keptCaret = kept(caret);
+        int keptAnchor = anchor == caret ? keptCaret : anchor;
+        if (anchor != caret) {
+            if (const std::optional<int> start = NoncharacterAround(anchor)) {
+                keptAnchor = anchor < keptCaret ? *start : *start + 3;
+            }
+        }
+        if (keptCaret != caret || keptAnchor != anchor) {
+            SendEditor(SCI_SETSELECTIONNCARET, selection, keptCaret);
+            SendEditor(SCI_SETSELECTIONNANCHOR, selection, keptAnchor);
+        }
+    }
+}
+
+bool rg_QiaolunHuoHuaBianJiKuang1::BeforeKey(int key, int modifiers) {
     KeepSelectionOnWholeCharacters();
     // Shift+Delete cuts the selection: with none it must take nothing.
     if ((key != VK_BACK && key != VK_DELETE) || (modifiers & (kModifierCtrl | kModifierAlt)) != 0 ||
-        (key == VK_DELETE && (modifiers & kModifierShift) != 0) || HasSelection() ||
-        SendEditor(SCI_GETSELECTIONS) != 1) {
-        return;
+        (key == VK_DELETE && (modifiers & kModifierShift) != 0)) {
+        return false;
+    }
+    // A rectangle's selection start and end are its corners, though each of its lines may be empty.
+    if (SendEditor(SCI_GETSELECTIONS) != 1) {
+        return TakeWholeCharactersAtCarets(key == VK_BACK);
+    }
+    if (HasSelection()) {
+        return false;
     }
     const int caret = GetCurrentPos();
     if (key == VK_BACK && NoncharacterAt(caret - 3)) {
@@ -354,4 +397,85 @@ void rg_QiaolunHuoHuaBianJiKuang1::BeforeKey(int key, int modifiers) {
     } else if (key == VK_DELETE && NoncharacterAt(caret)) {
         SendEditor(SCI_SETSEL, static_cast<std::uintptr_t>(caret), caret + 3);
     }
+    return false;
+}
+
+bool rg_QiaolunHuoHuaBianJiKuang1::TakeWholeCharactersAtCarets(bool back) {
+    // The component clears selections where there are any, and takes one
+    // character at each caret only when all are empty. Beside such a
+    // character each caret's span is what the component would take there (a
+    // rectangle keeps line ends from Backspace, several carets from Delete).
+    const bool rectangle = SendEditor(SCI_SELECTIONISRECTANGLE) != 0;
+    const int count = static_cast<int>(SendEditor(SCI_GETSELECTIONS));
+    std::vector<std::pair<int, int>> spans; // (from, to) of each selection
+    bool beside = false;
+    for (int n = 0; n < count; ++n) {
+        const auto selection = static_cast<std::uintptr_t>(n);
+        const int caret = static_cast<int>(SendEditor(SCI_GETSELECTIONNCARET, selection));
+        if (SendEditor(SCI_GETSELECTIONNANCHOR, selection) != caret ||
+            SendEditor(SCI_GETSELECTIONNCARETVIRTUALSPACE, selection) != 0 ||
+            SendEditor(SCI_GETSELECTIONNANCHORVIRTUALSPACE, selection) != 0) {
+            return false; // the component's own clearing or filling in
+        }
+        const auto line = static_cast<std::uintptr_t>(SendEditor(SCI_LINEFROMPOSITION, caret));
+        int from = caret;
+        int to = caret;
+        if (back && NoncharacterAt(caret - 3)) {
+            from = caret - 3;
+            beside = true;
+        } else if (!back && NoncharacterAt(caret)) {
+            to = caret + 3;
+            beside = true;
+        } else if (back && (rectangle ? caret > SendEditor(SCI_POSITIONFROMLINE, line) : caret > 0)) {
+            from = static_cast<int>(SendEditor(SCI_POSITIONBEFORE, caret));
+        } else if (!back && caret < SendEditor(SCI_GETLINEENDPOSITION, line)) {
+            to = static_cast<int>(SendEditor(SCI_POSITIONAFTER, caret));
+        }
+        spans.emplace_back(from, to);
+    }
+    if (!beside) {
+        return false;
+    }
+    if (back || rectangle) {
+        // Each selection covers its span: the key clears them all in one undo
+        // step (Backspace keeps the main selection only, as it always does).
+        for (int n = 0; n < count; ++n) {
+            const auto selection = static_cast<std::uintptr_t>(n);
+            SendEditor(SCI_SETSELECTIONNANCHOR, selection, back ? spans[n].second : spans[n].first);
+            SendEditor(SCI_SETSELECTIONNCARET, selection, back ? spans[n].first : spans[n].second);
+        }
+        return false;
+    }
+    // The component's clearing of several selections would keep the main one
+    // only: Delete takes each span here instead, the last first, in one undo
+    // step; the carets move with the text.
+    const int main = static_cast<int>(SendEditor(SCI_GETMAINSELECTION));
+    std::vector<std::pair<int, int>> last = spans;
+    std::sort(last.rbegin(), last.rend());
+    SendEditor(SCI_BEGINUNDOACTION);
+    for (const auto& [from, to] : last) {
+        if (to > from) {
+            SendEditor(SCI_DELETERANGE, static_cast<std::uintptr_t>(from), to - from);
+        }
+    }
+    SendEditor(SCI_ENDUNDOACTION);
+    // Carets that met stand as one, as after the component's own Delete.
+    std::vector<int> carets;
+    for (int n = 0; n < count; ++n) {
+        carets.push_back(static_cast<int>(SendEditor(SCI_GETSELECTIONNCARET, static_cast<std::uintptr_t>(n))));
+    }
+    std::vector<int> distinct = carets;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    if (distinct.size() != carets.size()) {
+        const int mainCaret = carets[main];
+        SendEditor(SCI_SETSELECTION, static_cast<std::uintptr_t>(mainCaret), mainCaret);
+        for (const int caret : distinct) {
+            if (caret != mainCaret) {
+                SendEditor(SCI_ADDSELECTION, static_cast<std::uintptr_t>(caret), caret);
+            }
+        }
+        SendEditor(SCI_SETMAINSELECTION, 0);
+    }
+    return true;
 }

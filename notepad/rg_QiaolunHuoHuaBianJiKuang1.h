@@ -66,14 +66,16 @@ public:
 
     // U+FFFE and U+FFFF are one character each to the page, while the
     // component takes their UTF-8 for three bytes it cannot read and stops
-    // the caret between them, where a key would split them. The selection's
-    // ends go to the edges of such a character (on the side the caret went
-    // to): after every move (the update UI event) and before each key.
+    // the caret between them, where a key would split them. The ends of
+    // every selection go to the edges of such a character (on the side the
+    // caret went to): after every move (the update UI event) and before each
+    // key.
     void KeepSelectionOnWholeCharacters();
-    // A key about to act (key down): the selection on whole characters, and
-    // Backspace or Delete beside such a character selects it, so the key
-    // takes it whole.
-    void BeforeKey(int key, int modifiers);
+    // A key about to act (key down): the selections on whole characters, and
+    // Backspace or Delete beside such a character selects it (at every caret),
+    // so the key takes it whole. True when it did the key's work itself (Delete
+    // at several carets) and the component must not.
+    bool BeforeKey(int key, int modifiers);
 
     // Kept for copying, comparing and streaming only.
     std::int32_t Reserved = 0;
@@ -90,6 +92,12 @@ private:
     bool NoncharacterAt(int start);
     // The start of the U+FFFE or U+FFFF whose bytes `position` lies inside.
     std::optional<int> NoncharacterAround(int position);
+    // KeepSelectionOnWholeCharacters for several selections or a rectangle.
+    void KeepSelectionsOnWholeCharacters();
+    // Backspace (back) or Delete at several empty selections: when a caret
+    // sits beside such a character, each selection covers what its key takes,
+    // or (Delete at several selections) the spans go here. True when done here.
+    bool TakeWholeCharactersAtCarets(bool back);
     // Where KeepSelectionOnWholeCharacters last left the caret.
     int m_keptCaret = 0;
 
