@@ -423,8 +423,7 @@ int rg_JiShiBenWenDang::OnEditorKeyDown(CBaseObject* sender, int key, int modifi
     if (sender != &Editor) {
         return 0;
     }
-    const bool unmodified = State == kDocumentUnmodified;
-    const bool taken = Editor.BeforeKey(key, modifiers);
+    Editor.BeforeKey(key, modifiers);
     if (!IsModifierKey(key)) {
         m_chordKey = key;
         m_chordModifiers = modifiers;
@@ -435,8 +434,8 @@ int rg_JiShiBenWenDang::OnEditorKeyDown(CBaseObject* sender, int key, int modifi
     if (key == VK_RETURN) {
         EnterAtLineStart = Editor.PositionFromLine(Editor.GetCurrentLine()) == Editor.GetCurrentPos() ? 1 : 0;
     }
-    UnmodifiedAtKeyDown = unmodified ? 1 : 0;
-    return taken ? 1 : 0; // its work done, the editor must not do it again
+    UnmodifiedAtKeyDown = State == kDocumentUnmodified ? 1 : 0;
+    return 0;
 }
 
 int rg_JiShiBenWenDang::OnEditorKeyUp(CBaseObject* sender, int key, int modifiers) {

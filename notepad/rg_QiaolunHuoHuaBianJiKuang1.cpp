@@ -14,7 +14,6 @@
 #include <cmath>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -377,19 +376,22 @@ void rg_QiaolunHuoHuaBianJiKuang1::KeepSelectionsOnWholeCharacters() {
     }
 }
 
-bool rg_QiaolunHuoHuaBianJiKuang1::BeforeKey(int key, int modifiers) {
+void rg_QiaolunHuoHuaBianJiKuang1::BeforeKey(int key, int modifiers) {
     KeepSelectionOnWholeCharacters();
     // Shift+Delete cuts the selection: with none it must take nothing.
     if ((key != VK_BACK && key != VK_DELETE) || (modifiers & (kModifierCtrl | kModifierAlt)) != 0 ||
         (key == VK_DELETE && (modifiers & kModifierShift) != 0)) {
-        return false;
+        return;
     }
     // A rectangle's selection start and end are its corners, though each of its lines may be empty.
     if (SendEditor(SCI_GETSELECTIONS) != 1) {
-        return TakeWholeCharactersAtCarets(key == VK_BACK);
+        if (key == VK_BACK) {
+            SelectWholeCharactersBeforeCarets();
+        }
+        return;
     }
     if (HasSelection()) {
-        return false;
+        return;
     }
     const int caret = GetCurrentPos();
     if (key == VK_BACK && NoncharacterAt(caret - 3)) {
@@ -397,17 +399,18 @@ bool rg_QiaolunHuoHuaBianJiKuang1::BeforeKey(int key, int modifiers) {
     } else if (key == VK_DELETE && NoncharacterAt(caret)) {
         SendEditor(SCI_SETSEL, static_cast<std::uintptr_t>(caret), caret + 3);
     }
-    return false;
 }
 
-bool rg_QiaolunHuoHuaBianJiKuang1::TakeWholeCharactersAtCarets(bool back) {
-    // The component clears selections where there are any, and takes one
-    // character at each caret only when all are empty. Beside such a
-    // character each caret's span is what the component would take there (a
-    // rectangle keeps line ends from Backspace, several carets from Delete).
+void rg_QiaolunHuoHuaBianJiKuang1::SelectWholeCharactersBeforeCarets() {
+    // With all selections empty the component's Backspace takes one byte of
+    // such a character at each caret (its Delete takes a character's length
+    // from its first byte, so whole). Beside one, every caret selects what
+    // Backspace would take there (a rectangle keeps its line starts), and the
+    // key clears them all in one undo step; of several selections it keeps
+    // the main one only, as it always does.
     const bool rectangle = SendEditor(SCI_SELECTIONISRECTANGLE) != 0;
     const int count = static_cast<int>(SendEditor(SCI_GETSELECTIONS));
-    std::vector<std::pair<int, int>> spans; // (from, to) of each selection
+    std::vector<int> from; // each selection's span runs from here to its caret
     bool beside = false;
     for (int n = 0; n < count; ++n) {
         const auto selection = static_cast<std::uintptr_t>(n);
@@ -415,67 +418,25 @@ bool rg_QiaolunHuoHuaBianJiKuang1::TakeWholeCharactersAtCarets(bool back) {
         if (SendEditor(SCI_GETSELECTIONNANCHOR, selection) != caret ||
             SendEditor(SCI_GETSELECTIONNCARETVIRTUALSPACE, selection) != 0 ||
             SendEditor(SCI_GETSELECTIONNANCHORVIRTUALSPACE, selection) != 0) {
-            return false; // the component's own clearing or filling in
+            return; // the component's own clearing or filling in
         }
         const auto line = static_cast<std::uintptr_t>(SendEditor(SCI_LINEFROMPOSITION, caret));
-        int from = caret;
-        int to = caret;
-        if (back && NoncharacterAt(caret - 3)) {
-            from = caret - 3;
+        if (NoncharacterAt(caret - 3)) {
+            from.push_back(caret - 3);
             beside = true;
-        } else if (!back && NoncharacterAt(caret)) {
-            to = caret + 3;
-            beside = true;
-        } else if (back && (rectangle ? caret > SendEditor(SCI_POSITIONFROMLINE, line) : caret > 0)) {
-            from = static_cast<int>(SendEditor(SCI_POSITIONBEFORE, caret));
-        } else if (!back && caret < SendEditor(SCI_GETLINEENDPOSITION, line)) {
-            to = static_cast<int>(SendEditor(SCI_POSITIONAFTER, caret));
+        } else if (rectangle ? caret > SendEditor(SCI_POSITIONFROMLINE, line) : caret > 0) {
+            from.push_back(static_cast<int>(SendEditor(SCI_POSITIONBEFORE, caret)));
+        } else {
+            from.push_back(caret);
         }
-        spans.emplace_back(from, to);
     }
     if (!beside) {
-        return false;
+        return;
     }
-    if (back || rectangle) {
-        // Each selection covers its span: the key clears them all in one undo
-        // step (Backspace keeps the main selection only, as it always does).
-        for (int n = 0; n < count; ++n) {
-            const auto selection = static_cast<std::uintptr_t>(n);
-            SendEditor(SCI_SETSELECTIONNANCHOR, selection, back ? spans[n].second : spans[n].first);
-            SendEditor(SCI_SETSELECTIONNCARET, selection, back ? spans[n].first : spans[n].second);
-        }
-        return false;
-    }
-    // The component's clearing of several selections would keep the main one
-    // only: Delete takes each span here instead, the last first, in one undo
-    // step; the carets move with the text.
-    const int main = static_cast<int>(SendEditor(SCI_GETMAINSELECTION));
-    std::vector<std::pair<int, int>> last = spans;
-    std::sort(last.rbegin(), last.rend());
-    SendEditor(SCI_BEGINUNDOACTION);
-    for (const auto& [from, to] : last) {
-        if (to > from) {
-            SendEditor(SCI_DELETERANGE, static_cast<std::uintptr_t>(from), to - from);
-        }
-    }
-    SendEditor(SCI_ENDUNDOACTION);
-    // Carets that met stand as one, as after the component's own Delete.
-    std::vector<int> carets;
     for (int n = 0; n < count; ++n) {
-        carets.push_back(static_cast<int>(SendEditor(SCI_GETSELECTIONNCARET, static_cast<std::uintptr_t>(n))));
+        const auto selection = static_cast<std::uintptr_t>(n);
+        const auto caret = SendEditor(SCI_GETSELECTIONNCARET, selection);
+        SendEditor(SCI_SETSELECTIONNANCHOR, selection, caret);
+        SendEditor(SCI_SETSELECTIONNCARET, selection, from[n]);
     }
-    std::vector<int> distinct = carets;
-    std::sort(distinct.begin(), distinct.end());
-    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    if (distinct.size() != carets.size()) {
-        const int mainCaret = carets[main];
-        SendEditor(SCI_SETSELECTION, static_cast<std::uintptr_t>(mainCaret), mainCaret);
-        for (const int caret : distinct) {
-            if (caret != mainCaret) {
-                SendEditor(SCI_ADDSELECTION, static_cast<std::uintptr_t>(caret), caret);
-            }
-        }
-        SendEditor(SCI_SETMAINSELECTION, 0);
-    }
-    return true;
 }

@@ -72,10 +72,9 @@ public:
     // key.
     void KeepSelectionOnWholeCharacters();
     // A key about to act (key down): the selections on whole characters, and
-    // Backspace or Delete beside such a character selects it (at every caret),
-    // so the key takes it whole. True when it did the key's work itself (Delete
-    // at several carets) and the component must not.
-    bool BeforeKey(int key, int modifiers);
+    // Backspace or Delete beside such a character selects it (Backspace at
+    // every caret of several), so the key takes it whole.
+    void BeforeKey(int key, int modifiers);
 
     // Kept for copying, comparing and streaming only.
     std::int32_t Reserved = 0;
@@ -94,10 +93,9 @@ private:
     std::optional<int> NoncharacterAround(int position);
     // KeepSelectionOnWholeCharacters for several selections or a rectangle.
     void KeepSelectionsOnWholeCharacters();
-    // Backspace (back) or Delete at several empty selections: when a caret
-    // sits beside such a character, each selection covers what its key takes,
-    // or (Delete at several selections) the spans go here. True when done here.
-    bool TakeWholeCharactersAtCarets(bool back);
+    // Backspace at several empty selections: when a caret sits after such a
+    // character, each selection covers what the key takes there.
+    void SelectWholeCharactersBeforeCarets();
     // Where KeepSelectionOnWholeCharacters last left the caret.
     int m_keptCaret = 0;
 
