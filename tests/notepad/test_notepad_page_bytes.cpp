@@ -779,6 +779,7 @@ TEST_F(NotepadPageBytes, EveryKeyTakesWholeCharactersAtSeveralCarets) {
         Characters characters;
         int column;              // >= 0: a rectangle over every line
         std::vector<int> carets; // otherwise several selections
+        int inside = 0;          // the last put this many bytes back, inside the U+FFFE or U+FFFF before it
     } rows[] = {
         {"UTF-16LE, a rectangle after U+FFFE and U+FFFF",
          "UTF-16LE",
@@ -804,6 +805,13 @@ TEST_F(NotepadPageBytes, EveryKeyTakesWholeCharactersAtSeveralCarets) {
          {fe, u"a", fe, u"b", nl, u"c"},
          -1,
          {1, 3}},
+        {"UTF-16LE, a caret put one byte into U+FFFE",
+         "UTF-16LE",
+         "\xFF\xFE",
+         {u"a", ff, u"b", nl, fe, u"c"},
+         -1,
+         {2, 5},
+         2},
         {"UTF-16LE, several selections before them",
          "UTF-16LE",
          "\xFF\xFE",
@@ -916,7 +924,7 @@ TEST_F(NotepadPageBytes, EveryKeyTakesWholeCharactersAtSeveralCarets) {
                 const int first = read.Byte(read.carets[0]);
                 doc.Editor.SendEditor(SCI_SETSELECTION, static_cast<std::uintptr_t>(first), first);
                 for (std::size_t i = 1; i < read.carets.size(); ++i) {
-                    const int at = read.Byte(read.carets[i]);
+                    const int at = read.Byte(read.carets[i]) - (i + 1 == read.carets.size() ? row.inside : 0);
                     doc.Editor.SendEditor(SCI_ADDSELECTION, static_cast<std::uintptr_t>(at), at);
                 }
                 PumpMessages();
