@@ -341,14 +341,13 @@ void rg_QiaolunHuoHuaBianJiKuang1::KeepSelectionOnWholeCharacters() {
     m_keptCaret = keptCaret;
     if (keptCaret != caret || keptAnchor != anchor) {
         SendEditor(SCI_SETSEL, static_cast<std::uintptr_t>(keptAnchor), keptCaret);
-        // Up, Down and a rectangle go on from where the caret now stands.
-        SendEditor(SCI_CHOOSECARETX);
     }
 }
 
 void rg_QiaolunHuoHuaBianJiKuang1::KeepSelectionsOnWholeCharacters() {
-    // Each caret stopped one byte into such a character went on into it
-    // (Right, Shift+Right), two bytes in came back (Left).
+    // A rectangle's column (Alt+Shift+Down) or a click may fall inside such
+    // a character: one byte in goes on to its end, two bytes in back to its
+    // start, as a caret stepping right or left into it would.
     const auto kept = [this](int position) {
         const std::optional<int> start = NoncharacterAround(position);
         return !start ? position : position - *start == 1 ? *start + 3 : *start;

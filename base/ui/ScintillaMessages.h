@@ -90,7 +90,6 @@ inline constexpr unsigned SCI_GETSELECTIONNANCHOR = 2579;
 inline constexpr unsigned SCI_GETSELECTIONNCARETVIRTUALSPACE = 2581;
 inline constexpr unsigned SCI_GETSELECTIONNANCHORVIRTUALSPACE = 2583;
 inline constexpr unsigned SCI_POSITIONBEFORE = 2417;
-inline constexpr unsigned SCI_CHOOSECARETX = 2399;
 inline constexpr unsigned SCI_GETRANGEPOINTER = 2643;
 inline constexpr unsigned SCI_SETCARETLINEVISIBLEALWAYS = 2655;
 inline constexpr unsigned SCI_CHANGEINSERTION = 2672;
