@@ -3,8 +3,9 @@
 // ends it was given, and the byte count is the size a save writes (after a
 // chosen line end's undone conversion too). Replacing all keeps a NUL and
 // what follows it, an edit after a committed control character is saved,
-// U+FFFE and U+FFFF stay whole under the keys, and each key acts on one
-// character at every caret place of a page in each encoding read.
+// U+FFFE and U+FFFF stay whole under the keys (at several carets too), and
+// each key acts on one character at every caret place of a page in each
+// encoding read.
 #include "base/MessagePump.h"
 #include "base/ui/ScintillaMessages.h"
 #include "base/ui/Shell.h"
