@@ -14,6 +14,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -318,8 +319,11 @@ std::optional<int> rg_QiaolunHuoHuaBianJiKuang1::NoncharacterAround(int position
 }
 
 void rg_QiaolunHuoHuaBianJiKuang1::KeepSelectionOnWholeCharacters() {
-    // Several selections or a rectangle are left as the user made them.
-    if (!HasWindow() || SendEditor(SCI_GETSELECTIONS) != 1 || SendEditor(SCI_SELECTIONISRECTANGLE) != 0) {
+    if (!HasWindow()) {
+        return;
+    }
+    if (SendEditor(SCI_GETSELECTIONS) != 1 || SendEditor(SCI_SELECTIONISRECTANGLE) != 0) {
+        KeepSelectionsOnWholeCharacters();
         return;
     }
     const int caret = GetCurrentPos();
@@ -340,12 +344,52 @@ void rg_QiaolunHuoHuaBianJiKuang1::KeepSelectionOnWholeCharacters() {
     }
 }
 
+void rg_QiaolunHuoHuaBianJiKuang1::KeepSelectionsOnWholeCharacters() {
+    // A rectangle's column (Alt+Shift+Down) or a click may fall inside such
+    // a character: one byte in goes on to its end, two bytes in back to its
+    // start, as a caret stepping right or left into it would.
+    const auto kept = [this](int position) {
+        const std::optional<int> start = NoncharacterAround(position);
+        return !start ? position : position - *start == 1 ? *start + 3 : *start;
+    };
+    const int count = static_cast<int>(SendEditor(SCI_GETSELECTIONS));
+    for (int n = 0; n < count; ++n) {
+        const auto selection = static_cast<std::uintptr_t>(n);
+        if (SendEditor(SCI_GETSELECTIONNCARETVIRTUALSPACE, selection) != 0 ||
+            SendEditor(SCI_GETSELECTIONNANCHORVIRTUALSPACE, selection) != 0) {
+            continue;
+        }
+        const int caret = static_cast<int>(SendEditor(SCI_GETSELECTIONNCARET, selection));
+        const int anchor = static_cast<int>(SendEditor(SCI_GETSELECTIONNANCHOR, selection));
+        const int keptCaret = kept(caret);
+        int keptAnchor = anchor == caret ? keptCaret : anchor;
+        if (anchor != caret) {
+            if (const std::optional<int> start = NoncharacterAround(anchor)) {
+                keptAnchor = anchor < keptCaret ? *start : *start + 3;
+            }
+        }
+        if (keptCaret != caret || keptAnchor != anchor) {
+            SendEditor(SCI_SETSELECTIONNCARET, selection, keptCaret);
+            SendEditor(SCI_SETSELECTIONNANCHOR, selection, keptAnchor);
+        }
+    }
+}
+
 void rg_QiaolunHuoHuaBianJiKuang1::BeforeKey(int key, int modifiers) {
     KeepSelectionOnWholeCharacters();
     // Shift+Delete cuts the selection: with none it must take nothing.
     if ((key != VK_BACK && key != VK_DELETE) || (modifiers & (kModifierCtrl | kModifierAlt)) != 0 ||
-        (key == VK_DELETE && (modifiers & kModifierShift) != 0) || HasSelection() ||
-        SendEditor(SCI_GETSELECTIONS) != 1) {
+        (key == VK_DELETE && (modifiers & kModifierShift) != 0)) {
+        return;
+    }
+    // A rectangle's selection start and end are its corners, though each of its lines may be empty.
+    if (SendEditor(SCI_GETSELECTIONS) != 1) {
+        if (key == VK_BACK) {
+            SelectWholeCharactersBeforeCarets();
+        }
+        return;
+    }
+    if (HasSelection()) {
         return;
     }
     const int caret = GetCurrentPos();
@@ -353,5 +397,45 @@ void rg_QiaolunHuoHuaBianJiKuang1::BeforeKey(int key, int modifiers) {
         SendEditor(SCI_SETSEL, static_cast<std::uintptr_t>(caret), caret - 3);
     } else if (key == VK_DELETE && NoncharacterAt(caret)) {
         SendEditor(SCI_SETSEL, static_cast<std::uintptr_t>(caret), caret + 3);
+    }
+}
+
+void rg_QiaolunHuoHuaBianJiKuang1::SelectWholeCharactersBeforeCarets() {
+    // With all selections empty the component's Backspace takes one byte of
+    // such a character at each caret (its Delete takes a character's length
+    // from its first byte, so whole). Beside one, every caret selects what
+    // Backspace would take there (a rectangle keeps its line starts), and the
+    // key clears them all in one undo step; of several selections it keeps
+    // the main one only, as it always does.
+    const bool rectangle = SendEditor(SCI_SELECTIONISRECTANGLE) != 0;
+    const int count = static_cast<int>(SendEditor(SCI_GETSELECTIONS));
+    std::vector<int> from; // each selection's span runs from here to its caret
+    bool beside = false;
+    for (int n = 0; n < count; ++n) {
+        const auto selection = static_cast<std::uintptr_t>(n);
+        const int caret = static_cast<int>(SendEditor(SCI_GETSELECTIONNCARET, selection));
+        if (SendEditor(SCI_GETSELECTIONNANCHOR, selection) != caret ||
+            SendEditor(SCI_GETSELECTIONNCARETVIRTUALSPACE, selection) != 0 ||
+            SendEditor(SCI_GETSELECTIONNANCHORVIRTUALSPACE, selection) != 0) {
+            return; // the component's own clearing or filling in
+        }
+        const auto line = static_cast<std::uintptr_t>(SendEditor(SCI_LINEFROMPOSITION, caret));
+        if (NoncharacterAt(caret - 3)) {
+            from.push_back(caret - 3);
+            beside = true;
+        } else if (rectangle ? caret > SendEditor(SCI_POSITIONFROMLINE, line) : caret > 0) {
+            from.push_back(static_cast<int>(SendEditor(SCI_POSITIONBEFORE, caret)));
+        } else {
+            from.push_back(caret);
+        }
+    }
+    if (!beside) {
+        return;
+    }
+    for (int n = 0; n < count; ++n) {
+        const auto selection = static_cast<std::uintptr_t>(n);
+        const auto caret = SendEditor(SCI_GETSELECTIONNCARET, selection);
+        SendEditor(SCI_SETSELECTIONNANCHOR, selection, caret);
+        SendEditor(SCI_SETSELECTIONNCARET, selection, from[n]);
     }
 }

@@ -66,13 +66,14 @@ public:
 
     // U+FFFE and U+FFFF are one character each to the page, while the
     // component takes their UTF-8 for three bytes it cannot read and stops
-    // the caret between them, where a key would split them. The selection's
-    // ends go to the edges of such a character (on the side the caret went
-    // to): after every move (the update UI event) and before each key.
+    // the caret between them, where a key would split them. The ends of
+    // every selection go to the edges of such a character (on the side the
+    // caret went to): after every move (the update UI event) and before each
+    // key.
     void KeepSelectionOnWholeCharacters();
-    // A key about to act (key down): the selection on whole characters, and
-    // Backspace or Delete beside such a character selects it, so the key
-    // takes it whole.
+    // A key about to act (key down): the selections on whole characters, and
+    // Backspace or Delete beside such a character selects it (Backspace at
+    // every caret of several), so the key takes it whole.
     void BeforeKey(int key, int modifiers);
 
     // Kept for copying, comparing and streaming only.
@@ -90,6 +91,11 @@ private:
     bool NoncharacterAt(int start);
     // The start of the U+FFFE or U+FFFF whose bytes `position` lies inside.
     std::optional<int> NoncharacterAround(int position);
+    // KeepSelectionOnWholeCharacters for several selections or a rectangle.
+    void KeepSelectionsOnWholeCharacters();
+    // Backspace at several empty selections: when a caret sits after such a
+    // character, each selection covers what the key takes there.
+    void SelectWholeCharactersBeforeCarets();
     // Where KeepSelectionOnWholeCharacters last left the caret.
     int m_keptCaret = 0;
 

@@ -3,8 +3,9 @@
 // ends it was given, and the byte count is the size a save writes (after a
 // chosen line end's undone conversion too). Replacing all keeps a NUL and
 // what follows it, an edit after a committed control character is saved,
-// U+FFFE and U+FFFF stay whole under the keys, and each key acts on one
-// character at every caret place of a page in each encoding read.
+// U+FFFE and U+FFFF stay whole under the keys (at several carets too), and
+// each key acts on one character at every caret place of a page in each
+// encoding read.
 #include "base/MessagePump.h"
 #include "base/ui/ScintillaMessages.h"
 #include "base/ui/Shell.h"
@@ -24,6 +25,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -425,8 +427,14 @@ TEST_F(NotepadPageBytes, TheCountIsWhatTheSaveWritesAfterAChosenLineEndsConversi
         {"UTF-8, LF made CR LF", "a\nb\n", kCmdLineEndWin, "a\r\nb\r\nx"},
         {"GBK, CR LF made CR", "\xD6\xD0\r\n\xCE\xC4\r\n", kCmdLineEndMac, "\xD6\xD0\r\xCE\xC4\rx"},
         {"ASCII, mixed line ends made CR", "a\r\nb\nc\r\nd\r", kCmdLineEndMac, "a\rb\rc\rd\rx"},
-        {"UTF-16LE with its mark, CR LF made LF", std::string("\xFF\xFE" "a\0\r\0\n\0b\0\r\0\n\0", 14),
-         kCmdLineEndUnix, std::string("\xFF\xFE" "a\0\n\0b\0\n\0x\0", 12)},
+        {"UTF-16LE with its mark, CR LF made LF",
+         std::string("\xFF\xFE"
+                     "a\0\r\0\n\0b\0\r\0\n\0",
+                     14),
+         kCmdLineEndUnix,
+         std::string("\xFF\xFE"
+                     "a\0\n\0b\0\n\0x\0",
+                     12)},
     };
     int n = 0;
     for (const auto& row : rows) {
@@ -520,7 +528,10 @@ TEST_F(NotepadPageBytes, TheCountFollowsEditsWithLineEndsWhileALineEndIsChosen) 
 // what the save writes.
 TEST_F(NotepadPageBytes, UFFFEAndUFFFFAreWholeCharactersForTheCaretAndTheKeys) {
     const fs::path file = dir / "nonchar.txt";
-    WriteBytes(file, std::string("\xFF\xFE" "a\0\xFE\xFF\xFF\xFF" "b\0", 10));
+    WriteBytes(file, std::string("\xFF\xFE"
+                                 "a\0\xFE\xFF\xFF\xFF"
+                                 "b\0",
+                                 10));
     rg_JiShiBenWenDang& page = Open(file);
     ASSERT_EQ(page.Editor.GetText(), u"a\uFFFE\uFFFFb");
     const auto caret = [&] { return page.Editor.GetCurrentPos(); };
@@ -569,7 +580,12 @@ TEST_F(NotepadPageBytes, UFFFEAndUFFFFAreWholeCharactersForTheCaretAndTheKeys) {
     const std::int32_t count = page.ByteCount;
     Press(Qt::Key_S, Qt::ControlModifier);
     const std::string saved = ReadBytes(file);
-    EXPECT_EQ(saved, std::string("\xFF\xFE" "a\0\xFE\xFF" "y\0\xFF\xFF" "b\0", 12)) << "typed between the two";
+    EXPECT_EQ(saved, std::string("\xFF\xFE"
+                                 "a\0\xFE\xFF"
+                                 "y\0\xFF\xFF"
+                                 "b\0",
+                                 12))
+        << "typed between the two";
     EXPECT_EQ(count, static_cast<std::int32_t>(saved.size()));
 }
 
@@ -718,6 +734,229 @@ TEST_F(NotepadPageBytes, EveryKeyActsOnOneCharacterAtEveryCaretPlaceOfEachEncodi
                 Press(Qt::Key_Z, Qt::ControlModifier);
                 ASSERT_EQ(doc.Editor.GetText().ToU16(), read.Text()) << "Ctrl+Z gives the page back";
             }
+        }
+        Press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(ReadBytes(file), bytes) << "the page saved back as read";
+    }
+}
+
+// Several carets (a thin rectangle made with Alt+Shift+Down, or several
+// selections) beside U+FFFE and U+FFFF: each key takes them whole at every
+// caret, as it takes letters, Chinese and emoji, checked against a model of
+// the text, the saved bytes and one Ctrl+Z.
+TEST_F(NotepadPageBytes, EveryKeyTakesWholeCharactersAtSeveralCarets) {
+    using Characters = std::vector<std::u16string>;
+    // The page's characters with "\r\n" one each; carets are indexes into them.
+    struct Model {
+        Characters characters;
+        std::vector<int> carets; // ascending
+
+        std::u16string Text(int end = -1) const {
+            std::u16string text;
+            for (int i = 0; i < (end < 0 ? static_cast<int>(characters.size()) : end); ++i) {
+                text += characters[i];
+            }
+            return text;
+        }
+        int Byte(int caret) const {
+            int bytes = 0;
+            for (const char16_t unit : Text(caret)) {
+                bytes += unit < 0x80 ? 1 : unit < 0x800 ? 2 : unit >= 0xD800 && unit < 0xE000 ? 2 : 3;
+            }
+            return bytes;
+        }
+        bool AtLineEnd(int caret) const {
+            return caret == static_cast<int>(characters.size()) || characters[caret] == u"\r\n";
+        }
+    };
+    const std::u16string fe = u"\uFFFE";
+    const std::u16string ff = u"\uFFFF";
+    const std::u16string nl = u"\r\n";
+    // Rectangle rows: the caret after `column` characters of the first line,
+    // then Alt+Shift+Down to each following line (the lines alike up to there).
+    const struct {
+        const char* name;
+        const char* encoding;
+        std::string mark;
+        Characters characters;
+        int column;              // >= 0: a rectangle over every line
+        std::vector<int> carets; // otherwise several selections
+        int inside = 0;          // the last put this many bytes back, inside the U+FFFE or U+FFFF before it
+    } rows[] = {
+        {"UTF-16LE, a rectangle after U+FFFE and U+FFFF",
+         "UTF-16LE",
+         "\xFF\xFE",
+         {u"a", fe, u"b", nl, u"a", ff, u"b", nl, u"a", fe, u"b"},
+         2,
+         {}},
+        {"UTF-8, a rectangle before U+FFFF and U+FFFE",
+         "UTF-8",
+         "",
+         {u"a", ff, u"b", nl, u"a", fe, u"b", nl, u"a", ff, u"b"},
+         1,
+         {}},
+        {"UTF-8 with its mark, several selections between and after them",
+         "UTF-8",
+         "\xEF\xBB\xBF",
+         {u"x", ff, fe, u"y", nl, u"中", fe, u"😀", nl, u"z"},
+         -1,
+         {2, 7}},
+        {"UTF-16LE, two carets on a line after U+FFFE",
+         "UTF-16LE",
+         "\xFF\xFE",
+         {fe, u"a", fe, u"b", nl, u"c"},
+         -1,
+         {1, 3}},
+        {"UTF-16LE, a caret put one byte into U+FFFE",
+         "UTF-16LE",
+         "\xFF\xFE",
+         {u"a", ff, u"b", nl, fe, u"c"},
+         -1,
+         {2, 5},
+         2},
+        {"UTF-16LE, several selections before them",
+         "UTF-16LE",
+         "\xFF\xFE",
+         {u"a", fe, nl, u"中", ff, ff, nl, u"c"},
+         -1,
+         {1, 4, 5}},
+        // As before: several selections and a rectangle over letters, Chinese and emoji.
+        {"UTF-8 with its mark, several selections before letters",
+         "UTF-8",
+         "\xEF\xBB\xBF",
+         {u"a", u"中", u"b", nl, u"😀", u"c", nl, u"d"},
+         -1,
+         {1, 4, 6}},
+        {"UTF-8 with its mark, a rectangle after letters",
+         "UTF-8",
+         "\xEF\xBB\xBF",
+         {u"a", u"中", u"😀", u"z", nl, u"a", u"中", u"😀", u"z", nl, u"a", u"中", u"😀", u"z"},
+         1,
+         {}},
+        {"UTF-16LE, a rectangle after Chinese",
+         "UTF-16LE",
+         "\xFF\xFE",
+         {u"a", u"中", u"😀", u"z", nl, u"a", u"中", u"😀", u"z"},
+         2,
+         {}},
+        {"UTF-8 with its mark, a rectangle after emoji",
+         "UTF-8",
+         "\xEF\xBB\xBF",
+         {u"a", u"中", u"😀", u"z", nl, u"a", u"中", u"😀", u"z", nl, u"a", u"中", u"😀", u"z"},
+         3,
+         {}},
+    };
+    // Each caret's key as a model: carets ascending, each edit shifting the
+    // later ones; carets that meet stand as one.
+    const auto edit = [](Model& m, int removeOffset, const std::u16string* inserted) {
+        int shift = 0;
+        for (int& caret : m.carets) {
+            caret += shift;
+            if (inserted) {
+                m.characters.insert(m.characters.begin() + caret, *inserted);
+                ++caret;
+                ++shift;
+            } else if (removeOffset < 0 ? caret > 0 && m.characters[caret - 1] != u"\r\n" : !m.AtLineEnd(caret)) {
+                caret += removeOffset;
+                m.characters.erase(m.characters.begin() + caret);
+                --shift;
+            }
+        }
+        m.carets.erase(std::unique(m.carets.begin(), m.carets.end()), m.carets.end());
+    };
+    // The component types at the main caret (the last made) only, and
+    // Backspace takes one character at every line of a rectangle but at the
+    // main caret only of several selections; Delete takes one at every caret.
+    const auto mainOnly = [](Model& m) { m.carets.erase(m.carets.begin(), m.carets.end() - 1); };
+    const std::u16string typed = u"k";
+    const struct {
+        const char* name;
+        std::function<void()> press;
+        std::function<void(Model&, bool rectangle)> model;
+    } keys[] = {
+        {"Backspace", [&] { Press(Qt::Key_Backspace); },
+         [&](Model& m, bool rectangle) {
+             if (!rectangle) {
+                 mainOnly(m);
+             }
+             edit(m, -1, nullptr);
+         }},
+        {"Delete", [&] { Press(Qt::Key_Delete); }, [&](Model& m, bool) { edit(m, 0, nullptr); }},
+        {"Shift+Delete", [&] { Press(Qt::Key_Delete, Qt::ShiftModifier); },
+         [&](Model& m, bool rectangle) {
+             if (!rectangle) {
+                 mainOnly(m);
+             }
+         }},
+        {"a typed letter", [&] { Type("k"); },
+         [&](Model& m, bool) {
+             mainOnly(m);
+             edit(m, 0, &typed);
+         }},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Model read{row.characters, row.carets};
+        if (row.column >= 0) {
+            read.carets = {row.column};
+            for (int i = 0; i < static_cast<int>(read.characters.size()); ++i) {
+                if (read.characters[i] == nl) {
+                    read.carets.push_back(i + 1 + row.column);
+                }
+            }
+        }
+        const fs::path file = dir / ("carets" + std::to_string(n++) + ".txt");
+        const std::string bytes = row.mark + EncodeAs(row.encoding, read.Text());
+        WriteBytes(file, bytes);
+        rg_JiShiBenWenDang& doc = Open(file);
+        ASSERT_EQ(doc.Editor.GetText().ToU16(), read.Text()) << "the page as read";
+        for (const auto& key : keys) {
+            SCOPED_TRACE(key.name);
+            if (row.column >= 0) {
+                Press(Qt::Key_Home, Qt::ControlModifier);
+                for (int i = 0; i < row.column; ++i) {
+                    Press(Qt::Key_Right);
+                }
+                for (std::size_t i = 1; i < read.carets.size(); ++i) {
+                    Press(Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier);
+                }
+                ASSERT_NE(doc.Editor.SendEditor(SCI_SELECTIONISRECTANGLE), 0);
+            } else {
+                const int first = read.Byte(read.carets[0]);
+                doc.Editor.SendEditor(SCI_SETSELECTION, static_cast<std::uintptr_t>(first), first);
+                for (std::size_t i = 1; i < read.carets.size(); ++i) {
+                    const int at = read.Byte(read.carets[i]) - (i + 1 == read.carets.size() ? row.inside : 0);
+                    doc.Editor.SendEditor(SCI_ADDSELECTION, static_cast<std::uintptr_t>(at), at);
+                }
+                PumpMessages();
+            }
+            const auto carets = [&doc] {
+                std::vector<int> at;
+                for (int i = 0; i < static_cast<int>(doc.Editor.SendEditor(SCI_GETSELECTIONS)); ++i) {
+                    at.push_back(static_cast<int>(doc.Editor.SendEditor(SCI_GETSELECTIONNCARET, i)));
+                }
+                std::sort(at.begin(), at.end());
+                return at;
+            };
+            Model model = read;
+            std::vector<int> expected;
+            for (const int caret : model.carets) {
+                expected.push_back(model.Byte(caret));
+            }
+            ASSERT_EQ(carets(), expected) << "the carets made";
+            key.press();
+            key.model(model, row.column >= 0);
+            EXPECT_EQ(doc.Editor.GetText().ToU16(), model.Text());
+            expected.clear();
+            for (const int caret : model.carets) {
+                expected.push_back(model.Byte(caret));
+            }
+            EXPECT_EQ(carets(), expected) << "the carets after";
+            Press(Qt::Key_S, Qt::ControlModifier);
+            EXPECT_EQ(ReadBytes(file), row.mark + EncodeAs(row.encoding, model.Text())) << "Ctrl+S";
+            Press(Qt::Key_Z, Qt::ControlModifier);
+            ASSERT_EQ(doc.Editor.GetText().ToU16(), read.Text()) << "one Ctrl+Z gives the page back";
         }
         Press(Qt::Key_S, Qt::ControlModifier);
         EXPECT_EQ(ReadBytes(file), bytes) << "the page saved back as read";
