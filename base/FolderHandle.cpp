@@ -141,8 +141,9 @@ FileResult FolderHandle::OpenBelow(const FolderHandle& from, std::u16string_view
         int next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         int error = errno;
         struct stat link {};
-        if (next < 0 && error == ELOOP && fstatat(fd, part.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISLNK(link.st_mode) && link.st_uid == geteuid()) {
+        if (next < 0 && (error == ELOOP || error == ENOTDIR) &&
+            fstatat(fd, part.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode) &&
+            link.st_uid == geteuid()) {
             next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             error = errno;
         }

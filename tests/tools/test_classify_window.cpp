@@ -1028,9 +1028,13 @@ TEST_F(ClassifyWindow, ALinkWhereATargetFolderGoesIsNotFollowed) {
     fs::create_directory_symlink("../archive", base / "team" / "2");
     access->List({P(base / "team/a.txt")});
     Set(u"[父路径]/2/[文件名]", u"1");
+    rg_ui::seams::TakeRecordedMessageBoxes();
     Run(window->MoveRunButton);
     EXPECT_EQ(window->ClassifiedCount, 1);
     EXPECT_TRUE(fs::exists(base / "archive" / "a.txt"));
+    for (const auto& box : rg_ui::seams::TakeRecordedMessageBoxes()) {
+        ADD_FAILURE() << box.Text.ToUtf8();
+    }
 }
 
 // The folder swapped once its first file is taken (while that file is read,
