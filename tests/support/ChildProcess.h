@@ -212,8 +212,14 @@ inline std::optional<std::string> RunBounded(const std::function<std::string()>&
         if (getppid() != parent) {
             _exit(1);
         }
+        const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+        const int before = result->total_part_count();
         std::string text = act();
-        text.insert(0, 1, ::testing::Test::HasFailure() ? 'f' : 'k');
+        bool failed = false;
+        for (int i = before; i < result->total_part_count(); ++i) {
+            failed = failed || result->GetTestPartResult(i).failed();
+        }
+        text.insert(0, 1, failed ? 'f' : 'k');
         for (std::size_t at = 0; at < text.size();) {
             const ssize_t n = write(said[1], text.data() + at, text.size() - at);
             if (n <= 0) {
