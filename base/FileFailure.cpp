@@ -136,6 +136,8 @@ CWString FileFailureReason(const FileResult& result) {
         return CWString(u"读入时文件有了变化");
     case FileStatus::FolderChanged:
         return CWString(u"列表读入后这个文件夹有了变化");
+    case FileStatus::NumberedNameTooLong:
+        return CWString(u"加上编号后名称太长");
     case FileStatus::NotAFolder:
         return CWString(u"路径中的某一级不是文件夹");
     case FileStatus::NoSpace:

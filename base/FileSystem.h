@@ -46,6 +46,8 @@ enum class FileStatus {
     NameChanged,        // the name no longer holds what it held when it was looked up
     ChangedWhileRead,   // the file changed under every read of its content
     FolderChanged,      // the folder's path no longer comes to the folder that was listed there
+    // A taken name's automatic " (k)" name would be longer than 255 bytes.
+    NumberedNameTooLong,
 };
 
 struct FileResult {

@@ -20,9 +20,14 @@ std::function<void()>& PumpSeam() {
     return seam;
 }
 
-} // namespace
+std::atomic<bool> g_pumpWatched{false};
 
-void PumpMessages() {
+std::function<void()>& PumpWatch() {
+    static std::function<void()> watch;
+    return watch;
+}
+
+void PumpOnce() {
     if (g_pumpReplaced.load(std::memory_order_acquire)) {
         std::function<void()> pump;
         {
@@ -41,6 +46,22 @@ void PumpMessages() {
     if (detail::AppQuitAccepted() || QCoreApplication::closingDown())
         return;
     QCoreApplication::processEvents();
+}
+
+} // namespace
+
+void PumpMessages() {
+    PumpOnce();
+    if (g_pumpWatched.load(std::memory_order_acquire) && IsGuiThread()) {
+        std::function<void()> watch;
+        {
+            std::lock_guard lock(g_pumpMutex);
+            watch = PumpWatch();
+        }
+        if (watch) {
+            watch();
+        }
+    }
 }
 
 bool CanPumpMessages() {
@@ -95,4 +116,11 @@ void SetMessagePumpForTests(std::function<void()> pump) {
     const bool replaced = static_cast<bool>(pump);
     PumpSeam() = std::move(pump);
     g_pumpReplaced.store(replaced, std::memory_order_release);
+}
+
+void SetPumpWatchForTests(std::function<void()> watch) {
+    std::lock_guard lock(g_pumpMutex);
+    const bool watched = static_cast<bool>(watch);
+    PumpWatch() = std::move(watch);
+    g_pumpWatched.store(watched, std::memory_order_release);
 }

@@ -34,3 +34,7 @@ std::int64_t WaitWithMessages(rg_LuoJiXingLei* stopFlag, std::int64_t ms);
 
 // Test seam: replaces what PumpMessages does (an empty function restores it).
 void SetMessagePumpForTests(std::function<void()> pump);
+
+// Test seam: runs after each PumpMessages on the GUI thread, whichever pump
+// ran, so a test can see what is left waiting there (empty: none).
+void SetPumpWatchForTests(std::function<void()> watch);

@@ -1,8 +1,11 @@
 #include "core/FreeNameTransfer.h"
 
+#include "base/FileNameCodec.h"
 #include "base/NumberText.h"
 #include "core/FileHelpers.h"
 #include "text/PathText.h"
+
+#include <climits>
 
 namespace {
 
@@ -66,7 +69,7 @@ FileResult Transfer(const CWString& source, const CWString& target, bool move, C
                 return made;
             continue;
         }
-        return result;
+        return k == 0 ? result : NumberedNameResult(result, GetFileName(candidate));
     }
     return {FileStatus::AlreadyExists, 0};
 }
@@ -141,6 +144,12 @@ CWString AutoRenamedName(const CWString& name, int k) {
         renamed += extension;
     }
     return renamed;
+}
+
+FileResult NumberedNameResult(const FileResult& result, const CWString& numbered) {
+    if (!result.Ok() && PathToNative(numbered.View()).size() > NAME_MAX)
+        return {FileStatus::NumberedNameTooLong, 0};
+    return result;
 }
 
 FileResult CopyOrMoveToFreeName(const CWString& source, const CWString& target, bool move, CWString& usedTarget,

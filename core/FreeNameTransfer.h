@@ -12,6 +12,11 @@
 // ".profile (1)").
 CWString AutoRenamedName(const CWString& name, int k);
 
+// What an act on `numbered`, an automatic name, gave: one that failed on a
+// name too long for a name's 255 bytes says the number made it so
+// (NumberedNameTooLong), as the name itself was valid where it was taken.
+FileResult NumberedNameResult(const FileResult& result, const CWString& numbered);
+
 // Remembers the folder that was made or found last, so a run that puts many
 // files into one folder asks the file system about it once.
 struct FolderMadeCache {

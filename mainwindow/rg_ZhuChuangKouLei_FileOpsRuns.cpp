@@ -14,6 +14,7 @@
 #include "controls/UiUtilities.h"
 #include "controls/rg_QiaolunShuRuKuangLei.h"
 #include "core/FileHelpers.h"
+#include "core/FreeNameTransfer.h"
 #include "lists/GridSelection.h"
 #include "mainwindow/detail/FileOperations.h"
 #include "mainwindow/detail/ListRunProgress.h"
@@ -256,6 +257,9 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
             newName = fileops_detail::FreeNumberedName(targetFolder, name);
             destination = fileops_detail::JoinPath(target, newName);
             result = fileops_detail::TransferWithoutReplacing(from, name, targetFolder, newName, move);
+        }
+        if (newName != name) {
+            result = NumberedNameResult(result, newName);
         }
         if (result.Ok()) {
             if (move) {

@@ -420,7 +420,7 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
             result = WriteFileAtomicallyIfStill(target, bytes.View(), wanted, &saved, &setAside, chosen);
         }
         if (result.status != FileStatus::NameChanged) {
-            written = result;
+            written = newFileOnly && k > 1 ? NumberedNameResult(result, GetFileName(target)) : result;
             break;
         }
         if (newFileOnly) {

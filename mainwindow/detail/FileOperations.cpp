@@ -267,7 +267,8 @@ FileResult FileGatherer::Gather(const FolderHandle& from, const CWString& name, 
             }
             continue;
         } else if (found.status != FileStatus::NotFound) {
-            return found; // the name cannot be looked at, so neither taken nor free
+            // The name cannot be looked at, so neither taken nor free.
+            return k == 0 ? found : NumberedNameResult(found, candidate);
         }
         const FileResult result = m_target.TransferIn(from, name.View(), candidate.View(), !m_copy);
         if (result.status == FileStatus::AlreadyExists) {

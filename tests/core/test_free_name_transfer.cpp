@@ -11,6 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <string>
+
 namespace {
 
 using FreeNameTransfer = FileTestFolder;
@@ -101,6 +104,39 @@ TEST_F(FreeNameTransfer, ANameTakenJustBeforeTheCopyGivesWay) {
         EXPECT_EQ(Names("out"), (std::vector<std::string>{"tree", "tree (1)"}));
         std::filesystem::remove_all(Native("src"));
         std::filesystem::remove_all(Native("out"));
+    }
+}
+
+// A taken name with no room left for " (1)" in a name's 255 bytes fails
+// with that reason (the name itself is valid); nothing is made or moved.
+TEST_F(FreeNameTransfer, ATakenNameWithNoRoomForANumberSaysSo) {
+    std::string chinese;
+    for (int i = 0; i < 83; ++i) {
+        chinese += "名";
+    }
+    const struct {
+        const char* what;
+        std::string name;
+    } rows[] = {
+        {"84 Chinese characters, 252 bytes", chinese + "名"},
+        {"83 Chinese characters and an extension, 253 bytes", chinese + ".txt"},
+    };
+    for (const auto& row : rows) {
+        for (const bool move : {false, true}) {
+            SCOPED_TRACE(std::string(row.what) + (move ? ", move" : ", copy"));
+            MakeFile("src/" + row.name, "new");
+            MakeFile("out/" + row.name, "old");
+            CWString used;
+            const FileResult result =
+                CopyOrMoveToFreeName(Path("src/" + row.name), Path("out/" + row.name), move, used);
+            EXPECT_EQ(result.status, FileStatus::NumberedNameTooLong);
+            EXPECT_EQ(FileFailureReason(result), u"加上编号后名称太长");
+            EXPECT_EQ(Read("src/" + row.name), "new");
+            EXPECT_EQ(Read("out/" + row.name), "old");
+            EXPECT_EQ(Names("out").size(), 1u);
+            std::filesystem::remove_all(Native("src"));
+            std::filesystem::remove_all(Native("out"));
+        }
     }
 }
 

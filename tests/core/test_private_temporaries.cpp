@@ -72,12 +72,13 @@ protected:
         EXPECT_EQ(pipe(ready), 0);
         EXPECT_EQ(pipe(stopPipe), 0);
         EXPECT_EQ(pipe(resultPipe), 0);
+        const pid_t parent = getpid();
         const pid_t watcher = fork();
         if (watcher == 0) {
             close(ready[0]);
             close(stopPipe[1]);
             close(resultPipe[0]);
-            if (setgroups(0, nullptr) != 0 || setgid(kShared) != 0 || setuid(kOther) != 0)
+            if (!test_support::BecomeUserTiedTo(parent, kOther, kShared))
                 _exit(2);
             const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
             if (watch < 0 || inotify_add_watch(watch, folder.c_str(), IN_CREATE) < 0)
@@ -134,12 +135,12 @@ protected:
     static std::string AsUser(mode_t mask, const std::function<std::string()>& act) {
         int said[2];
         EXPECT_EQ(pipe(said), 0);
+        const pid_t parent = getpid();
         const pid_t child = fork();
         if (child == 0) {
             close(said[0]);
-            const gid_t groups[] = {kShared};
             std::string why = "could not become the user";
-            if (setgroups(1, groups) == 0 && setgid(kUser) == 0 && setuid(kUser) == 0) {
+            if (test_support::BecomeUserTiedTo(parent, kUser, kUser, {kShared})) {
                 umask(mask);
                 why = act();
             }

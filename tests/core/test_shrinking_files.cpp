@@ -7,6 +7,7 @@
 #include "base/FileContent.h"
 #include "base/FileSystem.h"
 #include "tests/core/FileTestFolder.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@
 #include <string>
 
 #include <fcntl.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,28 +116,25 @@ TEST_F(ShrinkingFiles, AFileAnotherUserKeepsCuttingWhileItIsReadNeverEndsTheProc
     const std::string rest = bytes.substr(half);
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
-    const pid_t other = fork();
-    ASSERT_GE(other, 0);
-    if (other == 0) {
+    // Killed on every way out of the test: a child left cutting would go on
+    // after the test and hold the run up until its timeout.
+    test_support::ChildGuard other = test_support::StartAsUser(65533, 65533, {}, [&] {
         close(ready[0]);
-        prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlives a test that ended early
-        if (geteuid() == 0 && (setgid(65533) != 0 || setuid(65533) != 0)) {
-            _exit(2);
-        }
         const int fd = open(Native("large.txt").c_str(), O_RDWR | O_CLOEXEC);
         if (fd < 0) {
-            _exit(3);
+            return 3;
         }
         if (write(ready[1], "r", 1) != 1) {
-            _exit(4);
+            return 4;
         }
         for (;;) {
             if (ftruncate(fd, static_cast<off_t>(half)) != 0 ||
                 pwrite(fd, rest.data(), rest.size(), static_cast<off_t>(half)) != static_cast<ssize_t>(rest.size())) {
-                _exit(5);
+                return 5;
             }
         }
-    }
+    });
+    ASSERT_GT(other.Pid(), 0);
     close(ready[1]);
     char started = 0;
     const bool running = read(ready[0], &started, 1) == 1;
@@ -168,9 +165,7 @@ TEST_F(ShrinkingFiles, AFileAnotherUserKeepsCuttingWhileItIsReadNeverEndsTheProc
             << "a start of the file's text, never bytes of a moment it held none";
         ++(units.size() == text.size() ? whole : cut);
     }
-    kill(other, SIGKILL);
-    int waited = 0;
-    ASSERT_EQ(waitpid(other, &waited, 0), other);
+    const int waited = other.Kill();
     ASSERT_TRUE(running) << "the other user could not open the file: " << waited;
     EXPECT_TRUE(WIFSIGNALED(waited)) << "the other user stopped cutting: " << WEXITSTATUS(waited);
     RecordProperty("whole", whole);

@@ -3,13 +3,16 @@
 #include "mainwindow/detail/FileOperations.h"
 
 #include "tests/mainwindow/TrashTestFolder.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -218,8 +221,9 @@ TEST_F(FileOps, GatheringGivesSameNamesFreeNumbers) {
     EXPECT_EQ(Read("c/s/y"), "Y");
 }
 
-// A name taken whose numbered names are too long fails, never loops (the
-// alarm ends a gather that does).
+// A name taken whose numbered names are too long fails with that reason,
+// never loops (in a bounded copy of the test, so a gather that does fails
+// this test alone).
 TEST_F(FileOps, GatheringANameWithNoRoomForANumberFails) {
     std::string name;
     for (int i = 0; i < 84; ++i) {
@@ -227,13 +231,14 @@ TEST_F(FileOps, GatheringANameWithNoRoomForANumberFails) {
     }
     MakeFile("g/s/" + name, "new");
     MakeFile("g/" + name, "old");
-    FileGatherer gatherer(Path("g"), false);
-    CWString got;
-    alarm(60);
-    const FileResult result = gatherer.Gather(Path("g/s/" + name), got);
-    alarm(0);
-    EXPECT_FALSE(result.Ok());
-    EXPECT_NE(result.status, FileStatus::NotFound);
+    const std::optional<std::string> why = test_support::RunBounded(
+        [&] {
+            FileGatherer gatherer(Path("g"), false);
+            CWString got;
+            return FileFailureReason(gatherer.Gather(Path("g/s/" + name), got)).ToUtf8();
+        },
+        std::chrono::seconds(60));
+    EXPECT_EQ(why, "加上编号后名称太长");
     EXPECT_EQ(Read("g/s/" + name), "new");
     EXPECT_EQ(Read("g/" + name), "old");
 }

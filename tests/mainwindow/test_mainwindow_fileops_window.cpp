@@ -19,6 +19,7 @@
 #include "notepad/rg_JiShiBenWenDang.h"
 #include "notepad/rg_QiaolunHuoHuaBianJiKuang1.h"
 #include "tests/mainwindow/FileOpsWindowTest.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/Fifo.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/Unprivileged.h"
@@ -33,7 +34,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -354,30 +357,41 @@ TEST_F(FileOpsWindow, AutoRenameGivesTheNextFreeNameAndTheRowShowsIt) {
     EXPECT_EQ(window.FileList.GetCellText(0, 4), Path("dst"));
 }
 
-// A name with no room left for " (1)" cannot be numbered: the row fails with
-// the reason, and the run ends (the alarm ends a run that loops instead).
+// A name with no room left for " (1)" cannot be numbered: the row fails
+// with that reason, and the run ends (in a bounded copy of the test, so a
+// run that loops instead fails this test alone).
 TEST_F(FileOpsWindow, AutoRenameOfANameWithNoRoomForANumberFailsTheRow) {
     std::string name;
     for (int i = 0; i < 84; ++i) {
         name += "名"; // 252 bytes
     }
-    MakeFile("src/" + name, "new");
-    MakeFile("dst/" + name, "old");
-    AddRow("src", name);
-    Select({0});
-    rg_ui::seams::ScriptFileDialogAnswers({{Path("dst")}});
-    rg_ui::seams::TakeRecordedMessageBoxes();
-    AnswerPrompts(window.AutoRenameButton, false);
-    alarm(60);
-    Press(window.CopyToButton);
-    alarm(0);
-    EXPECT_EQ(m_prompts, 1);
-    EXPECT_EQ(Read("src/" + name), "new");
-    EXPECT_EQ(Read("dst/" + name), "old");
-    EXPECT_EQ(FileTestFolder::Names("dst").size(), 1u);
-    const std::vector<rg_ui::seams::RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_TRUE(boxes.back().Text.Contains(Path("src/" + name).View())) << boxes.back().Text.ToUtf8();
+    for (rg_QiaolunAnNiu1* button : {&window.CopyToButton, &window.MoveToButton}) {
+        SCOPED_TRACE(button->GetCaption().ToUtf8());
+        MakeFile("src/" + name, "new");
+        MakeFile("dst/" + name, "old");
+        window.FileList.ClearRows();
+        AddRow("src", name);
+        Select({0});
+        rg_ui::seams::ScriptFileDialogAnswers({{Path("dst")}});
+        rg_ui::seams::TakeRecordedMessageBoxes();
+        AnswerPrompts(window.AutoRenameButton, false);
+        const std::optional<std::string> said = test_support::RunBounded(
+            [&] {
+                Press(*button);
+                const std::vector<RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+                return std::to_string(m_prompts) + "\n" + (boxes.empty() ? "" : boxes.back().Text.ToUtf8());
+            },
+            std::chrono::seconds(60));
+        ASSERT_TRUE(said.has_value());
+        const std::size_t end = said->find('\n');
+        EXPECT_EQ(said->substr(0, end), "1") << "prompts";
+        const std::string box = said->substr(end + 1);
+        EXPECT_NE(box.find(Path("src/" + name).ToUtf8()), std::string::npos) << box;
+        EXPECT_NE(box.find("加上编号后名称太长"), std::string::npos) << box;
+        EXPECT_EQ(Read("src/" + name), "new");
+        EXPECT_EQ(Read("dst/" + name), "old");
+        EXPECT_EQ(FileTestFolder::Names("dst").size(), 1u);
+    }
 }
 
 TEST_F(FileOpsWindow, CloseEndsTheRunKeepingWhatWasDone) {

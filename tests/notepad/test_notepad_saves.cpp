@@ -847,13 +847,10 @@ TEST_F(NotepadSaves, APageOpenedWhileAnotherUserFlipsItsNameNeverWritesTheUsersF
     ASSERT_NE(memory, MAP_FAILED);
     auto* flipper = new (memory) Flipper;
     const std::string nameText = name.string();
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // The other user: no more than the kernel's calls from here on.
-        if (getuid() == 0 && (setgid(65533) != 0 || setuid(65533) != 0)) {
-            _exit(2);
-        }
+    // The other user, killed on every way out of the test: left flipping, it
+    // would go on after the test.
+    test_support::ChildGuard child = test_support::StartAsUser(65533, 65533, {}, [&] {
+        // No more than the kernel's calls from here on.
         const char* at = nameText.c_str();
         while (!flipper->stop.load()) {
             const int wanted = flipper->settle.load();
@@ -874,15 +871,16 @@ TEST_F(NotepadSaves, APageOpenedWhileAnotherUserFlipsItsNameNeverWritesTheUsersF
                 unlink(at);
                 rmdir(at);
                 if (symlink(target.c_str(), at) != 0) {
-                    _exit(3);
+                    return 3;
                 }
                 flipper->settled.store(wanted);
             } else {
                 sched_yield();
             }
         }
-        _exit(0);
-    }
+        return 0;
+    });
+    ASSERT_GT(child.Pid(), 0);
     // Odd requests: flip; even ones: leave the name a link to the file.
     int request = 0;
     const auto tell = [&](bool flip) {
@@ -927,7 +925,7 @@ TEST_F(NotepadSaves, APageOpenedWhileAnotherUserFlipsItsNameNeverWritesTheUsersF
         window->CloseAllDocuments(0);
     }
     flipper->stop.store(true);
-    const std::optional<int> status = test_support::WaitOrKill(child, std::chrono::seconds(10));
+    const std::optional<int> status = child.WaitOrKill(std::chrono::seconds(10));
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "the other user's status " << *status;
     munmap(memory, sizeof(Flipper));
@@ -1157,7 +1155,8 @@ TEST_F(NotepadSaves, ClosingANewPageWhoseSaveDialogIsCancelledKeepsIt) {
 
 // "另存为全部" never replaces a file, also one that appears under the chosen
 // " (k)" name while the page is being written, and reports a page it could
-// not write (a " (k)" name over 255 bytes) without pointing the page at it.
+// not write (a " (k)" name over 255 bytes: the number makes the name too
+// long) without pointing the page at it.
 TEST_F(NotepadSaves, SaveAllAsClaimsEachNameAndReportsWhatItCannotWrite) {
     const fs::path source = dir / "source";
     const fs::path out = dir / "out";
@@ -1193,7 +1192,7 @@ TEST_F(NotepadSaves, SaveAllAsClaimsEachNameAndReportsWhatItCannotWrite) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].Caption, u"保存文档");
     EXPECT_EQ(boxes[0].Text, u"保存失败：\r\n" + PathText(out) + u"/" + CWString::FromUtf8(std::string(250, 'n')) +
-                                 u" (1).txt\r\n\r\n" + Reason(ENAMETOOLONG));
+                                 u" (1).txt\r\n\r\n加上编号后名称太长");
 }
 
 // Read a file, close the notepad with its ×, read two more: the notepad

@@ -1,6 +1,7 @@
 #include "tests/road/RoadDriver.h"
 
 #include "base/MessagePump.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Xdotool.h"
 
@@ -123,9 +124,10 @@ bool Program::StartUnprivileged(const fs::path& executable, const fs::path& fold
     environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString((home / ".local/share").string()));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString((home / "runtime").string()));
     if (root)
-        m_process.setChildProcessModifier([] {
-            // In the child, before the program runs: groups first, the user last.
-            if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+        m_process.setChildProcessModifier([parent = getpid()] {
+            // In the child, before the program runs: the user, then ending
+            // with the test, which the change of user would have undone.
+            if (!test_support::BecomeUserTiedTo(parent, kNobody, kNobody))
                 _exit(126);
         });
     return Launch(executable, folder, log, environment);

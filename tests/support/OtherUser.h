@@ -27,23 +27,19 @@ public:
         int done[2];
         EXPECT_EQ(pipe(go), 0);
         EXPECT_EQ(pipe(done), 0);
-        m_pid = fork();
-        if (m_pid == 0) {
+        m_child = StartAsUser(kOtherUser, kOtherUser, {}, [&] {
             close(go[1]);
             close(done[0]);
-            if (geteuid() == 0 && (setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0)) {
-                _exit(2);
-            }
             char byte = 0;
             if (read(go[0], &byte, 1) != 1) {
-                _exit(3);
+                return 3;
             }
             const std::string folder = team + "/" + sub;
             const bool swapped = rename(folder.c_str(), (folder + ".old").c_str()) == 0 &&
                                  symlink("../victim/docs", folder.c_str()) == 0;
             byte = swapped ? 'y' : 'n';
-            _exit(write(done[1], &byte, 1) == 1 && swapped ? 0 : 4);
-        }
+            return write(done[1], &byte, 1) == 1 && swapped ? 0 : 4;
+        });
         close(go[0]);
         close(done[1]);
         m_go = go[1];
@@ -52,9 +48,7 @@ public:
     ~OtherUser() {
         close(m_go);
         close(m_done);
-        if (m_pid > 0) {
-            test_support::WaitOrKill(m_pid, std::chrono::seconds(10));
-        }
+        m_child.WaitOrKill(std::chrono::seconds(10));
     }
     OtherUser(const OtherUser&) = delete;
     OtherUser& operator=(const OtherUser&) = delete;
@@ -70,7 +64,7 @@ public:
     }
 
 private:
-    pid_t m_pid = -1;
+    ChildGuard m_child;
     int m_go = -1;
     int m_done = -1;
     bool m_swapped = false;

@@ -8,10 +8,28 @@
 
 inline void PrintTo(FileStatus status, std::ostream* os) {
     static constexpr const char* kNames[] = {
-        "Ok",           "NotFound",   "AlreadyExists",      "InvalidName",     "SameFile",
-        "AccessDenied", "IsAFolder",  "NotAFolder",         "NoSpace",         "SourceKept",
-        "PartlyCopied", "IntoItself", "SourceInsideTarget", "NoTrash",         "TargetNotTrashed",
-        "NotAFile",     "Failed",     "NameChanged",        "ChangedWhileRead", "FolderChanged"};
+        "Ok",
+        "NotFound",
+        "AlreadyExists",
+        "InvalidName",
+        "SameFile",
+        "AccessDenied",
+        "IsAFolder",
+        "NotAFolder",
+        "NoSpace",
+        "SourceKept",
+        "PartlyCopied",
+        "IntoItself",
+        "SourceInsideTarget",
+        "NoTrash",
+        "TargetNotTrashed",
+        "NotAFile",
+        "Failed",
+        "NameChanged",
+        "ChangedWhileRead",
+        "FolderChanged",
+        "NumberedNameTooLong",
+    };
     const auto index = static_cast<std::size_t>(status);
     *os << (index < std::size(kNames) ? kNames[index] : "FileStatus?");
 }

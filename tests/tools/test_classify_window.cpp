@@ -720,6 +720,26 @@ TEST_F(ClassifyWindow, ANameWithAControlCharacterFailsItsFile) {
     EXPECT_EQ(entries[0].second, Target(P(base / "out/a〈U+0009〉b.txt")) + u"\r\n【归类失败】名称无效");
 }
 
+// A file whose name is taken at its target with no room left for " (1)"
+// (84 Chinese characters, 252 bytes) fails with that reason; both files stay.
+TEST_F(ClassifyWindow, ATakenNameWithNoRoomForANumberSaysSo) {
+    std::string name;
+    for (int i = 0; i < 84; ++i) {
+        name += "名";
+    }
+    Touch(base / "src" / name, "new");
+    Touch(base / "out" / name, "old");
+    access->Paths = {P(base / "src" / name)};
+    Set(P(base / "out") + u"/[文件名]", u"1");
+    const auto summaries = Run(window->MoveRunButton);
+    EXPECT_EQ(CountFiles(base / "out"), 1);
+    EXPECT_TRUE(fs::exists(base / "src" / name));
+    ASSERT_EQ(summaries.size(), 1u);
+    const auto entries = Entries(summaries[0].Report);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].second, Target(P(base / "out" / name)) + u"\r\n【归类失败】加上编号后名称太长");
+}
+
 TEST_F(ClassifyWindow, AnUnknownVariableWarnsFirst) {
     MakeFiles(base / "src", 2);
     Set(P(base / "out") + u"/x[类别]/[文件名]", u"100");
