@@ -215,7 +215,7 @@ FileResult CopyOrMoveToFreeNameAt(const FolderHandle& from, const CWString& name
             FileStamp there;
             if (k == 0 && from.Stamp(name.View(), stamp).Ok() && held.Handle.Stamp(candidateName.View(), there).Ok() &&
                 held.Handle.IsSameFile(stamp, there)) {
-                usedTarget = k == 0 ? target : InFolder(folder, candidateName);
+                usedTarget = target;
                 return {};
             }
             ++k;
@@ -228,7 +228,7 @@ FileResult CopyOrMoveToFreeNameAt(const FolderHandle& from, const CWString& name
                 return opened;
             continue;
         }
-        return result;
+        return k == 0 ? result : NumberedNameResult(result, candidateName);
     }
     return {FileStatus::AlreadyExists, 0};
 }
