@@ -12,11 +12,10 @@
 #include "base/MessagePump.h"
 #include "base/ui/UiSeams.h"
 #include "base/ui/detail/WindowBridge.h"
+#include "bench/NotepadBenchWorld.h"
 #include "controls/UiUtilities.h"
 #include "notepad/NotepadCommandIds.h"
 #include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
-#include "tests/support/AccessibilityBus.h"
-#include "tests/support/XvfbServer.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -92,29 +91,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "unknown page %s\n", kind.c_str());
         return 2;
     }
-    auto server = std::make_unique<XvfbServer>();
-    if (!server->IsRunning()) {
-        std::fprintf(stderr, "no X server: %s\n", server->Error().c_str());
+    NotepadBenchWorld world;
+    if (!world.Start("rg_bench_line_ends", reader)) {
         return 1;
     }
-    std::unique_ptr<test_support::AccessibilityBus> bus;
-    if (reader) {
-        bus = std::make_unique<test_support::AccessibilityBus>();
-        if (!bus->IsRunning()) {
-            std::fprintf(stderr, "no accessibility bus: %s\n", bus->Error().c_str());
-            return 1;
-        }
-    }
-    char folder[] = "/tmp/rg_bench_line_ends_XXXXXX";
-    if (!mkdtemp(folder)) {
-        return 1;
-    }
-    SetProgramFolderForTests(CWString::FromUtf8(folder));
-    rg_ui::seams::ScriptMessageBoxAnswers({});
     QApplication app(argc, argv);
     InstallCoreUiHooks();
-    const std::string path = std::string(folder) + "/page.txt";
-    std::ofstream(path, std::ios::binary) << page;
+    const std::string path = world.WritePage(page);
 
     auto* window = new rg_DuoBiaoQianJiShiBenZhuChuangKouLei; // never closed: see the end
     window->Embedded = 1;                                     // as the program opens it
@@ -176,10 +159,8 @@ int main(int argc, char** argv) {
                 bytes, undoneBytes);
     std::printf("#FIGURES %.1f %.1f %.1f %.1f\n", convert.wall, convert.cpu, undo.wall, undo.cpu);
     std::fflush(stdout);
-    std::filesystem::remove_all(folder);
     // A modified page would ask to be saved: the process ends here, the
-    // bus and the server first.
-    bus.reset();
-    server.reset();
+    // folder, the bus and the server first.
+    world.End();
     std::_Exit(convertedRight && undoneRight ? 0 : 4);
 }

@@ -13,11 +13,10 @@
 #include "base/ui/ScintillaMessages.h"
 #include "base/ui/UiSeams.h"
 #include "base/ui/detail/WindowBridge.h"
+#include "bench/NotepadBenchWorld.h"
 #include "controls/UiUtilities.h"
 #include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
-#include "tests/support/AccessibilityBus.h"
 #include "tests/support/ThreadCost.h"
-#include "tests/support/XvfbServer.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -58,32 +57,13 @@ int main(int argc, char** argv) {
     const bool reader = std::getenv("READER") != nullptr && std::string(std::getenv("READER")) == "1";
     const int keys = std::getenv("KEYS") ? std::atoi(std::getenv("KEYS")) : 40;
     const double megabytes = std::getenv("PAGE_MB") ? std::atof(std::getenv("PAGE_MB")) : 12.0;
-    std::unique_ptr<test_support::AccessibilityBus> bus;
-    if (reader) {
-        bus = std::make_unique<test_support::AccessibilityBus>();
-        if (!bus->IsRunning()) {
-            std::fprintf(stderr, "no bus: %s\n", bus->Error().c_str());
-            return 1;
-        }
-    }
-    XvfbServer server;
-    if (!server.IsRunning()) {
-        std::fprintf(stderr, "no X server: %s\n", server.Error().c_str());
+    NotepadBenchWorld world;
+    if (!world.Start("bench_typing_reader", reader)) {
         return 1;
     }
     QApplication app(argc, argv);
-    std::string folder = "/tmp/bench_typing_reader_XXXXXX";
-    if (mkdtemp(folder.data()) == nullptr) {
-        return 1;
-    }
-    SetProgramFolderForTests(CWString::FromUtf8(folder));
     InstallCoreUiHooks();
-    rg_ui::seams::ScriptMessageBoxAnswers({});
-    const std::filesystem::path file = std::filesystem::path(folder) / "page.txt";
-    {
-        std::ofstream out(file, std::ios::binary);
-        out << Page(static_cast<std::size_t>(megabytes * 1e6));
-    }
+    const std::filesystem::path file = world.WritePage(Page(static_cast<std::size_t>(megabytes * 1e6)));
     int status = 0;
     {
         rg_DuoBiaoQianJiShiBenZhuChuangKouLei window;
@@ -135,6 +115,6 @@ int main(int argc, char** argv) {
     }
     rg_ui::seams::StopScriptingMessageBoxes();
     SetProgramFolderForTests(CWString());
-    std::filesystem::remove_all(folder);
+    world.End();
     return status;
 }
