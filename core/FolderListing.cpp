@@ -109,7 +109,9 @@ void ExpandLevel(ExpandContext& context, const rg_QiaolunWenBenShuZuLei& paths, 
 } // namespace
 
 std::int32_t ListFolder(const CWString& folder, const CWString& patterns, rg_QiaolunWenBenShuZuLei& output,
-                        bool folders, bool append, bool prefixForm) {
+                        bool folders, bool append, bool prefixForm, FileIdentity* identity) {
+    if (identity)
+        *identity = {};
     if (folder.IsEmpty())
         return 0;
     const CWString dir = AddTrailingBackslash(folder);
@@ -121,8 +123,9 @@ std::int32_t ListFolder(const CWString& folder, const CWString& patterns, rg_Qia
     output.Prefix = prefixForm ? dir : CWString();
 
     std::vector<FolderEntry> entries;
-    ListFolderEntries(dir, pieces.All(), entries,
-                      PumpingNamesOnly(folders ? ListKind::FoldersOnly : ListKind::FilesOnly));
+    ListOptions options = PumpingNamesOnly(folders ? ListKind::FoldersOnly : ListKind::FilesOnly);
+    options.identity = identity;
+    ListFolderEntries(dir, pieces.All(), entries, options);
     const auto ordered = InPatternOrder(entries, pieces, [folders](const FolderEntry& entry) {
         return folders ? IsVisibleFolder(entry) : !entry.IsFolder();
     });

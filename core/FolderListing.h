@@ -8,6 +8,7 @@
 // messages while they work: after every 5000 entries of one listing, and
 // at the start of each level of ExpandDroppedFolders.
 
+#include "base/FileSystem.h"
 #include "base/Sets.h"
 #include "core/rg_QiaolunWenBenShuZuLei.h"
 
@@ -19,8 +20,10 @@
 // "/" and items are bare names; otherwise items are full paths. A name that
 // several patterns match is listed once, with the first pattern it matches.
 // Returns the output's item count; 0 and no change for an empty folder text.
+// `identity`, when given, receives the identity of the folder the names were
+// read from (zeros when none was read).
 std::int32_t ListFolder(const CWString& folder, const CWString& patterns, rg_QiaolunWenBenShuZuLei& output,
-                        bool folders, bool append, bool prefixForm);
+                        bool folders, bool append, bool prefixForm, FileIdentity* identity = nullptr);
 
 // One pattern: appends the matching files in listing order. With
 // `skipDuplicates` a name already in `seen` (compared exactly) is skipped and

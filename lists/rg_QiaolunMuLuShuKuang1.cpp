@@ -307,10 +307,9 @@ void rg_QiaolunMuLuShuKuang1::ExpandFolderNode(int node, NodeBounds& bounds) {
     }
     TreeBox.AutoRepaint = 0;
     rg_QiaolunWenBenShuZuLei names;
-    FolderHandle folder;
-    folder.Open(path); // held through the listing: what it notes is what was read
-    ListFolder(path, CWString(u"*.*"), names, true, false, true);
-    NoteListedFolders(path, folder, names);
+    FileIdentity read;
+    ListFolder(path, CWString(u"*.*"), names, true, false, true, &read);
+    NoteListedFolders(path, read, names);
     const int level = store.GetNodeLevel(node, bounds);
     CMemBlock block(names.GetCount() * 48);
     int count = 0;
@@ -352,14 +351,14 @@ void rg_QiaolunMuLuShuKuang1::ExpandFolderNode(int node, NodeBounds& bounds) {
 
 // ---- Folders as listed ----
 
-void rg_QiaolunMuLuShuKuang1::NoteListedFolders(const CWString& path, const FolderHandle& folder,
+void rg_QiaolunMuLuShuKuang1::NoteListedFolders(const CWString& path, const FileIdentity& read,
                                                 const rg_QiaolunWenBenShuZuLei& names, bool addedOnly) {
     const CWString key = AddTrailingBackslash(path);
-    // A folder swapped while it was listed is noted as nothing: acts in it
-    // then fail as changed rather than land in either.
-    FileIdentity now;
-    const FileIdentity read = folder.Identity();
-    if (!folder.IsOpen() || !GetFileIdentity(key, now) || now != read) {
+    // The sub-folders are looked at in the folder the names came from; one
+    // swapped since the listing notes nothing: acts in it then fail as
+    // changed rather than land in either.
+    FolderHandle folder;
+    if (read == FileIdentity{} || !folder.OpenListed(key, read).Ok()) {
         m_listedFolders.erase(key.ToU16());
         return;
     }
@@ -383,10 +382,15 @@ void rg_QiaolunMuLuShuKuang1::NoteListedFolders(const CWString& path, const Fold
     }
 }
 
-FileResult rg_QiaolunMuLuShuKuang1::OpenListedFolder(const CWString& path, FolderHandle& folder) const {
+FileResult rg_QiaolunMuLuShuKuang1::OpenListedFolder(const CWString& path, FolderHandle& folder,
+                                                     bool mustBeListed) const {
     const CWString key = AddTrailingBackslash(path);
     const auto listed = m_listedFolders.find(key.ToU16());
-    return listed == m_listedFolders.end() ? folder.Open(key) : folder.OpenListed(key, listed->second);
+    if (listed != m_listedFolders.end()) {
+        return folder.OpenListed(key, listed->second);
+    }
+    // A folder node whose listing noted nothing was swapped while listed.
+    return mustBeListed ? FileResult{FileStatus::FolderChanged, 0} : folder.Open(key);
 }
 
 void rg_QiaolunMuLuShuKuang1::ListedFolderRenamed(const CWString& from, const CWString& to) {

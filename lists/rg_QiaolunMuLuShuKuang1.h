@@ -160,15 +160,16 @@ private:
     // Acts on a node (rename, trash, a new folder in it) land in the folder
     // the tree listed, never in one put at its path since by someone sharing
     // a parent folder. Each listing notes the identity of the folder read
-    // and of each sub-folder it lists, keyed by path ("/" at the end); with
-    // `addedOnly` sub-folders noted before keep their first identity.
-    void NoteListedFolders(const CWString& path, const FolderHandle& folder, const rg_QiaolunWenBenShuZuLei& names,
+    // (`read`, from the listing itself) and of each sub-folder it lists,
+    // keyed by path ("/" at the end); with `addedOnly` sub-folders noted
+    // before keep their first identity.
+    void NoteListedFolders(const CWString& path, const FileIdentity& read, const rg_QiaolunWenBenShuZuLei& names,
                            bool addedOnly = false);
     // Opens the folder `path` for an act: only while the path still comes
-    // to the folder listed there (FolderChanged otherwise). A folder no
-    // listing showed (a drive, special folder or favourite not expanded yet)
-    // opens as its path stands.
-    FileResult OpenListedFolder(const CWString& path, FolderHandle& folder) const;
+    // to the folder listed there (FolderChanged otherwise). Without
+    // `mustBeListed` a folder no listing showed (a drive, special folder or
+    // favourite not expanded yet) opens as its path stands.
+    FileResult OpenListedFolder(const CWString& path, FolderHandle& folder, bool mustBeListed) const;
     // A folder node renamed: its own and its listed descendants' entries
     // move to the new path.
     void ListedFolderRenamed(const CWString& from, const CWString& to);

@@ -289,7 +289,7 @@ int rg_QiaolunMuLuShuKuang1::RenameNode(int node, const CWString& oldText, const
         const CWString parent = AddTrailingBackslash(GetParentPath(path));
         if (IsValidNewName(newText.View())) {
             FolderHandle folder;
-            renamed = OpenListedFolder(parent, folder);
+            renamed = OpenListedFolder(parent, folder, true);
             if (renamed.Ok()) {
                 renamed = folder.Rename(GetFileName(path).View(), newText.View());
             }
@@ -320,7 +320,7 @@ void rg_QiaolunMuLuShuKuang1::NewFolder() {
     CWString name;
     CWString candidate;
     FolderHandle folder;
-    FileResult made = OpenListedFolder(base, folder);
+    FileResult made = OpenListedFolder(base, folder, IsFolderKind(TreeBox.Store.GetNodeIcon(TreeBox.GetCurrentNode())));
     if (made.Ok()) {
         made = {FileStatus::AlreadyExists, 0};
     }
@@ -379,7 +379,7 @@ bool rg_QiaolunMuLuShuKuang1::TrashFolder(const CWString& path, bool listed) {
     FileResult trashed;
     if (listed) {
         FolderHandle folder;
-        trashed = OpenListedFolder(AddTrailingBackslash(GetParentPath(target)), folder);
+        trashed = OpenListedFolder(AddTrailingBackslash(GetParentPath(target)), folder, true);
         if (trashed.Ok()) {
             trashed = folder.Trash(GetFileName(target).View());
         }

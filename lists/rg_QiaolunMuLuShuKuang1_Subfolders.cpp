@@ -138,11 +138,10 @@ void rg_QiaolunMuLuShuKuang1::AddMissingChildren(int node, const CWString& folde
     const CWString path = AddTrailingBackslash(folder);
     rg_QiaolunWenBenShuZuLei names;
     // A folder swapped since its node was listed notes none of what it shows.
-    FolderHandle held;
-    const bool listed = OpenListedFolder(path, held).Ok();
-    ListFolder(path, CWString(u"*.*"), names, true, false, true);
-    if (listed) {
-        NoteListedFolders(path, held, names, true);
+    FileIdentity read;
+    ListFolder(path, CWString(u"*.*"), names, true, false, true, &read);
+    if (FolderHandle held; OpenListedFolder(path, held, true).Ok()) {
+        NoteListedFolders(path, read, names, true);
     }
     const int prefixLength = names.Prefix.GetLength();
     // From the last listed name back: a missing one goes right before the
