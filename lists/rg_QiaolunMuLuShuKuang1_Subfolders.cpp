@@ -140,10 +140,19 @@ void rg_QiaolunMuLuShuKuang1::AddMissingChildren(int node, const CWString& folde
     // A folder swapped since its node was listed notes none of what it shows.
     FileIdentity read;
     ListFolder(path, CWString(u"*.*"), names, true, false, true, &read);
+    const int prefixLength = names.Prefix.GetLength();
     if (FolderHandle held; OpenListedFolder(path, held, true).Ok()) {
+        // A name no node shows is a folder new to the tree, though one trashed
+        // from the tree under that name was noted before.
+        for (int i = 0; i < names.GetCount(); ++i) {
+            const CWString child = names.GetItem(i);
+            std::u16string name(child.View().substr(static_cast<std::size_t>(prefixLength)));
+            if (!shown.contains(name)) {
+                m_listedFolders.erase(path.ToU16() + name + u'/');
+            }
+        }
         NoteListedFolders(path, read, names, true);
     }
-    const int prefixLength = names.Prefix.GetLength();
     // From the last listed name back: a missing one goes right before the
     // next shown name that follows it in the listing, else after the last child.
     int before = node + descendants + 1;

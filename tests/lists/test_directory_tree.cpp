@@ -884,6 +884,30 @@ TEST_F(DirectoryTree, ARenamedFolderAndItsListedSubfoldersStayActable) {
     EXPECT_TRUE(world.Exists("data/B/m/deeper"));
 }
 
+// A folder trashed from the tree and made again under its name is a new
+// folder of the tree: acts in it are not refused as a changed folder.
+TEST_F(DirectoryTree, AFolderMadeAgainWhereATrashedOneWasIsActable) {
+    world.Folder("data/A/x/old");
+    Create();
+    const int x = tree.FindPath(world.Path("data/A/x"));
+    ASSERT_GE(x, 0);
+    Box().SetCurrentNode(x);
+    rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
+    tree.OnMenuCommand(Tree::kCmdDelete);
+    ASSERT_TRUE(world.Exists("home/.local/share/Trash/files/x/old"));
+    const int a = tree.FindPath(world.Path("data/A"));
+    ASSERT_GE(a, 0);
+    ASSERT_EQ(ChildNamed(Box(), a, u"x"), -1);
+    ASSERT_TRUE(CreateNewFolder(world.Path("data/A/x")).Ok());
+    ASSERT_TRUE(WaitWithMessagesUntil([&] { return ChildNamed(Box(), a, u"x") >= 0; }, kDeadlineMs));
+    Box().SetCurrentNode(ChildNamed(Box(), a, u"x"));
+    rg_ui::seams::TakeRecordedMessageBoxes();
+    tree.NewFolder();
+    const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+    EXPECT_TRUE(boxes.empty()) << boxes.front().Text.ToUtf8();
+    EXPECT_TRUE(world.Exists("data/A/x/新文件夹1"));
+}
+
 TEST_F(DirectoryTree, FavouritesGetDistinctIdsAndDeletingOneRemovesItsKeysWithCtrlItsFolderToo) {
     world.Folder("data/F/sub");
     world.Folder("data/G");
