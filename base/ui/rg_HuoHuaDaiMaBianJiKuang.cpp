@@ -373,8 +373,11 @@ public:
         long start = 0;
         long end = 0;
         const long position = ValidPosition(offset);
+        // The stretch holding the character before the one found: the byte
+        // before may lie inside it.
         if (position < 0 || !Boundaries(position, boundaryType, start, end) || start == 0 ||
-            !Boundaries(start - 1, boundaryType, start, end)) {
+            !Boundaries(Send(QsciScintillaBase::SCI_POSITIONBEFORE, static_cast<unsigned long>(start)), boundaryType,
+                        start, end)) {
             return Nothing(startOffset, endOffset);
         }
         return Stretch(start, end, startOffset, endOffset);

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QAccessibleTextInterface>
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -35,6 +36,7 @@
 #include <QUrl>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -436,6 +438,52 @@ TEST(ScintillaHost, TellsEachChangeWithItsTextAndNeverAsksForTheBridgesNotices) 
     EXPECT_EQ(recorder.log, (std::vector<std::string>{"out 3", "in 1"})) << "told once, as before";
     QAccessible::setActive(false);
     EXPECT_EQ(bridgeNotices(), 0);
+    editor.DestroyWnd();
+}
+
+// An assistive tool stepping through the text a character at a time hears
+// each whole, of any length, whichever way it steps.
+TEST(ScintillaHost, AnAssistiveToolHearsEachCharacterWholeBeforeAtAndAfterAnOffset) {
+    rg_HuoHuaDaiMaBianJiKuang editor;
+    ASSERT_TRUE(editor.Create(nullptr, 0, 0, 300, 200));
+    const std::u32string chars = U"a\u7532\U0001F600 b\u4E59\n";
+    editor.SetTextUtf8(QString::fromStdU32String(chars).toStdString());
+    QAccessible::setActive(true);
+    QAccessibleInterface* accessible =
+        QAccessible::queryAccessibleInterface(rg_ui::detail::ControlAccess::Widget(editor));
+    ASSERT_NE(accessible, nullptr);
+    QAccessibleTextInterface* text = accessible->textInterface();
+    ASSERT_NE(text, nullptr);
+    const int count = static_cast<int>(chars.size());
+    ASSERT_EQ(text->characterCount(), count);
+    const auto character = [&](int at) {
+        return at >= 0 && at < count ? QString::fromStdU32String(chars.substr(static_cast<std::size_t>(at), 1))
+                                     : QString();
+    };
+    for (int k = 0; k <= count; ++k) {
+        SCOPED_TRACE(k);
+        const struct {
+            const char* way;
+            int at;
+            std::function<QString(int*, int*)> ask;
+        } ways[] = {
+            {"before", k - 1,
+             [&](int* s, int* e) { return text->textBeforeOffset(k, QAccessible::CharBoundary, s, e); }},
+            {"at", k, [&](int* s, int* e) { return text->textAtOffset(k, QAccessible::CharBoundary, s, e); }},
+            {"after", k + 1, [&](int* s, int* e) { return text->textAfterOffset(k, QAccessible::CharBoundary, s, e); }},
+        };
+        for (const auto& way : ways) {
+            int start = 0;
+            int end = 0;
+            const QString heard = way.ask(&start, &end);
+            EXPECT_TRUE(heard == character(way.at)) << way.way << ": " << heard.toStdString();
+            if (!heard.isEmpty()) {
+                EXPECT_EQ(start, way.at) << way.way;
+                EXPECT_EQ(end, way.at + 1) << way.way;
+            }
+        }
+    }
+    QAccessible::setActive(false);
     editor.DestroyWnd();
 }
 
