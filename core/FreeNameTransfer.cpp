@@ -31,6 +31,41 @@ FileResult MakeFolder(const CWString& folder, FolderMadeCache* cache) {
     return made;
 }
 
+// Puts the source at `target` (`name` in `folder`), else at the first free
+// automatic name there, by `act` (candidate name, its path, its number),
+// which claims the name in the act: a folder is never merged into one that
+// appeared after the name was free. SameFile from `act` means the source is
+// there already. A folder gone meanwhile is made once more by `makeAgain`
+// while `sourceThere` still holds.
+template <typename Act, typename SourceThere, typename MakeAgain>
+FileResult TakeFreeName(const CWString& target, const CWString& folder, const CWString& name, CWString& usedTarget,
+                        Act act, SourceThere sourceThere, MakeAgain makeAgain) {
+    bool folderMadeAgain = false;
+    for (int k = 0; k < kMostCandidates;) {
+        const CWString candidateName = k == 0 ? name : AutoRenamedName(name, k);
+        const CWString candidate = k == 0 ? target : InFolder(folder, candidateName);
+        const FileResult result = act(candidateName, candidate, k);
+        if (result.status == FileStatus::IntoItself)
+            return result; // a folder into itself by another road
+        if (result.Ok() || result.status == FileStatus::SameFile) {
+            usedTarget = candidate;
+            return {};
+        }
+        if (result.status == FileStatus::AlreadyExists) {
+            ++k;
+            continue;
+        }
+        if (result.status == FileStatus::NotFound && !folderMadeAgain && sourceThere()) {
+            folderMadeAgain = true;
+            if (const FileResult made = makeAgain(); !made.Ok())
+                return made;
+            continue;
+        }
+        return k == 0 ? result : NumberedNameResult(result, candidateName);
+    }
+    return {FileStatus::AlreadyExists, 0};
+}
+
 // Copies or moves to the first free name; one call per file when the name
 // is free and its folder known. Both calls refuse a taken name themselves,
 // so no other program can slip a file in between a check and the write.
@@ -44,34 +79,15 @@ FileResult Transfer(const CWString& source, const CWString& target, bool move, C
         if (const FileResult made = MakeFolder(folder, cache); !made.Ok())
             return made;
     }
-    bool folderMadeAgain = false;
-    for (int k = 0; k < kMostCandidates;) {
-        const CWString candidate = k == 0 ? target : InFolder(folder, AutoRenamedName(name, k));
-        // Copy or move claims the name in the act; a folder is never merged
-        // into one that appeared after the name was free.
-        const FileResult result = TransferNoReplace(source, candidate, move);
-        if (result.status == FileStatus::IntoItself)
-            return result; // a folder into itself by another road
-        if (result.Ok() || result.status == FileStatus::SameFile) {
-            usedTarget = candidate;
-            return {};
-        }
-        if (result.status == FileStatus::AlreadyExists) {
-            ++k;
-            continue;
-        }
-        if (result.status == FileStatus::NotFound && !folderMadeAgain && PathExists(source)) {
-            // The remembered folder went away meanwhile: make it once more.
-            folderMadeAgain = true;
+    return TakeFreeName(
+        target, folder, name, usedTarget,
+        [&](const CWString&, const CWString& candidate, int) { return TransferNoReplace(source, candidate, move); },
+        [&] { return PathExists(source); },
+        [&] {
             if (cache)
                 cache->Folder.Empty();
-            if (const FileResult made = MakeFolder(folder, cache); !made.Ok())
-                return made;
-            continue;
-        }
-        return k == 0 ? result : NumberedNameResult(result, GetFileName(candidate));
-    }
-    return {FileStatus::AlreadyExists, 0};
+            return MakeFolder(folder, cache);
+        });
 }
 
 // The part of `folder` below `root` ("" for `root` itself); false when
@@ -198,37 +214,16 @@ FileResult CopyOrMoveToFreeNameAt(const FolderHandle& from, const CWString& name
         if (const FileResult opened = OpenTarget(from, folder, held); !opened.Ok())
             return opened;
     }
-    bool folderOpenedAgain = false;
-    for (int k = 0; k < kMostCandidates;) {
-        const CWString candidateName = k == 0 ? targetName : AutoRenamedName(targetName, k);
-        // Copy or move claims the name in the act; a folder is never merged
-        // into one that appeared after the name was free.
-        const FileResult result = held.Handle.TransferIn(from, name.View(), candidateName.View(), move);
-        if (result.Ok()) {
-            usedTarget = k == 0 ? target : InFolder(folder, candidateName);
-            return {};
-        }
-        if (result.status == FileStatus::IntoItself)
-            return result;
-        if (result.status == FileStatus::AlreadyExists) {
+    return TakeFreeName(
+        target, folder, targetName, usedTarget,
+        [&](const CWString& candidateName, const CWString&, int k) {
+            const FileResult result = held.Handle.TransferIn(from, name.View(), candidateName.View(), move);
             // The source itself under another road to its folder: done.
             FileStamp there;
-            if (k == 0 && from.Stamp(name.View(), stamp).Ok() && held.Handle.Stamp(candidateName.View(), there).Ok() &&
-                held.Handle.IsSameFile(stamp, there)) {
-                usedTarget = target;
-                return {};
-            }
-            ++k;
-            continue;
-        }
-        if (result.status == FileStatus::NotFound && !folderOpenedAgain && from.Stamp(name.View(), stamp).Ok()) {
-            // The held target folder went away meanwhile: make it once more.
-            folderOpenedAgain = true;
-            if (const FileResult opened = OpenTarget(from, folder, held); !opened.Ok())
-                return opened;
-            continue;
-        }
-        return k == 0 ? result : NumberedNameResult(result, candidateName);
-    }
-    return {FileStatus::AlreadyExists, 0};
+            if (result.status == FileStatus::AlreadyExists && k == 0 && from.Stamp(name.View(), stamp).Ok() &&
+                held.Handle.Stamp(candidateName.View(), there).Ok() && held.Handle.IsSameFile(stamp, there))
+                return FileResult{FileStatus::SameFile, 0};
+            return result;
+        },
+        [&] { return from.Stamp(name.View(), stamp).Ok(); }, [&] { return OpenTarget(from, folder, held); });
 }

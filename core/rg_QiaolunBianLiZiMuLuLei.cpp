@@ -54,6 +54,12 @@ void AppendListedSubfolders(const FolderHandle& folder, std::vector<FolderEntry>
     }
 }
 
+// A sub-folder the walk's exclusions name is not walked.
+bool Excluded(const WalkContext& context, const CWString& name) {
+    return !context.exclusions.IsEmpty() &&
+           MatchKeywordList(name, context.exclusions, KeywordMatchAny, CWString(), CWString::Const(u"|"));
+}
+
 CWString ParentFolderOf(const CWString& path) {
     CWString parent = GetParentPath(path);
     if (parent.IsEmpty() && path.StartsWith(u"/"))
@@ -154,10 +160,7 @@ bool rg_QiaolunBianLiZiMuLuLei::WalkHeldSubfolders(const FolderHandle& folder,
     WalkContext context{pieces, recurse, exclusions, counting, m_alive, {}};
     const CWString dir = AddTrailingBackslash(folder.Path());
     for (const ListedSubfolder& listed : subfolders) {
-        if (!exclusions.IsEmpty() &&
-            MatchKeywordList(listed.name, exclusions, KeywordMatchAny, CWString(), CWString::Const(u"|")))
-            continue;
-        if (!WalkHeldSubfolder(context, folder, listed, dir + listed.name.View(), 0))
+        if (!Excluded(context, listed.name) && !WalkHeldSubfolder(context, folder, listed, dir + listed.name.View(), 0))
             return false;
     }
     return true;
@@ -269,16 +272,13 @@ bool rg_QiaolunBianLiZiMuLuLei::WalkLevel(WalkContext& context, const CWString& 
         return false;
 
     context.belowRoot = true;
-    const auto excluded = [&context](const CWString& name) {
-        return !context.exclusions.IsEmpty() &&
-               MatchKeywordList(name, context.exclusions, KeywordMatchAny, CWString(), CWString::Const(u"|"));
-    };
     for (const ListedSubfolder& listed : heldSubfolders) {
-        if (!excluded(listed.name) && !WalkHeldSubfolder(context, *held, listed, dir + listed.name.View(), depth))
+        if (!Excluded(context, listed.name) &&
+            !WalkHeldSubfolder(context, *held, listed, dir + listed.name.View(), depth))
             return false;
     }
     for (const CWString& name : subfolders) {
-        if (!excluded(name) && !WalkLevel(context, dir + name.View(), depth))
+        if (!Excluded(context, name) && !WalkLevel(context, dir + name.View(), depth))
             return false;
     }
     return true;

@@ -178,6 +178,8 @@ private:
     // The source folder of the file in hand, held for the files after it
     // in the same folder; FolderChanged when it is not the one listed.
     FileResult HoldSourceFolder(const CWString& folder);
+    // Lets go of the source and target folders held.
+    void CloseHeldFolders();
     FolderHandle m_source;
     CWString m_sourceFolder;
     FileResult m_sourceHeld{FileStatus::NotFound, 0};

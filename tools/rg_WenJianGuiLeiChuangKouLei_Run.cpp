@@ -77,10 +77,7 @@ void rg_WenJianGuiLeiChuangKouLei::StartOrStopRun(rg_QiaolunAnNiu1& button) {
     m_failuresReported = 0;
     m_failures = {};
     m_progress.Reset();
-    m_target.Handle.Close();
-    m_target.Folder.Empty();
-    m_source.Close();
-    m_sourceTried = false;
+    CloseHeldFolders();
     m_listFolder.Empty();
     m_listIdentity = nullptr;
     m_moved.clear();
@@ -313,6 +310,13 @@ void rg_WenJianGuiLeiChuangKouLei::ClassifyOne(const CWString& file) {
     }
 }
 
+void rg_WenJianGuiLeiChuangKouLei::CloseHeldFolders() {
+    m_target.Handle.Close();
+    m_target.Folder.Empty();
+    m_source.Close();
+    m_sourceTried = false;
+}
+
 FileResult rg_WenJianGuiLeiChuangKouLei::HoldSourceFolder(const CWString& folder) {
     if (m_sourceTried && folder == m_sourceFolder)
         return m_sourceHeld;
@@ -404,10 +408,7 @@ void rg_WenJianGuiLeiChuangKouLei::EndRun(rg_QiaolunAnNiu1& button) {
     m_running = false;
     m_runButton = nullptr;
     // No folder stays open between runs.
-    m_target.Handle.Close();
-    m_target.Folder.Empty();
-    m_source.Close();
-    m_sourceTried = false;
+    CloseHeldFolders();
     const std::shared_ptr<bool> alive = m_alive;
     // The main list's rows of moved files name them where they are now.
     if (!m_moved.empty() && MainWindowPointer) {

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -77,6 +78,31 @@ TEST_F(FreeNameTransfer, AFolderAtTheNameIsTakenTooAndAVanishedFolderIsMadeAgain
     std::filesystem::remove_all(Native("out"));
     ASSERT_TRUE(CopyOrMoveToFreeName(Path("src/b.txt"), Path("out/b.txt"), false, used, &cache).Ok());
     EXPECT_EQ(Read("out/b.txt"), "b");
+}
+
+// The same from a held source folder: the source reached by another road to
+// its folder stays as it is, a taken name gives way, and a held target
+// folder removed meanwhile is made again.
+TEST_F(FreeNameTransfer, FromAHeldFolderTakenNamesGiveWayAndAVanishedFolderIsMadeAgain) {
+    MakeFile("src/a.txt", "a");
+    MakeFile("src/b.txt", "b");
+    MakeFile("out/a.txt", "taken");
+    FolderHandle from;
+    ASSERT_TRUE(from.Open(Path("src")).Ok());
+    HeldTargetFolder held;
+    CWString used;
+    ASSERT_TRUE(CopyOrMoveToFreeNameAt(from, CWString(u"a.txt"), Path("src/./a.txt"), true, used, held).Ok());
+    EXPECT_EQ(used, Path("src/./a.txt"));
+    EXPECT_EQ(Names("src"), (std::vector<std::string>{"a.txt", "b.txt"}));
+    ASSERT_TRUE(CopyOrMoveToFreeNameAt(from, CWString(u"a.txt"), Path("out/a.txt"), false, used, held).Ok());
+    EXPECT_EQ(used, Path("out/a (1).txt"));
+    EXPECT_EQ(Read("out/a.txt"), "taken");
+    EXPECT_EQ(Read("out/a (1).txt"), "a");
+    std::filesystem::remove_all(Native("out"));
+    ASSERT_TRUE(CopyOrMoveToFreeNameAt(from, CWString(u"b.txt"), Path("out/b.txt"), true, used, held).Ok());
+    EXPECT_EQ(used, Path("out/b.txt"));
+    EXPECT_EQ(Read("out/b.txt"), "b");
+    EXPECT_FALSE(Exists("src/b.txt"));
 }
 
 // A name taken just before the copy's own act gives way too: a folder made

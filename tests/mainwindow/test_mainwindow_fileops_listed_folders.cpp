@@ -128,6 +128,23 @@ protected:
         const std::vector<RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
         return boxes.empty() ? CWString() : boxes.back().Text;
     }
+    // Runs "一键归父" as the user; `other` swaps its folder at the first pump
+    // where `when` holds. True when it swapped.
+    bool GatherSwappingWhen(OtherUser& other, const std::function<bool()>& when) {
+        bool swapped = false;
+        SetMessagePumpForTests([&] {
+            if (!swapped && when()) {
+                swapped = true;
+                other.Swap();
+            }
+        });
+        {
+            Unprivileged nobody;
+            window.OnToolButton(&window.Banner, 2);
+        }
+        SetMessagePumpForTests({});
+        return swapped;
+    }
 };
 
 // The listed folder is swapped right after the listing: each act fails its
@@ -297,19 +314,7 @@ TEST_F(ListedFolderActs, GatheringIntoAChosenFolderSwappedOnceChosenGathersNothi
     window.PatternCombo.SelectByText(CWString(u"*.*"));
     rg_ui::seams::ScriptFileDialogAnswers({{Path("g/team/sub")}});
     rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
-    bool swapped = false;
-    SetMessagePumpForTests([&] {
-        if (!swapped) {
-            swapped = true;
-            other.Swap();
-        }
-    });
-    {
-        Unprivileged nobody;
-        window.OnToolButton(&window.Banner, 2);
-    }
-    SetMessagePumpForTests({});
-    ASSERT_TRUE(swapped);
+    ASSERT_TRUE(GatherSwappingWhen(other, [] { return true; }));
     const std::vector<RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
     ASSERT_FALSE(boxes.empty());
     EXPECT_TRUE(boxes.back().Text.Contains(kChanged)) << boxes.back().Text.ToUtf8();
@@ -344,18 +349,7 @@ TEST_F(ListedFolderActs, GatheringSkipsASubfolderSwappedForALinkWhileItRuns) {
         rg_ui::seams::TakeRecordedMessageBoxes();
         rg_ui::seams::ScriptFileDialogAnswers({{Path(at + "/team")}});
         rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
-        bool swapped = false;
-        SetMessagePumpForTests([&] {
-            if (!swapped && Exists(at + "/team/report.txt")) {
-                swapped = true;
-                other.Swap();
-            }
-        });
-        {
-            Unprivileged nobody;
-            window.OnToolButton(&window.Banner, 2);
-        }
-        SetMessagePumpForTests({});
+        const bool swapped = GatherSwappingWhen(other, [&] { return Exists(at + "/team/report.txt"); });
         rg_ui::SetKeyStateForTests({});
         ASSERT_TRUE(swapped);
         const CWString summary = Summary();
@@ -382,19 +376,7 @@ TEST_F(ListedFolderActs, GatheringIntoAChosenFolderSwappedWhileItRunsFillsTheCho
     window.PatternCombo.SelectByText(CWString(u"*.*"));
     rg_ui::seams::ScriptFileDialogAnswers({{Path("w/team/sub")}});
     rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
-    bool swapped = false;
-    SetMessagePumpForTests([&] {
-        if (!swapped && Exists("w/team/sub/shared.txt")) {
-            swapped = true;
-            other.Swap();
-        }
-    });
-    {
-        Unprivileged nobody;
-        window.OnToolButton(&window.Banner, 2);
-    }
-    SetMessagePumpForTests({});
-    ASSERT_TRUE(swapped);
+    ASSERT_TRUE(GatherSwappingWhen(other, [this] { return Exists("w/team/sub/shared.txt"); }));
     const CWString summary = Summary();
     EXPECT_TRUE(summary.StartsWith(u"移动了 2 个文件！")) << summary.ToUtf8();
     EXPECT_EQ(Read("w/team/sub.old/shared.txt"), "shared inbox");

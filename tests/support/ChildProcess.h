@@ -237,7 +237,11 @@ inline std::optional<std::string> RunBounded(const std::function<std::string()>&
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd ready{said[0], POLLIN, 0};
-        if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) == 0) {
+        const int readable = left.count() > 0 ? poll(&ready, 1, static_cast<int>(left.count())) : 0;
+        if (readable < 0 && errno == EINTR) {
+            continue; // a signal of the test's: the wait goes on to its bound, never into the read
+        }
+        if (readable <= 0) {
             close(said[0]);
             ADD_FAILURE() << "the act did not end within " << limit.count() << " ms";
             return std::nullopt;
