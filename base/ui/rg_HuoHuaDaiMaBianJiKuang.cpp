@@ -54,6 +54,9 @@ public:
     using NoKeyPropagation<QsciScintillaBase>::NoKeyPropagation;
 
     QByteArray pending;
+    // An input method's composition is being shown: its characters are not
+    // typed yet.
+    bool composing = false;
 
     // The component hands out no text with the notice before an insertion,
     // so the insertion is told once its text is in: at the next notice, or
@@ -216,10 +219,37 @@ protected:
         NoKeyPropagation<QsciScintillaBase>::keyPressEvent(event);
         pending.clear();
     }
+    // An input method's commit is typed one character at a time by the
+    // component, and a character's insert check or its added notice may edit
+    // the page again (a control character taken out): each character's check
+    // is told its own text, and the commit is one undo step, so no undo or
+    // redo shows a page between its characters. The composition shown before
+    // it is taken back first, outside that step.
     void inputMethodEvent(QInputMethodEvent* event) override {
-        pending = event->commitString().toUtf8();
-        NoKeyPropagation<QsciScintillaBase>::inputMethodEvent(event);
-        pending.clear();
+        const QString commit = event->commitString();
+        if (commit.isEmpty()) {
+            composing = true;
+            NoKeyPropagation<QsciScintillaBase>::inputMethodEvent(event);
+            composing = false;
+            return;
+        }
+        QInputMethodEvent compositionEnd;
+        NoKeyPropagation<QsciScintillaBase>::inputMethodEvent(&compositionEnd);
+        // What a character sets off may end the widget.
+        const QPointer<ScintillaWidget> alive(this);
+        SendScintilla(SCI_BEGINUNDOACTION);
+        for (qsizetype i = 0; alive && i < commit.size();) {
+            const qsizetype width = commit.at(i).isHighSurrogate() && i + 1 < commit.size() ? 2 : 1;
+            QInputMethodEvent one;
+            one.setCommitString(commit.mid(i, width));
+            pending = one.commitString().toUtf8();
+            NoKeyPropagation<QsciScintillaBase>::inputMethodEvent(&one);
+            i += width;
+        }
+        if (alive) {
+            pending.clear();
+            SendScintilla(SCI_ENDUNDOACTION);
+        }
     }
 
 private:
@@ -618,8 +648,11 @@ QWidget* rg_HuoHuaDaiMaBianJiKuang::CreateNativeWidget(QWidget* parent, const Cr
     QObject::connect(editor, &QsciScintillaBase::SCN_SAVEPOINTREACHED, editor,
                      [this] { FireIfListening(SavePointReached); });
     QObject::connect(editor, &QsciScintillaBase::SCN_SAVEPOINTLEFT, editor, [this] { FireIfListening(SavePointLeft); });
-    QObject::connect(editor, &QsciScintillaBase::SCN_CHARADDED, editor,
-                     [this](int character) { FireIfListening(CharAdded, character); });
+    QObject::connect(editor, &QsciScintillaBase::SCN_CHARADDED, editor, [this, editor](int character) {
+        if (!editor->composing) {
+            FireIfListening(CharAdded, character);
+        }
+    });
     QObject::connect(
         editor, &QsciScintillaBase::SCN_MODIFIED, editor,
         [this, editor](int position, int type, const char* text, int length, int, int, int, int, int, int) {
