@@ -4,8 +4,10 @@
 #include "base/FileSystemPrivate.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <string>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,7 +19,19 @@ namespace {
 
 constexpr unsigned long kFuseMagic = 0x65735546;
 
+std::atomic<bool> g_hasAfterRenameHook{false};
+
+std::function<void(const CWString&)>& AfterRenameHook() {
+    static std::function<void(const CWString&)> hook;
+    return hook;
+}
+
 } // namespace
+
+void SetAfterRenameForTests(std::function<void(const CWString& path)> hook) {
+    g_hasAfterRenameHook.store(static_cast<bool>(hook));
+    AfterRenameHook() = std::move(hook);
+}
 
 FolderHandle::~FolderHandle() {
     Close();
@@ -267,8 +281,11 @@ FileResult FolderHandle::Rename(std::u16string_view name, std::u16string_view ne
         if (error != 0)
             return FileResult::FromErrno(error);
     }
-    if (stamp)
+    if (stamp) {
+        if (g_hasAfterRenameHook.load(std::memory_order_relaxed))
+            AfterRenameHook()(NativeToPath(NativeEntry(NativeFolder(m_path), to)));
         StampAt(m_fd, to.c_str(), *stamp);
+    }
     return {};
 }
 

@@ -6,6 +6,7 @@
 #include "base/FileSystem.h"
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -63,7 +64,8 @@ public:
 
     // RenameNoReplace of the entry `name` to `newName` within this folder;
     // on success `stamp`, when given, receives the renamed entry's stamp
-    // (left as it was when the entry cannot be looked up).
+    // (left as it was when the entry cannot be looked up: someone moved it
+    // away at once).
     FileResult Rename(std::u16string_view name, std::u16string_view newName, FileStamp* stamp = nullptr) const;
     // Copies `source` (a file or a folder tree) to the new entry `name` of
     // this folder, never replacing or merging (see TransferNoReplace).
@@ -107,3 +109,8 @@ private:
     bool m_stableInodes = true;
     CWString m_path;
 };
+
+// Test seam: called with the new path of an entry FolderHandle::Rename has
+// just renamed, before it stamps the entry, so a test can move the entry away
+// as another user might. Empty: none.
+void SetAfterRenameForTests(std::function<void(const CWString& path)> hook);

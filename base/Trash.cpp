@@ -7,6 +7,7 @@
 #include "base/KnownFolders.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -95,16 +96,106 @@ std::string HomeTrash() {
 
 // The folder `name` of the held folder `parent`, made (0700) when missing,
 // held when it is a real folder of the user's own: never through a link,
-// never one another user made. With `keepPrivate`, a folder of the user's
-// that others may enter is made the user's alone first.
-HeldFd OwnFolderAt(int parent, const char* name, bool keepPrivate) {
+// never one another user made. (The home trash: the user's own setting.)
+HeldFd OwnFolderAt(int parent, const char* name) {
     if (mkdirat(parent, name, 0700) != 0 && errno != EEXIST)
         return {};
     HeldFd folder(openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
     if (!folder || fstat(folder.Get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
         return {};
-    if (keepPrivate && (st.st_mode & 077) != 0 && fchmod(folder.Get(), st.st_mode & 07700) != 0)
+    return folder;
+}
+
+// Whether a file system keeps the modes of what is made on it. A FAT stick
+// (through the kernel or FUSE) shows every entry with the mount's fixed mode
+// and refuses a chmod: there a folder that shows 0755 is as private as the
+// stick is. Asked once per file system and trash lookup: a file made 0600 in
+// a folder of the user's that shows more than that.
+class ModesKept {
+public:
+    bool In(int dirFd, dev_t device) {
+        if (m_known && m_device == device)
+            return m_kept;
+        m_known = true;
+        m_device = device;
+        m_kept = true;
+        static std::atomic<unsigned> s_probes{0};
+        const std::string probe =
+            ".yimingfang-modes-" + std::to_string(getpid()) + "-" + std::to_string(s_probes.fetch_add(1));
+        const int fd = openat(dirFd, probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return m_kept; // cannot tell: the folder's mode is taken as it shows
+        struct stat st {};
+        const bool stated = fstat(fd, &st) == 0;
+        close(fd); // closed first: FUSE keeps an open file that loses its name as a hidden one
+        unlinkat(dirFd, probe.c_str(), 0);
+        m_kept = !stated || (st.st_mode & 077) == 0;
+        return m_kept;
+    }
+
+private:
+    bool m_known = false;
+    bool m_kept = true;
+    dev_t m_device = 0;
+};
+
+// The folders one trash lookup made, so a refusal takes them back: a trash
+// it cannot use leaves nothing of its own behind.
+class FoldersMade {
+public:
+    FoldersMade() = default;
+    FoldersMade(const FoldersMade&) = delete;
+    FoldersMade& operator=(const FoldersMade&) = delete;
+    ~FoldersMade() { RemoveAll(); }
+
+    void Add(int parent, const char* name, const struct stat& made) {
+        m_made.push_back({HeldFd(fcntl(parent, F_DUPFD_CLOEXEC, 0)), name, made.st_dev, made.st_ino});
+    }
+    // Keeps them: the trash they belong to is taken.
+    void Keep() { m_made.clear(); }
+    // Removes them, the last made first, each only while its name still
+    // holds that (empty) folder.
+    void RemoveAll() {
+        for (auto it = m_made.rbegin(); it != m_made.rend(); ++it) {
+            struct stat now {};
+            if (it->parent && fstatat(it->parent.Get(), it->name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISDIR(now.st_mode) && now.st_dev == it->device && now.st_ino == it->inode)
+                unlinkat(it->parent.Get(), it->name.c_str(), AT_REMOVEDIR);
+        }
+        m_made.clear();
+    }
+
+private:
+    struct Made {
+        HeldFd parent;
+        std::string name;
+        dev_t device;
+        ino_t inode;
+    };
+    std::vector<Made> m_made;
+};
+
+// The folder `name` of the held folder `parent` for a trash on a mount that
+// others may share: made 0700 from the start when missing, else taken only
+// when it is already the user's alone (the user's own, a real folder, no
+// access for group or others where the file system keeps modes). A folder
+// found open is refused as it is, never narrowed: another user may already
+// be inside it. Checked on the descriptor held, so a folder renamed or
+// swapped in between is what gets checked.
+HeldFd PrivateFolderAt(int parent, const char* name, ModesKept& modes, FoldersMade& made) {
+    const bool makes = mkdirat(parent, name, 0700) == 0;
+    if (!makes && errno != EEXIST)
+        return {};
+    HeldFd folder(openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (!folder || fstat(folder.Get(), &st) != 0)
+        return {};
+    if (makes)
+        made.Add(parent, name, st);
+    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid())
+        return {};
+    if ((st.st_mode & 077) != 0 && modes.In(folder.Get(), st.st_dev))
         return {};
     return folder;
 }
@@ -117,9 +208,7 @@ struct HeldTrash {
     std::string filesPath; // for the listeners only
 };
 
-bool HoldFilesAndInfo(const HeldFd& trash, const std::string& path, const MountOfFile& mount, HeldTrash& held) {
-    HeldFd files = OwnFolderAt(trash.Get(), "files", false);
-    HeldFd info = OwnFolderAt(trash.Get(), "info", false);
+bool HoldFilesAndInfo(HeldFd files, HeldFd info, const std::string& path, const MountOfFile& mount, HeldTrash& held) {
     MountOfFile filesMount;
     MountOfFile infoMount;
     if (!files || !info || !MountOfFolder(files.Get(), filesMount) || !MountOfFolder(info.Get(), infoMount) ||
@@ -128,6 +217,23 @@ bool HoldFilesAndInfo(const HeldFd& trash, const std::string& path, const MountO
     held.files = std::move(files);
     held.info = std::move(info);
     held.filesPath = path + "/files";
+    return true;
+}
+
+// The trash folder `name` of the held folder `parent` ($topdir or its shared
+// .Trash) with its files and info, each the user's alone; what this made is
+// taken back when the trash cannot be used.
+bool HoldPrivateTrash(int parent, const std::string& name, const std::string& path, const MountOfFile& mount,
+                      ModesKept& modes, HeldTrash& held) {
+    FoldersMade made;
+    const HeldFd trash = PrivateFolderAt(parent, name.c_str(), modes, made);
+    if (!trash)
+        return false;
+    HeldFd files = PrivateFolderAt(trash.Get(), "files", modes, made);
+    HeldFd info = files ? PrivateFolderAt(trash.Get(), "info", modes, made) : HeldFd();
+    if (!HoldFilesAndInfo(std::move(files), std::move(info), path, mount, held))
+        return false;
+    made.Keep();
     return true;
 }
 
@@ -242,7 +348,9 @@ FileResult HoldTrashFor(int dirFd, const struct stat& source, HeldTrash& held) {
             return kNoTrash;
         if (S_ISDIR(source.st_mode) && rg_fs_detail::FolderHolds(source, trash.Get()))
             return kNoTrash; // the trash cannot go into itself
-        return HoldFilesAndInfo(trash, home, mount, held) ? FileResult{} : kNoTrash;
+        return HoldFilesAndInfo(OwnFolderAt(trash.Get(), "files"), OwnFolderAt(trash.Get(), "info"), home, mount, held)
+                   ? FileResult{}
+                   : kNoTrash;
     }
     std::string top;
     const HeldFd topFolder = TopFolderOf(mount, top);
@@ -251,16 +359,14 @@ FileResult HoldTrashFor(int dirFd, const struct stat& source, HeldTrash& held) {
     const std::string base = top == "/" ? std::string() : top;
     const std::string uid = std::to_string(geteuid());
     // An administrator's shared .Trash must be sticky and no link; the
-    // user's folder in it, and its files and info, the user's own.
+    // user's folder in it, and its files and info, the user's alone.
+    ModesKept modes;
     const HeldFd shared(openat(topFolder.Get(), ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
-    if (shared && fstat(shared.Get(), &st) == 0 && (st.st_mode & S_ISVTX) != 0) {
-        const HeldFd own = OwnFolderAt(shared.Get(), uid.c_str(), true);
-        if (own && HoldFilesAndInfo(own, base + "/.Trash/" + uid, mount, held))
-            return {};
-    }
-    const HeldFd own = OwnFolderAt(topFolder.Get(), (".Trash-" + uid).c_str(), true);
-    if (own && HoldFilesAndInfo(own, base + "/.Trash-" + uid, mount, held))
+    if (shared && fstat(shared.Get(), &st) == 0 && (st.st_mode & S_ISVTX) != 0 &&
+        HoldPrivateTrash(shared.Get(), uid, base + "/.Trash/" + uid, mount, modes, held))
+        return {};
+    if (HoldPrivateTrash(topFolder.Get(), ".Trash-" + uid, base + "/.Trash-" + uid, mount, modes, held))
         return {};
     return kNoTrash;
 }

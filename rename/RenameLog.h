@@ -21,7 +21,10 @@ public:
         std::u16string_view Folder;
         std::u16string_view NewName;
         std::u16string_view OldName;
-        FileStamp Stamp; // the renamed file, so the undo never moves another one
+        // The renamed file, so the undo never moves another one; empty when
+        // the file could not be looked up after its rename, and then the
+        // undo moves nothing back.
+        FileStamp Stamp;
     };
 
     std::size_t size() const noexcept { return m_records.size(); }

@@ -499,7 +499,14 @@ void rg_WenJianGaiMingJieMianLei::RunUndo() {
             continue;
         }
         // Only the file this run renamed goes back, never one put there since.
-        if (record.Stamp != FileStamp{} && !folder.IsSameFile(record.Stamp, now)) {
+        // A record without a stamp (its entry was moved away the moment it
+        // was renamed) cannot tell them apart: whatever holds the name stays.
+        if (record.Stamp == FileStamp{}) {
+            failed.Add(what, CWString::Const(u"无法确认是改名时的那个文件"));
+            kept.push_back(index);
+            continue;
+        }
+        if (!folder.IsSameFile(record.Stamp, now)) {
             failed.Add(what, CWString::Const(u"已不是改名时的那个文件"));
             kept.push_back(index);
             continue;

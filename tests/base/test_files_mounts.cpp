@@ -23,8 +23,10 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -191,11 +193,18 @@ protected:
         return found;
     }
     void ExpectTheUsersPrivateFolder(const std::string& name) const {
+        for (const std::string& folder : {name, name + "/files", name + "/info"}) {
+            struct stat st {};
+            ASSERT_EQ(lstat(Native(folder).c_str(), &st), 0) << folder;
+            EXPECT_TRUE(S_ISDIR(st.st_mode)) << folder;
+            EXPECT_EQ(st.st_uid, kUser) << folder;
+            EXPECT_EQ(st.st_mode & 077, 0u) << folder << " is open to others";
+        }
+    }
+    // The mode of `name` (a link's own), -1 when it is missing.
+    int ModeOf(const std::string& name) const {
         struct stat st {};
-        ASSERT_EQ(lstat(Native(name).c_str(), &st), 0) << name;
-        EXPECT_TRUE(S_ISDIR(st.st_mode)) << name;
-        EXPECT_EQ(st.st_uid, kUser) << name;
-        EXPECT_EQ(st.st_mode & 077, 0u) << name << " is open to others";
+        return lstat(Native(name).c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
     }
 
 private:
@@ -204,7 +213,7 @@ private:
 
 // The trash of a file on a file system other than the home's takes
 // $topdir/.Trash/$uid, its files and its info only when each is a real folder
-// of the user's own (made private), else $topdir/.Trash-$uid on the same
+// of the user's alone (made private), else $topdir/.Trash-$uid on the same
 // terms, else it refuses and the file stays. Another user who prepared either
 // never receives the file.
 TEST_F(MountedTrash, TheTrashOfAnotherFileSystemIsTheUsersOwn) {
@@ -240,12 +249,12 @@ TEST_F(MountedTrash, TheTrashOfAnotherFileSystemIsTheUsersOwn) {
          ".Trash-65534"},
         {"an administrator's .Trash", [&](const std::string& top) { FolderOf(top + "/.Trash", 0, 01777); },
          ".Trash/65534"},
-        {"the user's folder there left open to others",
+        {"the user's folder there left open to others (left as it is)",
          [&](const std::string& top) {
              FolderOf(top + "/.Trash", 0, 01777);
              FolderOf(top + "/.Trash/" + uid, kUser, 0755);
          },
-         ".Trash/65534"},
+         ".Trash-65534"},
         {"another's .Trash-$uid",
          [&](const std::string& top) {
              FolderOf(top + "/.Trash-" + uid, kOther, 0777);
@@ -294,6 +303,276 @@ TEST_F(MountedTrash, TheTrashOfAnotherFileSystemIsTheUsersOwn) {
             EXPECT_TRUE(Found(top, "secret.txt.trashinfo").empty());
         }
     }
+}
+
+// The other user, holding a folder open from before (a shell's working
+// folder inside it): asked later, it reads a name through that folder.
+class HeldByTheOtherUser {
+public:
+    explicit HeldByTheOtherUser(const std::string& folder) {
+        int ready[2];
+        int ask[2];
+        int answer[2];
+        EXPECT_EQ(pipe(ready), 0);
+        EXPECT_EQ(pipe(ask), 0);
+        EXPECT_EQ(pipe(answer), 0);
+        m_child = test_support::StartAsUser(kOther, kOther, {}, [&] {
+            close(ready[0]);
+            close(ask[1]);
+            close(answer[0]);
+            const int held = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+            const char state = held >= 0 ? 'y' : 'n';
+            if (write(ready[1], &state, 1) != 1 || held < 0)
+                return 3;
+            char name[256] = {};
+            if (read(ask[0], name, sizeof name - 1) <= 0)
+                return 4;
+            const int fd = openat(held, name, O_RDONLY);
+            char bytes[64];
+            const ssize_t got = fd < 0 ? 0 : read(fd, bytes, sizeof bytes);
+            return got <= 0 || write(answer[1], bytes, static_cast<size_t>(got)) == got ? 0 : 5;
+        });
+        close(ready[1]);
+        close(ask[0]);
+        close(answer[1]);
+        char state = 0;
+        EXPECT_EQ(read(ready[0], &state, 1), 1);
+        EXPECT_EQ(state, 'y') << "the other user could not open " << folder;
+        close(ready[0]);
+        m_ask = ask[1];
+        m_answer = answer[0];
+    }
+    ~HeldByTheOtherUser() {
+        close(m_ask);
+        close(m_answer);
+    }
+    HeldByTheOtherUser(const HeldByTheOtherUser&) = delete;
+    HeldByTheOtherUser& operator=(const HeldByTheOtherUser&) = delete;
+
+    // What the other user reads of `name` in the folder held: empty when nothing.
+    std::string Read(const std::string& name) {
+        EXPECT_EQ(write(m_ask, name.data(), name.size()), static_cast<ssize_t>(name.size()));
+        std::string got;
+        char bytes[64];
+        for (ssize_t n; (n = read(m_answer, bytes, sizeof bytes)) > 0;)
+            got.append(bytes, static_cast<size_t>(n));
+        m_child.WaitOrKill(std::chrono::seconds(10));
+        return got;
+    }
+
+private:
+    test_support::ChildGuard m_child;
+    int m_ask = -1;
+    int m_answer = -1;
+};
+
+// A trash folder that another user may have had a hand in is used only when
+// it, its files and its info are already the user's alone: the user's folder
+// another user renamed to the trash's name (its files folder open, the other
+// user inside it) is refused as it is, never narrowed, and nothing moves
+// there; the other user holding its files folder reads nothing.
+TEST_F(MountedTrash, ATrashFolderOpenToOthersIsRefusedAndLeftAsItIs) {
+    const std::string uid = std::to_string(kUser);
+    const std::string own = ".Trash-" + uid;
+    const std::string shared = ".Trash/" + uid;
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& top)> prepare;
+        const char* heldByTheOther;                         // a folder the other user holds open, below the top
+        const char* landsIn;                                // the trash folder below the top, nullptr: refused
+        std::vector<std::pair<std::string, int>> modesKept; // folders below the top
+    } const cases[] = {
+        {"the user's folder renamed to .Trash-$uid, its files open",
+         [&](const std::string& top) {
+             FolderOf(top + "/" + own, kUser, 0755);
+             FolderOf(top + "/" + own + "/files", kUser, 0755);
+             FolderOf(top + "/" + own + "/info", kUser, 0755);
+             FolderOf(top + "/" + own + "/files/work", kOther, 0755);
+         },
+         ".Trash-65534/files",
+         nullptr,
+         {{own, 0755}, {own + "/files", 0755}, {own + "/info", 0755}}},
+        {"a private .Trash-$uid whose files folder is open",
+         [&](const std::string& top) {
+             FolderOf(top + "/" + own, kUser, 0700);
+             FolderOf(top + "/" + own + "/files", kUser, 0755);
+             FolderOf(top + "/" + own + "/info", kUser, 0700);
+         },
+         nullptr,
+         nullptr,
+         {{own, 0700}, {own + "/files", 0755}}},
+        {"the user's folder renamed to .Trash/$uid, and one to .Trash-$uid",
+         [&](const std::string& top) {
+             FolderOf(top + "/.Trash", 0, 01777);
+             FolderOf(top + "/" + shared, kUser, 0755);
+             FolderOf(top + "/" + shared + "/files", kUser, 0755);
+             FolderOf(top + "/" + shared + "/info", kUser, 0755);
+             FolderOf(top + "/" + own, kUser, 0755);
+         },
+         ".Trash/65534/files",
+         nullptr,
+         {{shared, 0755}, {shared + "/files", 0755}, {own, 0755}}},
+        {"the user's folder renamed to .Trash/$uid: .Trash-$uid is made instead",
+         [&](const std::string& top) {
+             FolderOf(top + "/.Trash", 0, 01777);
+             FolderOf(top + "/" + shared, kUser, 0755);
+             FolderOf(top + "/" + shared + "/files", kUser, 0755);
+         },
+         ".Trash/65534/files",
+         ".Trash-65534",
+         {{shared, 0755}, {shared + "/files", 0755}}},
+        {"a link at files to a private folder of the user's",
+         [&](const std::string& top) {
+             FolderOf(top + "/bin", kUser, 0700);
+             FolderOf(top + "/" + own, kUser, 0700);
+             FolderOf(top + "/" + own + "/info", kUser, 0700);
+             LinkOf(top + "/" + own + "/files", "../bin", kUser);
+         },
+         nullptr,
+         nullptr,
+         {{own, 0700}, {"bin", 0700}}},
+        {"a trash of the user's alone",
+         [&](const std::string& top) {
+             FolderOf(top + "/" + own, kUser, 0700);
+             FolderOf(top + "/" + own + "/files", kUser, 0700);
+             FolderOf(top + "/" + own + "/info", kUser, 0700);
+         },
+         nullptr,
+         ".Trash-65534",
+         {{own, 0700}, {own + "/files", 0700}, {own + "/info", 0700}}},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string top = "open" + std::to_string(++k);
+        MakeFolder(top);
+        ASSERT_TRUE(mounts.Tmpfs(Native(top), "1m"));
+        c.prepare(top);
+        PrivateFile(top + "/mine");
+        std::optional<HeldByTheOtherUser> other;
+        if (c.heldByTheOther)
+            other.emplace(Native(top + "/" + c.heldByTheOther));
+
+        const int trashed = TrashAsUser(top + "/mine/secret.txt");
+        if (other) {
+            EXPECT_EQ(other->Read("secret.txt"), "") << "the other user read the trashed file";
+        }
+        if (c.landsIn) {
+            EXPECT_EQ(trashed, 0);
+            EXPECT_EQ(Found(top, "secret.txt"), std::vector<std::string>{std::string(c.landsIn) + "/files/secret.txt"});
+            ExpectTheUsersPrivateFolder(top + "/" + c.landsIn);
+        } else {
+            EXPECT_EQ(trashed, 10 + static_cast<int>(FileStatus::NoTrash));
+            EXPECT_EQ(Found(top, "secret.txt"), std::vector<std::string>{"mine/secret.txt"});
+            EXPECT_TRUE(Found(top, "secret.txt.trashinfo").empty());
+        }
+        for (const auto& [folder, mode] : c.modesKept)
+            EXPECT_EQ(ModeOf(top + "/" + folder), mode) << folder << " had its mode changed";
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(Native(top)))
+            EXPECT_FALSE(entry.path().filename().string().starts_with(".yimingfang-")) << entry.path();
+    }
+}
+
+// A FAT stick mounted for its user keeps no modes: every entry shows the
+// user's uid and the mount's fixed mode (0755 here), and a chmod does not
+// take. Its .Trash-$uid takes the file, the first time and the next; a stick
+// mounted for another user is refused, and the folder the attempt made there
+// is taken back.
+class FatStick : public MountedTrash {
+protected:
+    void TearDown() override {
+        for (auto it = m_sticks.rbegin(); it != m_sticks.rend(); ++it) {
+            if (it->second) {
+                [[maybe_unused]] const int rc = system(("fusermount -u '" + it->first + "'").c_str());
+            } else {
+                umount2(it->first.c_str(), MNT_DETACH);
+            }
+        }
+        MountedTrash::TearDown();
+    }
+
+    // A new FAT image in the test's folder.
+    std::string Image(const std::string& name) const {
+        const std::string image = Native(name);
+        EXPECT_EQ(system(("mkfs.fat -C '" + image + "' 4096 >/dev/null").c_str()), 0);
+        return image;
+    }
+    // The image mounted through fusefat at `name`, its entries shown as
+    // `owner`'s with mode 0755.
+    bool FuseStick(const std::string& name, uid_t owner) {
+        MakeFolder(name);
+        const std::string image = Image(name + ".img");
+        const std::string ids = ",uid=" + std::to_string(owner) + ",gid=" + std::to_string(owner);
+        if (system(("fusefat -o rw+,allow_other,umask=022" + ids + " '" + image + "' '" + Native(name) +
+                    "' >/dev/null 2>&1")
+                       .c_str()) != 0)
+            return false;
+        m_sticks.emplace_back(Native(name), true);
+        return true;
+    }
+    // The image mounted by the kernel at `name` (a loop device), as above;
+    // false when the kernel has no vfat.
+    bool KernelStick(const std::string& name, uid_t owner) {
+        MakeFolder(name);
+        const std::string image = Image(name + ".img");
+        const std::string ids = "uid=" + std::to_string(owner) + ",gid=" + std::to_string(owner);
+        if (system(
+                ("mount -t vfat -o loop,umask=022," + ids + " '" + image + "' '" + Native(name) + "' >/dev/null 2>&1")
+                    .c_str()) != 0)
+            return false;
+        m_sticks.emplace_back(Native(name), false);
+        return true;
+    }
+
+    void ExpectItsTrashTakesTheFiles(const std::string& stick) {
+        // What makes it a stick: the user's everywhere, modes fixed.
+        Write(stick + "/mine/secret.txt", "private");
+        Write(stick + "/mine/second.txt", "also");
+        ASSERT_EQ(chmod(Native(stick + "/mine").c_str(), 0700) == 0 && ModeOf(stick + "/mine") == 0700, false)
+            << "the file system keeps modes";
+        ASSERT_EQ(ModeOf(stick + "/mine"), 040755 & 07777);
+
+        EXPECT_EQ(TrashAsUser(stick + "/mine/secret.txt"), 0);
+        EXPECT_EQ(TrashAsUser(stick + "/mine/second.txt"), 0) << "the trash it made the first time";
+        const std::string trash = stick + "/.Trash-65534";
+        EXPECT_EQ(Read(trash + "/files/secret.txt"), "private");
+        EXPECT_EQ(Read(trash + "/files/second.txt"), "also");
+        EXPECT_NE(Read(trash + "/info/secret.txt.trashinfo").find("Path=" + Native(stick) + "/mine/secret.txt\n"),
+                  std::string::npos);
+        EXPECT_EQ(Names(stick + "/mine"), std::vector<std::string>{});
+        EXPECT_EQ(Names(trash), (std::vector<std::string>{"files", "info"}));
+    }
+    void ExpectAnothersStickRefused(const std::string& stick) {
+        Write(stick + "/mine/secret.txt", "private");
+        EXPECT_EQ(TrashAsUser(stick + "/mine/secret.txt"), 10 + static_cast<int>(FileStatus::NoTrash));
+        EXPECT_EQ(Read(stick + "/mine/secret.txt"), "private");
+        EXPECT_EQ(Names(stick), std::vector<std::string>{"mine"}) << "the refused trash left a folder";
+    }
+
+private:
+    std::vector<std::pair<std::string, bool>> m_sticks; // mount point, through FUSE
+};
+
+TEST_F(FatStick, ThroughFuse) {
+    // The tools come with scripts/packages.txt; only a machine without FUSE
+    // (a container without the device) cannot run this.
+    ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
+        << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    ASSERT_TRUE(FuseStick("stick", kUser));
+    ASSERT_TRUE(FuseStick("other stick", 0));
+    ExpectItsTrashTakesTheFiles("stick");
+    ExpectAnothersStickRefused("other stick");
+}
+
+TEST_F(FatStick, ThroughTheKernel) {
+    ASSERT_EQ(system("command -v mkfs.fat >/dev/null"), 0) << "mkfs.fat missing (apt-get install dosfstools)";
+    if (!KernelStick("stick", kUser))
+        GTEST_SKIP() << "the kernel here mounts no vfat";
+    ASSERT_TRUE(KernelStick("other stick", kOther));
+    ExpectItsTrashTakesTheFiles("stick");
+    ExpectAnothersStickRefused("other stick");
 }
 
 // The top folder of a file's trash is the mount point of the file's own

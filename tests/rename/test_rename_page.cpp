@@ -5,6 +5,7 @@
 #include "base/Clock.h"
 #include "base/FileNameCodec.h"
 #include "base/FileSystem.h"
+#include "base/FolderHandle.h"
 #include "base/MessagePump.h"
 #include "base/ProgressReporter.h"
 #include "base/ui/CWinForm.h"
@@ -39,6 +40,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -508,6 +510,40 @@ TEST_F(RenamePage, UndoLeavesAFileThatTookTheNewNameSinceAndKeepsItsRecord) {
     ASSERT_EQ(page.RenameLog.size(), 1u) << "the failed record stays for a later undo";
     EXPECT_EQ(page.RenameLog[0].NewName, CWString(u"a_n.txt"));
     EXPECT_EQ(page.UndoButton.State, rg_QiaolunAnNiu1::StateNormal);
+}
+
+// Another user moved a renamed file away the moment it got its new name (its
+// stamp came back empty) and later put a file under that name: the undo
+// cannot tell that file from the renamed one, so it leaves it and says why.
+TEST_F(RenamePage, UndoLeavesTheNameOfAFileMovedAwayAsItWasRenamed) {
+    AddFile("a.txt");
+    AddFile("b.txt");
+    rule->apply = [](rg_WenJianGaiMingChuanCanLei& record) { record.NameStem += u"_n"; };
+    struct Hook {
+        explicit Hook(std::function<void(const CWString&)> hook) { SetAfterRenameForTests(std::move(hook)); }
+        ~Hook() { SetAfterRenameForTests({}); }
+    };
+    {
+        const Hook movesItAway([&](const CWString& path) {
+            if (path == NativeToPath((folder / "a_n.txt").string()))
+                fs::rename(folder / "a_n.txt", folder / "moved.txt");
+        });
+        Press(page.RenameButton);
+    }
+    ASSERT_EQ(page.RenameLog.size(), 2u);
+    ASSERT_TRUE(page.RenameLog[0].Stamp == FileStamp{}) << "the stamp came back";
+    std::ofstream(folder / "a_n.txt") << "foreign";
+    TakeMessages();
+
+    Press(page.UndoButton);
+    ExpectFailureSummary(CWString(u"总共有 2 个文件要撤销改名，成功了 1 个，失败了 1 个") + InFolder(),
+                         {{u"a_n.txt → a.txt", u"无法确认是改名时的那个文件"}});
+    EXPECT_EQ(ContentOf("a_n.txt"), "foreign");
+    EXPECT_FALSE(fs::exists(folder / "a.txt"));
+    EXPECT_EQ(ContentOf("moved.txt"), "a.txt");
+    EXPECT_EQ(ContentOf("b.txt"), "b.txt");
+    ASSERT_EQ(page.RenameLog.size(), 1u) << "the failed record stays, as a changed file's does";
+    EXPECT_EQ(page.RenameLog[0].NewName, CWString(u"a_n.txt"));
 }
 
 // An undo that cannot give a file its old name back says which file and why,
