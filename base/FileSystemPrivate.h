@@ -100,6 +100,23 @@ int RenameWithoutReplacingAt(int fromDir, const char* from, int toDir, const cha
 // a temporary name beside it to `to` (both relative to `dirFd`), and back to
 // its old name when the second step fails.
 FileResult RenameThroughTemporaryAt(int dirFd, const std::string& from, const std::string& to, bool isFolder);
+// How the road to a folder below a held one treats a link on the way.
+enum class LinksBelow {
+    Refused, // any link there is not the folder meant (a walk never follows one)
+    UsersOwn // the user's own link is followed; another's may lead anywhere
+};
+// The one road to a folder below the open folder `dirFd`: `relative` ("a/b";
+// an empty one is dirFd itself) opened part by part from dirFd, never
+// through a link another user owns (nor any link when Refused). Empty, "."
+// and ".." parts are refused, so the road never leaves dirFd. With `make`
+// missing folders are made, their listeners told through `shown` (dirFd's
+// native path). A new descriptor, or -1 with `error` set (ELOOP or ENOTDIR:
+// a link or a file where a folder was meant; EINVAL: a part refused).
+int OpenFolderBelow(int dirFd, std::string_view relative, LinksBelow links, bool make, const std::string& shown,
+                    int& error);
+// Tests: false takes every road part by part, as where the kernel has no
+// openat2; true lets the kernel take a road without links in one call.
+void TakeWholeRoadsInOneCall(bool allowed);
 // The folder `folder` is the open folder `dirFd` or one of its parents.
 bool FolderHolds(const struct stat& folder, int dirFd);
 // Moves the entry `name` of the open folder `dirFd` (whose path is `folder`)

@@ -11,7 +11,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -26,11 +28,98 @@ std::function<void(const CWString&)>& AfterRenameHook() {
     return hook;
 }
 
+// openat2 refused by the kernel or a sandbox's filter: every later road goes
+// part by part.
+std::atomic<bool> g_noOpenat2{false};
+
+// The whole road in one call, where the kernel can take it so: beneath dirFd
+// and through no link at all. -1 with `error` otherwise (ELOOP: a link on the
+// way; ENOSYS: no openat2 here).
+int OpenBeneathWithoutLinks(int dirFd, const std::string& relative, int& error) {
+    if (g_noOpenat2.load(std::memory_order_relaxed)) {
+        error = ENOSYS;
+        return -1;
+    }
+    open_how how{};
+    how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const int fd = static_cast<int>(syscall(SYS_openat2, dirFd, relative.c_str(), &how, sizeof how));
+    error = fd < 0 ? errno : 0;
+    // EPERM: a seccomp filter that knows no openat2; E2BIG: a kernel that
+    // knows another open_how.
+    if (fd < 0 && (error == ENOSYS || error == EPERM || error == E2BIG)) {
+        g_noOpenat2.store(true, std::memory_order_relaxed);
+        error = ENOSYS;
+    }
+    return fd;
+}
+
 } // namespace
 
 void SetAfterRenameForTests(std::function<void(const CWString& path)> hook) {
     g_hasAfterRenameHook.store(static_cast<bool>(hook));
     AfterRenameHook() = std::move(hook);
+}
+
+void rg_fs_detail::TakeWholeRoadsInOneCall(bool allowed) {
+    g_noOpenat2.store(!allowed, std::memory_order_relaxed);
+}
+
+int rg_fs_detail::OpenFolderBelow(int dirFd, std::string_view relative, LinksBelow links, bool make,
+                                  const std::string& shown, int& error) {
+    std::vector<std::string> parts;
+    for (std::size_t at = 0; !relative.empty() && at <= relative.size();) {
+        std::size_t end = relative.find('/', at);
+        if (end == std::string_view::npos)
+            end = relative.size();
+        const std::string_view part = relative.substr(at, end - at);
+        at = end + 1;
+        if (part.empty() || part == "." || part == ".." || part.find('\0') != std::string_view::npos) {
+            error = EINVAL;
+            return -1;
+        }
+        parts.emplace_back(part);
+    }
+    if (parts.empty()) {
+        const int fd = fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+        error = fd < 0 ? errno : 0;
+        return fd;
+    }
+    // Most roads hold no link: one call. A link or a missing part met there
+    // takes the road again part by part, which decides on each.
+    const int whole = OpenBeneathWithoutLinks(dirFd, std::string(relative), error);
+    if (whole >= 0 || !(error == ENOSYS || error == EAGAIN || error == EXDEV ||
+                        (error == ELOOP && links == LinksBelow::UsersOwn) || (error == ENOENT && make)))
+        return whole;
+
+    std::string path = shown;
+    int fd = fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    for (const std::string& part : parts) {
+        if (make && mkdirat(fd, part.c_str(), 0777) == 0)
+            SubfoldersChanged(path);
+        path += path == "/" ? part : "/" + part;
+        int next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        error = next < 0 ? errno : 0;
+        // A link put where a folder was meant is followed only when it is
+        // the user's own (as the kernel's protected links rule has it):
+        // another's link there may lead anywhere.
+        struct stat link {};
+        if (next < 0 && links == LinksBelow::UsersOwn && (error == ELOOP || error == ENOTDIR) &&
+            fstatat(fd, part.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode) &&
+            link.st_uid == geteuid()) {
+            next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            error = next < 0 ? errno : 0;
+        }
+        close(fd);
+        if (next < 0)
+            return -1;
+        fd = next;
+    }
+    return fd;
 }
 
 FolderHandle::~FolderHandle() {
@@ -93,9 +182,11 @@ FileResult FolderHandle::OpenEntry(const FolderHandle& parent, std::u16string_vi
         Close();
         return {FileStatus::InvalidName, 0};
     }
-    const int fd =
-        parent.m_fd < 0 ? -1 : openat(parent.m_fd, native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    const int error = parent.m_fd < 0 ? EBADF : errno;
+    int error = EBADF;
+    const int fd = parent.m_fd < 0
+                       ? -1
+                       : rg_fs_detail::OpenFolderBelow(parent.m_fd, native, rg_fs_detail::LinksBelow::Refused, false,
+                                                       std::string(), error);
     Close();
     if (fd < 0) {
         // A link or a file where a folder was listed.
@@ -127,46 +218,47 @@ FileResult FolderHandle::OpenBelow(const FolderHandle& from, std::u16string_view
     Close();
     if (from.m_fd < 0)
         return {FileStatus::NotFound, EBADF};
-    const std::string native = PathToNative(relative);
-    if (native.find('\0') != std::string::npos)
-        return {FileStatus::InvalidName, 0};
     std::string shown = PathToNative(from.m_path.View());
     while (shown.size() > 1 && shown.back() == '/')
         shown.pop_back();
-    int fd = fcntl(from.m_fd, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0)
-        return FileResult::FromErrno(errno);
-    for (std::size_t at = 0; !native.empty() && at <= native.size();) {
-        std::size_t end = native.find('/', at);
-        if (end == std::string::npos)
-            end = native.size();
-        const std::string part = native.substr(at, end - at);
-        at = end + 1;
-        if (part.empty() || part == "." || part == "..") {
-            close(fd);
+    int error = 0;
+    const int fd = rg_fs_detail::OpenFolderBelow(from.m_fd, PathToNative(relative), rg_fs_detail::LinksBelow::UsersOwn,
+                                                 make, shown, error);
+    if (fd < 0) {
+        if (error == EINVAL)
             return {FileStatus::InvalidName, 0};
-        }
-        if (make && mkdirat(fd, part.c_str(), 0777) == 0)
-            rg_fs_detail::SubfoldersChanged(shown);
-        shown += shown == "/" ? part : "/" + part;
-        // A link put where a folder was meant is followed only when it is
-        // the user's own (as the kernel's protected links rule has it):
-        // another's link there may lead anywhere.
-        int next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        int error = errno;
-        struct stat link {};
-        if (next < 0 && (error == ELOOP || error == ENOTDIR) &&
-            fstatat(fd, part.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode) &&
-            link.st_uid == geteuid()) {
-            next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            error = errno;
-        }
-        close(fd);
-        if (next < 0)
-            return error == ELOOP || error == ENOTDIR ? FileResult{FileStatus::NotAFolder, ENOTDIR}
-                                                      : FileResult::FromErrno(error);
-        fd = next;
+        return error == ELOOP || error == ENOTDIR ? FileResult{FileStatus::NotAFolder, ENOTDIR}
+                                                  : FileResult::FromErrno(error);
     }
+    AdoptBelow(fd, from, relative);
+    return {};
+}
+
+FileResult FolderHandle::OpenListedBelow(const FolderHandle& from, std::u16string_view relative,
+                                         const FileIdentity& listed) {
+    if (&from == this)
+        return {FileStatus::InvalidName, 0};
+    Close();
+    if (from.m_fd < 0)
+        return {FileStatus::NotFound, EBADF};
+    int error = 0;
+    const int fd = rg_fs_detail::OpenFolderBelow(from.m_fd, PathToNative(relative), rg_fs_detail::LinksBelow::Refused,
+                                                 false, std::string(), error);
+    if (fd < 0) {
+        if (error == EINVAL)
+            return {FileStatus::InvalidName, 0};
+        // A link or a file where a listed folder was.
+        return error == ELOOP || error == ENOTDIR ? FileResult{FileStatus::FolderChanged, 0}
+                                                  : FileResult::FromErrno(error);
+    }
+    AdoptBelow(fd, from, relative);
+    if (rg_fs_detail::IsListedFolder(m_fd, listed))
+        return {};
+    Close();
+    return {FileStatus::FolderChanged, 0};
+}
+
+void FolderHandle::AdoptBelow(int fd, const FolderHandle& from, std::u16string_view relative) {
     m_fd = fd;
     m_path = from.m_path;
     if (!relative.empty()) {
@@ -175,7 +267,6 @@ FileResult FolderHandle::OpenBelow(const FolderHandle& from, std::u16string_view
         m_path += CWString(relative);
     }
     m_stableInodes = from.m_stableInodes;
-    return {};
 }
 
 CWString FolderHandle::EntryPath(std::u16string_view name) const {

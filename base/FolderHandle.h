@@ -51,6 +51,11 @@ public:
     // own: such a link or a file there gives NotAFolder. With `make`, missing folders are made as
     // CreateFolderWithParents makes them. Path() is `from`'s, "/", `relative`.
     FileResult OpenBelow(const FolderHandle& from, std::u16string_view relative, bool make);
+    // Opens the folder `relative` below the folder `from` holds as a walk
+    // listed it there: through no link at all, and only while it is still
+    // the folder `listed` names (compared as OpenListed does); anything else
+    // on the road gives FolderChanged. Path() is `from`'s, "/", `relative`.
+    FileResult OpenListedBelow(const FolderHandle& from, std::u16string_view relative, const FileIdentity& listed);
     // The held folder's device and inode; zeros when none is held.
     FileIdentity Identity() const noexcept;
     void Close() noexcept;
@@ -104,6 +109,8 @@ public:
 private:
     // Takes over the open folder `fd` as `path`.
     void Adopt(int fd, const CWString& path);
+    // Takes over the open folder `fd`, reached from `from` by `relative`.
+    void AdoptBelow(int fd, const FolderHandle& from, std::u16string_view relative);
 
     int m_fd = -1;
     bool m_stableInodes = true;

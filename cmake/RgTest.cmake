@@ -75,3 +75,14 @@ function(rg_run_apart name)
     string(SUBSTRING "${excluded}" 1 -1 excluded)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env};GTEST_FILTER=-${excluded}")
 endfunction()
+
+# rg_use_file_steps(<test target>)
+# Lets the test count the calls that reach a file by its name (FileSteps.h):
+# the program's own calls are caught at link time.
+function(rg_use_file_steps target)
+    target_link_libraries(${target} PRIVATE rg_file_steps)
+    foreach(call open openat mkdir mkdirat rename renameat renameat2 unlink unlinkat rmdir linkat symlink symlinkat
+            stat lstat fstatat statx readlink readlinkat fchmodat chmod access faccessat opendir realpath syscall)
+        target_link_options(${target} PRIVATE "LINKER:--wrap=${call}")
+    endforeach()
+endfunction()

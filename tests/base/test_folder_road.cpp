@@ -1,0 +1,133 @@
+// The one road to a folder below a held one: through no link another user
+// owns, never out of the held folder, and for a listed folder through no link
+// at all; the same whether the kernel takes the road in one call or part by
+// part.
+#include "base/FileNameCodec.h"
+#include "base/FileSystemPrivate.h"
+#include "base/FolderHandle.h"
+#include "tests/support/PrintFileResult.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uid_t kOther = 65533;
+
+class FolderRoad : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        rg_fs_detail::TakeWholeRoadsInOneCall(GetParam());
+        std::string pattern = (std::filesystem::temp_directory_path() / "rg-road-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_root = pattern;
+        // held/a/b, held/a/file, held/a/own -> b (the user's), held/a/theirs
+        // -> b (another user's), held/a/out -> the private folder beside held.
+        for (const char* folder : {"/held", "/held/a", "/held/a/b", "/private"})
+            ASSERT_EQ(mkdir((m_root + folder).c_str(), 0700), 0);
+        ASSERT_EQ(close(open((m_root + "/held/a/file").c_str(), O_CREAT | O_WRONLY, 0600)), 0);
+        ASSERT_EQ(symlink("b", (m_root + "/held/a/own").c_str()), 0);
+        ASSERT_EQ(symlink("b", (m_root + "/held/a/theirs").c_str()), 0);
+        // As root the test may give the link away; as an ordinary user a link
+        // another user owns cannot be made, and the row that needs it says so.
+        m_theirs = lchown((m_root + "/held/a/theirs").c_str(), kOther, kOther) == 0 || geteuid() != 0;
+        ASSERT_EQ(symlink("../../private", (m_root + "/held/a/out").c_str()), 0);
+        ASSERT_TRUE(m_held.Open(NativeToPath(m_root + "/held")).Ok());
+    }
+    void TearDown() override {
+        rg_fs_detail::TakeWholeRoadsInOneCall(true);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_root, ignored);
+    }
+    FileIdentity IdentityOf(const std::string& relative) const {
+        struct stat st {};
+        EXPECT_EQ(stat((m_root + "/held/" + relative).c_str(), &st), 0) << relative;
+        return rg_fs_detail::IdentityOf(st);
+    }
+
+    std::string m_root;
+    bool m_theirs = false;
+    FolderHandle m_held;
+};
+
+struct RoadRow {
+    const char* name;
+    const char16_t* relative;
+    FileStatus below;  // OpenBelow, which follows the user's own links
+    FileStatus listed; // OpenListedBelow with the identity of held/a/b
+};
+
+TEST_P(FolderRoad, ReachesOnlyWhatLiesBelowTheHeldFolderWithoutAnotherUsersLink) {
+    ASSERT_TRUE(m_theirs) << "the test could not give a link to another user";
+    const FileIdentity b = IdentityOf("a/b");
+    const RoadRow rows[] = {
+        {"a plain road", u"a/b", FileStatus::Ok, FileStatus::Ok},
+        {"the user's own link", u"a/own", FileStatus::Ok, FileStatus::FolderChanged},
+        {"another user's link", u"a/theirs", FileStatus::NotAFolder, FileStatus::FolderChanged},
+        {"the user's link out of the held folder", u"a/out", FileStatus::Ok, FileStatus::FolderChanged},
+        {"a file on the road", u"a/file/x", FileStatus::NotAFolder, FileStatus::FolderChanged},
+        {"a file at the end", u"a/file", FileStatus::NotAFolder, FileStatus::FolderChanged},
+        {"up and back", u"a/../a/b", FileStatus::InvalidName, FileStatus::InvalidName},
+        {"an empty part", u"a//b", FileStatus::InvalidName, FileStatus::InvalidName},
+        {"a dot", u"a/./b", FileStatus::InvalidName, FileStatus::InvalidName},
+        {"from the root", u"/tmp", FileStatus::InvalidName, FileStatus::InvalidName},
+        {"a missing folder", u"a/none", FileStatus::NotFound, FileStatus::NotFound},
+        {"another folder listed", u"a", FileStatus::Ok, FileStatus::FolderChanged},
+    };
+    for (const RoadRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        FolderHandle below;
+        EXPECT_EQ(below.OpenBelow(m_held, row.relative, false).status, row.below);
+        EXPECT_EQ(below.IsOpen(), row.below == FileStatus::Ok);
+        FolderHandle listed;
+        EXPECT_EQ(listed.OpenListedBelow(m_held, row.relative, b).status, row.listed);
+        EXPECT_EQ(listed.IsOpen(), row.listed == FileStatus::Ok);
+        if (listed.IsOpen()) {
+            EXPECT_EQ(listed.Identity(), b);
+            EXPECT_EQ(listed.Path(), m_held.Path() + u"/" + row.relative);
+        }
+    }
+}
+
+TEST_P(FolderRoad, MakesMissingFoldersButNeverThroughAnotherUsersLink) {
+    ASSERT_TRUE(m_theirs) << "the test could not give a link to another user";
+    FolderHandle made;
+    ASSERT_TRUE(made.OpenBelow(m_held, u"a/new/deeper", true).Ok());
+    struct stat st {};
+    ASSERT_EQ(fstatat(AT_FDCWD, (m_root + "/held/a/new/deeper").c_str(), &st, AT_SYMLINK_NOFOLLOW), 0);
+    EXPECT_EQ(made.Identity(), rg_fs_detail::IdentityOf(st));
+    FolderHandle through;
+    EXPECT_EQ(through.OpenBelow(m_held, u"a/theirs/new", true).status, FileStatus::NotAFolder);
+    EXPECT_NE(access((m_root + "/held/a/b/new").c_str(), F_OK), 0) << "made through another user's link";
+}
+
+TEST_P(FolderRoad, AListedFolderSwappedForAnotherUsersLinkIsRefused) {
+    ASSERT_TRUE(m_theirs) << "the test could not give a link to another user";
+    const FileIdentity b = IdentityOf("a/b");
+    // The other user moves a/b away and puts a link to it under its name:
+    // the road now ends at the very folder listed, but not by the road the
+    // walk took.
+    ASSERT_EQ(rename((m_root + "/held/a/b").c_str(), (m_root + "/held/a/b.old").c_str()), 0);
+    ASSERT_EQ(symlink("b.old", (m_root + "/held/a/b").c_str()), 0);
+    ASSERT_EQ(lchown((m_root + "/held/a/b").c_str(), kOther, kOther), 0);
+    FolderHandle listed;
+    EXPECT_EQ(listed.OpenListedBelow(m_held, u"a/b", b).status, FileStatus::FolderChanged);
+    FolderHandle entry;
+    FolderHandle a;
+    ASSERT_TRUE(a.OpenBelow(m_held, u"a", false).Ok());
+    EXPECT_EQ(entry.OpenEntry(a, u"b", &b).status, FileStatus::FolderChanged);
+}
+
+std::string RoadName(const ::testing::TestParamInfo<bool>& param) {
+    return param.param ? "OneCall" : "PartByPart";
+}
+
+INSTANTIATE_TEST_SUITE_P(OneCallAndPartByPart, FolderRoad, ::testing::Bool(), RoadName);
+
+} // namespace

@@ -1,0 +1,79 @@
+#pragma once
+// Every call that reaches a file by its name, made while a FileSteps is armed
+// with a name below its world, is one step of the act under test; a test can
+// do something (another user's swap) just before a given step. The calls are
+// caught at link time (-Wl,--wrap, see rg_use_file_steps), so the program's
+// own code runs unchanged.
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace test_support {
+
+class FileSteps {
+public:
+    // Counts the steps whose name lies in `world` (a native absolute path).
+    explicit FileSteps(std::string world);
+    ~FileSteps();
+    FileSteps(const FileSteps&) = delete;
+    FileSteps& operator=(const FileSteps&) = delete;
+
+    // Runs `before` once, on the thread about to take step `step` (from 1),
+    // before that step is taken.
+    void Before(int step, std::function<void()> before);
+    // Steps taken so far.
+    int Taken() const;
+    // `before` ran: the act took at least that many steps.
+    bool Reached() const;
+    // The calls taken, one line each ("openat /w/team/sub"), for a failure's text.
+    std::string Calls() const;
+
+    // The armed FileSteps' bookkeeping for a call on `path` (called by the wrappers).
+    static void Step(const char* call, const std::string& path);
+
+private:
+    void Take(const char* call, const std::string& path);
+
+    std::string m_world;
+    mutable std::mutex m_mutex;
+    int m_taken = 0;
+    int m_at = 0;
+    bool m_reached = false;
+    std::function<void()> m_before;
+    std::vector<std::string> m_calls;
+};
+
+// Another user's hands: a child process of its own uid (kOtherUser of
+// OtherUser.h) that, when asked, moves an entry of a shared folder aside
+// ("<path>.old") and puts its own link to `target` at its name. The child
+// makes no allocation, as a child of a process with threads may not.
+class OtherUsersLinks {
+public:
+    explicit OtherUsersLinks(uid_t uid);
+    ~OtherUsersLinks();
+    OtherUsersLinks(const OtherUsersLinks&) = delete;
+    OtherUsersLinks& operator=(const OtherUsersLinks&) = delete;
+
+    // Swaps `path` for the other user's link to `target`; false when the
+    // other user could not (the answer comes back before this returns).
+    bool Swap(const std::string& path, const std::string& target);
+
+private:
+    pid_t m_child = -1;
+    int m_ask = -1;
+    int m_answer = -1;
+};
+
+// Runs an act once for each step it takes: `build` makes a fresh world
+// before each run, `act` runs with `swap` done just before step k (k = 1, 2,
+// ...), `check` looks at the outcome (k, and whether the swap happened).
+// Ends with the first run whose act took fewer than k steps, or at `limit`
+// runs. The number of runs.
+int RunAtEveryStep(const std::string& world, const std::function<void()>& build, const std::function<void()>& act,
+                   const std::function<void()>& swap, const std::function<void(int step, bool swapped)>& check,
+                   int limit = 400);
+
+} // namespace test_support
