@@ -177,7 +177,8 @@ TEST_F(DirectoryTree, FirstFillListsTopNodesDrivesSpecialFoldersAndWritesTheDefa
 
     const int computer = TopNode(Tree::kNodeComputer);
     EXPECT_EQ(ChildTexts(Box(), computer),
-              (std::vector<std::string>{"/ (/)", "Data (" + world.Native("media/stick") + ")"}));
+              (std::vector<std::string>{"/ (/)", "Data (" + world.Native("media/stick") + ")",
+                                        "Work (" + world.Native("data") + ")"}));
     const std::vector<int> drives = ChildrenOf(Box(), computer);
     EXPECT_EQ(Box().Store.GetNodeIcon(drives[0]), Tree::kNodeSystemDrive);
     EXPECT_EQ(Box().Store.GetNodeIcon(drives[1]), Tree::kNodeDrive);
