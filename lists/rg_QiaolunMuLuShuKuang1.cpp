@@ -431,6 +431,9 @@ bool rg_QiaolunMuLuShuKuang1::HeldSubfolderHasSubfolders(const FolderHandle& fol
 FileResult rg_QiaolunMuLuShuKuang1::OpenNodeFolder(int node, FolderHandle& folder, NodeBounds& bounds) {
     folder.Close();
     TreeNodeStore& store = TreeBox.Store;
+    if (node == -1) {
+        node = TreeBox.GetCurrentNode();
+    }
     if (node < 0 || node >= store.GetNodeCount()) {
         return {FileStatus::NotFound, 0};
     }

@@ -85,7 +85,7 @@ public:
     // folder: when something else is there now, a link included, the node
     // keeps its children and the user is told why.
     void ExpandFolderNode(int node, NodeBounds& bounds = TreeNodeStore::NoBounds());
-    // The node's folder, held. A folder node's is opened from its parent's
+    // The node's folder (-1: the current node's), held. A folder node's is opened from its parent's
     // held folder (and so on up to its root), never through a link, and only
     // while it is the folder the parent's listing noted at its name:
     // FolderChanged otherwise. A root the user chose (drive, special folder,
