@@ -19,10 +19,12 @@ constexpr uid_t kOtherUser = 65533; // the other user of the team folder
 
 // The other user: a child process of its own uid (when the test may give it
 // one), waiting to do `mv team/sub team/sub.old; ln -s ../victim/docs
-// team/sub` in `team` (or the same to another sub-folder) until told to.
+// team/sub` in `team` (or the same to another sub-folder, or with another
+// link target) until told to.
 class OtherUser {
 public:
-    explicit OtherUser(const std::string& team, const std::string& sub = "sub") {
+    explicit OtherUser(const std::string& team, const std::string& sub = "sub",
+                       const std::string& target = "../victim/docs") {
         int go[2];
         int done[2];
         EXPECT_EQ(pipe(go), 0);
@@ -35,8 +37,8 @@ public:
                 return 3;
             }
             const std::string folder = team + "/" + sub;
-            const bool swapped = rename(folder.c_str(), (folder + ".old").c_str()) == 0 &&
-                                 symlink("../victim/docs", folder.c_str()) == 0;
+            const bool swapped =
+                rename(folder.c_str(), (folder + ".old").c_str()) == 0 && symlink(target.c_str(), folder.c_str()) == 0;
             byte = swapped ? 'y' : 'n';
             return write(done[1], &byte, 1) == 1 && swapped ? 0 : 4;
         });
