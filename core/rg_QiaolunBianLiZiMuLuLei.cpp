@@ -145,8 +145,10 @@ bool rg_QiaolunBianLiZiMuLuLei::WalkFolder(const CWString& folder, const CWStrin
     WalkContext context{pieces, recurse, exclusions, counting, m_alive, {}};
     // The chosen folder is the user's: a link there is followed, as named.
     FolderHandle held;
-    if (const FileResult opened = held.Open(AddTrailingBackslash(folder)); !opened.Ok())
-        return NotEntered(context, folder, opened);
+    if (const FileResult opened = held.Open(AddTrailingBackslash(folder)); !opened.Ok()) {
+        // A file chosen has no entries to walk; it is no folder left out.
+        return opened.status == FileStatus::NotAFolder || NotEntered(context, folder, opened);
+    }
     return WalkLevel(context, folder, depth, held);
 }
 

@@ -105,6 +105,7 @@ struct WalkOwner : CBaseObject {
     std::vector<Event> events;
     bool stopOnFirst = false;
     bool prefixChecked = true;
+    int notEnteredEvents = 0; // when a test binds FolderNotEntered to count them
     // Runs after each FilesListed (and FolderWalked) event is recorded.
     std::function<void()> onFilesListed;
     CEventReceiverHandle receiver{this};
@@ -585,6 +586,35 @@ TEST(FolderWalker, AHeldWalkEntersOnlyTheSubfoldersItListed) {
     EXPECT_EQ(notEntered, (std::vector<std::pair<std::string, FileStatus>>{{"a/deep", FileStatus::FolderChanged},
                                                                            {"b", FileStatus::FolderChanged}}));
     EXPECT_EQ(owner.walker.FoldersNotEntered, 2);
+}
+
+// The chosen folder itself: one that is not there is a folder not entered,
+// and told; a file chosen has nothing to walk and is no folder left out.
+TEST(FolderWalker, AChosenFolderThatCannotBeOpenedIsToldAndAFileIsNot) {
+    TempTree tree;
+    tree.File("a.txt");
+    struct Row {
+        const char* name;
+        const char* chosen;
+        std::int32_t notEntered;
+    } const rows[] = {
+        {"missing", "missing", 1},
+        {"a file", "a.txt", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WalkOwner owner(tree);
+        owner.walker.FolderNotEntered.Bind(
+            [](CBaseObject* self, CBaseObject*, std::intptr_t, const CWString&, const FileResult&) {
+                ++static_cast<WalkOwner*>(self)->notEnteredEvents;
+                return 0;
+            },
+            owner.receiver);
+        EXPECT_TRUE(owner.walker.WalkFolder(tree.WPath(row.chosen), u"*", true, CWString(), 0, false));
+        EXPECT_TRUE(owner.events.empty());
+        EXPECT_EQ(owner.walker.FoldersNotEntered, row.notEntered);
+        EXPECT_EQ(owner.notEnteredEvents, row.notEntered);
+    }
 }
 
 // A chain of folders deeper than a path can name: the walk lists what it can
