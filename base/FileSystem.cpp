@@ -302,15 +302,7 @@ FileResult ListFolderEntries(const CWString& folder, const NamePatternList& patt
     const std::string native = PathToNative(folder.View());
     if (native.empty() || native.find('\0') != std::string::npos)
         return {FileStatus::InvalidName, 0};
-    int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-    std::string opened = native;
-    if (options.noFollow) {
-        flags |= O_NOFOLLOW;
-        // A trailing "/" would have the link followed all the same.
-        while (opened.size() > 1 && opened.back() == '/')
-            opened.pop_back();
-    }
-    const int dirFd = open(opened.c_str(), flags);
+    const int dirFd = open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
         return FileResult::FromErrno(errno);
     return rg_fs_detail::ListOpenFolder(dirFd, patterns, entries, options);

@@ -168,9 +168,6 @@ struct ListOptions {
     // When given, receives the identity of the folder the entries were read
     // from: what a later act on them checks the path still comes to.
     FileIdentity* identity = nullptr;
-    // The folder was listed as a folder in its parent: a link put at its
-    // path since is not followed (the listing fails instead).
-    bool noFollow = false;
 };
 
 // Appends the entries of `folder` whose names match `patterns` to `entries`,

@@ -204,19 +204,13 @@ int rg_ZhuChuangKouLei::GatherFolderNotEntered(const CWString& folder, const Fil
     return 0;
 }
 
-int rg_ZhuChuangKouLei::GatherListedFiles(rg_QiaolunWenBenShuZuLei& files, const CWString& folder) {
+int rg_ZhuChuangKouLei::GatherListedFiles(rg_QiaolunWenBenShuZuLei& files, const CWString&) {
     GatherRun* run = ActiveGather;
-    if (run == nullptr) {
+    // The files are taken from the folder the walker read them from, held.
+    const FolderHandle* from = GatherWalker.GetListedFolder();
+    if (run == nullptr || from == nullptr) {
         return 0;
     }
-    // The files are taken from the folder the walker read them from, or not at all.
-    FolderHandle opening;
-    const FolderHandle* held = GatherWalker.GetListedFolder();
-    const FileIdentity* listed = GatherWalker.GetListedFolderIdentity();
-    const FileResult opened = held != nullptr ? FileResult{}
-                              : listed        ? opening.OpenListed(folder, *listed)
-                                              : opening.Open(folder);
-    const FolderHandle& from = held != nullptr ? *held : opening;
     const std::shared_ptr<bool> alive = m_alive;
     const std::int32_t total = files.GetCount();
     // The walker's list is valid for this call only: take the paths first.
@@ -232,8 +226,7 @@ int rg_ZhuChuangKouLei::GatherListedFiles(rg_QiaolunWenBenShuZuLei& files, const
         }
         CWString gotName;
         const CWString& path = paths[static_cast<size_t>(i)];
-        if (const FileResult result = opened.Ok() ? run->Gatherer.Gather(from, GetFileName(path), gotName) : opened;
-            !result.Ok()) {
+        if (const FileResult result = run->Gatherer.Gather(*from, GetFileName(path), gotName); !result.Ok()) {
             ++run->Failed;
             run->Failures.Add(paths[static_cast<size_t>(i)], result);
         } else if (GatherCopies == 0) {

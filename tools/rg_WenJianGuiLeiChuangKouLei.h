@@ -71,6 +71,9 @@ public:
     int OnWindowDestroyed();
     // FilesListed of Walker, and the main list as one list; always 0.
     int ClassifyFiles(CBaseObject* sender, rg_QiaolunWenBenShuZuLei& paths, const CWString& folder);
+    // FolderNotEntered of Walker: the folder's files are not classified, and
+    // the summary says why; always 0.
+    int OnFolderNotEntered(CBaseObject* sender, const CWString& folder, const FileResult& why);
 
     // True while a run is going.
     bool IsRunning() const noexcept { return m_running; }

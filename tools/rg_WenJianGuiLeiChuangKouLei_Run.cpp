@@ -253,6 +253,13 @@ int rg_WenJianGuiLeiChuangKouLei::ClassifyFiles(CBaseObject* sender, rg_QiaolunW
     return 0;
 }
 
+int rg_WenJianGuiLeiChuangKouLei::OnFolderNotEntered(CBaseObject* sender, const CWString& folder,
+                                                     const FileResult& why) {
+    if (sender == &Walker)
+        m_failures.Add(folder, why);
+    return 0;
+}
+
 void rg_WenJianGuiLeiChuangKouLei::ClassifyOne(const CWString& file) {
     // The file is taken from the folder that was listed, or from none; its
     // content and time are read there too.
@@ -422,7 +429,8 @@ void rg_WenJianGuiLeiChuangKouLei::EndRun(rg_QiaolunAnNiu1& button) {
         if (!*alive)
             return;
     }
-    if (ReadCount != 0 && HasWindow())
+    // A folder the walk could not enter is a failure, even of a run that read nothing.
+    if ((ReadCount != 0 || !m_failures.IsEmpty()) && HasWindow())
         ShowSummary();
     if (*alive)
         SetCaption(Text(kTitle));
@@ -438,7 +446,8 @@ void rg_WenJianGuiLeiChuangKouLei::ShowSummary() {
     // Failures first and on their own: the report below may not reach them.
     const std::shared_ptr<bool> alive = m_alive;
     ShowFailureSummary(this, message, m_failures);
-    if (!*alive || !HasWindow())
+    // Only folders failed: there is no new path to list.
+    if (!*alive || !HasWindow() || ReadCount == 0)
         return;
     if (SimulateMode == 1)
         message += u"\r\n（注意：当前只是模拟归类，没有实际改动文件路径，需要实操时请取消选中【模拟】）\r\n\r\n";
