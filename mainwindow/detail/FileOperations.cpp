@@ -108,9 +108,10 @@ void ListedFolders::NoteEntry(const CWString& folder, std::u16string_view name, 
         m_lastEntryFolder = key;
         m_lastEntries = &m_entries[m_lastEntryFolder];
     }
-    const auto [at, added] = m_lastEntries->try_emplace(std::u16string(name), identity);
+    const auto [at, added] = m_lastEntries->try_emplace(std::hash<std::u16string_view>{}(name), identity);
     if (!added && at->second != identity) {
-        // Two entries were listed under this name, unless this one replaced the other.
+        // Two entries were listed under this name (or its hash), unless this
+        // one replaced the other.
         at->second = replaced ? identity : FileIdentity{};
     }
 }
@@ -120,7 +121,7 @@ const FileIdentity* ListedFolders::Entry(const CWString& folder, std::u16string_
     if (entries == m_entries.end()) {
         return nullptr;
     }
-    const auto found = entries->second.find(std::u16string(name));
+    const auto found = entries->second.find(std::hash<std::u16string_view>{}(name));
     return found == entries->second.end() ? nullptr : &found->second;
 }
 

@@ -53,10 +53,13 @@ private:
     std::unordered_map<std::u16string, FileIdentity> m_identities;
     // The last folder noted: rows come folder by folder.
     std::u16string m_last;
-    // The entries noted, by folder and name.
-    std::unordered_map<std::u16string, std::unordered_map<std::u16string, FileIdentity>> m_entries;
+    // The entries noted, by folder and by the hash of the name: a row costs
+    // no copy of its name. Two names of one folder with one hash match
+    // nothing, as two entries under one name do: their acts fail, never pass.
+    using EntryTable = std::unordered_map<std::size_t, FileIdentity>;
+    std::unordered_map<std::u16string, EntryTable> m_entries;
     // The entries of the folder m_lastEntryFolder names, noted last.
-    std::unordered_map<std::u16string, FileIdentity>* m_lastEntries = nullptr;
+    EntryTable* m_lastEntries = nullptr;
     std::u16string m_lastEntryFolder;
 };
 
