@@ -250,6 +250,15 @@ bool GetFileIdentity(const CWString& path, FileIdentity& identity) {
     return true;
 }
 
+bool GetEntryIdentity(const CWString& path, FileIdentity& identity) {
+    struct statx sx {};
+    if (!StatPath(path, false, sx))
+        return false;
+    identity.device = (static_cast<std::uint64_t>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
+    identity.inode = sx.stx_ino;
+    return true;
+}
+
 // --- Patterns
 
 NamePatternList::NamePatternList(std::u16string_view patterns) {
@@ -347,7 +356,7 @@ FileResult rg_fs_detail::ListOpenFolder(int dirFd, const NamePatternList& patter
         FolderEntry entry;
         struct statx sx {};
         bool haveStat = false;
-        if (options.details || type == DT_UNKNOWN) {
+        if (options.details || options.identities || type == DT_UNKNOWN) {
             haveStat = StatxAt(dirFd, rawName, false, sx);
             if (!haveStat && errno == ENOENT)
                 continue; // gone since it was read
@@ -360,6 +369,7 @@ FileResult rg_fs_detail::ListOpenFolder(int dirFd, const NamePatternList& patter
             if (options.kind == ListKind::FilesOnly && type == DT_DIR)
                 continue;
             entry.attributes = AttributesOf(sx, nameBytes);
+            entry.identity = {(static_cast<std::uint64_t>(sx.stx_dev_major) << 32) | sx.stx_dev_minor, sx.stx_ino};
             if (options.details) {
                 entry.attributes = AddLinkTarget(entry.attributes, dirFd, rawName);
                 entry.size = static_cast<std::int64_t>(sx.stx_size);

@@ -134,9 +134,16 @@ std::int32_t rg_QiaolunBianLiZiMuLuLei::RaiseFilesListed(rg_QiaolunWenBenShuZuLe
 }
 
 const FolderEntry* rg_QiaolunBianLiZiMuLuLei::GetListedEntryDetails(std::int32_t index) const {
-    if (!m_listedDetails || index < 0 || static_cast<std::size_t>(index) >= m_listedDetails->size())
+    if (!ListDetails || !m_listedDetails || index < 0 || static_cast<std::size_t>(index) >= m_listedDetails->size())
         return nullptr;
     return (*m_listedDetails)[static_cast<std::size_t>(index)];
+}
+
+const FileIdentity* rg_QiaolunBianLiZiMuLuLei::GetListedEntryIdentity(std::int32_t index) const {
+    if (!m_listedDetails || index < 0 || static_cast<std::size_t>(index) >= m_listedDetails->size())
+        return nullptr;
+    const FileIdentity& identity = (*m_listedDetails)[static_cast<std::size_t>(index)]->identity;
+    return identity == FileIdentity{} ? nullptr : &identity;
 }
 
 bool rg_QiaolunBianLiZiMuLuLei::WalkFolder(const CWString& folder, const CWString& patterns, bool recurse,
@@ -218,6 +225,7 @@ bool rg_QiaolunBianLiZiMuLuLei::WalkLevel(WalkContext& context, const CWString& 
         std::vector<FolderEntry> entries;
         ListOptions options;
         options.details = ListDetails && !context.counting;
+        options.identities = ListIdentities && !context.counting;
         options.progress = [] { PumpMessages(); };
         static const NamePatternList everything(u"*");
         if (const FileResult read = held.List(everything, entries, options); !read.Ok()) {
@@ -260,7 +268,7 @@ bool rg_QiaolunBianLiZiMuLuLei::WalkLevel(WalkContext& context, const CWString& 
             const auto* outerDetails = m_listedDetails; // a handler may walk again
             const FileIdentity* outerIdentity = m_listedIdentity;
             const FolderHandle* outerFolder = m_listedFolder;
-            m_listedDetails = ListDetails ? &listed : nullptr;
+            m_listedDetails = ListDetails || ListIdentities ? &listed : nullptr;
             m_listedIdentity = identity == FileIdentity{} ? nullptr : &identity;
             m_listedFolder = &held;
             RaiseFilesListed(list, folder);

@@ -75,6 +75,10 @@ public:
     // times and attributes of entry `index` of the list, else nullptr. Saves a
     // handler that shows them one file system call per entry.
     const FolderEntry* GetListedEntryDetails(std::int32_t index) const;
+    // While FilesListed runs for a folder of a walk with ListDetails or
+    // ListIdentities set: the identity entry `index` of the list was listed
+    // as (the entry's own, a link itself), else nullptr.
+    const FileIdentity* GetListedEntryIdentity(std::int32_t index) const;
     // While FilesListed runs for a folder of a walk: the identity of the
     // folder its entries were read from (GetListedFolder's), else nullptr
     // (the files of WalkPaths were not read from a folder).
@@ -98,6 +102,9 @@ public:
     std::int32_t EntryKind = 0;
     // Not one of the stored settings: walks read sizes and times with the names.
     bool ListDetails = false;
+    // Not one of the stored settings: walks read each entry's identity with
+    // the names, for a handler that acts on the entries.
+    bool ListIdentities = false;
     // Folders the walks could not list (a path past the system's length
     // limit, no permission, no longer the folder listed): counted, never
     // reset by a walk, so a caller can report what a read left out. Not one
@@ -126,7 +133,7 @@ private:
 
     // False once this walker has been destroyed; frames of a walk hold a copy.
     AliveToken m_alive;
-    // The entries behind the list being raised (ListDetails), else null.
+    // The entries behind the list being raised (ListDetails or ListIdentities), else null.
     const std::vector<const FolderEntry*>* m_listedDetails = nullptr;
     // The identity of the folder behind the list being raised, else null.
     const FileIdentity* m_listedIdentity = nullptr;

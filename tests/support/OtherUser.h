@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace test_support {
@@ -25,7 +26,13 @@ class OtherUser {
 public:
     // `target` is what the link put at `sub` points at.
     explicit OtherUser(const std::string& team, const std::string& sub = "sub",
-                       const std::string& target = "../victim/docs") {
+                       const std::string& target = "../victim/docs")
+        : OtherUser([folder = team + "/" + sub, target] {
+              return rename(folder.c_str(), (folder + ".old").c_str()) == 0 &&
+                     symlink(target.c_str(), folder.c_str()) == 0;
+          }) {}
+    // The other user, waiting to do `act` (true when done) until told to.
+    explicit OtherUser(const std::function<bool()>& act) {
         int go[2];
         int done[2];
         EXPECT_EQ(pipe(go), 0);
@@ -37,9 +44,7 @@ public:
             if (read(go[0], &byte, 1) != 1) {
                 return 3;
             }
-            const std::string folder = team + "/" + sub;
-            const bool swapped =
-                rename(folder.c_str(), (folder + ".old").c_str()) == 0 && symlink(target.c_str(), folder.c_str()) == 0;
+            const bool swapped = act();
             byte = swapped ? 'y' : 'n';
             return write(done[1], &byte, 1) == 1 && swapped ? 0 : 4;
         });
@@ -56,7 +61,7 @@ public:
     OtherUser(const OtherUser&) = delete;
     OtherUser& operator=(const OtherUser&) = delete;
 
-    // Lets the other user swap the folder, and waits until it has.
+    // Lets the other user swap the folder (or do its act), and waits until it has.
     void Swap() {
         ASSERT_FALSE(m_swapped);
         m_swapped = true;
