@@ -7,7 +7,6 @@
 #include "base/ui/detail/WindowBridge.h"
 #include "base/ui/rg_HuoHuaDaiMaBianJiKuang.h"
 #include "tests/support/AccessibilityBus.h"
-#include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
 
@@ -77,13 +76,19 @@ std::string Utf8(const std::u32string& text) {
     return QString::fromStdU32String(text).toStdString();
 }
 
-// The bytes with line ends and bytes of no character spelt out.
+// The bytes with line ends and bytes past ASCII spelt out.
 std::string Shown(const std::string& bytes) {
     std::string shown;
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
-        shown += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
-        (void)byte;
+        if (c == '\r' || c == '\n' || byte >= 0x80) {
+            constexpr char kDigits[] = "0123456789ABCDEF";
+            shown += c == '\r'   ? "\\r"
+                     : c == '\n' ? "\\n"
+                                 : std::string{'\\', 'x', kDigits[byte >> 4], kDigits[byte & 15]};
+        } else {
+            shown += c;
+        }
     }
     return shown;
 }
