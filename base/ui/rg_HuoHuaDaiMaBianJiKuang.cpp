@@ -346,17 +346,17 @@ private:
     // Each document the view shows (a loaded page brings its own) gets the
     // index once. The component's index goes wrong on some changes beside a
     // CR LF (a deletion leaving a lone CR before an LF keeps counting what it
-    // took out; an LF put after a lone CR is not counted), on the lines about
-    // the change: those of the changes a tool is told of are counted again,
-    // and the index built again when one is off or the text changed unseen.
+    // took out; an LF put after a lone CR is not counted), always on the
+    // lines about the change's ends: those are counted again once it is
+    // made, and the index built again when one is off or the text changed
+    // while no tool listened.
     void KeepCharacterIndex() {
-        const bool checkStretch = m_stretchUnchecked;
+        CheckChangeMade();
         const bool rebuild = m_indexInDoubt;
-        m_stretchUnchecked = false;
         m_indexInDoubt = false;
         if ((SendScintilla(SCI_GETLINECHARACTERINDEX) & SC_LINECHARACTERINDEX_UTF32) == 0) {
             SendScintilla(SCI_ALLOCATELINECHARACTERINDEX, static_cast<unsigned long>(SC_LINECHARACTERINDEX_UTF32));
-        } else if (rebuild || (checkStretch && !IndexRightAbout(m_stretchStart, m_stretchEnd))) {
+        } else if (rebuild) {
             int held = 0;
             while ((SendScintilla(SCI_GETLINECHARACTERINDEX) & SC_LINECHARACTERINDEX_UTF32) != 0) {
                 SendScintilla(SCI_RELEASELINECHARACTERINDEX, static_cast<unsigned long>(SC_LINECHARACTERINDEX_UTF32));
@@ -367,16 +367,26 @@ private:
             }
         }
     }
-    // Whether the index counts each line from the one before a stretch to
-    // the one after it as many characters as it holds.
-    bool IndexRightAbout(long start, long end) {
+    void CheckChangeMade() {
+        const long start = m_madeStart;
+        const long end = m_madeEnd;
+        m_madeStart = -1;
+        if (start < 0 || m_indexInDoubt ||
+            (SendScintilla(SCI_GETLINECHARACTERINDEX) & SC_LINECHARACTERINDEX_UTF32) == 0) {
+            return;
+        }
+        m_indexInDoubt = !IndexRightAbout(start) || !IndexRightAbout(end);
+    }
+    // Whether the index counts the lines before, at and after a position
+    // as many characters as they hold.
+    bool IndexRightAbout(long position) {
         const long lines = SendScintilla(SCI_GETLINECOUNT);
-        long line = std::max(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(start)) - 1, 0L);
-        const long last = std::min(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(end)) + 1, lines - 1);
+        const long at = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
+        long line = std::max(at - 1, 0L);
         long lineStart = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
         long first = SendScintilla(SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line),
                                    static_cast<long>(SC_LINECHARACTERINDEX_UTF32));
-        for (; line <= last; ++line) {
+        for (; line <= std::min(at + 1, lines - 1); ++line) {
             const long next = line + 1 < lines
                                   ? SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line + 1))
                                   : SendScintilla(SCI_GETLENGTH);
@@ -397,11 +407,17 @@ private:
     void WholeCharacters(long& start, long& end, QByteArray& before, QByteArray& after) {
         const QByteArray head = Bytes(std::max(start - 3, 0L), start);
         const QByteArray tail = Bytes(end, std::min(end + 3, SendScintilla(SCI_GETLENGTH)));
-        const QByteArray old = head + before + tail;
-        const QByteArray now = head + after + tail;
-        const qsizetype back = std::max(Straddling(old, head.size()).first, Straddling(now, head.size()).first);
-        const qsizetype on = std::max(Straddling(old, head.size() + before.size()).second,
-                                      Straddling(now, head.size() + after.size()).second);
+        // A character is at most four bytes: three each side of an end will do.
+        const auto straddled = [&head, &tail](const QByteArray& stretch) {
+            const QByteArray atStart = head + stretch.left(3) + (stretch.size() < 3 ? tail : QByteArray());
+            const QByteArray atEnd = (stretch.size() < 3 ? head + stretch : stretch.right(3)) + tail;
+            return std::make_pair(Straddling(atStart, head.size()).first,
+                                  Straddling(atEnd, atEnd.size() - tail.size()).second);
+        };
+        const auto old = straddled(before);
+        const auto now = straddled(after);
+        const qsizetype back = std::max(old.first, now.first);
+        const qsizetype on = std::max(old.second, now.second);
         if (back == 0 && on == 0) {
             return;
         }
@@ -418,11 +434,13 @@ private:
     // before each one (the text outside the stretch is still as it was) and
     // told when the message, event or undo group that made them ends.
     void ChangeComing(long position, long length, bool insertion) {
+        CheckChangeMade();
         if (!g_assistiveToolListens) {
             m_indexInDoubt = true;
             return;
         }
-        m_stretchUnchecked = true;
+        m_madeStart = position;
+        m_madeEnd = insertion ? position + length : position;
         if (!m_changed) {
             m_changed = true;
             m_stretchStart = position;
@@ -456,9 +474,10 @@ private:
     std::vector<QByteArray> m_beforeHead;
     QByteArray m_beforeRest;
     long m_caretTold = -1;
-    // The index's lines about the stretch are not checked yet since its
-    // last change; the text changed while no tool listened.
-    bool m_stretchUnchecked = false;
+    // The ends of the last change, not checked yet; the index's lines are
+    // not to be trusted (the text changed while no tool listened).
+    long m_madeStart = -1;
+    long m_madeEnd = -1;
     bool m_indexInDoubt = false;
 };
 
