@@ -159,6 +159,14 @@ bool rg_QiaolunBianLiZiMuLuLei::WalkFolder(const CWString& folder, const CWStrin
     return WalkLevel(context, folder, depth, held);
 }
 
+bool rg_QiaolunBianLiZiMuLuLei::WalkFolder(const FolderHandle& folder, const CWString& patterns, bool recurse,
+                                           const CWString& exclusions, std::int32_t depth, bool counting) {
+    const PatternPieces pieces(patterns.View());
+    WalkContext context{pieces, recurse, exclusions, counting, m_alive, {}};
+    const CWString path = folder.Path().GetLength() > 1 ? RemoveTrailingBackslash(folder.Path()) : folder.Path();
+    return WalkLevel(context, path, depth, folder);
+}
+
 FileResult rg_QiaolunBianLiZiMuLuLei::ListHeldSubfolders(const FolderHandle& folder,
                                                          std::vector<ListedSubfolder>& subfolders) {
     std::vector<FolderEntry> entries;
@@ -294,15 +302,24 @@ bool rg_QiaolunBianLiZiMuLuLei::WalkLevel(WalkContext& context, const CWString& 
 }
 
 bool rg_QiaolunBianLiZiMuLuLei::WalkPaths(const CMStringArray& paths, const CWString& patterns, bool recurse,
-                                          const CWString& exclusions) {
+                                          const CWString& exclusions,
+                                          const std::vector<std::unique_ptr<FolderHandle>>* held) {
     const std::shared_ptr<bool> alive = m_alive;
     std::vector<CWString> folders;
+    std::vector<const FolderHandle*> heldFolders;
+    const auto heldAt = [held](std::size_t index) -> const FolderHandle* {
+        return held && index < held->size() && (*held)[index] && (*held)[index]->IsOpen() ? (*held)[index].get()
+                                                                                          : nullptr;
+    };
+    std::size_t index = 0;
     // Plain files, grouped by their own folder in the order the folders first appear.
     std::vector<std::pair<CWString, std::vector<CWString>>> groups;
     std::unordered_map<std::u16string, std::size_t> groupOf;
     for (const CWString& path : paths) {
-        if (IsFolder(path)) {
+        const FolderHandle* heldFolder = heldAt(index++);
+        if (heldFolder || IsFolder(path)) {
             folders.push_back(path);
+            heldFolders.push_back(heldFolder);
             continue;
         }
         CWString parent = ParentFolderOf(path);
@@ -328,8 +345,9 @@ bool rg_QiaolunBianLiZiMuLuLei::WalkPaths(const CMStringArray& paths, const CWSt
     if (!*alive)
         return false;
 
-    for (const CWString& folder : folders) {
-        if (!WalkFolder(folder, patterns, recurse, exclusions, 0, false))
+    for (std::size_t k = 0; k < folders.size(); ++k) {
+        if (!(heldFolders[k] ? WalkFolder(*heldFolders[k], patterns, recurse, exclusions, 0, false)
+                             : WalkFolder(folders[k], patterns, recurse, exclusions, 0, false)))
             return false;
     }
     return true;

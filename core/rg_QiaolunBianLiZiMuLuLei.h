@@ -49,6 +49,10 @@ public:
     // through FolderNotEntered. False when the walk was stopped.
     bool WalkFolder(const CWString& folder, const CWString& patterns, bool recurse, const CWString& exclusions,
                     std::int32_t depth, bool counting);
+    // WalkFolder of the held `folder` itself, whatever its path comes to now:
+    // the events carry paths joined to folder.Path().
+    bool WalkFolder(const FolderHandle& folder, const CWString& patterns, bool recurse, const CWString& exclusions,
+                    std::int32_t depth, bool counting);
     // A sub-folder of a held folder as it was listed: what a walk from the
     // held folder checks is still at its name.
     struct ListedSubfolder {
@@ -66,7 +70,10 @@ public:
     // Raises FilesListed for the plain files among `paths`, once per parent
     // folder, then walks each folder among them (listing mode). A path that
     // is a link to a folder counts as the folder. False when stopped.
-    bool WalkPaths(const CMStringArray& paths, const CWString& patterns, bool recurse, const CWString& exclusions);
+    // `held`, when given, holds for each path (by index) the folder it was
+    // chosen as, or null: such a folder is walked as held, never by its path.
+    bool WalkPaths(const CMStringArray& paths, const CWString& patterns, bool recurse, const CWString& exclusions,
+                   const std::vector<std::unique_ptr<FolderHandle>>* held = nullptr);
     // FilesListed with the folder passed without its trailing "/"; the
     // handler's result, 0 when none is bound.
     std::int32_t RaiseFilesListed(rg_QiaolunWenBenShuZuLei& entries, const CWString& folder);

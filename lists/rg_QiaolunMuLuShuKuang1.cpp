@@ -718,8 +718,12 @@ void rg_QiaolunMuLuShuKuang1::OnTreeFilesDropped(rg_WenBenShuZuLei& paths) {
     FilesDropped.Fire(this, paths);
 }
 
-int rg_QiaolunMuLuShuKuang1::GetCheckedFolders(rg_WenBenShuZuLei& folders, int) {
+int rg_QiaolunMuLuShuKuang1::GetCheckedFolders(rg_WenBenShuZuLei& folders, int,
+                                               std::vector<std::unique_ptr<FolderHandle>>* held) {
     folders.RemoveAll();
+    if (held) {
+        held->clear();
+    }
     rg_ZhengShuShuZuLei ticked;
     TreeBox.GetCheckedNodes(ticked);
     for (int i = 0; i < ticked.GetCount(); ++i) {
@@ -737,14 +741,18 @@ int rg_QiaolunMuLuShuKuang1::GetCheckedFolders(rg_WenBenShuZuLei& folders, int) 
         }
         // A listed folder is read only while its path still comes to the
         // folder its parent listed: not to a link's target swapped in since.
-        FolderHandle folder;
-        if (const FileResult opened = OpenNodeFolder(node, folder); opened.status == FileStatus::FolderChanged) {
+        auto folder = std::make_unique<FolderHandle>();
+        const FileResult opened = OpenNodeFolder(node, *folder);
+        if (opened.status == FileStatus::FolderChanged) {
             rg_ui::ShowMessageBox(this,
                                   CWString(u"无法读入文件夹：") + ShownName(path) + u"\r\n" + FileFailureReason(opened),
                                   CWString(u"信息:"), MB_OK | MB_ICONWARNING);
             continue;
         }
         folders.Add(path);
+        if (held) {
+            held->push_back(opened.Ok() ? std::move(folder) : nullptr);
+        }
     }
     return folders.GetCount();
 }

@@ -103,7 +103,10 @@ public:
     // favourite nodes whose folders exist; returns their number. A folder
     // node whose path no longer comes to the folder its parent listed there
     // is left out, and the user is told why.
-    int GetCheckedFolders(rg_WenBenShuZuLei& folders, int unused = 0);
+    // `held`, when given, receives each folder held as checked (by index of
+    // `folders`), so a read walks what was checked rather than its path again.
+    int GetCheckedFolders(rg_WenBenShuZuLei& folders, int unused = 0,
+                          std::vector<std::unique_ptr<FolderHandle>>* held = nullptr);
     int IsClickToReadOn();
 
     // ---- Menu and commands (_Commands.cpp) ----

@@ -278,6 +278,8 @@ public:
     std::int32_t GatherState = 0;
     std::int32_t GatheredCount = 0;
     rg_WenBenShuZuLei PendingReadItems;
+    // The tree's folders behind PendingReadItems, held as checked (or null).
+    std::vector<std::unique_ptr<FolderHandle>> PendingReadFolders;
     CWString SubfolderBase;
 
     // ------------------------------------------------------------------------
@@ -335,6 +337,10 @@ public:
     // TreeGoToPath, then a quick read when the tree reads on a click.
     void TreeGoToPathAndRead(const CWString& path);
     CWString TreeSelectedPath();
+    // The tree's selected folder, held as its parent listed it (closed for a
+    // node that names no folder of its own); empty, and the user told why,
+    // when its path no longer comes to that folder.
+    CWString HoldTreeSelectedFolder(FolderHandle& held);
     // Where a folder browser opens: `remembered` (the caller's last choice)
     // when there is one, else the folder the path box shows, else the tree's.
     CWString BrowseStartFolder(const CWString& remembered);

@@ -71,6 +71,12 @@ void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
     // The items may be PendingReadItems, which a message handled during the
     // walk can refill.
     const rg_WenBenShuZuLei items = itemsIn;
+    // The tree's checked folders behind them, held: walked as checked.
+    std::vector<std::unique_ptr<FolderHandle>> heldItems;
+    if (&itemsIn == &PendingReadItems) {
+        heldItems = std::move(PendingReadFolders);
+    }
+    PendingReadFolders.clear();
     const std::weak_ptr<bool> alive = m_alive;
     ReadRunning = 1;
 
@@ -92,6 +98,9 @@ void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
     // 4. Folder. A time bound that is no date refuses the read before the
     // folder browser opens: no folder is asked for a read that cannot run.
     CWString folder;
+    // The tree's folder, held as its parent listed it: the read never takes
+    // its path again, which may come to another folder by then.
+    FolderHandle treeFolder;
     bool haveWork = !items.IsEmpty();
     if (TimeFilterKind > 0 && !ReadTimeFilterBounds()) {
         haveWork = false;
@@ -100,7 +109,7 @@ void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
             folder = rg_ui::ShowFolderDialog(this, CWString(u"选择读入的文件夹（基于筛选设置）："),
                                              BrowseStartFolder(StartReadButton.TagText));
         } else {
-            folder = TreeSelectedPath();
+            folder = HoldTreeSelectedFolder(treeFolder);
         }
         haveWork = !folder.IsEmpty();
     }
@@ -200,7 +209,9 @@ void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
                 for (int k = 0; k < items.GetCount(); ++k) {
                     paths.Add(items.GetAt(k));
                 }
-                ReadingWalker.WalkPaths(paths, patterns, recurse, CWString());
+                ReadingWalker.WalkPaths(paths, patterns, recurse, CWString(), &heldItems);
+            } else if (treeFolder.IsOpen()) {
+                ReadingWalker.WalkFolder(treeFolder, patterns, recurse, CWString(), 0, false);
             } else {
                 ReadingWalker.WalkFolder(RemoveTrailingBackslash(folder), patterns, recurse, CWString(), 0, false);
             }

@@ -4,6 +4,8 @@
 #include "mainwindow/rg_ZhuChuangKouLei.h"
 
 #include "base/FileSystem.h"
+#include "base/ShownName.h"
+#include "base/ui/Dialogs.h"
 #include "text/PathText.h"
 
 void rg_ZhuChuangKouLei::TreeGoToPath(const CWString& path) {
@@ -32,6 +34,21 @@ CWString rg_ZhuChuangKouLei::TreeSelectedPath() {
     return path.GetLength() > 1 ? RemoveTrailingBackslash(path) : path;
 }
 
+CWString rg_ZhuChuangKouLei::HoldTreeSelectedFolder(FolderHandle& held) {
+    const CWString path = DirectoryTree.GetSelectedPath();
+    const FileResult opened = DirectoryTree.OpenNodeFolder(-1, held);
+    if (opened.status == FileStatus::FolderChanged) {
+        rg_ui::ShowMessageBox(this,
+                              CWString(u"无法读入文件夹：") + ShownName(path) + u"\r\n" + FileFailureReason(opened),
+                              CWString(u"信息:"), MB_OK | MB_ICONWARNING);
+        return {};
+    }
+    if (!opened.Ok()) {
+        held.Close(); // a node that names no folder of its own: its path is all there is
+    }
+    return path.GetLength() > 1 ? RemoveTrailingBackslash(path) : path;
+}
+
 CWString rg_ZhuChuangKouLei::BrowseStartFolder(const CWString& remembered) {
     if (!remembered.IsEmpty()) {
         return remembered;
@@ -48,5 +65,5 @@ int rg_ZhuChuangKouLei::TreeIsClickToReadOn() {
 }
 
 void rg_ZhuChuangKouLei::TreeGetCheckedFolders(rg_WenBenShuZuLei& folders) {
-    DirectoryTree.GetCheckedFolders(folders);
+    DirectoryTree.GetCheckedFolders(folders, 0, &folders == &PendingReadItems ? &PendingReadFolders : nullptr);
 }

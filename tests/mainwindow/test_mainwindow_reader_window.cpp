@@ -16,7 +16,9 @@
 #include "tests/mainwindow/ClickControl.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/mainwindow/ReaderTestSupport.h"
+#include "tests/support/FileSteps.h"
 #include "tests/support/ImageChecks.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/PrintTo.h"
 #include "text/NumberTexts.h"
 
@@ -471,8 +473,8 @@ TEST_F(ReaderWindow, Md5KindTellsNearCopiesFromCopiesInEveryListingChoice) {
         std::map<std::string, std::size_t> rowsOf;
         for (int r = 0; r < window->FileList.GetRowCount(); ++r) {
             const std::string name = window->FileList.GetCellText(r, 0).ToUtf8();
-            const std::string& bytes = files.at(
-                fs::relative(fs::path(window->FileList.GetCellText(r, 5).ToUtf8()) / name, Data()).string());
+            const std::string& bytes =
+                files.at(fs::relative(fs::path(window->FileList.GetCellText(r, 5).ToUtf8()) / name, Data()).string());
             EXPECT_EQ(window->FileList.GetCellText(r, 3), Md5Hex(bytes)) << name;
             ++rowsOf[copies.count(name) ? "copies" : nears.count(name) ? "nears" : name];
         }
@@ -607,6 +609,54 @@ TEST_F(ReaderWindow, DropsOnTheReadButtons) {
     EXPECT_EQ(TreePath(), PathOf(Data() / "a"));
     WaitWithMessagesUntil([] { return false; }, 100);
     EXPECT_EQ(ListedNames(), (Names{"three.txt"})) << "click-to-read off: no read";
+}
+
+// The tree's folder is read from the folder its parent listed, held: the
+// other user swapping it for a link to the user's private folder at any step
+// of the read gets nothing of that folder into the list.
+TEST_F(ReaderWindow, ATreeFolderSwappedAtAnyStepOfItsReadListsNothingBehindTheLink) {
+    const fs::path team = Data() / "team";
+    const fs::path sub = team / "sub";
+    File("team/sub/mine.txt", "mine");
+    File("team/sub/aaa/deep.txt", "deep");
+    File("private/secret.txt", "secret");
+    // The other user reaches team/, which both may write (not sticky).
+    for (fs::path up = Data(); up != up.parent_path() && up != base.parent_path(); up = up.parent_path()) {
+        fs::permissions(up, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+    }
+    fs::permissions(team, fs::perms::all);
+    fs::permissions(Data() / "private", fs::perms::owner_all);
+    window->FilterPanelShown = 0;
+    window->WalkDepthCombo.SelectIndex(1); // every level below
+    struct DepthBack {
+        rg_ZhuChuangKouLei& window;
+        ~DepthBack() { window.WalkDepthCombo.SelectIndex(0); }
+    } depthBack{*window};
+    test_support::OtherUsersLinks other(test_support::kOtherUser);
+    const int runs = test_support::RunAtEveryStep(
+        team.string(),
+        [&] {
+            if (fs::is_symlink(sub)) {
+                fs::remove(sub);
+                fs::rename(fs::path(sub.string() + ".old"), sub);
+            }
+            window->FileList.ClearRows();
+            if (!window->DirectoryTree.HasWindow()) {
+                window->DirectoryTree.Create(window.get(), 6, 140, 509, 500);
+            }
+            ASSERT_GE(window->DirectoryTree.GoToPath(PathOf(sub)), 0);
+        },
+        [&] { window->StartReadButton.Clicked.Fire(&window->StartReadButton); },
+        [&] { ASSERT_TRUE(other.Swap(sub.string(), "../private")); },
+        [&](int step, bool swapped) {
+            const Names listed = ListedNames();
+            EXPECT_EQ(listed.count("secret.txt"), 0u) << "step " << step;
+            if (!swapped) {
+                EXPECT_EQ(listed, (Names{"mine.txt", "deep.txt"}));
+            }
+            rg_ui::seams::TakeRecordedMessageBoxes();
+        });
+    EXPECT_GT(runs, 2);
 }
 
 TEST_F(ReaderWindow, TreeSelectionShowsTheFolderAndAClickOrATickReadsIt) {

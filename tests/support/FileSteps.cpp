@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <dirent.h>
@@ -149,6 +151,10 @@ void FileSteps::Take(const char* call, const std::string& path) {
         std::lock_guard lock(m_mutex);
         ++m_taken;
         m_calls.push_back(std::to_string(m_taken) + " " + call + " " + path);
+        // RG_FILE_STEPS_LOG=1 shows each step as it is taken, to find which one a failure needs.
+        static const bool log = getenv("RG_FILE_STEPS_LOG") != nullptr;
+        if (log)
+            fprintf(stderr, "step %s%s\n", m_calls.back().c_str(), m_taken == m_at ? "  <- swapped before" : "");
         if (m_taken == m_at && m_before) {
             m_reached = true;
             before = std::move(m_before);
