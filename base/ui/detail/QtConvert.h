@@ -16,8 +16,10 @@ inline COLORREF FromQColor(const QColor& c) {
     return RGB(c.red(), c.green(), c.blue());
 }
 
+// The units as they are: QString::fromUtf16 would take a leading U+FEFF or
+// U+FFFE for a byte-order mark, dropping it or swapping every unit after it.
 inline QString ToQString(std::u16string_view text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
 inline CWString FromQString(const QString& text) {
     return CWString(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<int>(text.size()));
