@@ -552,6 +552,30 @@ TEST(ScintillaHost, AnAssistiveToolHearsEachCharacterWholeBeforeAtAndAfterAnOffs
     editor.DestroyWnd();
 }
 
+// A page that begins with U+FEFF: the tool hears that character as the first,
+// the whole text and each stretch asked for with it.
+TEST(ScintillaHost, AnAssistiveToolHearsALeadingUFEFFAsACharacter) {
+    rg_HuoHuaDaiMaBianJiKuang editor;
+    ASSERT_TRUE(editor.Create(nullptr, 0, 0, 300, 200));
+    editor.SetText(u"\uFEFFab\uFEFF");
+    QAccessible::setActive(true);
+    QAccessibleInterface* accessible =
+        QAccessible::queryAccessibleInterface(rg_ui::detail::ControlAccess::Widget(editor));
+    ASSERT_NE(accessible, nullptr);
+    QAccessibleTextInterface* text = accessible->textInterface();
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->characterCount(), 4);
+    EXPECT_TRUE(text->text(0, 4) == QStringLiteral(u"\uFEFFab\uFEFF")) << text->text(0, 4).size();
+    EXPECT_TRUE(text->text(0, 1) == QStringLiteral(u"\uFEFF"));
+    int start = -1;
+    int end = -1;
+    EXPECT_TRUE(text->textAtOffset(0, QAccessible::CharBoundary, &start, &end) == QStringLiteral(u"\uFEFF"));
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 1);
+    QAccessible::setActive(false);
+    editor.DestroyWnd();
+}
+
 // A listener's copy of the text, kept by the changes told: each deletion
 // must name text that is there.
 struct FollowedText {

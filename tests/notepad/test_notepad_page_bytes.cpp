@@ -1014,6 +1014,22 @@ TEST_F(NotepadPageBytes, MarkLikeFirstCharactersCrossTheClipboardBothWays) {
         EXPECT_EQ(rg_ui::GetClipboardText(), CWString(row.page));
     }
 
+    // Copied and cut with the keys, from the start of the page.
+    {
+        const fs::path file = dir / "marked_keys.txt";
+        WriteBytes(file, "\xEF\xBB\xBF\xEF\xBB\xBF"
+                         "abc");
+        rg_JiShiBenWenDang& page = Open(file);
+        ASSERT_EQ(page.Editor.GetText(), u"\uFEFFabc");
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Press(Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(rg_ui::GetClipboardText(), u"\uFEFFabc") << "Ctrl+C";
+        page.Editor.SetSelection(0, 3); // U+FEFF is three bytes
+        Press(Qt::Key_X, Qt::ControlModifier);
+        EXPECT_EQ(rg_ui::GetClipboardText(), u"\uFEFF") << "Ctrl+X";
+        EXPECT_EQ(page.Editor.GetText(), u"abc");
+    }
+
     // Into a new page.
     window->OnMenuCommand(nullptr, 0, kCmdNewPage);
     PumpMessages();
