@@ -1,10 +1,13 @@
 // The notepad's calculation on exact numbers: 10,000 ordinary lines (short
 // sums, products and divisions with decimals) and one line of 1,000 terms,
-// each evaluated and written as text, and lines refused for their size or
-// cost. bench/compare_expression.sh runs the first two beside the same
+// each evaluated and written as text, lines refused for their size or cost,
+// and costly lines against their charge. bench/compare_expression.sh runs the first two beside the same
 // benchmark built from an earlier commit; their names stay as they were
 // there ("_Exact"), so that both sides answer to one filter.
 #include "text/ExpressionEvaluator.h"
+
+#include "tests/support/GmpLimbWork.h"
+#include "tests/text/ExpressionCostLines.h"
 
 #include <benchmark/benchmark.h>
 
@@ -169,6 +172,49 @@ void BM_HeavyLine_Exact(benchmark::State& state) {
     state.SetLabel(valid ? "value" : "no value");
 }
 BENCHMARK(BM_HeavyLine_Exact)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+
+// What a unit of work is worth now: the CPU per unit charged of an ordinary
+// line that gets no value (every operand and operator charged as measured,
+// a division by zero at its end, no fresh memory).
+void BM_UnitWorth(benchmark::State& state) {
+    rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
+    double charged = 0.0;
+    for (auto _ : state) {
+        ExpressionBudget budget;
+        CWString text(u"1234.56*7-89/0");
+        benchmark::DoNotOptimize(evaluator.EvaluateValue(text, budget).Valid);
+        charged += ExpressionPressWork - budget.Left();
+    }
+    state.counters["units"] = benchmark::Counter(charged, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_UnitWorth)->Unit(benchmark::kMicrosecond);
+
+// The lines the charge test checks (tests/text/test_expression_cost.cpp),
+// each with what it was charged and the limb operations GMP did for it:
+// compare_expression.sh sets their CPU per unit beside BM_UnitWorth's in the
+// same run (goal: at most 3 times), and prints their CPU per limb operation,
+// which the test's least charge per limb operation stands on.
+void BM_CostlyLine(benchmark::State& state) {
+    static const std::vector<expression_cost::CostlyLine> rows = expression_cost::CostlyLines();
+    const expression_cost::CostlyLine& row = rows[static_cast<std::size_t>(state.range(0))];
+    rg_QiaolunShuZhiBiaoDaShiYunSuanLei evaluator;
+    double charged = 0.0;
+    double limbWork = 0.0;
+    for (auto _ : state) {
+        ExpressionBudget budget;
+        CWString text = row.line;
+        const double before = test_support::GmpLimbWork();
+        benchmark::DoNotOptimize(evaluator.EvaluateValue(text, budget).Valid);
+        limbWork += test_support::GmpLimbWork() - before;
+        charged += ExpressionPressWork - budget.Left();
+    }
+    state.counters["units"] = benchmark::Counter(charged, benchmark::Counter::kAvgIterations);
+    state.counters["limb_ops"] = benchmark::Counter(limbWork, benchmark::Counter::kAvgIterations);
+    state.SetLabel(row.name);
+}
+BENCHMARK(BM_CostlyLine)
+    ->DenseRange(0, static_cast<int>(expression_cost::CostlyLines().size()) - 1)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_OrdinaryLines_Exact)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThousandTerms_Exact)->Unit(benchmark::kMicrosecond);

@@ -157,17 +157,31 @@ TextFileStatus DecodeToText(CMemBlock& bytes, const CWString& path, CWString& en
 
 namespace {
 
-// Scanned left to right, the bytes split into ASCII, valid 2- and 3-byte
+// Scanned left to right, the bytes split into ASCII, valid 2-, 3- and 4-byte
 // sequences and stray bytes. A sequence's trailing bytes are continuation
 // bytes, which never start one, so whether a byte starts a valid sequence
 // depends only on the bytes after it: the counts come out of independent
 // per-byte tests, eight bytes at a time, with no branch per byte (dense
 // Chinese text in GBK has almost no ASCII to skip). Being per byte, they
-// also add up stretch by stretch.
+// also add up stretch by stretch. A 4-byte sequence counts as one character,
+// as a Chinese one does, where it falls in a plane that holds characters
+// (1 to 3, 14 to 16: F0 90..BF, F3 A0..BF, F4 80..8F, and two continuation
+// bytes more): emoji are there, while GBK pairs of the rows F1 and F2, which
+// would read as planes 4 to 13, count as before.
 struct Utf8Tally {
     size_t nonAscii = 0;
     size_t valid2 = 0;
     size_t valid3 = 0;
+    size_t valid4 = 0;
+
+    // How far past a byte its tests look.
+    static constexpr size_t kLookAhead = 3;
+
+    // Whether a 4-byte lead `c` followed by the continuation byte `next`
+    // starts a character of a plane in use.
+    static bool InAPlaneInUse(unsigned char c, unsigned char next) {
+        return (c == 0xF0 && next >= 0x90) || (c == 0xF3 && next >= 0xA0) || (c == 0xF4 && next <= 0x8F);
+    }
 
     // The bytes from `from` up to `to`; the tests look past `to` into the rest of `bytes`.
     void Add(std::string_view bytes, size_t from, size_t to) {
@@ -179,10 +193,11 @@ struct Utf8Tally {
             std::memcpy(&word, p + at, 8);
             return word;
         };
-        // Bit 7 of each byte: 10xxxxxx, 110xxxxx, 1110xxxx.
+        // Bit 7 of each byte: 10xxxxxx, 110xxxxx, 1110xxxx, 11110xxx.
         const auto continuation = [](std::uint64_t w) { return w & ~(w << 1) & kHigh; };
         const auto lead2 = [](std::uint64_t w) { return w & (w << 1) & ~(w << 2) & kHigh; };
         const auto lead3 = [](std::uint64_t w) { return w & (w << 1) & (w << 2) & ~(w << 3) & kHigh; };
+        const auto lead4 = [](std::uint64_t w) { return w & (w << 1) & (w << 2) & (w << 3) & ~(w << 4) & kHigh; };
         // Per-byte counters (0 or 1 added per word, so 255 words at most), summed
         // across the bytes when they could overflow: no popcount instruction needed.
         const auto sumBytes = [](std::uint64_t counters) {
@@ -192,20 +207,27 @@ struct Utf8Tally {
                 48);
         };
         size_t i = from;
-        // Whole words whose two following bytes are in the block too.
-        while (i + 8 <= to && i + 10 <= n) {
+        // Whole words whose following bytes looked at are in the block too.
+        while (i + 8 <= to && i + 8 + kLookAhead <= n) {
             std::uint64_t high = 0;
             std::uint64_t two = 0;
             std::uint64_t three = 0;
-            for (int words = 0; words < 255 && i + 8 <= to && i + 10 <= n; ++words, i += 8) {
+            for (int words = 0; words < 255 && i + 8 <= to && i + 8 + kLookAhead <= n; ++words, i += 8) {
                 const std::uint64_t w = load(i);
                 if ((w & kHigh) == 0) {
                     continue;
                 }
                 const std::uint64_t next1 = continuation(load(i + 1));
+                const std::uint64_t next2 = continuation(load(i + 2));
                 high += (w & kHigh) >> 7;
                 two += (lead2(w) & next1) >> 7;
-                three += (lead3(w) & next1 & continuation(load(i + 2))) >> 7;
+                three += (lead3(w) & next1 & next2) >> 7;
+                // Rare in any text: the range of the second byte is tested one by one.
+                for (std::uint64_t four = lead4(w) & next1 & next2 & continuation(load(i + 3)); four != 0;
+                     four &= four - 1) {
+                    const size_t at = i + static_cast<size_t>(__builtin_ctzll(four) / 8);
+                    valid4 += InAPlaneInUse(p[at], p[at + 1]) ? 1 : 0;
+                }
             }
             nonAscii += sumBytes(high);
             valid2 += sumBytes(two);
@@ -222,13 +244,16 @@ struct Utf8Tally {
                 ++valid2;
             } else if ((c & 0xF0) == 0xE0 && isContinuation(i + 1) && isContinuation(i + 2)) {
                 ++valid3;
+            } else if ((c & 0xF8) == 0xF0 && isContinuation(i + 1) && isContinuation(i + 2) && isContinuation(i + 3) &&
+                       InAPlaneInUse(c, p[i + 1])) {
+                ++valid4;
             }
         }
     }
 
     bool LooksLikeUtf8() const {
-        const size_t valid = valid2 + valid3;
-        const size_t stray = nonAscii - 2 * valid2 - 3 * valid3;
+        const size_t valid = valid2 + valid3 + valid4;
+        const size_t stray = nonAscii - 2 * valid2 - 3 * valid3 - 4 * valid4;
         return nonAscii != 0 && valid > stray;
     }
 };
@@ -276,8 +301,8 @@ bool DetectWhileDecoding(const CWString& path, const CWString& defaultEncoding, 
                       bytes[1] == 0)) {
             return false;
         }
-        // The tests of a byte look two bytes on: the last two wait for the next stretch.
-        const size_t stop = atEnd ? held : held - 2;
+        // The tests of a byte look a few bytes on: the last few wait for the next stretch.
+        const size_t stop = atEnd ? held : held - Utf8Tally::kLookAhead;
         tally.Add(bytes, 0, stop);
         if (tally.LooksLikeUtf8()) {
             return false;
@@ -489,7 +514,7 @@ bool DetectFileEncoding(const CWString& path, const CWString& defaultEncoding, C
             encoding = DetectEncoding(bytes, false, &markLength, defaultEncoding);
             return true;
         }
-        const size_t stop = atEnd ? held : held - 2;
+        const size_t stop = atEnd ? held : held - Utf8Tally::kLookAhead;
         tally.Add(bytes, 0, stop);
         if (atEnd) {
             break;

@@ -621,8 +621,8 @@ bool rg_DuoBiaoQianJiShiBenZhuChuangKouLei::MayWriteChangedName(int index, const
 rg_DuoBiaoQianJiShiBenZhuChuangKouLei::LossAnswer rg_DuoBiaoQianJiShiBenZhuChuangKouLei::AskBeforeLosingCharacters(
     const CWString& text, CWString& encoding, bool& withMark, CMemBlock& bytes, const EncodeLosses& losses) {
     // Offered only when the notepad reads the file back as this very text:
-    // UTF-8 alone when its detection takes the bytes as UTF-8 (a page of
-    // mostly emoji does not look like UTF-8 to it), else with its mark,
+    // UTF-8 alone when its detection takes the bytes as UTF-8 (a page that
+    // begins with U+FEFF would lose it as a mark), else with its mark,
     // which always reads back.
     struct Candidate {
         const char16_t* Name;

@@ -4,6 +4,7 @@
 #include "base/Utf8Encode.h"
 #include "base/ui/DisplayScale.h"
 #include "base/ui/ScintillaMessages.h"
+#include "base/ui/detail/QtConvert.h"
 #include "base/ui/detail/WindowBridge.h"
 
 #include <Qsci/qsciscintillabase.h>
@@ -14,6 +15,7 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPointer>
 
 #include <algorithm>
@@ -93,6 +95,15 @@ class ScintillaWidget final : public NoKeyPropagation<QsciScintillaBase> {
 public:
     using NoKeyPropagation<QsciScintillaBase>::NoKeyPropagation;
 
+    // Copied, cut or dragged text: a selection that begins with U+FEFF keeps it.
+    QMimeData* toMimeData(const QByteArray& text, bool rectangular) const override {
+        QMimeData* data = NoKeyPropagation<QsciScintillaBase>::toMimeData(text, rectangular);
+        if (SendScintilla(QsciScintillaBase::SCI_GETCODEPAGE) == SC_CP_UTF8) {
+            data->setText(rg_ui::detail::Utf8ToQString(text));
+        }
+        return data;
+    }
+
     QByteArray pending;
     // An input method's composition is being shown: its characters are not
     // typed yet.
@@ -163,8 +174,8 @@ public:
         long end = m_stretchEnd;
         QByteArray after = Bytes(start, end);
         WholeCharacters(start, end, before, after);
-        const QString removed = QString::fromUtf8(before);
-        const QString inserted = QString::fromUtf8(after);
+        const QString removed = rg_ui::detail::Utf8ToQString(before);
+        const QString inserted = rg_ui::detail::Utf8ToQString(after);
         if (removed.isEmpty() && inserted.isEmpty()) {
             return;
         }
@@ -178,7 +189,8 @@ public:
     // hears the whole text replaced, once, and where the caret now is.
     // `before` is the text the tool knew (WholeText() of the document going).
     QString WholeText() {
-        return g_assistiveToolListens ? QString::fromUtf8(Bytes(0, SendScintilla(SCI_GETLENGTH))) : QString();
+        return g_assistiveToolListens ? rg_ui::detail::Utf8ToQString(Bytes(0, SendScintilla(SCI_GETLENGTH)))
+                                      : QString();
     }
     void TellDocumentReplaced(const QString& before) {
         if (!g_assistiveToolListens) {
@@ -571,7 +583,7 @@ public:
     }
 
     QString text(int startOffset, int endOffset) const override {
-        return QString::fromUtf8(Editor()->Bytes(Position(startOffset), Position(endOffset)));
+        return rg_ui::detail::Utf8ToQString(Editor()->Bytes(Position(startOffset), Position(endOffset)));
     }
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
                              int* endOffset) const override {
@@ -684,7 +696,7 @@ private:
     QString Stretch(long start, long end, int* startOffset, int* endOffset) const {
         *startOffset = Offset(start);
         *endOffset = Offset(end);
-        return QString::fromUtf8(Editor()->Bytes(start, end));
+        return rg_ui::detail::Utf8ToQString(Editor()->Bytes(start, end));
     }
     static QString Nothing(int* startOffset, int* endOffset) {
         *startOffset = -1;

@@ -27,6 +27,8 @@
 #include <QAccessible>
 #include <QAccessibleTextInterface>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
@@ -352,6 +354,69 @@ TEST(Clipboard, TextRoundTrip) {
     EXPECT_TRUE(rg_ui::ClipboardHasText());
 }
 
+// Texts that begin with what a UTF-16 reader takes for a byte-order mark.
+struct MarkLikeText {
+    const char* name;
+    std::u16string text;
+};
+const MarkLikeText kMarkLikeTexts[] = {
+    {"U+FFFE first, as a page read from EF BF BE", u"\uFFFEabc\r\n"},
+    {"U+FEFF first", u"\uFEFFabc\r\n"},
+    {"U+FEFF before a name", u"\uFEFFreport.txt"},
+    {"U+FFFE before a name", u"\uFFFEab.txt"},
+    {"U+FEFF alone", u"\uFEFF"},
+    {"U+FFFE alone", u"\uFFFE"},
+    {"two of them", u"\uFEFF\uFFFE\u4E2D"},
+    {"U+FEFF inside", u"ab\uFEFFc"},
+    {"a lone surrogate first", u"\xDC80x"},
+    {"empty", u""},
+};
+
+TEST(QtConversion, EveryUnitCrossesBothWaysAsItIs) {
+    for (const MarkLikeText& row : kMarkLikeTexts) {
+        const QString q = rg_ui::detail::ToQString(row.text);
+        ASSERT_EQ(q.size(), static_cast<qsizetype>(row.text.size())) << row.name;
+        for (std::size_t i = 0; i < row.text.size(); ++i) {
+            EXPECT_EQ(q[static_cast<qsizetype>(i)].unicode(), row.text[i]) << row.name << " at " << i;
+        }
+        EXPECT_EQ(rg_ui::detail::FromQString(q), CWString(row.text)) << row.name;
+    }
+}
+
+TEST(Clipboard, MarkLikeFirstUnitsStayOnTheClipboard) {
+    for (const MarkLikeText& row : kMarkLikeTexts) {
+        ASSERT_TRUE(rg_ui::SetClipboardText(CWString(row.text))) << row.name;
+        EXPECT_EQ(QGuiApplication::clipboard()->text(),
+                  QString(reinterpret_cast<const QChar*>(row.text.data()), static_cast<qsizetype>(row.text.size())))
+            << row.name;
+        EXPECT_EQ(rg_ui::GetClipboardText(), CWString(row.text)) << row.name;
+    }
+}
+
+TEST(EditBox, GivesBackMarkLikeFirstUnitsAsSet) {
+    for (const bool multiLine : {false, true}) {
+        rg_edit_box box;
+        box.SetMultiLine(multiLine);
+        ASSERT_TRUE(box.Create(nullptr, 0, 0, 200, multiLine ? 80 : 24));
+        for (const MarkLikeText& row : kMarkLikeTexts) {
+            SCOPED_TRACE(testing::Message() << row.name << (multiLine ? ", multi-line" : ", one line"));
+            // A one-line box shows no line break.
+            std::u16string expected = row.text;
+            if (!multiLine && expected.ends_with(u"\r\n")) {
+                expected.resize(expected.size() - 2);
+            }
+            box.SetText(CWString(expected));
+            EXPECT_EQ(box.GetText(), CWString(expected));
+            box.SelectAll();
+            EXPECT_EQ(box.GetSelectedText(), CWString(expected));
+            box.SetSelection(0, 0);
+            box.ReplaceSelection(u"\uFEFF");
+            EXPECT_EQ(box.GetText(), CWString(u"\uFEFF" + expected)) << "put before the text";
+        }
+        box.DestroyWnd();
+    }
+}
+
 TEST(ScintillaHost, ReportsLeavingAndReachingTheSavePoint) {
     Recorder recorder;
     rg_HuoHuaDaiMaBianJiKuang editor;
@@ -483,6 +548,30 @@ TEST(ScintillaHost, AnAssistiveToolHearsEachCharacterWholeBeforeAtAndAfterAnOffs
             }
         }
     }
+    QAccessible::setActive(false);
+    editor.DestroyWnd();
+}
+
+// A page that begins with U+FEFF: the tool hears that character as the first,
+// the whole text and each stretch asked for with it.
+TEST(ScintillaHost, AnAssistiveToolHearsALeadingUFEFFAsACharacter) {
+    rg_HuoHuaDaiMaBianJiKuang editor;
+    ASSERT_TRUE(editor.Create(nullptr, 0, 0, 300, 200));
+    editor.SetText(u"\uFEFFab\uFEFF");
+    QAccessible::setActive(true);
+    QAccessibleInterface* accessible =
+        QAccessible::queryAccessibleInterface(rg_ui::detail::ControlAccess::Widget(editor));
+    ASSERT_NE(accessible, nullptr);
+    QAccessibleTextInterface* text = accessible->textInterface();
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->characterCount(), 4);
+    EXPECT_TRUE(text->text(0, 4) == QStringLiteral(u"\uFEFFab\uFEFF")) << text->text(0, 4).size();
+    EXPECT_TRUE(text->text(0, 1) == QStringLiteral(u"\uFEFF"));
+    int start = -1;
+    int end = -1;
+    EXPECT_TRUE(text->textAtOffset(0, QAccessible::CharBoundary, &start, &end) == QStringLiteral(u"\uFEFF"));
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 1);
     QAccessible::setActive(false);
     editor.DestroyWnd();
 }

@@ -81,7 +81,32 @@ TEST(LooksLikeUtf8, CountsValidSequencesAgainstStrayBytes) {
         {"empty", "", false},
         {"ascii_only", "hello", false},
         {"two_and_three_byte", "\xC3\xA9\xE4\xB8\xAD", true},
-        {"four_byte_counts_as_stray", "\xF0\x9F\x98\x80", false},
+        {"four_byte_is_one_sequence", "\xF0\x9F\x98\x80", true},
+        {"three_letters_and_an_emoji",
+         "\xC3\xA9\xE4\xB8\xAD\xE6\x96\x87"
+         "b\r\n12\xF0\x9F\x98\x80x\r\n\xE6\x96\x87",
+         true},
+        {"short_note_with_an_emoji", "\xE5\xA5\xBD\xE7\x9A\x84\xF0\x9F\x91\x8D", true}, // 好的👍
+        {"emoji_and_as_many_stray", "\xF0\x9F\x98\x80\xFF", false},
+        {"last_character_of_unicode", "\xF4\x8F\xBF\xBF", true},
+        {"plane_14_tag", "\xF3\xA0\x80\x81", true},
+        {"four_byte_overlong", "\xF0\x8F\xBF\xBF", false},
+        {"four_byte_past_unicode", "\xF4\x90\x80\x80", false},
+        {"lead_past_f4", "\xF5\x80\x80\x80", false},
+        {"plane_4_holds_no_characters", "\xF1\x80\x80\x80", false},
+        {"four_byte_cut_short", "\xF0\x9F\x98", false},
+        {"four_byte_broken_by_ascii", "\xF0\x9F\x41\x80", false},
+        // GBK whose byte pairs look like 4-byte sequences.
+        {"gbk_sentence_with_such_pairs",
+         "\xF2\xA3\xB4\xA8\xB7\xA2\xD5\xB9\xBA\xDC\xBF\xEC\xA3\xAC\xF1\xBA\xF1\xBB\xCA\xE7\xC5\xAE",
+         false}, // 颍川发展很快，窈窕淑女
+        {"gbk_rows_f1_f2_read_as_no_plane_in_use", "\xF2\xA3\xB4\xA8\xF1\xBC\xBD\xA8", false}, // 颍川窦建
+        {"gbk_f0_pairs_among_other_text", "\xF0\xAF\xB0\xB2\xF0\xAF\xB0\xB2\xF0\xAF\xB0\xB2\xD6\xD0\xCE\xC4",
+         false}, // 鸠安鸠安鸠安中文
+        {"gbk_poem_line",
+         "\xF0\xA9\xD4\xC2\xB5\xB1\xBF\xD5\xA3\xAC\xF0\xAF\xB0\xB2\xC6\xE4\xB3\xB2\xA3\xAC\xF0\xBD\xB7\xEF\xBA\xCD\xC3"
+         "\xF9",
+         false}, // 皓月当空，鸠安其巢，鸾凤和鸣
         {"gbk", "\xD6\xD0\xCE\xC4", false},
         {"more_valid_than_stray", "\xE4\xB8\xAD\xE6\x96\x87\xFF", true},
         {"as_many_stray_as_valid", "\xE4\xB8\xAD\xFF", false},
@@ -209,7 +234,15 @@ TEST_F(TextFiles, EveryKindOfFileIsDetectedAlikeAtAnySizeAndEnd) {
         {"one_valid_more", "", "\xE4\xB8\xAD\xE6\x96\x87\xFF", "", u"UTF-8", false},
         {"leads_cut_short", "", "\xE0\x80\xC0\x80\xC3", "", u"GBK", false},
         {"two_byte_sequences", "", "\xC3\xA9t\xC2\xB5", "\xC3", u"UTF-8", false},
-        {"four_byte_sequences_are_stray", "", "\xF0\x9F\x98\x80\xC3\xA9", "", u"GBK", false},
+        {"four_byte_sequences", "", "\xF0\x9F\x98\x80\xC3\xA9", "", u"UTF-8", false},
+        {"letters_and_an_emoji", "",
+         "\xC3\xA9\xE4\xB8\xAD\xE6\x96\x87"
+         "b\r\n12\xF0\x9F\x98\x80x\r\n",
+         "\xE6\x96\x87", u"UTF-8", false},
+        {"mostly_emoji", "", "\xF0\x9F\x91\x8D\xF0\x9F\x98\x80 ok\xFF", "", u"UTF-8", false},
+        {"four_byte_leads_cut_short", "", "\xF0\x9F\x98 \xF4\x90\x80\x80\xF1\x80\x80\x80", "", u"GBK", false},
+        {"gbk_with_pairs_like_four_byte_sequences", "",
+         "\xF0\xAF\xB0\xB2\xF2\xA3\xB4\xA8\xF1\xBC\xBD\xA8\xF0\xAF\xB0\xB2\xD6\xD0", "", u"GBK", false},
     };
     for (const auto& c : cases) {
         for (const std::size_t size : {std::size_t(40), std::size_t(300 * 1024)}) {
@@ -251,6 +284,10 @@ TEST_F(TextFiles, LargeFilesReadAsTheirBytesDecodeInMemory) {
     };
     const std::string gbk = "\xD6\xD0\xCE\xC4\xB5\xC4\xCE\xC4\xB1\xBE\xA3\xAC";
     const std::string utf8 = "\xE4\xB8\xAD\xE6\x96\x87 text ";
+    // 好的👍 😀, sequences cut by the stretches at every place.
+    const std::string emoji = "\xE5\xA5\xBD\xE7\x9A\x84\xF0\x9F\x91\x8D \xF0\x9F\x98\x80";
+    // 鸠安颍川窦建鸠安中: two pairs that look like one 4-byte sequence, twice.
+    const std::string gbkLikeFour = "\xF0\xAF\xB0\xB2\xF2\xA3\xB4\xA8\xF1\xBC\xBD\xA8\xF0\xAF\xB0\xB2\xD6\xD0";
     const std::size_t mib = 1 << 20;
     const struct {
         const char* row;
@@ -268,6 +305,8 @@ TEST_F(TextFiles, LargeFilesReadAsTheirBytesDecodeInMemory) {
         {"ascii_then_utf8", repeat("plain ", mib) + utf8, u"", u"UTF-8"},
         {"gbk_then_more_utf8", repeat(gbk, mib / 2) + repeat(utf8, 2 * mib), u"", u"UTF-8"},
         {"utf8_then_more_gbk", repeat(utf8, 200 * 1024) + repeat(gbk, 2 * mib), u"", u"GBK"},
+        {"utf8_with_emoji", repeat(emoji, mib + 11), u"", u"UTF-8"},
+        {"gbk_with_pairs_like_four_byte_sequences", repeat(gbkLikeFour, mib + 5), u"", u"GBK"},
         {"default_without_tables", repeat("\xC1\x63", mib), u"Big5", u"Big5"},
         {"default_gbk", repeat(gbk, mib), u"GBK", u"GBK"},
         {"utf8_mark", "\xEF\xBB\xBF" + repeat(gbk, mib), u"", u"UTF-8"},
@@ -357,12 +396,22 @@ TEST_F(TextFiles, TheReadCountsThePlacesItCouldNotDecode) {
     } cases[] = {
         {"clean UTF-8", "中文 ok", u"UTF-8", 0},
         {"UTF-8 bad bytes", "ok \xCE\xC4\xD6\xD0", u"UTF-8", 4},
-        {"UTF-8 spelling U+FFFD", "\xEF\xBF\xBD" "a\xFF" "\xEF\xBF\xBD", u"UTF-8", 1},
-        {"GBK stray byte", "\xD6\xD0\xFF" "a", u"GBK", 1},
+        {"UTF-8 spelling U+FFFD",
+         "\xEF\xBF\xBD"
+         "a\xFF"
+         "\xEF\xBF\xBD",
+         u"UTF-8", 1},
+        {"GBK stray byte",
+         "\xD6\xD0\xFF"
+         "a",
+         u"GBK", 1},
         {"GBK lead byte at the end", "a\xD6", u"GBK", 1},
         {"UTF-16 odd length", std::string("a\0b", 3), u"UTF-16LE", 1},
         {"UTF-16BE even", std::string("\0a", 2), u"UTF-16BE", 0},
-        {"GB18030 spelling U+FFFD", "\x84\x31\xA4\x37" "\xFF", u"GB18030", 1},
+        {"GB18030 spelling U+FFFD",
+         "\x84\x31\xA4\x37"
+         "\xFF",
+         u"GB18030", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
@@ -486,8 +535,9 @@ TEST(EncodeTextFileBytes, GivesTheWrittenBytesAndWhatTheEncodingCouldNotHold) {
     const Row rows[] = {
         {"gbk_loses_two", u"表情😀和✓", u"ANSI", false, "\xB1\xED\xC7\xE9?\xBA\xCD?", 2, false},
         {"gbk_fits", u"中文", u"GBK", true, "\xD6\xD0\xCE\xC4", 0, true},
-        // Mostly emoji does not look like UTF-8 to the detection; the mark settles it.
-        {"utf8_emoji_no_mark", u"表情😀和✓", u"UTF-8", false, "表情😀和✓", 0, false},
+        // An emoji is one character to the detection, as a Chinese one is.
+        {"utf8_emoji_no_mark", u"表情😀和✓", u"UTF-8", false, "表情😀和✓", 0, true},
+        {"utf8_only_emoji_no_mark", u"😀👍", u"UTF-8", false, "😀👍", 0, true},
         {"utf8_emoji_mark", u"表情😀和✓", u"UTF-8", true, "\xEF\xBB\xBF表情😀和✓", 0, true},
         {"utf8_mostly_chinese", u"中文中文中😀", u"UTF8", false, "中文中文中😀", 0, true},
         // A text that starts with U+FEFF loses it to a reader unless marked.

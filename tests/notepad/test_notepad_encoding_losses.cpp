@@ -38,7 +38,7 @@ constexpr char16_t kPage[] = u"表情😀和✓";
 constexpr char16_t kQuestion[] = u"此页有 2 个字符无法按 GBK 编码保存：\r\n"
                                  u"😀（U+1F600）、✓（U+2713）\r\n"
                                  u"第一个在第 1 行。\r\n\r\n"
-                                 u"[改存为 UTF-8 BOM]：整页按 UTF-8 BOM 保存，一个字符也不丢\r\n"
+                                 u"[改存为 UTF-8]：整页按 UTF-8 保存，一个字符也不丢\r\n"
                                  u"[仍按 GBK 保存]：这些字符在文件里都成了“?”，此页也随之改成“?”（可撤销）\r\n"
                                  u"[取消]：不保存，此页仍为已修改";
 
@@ -92,7 +92,7 @@ TEST_F(NotepadEncodingLosses, EverySavePathAsksAndEachAnswerLeavesFileAndPageAsI
         int id;
         std::string written; // empty: the file is not touched
     };
-    const std::string keptAll = std::string("\xEF\xBB\xBF") + kPageUtf8;
+    const std::string keptAll = kPageUtf8; // read back as UTF-8 without a mark
     const Answer answers[] = {
         {"holds them", IDYES, keptAll},
         {"anyway", IDNO, "\xB1\xED\xC7\xE9?\xBA\xCD?"},
@@ -184,8 +184,8 @@ TEST_F(NotepadEncodingLosses, EverySavePathAsksAndEachAnswerLeavesFileAndPageAsI
                 EXPECT_EQ(document.Editor.GetText(), kPage);
                 EXPECT_EQ(document.State, kDocumentUnmodified);
                 EXPECT_EQ(document.Encoding, u"UTF-8");
-                EXPECT_EQ(document.HasBom, 1);
-                EXPECT_TRUE(window->Menus.IsChecked(kCmdEncodingUtf8Bom));
+                EXPECT_EQ(document.HasBom, 0);
+                EXPECT_TRUE(window->Menus.IsChecked(kCmdEncodingUtf8));
                 // What the notepad reads back is what the page shows.
                 window->OnMenuCommand(nullptr, 0, kCmdReload);
                 EXPECT_EQ(document.Editor.GetText(), kPage);
@@ -300,6 +300,63 @@ TEST_F(NotepadEncodingLosses, APageWhoseCharactersAllFitSavesWithoutAQuestion) {
     EXPECT_EQ(ReadBytes(file), std::string(kGbkFile) + "\xD6\xD0\xCE\xC4\x80\xA1\xA4\xA1\xAA\xA8\xA6");
     EXPECT_EQ(document.State, kDocumentUnmodified);
     EXPECT_EQ(document.Editor.GetText(), u"表情和中文€·—é");
+}
+
+// UTF-8 without a mark whose letters include emoji opens as UTF-8, showing
+// its text, and Ctrl+S writes the page back without a question.
+TEST_F(NotepadEncodingLosses, AnUnmarkedUtf8PageWithEmojiOpensAsUtf8AndSavesUnasked) {
+    struct Row {
+        const char* name;
+        const char* bytes;
+        const char16_t* page;
+    };
+    const Row rows[] = {
+        {"three letters and an emoji", "é中文b\r\n12😀x\r\n文", u"é中文b\r\n12😀x\r\n文"},
+        {"a short note", "好的👍", u"好的👍"},
+        {"emoji alone", "😀👍", u"😀👍"},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path file = dir / ("emoji" + std::to_string(n++) + ".txt");
+        WriteBytes(file, row.bytes);
+        rg_JiShiBenWenDang& document = Open(file);
+        EXPECT_EQ(document.Encoding, u"UTF-8");
+        EXPECT_EQ(document.HasBom, 0);
+        EXPECT_EQ(document.Editor.GetText(), row.page);
+        EXPECT_EQ(window->UndecodedCount(document), 0);
+        TypeAtEnd(document, "!");
+        TakeRecordedMessageBoxes();
+        PressKey(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(TakeRecordedMessageBoxes().empty());
+        EXPECT_EQ(ReadBytes(file), std::string(row.bytes) + "!");
+        EXPECT_EQ(document.State, kDocumentUnmodified);
+    }
+}
+
+// A page that begins with U+FEFF would lose it to a reader of UTF-8 without
+// a mark: the encoding offered keeps the mark, and the page reads back whole.
+TEST_F(NotepadEncodingLosses, APageBeginningWithUFEFFIsOfferedUtf8WithItsMark) {
+    const fs::path file = dir / "feff.txt";
+    WriteBytes(file, kGbkFile);
+    rg_JiShiBenWenDang& document = Open(file);
+    ASSERT_EQ(document.Encoding, u"GBK");
+    document.Editor.SendEditor(SCI_INSERTTEXT, 0, "\uFEFF");
+    TypeAtEnd(document, "😀");
+    ASSERT_EQ(document.Editor.GetText(), u"\uFEFF表情和😀");
+    ScriptMessageBoxAnswers({}); // Enter: the default answer
+    PressKey(Qt::Key_S, Qt::ControlModifier);
+    const auto boxes = TakeRecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].Text.View().find(u"[改存为 UTF-8 BOM]：整页按 UTF-8 BOM 保存，一个字符也不丢"),
+              std::u16string_view::npos)
+        << boxes[0].Text.ToUtf8();
+    EXPECT_EQ(ReadBytes(file), "\xEF\xBB\xBF\xEF\xBB\xBF表情和😀");
+    EXPECT_EQ(document.HasBom, 1);
+    EXPECT_TRUE(window->Menus.IsChecked(kCmdEncodingUtf8Bom));
+    window->OnMenuCommand(nullptr, 0, kCmdReload);
+    EXPECT_EQ(document.Editor.GetText(), u"\uFEFF表情和😀");
+    EXPECT_EQ(document.Encoding, u"UTF-8");
 }
 
 // Save all reaches pages behind the one shown: the question about a page's

@@ -5,13 +5,16 @@
 // what follows it, an edit after a committed control character is saved,
 // U+FFFE and U+FFFF stay whole under the keys (at several carets too), and
 // each key acts on one character at every caret place of a page in each
-// encoding read.
+// encoding read. A page beginning with U+FEFF or U+FFFE crosses the clipboard
+// whole, both ways.
 #include "base/MessagePump.h"
 #include "base/ui/ScintillaMessages.h"
 #include "base/ui/Shell.h"
 #include "base/ui/UiSeams.h"
 #include "base/ui/detail/WindowBridge.h"
+#include "base/ui/rg_CaiChanLei.h"
 #include "notepad/NotepadCommandIds.h"
+#include "notepad/rg_HuoHuaBianJiKuangYouJianCaiChanLei.h"
 #include "tests/notepad/NotepadWindowFixture.h"
 #include "tests/notepad/TypeKeys.h"
 #include "tests/support/PrintTo.h"
@@ -19,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QString>
 #include <QTest>
@@ -961,6 +966,88 @@ TEST_F(NotepadPageBytes, EveryKeyTakesWholeCharactersAtSeveralCarets) {
         Press(Qt::Key_S, Qt::ControlModifier);
         EXPECT_EQ(ReadBytes(file), bytes) << "the page saved back as read";
     }
+}
+
+// A page whose text begins with U+FFFE or U+FEFF: "复制全部" puts that text
+// on the clipboard unit for unit, and clipboard text beginning with one comes
+// into the page whole, pasted with the keys or through "粘贴全部".
+TEST_F(NotepadPageBytes, MarkLikeFirstCharactersCrossTheClipboardBothWays) {
+    int answer = 0;
+    rg_CaiChanLei::SetTrackHookForTests([&answer](rg_CaiChanLei&, int, int, int) { return answer; });
+    const auto choose = [&](int id, const std::function<bool()>& done) {
+        answer = id;
+        QWidget* widget = Editor();
+        ASSERT_NE(widget, nullptr);
+        QTest::mousePress(widget, Qt::RightButton, Qt::NoModifier, QPoint(20, 10));
+        // Released, so that the next press is no double click.
+        QTest::mouseRelease(widget, Qt::RightButton, Qt::NoModifier, QPoint(20, 10));
+        EXPECT_TRUE(WaitWithMessagesUntil(done, 5000)) << "command " << id;
+    };
+    struct Row {
+        const char* name;
+        const char* fileBytes;
+        std::u16string page;
+    };
+    const Row rows[] = {
+        {"U+FFFE read from UTF-8",
+         "\xEF\xBF\xBE"
+         "abc\r\n",
+         u"\uFFFEabc\r\n"},
+        {"U+FEFF after the UTF-8 mark",
+         "\xEF\xBB\xBF\xEF\xBB\xBF"
+         "abc\r\n",
+         u"\uFEFFabc\r\n"},
+        {"U+FEFF before a name",
+         "\xEF\xBB\xBF\xEF\xBB\xBF"
+         "report.txt",
+         u"\uFEFFreport.txt"},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path file = dir / ("marked" + std::to_string(n++) + ".txt");
+        WriteBytes(file, row.fileBytes);
+        rg_JiShiBenWenDang& page = Open(file);
+        ASSERT_EQ(page.Editor.GetText(), CWString(row.page)) << "the page as read";
+        rg_ui::SetClipboardText(u"before");
+        choose(kEditorMenuCopyAll, [&] { return rg_ui::GetClipboardText() != u"before"; });
+        EXPECT_EQ(rg_ui::GetClipboardText(), CWString(row.page));
+    }
+
+    // Copied and cut with the keys, from the start of the page.
+    {
+        const fs::path file = dir / "marked_keys.txt";
+        WriteBytes(file, "\xEF\xBB\xBF\xEF\xBB\xBF"
+                         "abc");
+        rg_JiShiBenWenDang& page = Open(file);
+        ASSERT_EQ(page.Editor.GetText(), u"\uFEFFabc");
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Press(Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(rg_ui::GetClipboardText(), u"\uFEFFabc") << "Ctrl+C";
+        page.Editor.SetSelection(0, 3); // U+FEFF is three bytes
+        Press(Qt::Key_X, Qt::ControlModifier);
+        EXPECT_EQ(rg_ui::GetClipboardText(), u"\uFEFF") << "Ctrl+X";
+        EXPECT_EQ(page.Editor.GetText(), u"abc");
+    }
+
+    // Into a new page.
+    window->OnMenuCommand(nullptr, 0, kCmdNewPage);
+    PumpMessages();
+    rg_JiShiBenWenDang& page = *window->CurrentDocument();
+    for (const char16_t* clipboard : {u"\uFEFFxy", u"\uFFFExy", u"\uFEFF"}) {
+        SCOPED_TRACE(testing::Message() << "clipboard " << CWString(clipboard).ToUtf8());
+        // As another program puts it there.
+        const std::u16string_view units(clipboard);
+        QGuiApplication::clipboard()->setText(
+            QString(reinterpret_cast<const QChar*>(units.data()), static_cast<qsizetype>(units.size())));
+        choose(kEditorMenuPasteAll, [&] { return page.Editor.GetText() == clipboard; });
+        EXPECT_EQ(page.Editor.GetText(), CWString(clipboard)) << "pasted all";
+        Press(Qt::Key_End, Qt::ControlModifier);
+        Press(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(page.Editor.GetText(), CWString(clipboard) + clipboard) << "pasted with the keys";
+    }
+    rg_CaiChanLei::SetTrackHookForTests({});
+    rg_ui::SetClipboardText(CWString());
 }
 
 } // namespace
