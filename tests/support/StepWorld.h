@@ -84,6 +84,7 @@ public:
             {"docs/report.txt", "SECRET-report-9a07"},
             {"docs/diary.txt", "SECRET-diary-c3b4"}, // a name only the victim has
             {"aaa/a1.txt", "SECRET-a1-77f0"},
+            {"vault/key.txt", "SECRET-key-0b6d"}, // a folder only the victim has
         };
         return files;
     }
@@ -102,7 +103,7 @@ public:
             ASSERT_EQ(chmod(Native(folder).c_str(), 0777), 0) << folder;
         for (const auto& [name, bytes] : VictimFiles())
             Write(Native("victim/" + name), bytes, kVictimFileMode);
-        for (const char* folder : {"victim/docs", "victim/aaa"})
+        for (const char* folder : {"victim/docs", "victim/aaa", "victim/vault"})
             ASSERT_EQ(chmod(Native(folder).c_str(), 0700), 0) << folder;
         ASSERT_EQ(chmod(Native("victim").c_str(), 0700), 0);
     }
@@ -125,8 +126,8 @@ public:
         for (const auto& entry : std::filesystem::recursive_directory_iterator(Native("victim")))
             found.push_back(std::filesystem::relative(entry.path(), Native("victim")).string());
         std::sort(found.begin(), found.end());
-        const std::vector<std::string> expected = {"aaa",      "aaa/a1.txt",      "docs",
-                                                   "docs/diary.txt", "docs/report.txt", "plan.txt"};
+        const std::vector<std::string> expected = {"aaa",      "aaa/a1.txt", "docs",  "docs/diary.txt", "docs/report.txt",
+                                                   "plan.txt", "vault",      "vault/key.txt"};
         if (found != expected)
             return testing::AssertionFailure() << "victim/ holds " << testing::PrintToString(found);
         for (const auto& [name, bytes] : VictimFiles()) {
