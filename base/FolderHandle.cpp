@@ -342,6 +342,11 @@ FileResult FolderHandle::Rename(std::u16string_view name, std::u16string_view ne
         return {FileStatus::InvalidName, 0};
     if (m_fd < 0)
         return {FileStatus::NotFound, EBADF};
+    // What the name held before: a stamp taken after the rename alone could
+    // be of another file put at the new name at once.
+    FileStamp before;
+    if (stamp && !StampAt(m_fd, from.c_str(), before))
+        before = {};
     int error = from == to ? EEXIST : rg_fs_detail::RenameNoReplaceAt(m_fd, from.c_str(), m_fd, to.c_str());
     if (error != 0) {
         // Case-only changes and file systems without the flag take the long
@@ -375,7 +380,11 @@ FileResult FolderHandle::Rename(std::u16string_view name, std::u16string_view ne
     if (stamp) {
         if (g_hasAfterRenameHook.load(std::memory_order_relaxed))
             AfterRenameHook()(NativeToPath(NativeEntry(NativeFolder(m_path), to)));
-        StampAt(m_fd, to.c_str(), *stamp);
+        FileStamp after;
+        // Another file at the new name now, or none: no stamp, so an undo
+        // refuses rather than moving whatever holds the name.
+        *stamp = StampAt(m_fd, to.c_str(), after) && before != FileStamp{} && IsSameFile(before, after) ? after
+                                                                                                        : FileStamp{};
     }
     return {};
 }

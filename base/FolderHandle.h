@@ -68,9 +68,9 @@ public:
     CWString EntryPath(std::u16string_view name) const;
 
     // RenameNoReplace of the entry `name` to `newName` within this folder;
-    // on success `stamp`, when given, receives the renamed entry's stamp
-    // (left as it was when the entry cannot be looked up: someone moved it
-    // away at once).
+    // on success `stamp`, when given, receives the renamed entry's stamp, or
+    // an empty one when what the new name holds now is not what the old name
+    // held (moved away, or another file put there, at once).
     FileResult Rename(std::u16string_view name, std::u16string_view newName, FileStamp* stamp = nullptr) const;
     // Copies `source` (a file or a folder tree) to the new entry `name` of
     // this folder, never replacing or merging (see TransferNoReplace).

@@ -170,7 +170,8 @@ protected:
         const int listTop = box.DropUp ? 0 : box.ClosedHeight;
         // The wheel over the open list brings the row into view.
         for (int turns = 0; turns < 20 && index >= box.TopIndex + box.GetVisibleRows(); ++turns) {
-            box.SendMessage(WM_MOUSEWHEEL, static_cast<std::uintptr_t>(static_cast<std::uint16_t>(-WHEEL_DELTA)) << 16, 0);
+            box.SendMessage(WM_MOUSEWHEEL, static_cast<std::uintptr_t>(static_cast<std::uint16_t>(-WHEEL_DELTA)) << 16,
+                            0);
         }
         for (int turns = 0; turns < 20 && index < box.TopIndex; ++turns) {
             box.SendMessage(WM_MOUSEWHEEL, static_cast<std::uintptr_t>(WHEEL_DELTA) << 16, 0);
@@ -374,9 +375,12 @@ TEST_F(RenamePage, ATakenNameFailsTheRowAndKeepsBothFiles) {
     const auto texts = TakeMessages(MB_ICONWARNING);
     ASSERT_EQ(texts.size(), 1u);
     // a.txt, x2 and y.txt fail; b.txt and keep.txt keep their names.
-    EXPECT_EQ(texts[0], CWString(u"完成，总改名 6 个，成功 1 个，失败 3 个，没有改名 2 个（就是新文件名相同或为空）\r\n\r\n"
-                                 u"失败的文件及原因：\r\na.txt → b.txt：同名的文件或文件夹已存在\r\nx2 → same：同名的文件或文件夹已存在\r\n"
-                                 u"y.txt → sub/y.txt：名称无效"));
+    EXPECT_EQ(
+        texts[0],
+        CWString(
+            u"完成，总改名 6 个，成功 1 个，失败 3 个，没有改名 2 个（就是新文件名相同或为空）\r\n\r\n"
+            u"失败的文件及原因：\r\na.txt → b.txt：同名的文件或文件夹已存在\r\nx2 → same：同名的文件或文件夹已存在\r\n"
+            u"y.txt → sub/y.txt：名称无效"));
     EXPECT_EQ(grid.GetCellText(0, 0), CWString(u"a.txt"));
     EXPECT_EQ(grid.GetCellText(2, 0), CWString(u"same"));
     ASSERT_EQ(page.RenameLog.size(), 1u) << "the log records successful moves only";
@@ -394,7 +398,9 @@ TEST_F(RenamePage, ARowTheRuleCannotNameFails) {
     Press(page.RenameButton);
     const auto texts = TakeMessages(MB_ICONWARNING);
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0], CWString(u"完成，总改名 3 个，成功 2 个，失败 1 个\r\n\r\n失败的文件及原因：\r\nf1.txt：无法取得新文件名"));
+    EXPECT_EQ(
+        texts[0],
+        CWString(u"完成，总改名 3 个，成功 2 个，失败 1 个\r\n\r\n失败的文件及原因：\r\nf1.txt：无法取得新文件名"));
     EXPECT_EQ(FilesOnDisk(), (std::set<std::string>{"f0_n.txt", "f1.txt", "f2_n.txt"}));
 }
 
@@ -416,7 +422,8 @@ TEST_F(RenamePage, ARowThatRunsOutOfMemoryFailsAloneAsTooLarge) {
     Press(page.RenameButton);
     const auto texts = TakeMessages(MB_ICONWARNING);
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0], CWString(u"完成，总改名 3 个，成功 2 个，失败 1 个\r\n\r\n失败的文件及原因：\r\nf1.txt：文件太大"));
+    EXPECT_EQ(texts[0],
+              CWString(u"完成，总改名 3 个，成功 2 个，失败 1 个\r\n\r\n失败的文件及原因：\r\nf1.txt：文件太大"));
     EXPECT_EQ(FilesOnDisk(), (std::set<std::string>{"f0_n.txt", "f1.txt", "f2_n.txt"}));
 }
 
@@ -430,7 +437,8 @@ TEST_F(RenamePage, ARowTheRuleCannotNameFailsWithTheRulesReason) {
     Press(page.RenameButton);
     const auto texts = TakeMessages(MB_ICONWARNING);
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0], CWString(u"完成，总改名 3 个，成功 2 个，失败 1 个\r\n\r\n失败的文件及原因：\r\nf1.txt：文件太大"));
+    EXPECT_EQ(texts[0],
+              CWString(u"完成，总改名 3 个，成功 2 个，失败 1 个\r\n\r\n失败的文件及原因：\r\nf1.txt：文件太大"));
     EXPECT_EQ(FilesOnDisk(), (std::set<std::string>{"f0_n.txt", "f1.txt", "f2_n.txt"}));
 }
 
@@ -516,34 +524,48 @@ TEST_F(RenamePage, UndoLeavesAFileThatTookTheNewNameSinceAndKeepsItsRecord) {
 // stamp came back empty) and later put a file under that name: the undo
 // cannot tell that file from the renamed one, so it leaves it and says why.
 TEST_F(RenamePage, UndoLeavesTheNameOfAFileMovedAwayAsItWasRenamed) {
-    AddFile("a.txt");
-    AddFile("b.txt");
-    rule->apply = [](rg_WenJianGaiMingChuanCanLei& record) { record.NameStem += u"_n"; };
     struct Hook {
         explicit Hook(std::function<void(const CWString&)> hook) { SetAfterRenameForTests(std::move(hook)); }
         ~Hook() { SetAfterRenameForTests({}); }
     };
-    {
-        const Hook movesItAway([&](const CWString& path) {
-            if (path == NativeToPath((folder / "a_n.txt").string()))
+    // Moved away at once, the renamed file leaves its new name empty, or
+    // holding another user's file before the rename could stamp it.
+    for (const bool replacedAtOnce : {false, true}) {
+        SCOPED_TRACE(replacedAtOnce ? "another file put at its name at once" : "its name left empty");
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            fs::remove(entry.path());
+        }
+        grid.ClearRows();
+        page.RenameLog.clear();
+        AddFile("a.txt");
+        AddFile("b.txt");
+        rule->apply = [](rg_WenJianGaiMingChuanCanLei& record) { record.NameStem += u"_n"; };
+        {
+            const Hook movesItAway([&](const CWString& path) {
+                if (path != NativeToPath((folder / "a_n.txt").string()))
+                    return;
                 fs::rename(folder / "a_n.txt", folder / "moved.txt");
-        });
-        Press(page.RenameButton);
-    }
-    ASSERT_EQ(page.RenameLog.size(), 2u);
-    ASSERT_TRUE(page.RenameLog[0].Stamp == FileStamp{}) << "the stamp came back";
-    std::ofstream(folder / "a_n.txt") << "foreign";
-    TakeMessages();
+                if (replacedAtOnce)
+                    std::ofstream(folder / "a_n.txt") << "foreign";
+            });
+            Press(page.RenameButton);
+        }
+        ASSERT_EQ(page.RenameLog.size(), 2u);
+        ASSERT_TRUE(page.RenameLog[0].Stamp == FileStamp{}) << "the stamp came back";
+        if (!replacedAtOnce)
+            std::ofstream(folder / "a_n.txt") << "foreign";
+        TakeMessages();
 
-    Press(page.UndoButton);
-    ExpectFailureSummary(CWString(u"总共有 2 个文件要撤销改名，成功了 1 个，失败了 1 个") + InFolder(),
-                         {{u"a_n.txt → a.txt", u"无法确认是改名时的那个文件"}});
-    EXPECT_EQ(ContentOf("a_n.txt"), "foreign");
-    EXPECT_FALSE(fs::exists(folder / "a.txt"));
-    EXPECT_EQ(ContentOf("moved.txt"), "a.txt");
-    EXPECT_EQ(ContentOf("b.txt"), "b.txt");
-    ASSERT_EQ(page.RenameLog.size(), 1u) << "the failed record stays, as a changed file's does";
-    EXPECT_EQ(page.RenameLog[0].NewName, CWString(u"a_n.txt"));
+        Press(page.UndoButton);
+        ExpectFailureSummary(CWString(u"总共有 2 个文件要撤销改名，成功了 1 个，失败了 1 个") + InFolder(),
+                             {{u"a_n.txt → a.txt", u"无法确认是改名时的那个文件"}});
+        EXPECT_EQ(ContentOf("a_n.txt"), "foreign");
+        EXPECT_FALSE(fs::exists(folder / "a.txt"));
+        EXPECT_EQ(ContentOf("moved.txt"), "a.txt");
+        EXPECT_EQ(ContentOf("b.txt"), "b.txt");
+        ASSERT_EQ(page.RenameLog.size(), 1u) << "the failed record stays, as a changed file's does";
+        EXPECT_EQ(page.RenameLog[0].NewName, CWString(u"a_n.txt"));
+    }
 }
 
 // An undo that cannot give a file its old name back says which file and why,
@@ -635,7 +657,8 @@ TEST_F(RenamePage, UndoLeavesARowThatNowShowsAnotherFile) {
     EXPECT_EQ(grid.GetCellText(0, 0), CWString(u"1.txt"));
     const auto texts = TakeMessages();
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0], CWString(u"撤销改名全部成功（撤销了 1 个改名）") + InFolder()) << "where it acted, not the list's folder";
+    EXPECT_EQ(texts[0], CWString(u"撤销改名全部成功（撤销了 1 个改名）") + InFolder())
+        << "where it acted, not the list's folder";
 }
 
 TEST_F(RenamePage, FailuresInAReadOnlyFolderGiveTheirReason) {
@@ -673,7 +696,8 @@ TEST_F(RenamePage, ANewNameWithAControlCharacterIsRefused) {
     AddFile("slash.txt");
     AddFile("ok.txt");
     rule->apply = RenameTo({{u"tab.txt", u"a\tb.txt"},
-                            {u"del.txt", u"a\x7F" u"b.txt"},
+                            {u"del.txt", u"a\x7F"
+                                         u"b.txt"},
                             {u"nul.txt", std::u16string(u"a\0b.txt", 7)},
                             {u"lf.txt", u"a\r\nb.txt"},
                             {u"slash.txt", u"a/b.txt"},
@@ -707,17 +731,22 @@ TEST_F(RenamePage, ANewNameWithAControlCharacterIsRefused) {
 // they are marks nothing.
 TEST_F(RenamePage, AnExistingNameWithAControlCharacterRenamesAndComesBack) {
     AddFile("a\tb.txt");
-    AddFile("c\x7F" "d.txt");
+    AddFile("c\x7F"
+            "d.txt");
     rule->apply = RenameTo({{u"a\tb.txt", u"ab.txt"}});
     Press(page.PreviewButton);
     EXPECT_EQ(grid.PreviewTexts.GetRow(0), CWString(u"ab.txt"));
-    EXPECT_EQ(grid.PreviewTexts.GetRow(1), CWString(u"c\x7F" u"d.txt")) << "unchanged: no mark";
+    EXPECT_EQ(grid.PreviewTexts.GetRow(1), CWString(u"c\x7F"
+                                                    u"d.txt"))
+        << "unchanged: no mark";
     Press(page.RenameButton);
-    EXPECT_EQ(FilesOnDisk(), (std::set<std::string>{"ab.txt", "c\x7F" "d.txt"}));
+    EXPECT_EQ(FilesOnDisk(), (std::set<std::string>{"ab.txt", "c\x7F"
+                                                              "d.txt"}));
     EXPECT_EQ(ContentOf("ab.txt"), "a\tb.txt");
     TakeMessages();
     Press(page.UndoButton);
-    EXPECT_EQ(FilesOnDisk(), (std::set<std::string>{"a\tb.txt", "c\x7F" "d.txt"}));
+    EXPECT_EQ(FilesOnDisk(), (std::set<std::string>{"a\tb.txt", "c\x7F"
+                                                                "d.txt"}));
     EXPECT_EQ(grid.GetCellText(0, 0), CWString(u"a\tb.txt"));
 }
 
@@ -755,7 +784,8 @@ TEST_F(RenamePage, TheContentRuleRefusesLinesWithControlCharactersAndRenamesTheR
     EXPECT_EQ(ContentOf("photo.jpg"), jpeg);
     const auto texts = TakeMessages(MB_ICONWARNING);
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_TRUE(texts[0].StartsWith(u"完成，总改名 5 个，成功 2 个，失败 3 个\r\n\r\n失败的文件及原因：\r\nphoto.jpg → "))
+    EXPECT_TRUE(
+        texts[0].StartsWith(u"完成，总改名 5 个，成功 2 个，失败 3 个\r\n\r\n失败的文件及原因：\r\nphoto.jpg → "))
         << texts[0].ToUtf8();
     EXPECT_TRUE(texts[0].EndsWith(u"\r\ntab.txt → a〈U+0009〉b.txt：名称无效\r\ndel.txt → x〈U+007F〉y.txt：名称无效"))
         << texts[0].ToUtf8();
@@ -841,7 +871,8 @@ TEST_F(RenamePage, AStoppedUndoKeepsTheRestForTheNextUndo) {
     auto texts = TakeMessages();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0], CWString(u"总共有 250 个文件要撤销改名，成功了 200 个，失败了 0 个，还有 50 个文件未参与撤销"
-                                 u"（因为你停止了撤销），可继续撤销。") + InFolder());
+                                 u"（因为你停止了撤销），可继续撤销。") +
+                            InFolder());
     // Newest first: records 249 to 50 went back, the oldest 50 wait in log order.
     ASSERT_EQ(page.RenameLog.size(), 50u);
     EXPECT_EQ(page.RenameLog[0].OldName, CWString(u"f0.txt"));
@@ -1151,7 +1182,8 @@ TEST_F(RenamePage, AClickedFunctionIsTheOneShownAndRun) {
     }
     // The wheel over the closed box reaches a panel first made by a click.
     page.FunctionBox.Hovered = 1;
-    page.FunctionBox.SendMessage(WM_MOUSEWHEEL, static_cast<std::uintptr_t>(static_cast<std::uint16_t>(-WHEEL_DELTA)) << 16, 0);
+    page.FunctionBox.SendMessage(WM_MOUSEWHEEL,
+                                 static_cast<std::uintptr_t>(static_cast<std::uint16_t>(-WHEEL_DELTA)) << 16, 0);
     EXPECT_EQ(page.Record.FunctionIndex, RenameRegex);
     EXPECT_EQ(PixelsNotOfPanel(*page.Panels[RenameRegex]), 0);
 }
