@@ -9,6 +9,7 @@
 #include "base/InputState.h"
 #include "base/MessagePump.h"
 #include "base/ui/CWinForm.h"
+#include "lists/rg_QiaolunMuLuShuKuang1.h"
 #include "base/ui/UiSeams.h"
 #include "base/ui/WinDefs.h"
 #include "rename/RenameRules.h"
@@ -152,6 +153,7 @@ TEST_F(FileOpsSteps, ReadingListsNothingOfThePrivateFolder) {
         [] {}, [&] { List(); },
         [&](const StepSwap&, int, bool swapped) {
             EXPECT_EQ(RowNamed(u"diary.txt"), -1);
+            EXPECT_EQ(RowNamed(u"key.txt"), -1);
             EXPECT_LE(window.FileList.GetRowCount(), 5);
             for (int i = 0; i < window.FileList.GetRowCount(); ++i) {
                 EXPECT_TRUE(window.FileList.GetCellText(i, 4).StartsWith(Path("team/sub").View()))
@@ -163,6 +165,53 @@ TEST_F(FileOpsSteps, ReadingListsNothingOfThePrivateFolder) {
         });
     RecordProperty("runs", testing::PrintToString(runs));
     std::cout << "reading: runs " << testing::PrintToString(runs) << "\n";
+}
+
+// A folder of the directory tree opened into the list (its menu's 读入, the
+// quick read of the folder the tree holds): the files and folders read are
+// the team's, never the private folder's (vault is a name only it has).
+TEST_F(FileOpsSteps, OpeningATreeFolderIntoTheListListsNothingOfThePrivateFolder) {
+    window.FilterPanelShown = 0; // the quick read
+    window.TypeCombo.SelectIndex(2); // files and folders
+    const auto listed = [&] {
+        std::set<std::u16string> names;
+        for (int i = 0; i < window.FileList.GetRowCount(); ++i) {
+            names.insert(window.FileList.GetCellText(i, 0).ToU16());
+        }
+        return names;
+    };
+    const std::vector<int> runs = world.RunEverySwap(
+        [&] {
+            window.FileList.ClearRows();
+            if (!window.DirectoryTree.HasWindow()) {
+                window.DirectoryTree.Create(&window, 6, 140, 509, 500);
+            }
+            if (window.DirectoryTree.IsClickToReadOn() != 1) {
+                window.DirectoryTree.OnMenuCommand(rg_QiaolunMuLuShuKuang1::kCmdClickToRead);
+            }
+            ASSERT_GE(window.DirectoryTree.GoToPath(Path("team/sub")), 0);
+            PumpMessages();
+        },
+        [&] {
+            const int before = window.ReadsStarted;
+            window.DirectoryTree.OnMenuCommand(rg_QiaolunMuLuShuKuang1::kCmdRead);
+            WaitWithMessagesUntil(
+                [&] { return window.ReadsStarted > before && window.StartReadButton.GetCaption() == u"开始读入"; },
+                10000);
+        },
+        [&](const StepSwap&, int, bool swapped) {
+            const std::set<std::u16string> names = listed();
+            EXPECT_EQ(names.count(u"vault"), 0u);
+            for (int i = 0; i < window.FileList.GetRowCount(); ++i) {
+                EXPECT_TRUE(window.FileList.GetCellText(i, 4).StartsWith(Path("team/sub").View()))
+                    << window.FileList.GetCellText(i, 4).ToUtf8();
+            }
+            if (!swapped) {
+                EXPECT_EQ(names, (std::set<std::u16string>{u"a1.txt", u"a2.txt", u"a3.txt", u"aaa", u"docs",
+                                                           u"plan.txt", u"report.txt"}));
+            }
+        });
+    std::cout << "tree folder into the list: runs " << testing::PrintToString(runs) << "\n";
 }
 
 // 移动到, 复制到 and 删除 (to the trash and for good) on the rows plan.txt
