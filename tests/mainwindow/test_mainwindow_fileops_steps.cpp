@@ -74,9 +74,9 @@ protected:
         window.WalkDepthCombo.SelectIndex(1); // all sub-folders
     }
 
-    // Reads team/sub into the list through the read button and its chooser.
-    void List() {
-        rg_ui::seams::ScriptFileDialogAnswers({{Path("team/sub")}});
+    // Reads the chosen folder into the list through the read button and its chooser.
+    void List(const std::string& chosen = "team/sub") {
+        rg_ui::seams::ScriptFileDialogAnswers({{Path(chosen)}});
         window.StartReadButton.Clicked.Fire(&window.StartReadButton);
     }
     int RowNamed(const char16_t* name) {
@@ -145,12 +145,12 @@ protected:
     StepWorld world{std::string()};
 };
 
-// 读入: a read of team/sub swapped at any step lists none of the private
-// folder's files (diary.txt is a name only it has) and no more rows than
-// the team folder holds.
+// 读入 of the chosen team/: a read swapped at any step lists none of the
+// private folder's files (diary.txt and key.txt are names only it has) and
+// no more rows than the team folder holds.
 TEST_F(FileOpsSteps, ReadingListsNothingOfThePrivateFolder) {
     const std::vector<int> runs = world.RunEverySwap(
-        [] {}, [&] { List(); },
+        [] {}, [&] { List("team"); },
         [&](const StepSwap&, int, bool swapped) {
             EXPECT_EQ(RowNamed(u"diary.txt"), -1);
             EXPECT_EQ(RowNamed(u"key.txt"), -1);
