@@ -137,9 +137,15 @@ protected:
         return static_cast<int>(lines.size());
     }
 
-    CWString LastBoxOrCaption() {
+    // The run's counts: its summary box where rows failed, else the title.
+    CWString Counts() {
         const std::vector<RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
-        return boxes.empty() ? window.GetCaption() : boxes.back().Text;
+        for (auto box = boxes.rbegin(); box != boxes.rend(); ++box) {
+            if (box->Text.Contains(u"成功了")) {
+                return box->Text;
+            }
+        }
+        return window.GetCaption();
     }
 
     StepWorld world{std::string()};
@@ -235,7 +241,7 @@ TEST_F(FileOpsSteps, RowActsDoTheListedFilesOrSayWhy) {
         const std::vector<int> runs = world.RunEverySwap(
             [&] { ListAndSelect(); }, act.press,
             [&](const StepSwap&, int, bool swapped) {
-                const CWString said = LastBoxOrCaption();
+                const CWString said = Counts();
                 const int done = DoneCount(said);
                 ASSERT_GE(done, 0) << said.ToUtf8();
                 EXPECT_EQ(ExpectReasons(said, kRowReasons), 2 - done) << said.ToUtf8();
@@ -306,8 +312,10 @@ TEST_F(FileOpsSteps, ARenameRunRenamesTheListedFileOrSaysWhy) {
     std::cout << "rename run: runs " << testing::PrintToString(runs) << "\n";
 }
 
-// 一键归父 into the chosen team/sub, moving or copying: the files gathered
-// are the team's, into the folder chosen, and what was not is said why.
+// 一键归父 into the chosen team/, moving or copying: what is gathered from
+// the folders below it (sub/, its docs/ and aaa/) is the team's, into the
+// folder chosen, and what was not is said why. A link the other user put
+// in may be gathered as the link it is, never as what it names.
 TEST_F(FileOpsSteps, GatheringGathersTheChosenFoldersFilesOrSaysWhy) {
     window.PatternCombo.AddItem(CWString(u"*.*"));
     window.PatternCombo.SelectByText(CWString(u"*.*"));
@@ -317,7 +325,7 @@ TEST_F(FileOpsSteps, GatheringGathersTheChosenFoldersFilesOrSaysWhy) {
         const std::vector<int> runs = world.RunEverySwap(
             [&] {
                 rg_ui::seams::TakeRecordedMessageBoxes();
-                rg_ui::seams::ScriptFileDialogAnswers({{Path("team/sub")}});
+                rg_ui::seams::ScriptFileDialogAnswers({{Path("team")}});
                 rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
             },
             [&] { window.OnToolButton(&window.Banner, 2); },
@@ -331,21 +339,22 @@ TEST_F(FileOpsSteps, GatheringGathersTheChosenFoldersFilesOrSaysWhy) {
                 const int gathered = std::stoi(CWString(text.substr(at + 2)).ToUtf8());
                 const int failed = ExpectReasons(said, kRowReasons);
                 if (!swapped) {
-                    EXPECT_EQ(gathered, 4) << said.ToUtf8();
+                    EXPECT_EQ(gathered, 5) << said.ToUtf8();
                     EXPECT_EQ(failed, 0) << said.ToUtf8();
                 }
-                // Gathered files lie directly in the folder chosen (sub, or
-                // sub.old once the other user moved it aside).
+                // What was gathered lies directly in team/ (beside sub, which
+                // may be the other user's link, and sub.old).
                 int direct = 0;
-                for (const char* held : {"team/sub", "team/sub.old"}) {
-                    if (fs::is_directory(fs::symlink_status(Native(held)))) {
-                        for (const auto& entry : fs::directory_iterator(Native(held))) {
-                            direct += !entry.is_symlink() && entry.is_regular_file() ? 1 : 0;
-                        }
+                int links = 0;
+                for (const auto& entry : fs::directory_iterator(Native("team"))) {
+                    const std::string name = entry.path().filename().string();
+                    if (name != "sub" && name != "sub.old" && !fs::is_directory(fs::symlink_status(entry.path()))) {
+                        ++direct;
+                        links += entry.is_symlink() ? 1 : 0;
                     }
                 }
-                EXPECT_EQ(direct, 1 + gathered) << said.ToUtf8();
-                EXPECT_EQ(TeamFilesIn("team").size(), copy ? 5u + gathered : 5u);
+                EXPECT_EQ(direct, gathered) << said.ToUtf8();
+                EXPECT_EQ(TeamFilesIn("team").size(), copy ? 5u + gathered - links : 5u) << said.ToUtf8();
             });
         rg_ui::SetKeyStateForTests({});
         std::cout << (copy ? "gather copying" : "gather moving") << ": runs " << testing::PrintToString(runs)
