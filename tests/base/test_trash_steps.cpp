@@ -60,7 +60,8 @@ protected:
         if (!fs::is_directory(fs::symlink_status(folder)))
             return 0;
         for (auto it = fs::recursive_directory_iterator(folder); it != decltype(it)(); ++it)
-            found += !it->is_symlink() && it->is_regular_file() && StepWorld::Read(it->path().string()) == "team report";
+            found +=
+                !it->is_symlink() && it->is_regular_file() && StepWorld::Read(it->path().string()) == "team report";
         return found;
     }
 

@@ -123,16 +123,16 @@ TEST_F(DirectoryTreeSteps, RenamingAFolderRenamesTheTeamsOrSaysWhy) {
 }
 
 TEST_F(DirectoryTreeSteps, ANewFolderIsMadeInTheTeamsFolderOrSaysWhy) {
-    const std::vector<int> runs = steps.RunEverySwap(
-        [&] { node = TreeAt("team/sub/docs"); }, [&] { tree->OnMenuCommand(Tree::kCmdNewFolder); },
-        [&](const StepSwap&, int, bool swapped) {
-            if (ExpectRefusal(u"创建文件夹失败：").IsEmpty()) {
-                EXPECT_TRUE(InTeamSub("docs/新文件夹1"));
-            } else {
-                EXPECT_TRUE(swapped);
-                EXPECT_FALSE(InTeamSub("docs/新文件夹1"));
-            }
-        });
+    const std::vector<int> runs =
+        steps.RunEverySwap([&] { node = TreeAt("team/sub/docs"); }, [&] { tree->OnMenuCommand(Tree::kCmdNewFolder); },
+                           [&](const StepSwap&, int, bool swapped) {
+                               if (ExpectRefusal(u"创建文件夹失败：").IsEmpty()) {
+                                   EXPECT_TRUE(InTeamSub("docs/新文件夹1"));
+                               } else {
+                                   EXPECT_TRUE(swapped);
+                                   EXPECT_FALSE(InTeamSub("docs/新文件夹1"));
+                               }
+                           });
     std::cout << "new folder: runs " << testing::PrintToString(runs) << "\n";
 }
 
@@ -171,17 +171,17 @@ TEST_F(DirectoryTreeSteps, TrashingAFolderTrashesTheTeamsOrSaysWhy) {
 // Expanding team/sub lists the team's folders, never the private one's
 // (vault is a name only it has).
 TEST_F(DirectoryTreeSteps, ExpandingAFolderListsOnlyTheTeamsFolders) {
-    const std::vector<int> runs = steps.RunEverySwap(
-        [&] { node = TreeAt("team/sub"); }, [&] { tree->ExpandFolderNode(node); },
-        [&](const StepSwap&, int, bool swapped) {
-            const std::vector<std::string> children = ChildTexts(tree->TreeBox, node);
-            for (const std::string& child : children) {
-                EXPECT_TRUE(child == "aaa" || child == "docs") << testing::PrintToString(children);
-            }
-            if (!swapped) {
-                EXPECT_EQ(children, (std::vector<std::string>{"aaa", "docs"}));
-            }
-        });
+    const std::vector<int> runs =
+        steps.RunEverySwap([&] { node = TreeAt("team/sub"); }, [&] { tree->ExpandFolderNode(node); },
+                           [&](const StepSwap&, int, bool swapped) {
+                               const std::vector<std::string> children = ChildTexts(tree->TreeBox, node);
+                               for (const std::string& child : children) {
+                                   EXPECT_TRUE(child == "aaa" || child == "docs") << testing::PrintToString(children);
+                               }
+                               if (!swapped) {
+                                   EXPECT_EQ(children, (std::vector<std::string>{"aaa", "docs"}));
+                               }
+                           });
     std::cout << "expand: runs " << testing::PrintToString(runs) << "\n";
 }
 

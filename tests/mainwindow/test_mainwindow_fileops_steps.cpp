@@ -9,9 +9,9 @@
 #include "base/InputState.h"
 #include "base/MessagePump.h"
 #include "base/ui/CWinForm.h"
-#include "lists/rg_QiaolunMuLuShuKuang1.h"
 #include "base/ui/UiSeams.h"
 #include "base/ui/WinDefs.h"
+#include "lists/rg_QiaolunMuLuShuKuang1.h"
 #include "rename/RenameRules.h"
 #include "rename/rg_QiaolunJieMianDouXieLei.h"
 #include "rename/rg_WenJianGaiMingChuanCanLei.h"
@@ -154,20 +154,20 @@ protected:
 // 读入 of the chosen team/: a read swapped at any step lists none of the
 // private folder's files (diary.txt and key.txt are names only it has).
 TEST_F(FileOpsSteps, ReadingListsNothingOfThePrivateFolder) {
-    const std::vector<int> runs = world.RunEverySwap(
-        [] {}, [&] { List("team"); },
-        [&](const StepSwap&, int, bool swapped) {
-            EXPECT_EQ(RowNamed(u"diary.txt"), -1);
-            EXPECT_EQ(RowNamed(u"key.txt"), -1);
-            // The other user's links may be rows of their own: names in the team folder.
-            for (int i = 0; i < window.FileList.GetRowCount(); ++i) {
-                EXPECT_TRUE(window.FileList.GetCellText(i, 4).StartsWith(Path("team").View()))
-                    << window.FileList.GetCellText(i, 4).ToUtf8();
-            }
-            if (!swapped) {
-                EXPECT_EQ(window.FileList.GetRowCount(), 5);
-            }
-        });
+    const std::vector<int> runs =
+        world.RunEverySwap([] {}, [&] { List("team"); },
+                           [&](const StepSwap&, int, bool swapped) {
+                               EXPECT_EQ(RowNamed(u"diary.txt"), -1);
+                               EXPECT_EQ(RowNamed(u"key.txt"), -1);
+                               // The other user's links may be rows of their own: names in the team folder.
+                               for (int i = 0; i < window.FileList.GetRowCount(); ++i) {
+                                   EXPECT_TRUE(window.FileList.GetCellText(i, 4).StartsWith(Path("team").View()))
+                                       << window.FileList.GetCellText(i, 4).ToUtf8();
+                               }
+                               if (!swapped) {
+                                   EXPECT_EQ(window.FileList.GetRowCount(), 5);
+                               }
+                           });
     RecordProperty("runs", testing::PrintToString(runs));
     std::cout << "reading: runs " << testing::PrintToString(runs) << "\n";
 }
@@ -176,7 +176,7 @@ TEST_F(FileOpsSteps, ReadingListsNothingOfThePrivateFolder) {
 // quick read of the folder the tree holds): the files and folders read are
 // the team's, never the private folder's (vault is a name only it has).
 TEST_F(FileOpsSteps, OpeningATreeFolderIntoTheListListsNothingOfThePrivateFolder) {
-    window.FilterPanelShown = 0; // the quick read
+    window.FilterPanelShown = 0;     // the quick read
     window.TypeCombo.SelectIndex(2); // files and folders
     const auto listed = [&] {
         std::set<std::u16string> names;
@@ -227,7 +227,7 @@ TEST_F(FileOpsSteps, RowActsDoTheListedFilesOrSayWhy) {
     struct Act {
         const char* name;
         std::function<void()> press;
-        bool removes; // the listed files go from the team folder
+        bool removes;      // the listed files go from the team folder
         const char* lands; // where the done rows' bytes land, or nullptr
     };
     const Act acts[] = {
@@ -238,21 +238,21 @@ TEST_F(FileOpsSteps, RowActsDoTheListedFilesOrSayWhy) {
     };
     for (const Act& act : acts) {
         SCOPED_TRACE(act.name);
-        const std::vector<int> runs = world.RunEverySwap(
-            [&] { ListAndSelect(); }, act.press,
-            [&](const StepSwap&, int, bool swapped) {
-                const CWString said = Counts();
-                const int done = DoneCount(said);
-                ASSERT_GE(done, 0) << said.ToUtf8();
-                EXPECT_EQ(ExpectReasons(said, kRowReasons), 2 - done) << said.ToUtf8();
-                if (!swapped) {
-                    EXPECT_EQ(done, 2) << said.ToUtf8();
-                }
-                EXPECT_EQ(TeamFilesIn("team").size(), act.removes ? 5u - done : 5u);
-                if (act.lands) {
-                    EXPECT_EQ(TeamFilesIn(act.lands).size(), static_cast<std::size_t>(done));
-                }
-            });
+        const std::vector<int> runs =
+            world.RunEverySwap([&] { ListAndSelect(); }, act.press,
+                               [&](const StepSwap&, int, bool swapped) {
+                                   const CWString said = Counts();
+                                   const int done = DoneCount(said);
+                                   ASSERT_GE(done, 0) << said.ToUtf8();
+                                   EXPECT_EQ(ExpectReasons(said, kRowReasons), 2 - done) << said.ToUtf8();
+                                   if (!swapped) {
+                                       EXPECT_EQ(done, 2) << said.ToUtf8();
+                                   }
+                                   EXPECT_EQ(TeamFilesIn("team").size(), act.removes ? 5u - done : 5u);
+                                   if (act.lands) {
+                                       EXPECT_EQ(TeamFilesIn(act.lands).size(), static_cast<std::size_t>(done));
+                                   }
+                               });
         std::cout << act.name << ": runs " << testing::PrintToString(runs) << "\n";
     }
 }
@@ -293,22 +293,22 @@ TEST_F(FileOpsSteps, ARenameRunRenamesTheListedFileOrSaysWhy) {
     page.FileList = &window.FileList;
     page.Panels[RenameNumbering] = std::make_unique<RenameReportRule>();
     ASSERT_TRUE(page.Create(&form, 0, 0, page.DesignedWidth() + 1, page.DesignedHeight() + 1, 65535));
-    const std::vector<int> runs = world.RunEverySwap(
-        [&] { ListAndSelect(); }, [&] { page.RenameButton.Clicked.Fire(&page.RenameButton); },
-        [&](const StepSwap&, int, bool swapped) {
-            const std::vector<RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
-            const CWString said = boxes.empty() ? CWString() : boxes.back().Text;
-            const std::multiset<std::string> team = TeamFilesIn("team");
-            const int failed = ExpectReasons(said, kRowReasons);
-            if (team.count("renamed.txt") == 1) {
-                EXPECT_EQ(team.count("report.txt"), 0u);
-                EXPECT_EQ(failed, 0) << said.ToUtf8();
-            } else {
-                EXPECT_TRUE(swapped);
-                EXPECT_EQ(team.count("report.txt"), 1u);
-                EXPECT_EQ(failed, 1) << said.ToUtf8();
-            }
-        });
+    const std::vector<int> runs =
+        world.RunEverySwap([&] { ListAndSelect(); }, [&] { page.RenameButton.Clicked.Fire(&page.RenameButton); },
+                           [&](const StepSwap&, int, bool swapped) {
+                               const std::vector<RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+                               const CWString said = boxes.empty() ? CWString() : boxes.back().Text;
+                               const std::multiset<std::string> team = TeamFilesIn("team");
+                               const int failed = ExpectReasons(said, kRowReasons);
+                               if (team.count("renamed.txt") == 1) {
+                                   EXPECT_EQ(team.count("report.txt"), 0u);
+                                   EXPECT_EQ(failed, 0) << said.ToUtf8();
+                               } else {
+                                   EXPECT_TRUE(swapped);
+                                   EXPECT_EQ(team.count("report.txt"), 1u);
+                                   EXPECT_EQ(failed, 1) << said.ToUtf8();
+                               }
+                           });
     std::cout << "rename run: runs " << testing::PrintToString(runs) << "\n";
 }
 
@@ -357,8 +357,7 @@ TEST_F(FileOpsSteps, GatheringGathersTheChosenFoldersFilesOrSaysWhy) {
                 EXPECT_EQ(TeamFilesIn("team").size(), copy ? 5u + gathered - links : 5u) << said.ToUtf8();
             });
         rg_ui::SetKeyStateForTests({});
-        std::cout << (copy ? "gather copying" : "gather moving") << ": runs " << testing::PrintToString(runs)
-                  << "\n";
+        std::cout << (copy ? "gather copying" : "gather moving") << ": runs " << testing::PrintToString(runs) << "\n";
     }
 }
 

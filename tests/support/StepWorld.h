@@ -16,8 +16,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -72,9 +72,8 @@ public:
     // The team's files (below team/) and the victim's (below victim/), with their bytes.
     static const std::map<std::string, std::string>& TeamFiles() {
         static const std::map<std::string, std::string> files = {
-            {"sub/plan.txt", "team plan"},       {"sub/docs/report.txt", "team report"},
-            {"sub/aaa/a1.txt", "team a1"},       {"sub/aaa/a2.txt", "team a2"},
-            {"sub/aaa/a3.txt", "team a3"},
+            {"sub/plan.txt", "team plan"}, {"sub/docs/report.txt", "team report"}, {"sub/aaa/a1.txt", "team a1"},
+            {"sub/aaa/a2.txt", "team a2"}, {"sub/aaa/a3.txt", "team a3"},
         };
         return files;
     }
@@ -126,8 +125,8 @@ public:
         for (const auto& entry : std::filesystem::recursive_directory_iterator(Native("victim")))
             found.push_back(std::filesystem::relative(entry.path(), Native("victim")).string());
         std::sort(found.begin(), found.end());
-        const std::vector<std::string> expected = {"aaa",      "aaa/a1.txt", "docs",  "docs/diary.txt", "docs/report.txt",
-                                                   "plan.txt", "vault",      "vault/key.txt"};
+        const std::vector<std::string> expected = {
+            "aaa", "aaa/a1.txt", "docs", "docs/diary.txt", "docs/report.txt", "plan.txt", "vault", "vault/key.txt"};
         if (found != expected)
             return testing::AssertionFailure() << "victim/ holds " << testing::PrintToString(found);
         for (const auto& [name, bytes] : VictimFiles()) {

@@ -74,21 +74,32 @@ protected:
         return message;
     }
 
-    // Regular files (links not followed) holding a team file's bytes below
-    // a folder "1" of team/, and below team/ at all.
-    std::pair<int, int> TeamFiles() const {
+    // What lies in a folder "1" of team/ (the template's): regular files
+    // holding a team file's bytes, and links (the other user's, classified
+    // as the links they are); and regular files holding a team file's bytes
+    // anywhere below team/. Links are not followed.
+    struct Found {
+        int classified = 0;
+        int links = 0;
+        int all = 0;
+    };
+    Found TeamFiles() const {
         std::set<std::string> teamBytes;
         for (const auto& [name, bytes] : StepWorld::TeamFiles())
             teamBytes.insert(bytes);
-        int classified = 0;
-        int all = 0;
+        Found found;
         for (auto it = fs::recursive_directory_iterator(world.Team()); it != decltype(it)(); ++it) {
-            if (it->is_symlink() || !it->is_regular_file() || !teamBytes.count(StepWorld::Read(it->path().string())))
+            const bool inOne = it->path().parent_path().filename() == "1";
+            if (it->is_symlink()) {
+                found.links += inOne ? 1 : 0;
                 continue;
-            ++all;
-            classified += it->path().parent_path().filename() == "1" ? 1 : 0;
+            }
+            if (!it->is_regular_file() || !teamBytes.count(StepWorld::Read(it->path().string())))
+                continue;
+            ++found.all;
+            found.classified += inOne ? 1 : 0;
         }
-        return {classified, all};
+        return found;
     }
 
     StepWorld world{std::string()};
@@ -116,7 +127,7 @@ TEST_F(ClassifySteps, ClassifiesTheTeamFilesOrSaysWhy) {
             [&] {
                 if (c.fromFolder) {
                     access->List({});
-                    window->FolderCombo.SelectByText(P(world.Native("team/sub")));
+                    window->FolderCombo.SelectByText(P(world.Team())); // sub/ and its folders below the choice
                 } else {
                     access->List({P(world.Native("team/sub/plan.txt")), P(world.Native("team/sub/docs/report.txt"))});
                 }
@@ -134,9 +145,10 @@ TEST_F(ClassifySteps, ClassifiesTheTeamFilesOrSaysWhy) {
                     EXPECT_EQ(done, c.files) << said.ToUtf8();
                 }
                 EXPECT_EQ(static_cast<int>(lines.size()), window->ReadCount - done) << said.ToUtf8();
-                const auto [classified, all] = TeamFiles();
-                EXPECT_EQ(classified, done) << said.ToUtf8();
-                EXPECT_EQ(all, c.move ? 5 : 5 + done);
+                const Found found = TeamFiles();
+                // A listed file is done only on itself; a walk may take a link it meets as the link it is.
+                EXPECT_EQ(found.classified + (c.fromFolder ? found.links : 0), done) << said.ToUtf8();
+                EXPECT_EQ(found.all, c.move ? 5 : 5 + done - found.links);
             });
         std::cout << c.name << ": runs " << testing::PrintToString(runs) << "\n";
     }
