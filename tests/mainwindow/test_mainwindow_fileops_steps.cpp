@@ -168,7 +168,6 @@ TEST_F(FileOpsSteps, ReadingListsNothingOfThePrivateFolder) {
                                    EXPECT_EQ(window.FileList.GetRowCount(), 5);
                                }
                            });
-    RecordProperty("runs", testing::PrintToString(runs));
     std::cout << "reading: runs " << testing::PrintToString(runs) << "\n";
 }
 
@@ -275,7 +274,7 @@ TEST_F(FileOpsSteps, RenamingARowInPlaceRenamesTheListedFileOrSaysWhy) {
                 EXPECT_EQ(team.count("report.txt"), 0u);
                 return;
             }
-            EXPECT_FALSE(swapped == false) << boxes.back().Text.ToUtf8();
+            EXPECT_TRUE(swapped) << boxes.back().Text.ToUtf8();
             EXPECT_EQ(team.count("renamed.txt"), 0u);
             const std::u16string text = boxes.back().Text.ToU16();
             EXPECT_TRUE(text.starts_with(u"改名失败：")) << boxes.back().Text.ToUtf8();
