@@ -876,11 +876,15 @@ FileResult RenameThroughTemporaryAt(int dirFd, const std::string& from, const st
 }
 
 int CopyNoReplaceAt(int srcDir, const char* srcName, int dstDir, const char* dstName, const std::string& shownTarget,
-                    bool* partlyCopied) {
+                    bool* partlyCopied, const FileIdentity* listed) {
     if (partlyCopied)
         *partlyCopied = false;
-    // The source itself is followed: a listed link copies what it names.
-    const int in = openat(srcDir, srcName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // The entry itself, never what a link there names: a listed link is
+    // copied as a link, and the identity is checked on the descriptor the
+    // copy reads, so nothing can be put at the name between check and copy.
+    int in = openat(srcDir, srcName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0 && errno == ELOOP)
+        in = openat(srcDir, srcName, O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0)
         return errno;
     struct stat st {};
@@ -888,6 +892,23 @@ int CopyNoReplaceAt(int srcDir, const char* srcName, int dstDir, const char* dst
         const int error = errno;
         close(in);
         return error;
+    }
+    if (listed && !IsListedEntry(st, srcDir, *listed)) {
+        close(in);
+        return kNotTheListedEntry;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+        const ssize_t n = readlinkat(in, "", target.data(), target.size());
+        const int error = n < 0 ? errno : 0;
+        close(in);
+        if (n < 0)
+            return error;
+        if (static_cast<size_t>(n) >= target.size())
+            return EAGAIN; // never a cut-off target
+        target[static_cast<size_t>(n)] = 0;
+        BeforeClaim(shownTarget);
+        return symlinkat(target.data(), dstDir, dstName) == 0 ? 0 : errno;
     }
     if (S_ISDIR(st.st_mode)) {
         if (FolderHolds(st, dstDir)) {

@@ -250,6 +250,15 @@ bool GetFileIdentity(const CWString& path, FileIdentity& identity) {
     return true;
 }
 
+bool GetEntryIdentity(const CWString& path, FileIdentity& identity) {
+    struct statx sx {};
+    if (!StatPath(path, false, sx))
+        return false;
+    identity.device = (static_cast<std::uint64_t>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
+    identity.inode = sx.stx_ino;
+    return true;
+}
+
 // --- Patterns
 
 NamePatternList::NamePatternList(std::u16string_view patterns) {
@@ -302,15 +311,7 @@ FileResult ListFolderEntries(const CWString& folder, const NamePatternList& patt
     const std::string native = PathToNative(folder.View());
     if (native.empty() || native.find('\0') != std::string::npos)
         return {FileStatus::InvalidName, 0};
-    int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-    std::string opened = native;
-    if (options.noFollow) {
-        flags |= O_NOFOLLOW;
-        // A trailing "/" would have the link followed all the same.
-        while (opened.size() > 1 && opened.back() == '/')
-            opened.pop_back();
-    }
-    const int dirFd = open(opened.c_str(), flags);
+    const int dirFd = open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
         return FileResult::FromErrno(errno);
     return rg_fs_detail::ListOpenFolder(dirFd, patterns, entries, options);
@@ -355,7 +356,7 @@ FileResult rg_fs_detail::ListOpenFolder(int dirFd, const NamePatternList& patter
         FolderEntry entry;
         struct statx sx {};
         bool haveStat = false;
-        if (options.details || type == DT_UNKNOWN) {
+        if (options.details || options.identities || type == DT_UNKNOWN) {
             haveStat = StatxAt(dirFd, rawName, false, sx);
             if (!haveStat && errno == ENOENT)
                 continue; // gone since it was read
@@ -368,6 +369,7 @@ FileResult rg_fs_detail::ListOpenFolder(int dirFd, const NamePatternList& patter
             if (options.kind == ListKind::FilesOnly && type == DT_DIR)
                 continue;
             entry.attributes = AttributesOf(sx, nameBytes);
+            entry.identity = {(static_cast<std::uint64_t>(sx.stx_dev_major) << 32) | sx.stx_dev_minor, sx.stx_ino};
             if (options.details) {
                 entry.attributes = AddLinkTarget(entry.attributes, dirFd, rawName);
                 entry.size = static_cast<std::int64_t>(sx.stx_size);

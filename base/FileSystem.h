@@ -117,6 +117,8 @@ struct FileIdentity {
 };
 // False when the path does not exist (links followed).
 bool GetFileIdentity(const CWString& path, FileIdentity& identity);
+// The same for the entry itself: a link's own identity, never its target's.
+bool GetEntryIdentity(const CWString& path, FileIdentity& identity);
 
 // --- Folder listing (one level).
 
@@ -146,6 +148,9 @@ struct FolderEntry {
     FileTimeStamp creationTime;
     FileTimeStamp writeTime;
     FileTimeStamp accessTime;
+    // The entry's own identity (a link itself, never what it names), where
+    // the listing looked at the entry (details or identities); zeros elsewhere.
+    FileIdentity identity;
 
     bool IsFolder() const noexcept { return (attributes & kAttrFolder) != 0; }
     bool IsSymlink() const noexcept { return (attributes & kAttrSymlink) != 0; }
@@ -162,15 +167,15 @@ struct ListOptions {
     // Size, times, read-only and link-target flags; without them only the name,
     // folder, link and hidden bits are filled (no stat call per entry).
     bool details = true;
+    // Each entry's own identity, also without details (then one stat call
+    // per entry): what a later act on an entry checks is still at its name.
+    bool identities = false;
     // Called after every `progressEvery` appended entries (long listings keep the UI alive).
     std::function<void()> progress;
     int progressEvery = 5000;
     // When given, receives the identity of the folder the entries were read
     // from: what a later act on them checks the path still comes to.
     FileIdentity* identity = nullptr;
-    // The folder was listed as a folder in its parent: a link put at its
-    // path since is not followed (the listing fails instead).
-    bool noFollow = false;
 };
 
 // Appends the entries of `folder` whose names match `patterns` to `entries`,
@@ -232,8 +237,8 @@ FileResult MoveFileNoReplace(const CWString& from, const CWString& to);
 FileResult RenameNoReplace(const CWString& path, std::u16string_view newName);
 
 // Copies or moves a file or folder to `to`, never replacing or merging: a
-// move is MoveFileNoReplace; a copy (a link at the top followed, links inside
-// copied as links) claims a folder target by making it and gives a file its
+// move is MoveFileNoReplace; a copy (links copied as links, at the top as
+// inside) claims a folder target by making it and gives a file its
 // name with a no-replace rename, and every entry inside is made exclusively.
 // A name taken by anything, also just before the act, gives AlreadyExists;
 // a folder copied into itself gives IntoItself. A file is written under a

@@ -29,6 +29,12 @@ FileIdentity IdentityOf(const struct stat& st);
 // The open folder `dirFd` is the one `listed` names; where inode numbers are
 // not stable (FUSE) the device alone is compared.
 bool IsListedFolder(int dirFd, const FileIdentity& listed);
+// The entry `st` of the open folder `dirFd` (looked at without following a
+// link) is the one `listed` names, compared as IsListedFolder compares.
+bool IsListedEntry(const struct stat& st, int dirFd, const FileIdentity& listed);
+// What a copy or a move of a listed entry returns, in place of an errno,
+// when another entry is at its name now.
+inline constexpr int kNotTheListedEntry = -1;
 // `named` learns the file `st` describes: its identity, size and last change.
 void DescribeFile(NamedFile& named, const struct stat& st);
 // statx without following a final link (unless `follow`), relative to `dirFd`.
@@ -74,17 +80,19 @@ FileResult MoveNoReplace(const CWString& from, const CWString& to, bool mayCopy)
 void SubfoldersChanged(const std::string& nativeFolder);
 // Calls the test's hook, if any, with the path whose name is about to be claimed.
 void BeforeClaim(const std::string& nativePath);
-// Copies `from` (followed when it is a link) to the free entry dstDir/dstName:
-// a folder is claimed by making it, a file is written under a temporary name
-// and given its name without replacing. `shownTarget` is the target's path for
-// the claim hook. Returns 0 or an errno (EEXIST: the name is taken; ELOOP:
-// a folder into itself). A folder goes on past entries that fail and keeps
-// what was copied whole; `partlyCopied` then says the folder was left so.
+// Copies `from` to the free entry dstDir/dstName: a folder is claimed by
+// making it, a file is written under a temporary name and given its name
+// without replacing, and a link at `from` is copied as a link (never what it
+// names). `shownTarget` is the target's path for the claim hook. Returns 0 or
+// an errno (EEXIST: the name is taken; ELOOP: a folder into itself). A folder
+// goes on past entries that fail and keeps what was copied whole;
+// `partlyCopied` then says the folder was left so.
 int CopyNoReplaceAt(const std::string& from, int dstDir, const char* dstName, const std::string& shownTarget,
                     bool* partlyCopied = nullptr);
-// The same for the entry `srcName` of the open folder `srcDir`.
+// The same for the entry `srcName` of the open folder `srcDir`; with
+// `listed`, only while the entry is that one (kNotTheListedEntry otherwise).
 int CopyNoReplaceAt(int srcDir, const char* srcName, int dstDir, const char* dstName, const std::string& shownTarget,
-                    bool* partlyCopied = nullptr);
+                    bool* partlyCopied = nullptr, const FileIdentity* listed = nullptr);
 // Moves the entry `fromName` of the open folder `srcDir` to the free entry
 // toName of `dstDir` on another file system: a marked copy under a temporary
 // name there, renamed to `toName` without replacing once whole, then the

@@ -162,6 +162,13 @@ bool rg_fs_detail::IsListedFolder(int dirFd, const FileIdentity& listed) {
     return now.device == listed.device && (now.inode == listed.inode || !stableInodes);
 }
 
+bool rg_fs_detail::IsListedEntry(const struct stat& st, int dirFd, const FileIdentity& listed) {
+    const FileIdentity now = IdentityOf(st);
+    struct statfs fs {};
+    const bool stableInodes = !(fstatfs(dirFd, &fs) == 0 && static_cast<unsigned long>(fs.f_type) == kFuseMagic);
+    return now.device == listed.device && (now.inode == listed.inode || !stableInodes);
+}
+
 FileResult FolderHandle::OpenListed(const CWString& folder, const FileIdentity& listed) {
     if (const FileResult opened = Open(folder); !opened.Ok())
         return opened;
@@ -331,7 +338,29 @@ bool ListsName(int dirFd, const std::string& name) {
 
 } // namespace
 
-FileResult FolderHandle::Rename(std::u16string_view name, std::u16string_view newName, FileStamp* stamp) const {
+FileResult FolderHandle::IsListedEntry(std::u16string_view name, const FileIdentity& listed) const {
+    if (m_fd < 0)
+        return {FileStatus::NotFound, EBADF};
+    const std::string native = PathToNative(name);
+    if (!rg_fs_detail::IsValidNativeName(native))
+        return {FileStatus::InvalidName, 0};
+    struct stat st {};
+    if (fstatat(m_fd, native.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return FileResult::FromErrno(errno);
+    if (!rg_fs_detail::IsListedEntry(st, m_fd, listed))
+        return {FileStatus::NameChanged, 0};
+    return {};
+}
+
+FileResult FolderHandle::Rename(std::u16string_view name, std::u16string_view newName, FileStamp* stamp,
+                                const FileIdentity* listed) const {
+    // A rename moves the entry itself, a link as a link, never what a link
+    // names: another entry put at the name between this check and the act
+    // is moved within this folder, and nothing of what it names is touched.
+    if (listed) {
+        if (const FileResult checked = IsListedEntry(name, *listed); !checked.Ok())
+            return checked;
+    }
     // Each name converted once, into buffers kept for the next call: a
     // rename run calls this for every row.
     thread_local std::string from;
@@ -413,9 +442,16 @@ FileResult FolderHandle::CopyIn(const CWString& source, std::u16string_view name
     return FileResult::FromErrno(error);
 }
 
-FileResult FolderHandle::Remove(std::u16string_view name, int* mountsLeft) const {
+FileResult FolderHandle::Remove(std::u16string_view name, int* mountsLeft, const FileIdentity* listed) const {
     if (mountsLeft)
         *mountsLeft = 0;
+    // Removing takes the entry itself (a link loses only its name, a folder
+    // tree is walked without following links): an entry put at the name
+    // after this check is removed as what it is, never what it names.
+    if (listed) {
+        if (const FileResult checked = IsListedEntry(name, *listed); !checked.Ok())
+            return checked;
+    }
     const std::string native = PathToNative(name);
     if (!rg_fs_detail::IsValidNativeName(native))
         return {FileStatus::InvalidName, 0};
@@ -459,17 +495,22 @@ FileResult FolderHandle::CreateFolder(std::u16string_view name) const {
     return {};
 }
 
-FileResult FolderHandle::Trash(std::u16string_view name) const {
+FileResult FolderHandle::Trash(std::u16string_view name, const FileIdentity* listed) const {
     const std::string native = PathToNative(name);
     if (!rg_fs_detail::IsValidNativeName(native))
         return {FileStatus::InvalidName, 0};
     if (m_fd < 0)
         return {FileStatus::NotFound, EBADF};
+    // The trash takes the entry by a rename: see Rename.
+    if (listed) {
+        if (const FileResult checked = IsListedEntry(name, *listed); !checked.Ok())
+            return checked;
+    }
     return rg_fs_detail::MoveToTrashAt(m_fd, NativeFolder(m_path), native);
 }
 
 FileResult FolderHandle::TransferIn(const FolderHandle& source, std::u16string_view name, std::u16string_view newName,
-                                    bool move) const {
+                                    bool move, const FileIdentity* listed) const {
     const std::string from = PathToNative(name);
     const std::string to = PathToNative(newName);
     if (!rg_fs_detail::IsValidNativeName(from) || !rg_fs_detail::IsValidNativeName(to))
@@ -481,12 +522,19 @@ FileResult FolderHandle::TransferIn(const FolderHandle& source, std::u16string_v
     struct stat st {};
     if (fstatat(source.m_fd, from.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return FileResult::FromErrno(errno);
+    // A move renames the entry itself (see Rename); across file systems its
+    // copy takes each entry as it is, a link as a link. The copy checks the
+    // entry on the descriptor it reads.
+    if (move && listed && !rg_fs_detail::IsListedEntry(st, source.m_fd, *listed))
+        return {FileStatus::NameChanged, 0};
     FileResult result;
     if (!move) {
         rg_fs_detail::RemoveStalePartialCopies(m_fd, folder);
         bool partlyCopied = false;
         const int error =
-            rg_fs_detail::CopyNoReplaceAt(source.m_fd, from.c_str(), m_fd, to.c_str(), target, &partlyCopied);
+            rg_fs_detail::CopyNoReplaceAt(source.m_fd, from.c_str(), m_fd, to.c_str(), target, &partlyCopied, listed);
+        if (error == rg_fs_detail::kNotTheListedEntry)
+            return {FileStatus::NameChanged, 0};
         if (partlyCopied)
             return {FileStatus::PartlyCopied, error};
         if (error == ELOOP)

@@ -67,13 +67,21 @@ public:
     // table), for reading it; empty when none is held.
     CWString EntryPath(std::u16string_view name) const;
 
+    // The entry `name` (a link itself, not its target) is the one `listed`
+    // names: NameChanged when another entry is at the name now; compared as
+    // OpenListed compares. The acts below take such a `listed` and make this
+    // check first: an entry listed as a file and swapped for a link since is
+    // never acted on.
+    FileResult IsListedEntry(std::u16string_view name, const FileIdentity& listed) const;
+
     // RenameNoReplace of the entry `name` to `newName` within this folder;
     // on success `stamp`, when given, receives the renamed entry's stamp, or
     // an empty one when what the new name holds now is not what the old name
     // held (moved away, or another file put there, at once).
-    FileResult Rename(std::u16string_view name, std::u16string_view newName, FileStamp* stamp = nullptr) const;
-    // Copies `source` (a file or a folder tree) to the new entry `name` of
-    // this folder, never replacing or merging (see TransferNoReplace).
+    FileResult Rename(std::u16string_view name, std::u16string_view newName, FileStamp* stamp = nullptr,
+                      const FileIdentity* listed = nullptr) const;
+    // Copies `source` (a file or a folder tree; a link as a link) to the new
+    // entry `name` of this folder, never replacing or merging (see TransferNoReplace).
     FileResult CopyIn(const CWString& source, std::u16string_view name) const;
     // Removes the entry `name` for good: a real folder with its whole tree
     // (links inside removed as links, never crossing into another mount: the
@@ -81,20 +89,22 @@ public:
     // to a folder included, loses its own name. Three attempts; a folder
     // that went away while an attempt was removing it counts as removed, one
     // gone after an attempt failed otherwise keeps that failure.
-    FileResult Remove(std::u16string_view name, int* mountsLeft = nullptr) const;
+    FileResult Remove(std::u16string_view name, int* mountsLeft = nullptr, const FileIdentity* listed = nullptr) const;
     // Makes the new folder `name` in this folder (mode 0777 less the umask);
     // AlreadyExists when the name is taken, by anything.
     FileResult CreateFolder(std::u16string_view name) const;
     // Moves the entry `name` to the desktop trash by a rename from this
     // folder (see MoveToTrash).
-    FileResult Trash(std::u16string_view name) const;
+    FileResult Trash(std::u16string_view name, const FileIdentity* listed = nullptr) const;
     // Moves or copies the entry `name` of the folder `source` to the new
     // entry `newName` of this folder, never replacing or merging (see
     // TransferNoReplace): both ends are the folders held, whatever their
     // paths come to meanwhile. A move across file systems copies, then
-    // removes the source.
-    FileResult TransferIn(const FolderHandle& source, std::u16string_view name, std::u16string_view newName,
-                          bool move) const;
+    // removes the source. A copy takes the entry itself: a link is copied as
+    // a link, never what it names; with `listed` it checks the entry on the
+    // descriptor it copies from.
+    FileResult TransferIn(const FolderHandle& source, std::u16string_view name, std::u16string_view newName, bool move,
+                          const FileIdentity* listed = nullptr) const;
     // The stamp of the entry `name` (a link itself, not its target);
     // NotFound when no entry has that name.
     FileResult Stamp(std::u16string_view name, FileStamp& stamp) const;

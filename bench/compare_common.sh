@@ -59,6 +59,27 @@ build_bench() {
     cmake --build "$build" -j "${JOBS:-3}" --target "$@" >"$build/$1.log" || { cat "$build/$1.log"; exit 1; }
 }
 
+# build_peer_bench BASE WORK TARGET...: checks out the commit BASE in a git
+# worktree WORK/peer (removed by remove_peer) and builds the targets in the
+# release build WORK/peer-build, so a bench runs side by side with itself as
+# it stood at BASE.
+build_peer_bench() {
+    local base=$1 work=$2 root
+    shift 2
+    root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+    git -C "$root" worktree add --detach --quiet "$work/peer" "$base"
+    echo "peer: $(git -C "$work/peer" log -1 --format='%h %s' | cut -c1-100)"
+    # ccache finds what other checkouts built when paths are taken from the source.
+    CCACHE_BASEDIR="$work/peer" CCACHE_NOHASHDIR=true build_bench "$work/peer" "$work/peer-build" "$@"
+}
+
+# remove_peer WORK: removes the worktree build_peer_bench made, if any.
+remove_peer() {
+    local root
+    root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+    [[ -d "$1/peer" ]] && git -C "$root" worktree remove --force "$1/peer" 2>/dev/null || true
+}
+
 # alternate_rounds ROUNDS OURS REFERENCE LABEL...: runs the commands (shell
 # functions) OURS and REFERENCE in turn for ROUNDS rounds, the order swapped
 # every round so that neither side always meets the machine first. Each call

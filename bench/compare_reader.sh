@@ -9,6 +9,10 @@
 #    same groups (goal: no slower than jdupes).
 # Each pair alternates round by round (per-round ratios and load average
 # printed). Set RG_SKIP_DUPS=1 to leave out the duplicate part.
+#
+#   bench/compare_reader.sh [BASE]   BASE: first the same read side by side
+#                                    with the program as it stood at that
+#                                    commit (both Release builds; goal <= 1.1)
 set -euo pipefail
 . "$(dirname "$0")/compare_common.sh"
 
@@ -19,9 +23,13 @@ runs=${RUNS:-5}
 build_bench "$repo" "$build" bench_reader
 
 work="$(mktemp -d /tmp/rg-compare-reader-XXXXXX)"
-trap 'rm -rf "$work"' EXIT
+trap 'remove_peer "$work"; rm -rf "$work"' EXIT
 tree="$work/tree"
 dups="$work/dups"
+base="${1:-}"
+if [[ -n "$base" ]]; then
+    build_peer_bench "$base" "$work" bench_reader
+fi
 
 make_listing_tree "$tree"
 
@@ -30,13 +38,21 @@ find_side() {
     t=$(time_ms find "$tree" -printf "%s %T@ %p\n")
     echo "$t $t"
 }
-read_side() {
-    BENCH_READ_DIR="$tree" "$build/bench/bench_reader" --benchmark_filter=BM_ReadTree \
-        --benchmark_format=json >"$work/read.json" 2>/dev/null
-    echo "$(best_of "$work/read.json" "BM_ReadTree/0/iterations:1/real_time")" \
-        "$(best_of "$work/read.json" "BM_ReadTree/1/iterations:1/real_time")"
+# reads BUILD NAME: the plain and the filtered read of one run of BUILD's bench.
+reads() {
+    BENCH_READ_DIR="$tree" "$1/bench/bench_reader" --benchmark_filter=BM_ReadTree \
+        --benchmark_format=json >"$work/$2.json" 2>/dev/null
+    echo "$(best_of "$work/$2.json" "BM_ReadTree/0/iterations:1/real_time")" \
+        "$(best_of "$work/$2.json" "BM_ReadTree/1/iterations:1/real_time")"
 }
+read_side() { reads "$build" read; }
+peer_side() { reads "$work/peer-build" peer; }
 find "$tree" >/dev/null # warm
+if [[ -n "$base" ]]; then
+    echo "reading 200,000 files into the shown list, against the read at $base"
+    ALT_NAMES="now $base" alternate_rounds "$runs" read_side peer_side "no filter (goal <= 1.1)" \
+        "keyword filter on the names"
+fi
 echo "reading 200,000 files into the shown list, against find -printf \"%s %T@ %p\""
 ALT_NAMES="read find" alternate_rounds "$runs" read_side find_side "no filter (goal <= 1.3)" "keyword filter on the names"
 printf "%-52s %10s\n" "keyword filter / plain read (best of each; goal <= 1.10)" \

@@ -6,6 +6,7 @@
 #include "base/CWString.h"
 #include "base/FolderHandle.h"
 
+#include <string_view>
 #include <vector>
 
 class CWinForm;
@@ -39,6 +40,21 @@ public:
     // row: only while the path still comes to the folder that was listed
     // there (FolderChanged otherwise).
     virtual FileResult OpenListedFolder(const CWString& folder, FolderHandle& handle) { return handle.Open(folder); }
+    // The identity the entry `name` of a row's `folder` was listed as (the
+    // entry's own, a link itself): what an act on the row checks is still
+    // at the name. False for an entry never listed.
+    virtual bool ListedEntry(const CWString& folder, std::u16string_view name, FileIdentity& identity) {
+        (void)folder;
+        (void)name;
+        (void)identity;
+        return false;
+    }
+    // Told after another window renamed a row's entry within its folder.
+    virtual void EntryRenamed(const CWString& folder, const CWString& from, const CWString& to) {
+        (void)folder;
+        (void)from;
+        (void)to;
+    }
 
 protected:
     ~rg_MainWindowAccess() = default;

@@ -187,9 +187,13 @@ FileResult CopyOrMoveToFreeName(const CWString& source, const CWString& target, 
 }
 
 FileResult CopyOrMoveToFreeNameAt(const FolderHandle& from, const CWString& name, const CWString& target, bool move,
-                                  CWString& usedTarget, HeldTargetFolder& held) {
+                                  CWString& usedTarget, HeldTargetFolder& held, const FileIdentity* listed) {
     if (name.IsEmpty() || target.IsEmpty())
         return {FileStatus::NotFound, 0};
+    if (listed) {
+        if (const FileResult checked = from.IsListedEntry(name.View(), *listed); !checked.Ok())
+            return checked;
+    }
     CWString source = from.Path();
     if (source.IsEmpty() || source.Last() != u'/')
         source += u'/';
@@ -217,7 +221,7 @@ FileResult CopyOrMoveToFreeNameAt(const FolderHandle& from, const CWString& name
     return TakeFreeName(
         target, folder, targetName, usedTarget,
         [&](const CWString& candidateName, const CWString&, int k) {
-            const FileResult result = held.Handle.TransferIn(from, name.View(), candidateName.View(), move);
+            const FileResult result = held.Handle.TransferIn(from, name.View(), candidateName.View(), move, listed);
             // The source itself under another road to its folder: done.
             FileStamp there;
             if (result.status == FileStatus::AlreadyExists && k == 0 && from.Stamp(name.View(), stamp).Ok() &&

@@ -44,6 +44,8 @@ struct HeldTargetFolder {
 // held folder whatever its path comes to meanwhile. A target folder at or
 // below from.Path() is opened (and made) below the held folder without
 // following a link on the way; any other target folder by its path, then
-// held in `held` for the files after it.
+// held in `held` for the files after it. A copy takes the entry itself, a
+// link as a link. With `listed`, only while the entry is that one:
+// NameChanged, before any folder is made, otherwise.
 FileResult CopyOrMoveToFreeNameAt(const FolderHandle& from, const CWString& name, const CWString& target, bool move,
-                                  CWString& usedTarget, HeldTargetFolder& held);
+                                  CWString& usedTarget, HeldTargetFolder& held, const FileIdentity* listed = nullptr);

@@ -1,5 +1,6 @@
 #include "core/rg_QiaolunBianLiZiMuLuLei.h"
 
+#include "base/FileNameCodec.h"
 #include "base/FileSystem.h"
 #include "base/MessagePump.h"
 #include "base/ObjectStream.h"
@@ -8,6 +9,8 @@
 #include "text/KeywordList.h"
 #include "text/PathText.h"
 
+#include <cerrno>
+#include <climits>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -26,8 +29,6 @@ struct WalkContext {
     bool counting;
     std::shared_ptr<bool> alive;
     std::set<FileIdentity, FileIdentityLess> visited;
-    // Below the root every folder walked was listed as a real folder.
-    bool belowRoot = false;
 };
 
 } // namespace folder_listing_detail
@@ -58,6 +59,12 @@ void AppendListedSubfolders(const FolderHandle& folder, std::vector<FolderEntry>
 bool Excluded(const WalkContext& context, const CWString& name) {
     return !context.exclusions.IsEmpty() &&
            MatchKeywordList(name, context.exclusions, KeywordMatchAny, CWString(), CWString::Const(u"|"));
+}
+
+// A folder whose path the system could not take: its rows could not be
+// acted on, so the walk does not enter it, as a walk by paths could not.
+bool PathTooLong(const CWString& dir) {
+    return PathToNative(dir.View()).size() >= PATH_MAX;
 }
 
 CWString ParentFolderOf(const CWString& path) {
@@ -127,16 +134,29 @@ std::int32_t rg_QiaolunBianLiZiMuLuLei::RaiseFilesListed(rg_QiaolunWenBenShuZuLe
 }
 
 const FolderEntry* rg_QiaolunBianLiZiMuLuLei::GetListedEntryDetails(std::int32_t index) const {
-    if (!m_listedDetails || index < 0 || static_cast<std::size_t>(index) >= m_listedDetails->size())
+    if (!ListDetails || !m_listedDetails || index < 0 || static_cast<std::size_t>(index) >= m_listedDetails->size())
         return nullptr;
     return (*m_listedDetails)[static_cast<std::size_t>(index)];
+}
+
+const FileIdentity* rg_QiaolunBianLiZiMuLuLei::GetListedEntryIdentity(std::int32_t index) const {
+    if (!m_listedDetails || index < 0 || static_cast<std::size_t>(index) >= m_listedDetails->size())
+        return nullptr;
+    const FileIdentity& identity = (*m_listedDetails)[static_cast<std::size_t>(index)]->identity;
+    return identity == FileIdentity{} ? nullptr : &identity;
 }
 
 bool rg_QiaolunBianLiZiMuLuLei::WalkFolder(const CWString& folder, const CWString& patterns, bool recurse,
                                            const CWString& exclusions, std::int32_t depth, bool counting) {
     const PatternPieces pieces(patterns.View());
     WalkContext context{pieces, recurse, exclusions, counting, m_alive, {}};
-    return WalkLevel(context, folder, depth);
+    // The chosen folder is the user's: a link there is followed, as named.
+    FolderHandle held;
+    if (const FileResult opened = held.Open(AddTrailingBackslash(folder)); !opened.Ok()) {
+        // A file chosen has no entries to walk; it is no folder left out.
+        return opened.status == FileStatus::NotAFolder || NotEntered(context, folder, opened);
+    }
+    return WalkLevel(context, folder, depth, held);
 }
 
 FileResult rg_QiaolunBianLiZiMuLuLei::ListHeldSubfolders(const FolderHandle& folder,
@@ -166,27 +186,32 @@ bool rg_QiaolunBianLiZiMuLuLei::WalkHeldSubfolders(const FolderHandle& folder,
     return true;
 }
 
+bool rg_QiaolunBianLiZiMuLuLei::NotEntered(const WalkContext& context, const CWString& folder, const FileResult& why) {
+    ++FoldersNotEntered;
+    FolderNotEntered.Fire(this, EventFolderText(folder), why);
+    return *context.alive;
+}
+
 bool rg_QiaolunBianLiZiMuLuLei::WalkHeldSubfolder(WalkContext& context, const FolderHandle& parent,
                                                   const ListedSubfolder& listed, const CWString& path,
                                                   std::int32_t depth) {
     if (Stopped != 0)
         return false;
+    if (PathTooLong(AddTrailingBackslash(path)))
+        return NotEntered(context, path, FileResult::FromErrno(ENAMETOOLONG));
     FolderHandle folder;
-    if (const FileResult opened = folder.OpenEntry(parent, listed.name.View(), &listed.identity); !opened.Ok()) {
-        ++FoldersNotEntered;
-        FolderNotEntered.Fire(this, EventFolderText(path), opened);
-        return *context.alive;
-    }
-    return WalkLevel(context, path, depth, &folder);
+    if (const FileResult opened = folder.OpenEntry(parent, listed.name.View(), &listed.identity); !opened.Ok())
+        return NotEntered(context, path, opened);
+    return WalkLevel(context, path, depth, folder);
 }
 
 bool rg_QiaolunBianLiZiMuLuLei::WalkLevel(WalkContext& context, const CWString& folder, std::int32_t depth,
-                                          const FolderHandle* held) {
+                                          const FolderHandle& held) {
     if (Stopped != 0)
         return false;
-    FileIdentity identity;
-    if ((held ? (identity = held->Identity()) != FileIdentity{} : GetFileIdentity(folder, identity)) &&
-        !context.visited.insert(identity).second)
+    // What the entries are read from, whatever the folder's path comes to now.
+    const FileIdentity identity = held.Identity();
+    if (identity != FileIdentity{} && !context.visited.insert(identity).second)
         return true; // met again through a bind mount: walked already
 
     bool walkSubfolders = false;
@@ -195,23 +220,18 @@ bool rg_QiaolunBianLiZiMuLuLei::WalkLevel(WalkContext& context, const CWString& 
         walkSubfolders = MaxDepth == 0 || MaxDepth >= depth;
     }
     const CWString dir = AddTrailingBackslash(folder);
-    std::vector<CWString> subfolders;
-    std::vector<ListedSubfolder> heldSubfolders;
+    std::vector<ListedSubfolder> subfolders;
     {
         std::vector<FolderEntry> entries;
-        FileIdentity listedIdentity;
         ListOptions options;
-        options.identity = &listedIdentity;
-        options.noFollow = context.belowRoot;
         options.details = ListDetails && !context.counting;
+        options.identities = ListIdentities && !context.counting;
         options.progress = [] { PumpMessages(); };
         static const NamePatternList everything(u"*");
-        const FileResult read =
-            held ? held->List(everything, entries, options) : ListFolderEntries(dir, everything, entries, options);
-        if (!read.Ok()) {
-            ++FoldersNotEntered; // too deep for a path, no permission, gone meanwhile
-            if (held && *context.alive)
-                FolderNotEntered.Fire(this, EventFolderText(folder), read);
+        if (const FileResult read = held.List(everything, entries, options); !read.Ok()) {
+            // No permission, gone meanwhile: told, and listed as empty.
+            if (!NotEntered(context, folder, read))
+                return false;
         }
         if (!*context.alive)
             return false;
@@ -248,9 +268,9 @@ bool rg_QiaolunBianLiZiMuLuLei::WalkLevel(WalkContext& context, const CWString& 
             const auto* outerDetails = m_listedDetails; // a handler may walk again
             const FileIdentity* outerIdentity = m_listedIdentity;
             const FolderHandle* outerFolder = m_listedFolder;
-            m_listedDetails = ListDetails ? &listed : nullptr;
-            m_listedIdentity = listedIdentity == FileIdentity{} ? nullptr : &listedIdentity;
-            m_listedFolder = held;
+            m_listedDetails = ListDetails || ListIdentities ? &listed : nullptr;
+            m_listedIdentity = identity == FileIdentity{} ? nullptr : &identity;
+            m_listedFolder = &held;
             RaiseFilesListed(list, folder);
             if (!*context.alive)
                 return false;
@@ -258,27 +278,16 @@ bool rg_QiaolunBianLiZiMuLuLei::WalkLevel(WalkContext& context, const CWString& 
             m_listedIdentity = outerIdentity;
             m_listedFolder = outerFolder;
         }
-        if (walkSubfolders && held) {
-            AppendListedSubfolders(*held, entries, heldSubfolders);
-        } else if (walkSubfolders) {
-            for (FolderEntry& entry : entries) {
-                if (IsVisibleFolder(entry))
-                    subfolders.push_back(std::move(entry.name));
-            }
-        }
+        if (walkSubfolders)
+            AppendListedSubfolders(held, entries, subfolders);
     }
     PumpMessages();
     if (!*context.alive)
         return false;
 
-    context.belowRoot = true;
-    for (const ListedSubfolder& listed : heldSubfolders) {
+    for (const ListedSubfolder& listed : subfolders) {
         if (!Excluded(context, listed.name) &&
-            !WalkHeldSubfolder(context, *held, listed, dir + listed.name.View(), depth))
-            return false;
-    }
-    for (const CWString& name : subfolders) {
-        if (!Excluded(context, name) && !WalkLevel(context, dir + name.View(), depth))
+            !WalkHeldSubfolder(context, held, listed, dir + listed.name.View(), depth))
             return false;
     }
     return true;

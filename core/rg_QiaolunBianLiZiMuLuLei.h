@@ -5,8 +5,11 @@
 // entries; in counting mode FolderWalked with the numbers of files and
 // sub-folders.
 //
-// A walk never descends through a link (links to folders are entries like
-// files) and walks a folder met again through a bind mount only once. It
+// A walk holds each folder it lists open and opens each sub-folder from the
+// folder that listed it, never through a link (links to folders are entries
+// like files) and only while it is still the folder listed there, so what it
+// lists is what it read whatever is put at a path meanwhile. It walks a
+// folder met again through a bind mount only once. It
 // processes the caller's messages after each folder, so handlers may stop
 // the walk, destroy the walker's owner or the walker itself: after each
 // event and each pump the walker checks that it still exists, and events of
@@ -38,11 +41,12 @@ public:
     rg_QiaolunBianLiZiMuLuLei& operator=(const rg_QiaolunBianLiZiMuLuLei& other);
     ~rg_QiaolunBianLiZiMuLuLei() override;
 
-    // Walks `folder` (depth 0 for the starting folder). Sub-folders are walked
-    // with `recurse` up to MaxDepth levels below the start; sub-folders whose
-    // names hold one of the "|"-separated exclusion keywords (ASCII letters
-    // without regard to case) are skipped with everything below them. False
-    // when the walk was stopped.
+    // Walks `folder` (depth 0 for the starting folder), opened as named, a
+    // link followed. Sub-folders are walked with `recurse` up to MaxDepth
+    // levels below the start; sub-folders whose names hold one of the
+    // "|"-separated exclusion keywords (ASCII letters without regard to case)
+    // are skipped with everything below them. A folder not entered is told
+    // through FolderNotEntered. False when the walk was stopped.
     bool WalkFolder(const CWString& folder, const CWString& patterns, bool recurse, const CWString& exclusions,
                     std::int32_t depth, bool counting);
     // A sub-folder of a held folder as it was listed: what a walk from the
@@ -55,11 +59,8 @@ public:
     // in listing order, with their identities when listed.
     static FileResult ListHeldSubfolders(const FolderHandle& folder, std::vector<ListedSubfolder>& subfolders);
     // Walks each of `subfolders` (listed from the held `folder`) from depth 0
-    // as WalkFolder does, but from descriptors: each folder is opened from the
-    // folder that listed it, never through a link, and only while it is still
-    // the folder listed there; one that is not, or cannot be read, is not
-    // entered and FolderNotEntered tells why. The events carry paths joined
-    // to folder.Path(). False when the walk was stopped.
+    // as WalkFolder walks the folders below its start. The events carry paths
+    // joined to folder.Path(). False when the walk was stopped.
     bool WalkHeldSubfolders(const FolderHandle& folder, const std::vector<ListedSubfolder>& subfolders,
                             const CWString& patterns, bool recurse, const CWString& exclusions, bool counting);
     // Raises FilesListed for the plain files among `paths`, once per parent
@@ -74,12 +75,16 @@ public:
     // times and attributes of entry `index` of the list, else nullptr. Saves a
     // handler that shows them one file system call per entry.
     const FolderEntry* GetListedEntryDetails(std::int32_t index) const;
+    // While FilesListed runs for a folder of a walk with ListDetails or
+    // ListIdentities set: the identity entry `index` of the list was listed
+    // as (the entry's own, a link itself), else nullptr.
+    const FileIdentity* GetListedEntryIdentity(std::int32_t index) const;
     // While FilesListed runs for a folder of a walk: the identity of the
-    // folder its entries were read from, else nullptr (the files of
-    // WalkPaths were not read from a folder).
+    // folder its entries were read from (GetListedFolder's), else nullptr
+    // (the files of WalkPaths were not read from a folder).
     const FileIdentity* GetListedFolderIdentity() const noexcept { return m_listedIdentity; }
-    // While FilesListed runs for a folder of a walk from held folders: the
-    // folder its entries were read from, held, else nullptr.
+    // While FilesListed runs for a folder of a walk: the folder its entries
+    // were read from, held, else nullptr (the files of WalkPaths).
     const FolderHandle* GetListedFolder() const noexcept { return m_listedFolder; }
 
     void CopyFrom(const rg_QiaolunBianLiZiMuLuLei& other);
@@ -97,32 +102,38 @@ public:
     std::int32_t EntryKind = 0;
     // Not one of the stored settings: walks read sizes and times with the names.
     bool ListDetails = false;
+    // Not one of the stored settings: walks read each entry's identity with
+    // the names, for a handler that acts on the entries.
+    bool ListIdentities = false;
     // Folders the walks could not list (a path past the system's length
-    // limit, no permission): counted, never reset by a walk, so a caller
-    // can report what a read left out. Not one of the streamed fields.
+    // limit, no permission, no longer the folder listed): counted, never
+    // reset by a walk, so a caller can report what a read left out. Not one
+    // of the streamed fields.
     std::int32_t FoldersNotEntered = 0;
     // Counting mode: file count, sub-folder count, folder.
     EventSlot<int, std::int32_t, std::int32_t, const CWString&> FolderWalked;
     // Listing mode: the folder's entries (valid for the call only) and the folder.
     EventSlot<int, rg_QiaolunWenBenShuZuLei&, const CWString&> FilesListed;
-    // Walks from held folders: a folder not entered and why (FolderChanged
-    // for one that is no longer the folder listed at its name).
+    // A folder not entered (or not listed) and why: FolderChanged for one
+    // that is no longer the folder listed at its name.
     EventSlot<int, const CWString&, const FileResult&> FolderNotEntered;
 
 private:
     using AliveToken = std::shared_ptr<bool>;
 
-    // `held`, when given, is `folder` open: the level is read from it and its
-    // sub-folders opened from it.
+    // `held` is `folder` open: the level is read from it and its sub-folders
+    // opened from it.
     bool WalkLevel(folder_listing_detail::WalkContext& context, const CWString& folder, std::int32_t depth,
-                   const FolderHandle* held = nullptr);
+                   const FolderHandle& held);
     // Opens the sub-folder `listed` of the held `parent` (at `path`) and walks it.
     bool WalkHeldSubfolder(folder_listing_detail::WalkContext& context, const FolderHandle& parent,
                            const ListedSubfolder& listed, const CWString& path, std::int32_t depth);
+    // Counts and tells the folder not entered; false once the walker is gone.
+    bool NotEntered(const folder_listing_detail::WalkContext& context, const CWString& folder, const FileResult& why);
 
     // False once this walker has been destroyed; frames of a walk hold a copy.
     AliveToken m_alive;
-    // The entries behind the list being raised (ListDetails), else null.
+    // The entries behind the list being raised (ListDetails or ListIdentities), else null.
     const std::vector<const FolderEntry*>* m_listedDetails = nullptr;
     // The identity of the folder behind the list being raised, else null.
     const FileIdentity* m_listedIdentity = nullptr;

@@ -3,10 +3,14 @@
 #include "lists/rg_QiaolunMuLuShuKuang1.h"
 
 #include "base/FileSystem.h"
+#include "base/FolderProbe.h"
 #include "base/KnownFolders.h"
+#include "base/MessagePump.h"
 #include "base/MountedVolumes.h"
 #include "base/NumberText.h"
+#include "base/ShownName.h"
 #include "base/SpecialFolders.h"
+#include "base/ui/Dialogs.h"
 #include "base/ui/DisplayScale.h"
 #include "base/ui/WinDefs.h"
 #include "controls/OwnerDrawnFrame.h"
@@ -14,6 +18,7 @@
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "core/FolderListing.h"
 #include "core/SettingsKeys.h"
+#include "core/detail/PatternOrder.h"
 #include "core/rg_QiaolunWenBenShuZuLei.h"
 #include "text/PathText.h"
 #include "text/TextServices.h"
@@ -305,11 +310,22 @@ void rg_QiaolunMuLuShuKuang1::ExpandFolderNode(int node, NodeBounds& bounds) {
     if (!ExistingAbsolutePath(path) || !PathIsFolder(ForExistenceTest(path))) {
         return;
     }
+    // Read from the folder held, never from whatever the path comes to now:
+    // a sub-folder someone sharing its parent swapped for a link would list
+    // the link's target under this node.
+    FolderHandle folder;
+    if (const FileResult opened = OpenNodeFolder(node, folder, bounds); !opened.Ok()) {
+        if (opened.status != FileStatus::NotFound) {
+            rg_ui::ShowMessageBox(this,
+                                  CWString(u"无法展开文件夹：") + ShownName(path) + u"\r\n" + FileFailureReason(opened),
+                                  CWString(u"信息:"), MB_OK | MB_ICONWARNING);
+        }
+        return;
+    }
     TreeBox.AutoRepaint = 0;
     rg_QiaolunWenBenShuZuLei names;
-    FileIdentity read;
-    ListFolder(path, CWString(u"*.*"), names, true, false, true, &read);
-    NoteListedFolders(path, read, names);
+    ListHeldSubfolders(folder, path, names);
+    NoteListedFolders(path, folder, names);
     const int level = store.GetNodeLevel(node, bounds);
     CMemBlock block(names.GetCount() * 48);
     int count = 0;
@@ -318,7 +334,7 @@ void rg_QiaolunMuLuShuKuang1::ExpandFolderNode(int node, NodeBounds& bounds) {
         const CWString child = names.GetItem(i); // the prefix (the folder) and the name
         store.BuildNodeRecord(block, child.View().substr(prefixLength), kNodeFolder, kNodeFolderCurrent, level + 1);
         ++count;
-        if (HasSubfolders(child)) {
+        if (HeldSubfolderHasSubfolders(folder, path, child.View().substr(prefixLength))) {
             store.BuildNodeRecord(block, kPlaceholderText, kNodePlaceholder, kNodePlaceholder, level + 2);
             ++count;
         }
@@ -351,14 +367,11 @@ void rg_QiaolunMuLuShuKuang1::ExpandFolderNode(int node, NodeBounds& bounds) {
 
 // ---- Folders as listed ----
 
-void rg_QiaolunMuLuShuKuang1::NoteListedFolders(const CWString& path, const FileIdentity& read,
+void rg_QiaolunMuLuShuKuang1::NoteListedFolders(const CWString& path, const FolderHandle& folder,
                                                 const rg_QiaolunWenBenShuZuLei& names, bool addedOnly) {
     const CWString key = AddTrailingBackslash(path);
-    // The sub-folders are looked at in the folder the names came from; one
-    // swapped since the listing notes nothing: acts in it then fail as
-    // changed rather than land in either.
-    FolderHandle folder;
-    if (read == FileIdentity{} || !folder.OpenListed(key, read).Ok()) {
+    const FileIdentity read = folder.Identity();
+    if (read == FileIdentity{}) {
         m_listedFolders.erase(key.ToU16());
         return;
     }
@@ -380,6 +393,74 @@ void rg_QiaolunMuLuShuKuang1::NoteListedFolders(const CWString& path, const File
             m_listedFolders.erase(childKey);
         }
     }
+}
+
+void rg_QiaolunMuLuShuKuang1::ListHeldSubfolders(const FolderHandle& folder, const CWString& path,
+                                                 rg_QiaolunWenBenShuZuLei& names) {
+    names.Clear(64);
+    names.Prefix = AddTrailingBackslash(path);
+    std::vector<FolderEntry> entries;
+    ListOptions options;
+    options.kind = ListKind::FoldersOnly;
+    options.details = false;
+    options.progress = [] { PumpMessages(); };
+    static const NamePatternList everything(u"*");
+    // A folder that cannot be read lists nothing, as before.
+    folder.List(everything, entries, options);
+    for (const FolderEntry& entry : entries) {
+        if (folder_listing_detail::IsVisibleFolder(entry)) {
+            names.Append(entry.name);
+        }
+    }
+}
+
+bool rg_QiaolunMuLuShuKuang1::HeldSubfolderHasSubfolders(const FolderHandle& folder, const CWString& path,
+                                                         std::u16string_view name) const {
+    std::u16string key = AddTrailingBackslash(path).ToU16();
+    key.append(name);
+    key += u'/';
+    const auto listed = m_listedFolders.find(key);
+    FolderHandle child;
+    if (listed == m_listedFolders.end() || !child.OpenEntry(folder, name, &listed->second).Ok()) {
+        return false;
+    }
+    // Through the descriptor: the probe reads the folder held.
+    return HasVisibleSubfolder(child.EntryPath(u""));
+}
+
+FileResult rg_QiaolunMuLuShuKuang1::OpenNodeFolder(int node, FolderHandle& folder, NodeBounds& bounds) {
+    folder.Close();
+    TreeNodeStore& store = TreeBox.Store;
+    if (node == -1) {
+        node = TreeBox.GetCurrentNode();
+    }
+    if (node < 0 || node >= store.GetNodeCount()) {
+        return {FileStatus::NotFound, 0};
+    }
+    NodeBounds here;
+    if (&bounds != &TreeNodeStore::NoBounds()) {
+        here = bounds;
+    }
+    const CWString path = GetNodePath(node, here);
+    if (path.IsEmpty() || path[0] != u'/') {
+        return {FileStatus::NotFound, 0};
+    }
+    if (!IsFolderKind(store.GetNodeIcon(node, here))) {
+        return folder.Open(path);
+    }
+    NodeBounds parentBounds;
+    const int parent = store.GetParentNode(node, here, parentBounds);
+    FolderHandle held;
+    if (const FileResult opened = OpenNodeFolder(parent, held, parentBounds); !opened.Ok()) {
+        return opened;
+    }
+    // No noted identity: the parent's listing never showed it as a folder.
+    const auto listed = m_listedFolders.find(AddTrailingBackslash(path).ToU16());
+    if (listed == m_listedFolders.end()) {
+        return {FileStatus::FolderChanged, 0};
+    }
+    const CWString name = store.GetNodeText(node, here);
+    return folder.OpenEntry(held, name.View(), &listed->second);
 }
 
 FileResult rg_QiaolunMuLuShuKuang1::OpenListedFolder(const CWString& path, FolderHandle& folder,
@@ -651,9 +732,19 @@ int rg_QiaolunMuLuShuKuang1::GetCheckedFolders(rg_WenBenShuZuLei& folders, int) 
             continue;
         }
         const CWString path = GetNodePath(node);
-        if (ExistingAbsolutePath(path) && PathIsFolder(ForExistenceTest(path))) {
-            folders.Add(path);
+        if (!ExistingAbsolutePath(path) || !PathIsFolder(ForExistenceTest(path))) {
+            continue;
         }
+        // A listed folder is read only while its path still comes to the
+        // folder its parent listed: not to a link's target swapped in since.
+        FolderHandle folder;
+        if (const FileResult opened = OpenNodeFolder(node, folder); opened.status == FileStatus::FolderChanged) {
+            rg_ui::ShowMessageBox(this,
+                                  CWString(u"无法读入文件夹：") + ShownName(path) + u"\r\n" + FileFailureReason(opened),
+                                  CWString(u"信息:"), MB_OK | MB_ICONWARNING);
+            continue;
+        }
+        folders.Add(path);
     }
     return folders.GetCount();
 }

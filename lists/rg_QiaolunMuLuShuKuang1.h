@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -79,8 +80,17 @@ public:
     // Rebuilds the whole tree; reloads the click-to-read option and the favourites.
     void FillSpecialFolders();
     // Replaces the node's children by the listing of its folder (nothing when
-    // the folder no longer exists).
+    // the folder no longer exists). A folder node lists the folder its
+    // parent's listing showed at its name, opened from the parent's held
+    // folder: when something else is there now, a link included, the node
+    // keeps its children and the user is told why.
     void ExpandFolderNode(int node, NodeBounds& bounds = TreeNodeStore::NoBounds());
+    // The node's folder (-1: the current node's), held. A folder node's is opened from its parent's
+    // held folder (and so on up to its root), never through a link, and only
+    // while it is the folder the parent's listing noted at its name:
+    // FolderChanged otherwise. A root the user chose (drive, special folder,
+    // favourite, desktop, documents) opens by its path as it stands.
+    FileResult OpenNodeFolder(int node, FolderHandle& folder, NodeBounds& bounds = TreeNodeStore::NoBounds());
     // The node's path (-1: the current node); empty for an invalid node.
     CWString GetNodePath(int node, NodeBounds& bounds = TreeNodeStore::NoBounds());
     CWString GetSelectedPath() { return GetNodePath(-1); }
@@ -90,7 +100,9 @@ public:
     // FindPath; when that fails for an existing folder, rebuilds once and tries again.
     int GoToPath(const CWString& path);
     // The absolute paths of the ticked folder, drive, special-folder and
-    // favourite nodes whose folders exist; returns their number.
+    // favourite nodes whose folders exist; returns their number. A folder
+    // node whose path no longer comes to the folder its parent listed there
+    // is left out, and the user is told why.
     int GetCheckedFolders(rg_WenBenShuZuLei& folders, int unused = 0);
     int IsClickToReadOn();
 
@@ -159,12 +171,18 @@ private:
     // ---- Folders as listed ----
     // Acts on a node (rename, trash, a new folder in it) land in the folder
     // the tree listed, never in one put at its path since by someone sharing
-    // a parent folder. Each listing notes the identity of the folder read
-    // (`read`, from the listing itself) and of each sub-folder it lists,
-    // keyed by path ("/" at the end); with `addedOnly` sub-folders noted
-    // before keep their first identity.
-    void NoteListedFolders(const CWString& path, const FileIdentity& read, const rg_QiaolunWenBenShuZuLei& names,
+    // a parent folder. Each listing is read from the node's held folder and
+    // notes its identity and that of each sub-folder it lists, keyed by path
+    // ("/" at the end); with `addedOnly` sub-folders noted before keep their
+    // first identity.
+    void NoteListedFolders(const CWString& path, const FolderHandle& folder, const rg_QiaolunWenBenShuZuLei& names,
                            bool addedOnly = false);
+    // The visible sub-folders of the held folder at `path`, in listing order,
+    // into `names` (prefix form).
+    static void ListHeldSubfolders(const FolderHandle& folder, const CWString& path, rg_QiaolunWenBenShuZuLei& names);
+    // The sub-folder `name` of the held folder at `path`, as its listing
+    // noted it, has a visible sub-folder of its own (its expand mark).
+    bool HeldSubfolderHasSubfolders(const FolderHandle& folder, const CWString& path, std::u16string_view name) const;
     // Opens the folder `path` for an act: only while the path still comes
     // to the folder listed there (FolderChanged otherwise). Without
     // `mustBeListed` a folder no listing showed (a drive, special folder or

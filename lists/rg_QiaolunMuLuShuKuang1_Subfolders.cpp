@@ -5,7 +5,6 @@
 
 #include "base/FileSystem.h"
 #include "base/GuiThread.h"
-#include "core/FolderListing.h"
 #include "core/rg_QiaolunWenBenShuZuLei.h"
 #include "text/PathText.h"
 
@@ -136,23 +135,25 @@ void rg_QiaolunMuLuShuKuang1::AddMissingChildren(int node, const CWString& folde
     }
 
     const CWString path = AddTrailingBackslash(folder);
-    rg_QiaolunWenBenShuZuLei names;
-    // A folder swapped since its node was listed notes none of what it shows.
-    FileIdentity read;
-    ListFolder(path, CWString(u"*.*"), names, true, false, true, &read);
-    const int prefixLength = names.Prefix.GetLength();
-    if (FolderHandle held; OpenListedFolder(path, held, true).Ok()) {
-        // A name no node shows is a folder new to the tree, though one trashed
-        // from the tree under that name was noted before.
-        for (int i = 0; i < names.GetCount(); ++i) {
-            const CWString child = names.GetItem(i);
-            std::u16string name(child.View().substr(static_cast<std::size_t>(prefixLength)));
-            if (!shown.contains(name)) {
-                m_listedFolders.erase(path.ToU16() + name + u'/');
-            }
-        }
-        NoteListedFolders(path, read, names, true);
+    // Only the folder the node listed is read: one swapped since (for a link
+    // to another's folder, say) adds nothing.
+    FolderHandle held;
+    if (!OpenNodeFolder(node, held, bounds).Ok()) {
+        return;
     }
+    rg_QiaolunWenBenShuZuLei names;
+    ListHeldSubfolders(held, path, names);
+    const int prefixLength = names.Prefix.GetLength();
+    // A name no node shows is a folder new to the tree, though one trashed
+    // from the tree under that name was noted before.
+    for (int i = 0; i < names.GetCount(); ++i) {
+        const CWString child = names.GetItem(i);
+        std::u16string name(child.View().substr(static_cast<std::size_t>(prefixLength)));
+        if (!shown.contains(name)) {
+            m_listedFolders.erase(path.ToU16() + name + u'/');
+        }
+    }
+    NoteListedFolders(path, held, names, true);
     // From the last listed name back: a missing one goes right before the
     // next shown name that follows it in the listing, else after the last child.
     int before = node + descendants + 1;
@@ -169,7 +170,7 @@ void rg_QiaolunMuLuShuKuang1::AddMissingChildren(int node, const CWString& folde
         CMemBlock block(96);
         store.BuildNodeRecord(block, name, kNodeFolder, kNodeFolderCurrent, level + 1);
         int records = 1;
-        if (HasSubfolders(child)) {
+        if (HeldSubfolderHasSubfolders(held, path, name)) {
             store.BuildNodeRecord(block, kPlaceholderText, kNodePlaceholder, kNodePlaceholder, level + 2);
             ++records;
         }

@@ -122,6 +122,15 @@ public:
     FileResult OpenListedFolder(const CWString& folder, FolderHandle& handle) override {
         return ListedRowFolders.Open(folder, handle);
     }
+    bool ListedEntry(const CWString& folder, std::u16string_view name, FileIdentity& identity) override {
+        const FileIdentity* listed = ListedRowFolders.Entry(folder, name);
+        if (listed != nullptr) {
+            identity = *listed;
+        }
+        return listed != nullptr;
+    }
+    // The row's entry keeps the identity it was listed as under its new name.
+    void EntryRenamed(const CWString& folder, const CWString& from, const CWString& to) override;
     // The path box (and the tree) go with a folder that moved from `from` to
     // `to` when the folder shown is that one or lies inside it.
     void FollowMovedFolder(const CWString& from, const CWString& to);

@@ -185,6 +185,10 @@ void rg_ZhuChuangKouLei::PathsMoved(const std::vector<MovedPath>& moved) {
             continue;
         }
         ListedRowFolders.Note(GetParentPath(m.To));
+        // The entry the tool put there: a move across file systems makes a new one.
+        if (FileIdentity there; GetEntryIdentity(m.To, there)) {
+            ListedRowFolders.NoteEntry(GetParentPath(m.To), GetFileName(m.To).View(), there, true);
+        }
         for (int row : found->second) {
             FileList.SetCellText(row, folderColumn, GetParentPath(m.To));
             FileList.SetCellText(row, 0, GetFileName(m.To));
@@ -224,6 +228,13 @@ void rg_ZhuChuangKouLei::FollowMovedFolder(const CWString& from, const CWString&
     TreeGoToPath(to + shown.Mid(from.GetLength()));
     if (!DirectoryTree.HasWindow()) {
         PathBox.SetPath(to + shown.Mid(from.GetLength()));
+    }
+}
+
+void rg_ZhuChuangKouLei::EntryRenamed(const CWString& folder, const CWString& from, const CWString& to) {
+    if (const FileIdentity* listed = ListedRowFolders.Entry(folder, from.View())) {
+        const FileIdentity kept = *listed; // noting may move the table's values
+        ListedRowFolders.NoteEntry(folder, to.View(), kept, true);
     }
 }
 
@@ -267,6 +278,7 @@ int rg_ZhuChuangKouLei::RenameByCellEdit(CBaseObject* sender, int row, const CWS
     if (result.Ok()) {
         SetTitleHint(u"改名成功：" + what);
         const CWString folder = RowFolder(row);
+        EntryRenamed(folder, oldText, newText);
         FollowMovedFolder(fileops_detail::JoinPath(folder, oldText), fileops_detail::JoinPath(folder, newText));
         return 0;
     }

@@ -108,12 +108,13 @@ void rg_ZhuChuangKouLei::RunDelete(rg_QiaolunAnNiu1& button, bool permanent) {
             // Removed from the folder that was listed, or from nowhere.
             FileResult result = held.Hold(folder);
             if (result.Ok()) {
-                result = fileops_detail::DeleteListedEntry(held.Folder(), name, permanent, &left);
+                result = fileops_detail::DeleteListedEntry(held.Folder(), name, permanent, &left,
+                                                           ListedRowFolders.Entry(folder, name.View()));
             }
             if (result.Ok()) {
                 gone.push_back(row);
                 ++deleted;
-            } else if (result.status == FileStatus::FolderChanged) {
+            } else if (result.status == FileStatus::FolderChanged || result.status == FileStatus::NameChanged) {
                 failed.Add(path, result);
             } else {
                 failed.Add(path, DeleteFailureReason(result, permanent, left));
@@ -220,6 +221,18 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
             noteException(source);
             continue;
         }
+        // Another entry at the name since the listing (a link put there by
+        // someone sharing the folder) fails the row before any question.
+        const FileIdentity* listed = ListedRowFolders.Entry(folder, name.View());
+        if (listed != nullptr) {
+            if (const FileResult checked = from.IsListedEntry(name.View(), *listed); !checked.Ok()) {
+                failed.Add(source, checked);
+                continue;
+            }
+        }
+        // Kept: noting entries below may move the table's values.
+        const FileIdentity listedEntry = listed != nullptr ? *listed : FileIdentity{};
+        listed = listed != nullptr ? &listedEntry : nullptr;
         CWString newName = name;
         bool replace = false;
         const FileResult found = targetFolder.Stamp(newName.View(), stamp);
@@ -247,8 +260,9 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
             }
         }
         CWString destination = fileops_detail::JoinPath(target, newName);
-        FileResult result = replace ? fileops_detail::TransferReplacingToTrash(from, name, targetFolder, newName, move)
-                                    : fileops_detail::TransferWithoutReplacing(from, name, targetFolder, newName, move);
+        FileResult result =
+            replace ? fileops_detail::TransferReplacingToTrash(from, name, targetFolder, newName, move, listed)
+                    : fileops_detail::TransferWithoutReplacing(from, name, targetFolder, newName, move, listed);
         // A name taken after it was found free: automatic renaming goes on to
         // the next free name; otherwise the row fails.
         for (int again = 0;
@@ -256,7 +270,7 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
              ++again) {
             newName = fileops_detail::FreeNumberedName(targetFolder, name);
             destination = fileops_detail::JoinPath(target, newName);
-            result = fileops_detail::TransferWithoutReplacing(from, name, targetFolder, newName, move);
+            result = fileops_detail::TransferWithoutReplacing(from, name, targetFolder, newName, move, listed);
         }
         if (newName != name) {
             result = NumberedNameResult(result, newName);
@@ -267,6 +281,10 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
                 // The row names the file where it now is, under the name it got.
                 FileList.SetCellText(row, folderColumn, target);
                 ListedRowFolders.Note(target, &targetIdentity);
+                // A move across file systems makes a new entry: the row names it.
+                if (FileIdentity moved; targetFolder.EntryIdentity(newName.View(), moved).Ok()) {
+                    ListedRowFolders.NoteEntry(target, newName.View(), moved, true);
+                }
                 if (newName != name) {
                     FileList.SetCellText(row, 0, newName);
                 }

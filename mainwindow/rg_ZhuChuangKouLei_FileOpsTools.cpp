@@ -160,6 +160,8 @@ void rg_ZhuChuangKouLei::RunGather() {
     // Bound here, so the lists reach the gather step whoever else listens.
     GatherWalker.FilesListed.Bind(OnGatherFilesListed, Receiver);
     GatherWalker.FolderNotEntered.Bind(OnGatherFolderNotEntered, Receiver);
+    // Each file is taken only while it is the entry listed at its name.
+    GatherWalker.ListIdentities = true;
     GatherWalker.WalkHeldSubfolders(run.Gatherer.Folder(), subfolders, patterns, true, CWString(), false);
     if (!*alive) {
         return;
@@ -204,26 +206,24 @@ int rg_ZhuChuangKouLei::GatherFolderNotEntered(const CWString& folder, const Fil
     return 0;
 }
 
-int rg_ZhuChuangKouLei::GatherListedFiles(rg_QiaolunWenBenShuZuLei& files, const CWString& folder) {
+int rg_ZhuChuangKouLei::GatherListedFiles(rg_QiaolunWenBenShuZuLei& files, const CWString&) {
     GatherRun* run = ActiveGather;
-    if (run == nullptr) {
+    // The files are taken from the folder the walker read them from, held.
+    const FolderHandle* from = GatherWalker.GetListedFolder();
+    if (run == nullptr || from == nullptr) {
         return 0;
     }
-    // The files are taken from the folder the walker read them from, or not at all.
-    FolderHandle opening;
-    const FolderHandle* held = GatherWalker.GetListedFolder();
-    const FileIdentity* listed = GatherWalker.GetListedFolderIdentity();
-    const FileResult opened = held != nullptr ? FileResult{}
-                              : listed        ? opening.OpenListed(folder, *listed)
-                                              : opening.Open(folder);
-    const FolderHandle& from = held != nullptr ? *held : opening;
     const std::shared_ptr<bool> alive = m_alive;
     const std::int32_t total = files.GetCount();
     // The walker's list is valid for this call only: take the paths first.
     std::vector<CWString> paths;
+    std::vector<FileIdentity> identities; // zeros: none listed
     paths.reserve(static_cast<size_t>(total));
+    identities.reserve(static_cast<size_t>(total));
     for (std::int32_t i = 0; i < total; ++i) {
         paths.push_back(files.GetItem(i));
+        const FileIdentity* identity = GatherWalker.GetListedEntryIdentity(i);
+        identities.push_back(identity != nullptr ? *identity : FileIdentity{});
     }
     for (std::int32_t i = 0; i < total && GatherState != 2; ++i) {
         PumpMessages();
@@ -232,8 +232,9 @@ int rg_ZhuChuangKouLei::GatherListedFiles(rg_QiaolunWenBenShuZuLei& files, const
         }
         CWString gotName;
         const CWString& path = paths[static_cast<size_t>(i)];
-        if (const FileResult result = opened.Ok() ? run->Gatherer.Gather(from, GetFileName(path), gotName) : opened;
-            !result.Ok()) {
+        const FileIdentity& identity = identities[static_cast<size_t>(i)];
+        const FileIdentity* entry = identity != FileIdentity{} ? &identity : nullptr;
+        if (const FileResult result = run->Gatherer.Gather(*from, GetFileName(path), gotName, entry); !result.Ok()) {
             ++run->Failed;
             run->Failures.Add(paths[static_cast<size_t>(i)], result);
         } else if (GatherCopies == 0) {

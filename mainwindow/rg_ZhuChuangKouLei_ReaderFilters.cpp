@@ -99,6 +99,9 @@ void rg_ZhuChuangKouLei::AddReaderRow(const reader_detail::DuplicateRowFacts& ro
     const std::int32_t userValue = static_cast<std::int32_t>(static_cast<std::uint32_t>(row.Size));
     const int icon = row.IsFolder ? 1 : 0;
     ListedRowFolders.Note(row.Parent);
+    if (row.Identity != FileIdentity{}) {
+        ListedRowFolders.NoteEntry(row.Parent, row.Name.View(), row.Identity);
+    }
     if (DuplicateKind == 1 && FileList.GetColumnCount() == 6) {
         FileList.AddRow(row.Name, icon, userValue, sizeText.View(), timeText.View(), md5.View(), row.LengthText.View(),
                         row.Parent.View());
@@ -187,6 +190,9 @@ int rg_ZhuChuangKouLei::OnFolderWalked(CBaseObject* sender, rg_QiaolunWenBenShuZ
         row.Size = f.GetSize();
         row.Time = f.Time;
         row.IsFolder = folderIcons && (f.Entry ? f.Entry->IsFolder() : PathIsFolder(f.GetPath()));
+        if (f.Entry && !folder.IsEmpty()) {
+            row.Identity = f.Entry->identity;
+        }
         row.LengthText = std::move(lengthText);
         return row;
     };

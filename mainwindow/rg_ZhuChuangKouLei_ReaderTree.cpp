@@ -23,6 +23,11 @@ void rg_ZhuChuangKouLei::TreeGoToPathAndRead(const CWString& path) {
 }
 
 CWString rg_ZhuChuangKouLei::TreeSelectedPath() {
+    // A listed folder whose path no longer comes to the folder its parent
+    // listed (a link swapped in) is no folder to read.
+    if (FolderHandle held; DirectoryTree.OpenNodeFolder(-1, held).status == FileStatus::FolderChanged) {
+        return {};
+    }
     const CWString path = DirectoryTree.GetSelectedPath();
     return path.GetLength() > 1 ? RemoveTrailingBackslash(path) : path;
 }

@@ -329,14 +329,22 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
                                              : folder.Open(Record.FolderPath);
         }
         FileStamp stamp;
-        const FileResult moved =
-            folder.IsOpen() ? folder.Rename(Record.OriginalName.View(), newName.View(), &stamp) : folderOpened;
+        // The entry that was listed, or none: never another one put at its name.
+        FileIdentity entry;
+        const bool known =
+            MainWindowPointer && MainWindowPointer->ListedEntry(Record.FolderPath, Record.OriginalName.View(), entry);
+        const FileResult moved = folder.IsOpen() ? folder.Rename(Record.OriginalName.View(), newName.View(), &stamp,
+                                                                 known ? &entry : nullptr)
+                                                 : folderOpened;
         if (!moved.Ok()) {
             noteFailure(Record.OriginalName, newName, FileFailureReason(moved));
             continue;
         }
         ++successes;
         grid.SetCellText(r, 0, newName);
+        if (MainWindowPointer) {
+            MainWindowPointer->EntryRenamed(Record.FolderPath, Record.OriginalName, newName);
+        }
         RenameLog.Add(r, Record.FolderPath.View(), newName.View(), Record.OriginalName.View(), stamp);
     }
 

@@ -127,6 +127,11 @@ rg_WenJianGuiLeiChuangKouLei::rg_WenJianGuiLeiChuangKouLei() {
             return owner->IsBeingDestroyed() ? 0 : Self(owner).ClassifyFiles(sender, paths, folder);
         },
         Receiver);
+    Walker.FolderNotEntered.Bind(
+        [](CBaseObject* owner, CBaseObject* sender, std::intptr_t, const CWString& folder, const FileResult& why) {
+            return owner->IsBeingDestroyed() ? 0 : Self(owner).OnFolderNotEntered(sender, folder, why);
+        },
+        Receiver);
 
     ConfigureCombo(TemplateCombo, u"新文件路径", rg_QiaolunZuGeKuang1::ModeEditable, TemplatePresets(), kOverlapWarning,
                    u"微软雅黑, 13, 0, 0, 0, 0, 0");

@@ -71,6 +71,9 @@ public:
     int OnWindowDestroyed();
     // FilesListed of Walker, and the main list as one list; always 0.
     int ClassifyFiles(CBaseObject* sender, rg_QiaolunWenBenShuZuLei& paths, const CWString& folder);
+    // FolderNotEntered of Walker: the folder's files are not classified, and
+    // the summary says why; always 0.
+    int OnFolderNotEntered(CBaseObject* sender, const CWString& folder, const FileResult& why);
 
     // True while a run is going.
     bool IsRunning() const noexcept { return m_running; }
@@ -140,7 +143,8 @@ private:
     bool CheckRunSettings(rg_QiaolunAnNiu1& button);
     void RunFromList(rg_QiaolunAnNiu1& button);
     void RunFromFolder(rg_QiaolunAnNiu1& button);
-    void ClassifyOne(const CWString& file);
+    // `listed`: the identity the file's entry was listed as, when known.
+    void ClassifyOne(const CWString& file, const FileIdentity* listed);
     // The keyword for `file`, its content read from `readFrom`.
     CWString KeywordFor(const CWString& file, const CWString& readFrom);
     void AppendReport(const CWString& file, const CWString& newPath);
@@ -168,6 +172,8 @@ private:
         CWString Folder;
         FileIdentity Identity;
         bool HasIdentity = false;
+        // Each file's entry as listed, by its index (zeros: none).
+        std::vector<FileIdentity> Entries;
     };
     std::vector<CollectedFolder> m_collected;
     // The folder (and its identity, for a walk's list) of the files being
@@ -175,6 +181,8 @@ private:
     // theirs.
     CWString m_listFolder;
     const FileIdentity* m_listIdentity = nullptr;
+    // The entries of a walk's list, by index; null for the main list.
+    const std::vector<FileIdentity>* m_listEntries = nullptr;
     // The source folder of the file in hand, held for the files after it
     // in the same folder; FolderChanged when it is not the one listed.
     FileResult HoldSourceFolder(const CWString& folder);

@@ -80,6 +80,7 @@ void rg_WenJianGuiLeiChuangKouLei::StartOrStopRun(rg_QiaolunAnNiu1& button) {
     CloseHeldFolders();
     m_listFolder.Empty();
     m_listIdentity = nullptr;
+    m_listEntries = nullptr;
     m_moved.clear();
     m_running = true;
     m_runButton = &button;
@@ -174,6 +175,7 @@ void rg_WenJianGuiLeiChuangKouLei::RunFromFolder(rg_QiaolunAnNiu1&) {
     const std::shared_ptr<bool> alive = m_alive;
     m_collected.clear();
     m_collecting = true;
+    Walker.ListIdentities = true;
     Walker.WalkFolder(RootFolder, FilterCombo.GetDisplayedText(), DepthCombo.GetSelectedIndex() >= 1, CWString(), 0,
                       false);
     if (!*alive)
@@ -187,6 +189,7 @@ void rg_WenJianGuiLeiChuangKouLei::RunFromFolder(rg_QiaolunAnNiu1&) {
         // Each list's files are taken from the folder its walk read.
         m_listFolder = list.Folder;
         m_listIdentity = list.HasIdentity ? &list.Identity : nullptr;
+        m_listEntries = &list.Entries;
         m_sourceTried = false;
         ClassifyFiles(&Walker, *list.Files, CWString());
         if (!*alive)
@@ -194,6 +197,7 @@ void rg_WenJianGuiLeiChuangKouLei::RunFromFolder(rg_QiaolunAnNiu1&) {
     }
     m_listFolder.Empty();
     m_listIdentity = nullptr;
+    m_listEntries = nullptr;
 }
 
 int rg_WenJianGuiLeiChuangKouLei::ClassifyFiles(CBaseObject* sender, rg_QiaolunWenBenShuZuLei& paths,
@@ -209,6 +213,11 @@ int rg_WenJianGuiLeiChuangKouLei::ClassifyFiles(CBaseObject* sender, rg_QiaolunW
             if (const FileIdentity* identity = Walker.GetListedFolderIdentity()) {
                 collected.Identity = *identity;
                 collected.HasIdentity = true;
+            }
+            collected.Entries.reserve(static_cast<std::size_t>(paths.GetCount()));
+            for (int i = 0; i < paths.GetCount(); ++i) {
+                const FileIdentity* entry = Walker.GetListedEntryIdentity(i);
+                collected.Entries.push_back(entry ? *entry : FileIdentity{});
             }
             m_collected.push_back(std::move(collected));
         }
@@ -248,12 +257,29 @@ int rg_WenJianGuiLeiChuangKouLei::ClassifyFiles(CBaseObject* sender, rg_QiaolunW
         const CWString file = paths.GetItem(index);
         ShowProgress(button, count, i + 1, file);
         ++ReadCount;
-        ClassifyOne(file);
+        // The entry as its listing saw it: the walk's, or the main list's row.
+        FileIdentity entry;
+        bool known = false;
+        if (m_listEntries) {
+            if (static_cast<std::size_t>(index) < m_listEntries->size())
+                entry = (*m_listEntries)[static_cast<std::size_t>(index)];
+            known = entry != FileIdentity{};
+        } else if (MainWindowPointer) {
+            known = MainWindowPointer->ListedEntry(GetParentPath(file), GetFileName(file).View(), entry);
+        }
+        ClassifyOne(file, known ? &entry : nullptr);
     }
     return 0;
 }
 
-void rg_WenJianGuiLeiChuangKouLei::ClassifyOne(const CWString& file) {
+int rg_WenJianGuiLeiChuangKouLei::OnFolderNotEntered(CBaseObject* sender, const CWString& folder,
+                                                     const FileResult& why) {
+    if (sender == &Walker)
+        m_failures.Add(folder, why);
+    return 0;
+}
+
+void rg_WenJianGuiLeiChuangKouLei::ClassifyOne(const CWString& file, const FileIdentity* listed) {
     // The file is taken from the folder that was listed, or from none; its
     // content and time are read there too.
     FileResult held;
@@ -262,6 +288,10 @@ void rg_WenJianGuiLeiChuangKouLei::ClassifyOne(const CWString& file) {
         if (folder.IsEmpty())
             folder = Text(u"/");
         held = HoldSourceFolder(folder);
+        // Nothing is read or taken through another entry put at the name
+        // since the listing (a link to someone else's file).
+        if (held.Ok() && listed)
+            held = m_source.IsListedEntry(GetFileName(file).View(), *listed);
     }
     ClassifyFileContext context;
     context.RootFolder = RootFolder;
@@ -290,7 +320,7 @@ void rg_WenJianGuiLeiChuangKouLei::ClassifyOne(const CWString& file) {
         }
         CWString used;
         const FileResult result =
-            CopyOrMoveToFreeNameAt(m_source, GetFileName(file), built.Path, MoveMode == 1, used, m_target);
+            CopyOrMoveToFreeNameAt(m_source, GetFileName(file), built.Path, MoveMode == 1, used, m_target, listed);
         if (!result.Ok()) {
             AppendFailure(file, built.Path, FailureText(result));
             return;
@@ -422,7 +452,8 @@ void rg_WenJianGuiLeiChuangKouLei::EndRun(rg_QiaolunAnNiu1& button) {
         if (!*alive)
             return;
     }
-    if (ReadCount != 0 && HasWindow())
+    // A folder the walk could not enter is a failure, even of a run that read nothing.
+    if ((ReadCount != 0 || !m_failures.IsEmpty()) && HasWindow())
         ShowSummary();
     if (*alive)
         SetCaption(Text(kTitle));
@@ -438,7 +469,8 @@ void rg_WenJianGuiLeiChuangKouLei::ShowSummary() {
     // Failures first and on their own: the report below may not reach them.
     const std::shared_ptr<bool> alive = m_alive;
     ShowFailureSummary(this, message, m_failures);
-    if (!*alive || !HasWindow())
+    // Only folders failed: there is no new path to list.
+    if (!*alive || !HasWindow() || ReadCount == 0)
         return;
     if (SimulateMode == 1)
         message += u"\r\n（注意：当前只是模拟归类，没有实际改动文件路径，需要实操时请取消选中【模拟】）\r\n\r\n";

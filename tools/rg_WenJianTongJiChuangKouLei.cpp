@@ -266,6 +266,7 @@ void rg_WenJianTongJiChuangKouLei::StartCount() {
     FolderList.ClearRows();
     RowOfPath.Clear();
 
+    Walker.FoldersNotEntered = 0;
     const std::shared_ptr<bool> alive = m_alive;
     m_counting = true;
     Walker.WalkFolder(RootFolder, FilterCombo.GetDisplayedText(), DepthCombo.GetSelectedIndex() >= 1, CWString(), 0,
@@ -279,6 +280,12 @@ void rg_WenJianTongJiChuangKouLei::StartCount() {
     title += u" ";
     title += IntToText(FolderList.GetRowCount());
     title += u" 个文件夹";
+    if (Walker.FoldersNotEntered > 0) {
+        // No permission, or no longer the folder listed: the counts leave it out.
+        title += u"（";
+        title += IntToText(Walker.FoldersNotEntered);
+        title += u" 个文件夹无法进入，未统计）";
+    }
     SetFolderColumnTitle(title);
 }
 

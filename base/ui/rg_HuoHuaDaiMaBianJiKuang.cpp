@@ -21,6 +21,8 @@
 #include <cstddef>
 #include <cstring>
 #include <functional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 using namespace rg_ui::detail;
@@ -44,6 +46,44 @@ namespace {
 
 // Whether an assistive tool listens (followed by an activation observer).
 bool g_assistiveToolListens = false;
+
+// The bytes of the character that starts `bytes`, as the component's index
+// of each line's first character counts: a well-formed UTF-8 sequence whole,
+// noncharacters (U+FFFE, U+FDD0, ...) too, any other byte alone. Qt decodes
+// the same way, each byte of no character a U+FFFD.
+std::size_t CharacterLength(std::string_view bytes) noexcept {
+    const auto byte = [bytes](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
+    const unsigned lead = byte(0);
+    const std::size_t length = lead < 0xC2 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 1;
+    if (length == 1 || length > bytes.size()) {
+        return 1;
+    }
+    for (std::size_t at = 1; at < length; ++at) {
+        if ((byte(at) & 0xC0) != 0x80) {
+            return 1;
+        }
+    }
+    // Overlong forms, surrogates, values past U+10FFFF.
+    const unsigned second = byte(1);
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) || (lead == 0xF0 && second < 0x90) ||
+        (lead == 0xF4 && second >= 0x90)) {
+        return 1;
+    }
+    return length;
+}
+
+// Of a character that starts before byte `at` of `text` and ends after it:
+// its bytes before and after `at`; none when `at` lies between characters.
+std::pair<qsizetype, qsizetype> Straddling(const QByteArray& text, qsizetype at) {
+    for (qsizetype back = 1; back <= 3 && back <= at; ++back) {
+        const auto length = static_cast<qsizetype>(CharacterLength(
+            std::string_view(text.constData() + at - back, static_cast<std::size_t>(text.size() - at + back))));
+        if (length > back) {
+            return {back, length - back};
+        }
+    }
+    return {0, 0};
+}
 
 // QScintilla hands out the text of SCN_MODIFIED only for finished insertions
 // and deletions, so the text an insert check asks about is noted where it
@@ -110,6 +150,7 @@ public:
         if (!m_changed) {
             return;
         }
+        KeepCharacterIndex();
         m_changed = false;
         QByteArray before;
         for (auto piece = m_beforeHead.rbegin(); piece != m_beforeHead.rend(); ++piece) {
@@ -118,14 +159,18 @@ public:
         before += m_beforeRest;
         m_beforeHead.clear();
         m_beforeRest.clear();
+        long start = m_stretchStart;
+        long end = m_stretchEnd;
+        QByteArray after = Bytes(start, end);
+        WholeCharacters(start, end, before, after);
         const QString removed = QString::fromUtf8(before);
-        const QString inserted = QString::fromUtf8(Bytes(m_stretchStart, m_stretchEnd));
+        const QString inserted = QString::fromUtf8(after);
         if (removed.isEmpty() && inserted.isEmpty()) {
             return;
         }
         // The text before the stretch is as it was: its characters are
         // those the tool knows.
-        Tell(static_cast<int>(OffsetOf(m_stretchStart)), removed, inserted);
+        Tell(static_cast<int>(OffsetOf(start)), removed, inserted);
     }
 
     // A document put in place of the shown one (a file read again, in the
@@ -167,7 +212,9 @@ public:
     // back. Counted from the start of its line, whose first character's
     // number the component keeps through every change of the document once
     // asked to: counting from the page's start made each key on a long
-    // page cost as much as the text before it.
+    // page cost as much as the text before it. The component's own count
+    // within a line and its steps take a noncharacter for three bytes of
+    // none, where its index counts it one: the line is counted here.
     long OffsetOf(long position) {
         // A document just put in place tells its caret at the start with no index built for it.
         if (position <= 0) {
@@ -178,7 +225,7 @@ public:
         const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
         return SendScintilla(SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line),
                              static_cast<long>(SC_LINECHARACTERINDEX_UTF32)) +
-               SendScintilla(SCI_COUNTCHARACTERS, static_cast<unsigned long>(lineStart), position);
+               CharactersBetween(lineStart, position);
     }
     long PositionOf(long offset) {
         if (offset <= 0) {
@@ -189,13 +236,56 @@ public:
                                         static_cast<long>(SC_LINECHARACTERINDEX_UTF32));
         const long within = offset - SendScintilla(SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line),
                                                    static_cast<long>(SC_LINECHARACTERINDEX_UTF32));
-        const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-        if (within <= 0) {
-            return lineStart;
+        return PositionAfter(SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)), within);
+    }
+    // The position `characters` characters on, at most the text's end.
+    long PositionAfter(long position, long characters) {
+        if (characters <= 0) {
+            return position;
         }
-        // Past the end the component answers 0.
-        const long position = SendScintilla(SCI_POSITIONRELATIVE, static_cast<unsigned long>(lineStart), within);
-        return position > lineStart ? position : SendScintilla(SCI_GETLENGTH);
+        const std::string_view bytes = View(position, position + 4 * characters);
+        std::size_t at = 0;
+        for (; characters > 0 && at < bytes.size(); --characters) {
+            at += CharacterLength(bytes.substr(at));
+        }
+        return position + static_cast<long>(at);
+    }
+    // The start of the character that ends at a position.
+    long PositionBefore(long position) {
+        const std::string_view bytes = View(position - 4, position);
+        for (std::size_t back = bytes.size(); back >= 2; --back) {
+            if (CharacterLength(bytes.substr(bytes.size() - back)) == back) {
+                return position - static_cast<long>(back);
+            }
+        }
+        return std::max(position - 1, 0L);
+    }
+    // Characters wholly between two positions of a line; one that `end`
+    // falls inside (the component steps through a noncharacter byte by
+    // byte) is not counted.
+    long CharactersBetween(long start, long end) {
+        const std::string_view bytes = View(start, end + 3);
+        const std::size_t upTo = std::min(static_cast<std::size_t>(std::max(end - start, 0L)), bytes.size());
+        long count = 0;
+        for (std::size_t at = 0; at < upTo; ++count) {
+            at += CharacterLength(bytes.substr(at));
+            if (at > upTo) {
+                break;
+            }
+        }
+        return count;
+    }
+    // The document's bytes [start, end), clipped to the text, where the
+    // component holds them: valid until the text next changes.
+    std::string_view View(long start, long end) {
+        start = std::max(start, 0L);
+        end = std::min(end, SendScintilla(SCI_GETLENGTH));
+        if (end <= start) {
+            return {};
+        }
+        const auto* bytes = reinterpret_cast<const char*>(
+            SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
+        return bytes ? std::string_view(bytes, static_cast<std::size_t>(end - start)) : std::string_view();
     }
     QByteArray Bytes(long start, long end) {
         if (end <= start) {
@@ -284,11 +374,87 @@ private:
     }
 
     // Each document the view shows (a loaded page brings its own) gets the
-    // index once.
+    // index once. The component's index goes wrong on some changes beside a
+    // CR LF (a deletion leaving a lone CR before an LF keeps counting what it
+    // took out; an LF put after a lone CR is not counted), always on the
+    // lines about the change's ends: those are counted again once it is
+    // made, and the index built again when one is off or the text changed
+    // while no tool listened.
     void KeepCharacterIndex() {
+        CheckChangeMade();
+        const bool rebuild = m_indexInDoubt;
+        m_indexInDoubt = false;
         if ((SendScintilla(SCI_GETLINECHARACTERINDEX) & SC_LINECHARACTERINDEX_UTF32) == 0) {
             SendScintilla(SCI_ALLOCATELINECHARACTERINDEX, static_cast<unsigned long>(SC_LINECHARACTERINDEX_UTF32));
+        } else if (rebuild) {
+            int held = 0;
+            while ((SendScintilla(SCI_GETLINECHARACTERINDEX) & SC_LINECHARACTERINDEX_UTF32) != 0) {
+                SendScintilla(SCI_RELEASELINECHARACTERINDEX, static_cast<unsigned long>(SC_LINECHARACTERINDEX_UTF32));
+                ++held;
+            }
+            for (; held > 0; --held) {
+                SendScintilla(SCI_ALLOCATELINECHARACTERINDEX, static_cast<unsigned long>(SC_LINECHARACTERINDEX_UTF32));
+            }
         }
+    }
+    void CheckChangeMade() {
+        const long start = m_madeStart;
+        const long end = m_madeEnd;
+        m_madeStart = -1;
+        if (start < 0 || m_indexInDoubt ||
+            (SendScintilla(SCI_GETLINECHARACTERINDEX) & SC_LINECHARACTERINDEX_UTF32) == 0) {
+            return;
+        }
+        m_indexInDoubt = !IndexRightAbout(start) || !IndexRightAbout(end);
+    }
+    // Whether the index counts the lines before, at and after a position
+    // as many characters as they hold.
+    bool IndexRightAbout(long position) {
+        const long lines = SendScintilla(SCI_GETLINECOUNT);
+        const long at = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
+        long line = std::max(at - 1, 0L);
+        long lineStart = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+        long first = SendScintilla(SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line),
+                                   static_cast<long>(SC_LINECHARACTERINDEX_UTF32));
+        for (; line <= std::min(at + 1, lines - 1); ++line) {
+            const long next = line + 1 < lines
+                                  ? SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line + 1))
+                                  : SendScintilla(SCI_GETLENGTH);
+            const long nextFirst = SendScintilla(SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line + 1),
+                                                 static_cast<long>(SC_LINECHARACTERINDEX_UTF32));
+            if (nextFirst - first != CharactersBetween(lineStart, next)) {
+                return false;
+            }
+            lineStart = next;
+            first = nextFirst;
+        }
+        return true;
+    }
+
+    // The component edits a noncharacter byte by byte: a stretch that starts
+    // or ends inside a character, before the changes or after them, grows to
+    // take it whole, so the tool hears of the character that changed.
+    void WholeCharacters(long& start, long& end, QByteArray& before, QByteArray& after) {
+        const QByteArray head = Bytes(std::max(start - 3, 0L), start);
+        const QByteArray tail = Bytes(end, std::min(end + 3, SendScintilla(SCI_GETLENGTH)));
+        // A character is at most four bytes: three each side of an end will do.
+        const auto straddled = [&head, &tail](const QByteArray& stretch) {
+            const QByteArray atStart = head + stretch.left(3) + (stretch.size() < 3 ? tail : QByteArray());
+            const QByteArray atEnd = (stretch.size() < 3 ? head + stretch : stretch.right(3)) + tail;
+            return std::make_pair(Straddling(atStart, head.size()).first,
+                                  Straddling(atEnd, atEnd.size() - tail.size()).second);
+        };
+        const auto old = straddled(before);
+        const auto now = straddled(after);
+        const qsizetype back = std::max(old.first, now.first);
+        const qsizetype on = std::max(old.second, now.second);
+        if (back == 0 && on == 0) {
+            return;
+        }
+        before = head.right(back) + before + tail.left(on);
+        after = head.right(back) + after + tail.left(on);
+        start -= static_cast<long>(back);
+        end += static_cast<long>(on);
     }
 
     // The component's accessibility bridge answers each change by counting
@@ -298,9 +464,13 @@ private:
     // before each one (the text outside the stretch is still as it was) and
     // told when the message, event or undo group that made them ends.
     void ChangeComing(long position, long length, bool insertion) {
+        CheckChangeMade();
         if (!g_assistiveToolListens) {
+            m_indexInDoubt = true;
             return;
         }
+        m_madeStart = position;
+        m_madeEnd = insertion ? position + length : position;
         if (!m_changed) {
             m_changed = true;
             m_stretchStart = position;
@@ -334,6 +504,11 @@ private:
     std::vector<QByteArray> m_beforeHead;
     QByteArray m_beforeRest;
     long m_caretTold = -1;
+    // The ends of the last change, not checked yet; the index's lines are
+    // not to be trusted (the text changed while no tool listened).
+    long m_madeStart = -1;
+    long m_madeEnd = -1;
+    bool m_indexInDoubt = false;
 };
 
 // The editor's text to an assistive tool, in place of the component's own,
@@ -406,8 +581,7 @@ public:
         // The stretch holding the character before the one found: the byte
         // before may lie inside it.
         if (position < 0 || !Boundaries(position, boundaryType, start, end) || start == 0 ||
-            !Boundaries(Send(QsciScintillaBase::SCI_POSITIONBEFORE, static_cast<unsigned long>(start)), boundaryType,
-                        start, end)) {
+            !Boundaries(Editor()->PositionBefore(start), boundaryType, start, end)) {
             return Nothing(startOffset, endOffset);
         }
         return Stretch(start, end, startOffset, endOffset);
@@ -438,7 +612,7 @@ public:
     QRect characterRect(int offset) const override {
         ScintillaWidget* editor = Editor();
         const long position = Position(offset);
-        const long after = Send(QsciScintillaBase::SCI_POSITIONAFTER, static_cast<unsigned long>(position));
+        const long after = editor->PositionAfter(position, 1);
         const auto x = static_cast<int>(Send(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, position));
         const auto y = static_cast<int>(Send(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, position));
         const auto right = static_cast<int>(Send(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, after));
@@ -523,7 +697,7 @@ private:
         switch (type) {
         case QAccessible::CharBoundary:
             start = position;
-            end = Send(QsciScintillaBase::SCI_POSITIONAFTER, static_cast<unsigned long>(position));
+            end = Editor()->PositionAfter(position, 1);
             return true;
         case QAccessible::WordBoundary:
             start = Send(QsciScintillaBase::SCI_WORDSTARTPOSITION, static_cast<unsigned long>(position), 1L);

@@ -18,6 +18,7 @@
 // changes size meanwhile is never a duplicate: no row, no table entry.
 
 #include "base/CWString.h"
+#include "base/FileSystem.h"
 
 #include <cstdint>
 #include <deque>
@@ -54,6 +55,8 @@ struct DuplicateRowFacts {
     std::int64_t Size = -1;
     double Time = 0.0;
     bool IsFolder = false;
+    // The entry's own identity as listed; zeros when the listing gave none.
+    FileIdentity Identity;
 };
 
 // Hashes the given files (with their expected sizes); results in order, empty

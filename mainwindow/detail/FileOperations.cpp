@@ -101,9 +101,36 @@ void ListedFolders::Note(const CWString& folder, const FileIdentity* identity) {
     }
 }
 
+void ListedFolders::NoteEntry(const CWString& folder, std::u16string_view name, const FileIdentity& identity,
+                              bool replaced) {
+    const std::u16string_view key = FolderKey(folder.View());
+    if (m_lastEntries == nullptr || key != m_lastEntryFolder) {
+        m_lastEntryFolder = key;
+        m_lastEntries = &m_entries[m_lastEntryFolder];
+    }
+    const auto [at, added] = m_lastEntries->try_emplace(std::hash<std::u16string_view>{}(name), identity);
+    if (!added && at->second != identity) {
+        // Two entries were listed under this name (or its hash), unless this
+        // one replaced the other.
+        at->second = replaced ? identity : FileIdentity{};
+    }
+}
+
+const FileIdentity* ListedFolders::Entry(const CWString& folder, std::u16string_view name) const {
+    const auto entries = m_entries.find(std::u16string(FolderKey(folder.View())));
+    if (entries == m_entries.end()) {
+        return nullptr;
+    }
+    const auto found = entries->second.find(std::hash<std::u16string_view>{}(name));
+    return found == entries->second.end() ? nullptr : &found->second;
+}
+
 void ListedFolders::Clear() {
     m_identities.clear();
     m_last.clear();
+    m_entries.clear();
+    m_lastEntries = nullptr;
+    m_lastEntryFolder.clear();
 }
 
 FileResult ListedFolders::Open(const CWString& folder, FolderHandle& handle) const {
@@ -127,14 +154,15 @@ FileResult HeldRowFolder::Hold(const CWString& folder) {
     return m_result;
 }
 
-FileResult DeleteListedEntry(const FolderHandle& folder, const CWString& name, bool permanent, int* mountsLeft) {
+FileResult DeleteListedEntry(const FolderHandle& folder, const CWString& name, bool permanent, int* mountsLeft,
+                             const FileIdentity* listed) {
     if (mountsLeft) {
         *mountsLeft = 0;
     }
     if (name.IsEmpty()) {
         return {FileStatus::NotFound, 0};
     }
-    return permanent ? folder.Remove(name.View(), mountsLeft) : folder.Trash(name.View());
+    return permanent ? folder.Remove(name.View(), mountsLeft, listed) : folder.Trash(name.View(), listed);
 }
 
 FileResult DeleteListedPath(const CWString& path, bool permanent, int* mountsLeft) {
@@ -165,12 +193,18 @@ FileResult OpenEnds(const CWString& source, const CWString& target, FolderHandle
     return to.Open(FolderOf(target));
 }
 
-// The checks both transfers make before they act.
+// The checks both transfers make before they act: the entry first, so
+// nothing is looked up through another entry put at its name.
 FileResult TransferChecks(const FolderHandle& from, const CWString& name, const FolderHandle& to,
-                          const CWString& newName) {
+                          const CWString& newName, const FileIdentity* listed) {
     FileStamp stamp;
     if (name.IsEmpty() || newName.IsEmpty() || !from.Stamp(name.View(), stamp).Ok()) {
         return {FileStatus::NotFound, 0};
+    }
+    if (listed) {
+        if (const FileResult checked = from.IsListedEntry(name.View(), *listed); !checked.Ok()) {
+            return checked;
+        }
     }
     return Overlap(JoinPath(from.Path(), name), JoinPath(to.Path(), newName));
 }
@@ -178,17 +212,18 @@ FileResult TransferChecks(const FolderHandle& from, const CWString& name, const 
 } // namespace
 
 FileResult TransferWithoutReplacing(const FolderHandle& from, const CWString& name, const FolderHandle& to,
-                                    const CWString& newName, bool move) {
-    if (const FileResult checked = TransferChecks(from, name, to, newName); !checked.Ok()) {
+                                    const CWString& newName, bool move, const FileIdentity* listed) {
+    if (const FileResult checked = TransferChecks(from, name, to, newName, listed); !checked.Ok()) {
         return checked;
     }
     // The act itself claims the name: one taken meanwhile fails, never merges.
-    return to.TransferIn(from, name.View(), newName.View(), move);
+    // It checks the entry again where it acts on it.
+    return to.TransferIn(from, name.View(), newName.View(), move, listed);
 }
 
 FileResult TransferReplacingToTrash(const FolderHandle& from, const CWString& name, const FolderHandle& to,
-                                    const CWString& newName, bool move) {
-    if (const FileResult checked = TransferChecks(from, name, to, newName); !checked.Ok()) {
+                                    const CWString& newName, bool move, const FileIdentity* listed) {
+    if (const FileResult checked = TransferChecks(from, name, to, newName, listed); !checked.Ok()) {
         return checked;
     }
     FileStamp stamp;
@@ -197,7 +232,7 @@ FileResult TransferReplacingToTrash(const FolderHandle& from, const CWString& na
             return {FileStatus::TargetNotTrashed, trashed.errorNumber};
         }
     }
-    return TransferWithoutReplacing(from, name, to, newName, move);
+    return TransferWithoutReplacing(from, name, to, newName, move, listed);
 }
 
 FileResult TransferWithoutReplacing(const CWString& source, const CWString& target, bool move) {
@@ -230,7 +265,8 @@ FileResult RenameListedFile(const CWString& folder, const CWString& oldName, con
     if (const FileResult opened = listed ? listed->Open(folder, held) : held.Open(folder); !opened.Ok()) {
         return opened;
     }
-    return held.Rename(oldName.View(), newName.View());
+    return held.Rename(oldName.View(), newName.View(), nullptr,
+                       listed ? listed->Entry(folder, oldName.View()) : nullptr);
 }
 
 FileGatherer::FileGatherer(const CWString& folder, bool copy)
@@ -249,13 +285,19 @@ FileResult FileGatherer::Gather(const CWString& file, CWString& gotName) {
     return Gather(from, GetFileName(file), gotName);
 }
 
-FileResult FileGatherer::Gather(const FolderHandle& from, const CWString& name, CWString& gotName) {
+FileResult FileGatherer::Gather(const FolderHandle& from, const CWString& name, CWString& gotName,
+                                const FileIdentity* listed) {
     if (!m_held.Ok()) {
         return m_held;
     }
     FileStamp stamp;
     if (name.IsEmpty() || !from.Stamp(name.View(), stamp).Ok()) {
         return {FileStatus::NotFound, 0};
+    }
+    if (listed) {
+        if (const FileResult checked = from.IsListedEntry(name.View(), *listed); !checked.Ok()) {
+            return checked;
+        }
     }
     int& last = m_lastNumber[name.ToU16()];
     for (int k = last;; ++k) {
@@ -270,7 +312,7 @@ FileResult FileGatherer::Gather(const FolderHandle& from, const CWString& name, 
             // The name cannot be looked at, so neither taken nor free.
             return k == 0 ? found : NumberedNameResult(found, candidate);
         }
-        const FileResult result = m_target.TransferIn(from, name.View(), candidate.View(), !m_copy);
+        const FileResult result = m_target.TransferIn(from, name.View(), candidate.View(), !m_copy, listed);
         if (result.status == FileStatus::AlreadyExists) {
             continue; // taken in the meantime
         }
@@ -320,8 +362,8 @@ CWString ElidePathMiddle(const CWString& path, int maxWidth, const std::function
     const int count = static_cast<int>(parts.size());
     // parts[0] is empty for an absolute path: its first folder is parts[1].
     const int firstKept = parts[0].IsEmpty() ? 1 : 0;
-    const CWString head = firstKept < count ? path.Left(parts[0].GetLength() + (firstKept ? 1 + parts[1].GetLength() : 0))
-                                            : CWString();
+    const CWString head =
+        firstKept < count ? path.Left(parts[0].GetLength() + (firstKept ? 1 + parts[1].GetLength() : 0)) : CWString();
     // The most last folders that fit, behind the first folder if it fits too.
     const auto cut = [&](const CWString& front) {
         CWString best;

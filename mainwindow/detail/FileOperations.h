@@ -33,6 +33,16 @@ public:
     // as what the path comes to now. A folder noted before as another folder
     // is known as changed from then on: rows of either listing may be there.
     void Note(const CWString& folder, const FileIdentity* identity = nullptr);
+    // Notes the entry `name` of `folder` as listed: as `identity`, the
+    // entry's own (a link itself, never what it names). An entry noted
+    // before as another one matches nothing from then on, unless `replaced`
+    // (the program itself put this entry at the name: a move, a rename).
+    void NoteEntry(const CWString& folder, std::u16string_view name, const FileIdentity& identity,
+                   bool replaced = false);
+    // The identity the entry `name` of `folder` was listed as; null for an
+    // entry never noted (a row put in the list by other means), which is
+    // acted on as it is now.
+    const FileIdentity* Entry(const CWString& folder, std::u16string_view name) const;
     void Clear();
     // Opens a row's folder for an act: FolderChanged when the path no longer
     // comes to the folder that was listed; a folder never noted (a row put
@@ -43,6 +53,14 @@ private:
     std::unordered_map<std::u16string, FileIdentity> m_identities;
     // The last folder noted: rows come folder by folder.
     std::u16string m_last;
+    // The entries noted, by folder and by the hash of the name: a row costs
+    // no copy of its name. Two names of one folder with one hash match
+    // nothing, as two entries under one name do: their acts fail, never pass.
+    using EntryTable = std::unordered_map<std::size_t, FileIdentity>;
+    std::unordered_map<std::u16string, EntryTable> m_entries;
+    // The entries of the folder m_lastEntryFolder names, noted last.
+    EntryTable* m_lastEntries = nullptr;
+    std::u16string m_lastEntryFolder;
 };
 
 // The folder of the row in hand during a run over rows, opened once for a
@@ -62,9 +80,10 @@ private:
     bool m_tried = false;
 };
 
-// Deletes the entry `name` of a row's held folder, as DeleteListedPath.
+// Deletes the entry `name` of a row's held folder, as DeleteListedPath;
+// with `listed`, only while the entry is that one (NameChanged otherwise).
 FileResult DeleteListedEntry(const FolderHandle& folder, const CWString& name, bool permanent,
-                             int* mountsLeft = nullptr);
+                             int* mountsLeft = nullptr, const FileIdentity* listed = nullptr);
 
 // Deletes a listed row's path. Permanent: a real folder goes with its whole
 // tree (links inside removed as links, never followed), anything else,
@@ -85,11 +104,12 @@ FileResult TransferWithoutReplacing(const CWString& source, const CWString& targ
 // source is refused (SourceInsideTarget).
 FileResult TransferReplacingToTrash(const CWString& source, const CWString& target, bool move);
 // Both for the entry `name` of the held folder `from` and the entry `newName`
-// of the held folder `to`.
+// of the held folder `to`; with `listed`, only while the entry is that one:
+// NameChanged, before anything is trashed or written, otherwise.
 FileResult TransferWithoutReplacing(const FolderHandle& from, const CWString& name, const FolderHandle& to,
-                                    const CWString& newName, bool move);
+                                    const CWString& newName, bool move, const FileIdentity* listed = nullptr);
 FileResult TransferReplacingToTrash(const FolderHandle& from, const CWString& name, const FolderHandle& to,
-                                    const CWString& newName, bool move);
+                                    const CWString& newName, bool move, const FileIdentity* listed = nullptr);
 // FreeNumberedName in a held folder.
 CWString FreeNumberedName(const FolderHandle& folder, const CWString& sourceName);
 
@@ -97,7 +117,8 @@ CWString FreeNumberedName(const FolderHandle& folder, const CWString& sourceName
 // (IsValidNewName) and free; nothing is ever replaced. A row without a
 // folder is refused (NotFound).
 // The folder is opened through `listed` when given, so the rename acts in
-// the folder that was listed or fails (FolderChanged).
+// the folder that was listed or fails (FolderChanged), on the entry that was
+// listed or on none (NameChanged).
 FileResult RenameListedFile(const CWString& folder, const CWString& oldName, const CWString& newName,
                             const ListedFolders* listed = nullptr);
 
@@ -117,8 +138,10 @@ public:
     const FolderHandle& Folder() const noexcept { return m_target; }
     // Moves or copies `file` in; `gotName` receives the name it took.
     FileResult Gather(const CWString& file, CWString& gotName);
-    // The same for the entry `name` of the held folder `from`.
-    FileResult Gather(const FolderHandle& from, const CWString& name, CWString& gotName);
+    // The same for the entry `name` of the held folder `from`; with
+    // `listed`, only while the entry is that one (NameChanged otherwise).
+    FileResult Gather(const FolderHandle& from, const CWString& name, CWString& gotName,
+                      const FileIdentity* listed = nullptr);
 
 private:
     CWString m_folder;

@@ -105,6 +105,8 @@ struct WalkOwner : CBaseObject {
     std::vector<Event> events;
     bool stopOnFirst = false;
     bool prefixChecked = true;
+    int notEnteredEvents = 0; // when a test binds FolderNotEntered to count them
+    // Runs after each FilesListed (and FolderWalked) event is recorded.
     std::function<void()> onFilesListed;
     CEventReceiverHandle receiver{this};
 
@@ -128,6 +130,8 @@ struct WalkOwner : CBaseObject {
                const CWString& folder) {
                 auto* self = static_cast<WalkOwner*>(owner);
                 self->events.push_back({self->tree.Relative(folder), {}, files, folders});
+                if (self->onFilesListed)
+                    self->onFilesListed();
                 return 0;
             },
             receiver);
@@ -432,6 +436,19 @@ TEST(FolderWalker, ASubfolderSwappedForALinkOnceListedIsNotEntered) {
             tree.Link("sub", outside.Path());
         }
     };
+    struct Told : CBaseObject {
+        const TempTree& tree;
+        std::vector<std::pair<std::string, FileStatus>> notEntered;
+        CEventReceiverHandle receiver{this};
+        explicit Told(const TempTree& t) : tree(t) {}
+    } told(tree);
+    owner.walker.FolderNotEntered.Bind(
+        [](CBaseObject* self, CBaseObject*, std::intptr_t, const CWString& folder, const FileResult& why) {
+            auto* t = static_cast<Told*>(self);
+            t->notEntered.emplace_back(t->tree.Relative(folder), why.status);
+            return 0;
+        },
+        told.receiver);
     EXPECT_TRUE(owner.walker.WalkFolder(tree.WPath(), u"*", true, CWString(), 0, false));
     ASSERT_TRUE(fs::exists(tree.Path("sub.old")));
     for (const WalkOwner::Event& event : owner.events) {
@@ -439,6 +456,80 @@ TEST(FolderWalker, ASubfolderSwappedForALinkOnceListedIsNotEntered) {
             EXPECT_EQ(entry.find("secret"), std::string::npos) << entry;
     }
     EXPECT_EQ(owner.walker.FoldersNotEntered, 1);
+    // The user hears which folder and why.
+    EXPECT_EQ(told.notEntered, (std::vector<std::pair<std::string, FileStatus>>{{"sub", FileStatus::FolderChanged}}));
+}
+
+// Another user of the shared team/ swaps team/sub for a link to the user's
+// private folder once the walk has read team/sub/aaa: team/sub/docs is still
+// read from the team/sub the walk holds (now team/sub.old), never through the
+// link, and what the walk says it read is that folder. In each way of walking.
+TEST(FolderWalker, AFolderAboveSwappedForALinkMidWalkIsStillTheOneRead) {
+    struct Way {
+        const char* name;
+        bool counting;
+        bool dropped; // WalkPaths of the dropped team/
+    } const ways[] = {
+        {"listing", false, false},
+        {"counting", true, false},
+        {"a dropped folder", false, true},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        TempTree tree;
+        for (int i = 0; i < 20; ++i)
+            tree.File("team/sub/aaa/f" + std::to_string(i) + ".txt");
+        tree.File("team/sub/docs/shared.txt", "shared");
+        tree.File("victim/docs/private.txt", "private");
+        tree.File("victim/docs/report.txt", "private");
+        WalkOwner owner(tree);
+        std::map<std::string, FileIdentity> noted; // the identity each listed folder was read as
+        bool swapped = false;
+        owner.onFilesListed = [&] {
+            const std::string folder = owner.events.back().folder;
+            if (const FileIdentity* identity = owner.walker.GetListedFolderIdentity()) {
+                noted[folder] = *identity;
+                const FolderHandle* held = owner.walker.GetListedFolder();
+                EXPECT_TRUE(held && held->Identity() == *identity) << folder;
+            }
+            if (folder == "team/sub/aaa" && !swapped) {
+                swapped = true;
+                fs::rename(tree.Path("team/sub"), tree.Path("team/sub.old"));
+                tree.Link("team/sub", "../victim");
+            }
+        };
+        if (way.dropped) {
+            CMStringArray paths;
+            paths.Add(tree.WPath("team"));
+            EXPECT_TRUE(owner.walker.WalkPaths(paths, u"*", true, CWString()));
+        } else {
+            EXPECT_TRUE(owner.walker.WalkFolder(tree.WPath("team"), u"*", true, CWString(), 0, way.counting));
+        }
+        ASSERT_TRUE(swapped);
+        for (const WalkOwner::Event& event : owner.events) {
+            for (const std::string& entry : event.entries) {
+                EXPECT_EQ(entry.find("private"), std::string::npos) << entry;
+                EXPECT_EQ(entry.find("report"), std::string::npos) << entry;
+            }
+        }
+        const std::map<std::string, std::vector<std::string>> byFolder = owner.ByFolder();
+        ASSERT_TRUE(byFolder.count("team/sub/docs"));
+        if (way.counting) {
+            const auto docs = std::find_if(owner.events.begin(), owner.events.end(),
+                                           [](const WalkOwner::Event& e) { return e.folder == "team/sub/docs"; });
+            EXPECT_EQ(docs->files, 1) << "victim/docs holds two";
+        } else {
+            EXPECT_EQ(byFolder.at("team/sub/docs"), std::vector<std::string>{"team/sub/docs/shared.txt"});
+            FileIdentity read, victim;
+            ASSERT_TRUE(GetFileIdentity(tree.WPath("team/sub.old/docs"), read));
+            ASSERT_TRUE(GetFileIdentity(tree.WPath("victim/docs"), victim));
+            ASSERT_TRUE(noted.count("team/sub/docs"));
+            EXPECT_TRUE(noted.at("team/sub/docs") == read);
+            for (const auto& [folder, identity] : noted)
+                EXPECT_FALSE(identity == victim) << folder << " noted as the private folder";
+        }
+        EXPECT_EQ(owner.walker.FoldersNotEntered, 0);
+    }
 }
 
 // A walk from a held folder opens each sub-folder from the folder that listed
@@ -495,6 +586,35 @@ TEST(FolderWalker, AHeldWalkEntersOnlyTheSubfoldersItListed) {
     EXPECT_EQ(notEntered, (std::vector<std::pair<std::string, FileStatus>>{{"a/deep", FileStatus::FolderChanged},
                                                                            {"b", FileStatus::FolderChanged}}));
     EXPECT_EQ(owner.walker.FoldersNotEntered, 2);
+}
+
+// The chosen folder itself: one that is not there is a folder not entered,
+// and told; a file chosen has nothing to walk and is no folder left out.
+TEST(FolderWalker, AChosenFolderThatCannotBeOpenedIsToldAndAFileIsNot) {
+    TempTree tree;
+    tree.File("a.txt");
+    struct Row {
+        const char* name;
+        const char* chosen;
+        std::int32_t notEntered;
+    } const rows[] = {
+        {"missing", "missing", 1},
+        {"a file", "a.txt", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WalkOwner owner(tree);
+        owner.walker.FolderNotEntered.Bind(
+            [](CBaseObject* self, CBaseObject*, std::intptr_t, const CWString&, const FileResult&) {
+                ++static_cast<WalkOwner*>(self)->notEnteredEvents;
+                return 0;
+            },
+            owner.receiver);
+        EXPECT_TRUE(owner.walker.WalkFolder(tree.WPath(row.chosen), u"*", true, CWString(), 0, false));
+        EXPECT_TRUE(owner.events.empty());
+        EXPECT_EQ(owner.walker.FoldersNotEntered, row.notEntered);
+        EXPECT_EQ(owner.notEnteredEvents, row.notEntered);
+    }
 }
 
 // A chain of folders deeper than a path can name: the walk lists what it can

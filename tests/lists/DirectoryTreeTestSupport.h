@@ -1,8 +1,9 @@
 #pragma once
 // A directory tree in a plain form over a temporary world: HOME with
 // Desktop and Documents, XDG folders, a program folder, a faked drive list
-// (the system drive and a "Data" stick mounted below the temporary folder),
-// and an empty directory-tree section in the settings.
+// (the system drive, a "Data" stick and the "Work" drive "data", both
+// mounted below the temporary folder), and an empty directory-tree section
+// in the settings.
 
 #include "base/FileNameCodec.h"
 #include "base/KnownFolders.h"
@@ -59,7 +60,11 @@ public:
         system.FileSystemType = CWString(u"overlay");
         system.Valid = system.Ready = true;
         MountedVolume stick = Volume("media/stick", u"Data", u"vfat");
-        SetMountedVolumesForTests(std::vector<MountedVolume>{system, stick}, {Path("media")});
+        // "data" is a drive of its own, so the tree reaches it without listing
+        // the folders above the world: the shared temporary folder may hold
+        // anything, and as many entries as it likes.
+        MountedVolume work = Volume("data", u"Work", u"ext4");
+        SetMountedVolumesForTests(std::vector<MountedVolume>{system, stick, work}, {Path()});
         ClearSettings();
     }
     ~World() {

@@ -18,6 +18,7 @@
 #include "tests/lists/DirectoryTreeTestSupport.h"
 #include "tests/support/LineBreaks.h"
 #include "tests/support/MessageBoxLines.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/PrintTo.h"
 #include "text/PathText.h"
 
@@ -177,7 +178,8 @@ TEST_F(DirectoryTree, FirstFillListsTopNodesDrivesSpecialFoldersAndWritesTheDefa
 
     const int computer = TopNode(Tree::kNodeComputer);
     EXPECT_EQ(ChildTexts(Box(), computer),
-              (std::vector<std::string>{"/ (/)", "Data (" + world.Native("media/stick") + ")"}));
+              (std::vector<std::string>{"/ (/)", "Data (" + world.Native("media/stick") + ")",
+                                        "Work (" + world.Native("data") + ")"}));
     const std::vector<int> drives = ChildrenOf(Box(), computer);
     EXPECT_EQ(Box().Store.GetNodeIcon(drives[0]), Tree::kNodeSystemDrive);
     EXPECT_EQ(Box().Store.GetNodeIcon(drives[1]), Tree::kNodeDrive);
@@ -852,6 +854,91 @@ TEST_F(DirectoryTree, ActsOnAListedFolderSwappedForALinkLandNowhereElse) {
         EXPECT_TRUE(shared.Exists("data/team/sub.old/inner/mine.txt"));
         EXPECT_FALSE(shared.Exists("home/.local/share/Trash/files/inner"));
         acting.DestroyWnd();
+    }
+}
+
+// Another user of the shared "team" swaps its sub-folder "sub" for a link to
+// the user's private "victim" after the tree listed "team": expanding "sub"
+// is refused with the reason, no node shows the private folders, and going
+// to "sub/docs" finds nothing; the ticked "sub" reads nothing either.
+TEST_F(DirectoryTree, ASubfolderSwappedForALinkByAnotherUserIsNeverExpandedIntoTheLinksTarget) {
+    world.File("data/team/sub/inbox/mine.txt");
+    world.File("data/victim/docs/private.txt");
+    world.Folder("data/victim/docs/secret");
+    world.Folder("data/victim/photos");
+    // The other user may reach and change "team" (not sticky), never "victim".
+    std::filesystem::permissions(world.root, std::filesystem::perms::owner_all | std::filesystem::perms::others_exec);
+    std::filesystem::permissions(world.Native("data/team"), std::filesystem::perms::all);
+    std::filesystem::permissions(world.Native("data/victim"), std::filesystem::perms::owner_all);
+    test_support::OtherUser other(world.Native("data/team"), "sub", "../victim");
+    tree.TickMode = 2;
+    Create();
+    const int team = tree.FindPath(world.Path("data/team"));
+    ASSERT_GE(team, 0);
+    Box().FireExpandChanging(team);
+    ASSERT_EQ(ChildTexts(Box(), team), std::vector<std::string>{"sub"});
+    const int sub = ChildNamed(Box(), team, u"sub");
+    ASSERT_EQ(ChildTexts(Box(), sub), std::vector<std::string>{"+"});
+
+    other.Swap();
+    rg_ui::seams::TakeRecordedMessageBoxes();
+    Box().FireExpandChanging(sub);
+    auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text,
+              u"无法展开文件夹：" + ShownName(world.FolderPath("data/team/sub")) + u"\r\n列表读入后这个文件夹有了变化");
+    EXPECT_EQ(ChildTexts(Box(), sub), std::vector<std::string>{"+"}) << "no row of the link's target";
+    tree.OnMenuCommand(Tree::kCmdRefresh); // the current node is "team": it lists the link as no folder
+    EXPECT_EQ(ChildTexts(Box(), team), std::vector<std::string>{"sub.old"});
+
+    // Going to a folder behind the link finds nothing, even after a rebuild.
+    EXPECT_EQ(tree.GoToPath(world.Path("data/team/sub/docs")), -1);
+    for (int node = 0; node < Box().Store.GetNodeCount(); ++node) {
+        const std::string text = Box().GetNodeText(node).ToUtf8();
+        EXPECT_TRUE(text != "docs" && text != "secret" && text != "photos") << text;
+    }
+    EXPECT_TRUE(world.Exists("data/victim/docs/private.txt"));
+}
+
+// The same swap after "sub" was listed: the tree reads none of what the link
+// leads to, neither when "sub" is listed again nor when the program makes a
+// folder there, and a read of the ticked "sub" is refused with the reason.
+TEST_F(DirectoryTree, AListedSubfolderSwappedForALinkShowsAndReadsNothingBehindIt) {
+    world.File("data/team/sub/inbox/mine.txt");
+    world.File("data/victim/docs/private.txt");
+    world.Folder("data/victim/docs/secret");
+    std::filesystem::permissions(world.root, std::filesystem::perms::owner_all | std::filesystem::perms::others_exec);
+    std::filesystem::permissions(world.Native("data/team"), std::filesystem::perms::all);
+    std::filesystem::permissions(world.Native("data/victim"), std::filesystem::perms::owner_all);
+    test_support::OtherUser other(world.Native("data/team"), "sub", "../victim");
+    tree.TickMode = 2;
+    Create();
+    const int sub = tree.FindPath(world.Path("data/team/sub"));
+    ASSERT_GE(sub, 0);
+    tree.ExpandFolderNode(sub);
+    ASSERT_EQ(ChildTexts(Box(), sub), std::vector<std::string>{"inbox"});
+    ASSERT_EQ(Checked(), std::vector<std::string>{world.Native("data/team/sub") + "/"});
+
+    other.Swap();
+    // The program makes a folder at the path: the node adds nothing from
+    // behind the link. A folder made in "team" after it shows once the same
+    // round of notices was handled.
+    ASSERT_TRUE(CreateNewFolder(world.Path("data/team/sub/made")).Ok());
+    ASSERT_TRUE(CreateNewFolder(world.Path("data/team/zz")).Ok());
+    const int team = tree.FindPath(world.Path("data/team"));
+    ASSERT_TRUE(WaitWithMessagesUntil([&] { return ChildNamed(Box(), team, u"zz") >= 0; }, kDeadlineMs));
+    EXPECT_EQ(ChildTexts(Box(), tree.FindPath(world.Path("data/team/sub"))), std::vector<std::string>{"inbox"});
+    rg_ui::seams::TakeRecordedMessageBoxes();
+    tree.OnMenuCommand(Tree::kCmdRefresh);
+    EXPECT_EQ(ChildTexts(Box(), sub), std::vector<std::string>{"inbox"});
+    // A read of the ticked folder is refused, and says why.
+    EXPECT_EQ(Checked(), std::vector<std::string>{});
+    const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const auto& box : boxes) {
+        EXPECT_TRUE(box.Text.View().ends_with(u"：" + ShownName(world.FolderPath("data/team/sub")).ToU16() +
+                                              u"\r\n列表读入后这个文件夹有了变化"))
+            << box.Text.ToUtf8();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "base/FileNameCodec.h"
 #include "base/KnownFolders.h"
 #include "base/MessagePump.h"
+#include "base/MountedVolumes.h"
 #include "base/ui/DisplayScale.h"
 #include "base/ui/UiSeams.h"
 #include "controls/IconResources.h"
@@ -26,6 +27,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace mainwindow_test {
 
@@ -43,9 +45,22 @@ inline CWString PathText(const fs::path& path) {
 class MainWindowTest : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/rg_mainwindow_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = (fs::temp_directory_path() / "rg_mainwindow_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         base = pattern;
+        // The test's folder is a drive of its own: the directory tree reaches
+        // it without listing the shared temporary folder above it, whatever
+        // and however much that holds.
+        MountedVolume system;
+        system.RootPath = CWString(u"/");
+        system.DisplayName = CWString(u"/");
+        system.FileSystemType = CWString(u"ext4");
+        system.Valid = system.Ready = true;
+        MountedVolume own = system;
+        own.RootPath = PathText(base);
+        own.DisplayName = PathText(base);
+        own.Name = CWString(u"Test");
+        SetMountedVolumesForTests(std::vector<MountedVolume>{system, own}, {PathText(base.parent_path())});
         program = base / "program";
         home = base / "home";
         fs::create_directories(program);
@@ -74,6 +89,7 @@ protected:
         SettingsStore.Reset();
         SettingsStore.KeyCache.Clear();
         SetProgramFolderForTests(CWString());
+        SetMountedVolumesForTests(std::nullopt);
         std::error_code ignored;
         fs::remove_all(base, ignored);
     }

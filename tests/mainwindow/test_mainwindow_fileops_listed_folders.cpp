@@ -205,6 +205,98 @@ TEST_F(ListedFolderActs, ActsOnRowsOfAFolderSwappedForALinkFailAndTouchNothingEl
     }
 }
 
+// The read walks the folders it listed from the folders that listed them:
+// team/sub, swapped for a link to the user's private folder once the read
+// has listed team/sub/aaa, still gives team/sub/docs from the team/sub it
+// holds, and the rows are known as the folders read. Acts on every row
+// afterwards fail each with the reason and touch nothing of the private
+// folder.
+TEST_F(ListedFolderActs, ActsAfterAReadWhoseFolderAboveWasSwappedTouchNothingElse) {
+    struct Act {
+        const char* name;
+        std::function<void()> press;
+        const char16_t* counts;
+    } const acts[] = {
+        {"delete for good", [&] { window.OnListButtonRightClick(&window.DeleteButton); },
+         u"共 4 个文件，删除成功了 0 个。"},
+        {"copy to", [&] { window.OnListButton(&window.CopyToButton, 0); }, u"共 4 个文件，复制成功了 0 个。"},
+        {"move to", [&] { window.OnListButton(&window.MoveToButton, 0); }, u"共 4 个文件，移动成功了 0 个。"},
+    };
+    // The window's settings outlive it: the next test reads as SetUp chose.
+    struct Restore {
+        rg_ZhuChuangKouLei& window;
+        ~Restore() {
+            window.TypeCombo.SelectIndex(2);
+            window.WalkDepthCombo.SelectIndex(0);
+        }
+    } restore{window};
+    window.TypeCombo.SelectIndex(0);      // files
+    window.WalkDepthCombo.SelectIndex(1); // every level below
+    int index = 0;
+    for (const Act& act : acts) {
+        SCOPED_TRACE(act.name);
+        const std::string at = "above" + std::to_string(index++);
+        MakeFile(at + "/team/sub/aaa/a1.txt", "a1");
+        MakeFile(at + "/team/sub/aaa/a2.txt", "a2");
+        MakeFile(at + "/team/sub/docs/report.txt", "shared report");
+        MakeFile(at + "/team/sub/docs/plan.txt", "shared plan");
+        MakeFile(at + "/victim/docs/report.txt", "private");
+        MakeFile(at + "/victim/docs/plan.txt", "private plan");
+        MakeFile(at + "/victim/docs/private.txt", "private too");
+        MakeFile(at + "/victim/aaa/a1.txt", "private a1");
+        MakeFile(at + "/victim/aaa/a2.txt", "private a2");
+        MakeFolder(at + "/team/out");
+        Own(at + "/team/sub");
+        Own(at + "/team/out");
+        Own(at + "/victim");
+        fs::permissions(Native(at + "/victim"), fs::perms::owner_all);
+        fs::permissions(Native(at + "/team"), fs::perms::all);
+        OtherUser other(Native(at + "/team"), "sub", "../victim");
+        const CWString aaa = Path(at + "/team/sub/aaa");
+        bool swapped = false;
+        SetMessagePumpForTests([&] {
+            if (!swapped && window.ReadingFolder == aaa) {
+                swapped = true;
+                other.Swap();
+            }
+        });
+        {
+            Unprivileged nobody;
+            List(at + "/team");
+        }
+        SetMessagePumpForTests({});
+        ASSERT_TRUE(swapped) << "the read never listed team/sub/aaa";
+        ASSERT_EQ(window.FileList.GetRowCount(), 4);
+        for (int i = 0; i < window.FileList.GetRowCount(); ++i) {
+            EXPECT_NE(window.FileList.GetCellText(i, 0), CWString(u"private.txt")) << "a private file was listed";
+        }
+        SelectAll();
+        rg_ui::seams::TakeRecordedMessageBoxes();
+        rg_ui::seams::ScriptMessageBoxAnswers({IDOK, IDOK});
+        rg_ui::seams::ScriptFileDialogAnswers({{Path(at + "/team/out")}});
+        OverwriteAtPrompts();
+        {
+            Unprivileged nobody;
+            act.press();
+        }
+        SetMessagePumpForTests({});
+        const CWString summary = Summary();
+        EXPECT_TRUE(summary.StartsWith(act.counts)) << summary.ToUtf8();
+        for (const char* name : {"aaa/a1.txt", "aaa/a2.txt", "docs/report.txt", "docs/plan.txt"}) {
+            const CWString line = Path(at + "/team/sub/" + name) + u"：" + kChanged;
+            EXPECT_TRUE(summary.Contains(line.View())) << summary.ToUtf8();
+        }
+        EXPECT_EQ(Names(at + "/victim/docs"), (std::vector<std::string>{"plan.txt", "private.txt", "report.txt"}));
+        EXPECT_EQ(Read(at + "/victim/docs/report.txt"), "private");
+        EXPECT_EQ(Read(at + "/victim/docs/plan.txt"), "private plan");
+        EXPECT_EQ(Read(at + "/victim/aaa/a1.txt"), "private a1");
+        EXPECT_EQ(Read(at + "/victim/aaa/a2.txt"), "private a2");
+        EXPECT_EQ(Names(at + "/team/out"), std::vector<std::string>{});
+        EXPECT_EQ(Read(at + "/team/sub.old/docs/report.txt"), "shared report");
+        EXPECT_EQ(Trashed(), std::vector<std::string>{});
+    }
+}
+
 // The folder chosen as the target is held from the choice on: swapped while
 // the conflict question is up, "覆盖" trashes and writes in the chosen folder
 // itself, never in the folder the link names.

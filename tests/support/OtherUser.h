@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace test_support {
@@ -19,10 +20,19 @@ constexpr uid_t kOtherUser = 65533; // the other user of the team folder
 
 // The other user: a child process of its own uid (when the test may give it
 // one), waiting to do `mv team/sub team/sub.old; ln -s ../victim/docs
-// team/sub` in `team` (or the same to another sub-folder) until told to.
+// team/sub` in `team` (or the same to another sub-folder or link target)
+// until told to.
 class OtherUser {
 public:
-    explicit OtherUser(const std::string& team, const std::string& sub = "sub") {
+    // `target` is what the link put at `sub` points at.
+    explicit OtherUser(const std::string& team, const std::string& sub = "sub",
+                       const std::string& target = "../victim/docs")
+        : OtherUser([folder = team + "/" + sub, target] {
+              return rename(folder.c_str(), (folder + ".old").c_str()) == 0 &&
+                     symlink(target.c_str(), folder.c_str()) == 0;
+          }) {}
+    // The other user, waiting to do `act` (true when done) until told to.
+    explicit OtherUser(const std::function<bool()>& act) {
         int go[2];
         int done[2];
         EXPECT_EQ(pipe(go), 0);
@@ -34,9 +44,7 @@ public:
             if (read(go[0], &byte, 1) != 1) {
                 return 3;
             }
-            const std::string folder = team + "/" + sub;
-            const bool swapped = rename(folder.c_str(), (folder + ".old").c_str()) == 0 &&
-                                 symlink("../victim/docs", folder.c_str()) == 0;
+            const bool swapped = act();
             byte = swapped ? 'y' : 'n';
             return write(done[1], &byte, 1) == 1 && swapped ? 0 : 4;
         });
@@ -53,7 +61,7 @@ public:
     OtherUser(const OtherUser&) = delete;
     OtherUser& operator=(const OtherUser&) = delete;
 
-    // Lets the other user swap the folder, and waits until it has.
+    // Lets the other user swap the folder (or do its act), and waits until it has.
     void Swap() {
         ASSERT_FALSE(m_swapped);
         m_swapped = true;

@@ -1022,6 +1022,93 @@ TEST_F(ClassifyWindow, RowsOfAFolderSwappedForALinkFailAndTouchNothingElse) {
     }
 }
 
+// 指定 over the shared team/: the other user swaps team/sub for a link to the
+// user's private folder once the walk has read team/sub/aaa. team/sub/docs is
+// still read from the team/sub the walk holds, so none of the private files
+// is taken: each listed file fails with the reason, moved or copied into the
+// team folder. Then the other user swaps team/sub once the walk has read
+// team/ alone: team/sub is not entered, and the summary says why.
+TEST_F(ClassifyWindow, AFolderWalkWhoseFolderAboveIsSwappedTakesNothingElse) {
+    constexpr uid_t kUser = 65534; // "nobody": the user of the program
+    const auto own = [](const fs::path& tree) {
+        if (geteuid() != 0)
+            return;
+        ASSERT_EQ(lchown(tree.c_str(), kUser, kUser), 0);
+        for (const auto& entry : fs::recursive_directory_iterator(tree))
+            ASSERT_EQ(lchown(entry.path().c_str(), kUser, kUser), 0);
+    };
+    struct Case {
+        const char* name;
+        bool move;
+        const char* watched; // swapped once the walk has read this folder
+        std::vector<std::string> failed;
+    } const cases[] = {
+        {"move, swapped below", true, "sub/aaa", {"sub/aaa/a1.txt", "sub/docs/plan.txt", "sub/docs/report.txt"}},
+        {"copy, swapped below", false, "sub/aaa", {"sub/aaa/a1.txt", "sub/docs/plan.txt", "sub/docs/report.txt"}},
+        {"move, swapped at the top", true, "", {"sub"}},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path at = base / ("above" + std::to_string(index++));
+        const fs::path team = at / "team";
+        Touch(team / "sub" / "aaa" / "a1.txt", "shared a1");
+        Touch(team / "sub" / "docs" / "report.txt", "listed");
+        Touch(team / "sub" / "docs" / "plan.txt", "listed plan");
+        Touch(at / "victim" / "aaa" / "a1.txt", "private a1");
+        Touch(at / "victim" / "docs" / "report.txt", "private");
+        Touch(at / "victim" / "docs" / "plan.txt", "private plan");
+        own(team / "sub");
+        own(at / "victim");
+        fs::permissions(at / "victim", fs::perms::owner_all);
+        fs::permissions(team, fs::perms::all);
+        test_support::OtherUser other(team.string(), "sub", "../victim");
+        access->List({});
+        window->UseFolderCheck.Checked = 1;
+        window->FolderCombo.SelectByText(P(team));
+        window->DepthCombo.SelectIndex(1);
+        // Once the walk has read the folder (its close is seen, as the other
+        // user could watch for it), the next pump swaps team/sub.
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, (team / c.watched).c_str(), IN_CLOSE_NOWRITE), 0);
+        bool swapped = false;
+        Set(P(team) + u"/归类/[文件名]", u"1");
+        rg_ui::seams::TakeRecordedMessageBoxes();
+        {
+            Unprivileged nobody;
+            Run(c.move ? window->MoveRunButton : window->CopyRunButton, [&](int) {
+                char events[4096];
+                if (!swapped && read(watch, events, sizeof events) > 0) {
+                    swapped = true;
+                    other.Swap();
+                }
+            });
+        }
+        close(watch);
+        EXPECT_TRUE(swapped) << "the walk never read " << c.watched;
+        EXPECT_EQ(FilesBelow(at / "victim"),
+                  (std::multiset<std::string>{"aaa/a1.txt", "docs/plan.txt", "docs/report.txt"}));
+        std::ifstream report(at / "victim/docs/report.txt"), plan(at / "victim/docs/plan.txt");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(report), {}), "private");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(plan), {}), "private plan");
+        EXPECT_FALSE(fs::exists(team / "归类"));
+        EXPECT_EQ(FilesBelow(team / "sub.old"),
+                  (std::multiset<std::string>{"aaa/a1.txt", "docs/plan.txt", "docs/report.txt"}));
+        EXPECT_EQ(window->ClassifiedCount, 0);
+        const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u) << "the failures are summed up";
+        for (const std::string& failed : c.failed) {
+            const CWString path = P(team / failed);
+            const CWString what = failed.find('.') == std::string::npos
+                                      ? path
+                                      : path + u" → " + P(team / "归类") + u"/" + GetFileName(path);
+            EXPECT_TRUE(boxes[0].Text.Contains((what + u"：列表读入后这个文件夹有了变化").View()))
+                << boxes[0].Text.ToUtf8();
+        }
+    }
+}
+
 // A link put in the listed folder where the template's folder goes is never
 // followed: the file fails with the reason and stays where it was listed.
 TEST_F(ClassifyWindow, ALinkWhereATargetFolderGoesIsNotFollowed) {

@@ -250,6 +250,35 @@ TEST_F(StatisticsWindow, FilterPatternsCountOnlyMatchingFiles) {
     EXPECT_EQ(Rows(), expected);
 }
 
+// sub2, swapped for a link to a folder outside once the count has listed the
+// tree, is not entered: the link's target is never counted as sub2, and the
+// folder column says a folder was left out. The next count, with nothing
+// swapped, says nothing of it.
+TEST_F(StatisticsWindow, ASubfolderSwappedOnceListedIsLeftOutAndSaidSo) {
+    fs::create_directories(base / "outside");
+    Touch(base / "outside" / "secret.txt");
+    bool swapped = false;
+    SetMessagePumpForTests([&] {
+        if (!swapped && window->FolderList.GetRowCount() >= 1) {
+            swapped = true;
+            fs::rename(tree / "sub2", tree / "sub2.old");
+            fs::create_directory_symlink(base / "outside", tree / "sub2");
+        }
+    });
+    Count(P(tree));
+    SetMessagePumpForTests({});
+    ASSERT_TRUE(swapped);
+    for (int row = 0; row < window->FolderList.GetRowCount(); ++row)
+        EXPECT_NE(window->FolderList.GetCellText(row, 0).ToU16(), Path("sub2"));
+    EXPECT_EQ(window->FolderList.GetRowCount(), 3); // tree, sub1, sub1/deep
+    EXPECT_EQ(window->FolderList.GetColumnTitle(0),
+              CWString(u"文件夹 (双击打开) 3 个文件夹（1 个文件夹无法进入，未统计）"));
+
+    fs::remove(tree / "sub2");
+    Count(P(tree));
+    EXPECT_EQ(window->FolderList.GetColumnTitle(0), CWString(u"文件夹 (双击打开) 4 个文件夹")); // sub2.old too
+}
+
 TEST_F(StatisticsWindow, NothingToCountShowsTheNoticeOrAnEmptyList) {
     for (const CWString& folder : {CWString(), P(base / "missing")}) {
         Count(folder);
