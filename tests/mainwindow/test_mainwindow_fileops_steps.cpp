@@ -193,14 +193,16 @@ TEST_F(FileOpsSteps, OpeningATreeFolderIntoTheListListsNothingOfThePrivateFolder
             if (window.DirectoryTree.IsClickToReadOn() != 1) {
                 window.DirectoryTree.OnMenuCommand(rg_QiaolunMuLuShuKuang1::kCmdClickToRead);
             }
+            // The tree lists the world as built for this run.
+            window.DirectoryTree.OnMenuCommand(rg_QiaolunMuLuShuKuang1::kCmdRebuild);
             ASSERT_GE(window.DirectoryTree.GoToPath(Path("team/sub")), 0);
             PumpMessages();
         },
         [&] {
-            const int before = window.ReadsStarted;
             window.DirectoryTree.OnMenuCommand(rg_QiaolunMuLuShuKuang1::kCmdRead);
+            // The posted read taken up, and done or refused.
             WaitWithMessagesUntil(
-                [&] { return window.ReadsStarted > before && window.StartReadButton.GetCaption() == u"开始读入"; },
+                [&] { return window.QuickReadPosted == 0 && window.StartReadButton.GetCaption() == u"开始读入"; },
                 10000);
         },
         [&](const StepSwap&, int, bool swapped) {
