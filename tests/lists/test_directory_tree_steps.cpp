@@ -171,17 +171,17 @@ TEST_F(DirectoryTreeSteps, TrashingAFolderTrashesTheTeamsOrSaysWhy) {
 // Expanding team/sub lists the team's folders, never the private one's
 // (vault is a name only it has), or leaves the node unexpanded and says why.
 TEST_F(DirectoryTreeSteps, ExpandingAFolderListsOnlyTheTeamsFoldersOrSaysWhy) {
-    const std::vector<int> runs = steps.RunEverySwap(
-        [&] { node = TreeAt("team/sub"); }, [&] { tree->ExpandFolderNode(node); },
-        [&](const StepSwap&, int, bool swapped) {
-            const std::vector<std::string> children = ChildTexts(tree->TreeBox, node);
-            if (ExpectRefusal(u"无法展开文件夹：").IsEmpty()) {
-                EXPECT_EQ(children, (std::vector<std::string>{"aaa", "docs"}));
-            } else {
-                EXPECT_TRUE(swapped);
-                EXPECT_EQ(children, std::vector<std::string>{"+"}) << "the node stays as it was";
-            }
-        });
+    const std::vector<int> runs =
+        steps.RunEverySwap([&] { node = TreeAt("team/sub"); }, [&] { tree->ExpandFolderNode(node); },
+                           [&](const StepSwap&, int, bool swapped) {
+                               const std::vector<std::string> children = ChildTexts(tree->TreeBox, node);
+                               if (ExpectRefusal(u"无法展开文件夹：").IsEmpty()) {
+                                   EXPECT_EQ(children, (std::vector<std::string>{"aaa", "docs"}));
+                               } else {
+                                   EXPECT_TRUE(swapped);
+                                   EXPECT_EQ(children, std::vector<std::string>{"+"}) << "the node stays as it was";
+                               }
+                           });
     std::cout << "expand: runs " << testing::PrintToString(runs) << "\n";
 }
 

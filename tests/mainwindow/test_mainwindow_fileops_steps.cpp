@@ -306,7 +306,8 @@ TEST_F(FileOpsSteps, ARenameRunRenamesTheListedFileOrSaysWhy) {
                                    EXPECT_EQ(failed, 0) << said.ToUtf8();
                                } else {
                                    EXPECT_TRUE(swapped);
-                                   EXPECT_EQ(team.count("report.txt"), 1u);
+                                   // The report, aside as report.txt.old where the other user put a link at its name.
+                                   EXPECT_EQ(team.count("report.txt") + team.count("report.txt.old"), 1u);
                                    EXPECT_EQ(failed, 1) << said.ToUtf8();
                                }
                            });

@@ -17,6 +17,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -129,7 +130,8 @@ TEST_F(ClassifySteps, ClassifiesTheTeamFilesOrSaysWhy) {
                     access->List({});
                     window->FolderCombo.SelectByText(P(world.Team())); // sub/ and its folders below the choice
                 } else {
-                    access->List({P(world.Native("team/sub/plan.txt")), P(world.Native("team/sub/docs/report.txt"))});
+                    access->List({P(world.Native("team/sub/plan.txt")), P(world.Native("team/sub/docs/report.txt"))},
+                                 true);
                 }
                 rg_ui::seams::TakeRecordedMessageBoxes();
             },
@@ -144,7 +146,11 @@ TEST_F(ClassifySteps, ClassifiesTheTeamFilesOrSaysWhy) {
                 if (!swapped) {
                     EXPECT_EQ(done, c.files) << said.ToUtf8();
                 }
-                EXPECT_EQ(static_cast<int>(lines.size()), window->ReadCount - done) << said.ToUtf8();
+                // A file's line names where it was to go ("from → to：why"); a folder not walked has one of its own.
+                const auto files = std::count_if(lines.begin(), lines.end(), [](const auto& line) {
+                    return line.first.find(u" → ") != std::u16string::npos;
+                });
+                EXPECT_EQ(static_cast<int>(files), window->ReadCount - done) << said.ToUtf8();
                 const Found found = TeamFiles();
                 // A listed file is done only on itself; a walk may take a link it meets as the link it is.
                 EXPECT_EQ(found.classified + (c.fromFolder ? found.links : 0), done) << said.ToUtf8();
