@@ -105,7 +105,12 @@ FileSteps::FileSteps(std::string world) : m_world(std::move(world)) {
 }
 
 FileSteps::~FileSteps() {
-    g_armed.store(nullptr, std::memory_order_release);
+    Disarm();
+}
+
+void FileSteps::Disarm() {
+    FileSteps* self = this;
+    g_armed.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
 }
 
 void FileSteps::Before(int step, std::function<void()> before) {
@@ -226,18 +231,23 @@ bool OtherUsersLinks::Swap(const std::string& path, const std::string& target) {
 int RunAtEveryStep(const std::string& world, const std::function<void()>& build, const std::function<void()>& act,
                    const std::function<void()>& swap, const std::function<void(int step, bool swapped)>& check,
                    int limit) {
+    return RunAtEveryStep(
+        world, build, act, swap, [&](int step, bool swapped, const FileSteps&) { check(step, swapped); }, limit);
+}
+
+int RunAtEveryStep(const std::string& world, const std::function<void()>& build, const std::function<void()>& act,
+                   const std::function<void()>& swap,
+                   const std::function<void(int step, bool swapped, const FileSteps& steps)>& check, int limit) {
     int runs = 0;
     for (int step = 1; step <= limit; ++step) {
         build();
-        bool swapped = false;
-        {
-            FileSteps steps(world);
-            steps.Before(step, swap);
-            act();
-            swapped = steps.Reached();
-        }
+        FileSteps steps(world);
+        steps.Before(step, swap);
+        act();
+        steps.Disarm();
         ++runs;
-        check(step, swapped);
+        const bool swapped = steps.Reached();
+        check(step, swapped, steps);
         if (!swapped)
             break;
     }

@@ -24,6 +24,8 @@ public:
     // Runs `before` once, on the thread about to take step `step` (from 1),
     // before that step is taken.
     void Before(int step, std::function<void()> before);
+    // Counts no more steps (the check after an act makes calls of its own).
+    void Disarm();
     // Steps taken so far.
     int Taken() const;
     // `before` ran: the act took at least that many steps.
@@ -75,5 +77,9 @@ private:
 int RunAtEveryStep(const std::string& world, const std::function<void()>& build, const std::function<void()>& act,
                    const std::function<void()>& swap, const std::function<void(int step, bool swapped)>& check,
                    int limit = 400);
+// The same, with the run's steps (their calls, for a failure's text) at the check.
+int RunAtEveryStep(const std::string& world, const std::function<void()>& build, const std::function<void()>& act,
+                   const std::function<void()>& swap,
+                   const std::function<void(int step, bool swapped, const FileSteps& steps)>& check, int limit = 400);
 
 } // namespace test_support

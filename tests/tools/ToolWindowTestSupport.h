@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -84,21 +85,35 @@ public:
         }
         return handle.Open(folder);
     }
+    // As the main window's list: the identity the row's entry was listed as.
+    bool ListedEntry(const CWString& folder, std::u16string_view name, FileIdentity& identity) override {
+        for (const auto& [path, listed] : Entries) {
+            if (path == folder + u"/" + name) {
+                identity = listed;
+                return true;
+            }
+        }
+        return false;
+    }
     // Lists `paths` as a read of their folders does: each folder's identity
-    // is taken now.
-    void List(std::vector<CWString> paths) {
+    // is taken now, and with `entries` each entry's own too.
+    void List(std::vector<CWString> paths, bool entries = false) {
         Paths = std::move(paths);
         Listed.clear();
+        Entries.clear();
         for (const CWString& path : Paths) {
             const CWString folder =
                 NativeToPath(std::filesystem::path(PathToNative(path.View())).parent_path().string());
             FileIdentity identity;
             if (GetFileIdentity(folder, identity))
                 Listed.emplace_back(folder, identity);
+            if (entries && GetEntryIdentity(path, identity))
+                Entries.emplace_back(path, identity);
         }
     }
     std::vector<CWString> Paths;
     std::vector<std::pair<CWString, FileIdentity>> Listed;
+    std::vector<std::pair<CWString, FileIdentity>> Entries;
 
 private:
     CWinForm& m_form;

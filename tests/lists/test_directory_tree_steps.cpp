@@ -1,0 +1,188 @@
+// The directory tree's acts on folders of a shared team folder, run once for
+// each step they take there, with another user's link put at team/sub (an
+// ancestor) or at a file inside the acted-on folder just before that step:
+// no run renames, trashes, makes anything in or lists the user's private
+// folder, and an act that does not do what was asked says why.
+#include "base/ui/Dialogs.h"
+#include "base/ui/UiSeams.h"
+#include "tests/lists/DirectoryTreeTestSupport.h"
+#include "tests/support/PrintTo.h"
+#include "tests/support/StepWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace directory_tree_test;
+using test_support::StepSwap;
+using test_support::StepWorld;
+using Tree = rg_QiaolunMuLuShuKuang1;
+namespace fs = std::filesystem;
+
+// What the tree may say of a folder whose road another user changed.
+const std::set<std::u16string> kReasons = {
+    u"列表读入后这个文件夹有了变化",
+    u"这个名称已不是原来的文件",
+};
+
+class DirectoryTreeSteps : public testing::Test {
+protected:
+    void SetUp() override {
+        rg_ui::seams::ScriptMessageBoxAnswers({});
+        ASSERT_TRUE(host.CreateForm());
+        host.Show();
+        // The other user passes through the test's folder to the team folder.
+        ASSERT_EQ(chmod(world.root.c_str(), 0755), 0);
+        steps = StepWorld(world.root);
+    }
+    void TearDown() override {
+        tree.reset();
+        host.DestroyWnd();
+        rg_ui::seams::StopScriptingMessageBoxes();
+    }
+
+    // A fresh tree over the world as built, with `folder` found (its parents
+    // listed) and made current; its node.
+    int TreeAt(const std::string& folder) {
+        tree.reset();
+        std::error_code ignored;
+        fs::remove_all(world.Native("home/.local/share/Trash"), ignored);
+        tree = std::make_unique<Tree>();
+        tree->TreeBox.NoIndexJobs = 1;
+        EXPECT_TRUE(tree->Create(&host, 0, 0, 400, 540));
+        EXPECT_TRUE(WaitWithMessagesUntil([&] { return tree->IsFilled == 1; }, kDeadlineMs));
+        const int node = tree->FindPath(world.Path(folder));
+        EXPECT_GE(node, 0) << folder;
+        if (node >= 0) {
+            tree->TreeBox.SetCurrentNode(node);
+        }
+        rg_ui::seams::TakeRecordedMessageBoxes();
+        return node;
+    }
+    // The one box an act showed, or empty; its reason (after the last line
+    // break) is one of kReasons and it starts with `start`.
+    CWString ExpectRefusal(std::u16string_view start) {
+        const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+        EXPECT_LE(boxes.size(), 1u);
+        if (boxes.empty()) {
+            return {};
+        }
+        const std::u16string text = boxes.back().Text.ToU16();
+        EXPECT_TRUE(text.starts_with(start)) << boxes.back().Text.ToUtf8();
+        EXPECT_TRUE(kReasons.count(text.substr(text.rfind(u"\r\n") + 2))) << boxes.back().Text.ToUtf8();
+        return boxes.back().Text;
+    }
+    // The real folder (sub, or sub.old once the other user moved it aside) holding `name` below team/sub.
+    bool InTeamSub(const std::string& name) const {
+        for (const std::string sub : {"team/sub", "team/sub.old"}) {
+            struct stat st {};
+            struct stat parent {};
+            if (lstat(world.Native(sub).c_str(), &parent) == 0 && S_ISDIR(parent.st_mode) &&
+                lstat(world.Native(sub + "/" + name).c_str(), &st) == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    World world;
+    HostForm host;
+    std::unique_ptr<Tree> tree;
+    StepWorld steps{std::string()};
+    int node = -1;
+};
+
+TEST_F(DirectoryTreeSteps, RenamingAFolderRenamesTheTeamsOrSaysWhy) {
+    const std::vector<int> runs = steps.RunEverySwap(
+        [&] {
+            node = TreeAt("team/sub/docs");
+            ASSERT_EQ(tree->TreeBox.StartLabelEdit(node, -1), 1);
+            tree->TreeBox.LabelEditBox.SetText(CWString(u"renamed"));
+        },
+        [&] { tree->TreeBox.CommitLabelEdit(); },
+        [&](const StepSwap&, int, bool swapped) {
+            if (ExpectRefusal(u"改名失败：docs → renamed\r\n").IsEmpty()) {
+                EXPECT_TRUE(InTeamSub("renamed"));
+                EXPECT_FALSE(InTeamSub("docs"));
+            } else {
+                EXPECT_TRUE(swapped);
+                EXPECT_TRUE(InTeamSub("docs"));
+            }
+        });
+    std::cout << "rename: runs " << testing::PrintToString(runs) << "\n";
+}
+
+TEST_F(DirectoryTreeSteps, ANewFolderIsMadeInTheTeamsFolderOrSaysWhy) {
+    const std::vector<int> runs =
+        steps.RunEverySwap([&] { node = TreeAt("team/sub/docs"); }, [&] { tree->OnMenuCommand(Tree::kCmdNewFolder); },
+                           [&](const StepSwap&, int, bool swapped) {
+                               if (ExpectRefusal(u"创建文件夹失败：").IsEmpty()) {
+                                   EXPECT_TRUE(InTeamSub("docs/新文件夹1"));
+                               } else {
+                                   EXPECT_TRUE(swapped);
+                                   EXPECT_FALSE(InTeamSub("docs/新文件夹1"));
+                               }
+                           });
+    std::cout << "new folder: runs " << testing::PrintToString(runs) << "\n";
+}
+
+TEST_F(DirectoryTreeSteps, TrashingAFolderTrashesTheTeamsOrSaysWhy) {
+    const std::vector<int> runs = steps.RunEverySwap(
+        [&] {
+            node = TreeAt("team/sub/docs");
+            rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
+        },
+        [&] { tree->OnMenuCommand(Tree::kCmdDelete); },
+        [&](const StepSwap&, int, bool swapped) {
+            const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+            ASSERT_GE(boxes.size(), 1u); // the question
+            const std::u16string trashed = u"无法移到回收站，文件夹未删除：";
+            if (boxes.size() == 1) {
+                EXPECT_FALSE(InTeamSub("docs"));
+                // The team's report went with its folder (aside as
+                // report.txt.old when the other user put a link at its name).
+                int reports = 0;
+                for (const char* name : {"report.txt", "report.txt.old"}) {
+                    const std::string path = world.Native("home/.local/share/Trash/files/docs/") + name;
+                    reports += fs::is_regular_file(fs::symlink_status(path)) && StepWorld::Read(path) == "team report";
+                }
+                EXPECT_EQ(reports, 1);
+                return;
+            }
+            EXPECT_TRUE(swapped);
+            EXPECT_TRUE(InTeamSub("docs"));
+            const std::u16string text = boxes.back().Text.ToU16();
+            EXPECT_TRUE(text.starts_with(trashed)) << boxes.back().Text.ToUtf8();
+            EXPECT_TRUE(kReasons.count(text.substr(text.rfind(u"\r\n") + 2))) << boxes.back().Text.ToUtf8();
+        });
+    std::cout << "trash: runs " << testing::PrintToString(runs) << "\n";
+}
+
+// Expanding team/sub lists the team's folders, never the private one's
+// (vault is a name only it has), or leaves the node unexpanded and says why.
+TEST_F(DirectoryTreeSteps, ExpandingAFolderListsOnlyTheTeamsFoldersOrSaysWhy) {
+    const std::vector<int> runs =
+        steps.RunEverySwap([&] { node = TreeAt("team/sub"); }, [&] { tree->ExpandFolderNode(node); },
+                           [&](const StepSwap&, int, bool swapped) {
+                               const std::vector<std::string> children = ChildTexts(tree->TreeBox, node);
+                               if (ExpectRefusal(u"无法展开文件夹：").IsEmpty()) {
+                                   EXPECT_EQ(children, (std::vector<std::string>{"aaa", "docs"}));
+                               } else {
+                                   EXPECT_TRUE(swapped);
+                                   EXPECT_EQ(children, std::vector<std::string>{"+"}) << "the node stays as it was";
+                               }
+                           });
+    std::cout << "expand: runs " << testing::PrintToString(runs) << "\n";
+}
+
+} // namespace

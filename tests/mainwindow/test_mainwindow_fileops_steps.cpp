@@ -1,0 +1,366 @@
+// The main window's acts on a folder the user chose in a shared team folder,
+// run once for each step they take there, with another user's link put at
+// team/sub (an ancestor of every row) or at a listed file just before that
+// step: no run moves, copies, deletes or hands over a file of the user's
+// private folder, every row reported done was done on the listed file, and
+// every row not done is reported with its reason.
+#include "mainwindow/rg_ZhuChuangKouLei.h"
+
+#include "base/InputState.h"
+#include "base/MessagePump.h"
+#include "base/ui/CWinForm.h"
+#include "base/ui/UiSeams.h"
+#include "base/ui/WinDefs.h"
+#include "lists/rg_QiaolunMuLuShuKuang1.h"
+#include "rename/RenameRules.h"
+#include "rename/rg_QiaolunJieMianDouXieLei.h"
+#include "rename/rg_WenJianGaiMingChuanCanLei.h"
+#include "rename/rg_WenJianGaiMingJieMianLei.h"
+#include "tests/mainwindow/FileOpsWindowTest.h"
+#include "tests/mainwindow/ReaderTestSupport.h"
+#include "tests/support/PrintTo.h"
+#include "tests/support/StepWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using rg_ui::seams::RecordedMessageBox;
+using test_support::StepSwap;
+using test_support::StepWorld;
+
+// What a row act may say of a row whose road another user changed.
+const std::set<std::u16string> kRowReasons = {
+    u"列表读入后这个文件夹有了变化", // a listed folder is not the one listed
+    u"这个名称已不是原来的文件",     // a listed entry is not the one listed
+};
+
+// A rule that names the row "report.txt" "renamed.txt" and leaves the rest.
+class RenameReportRule : public rg_QiaolunJieMianDouXieLei {
+public:
+    std::int32_t PrepareRule(std::int32_t) override { return 0; }
+    std::int32_t ApplyRule(rg_WenJianGaiMingChuanCanLei& record) override {
+        if (record.OriginalName == u"report.txt") {
+            record.NameStem = CWString(u"renamed.txt");
+            record.Extension.Empty();
+        }
+        return 0;
+    }
+};
+
+class FileOpsSteps : public FileOpsWindowTest {
+protected:
+    void SetUp() override {
+        FileOpsWindowTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        // The other user passes through the test's folder to the team folder.
+        ASSERT_EQ(chmod(Root().c_str(), 0755), 0);
+        world = StepWorld(Root());
+        reader_test::PrepareForReading(window);
+        window.FilterPanelShown = 1;
+        window.TypeCombo.SelectIndex(0);      // files
+        window.WalkDepthCombo.SelectIndex(1); // all sub-folders
+    }
+
+    // Reads the chosen folder into the list through the read button and its chooser.
+    void List(const std::string& chosen = "team/sub") {
+        rg_ui::seams::ScriptFileDialogAnswers({{Path(chosen)}});
+        window.StartReadButton.Clicked.Fire(&window.StartReadButton);
+    }
+    int RowNamed(const char16_t* name) {
+        for (int i = 0; i < window.FileList.GetRowCount(); ++i) {
+            if (window.FileList.GetCellText(i, 0) == name) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    // A fresh out/ and trash, team/sub listed, plan.txt and report.txt selected.
+    void ListAndSelect() {
+        std::error_code ignored;
+        fs::remove_all(Native("out"), ignored);
+        fs::remove_all(Native(kTrash), ignored);
+        MakeFolder("out");
+        List();
+        ASSERT_EQ(window.FileList.GetRowCount(), 5);
+        window.FileList.SelectedRows.Items() = {RowNamed(u"plan.txt"), RowNamed(u"report.txt")};
+        rg_ui::seams::TakeRecordedMessageBoxes();
+        rg_ui::seams::ScriptMessageBoxAnswers({IDOK, IDOK});
+        rg_ui::seams::ScriptFileDialogAnswers({{Path("out")}});
+    }
+
+    // Regular files below `folder` (links not followed) holding one of the
+    // team's files' bytes, by name.
+    std::multiset<std::string> TeamFilesIn(const std::string& folder) const {
+        std::set<std::string> teamBytes;
+        for (const auto& [name, bytes] : StepWorld::TeamFiles()) {
+            teamBytes.insert(bytes);
+        }
+        std::multiset<std::string> found;
+        if (!fs::is_directory(fs::symlink_status(Native(folder)))) {
+            return found;
+        }
+        for (auto it = fs::recursive_directory_iterator(Native(folder)); it != decltype(it)(); ++it) {
+            if (!it->is_symlink() && it->is_regular_file() && teamBytes.count(StepWorld::Read(it->path().string()))) {
+                found.insert(it->path().filename().string());
+            }
+        }
+        return found;
+    }
+
+    // The rows a run said it did ("成功了 N 个" in its box or the title),
+    // -1 when it said nothing of the kind.
+    static int DoneCount(const CWString& said) {
+        const std::u16string text = said.ToU16();
+        const std::size_t at = text.find(u"成功了 ");
+        return at == std::u16string::npos ? -1 : std::stoi(CWString(text.substr(at + 4)).ToUtf8());
+    }
+
+    // Every failure line of `text` names a reason of `reasons`; their count.
+    static int ExpectReasons(const CWString& text, const std::set<std::u16string>& reasons) {
+        const auto lines = test_support::FailureLines(text.ToU16());
+        for (const auto& [what, reason] : lines) {
+            EXPECT_TRUE(reasons.count(reason)) << CWString(what).ToUtf8() << "：" << CWString(reason).ToUtf8();
+        }
+        return static_cast<int>(lines.size());
+    }
+
+    // The run's counts: its summary box where rows failed, else the title.
+    CWString Counts() {
+        const std::vector<RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+        for (auto box = boxes.rbegin(); box != boxes.rend(); ++box) {
+            if (box->Text.Contains(u"成功了")) {
+                return box->Text;
+            }
+        }
+        return window.GetCaption();
+    }
+
+    StepWorld world{std::string()};
+};
+
+// 读入 of the chosen team/: a read swapped at any step lists none of the
+// private folder's files (diary.txt and key.txt are names only it has).
+TEST_F(FileOpsSteps, ReadingListsNothingOfThePrivateFolder) {
+    const std::vector<int> runs =
+        world.RunEverySwap([] {}, [&] { List("team"); },
+                           [&](const StepSwap&, int, bool swapped) {
+                               EXPECT_EQ(RowNamed(u"diary.txt"), -1);
+                               EXPECT_EQ(RowNamed(u"key.txt"), -1);
+                               // The other user's links may be rows of their own: names in the team folder.
+                               for (int i = 0; i < window.FileList.GetRowCount(); ++i) {
+                                   EXPECT_TRUE(window.FileList.GetCellText(i, 4).StartsWith(Path("team").View()))
+                                       << window.FileList.GetCellText(i, 4).ToUtf8();
+                               }
+                               if (!swapped) {
+                                   EXPECT_EQ(window.FileList.GetRowCount(), 5);
+                               }
+                           });
+    std::cout << "reading: runs " << testing::PrintToString(runs) << "\n";
+}
+
+// A folder of the directory tree opened into the list (its menu's 读入, the
+// quick read of the folder the tree holds): the files and folders read are
+// the team's, never the private folder's (vault is a name only it has).
+TEST_F(FileOpsSteps, OpeningATreeFolderIntoTheListListsNothingOfThePrivateFolder) {
+    window.FilterPanelShown = 0;     // the quick read
+    window.TypeCombo.SelectIndex(2); // files and folders
+    const auto listed = [&] {
+        std::set<std::u16string> names;
+        for (int i = 0; i < window.FileList.GetRowCount(); ++i) {
+            names.insert(window.FileList.GetCellText(i, 0).ToU16());
+        }
+        return names;
+    };
+    const std::vector<int> runs = world.RunEverySwap(
+        [&] {
+            window.FileList.ClearRows();
+            if (!window.DirectoryTree.HasWindow()) {
+                window.DirectoryTree.Create(&window, 6, 140, 509, 500);
+            }
+            if (window.DirectoryTree.IsClickToReadOn() != 1) {
+                window.DirectoryTree.OnMenuCommand(rg_QiaolunMuLuShuKuang1::kCmdClickToRead);
+            }
+            // The tree lists the world as built for this run.
+            window.DirectoryTree.OnMenuCommand(rg_QiaolunMuLuShuKuang1::kCmdRebuild);
+            ASSERT_GE(window.DirectoryTree.GoToPath(Path("team/sub")), 0);
+            PumpMessages();
+        },
+        [&] {
+            window.DirectoryTree.OnMenuCommand(rg_QiaolunMuLuShuKuang1::kCmdRead);
+            // The posted read taken up, and done or refused.
+            WaitWithMessagesUntil(
+                [&] { return window.QuickReadPosted == 0 && window.StartReadButton.GetCaption() == u"开始读入"; },
+                10000);
+        },
+        [&](const StepSwap&, int, bool swapped) {
+            const std::set<std::u16string> names = listed();
+            EXPECT_EQ(names.count(u"vault"), 0u);
+            for (int i = 0; i < window.FileList.GetRowCount(); ++i) {
+                EXPECT_TRUE(window.FileList.GetCellText(i, 4).StartsWith(Path("team/sub").View()))
+                    << window.FileList.GetCellText(i, 4).ToUtf8();
+            }
+            if (!swapped) {
+                EXPECT_EQ(names, (std::set<std::u16string>{u"a1.txt", u"a2.txt", u"a3.txt", u"aaa", u"docs",
+                                                           u"plan.txt", u"report.txt"}));
+            }
+        });
+    std::cout << "tree folder into the list: runs " << testing::PrintToString(runs) << "\n";
+}
+
+// 移动到, 复制到 and 删除 (to the trash and for good) on the rows plan.txt
+// and docs/report.txt: the rows said done are done on the listed files
+// (their bytes in out/ or the trash, gone from the team folder), the others
+// are listed with their reason.
+TEST_F(FileOpsSteps, RowActsDoTheListedFilesOrSayWhy) {
+    struct Act {
+        const char* name;
+        std::function<void()> press;
+        bool removes;      // the listed files go from the team folder
+        const char* lands; // where the done rows' bytes land, or nullptr
+    };
+    const Act acts[] = {
+        {"移动到", [&] { window.OnListButton(&window.MoveToButton, 0); }, true, "out"},
+        {"复制到", [&] { window.OnListButton(&window.CopyToButton, 0); }, false, "out"},
+        {"删除 to the trash", [&] { window.OnListButton(&window.DeleteButton, 0); }, true, "home/.local/share/Trash"},
+        {"删除 for good", [&] { window.OnListButtonRightClick(&window.DeleteButton); }, true, nullptr},
+    };
+    for (const Act& act : acts) {
+        SCOPED_TRACE(act.name);
+        const std::vector<int> runs =
+            world.RunEverySwap([&] { ListAndSelect(); }, act.press,
+                               [&](const StepSwap&, int, bool swapped) {
+                                   const CWString said = Counts();
+                                   const int done = DoneCount(said);
+                                   ASSERT_GE(done, 0) << said.ToUtf8();
+                                   EXPECT_EQ(ExpectReasons(said, kRowReasons), 2 - done) << said.ToUtf8();
+                                   if (!swapped) {
+                                       EXPECT_EQ(done, 2) << said.ToUtf8();
+                                   }
+                                   EXPECT_EQ(TeamFilesIn("team").size(), act.removes ? 5u - done : 5u);
+                                   if (act.lands) {
+                                       EXPECT_EQ(TeamFilesIn(act.lands).size(), static_cast<std::size_t>(done));
+                                   }
+                               });
+        std::cout << act.name << ": runs " << testing::PrintToString(runs) << "\n";
+    }
+}
+
+// A name typed over a row (report.txt → renamed.txt) renames the listed
+// file or says why.
+TEST_F(FileOpsSteps, RenamingARowInPlaceRenamesTheListedFileOrSaysWhy) {
+    int row = -1;
+    const std::vector<int> runs = world.RunEverySwap(
+        [&] {
+            ListAndSelect();
+            row = RowNamed(u"report.txt");
+        },
+        [&] { window.RenameByCellEdit(&window.FileList, row, u"report.txt", u"renamed.txt"); },
+        [&](const StepSwap&, int, bool swapped) {
+            const std::vector<RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+            const std::multiset<std::string> team = TeamFilesIn("team");
+            if (boxes.empty()) {
+                EXPECT_EQ(team.count("renamed.txt"), 1u);
+                EXPECT_EQ(team.count("report.txt"), 0u);
+                return;
+            }
+            EXPECT_TRUE(swapped) << boxes.back().Text.ToUtf8();
+            EXPECT_EQ(team.count("renamed.txt"), 0u);
+            const std::u16string text = boxes.back().Text.ToU16();
+            EXPECT_TRUE(text.starts_with(u"改名失败：")) << boxes.back().Text.ToUtf8();
+            const std::u16string reason = text.substr(text.rfind(u"\r\n") + 2);
+            EXPECT_TRUE(kRowReasons.count(reason)) << boxes.back().Text.ToUtf8();
+        });
+    std::cout << "rename in place: runs " << testing::PrintToString(runs) << "\n";
+}
+
+// A rename run over the rows renames the listed report.txt or says why.
+TEST_F(FileOpsSteps, ARenameRunRenamesTheListedFileOrSaysWhy) {
+    CWinForm form;
+    ASSERT_TRUE(form.Create(nullptr, 0, 0, 1000, 400));
+    rg_WenJianGaiMingJieMianLei page;
+    page.FileList = &window.FileList;
+    page.Panels[RenameNumbering] = std::make_unique<RenameReportRule>();
+    ASSERT_TRUE(page.Create(&form, 0, 0, page.DesignedWidth() + 1, page.DesignedHeight() + 1, 65535));
+    const std::vector<int> runs =
+        world.RunEverySwap([&] { ListAndSelect(); }, [&] { page.RenameButton.Clicked.Fire(&page.RenameButton); },
+                           [&](const StepSwap&, int, bool swapped) {
+                               const std::vector<RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+                               const CWString said = boxes.empty() ? CWString() : boxes.back().Text;
+                               const std::multiset<std::string> team = TeamFilesIn("team");
+                               const int failed = ExpectReasons(said, kRowReasons);
+                               if (team.count("renamed.txt") == 1) {
+                                   EXPECT_EQ(team.count("report.txt"), 0u);
+                                   EXPECT_EQ(failed, 0) << said.ToUtf8();
+                               } else {
+                                   EXPECT_TRUE(swapped);
+                                   // The report, aside as report.txt.old where the other user put a link at its name.
+                                   EXPECT_EQ(team.count("report.txt") + team.count("report.txt.old"), 1u);
+                                   EXPECT_EQ(failed, 1) << said.ToUtf8();
+                               }
+                           });
+    std::cout << "rename run: runs " << testing::PrintToString(runs) << "\n";
+}
+
+// 一键归父 into the chosen team/, moving or copying: what is gathered from
+// the folders below it (sub/, its docs/ and aaa/) is the team's, into the
+// folder chosen, and what was not is said why. A link the other user put
+// in may be gathered as the link it is, never as what it names.
+TEST_F(FileOpsSteps, GatheringGathersTheChosenFoldersFilesOrSaysWhy) {
+    window.PatternCombo.AddItem(CWString(u"*.*"));
+    window.PatternCombo.SelectByText(CWString(u"*.*"));
+    for (const bool copy : {false, true}) {
+        SCOPED_TRACE(copy ? "copy" : "move");
+        rg_ui::SetKeyStateForTests([copy](int key) { return copy && key == VK_CONTROL ? 0x8000 : 0; });
+        const std::vector<int> runs = world.RunEverySwap(
+            [&] {
+                rg_ui::seams::TakeRecordedMessageBoxes();
+                rg_ui::seams::ScriptFileDialogAnswers({{Path("team")}});
+                rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
+            },
+            [&] { window.OnToolButton(&window.Banner, 2); },
+            [&](const StepSwap&, int, bool swapped) {
+                const std::vector<RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+                ASSERT_FALSE(boxes.empty());
+                const CWString said = boxes.back().Text;
+                const std::u16string text = said.ToU16();
+                const std::size_t at = text.find(u"了 ");
+                ASSERT_NE(at, std::u16string::npos) << said.ToUtf8();
+                const int gathered = std::stoi(CWString(text.substr(at + 2)).ToUtf8());
+                const int failed = ExpectReasons(said, kRowReasons);
+                if (!swapped) {
+                    EXPECT_EQ(gathered, 5) << said.ToUtf8();
+                    EXPECT_EQ(failed, 0) << said.ToUtf8();
+                }
+                // What was gathered lies directly in team/ (beside sub, which
+                // may be the other user's link, and sub.old).
+                int direct = 0;
+                int links = 0;
+                for (const auto& entry : fs::directory_iterator(Native("team"))) {
+                    const std::string name = entry.path().filename().string();
+                    if (name != "sub" && name != "sub.old" && !fs::is_directory(fs::symlink_status(entry.path()))) {
+                        ++direct;
+                        links += entry.is_symlink() ? 1 : 0;
+                    }
+                }
+                EXPECT_EQ(direct, gathered) << said.ToUtf8();
+                EXPECT_EQ(TeamFilesIn("team").size(), copy ? 5u + gathered - links : 5u) << said.ToUtf8();
+            });
+        rg_ui::SetKeyStateForTests({});
+        std::cout << (copy ? "gather copying" : "gather moving") << ": runs " << testing::PrintToString(runs) << "\n";
+    }
+}
+
+} // namespace
