@@ -354,9 +354,20 @@ bool EncodeInto(iconv_t cd, std::u16string_view text, std::string& bytes, size_t
     };
 
     while (inLeft > 0 && !full) {
-        const int error = convert(&in, &inLeft);
+        // glibc redoes its inner UTF-16 step over all the input of a call
+        // at each character the charset lacks: in rounds, such a character
+        // costs a round, not the rest of the text (a page read as ANSI with
+        // a million U+FFFD took seconds). A round never splits a pair.
+        constexpr size_t kRoundUnits = 256;
+        size_t round = std::min(inLeft / 2, kRoundUnits);
+        if (round < inLeft / 2 && IsHighSurrogate(reinterpret_cast<const char16_t*>(in)[round - 1])) {
+            --round;
+        }
+        size_t roundLeft = round * 2;
+        const int error = convert(&in, &roundLeft);
+        inLeft -= round * 2 - roundLeft;
         if (error == 0 || full) {
-            break;
+            continue;
         }
         if (losses) {
             NoteLoss(*losses, text, text.size() - inLeft / 2);
