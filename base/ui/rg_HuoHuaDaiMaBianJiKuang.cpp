@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
 
 using namespace rg_ui::detail;
@@ -54,6 +55,9 @@ public:
     using NoKeyPropagation<QsciScintillaBase>::NoKeyPropagation;
 
     QByteArray pending;
+    // While at least 0, the program's updates gather here (a paint made
+    // inside a message holds them for the event loop).
+    int heldUpdates = -1;
 
     // The component hands out no text with the notice before an insertion,
     // so the insertion is told once its text is in: at the next notice, or
@@ -613,6 +617,10 @@ QWidget* rg_HuoHuaDaiMaBianJiKuang::CreateNativeWidget(QWidget* parent, const Cr
     editor->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, kNoticesAskedFor);
     QObject::connect(editor, &QsciScintillaBase::SCN_UPDATEUI, editor, [this, editor](int updated) {
         editor->TellCaret();
+        if (editor->heldUpdates >= 0) {
+            editor->heldUpdates |= updated;
+            return;
+        }
         FireIfListening(UpdateUI, updated);
     });
     QObject::connect(editor, &QsciScintillaBase::SCN_SAVEPOINTREACHED, editor,
@@ -1007,8 +1015,9 @@ bool rg_HuoHuaDaiMaBianJiKuang::ConvertLineEnds(int mode) {
     SendEditor(SCI_BEGINUNDOACTION);
     ReplaceRange(start, start, converted);
     SendEditor(kDeleteRange, static_cast<std::uintptr_t>(after), static_cast<std::intptr_t>(replaced));
-    SendEditor(SCI_ENDUNDOACTION);
 
+    // Placed before the group closes: an assistive tool, told of the change
+    // then, hears the caret where it stays, not where the insertion left it.
     if (rectangle) {
         SendEditor(kSetRectangularAnchor, static_cast<std::uintptr_t>(placed[0]));
         SendEditor(kSetRectangularCaret, static_cast<std::uintptr_t>(placed[1]));
@@ -1024,8 +1033,34 @@ bool rg_HuoHuaDaiMaBianJiKuang::ConvertLineEnds(int mode) {
             SendEditor(kSetSelectionNCaretVirtualSpace, n, places[k + 1].virtualSpace);
         }
     }
-    SendEditor(SCI_SETFIRSTVISIBLELINE,
-               static_cast<std::uintptr_t>(SendEditor(kVisibleFromDocLine, topLine)) + topWrapped);
+    SendEditor(SCI_ENDUNDOACTION);
+    // The converted lines count one row each until the view lays them out
+    // again, which keeps the first line shown and its row: that line goes
+    // on top, with no end of the page capping the scroll (a short page of
+    // long lines went to its top), and is laid out by a paint before its
+    // row is shown. The program hears of the paint's updates from the event
+    // loop, after its command, as it would have without the paint.
+    const auto topRow = [&] { return static_cast<std::uintptr_t>(SendEditor(kVisibleFromDocLine, topLine)); };
+    if (SendEditor(SCI_GETWRAPMODE) != SC_WRAP_NONE) {
+        constexpr unsigned kSetEndAtLastLine = 2277;
+        constexpr unsigned kGetEndAtLastLine = 2278;
+        const std::intptr_t endAtLastLine = SendEditor(kGetEndAtLastLine);
+        SendEditor(kSetEndAtLastLine, 0);
+        SendEditor(SCI_SETFIRSTVISIBLELINE, topRow());
+        ScintillaWidget* editor = Editor(*this);
+        if (editor->viewport()->isVisible() && editor->heldUpdates < 0) {
+            editor->heldUpdates = 0;
+            editor->viewport()->repaint();
+            if (const int held = std::exchange(editor->heldUpdates, -1); held != 0) {
+                QMetaObject::invokeMethod(
+                    editor, [this, held] { FireIfListening(UpdateUI, held); }, Qt::QueuedConnection);
+            }
+        }
+        SendEditor(SCI_SETFIRSTVISIBLELINE, topRow() + topWrapped);
+        SendEditor(kSetEndAtLastLine, static_cast<std::uintptr_t>(endAtLastLine));
+    } else {
+        SendEditor(SCI_SETFIRSTVISIBLELINE, topRow() + topWrapped);
+    }
     SendEditor(SCI_SETXOFFSET, static_cast<std::uintptr_t>(xOffset));
     return true;
 }
