@@ -55,9 +55,10 @@ public:
     using NoKeyPropagation<QsciScintillaBase>::NoKeyPropagation;
 
     QByteArray pending;
-    // While at least 0, the program's updates gather here (a paint made
-    // inside a message holds them for the event loop).
-    int heldUpdates = -1;
+    // A paint made inside a message holds the program's updates for the
+    // next paint from the event loop.
+    bool holdingUpdates = false;
+    int heldUpdates = 0;
 
     // The component hands out no text with the notice before an insertion,
     // so the insertion is told once its text is in: at the next notice, or
@@ -617,11 +618,16 @@ QWidget* rg_HuoHuaDaiMaBianJiKuang::CreateNativeWidget(QWidget* parent, const Cr
     editor->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, kNoticesAskedFor);
     QObject::connect(editor, &QsciScintillaBase::SCN_UPDATEUI, editor, [this, editor](int updated) {
         editor->TellCaret();
-        if (editor->heldUpdates >= 0) {
+        if (editor->holdingUpdates || editor->heldUpdates != 0) {
             editor->heldUpdates |= updated;
             return;
         }
         FireIfListening(UpdateUI, updated);
+    });
+    QObject::connect(editor, &QsciScintillaBase::SCN_PAINTED, editor, [this, editor] {
+        if (!editor->holdingUpdates && editor->heldUpdates != 0) {
+            FireIfListening(UpdateUI, std::exchange(editor->heldUpdates, 0));
+        }
     });
     QObject::connect(editor, &QsciScintillaBase::SCN_SAVEPOINTREACHED, editor,
                      [this] { FireIfListening(SavePointReached); });
@@ -1038,8 +1044,8 @@ bool rg_HuoHuaDaiMaBianJiKuang::ConvertLineEnds(int mode) {
     // again, which keeps the first line shown and its row: that line goes
     // on top, with no end of the page capping the scroll (a short page of
     // long lines went to its top), and is laid out by a paint before its
-    // row is shown. The program hears of the paint's updates from the event
-    // loop, after its command, as it would have without the paint.
+    // row is shown. The program hears of that paint's updates at the next
+    // paint, after its command, as it would have without it.
     const auto topRow = [&] { return static_cast<std::uintptr_t>(SendEditor(kVisibleFromDocLine, topLine)); };
     if (SendEditor(SCI_GETWRAPMODE) != SC_WRAP_NONE) {
         constexpr unsigned kSetEndAtLastLine = 2277;
@@ -1048,12 +1054,12 @@ bool rg_HuoHuaDaiMaBianJiKuang::ConvertLineEnds(int mode) {
         SendEditor(kSetEndAtLastLine, 0);
         SendEditor(SCI_SETFIRSTVISIBLELINE, topRow());
         ScintillaWidget* editor = Editor(*this);
-        if (editor->viewport()->isVisible() && editor->heldUpdates < 0) {
-            editor->heldUpdates = 0;
+        if (editor->viewport()->isVisible() && !editor->holdingUpdates) {
+            editor->holdingUpdates = true;
             editor->viewport()->repaint();
-            if (const int held = std::exchange(editor->heldUpdates, -1); held != 0) {
-                QMetaObject::invokeMethod(
-                    editor, [this, held] { FireIfListening(UpdateUI, held); }, Qt::QueuedConnection);
+            editor->holdingUpdates = false;
+            if (editor->heldUpdates != 0) {
+                editor->viewport()->update();
             }
         }
         SendEditor(SCI_SETFIRSTVISIBLELINE, topRow() + topWrapped);
