@@ -390,6 +390,16 @@ void rg_JiShiBenWenDang::CountBytes() {
         // each: counted, not encoded.
         if (m_printableByteEach && !HasBom && PrintableAscii(bytes)) {
             size = m_lineEndChosen ? SizeWithLineEnds(bytes, static_cast<std::int64_t>(lineEnd.size())) : length;
+        } else if (const std::int64_t counted = m_printableByteEach && !HasBom && bytes.size() >= kWholePageCountUnits
+                                                    ? EncodedUtf8TextSize(bytes, Encoding, CWString())
+                                                    : -1;
+                   counted >= 0) {
+            // A long page in a charset of single bytes and pairs (GBK) is
+            // counted by each character's size, not converted twice; its
+            // line ends are a byte each character.
+            size = counted + (m_lineEndChosen ? SizeWithLineEnds(bytes, static_cast<std::int64_t>(lineEnd.size())) -
+                                                    static_cast<std::int64_t>(bytes.size())
+                                              : 0);
         } else {
             const CWString text = Editor.GetText();
             size = EncodedTextSize(m_lineEndChosen ? WithLineEnds(text.View(), lineEnd) : text, Encoding, HasBom != 0,

@@ -206,6 +206,41 @@ TEST(CodePage, EncodingALongTextInPiecesGivesWhatEachCharacterDoes) {
     EXPECT_EQ(DecodeText(jis.bytes, u"ISO-2022-JP").text, std::u16string_view(japanese));
 }
 
+// A text's size in GBK counted from its UTF-8 by each character's size is
+// the size of what the encoder writes; other bytes and charsets are not
+// counted.
+TEST(CodePage, Utf8CountedInGbkIsWhatTheEncoderWrites) {
+    const TextEncoding gbk = TextEncoding::FromName(u"GBK");
+    const struct {
+        const char* name;
+        std::u16string text;
+    } rows[] = {
+        {"ASCII, NUL, CR and LF", std::u16string(u"a\0b\r\nc\n", 7)},
+        {"Chinese", u"中文的日记"},
+        {"what GBK lacks", u"\uFFFD\u2713\U0001F600\u00E9\u20AC"},
+        {"all kinds", u"x\u4E2D\uFFFD\r\n\U0001F600\u3000\uFF01z"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string utf8 = Utf16ToUtf8(row.text);
+        EXPECT_EQ(EncodedSizeOfUtf8(utf8, gbk), static_cast<std::int64_t>(EncodeText(row.text, gbk).bytes.size()));
+    }
+    const struct {
+        const char* name;
+        std::string bytes;
+    } refused[] = {
+        {"a lone continuation byte", "a\x80"},
+        {"a cut character", "\xE4\xB8"},
+        {"an overlong slash", "\xC0\xAF"},
+        {"a surrogate", "\xED\xA0\x80"},
+    };
+    for (const auto& row : refused) {
+        EXPECT_EQ(EncodedSizeOfUtf8(row.bytes, gbk), -1) << row.name;
+    }
+    EXPECT_EQ(EncodedSizeOfUtf8("abc", TextEncoding::FromName(u"UTF-8")), -1);
+    EXPECT_EQ(EncodedSizeOfUtf8("abc", TextEncoding::FromName(u"ISO-2022-JP")), -1);
+}
+
 TEST(CodePage, LoneSurrogatesSurviveUtf16AndBecomeReplacementInUtf8) {
     const std::u16string text = u"a\xDC80";
     const EncodeResult le = EncodeText(text, u"UTF-16LE");
