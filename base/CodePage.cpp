@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iconv.h>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -354,9 +355,20 @@ bool EncodeInto(iconv_t cd, std::u16string_view text, std::string& bytes, size_t
     };
 
     while (inLeft > 0 && !full) {
-        const int error = convert(&in, &inLeft);
+        // glibc redoes its inner UTF-16 step over all the input of a call
+        // at each character the charset lacks: in rounds, such a character
+        // costs a round, not the rest of the text (a page read as ANSI with
+        // a million U+FFFD took seconds). A round never splits a pair.
+        constexpr size_t kRoundUnits = 256;
+        size_t round = std::min(inLeft / 2, kRoundUnits);
+        if (round < inLeft / 2 && IsHighSurrogate(reinterpret_cast<const char16_t*>(in)[round - 1])) {
+            --round;
+        }
+        size_t roundLeft = round * 2;
+        const int error = convert(&in, &roundLeft);
+        inLeft -= round * 2 - roundLeft;
         if (error == 0 || full) {
-            break;
+            continue;
         }
         if (losses) {
             NoteLoss(*losses, text, text.size() - inLeft / 2);
@@ -522,6 +534,95 @@ DecodeResult DecodeText(std::string_view bytes, std::u16string_view charsetName)
 
 DecodeResult DecodeText(std::string_view bytes, int codePage) {
     return DecodeText(bytes, TextEncoding::FromCodePage(codePage));
+}
+
+namespace {
+
+// Bytes per character of a charset of single bytes and pairs, as its
+// encoder writes each alone: BMP characters by table, the others as one
+// (each alone asked of the encoder when the table is made).
+struct CharacterSizes {
+    std::string charset; // its iconv name
+    std::array<std::uint8_t, 0x10000> bmp{};
+    std::uint8_t beyond = 0;
+};
+
+std::unique_ptr<CharacterSizes> MakeCharacterSizes(const TextEncoding& encoding) {
+    auto sizes = std::make_unique<CharacterSizes>();
+    sizes->charset = encoding.GetIconvName();
+    for (char32_t c = 0; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c < 0xE000) {
+            continue; // no character; well-formed UTF-8 never holds one
+        }
+        const char16_t unit = static_cast<char16_t>(c);
+        const EncodeResult one = EncodeText(std::u16string_view(&unit, 1), encoding);
+        if (!one.ok || one.bytes.empty() || one.bytes.size() > 2) {
+            return nullptr;
+        }
+        sizes->bmp[c] = static_cast<std::uint8_t>(one.bytes.size());
+    }
+    const EncodeResult pair = EncodeText(u"\U0001F600", encoding);
+    if (!pair.ok || pair.bytes.size() != 1) {
+        return nullptr;
+    }
+    sizes->beyond = 1;
+    return sizes;
+}
+
+} // namespace
+
+std::int64_t EncodedSizeOfUtf8(std::string_view utf8, const TextEncoding& encoding) {
+    if (encoding.GetKind() != TextEncoding::Kind::Iconv || !DoubleByteDecoder::For(encoding.GetIconvName())) {
+        return -1;
+    }
+    // Made for the first charset asked about (the decoder takes over one).
+    static const std::unique_ptr<CharacterSizes> table = MakeCharacterSizes(encoding);
+    if (!table || table->charset != encoding.GetIconvName()) {
+        return -1;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* const end = p + utf8.size();
+    std::int64_t size = 0;
+    while (p < end) {
+        const unsigned c = *p;
+        if (c < 0x80) {
+            size += table->bmp[c];
+            ++p;
+            continue;
+        }
+        const auto follows = [&](std::ptrdiff_t n) {
+            if (end - p <= n) {
+                return false;
+            }
+            for (std::ptrdiff_t i = 1; i <= n; ++i) {
+                if ((p[i] & 0xC0) != 0x80) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        if (c >= 0xC2 && c < 0xE0 && follows(1)) {
+            size += table->bmp[((c & 0x1F) << 6) | (p[1] & 0x3F)];
+            p += 2;
+        } else if (c >= 0xE0 && c < 0xF0 && follows(2)) {
+            const unsigned unit = ((c & 0x0F) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3F);
+            if (unit < 0x800 || (unit >= 0xD800 && unit < 0xE000)) {
+                return -1; // overlong, or a surrogate
+            }
+            size += table->bmp[unit];
+            p += 3;
+        } else if (c >= 0xF0 && c < 0xF5 && follows(3)) {
+            const unsigned code = ((c & 0x07) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3F);
+            if (code < 0x10000 || code > 0x10FFFF) {
+                return -1;
+            }
+            size += table->beyond;
+            p += 4;
+        } else {
+            return -1;
+        }
+    }
+    return size;
 }
 
 EncodeResult EncodeText(std::u16string_view text, const TextEncoding& encoding, bool withMark, EncodeLosses* losses) {

@@ -107,6 +107,13 @@ EncodeResult EncodeText(std::u16string_view text, const TextEncoding& encoding, 
 EncodeResult EncodeText(std::u16string_view text, std::u16string_view charsetName, bool withMark = false);
 EncodeResult EncodeText(std::u16string_view text, int codePage, bool withMark = false);
 
+// How many bytes EncodeText gives the text that well-formed UTF-8 `utf8`
+// holds, in a charset of single bytes and pairs that DoubleByteDecoder takes
+// over, counted by a table of each character's size asked of the encoder
+// once per process (a page of millions of characters is counted without
+// being converted twice); -1 for other charsets and other bytes.
+std::int64_t EncodedSizeOfUtf8(std::string_view utf8, const TextEncoding& encoding);
+
 // The system code page as Windows would report it for the user's language:
 // LC_ALL, else LC_CTYPE, else LANG (the first one set and not empty) picks
 // 950 for zh_TW/zh_HK/zh_MO, 932 for ja, 949 for ko, and 936 for everything else.

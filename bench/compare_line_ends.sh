@@ -3,14 +3,16 @@
 # then Ctrl+Z, before and after a change: bench_line_ends built against the
 # tree at BASE (a plain copy made with git archive, the benchmark's source
 # copied in) and against this tree, each on an X server of its own, without
-# and with a screen reader's AT-SPI bus. Prints per page and side the best
-# of RUNS (2) runs: how long the window's thread was held by the conversion
-# and by its undo (wall, and its CPU), in ms.
+# a screen reader's AT-SPI bus and with the bus and a reader's listener that
+# reads each event (this tree's atspi_reader_listener for both sides).
+# Prints per page and side the best of RUNS (2) runs: how long the window's
+# thread was held by the conversion and by its undo (with the listener,
+# until it had read every event), and the thread's CPU, in ms.
 #
 #   bench/compare_line_ends.sh [BASE]   (default 2bac302, the component's
 #                                        line-by-line conversion)
-# PAGES (lines3m dates), JOBS build jobs (3); READER=0 leaves out the runs
-# with the bus.
+# PAGES (lines3m dates dates-ansi), JOBS build jobs (3); READER=0 leaves out
+# the runs with the listener, READER=bus runs with the bus alone.
 set -euo pipefail
 . "$(dirname "$0")/compare_common.sh"
 
@@ -36,6 +38,8 @@ if ! grep -q "add_executable(bench_line_ends " "$before_tree/bench/CMakeLists.tx
 fi
 CCACHE_BASEDIR="$before_tree" CCACHE_NOHASHDIR=true build_bench "$before_tree" "$before" bench_line_ends
 build_bench "$repo" "$after" bench_line_ends
+build_bench "$repo" "$after" atspi_reader_listener
+export RG_READER_LISTENER="$after/bench/atspi_reader_listener"
 echo "before: $base $(git -C "$repo" log -1 --format='%s' "$base" | cut -c1-90)"
 
 # best BUILD PAGE [reader]: the best of the runs, field by field.
@@ -50,11 +54,15 @@ best() {
 }
 
 modes=("")
-[[ "${READER:-1}" == 0 ]] || modes+=(reader)
+case "${READER:-1}" in
+0) ;;
+bus) modes+=(bus) ;;
+*) modes+=(reader) ;;
+esac
 printf "%-16s %-7s %8s %8s %8s %8s\n" page side convert "(CPU)" "Ctrl+Z" "(CPU)"
-for page in ${PAGES:-lines3m dates}; do
+for page in ${PAGES:-lines3m dates dates-ansi}; do
     for mode in "${modes[@]}"; do
-        name="$page${mode:+/reader}"
+        name="$page${mode:+/$mode}"
         printf "%-16s %-7s %s\n" "$name" before "$(best "$before" "$page" $mode)"
         printf "%-16s %-7s %s\n" "$name" now "$(best "$after" "$page" $mode)"
     done

@@ -209,20 +209,27 @@ bool EncodeBytes(std::u16string_view text, const CWString& to, const CWString& s
     return EncodeKind(text, Classify(to.ToUpper(), systemName), to, bytes, losses);
 }
 
-const DoubleByteDecoder* TableDecoderFor(const CWString& from, const CWString& systemName) {
-    // The way DecodeKind reaches DecodeText.
-    TextEncoding encoding;
-    switch (Classify(from.ToUpper(), systemName)) {
+namespace {
+// The way DecodeKind reaches DecodeText; none for UTF-8 and UTF-16.
+TextEncoding ThroughCodePage(const CWString& name, const CWString& systemName) {
+    switch (Classify(name.ToUpper(), systemName)) {
     case Kind::System:
-        encoding = TextEncoding::System();
-        break;
+        return TextEncoding::System();
     case Kind::Other:
-        encoding = TextEncoding::FromName(from.View());
-        break;
+        return TextEncoding::FromName(name.View());
     default:
-        return nullptr;
+        return {};
     }
+}
+} // namespace
+
+const DoubleByteDecoder* TableDecoderFor(const CWString& from, const CWString& systemName) {
+    const TextEncoding encoding = ThroughCodePage(from, systemName);
     return encoding.GetKind() == TextEncoding::Kind::Iconv ? DoubleByteDecoder::For(encoding.GetIconvName()) : nullptr;
+}
+
+std::int64_t EncodedSizeOfUtf8(std::string_view utf8, const CWString& to, const CWString& systemName) {
+    return ::EncodedSizeOfUtf8(utf8, ThroughCodePage(to, systemName));
 }
 
 std::int64_t CountUndecoded(std::string_view bytes, const CWString& from, const CWString& systemName,

@@ -73,6 +73,9 @@ bool EncodeBytes(std::u16string_view text, const CWString& to, const CWString& s
                  EncodeLosses* losses = nullptr);
 // The tables DecodeBytes decodes `from` with (GBK); nullptr when it decodes it otherwise.
 const DoubleByteDecoder* TableDecoderFor(const CWString& from, const CWString& systemName);
+// EncodedSizeOfUtf8 for the charset named as TableDecoderFor takes it; -1
+// where that has no table.
+std::int64_t EncodedSizeOfUtf8(std::string_view utf8, const CWString& to, const CWString& systemName);
 // How many places of `bytes` DecodeBytes could not read in `from`, given the
 // `text` it made of them: every U+FFFD the bytes do not spell themselves,
 // and the odd last byte UTF-16 drops. `bytes` is only looked at when `from`

@@ -636,6 +636,13 @@ std::int64_t EncodedTextSize(const CWString& text, const CWString& encoding, boo
     return bytes.GetSize();
 }
 
+std::int64_t EncodedUtf8TextSize(std::string_view utf8, const CWString& encoding, const CWString& defaultName) {
+    const CWString systemName = SystemEncodingName();
+    CWString name = encoding.IsEmpty() ? CWString::Const(u"ANSI") : encoding;
+    NormaliseEncodingName(name, MeansNoDefault(defaultName) ? CWString() : defaultName, systemName);
+    return text_encoding_detail::EncodedSizeOfUtf8(utf8, name, systemName);
+}
+
 bool EncodesPieceByPiece(const CWString& encoding, const CWString& defaultName) {
     const CWString systemName = SystemEncodingName();
     CWString name = encoding.IsEmpty() ? CWString::Const(u"ANSI") : encoding;

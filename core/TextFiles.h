@@ -103,6 +103,9 @@ bool ReadsBackAs(const CMemBlock& bytes, const CWString& text);
 // arguments, mark included; -1 for an unknown charset.
 std::int64_t EncodedTextSize(const CWString& text, const CWString& encoding, bool withMark,
                              const CWString& defaultName);
+// The same for the text that well-formed UTF-8 `utf8` holds, with no mark,
+// where a table of each character's size counts it (GBK); -1 elsewhere.
+std::int64_t EncodedUtf8TextSize(std::string_view utf8, const CWString& encoding, const CWString& defaultName);
 // Whether the encoding writes every character on its own, so a text's
 // encoded size is the sum of its pieces' sizes: UTF-8, UTF-16 and the
 // double-byte code pages (GBK), not those with shift states (ISO-2022).

@@ -56,6 +56,9 @@ template <typename Char> std::int64_t SizeWithLineEnds(std::basic_string_view<Ch
     return size;
 }
 
+// A piece this long that must be encoded may count the page whole instead.
+constexpr std::size_t kWholePageCountUnits = 1 << 16;
+
 // Printable ASCII, CR and LF: what an encoding that writes them a byte each
 // writes as many bytes as the text has characters.
 template <typename Char> bool PrintableAscii(std::basic_string_view<Char> text) {
@@ -329,6 +332,12 @@ int rg_JiShiBenWenDang::OnTextModified(CBaseObject* sender, int change, int posi
         if (m_printableByteEach && PrintableAscii(units)) {
             size = m_lineEndChosen ? SizeWithLineEnds(units, static_cast<std::int64_t>(lineEnd.size()))
                                    : static_cast<std::int64_t>(units.size());
+        } else if (units.size() >= kWholePageCountUnits && length >= Editor.GetTextLength() / 4) {
+            // A piece near the page (a conversion of every line end, its
+            // undo: a removal and an insertion each as long as the page) is
+            // encoded once with the whole page at the next update, not twice.
+            m_byteCountStale = true;
+            return 0;
         } else {
             size = EncodedTextSize(m_lineEndChosen && units.find_first_of(u"\r\n") != std::u16string_view::npos
                                        ? WithLineEnds(units, lineEnd)
@@ -381,6 +390,16 @@ void rg_JiShiBenWenDang::CountBytes() {
         // each: counted, not encoded.
         if (m_printableByteEach && !HasBom && PrintableAscii(bytes)) {
             size = m_lineEndChosen ? SizeWithLineEnds(bytes, static_cast<std::int64_t>(lineEnd.size())) : length;
+        } else if (const std::int64_t counted = m_printableByteEach && !HasBom && bytes.size() >= kWholePageCountUnits
+                                                    ? EncodedUtf8TextSize(bytes, Encoding, CWString())
+                                                    : -1;
+                   counted >= 0) {
+            // A long page in a charset of single bytes and pairs (GBK) is
+            // counted by each character's size, not converted twice; its
+            // line ends are a byte each character.
+            size = counted + (m_lineEndChosen ? SizeWithLineEnds(bytes, static_cast<std::int64_t>(lineEnd.size())) -
+                                                    static_cast<std::int64_t>(bytes.size())
+                                              : 0);
         } else {
             const CWString text = Editor.GetText();
             size = EncodedTextSize(m_lineEndChosen ? WithLineEnds(text.View(), lineEnd) : text, Encoding, HasBom != 0,

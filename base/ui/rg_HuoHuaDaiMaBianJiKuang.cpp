@@ -108,6 +108,10 @@ public:
     // An input method's composition is being shown: its characters are not
     // typed yet.
     bool composing = false;
+    // A paint made inside a message holds the program's updates for the
+    // next paint from the event loop.
+    bool holdingUpdates = false;
+    int heldUpdates = 0;
 
     // The component hands out no text with the notice before an insertion,
     // so the insertion is told once its text is in: at the next notice, or
@@ -829,7 +833,16 @@ QWidget* rg_HuoHuaDaiMaBianJiKuang::CreateNativeWidget(QWidget* parent, const Cr
     editor->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, kNoticesAskedFor);
     QObject::connect(editor, &QsciScintillaBase::SCN_UPDATEUI, editor, [this, editor](int updated) {
         editor->TellCaret();
+        if (editor->holdingUpdates || editor->heldUpdates != 0) {
+            editor->heldUpdates |= updated;
+            return;
+        }
         FireIfListening(UpdateUI, updated);
+    });
+    QObject::connect(editor, &QsciScintillaBase::SCN_PAINTED, editor, [this, editor] {
+        if (!editor->holdingUpdates && editor->heldUpdates != 0) {
+            FireIfListening(UpdateUI, std::exchange(editor->heldUpdates, 0));
+        }
     });
     QObject::connect(editor, &QsciScintillaBase::SCN_SAVEPOINTREACHED, editor,
                      [this] { FireIfListening(SavePointReached); });
@@ -1226,8 +1239,9 @@ bool rg_HuoHuaDaiMaBianJiKuang::ConvertLineEnds(int mode) {
     SendEditor(SCI_BEGINUNDOACTION);
     ReplaceRange(start, start, converted);
     SendEditor(kDeleteRange, static_cast<std::uintptr_t>(after), static_cast<std::intptr_t>(replaced));
-    SendEditor(SCI_ENDUNDOACTION);
 
+    // Placed before the group closes: an assistive tool, told of the change
+    // then, hears the caret where it stays, not where the insertion left it.
     if (rectangle) {
         SendEditor(kSetRectangularAnchor, static_cast<std::uintptr_t>(placed[0]));
         SendEditor(kSetRectangularCaret, static_cast<std::uintptr_t>(placed[1]));
@@ -1243,8 +1257,34 @@ bool rg_HuoHuaDaiMaBianJiKuang::ConvertLineEnds(int mode) {
             SendEditor(kSetSelectionNCaretVirtualSpace, n, places[k + 1].virtualSpace);
         }
     }
-    SendEditor(SCI_SETFIRSTVISIBLELINE,
-               static_cast<std::uintptr_t>(SendEditor(kVisibleFromDocLine, topLine)) + topWrapped);
+    SendEditor(SCI_ENDUNDOACTION);
+    // The converted lines count one row each until the view lays them out
+    // again, which keeps the first line shown and its row: that line goes
+    // on top, with no end of the page capping the scroll (a short page of
+    // long lines went to its top), and is laid out by a paint before its
+    // row is shown. The program hears of that paint's updates at the next
+    // paint, after its command, as it would have without it.
+    const auto topRow = [&] { return static_cast<std::uintptr_t>(SendEditor(kVisibleFromDocLine, topLine)); };
+    if (SendEditor(SCI_GETWRAPMODE) != SC_WRAP_NONE) {
+        constexpr unsigned kSetEndAtLastLine = 2277;
+        constexpr unsigned kGetEndAtLastLine = 2278;
+        const std::intptr_t endAtLastLine = SendEditor(kGetEndAtLastLine);
+        SendEditor(kSetEndAtLastLine, 0);
+        SendEditor(SCI_SETFIRSTVISIBLELINE, topRow());
+        ScintillaWidget* editor = Editor(*this);
+        if (editor->viewport()->isVisible() && !editor->holdingUpdates) {
+            editor->holdingUpdates = true;
+            editor->viewport()->repaint();
+            editor->holdingUpdates = false;
+            if (editor->heldUpdates != 0) {
+                editor->viewport()->update();
+            }
+        }
+        SendEditor(SCI_SETFIRSTVISIBLELINE, topRow() + topWrapped);
+        SendEditor(kSetEndAtLastLine, static_cast<std::uintptr_t>(endAtLastLine));
+    } else {
+        SendEditor(SCI_SETFIRSTVISIBLELINE, topRow() + topWrapped);
+    }
     SendEditor(SCI_SETXOFFSET, static_cast<std::uintptr_t>(xOffset));
     return true;
 }

@@ -12,8 +12,8 @@
 #include <bit>
 #include <cerrno>
 #include <cstdint>
-#include <iconv.h>
 #include <cstdlib>
+#include <iconv.h>
 #include <optional>
 #include <string>
 #include <thread>
@@ -161,6 +161,84 @@ TEST(CodePage, EncodingSaysWhichCharactersBecameQuestionMarks) {
         EXPECT_EQ(losses.firstAt, row.firstAt);
         EXPECT_TRUE(losses.examples == row.examples);
     }
+}
+
+// A long text goes to iconv in pieces of 256 units, the next starting
+// after a character the charset lacks: a pair, such a character or a shift
+// state at a seam comes out as each character alone does.
+TEST(CodePage, EncodingALongTextInPiecesGivesWhatEachCharacterDoes) {
+    const std::u16string a255(255, u'a');
+    const std::u16string pair = u"\U0001F600";
+    const struct {
+        const char* name;
+        std::u16string text;
+        std::int64_t lost;
+    } rows[] = {
+        {"a pair astride the first seam", a255 + pair + u"b", 1},
+        {"a lone high surrogate at the seam", a255 + u'\xD800' + u"b", 1},
+        {"a character GBK lacks at the seam, a pair at the next", a255 + u"\u2713" + a255 + pair + u"b", 2},
+        {"a pair astride a seam after a loss", u"\uFFFD" + a255 + pair + u"\u4E2D", 2},
+        {"a million-like run of U+FFFD", std::u16string(3000, u'\uFFFD') + u"\u4E2D", 3000},
+        {"a high surrogate at the very end", std::u16string(300, u'a') + u'\xD83D', 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string alone;
+        for (std::size_t at = 0; at < row.text.size();) {
+            const std::size_t units =
+                IsHighSurrogate(row.text[at]) && at + 1 < row.text.size() && IsLowSurrogate(row.text[at + 1]) ? 2 : 1;
+            alone += EncodeText(row.text.substr(at, units), u"GBK").bytes;
+            at += units;
+        }
+        EncodeLosses losses;
+        const EncodeResult gbk = EncodeText(row.text, TextEncoding::FromName(u"GBK"), false, &losses);
+        ASSERT_TRUE(gbk.ok);
+        EXPECT_TRUE(gbk.bytes == alone);
+        EXPECT_EQ(losses.count, row.lost);
+    }
+    // A shift state carried over every seam.
+    std::u16string japanese;
+    for (int i = 0; i < 600; ++i) {
+        japanese += i % 3 == 0 ? u"\u65E5\u672C" : u"ab";
+    }
+    const EncodeResult jis = EncodeText(japanese, u"ISO-2022-JP");
+    ASSERT_TRUE(jis.ok);
+    EXPECT_EQ(DecodeText(jis.bytes, u"ISO-2022-JP").text, std::u16string_view(japanese));
+}
+
+// A text's size in GBK counted from its UTF-8 by each character's size is
+// the size of what the encoder writes; other bytes and charsets are not
+// counted.
+TEST(CodePage, Utf8CountedInGbkIsWhatTheEncoderWrites) {
+    const TextEncoding gbk = TextEncoding::FromName(u"GBK");
+    const struct {
+        const char* name;
+        std::u16string text;
+    } rows[] = {
+        {"ASCII, NUL, CR and LF", std::u16string(u"a\0b\r\nc\n", 7)},
+        {"Chinese", u"中文的日记"},
+        {"what GBK lacks", u"\uFFFD\u2713\U0001F600\u00E9\u20AC"},
+        {"all kinds", u"x\u4E2D\uFFFD\r\n\U0001F600\u3000\uFF01z"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string utf8 = Utf16ToUtf8(row.text);
+        EXPECT_EQ(EncodedSizeOfUtf8(utf8, gbk), static_cast<std::int64_t>(EncodeText(row.text, gbk).bytes.size()));
+    }
+    const struct {
+        const char* name;
+        std::string bytes;
+    } refused[] = {
+        {"a lone continuation byte", "a\x80"},
+        {"a cut character", "\xE4\xB8"},
+        {"an overlong slash", "\xC0\xAF"},
+        {"a surrogate", "\xED\xA0\x80"},
+    };
+    for (const auto& row : refused) {
+        EXPECT_EQ(EncodedSizeOfUtf8(row.bytes, gbk), -1) << row.name;
+    }
+    EXPECT_EQ(EncodedSizeOfUtf8("abc", TextEncoding::FromName(u"UTF-8")), -1);
+    EXPECT_EQ(EncodedSizeOfUtf8("abc", TextEncoding::FromName(u"ISO-2022-JP")), -1);
 }
 
 TEST(CodePage, LoneSurrogatesSurviveUtf16AndBecomeReplacementInUtf8) {

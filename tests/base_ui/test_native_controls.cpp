@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
@@ -679,6 +680,81 @@ TEST(ScintillaHost, ConvertingLineEndsIsOneChangeTheListenersFollow) {
         EXPECT_EQ(editor.SendEditor(SCI_CANREDO), 0);
         EXPECT_TRUE(followed.copy == row.converted);
         EXPECT_FALSE(followed.wrong);
+    }
+    editor.DestroyWnd();
+}
+
+// With wrap on, a conversion keeps the first row shown where it was, as
+// without wrap: the component lays the converted lines out again only
+// later, counting each as one row until then.
+TEST(ScintillaHost, ConvertingLineEndsKeepsTheFirstRowShownWithWrap) {
+    constexpr unsigned kVisibleFromDocLine = 2220;
+    constexpr unsigned kDocLineFromVisible = 2221;
+    constexpr unsigned kWrapCount = 2235;
+    constexpr unsigned kGetFirstVisibleLine = 2152;
+    const struct {
+        const char* name;
+        const char* end;
+        int mode;
+    } ways[] = {
+        {"CR LF made LF", "\r\n", SC_EOL_LF},
+        {"LF made CR LF", "\n", SC_EOL_CRLF},
+        {"CR LF made CR", "\r\n", SC_EOL_CR},
+    };
+    rg_HuoHuaDaiMaBianJiKuang editor;
+    ASSERT_TRUE(editor.Create(nullptr, 0, 0, 300, 200));
+    editor.SetWrapMode(SC_WRAP_CHAR);
+    editor.Show();
+    std::string longLine;
+    for (int i = 0; i < 40; ++i) {
+        longLine += "word" + std::to_string(i) + " ";
+    }
+    // The rows a line takes as the view has laid it out (the wrap count
+    // lays it out afresh).
+    const auto rowsOf = [&](int line) {
+        return editor.SendEditor(kVisibleFromDocLine, static_cast<std::uintptr_t>(line + 1)) -
+               editor.SendEditor(kVisibleFromDocLine, static_cast<std::uintptr_t>(line));
+    };
+    // Until the three long lines are laid out in the rows they take.
+    constexpr int kLong[] = {0, 1, 4};
+    const auto laidOut = [&] {
+        QElapsedTimer waited;
+        waited.start();
+        const auto wrapped = [&] {
+            return std::all_of(std::begin(kLong), std::end(kLong), [&](int line) {
+                return rowsOf(line) > 1 &&
+                       rowsOf(line) == editor.SendEditor(kWrapCount, static_cast<std::uintptr_t>(line));
+            });
+        };
+        while (!wrapped() && waited.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        return editor.SendEditor(kVisibleFromDocLine, static_cast<std::uintptr_t>(editor.GetLineCount() - 1));
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        // 8 lines, the first, second and fifth long.
+        std::string page;
+        for (int line = 0; line < 8; ++line) {
+            page += (line == 0 || line == 1 || line == 4 ? longLine : "short " + std::to_string(line)) + way.end;
+        }
+        editor.SetTextUtf8(page);
+        editor.SendEditor(SCI_EMPTYUNDOBUFFER);
+        const std::intptr_t rowsBefore = laidOut();
+        // Shown from the second row of the second line.
+        const std::intptr_t shown = editor.SendEditor(kVisibleFromDocLine, 1) + 1;
+        editor.SendEditor(SCI_SETFIRSTVISIBLELINE, static_cast<std::uintptr_t>(shown));
+        ASSERT_EQ(editor.SendEditor(kGetFirstVisibleLine), shown);
+
+        editor.SendEditor(SCI_CONVERTEOLS, static_cast<std::uintptr_t>(way.mode));
+        EXPECT_EQ(editor.GetLineCount(), 9);
+        EXPECT_EQ(editor.SendEditor(kGetFirstVisibleLine), shown) << "at once";
+        EXPECT_EQ(laidOut(), rowsBefore) << "laid out again";
+        EXPECT_EQ(editor.SendEditor(kGetFirstVisibleLine), shown) << "once laid out again";
+        EXPECT_EQ(editor.SendEditor(kDocLineFromVisible, static_cast<std::uintptr_t>(shown)), 1);
+
+        editor.SendEditor(SCI_UNDO);
+        EXPECT_TRUE(editor.GetTextUtf8() == page) << "one undo step";
     }
     editor.DestroyWnd();
 }

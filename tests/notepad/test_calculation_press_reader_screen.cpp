@@ -38,7 +38,8 @@ struct Told {
 
 QObject* g_heard = nullptr; // whose text changes are kept
 std::vector<Told> g_told;
-int g_caretHeard = -1; // the last caret the reader was told of
+int g_caretHeard = -1;      // the last caret the reader was told of
+int g_caretWithChange = -1; // where the caret was when the last change was told
 
 void Hear(QAccessibleEvent* event) {
     if (event->object() != g_heard) {
@@ -58,6 +59,10 @@ void Hear(QAccessibleEvent* event) {
     case QAccessible::TextUpdated: {
         const auto* updated = static_cast<QAccessibleTextUpdateEvent*>(event);
         g_told.push_back({updated->changePosition(), updated->textRemoved(), updated->textInserted()});
+        // The bridge tells the caret with the change, read from the editor.
+        if (QAccessibleTextInterface* text = event->accessibleInterface()->textInterface()) {
+            g_caretWithChange = text->cursorPosition();
+        }
         break;
     }
     case QAccessible::TextCaretMoved:
@@ -98,6 +103,7 @@ protected:
         g_heard = nullptr;
         g_told.clear();
         g_caretHeard = -1;
+        g_caretWithChange = -1;
         notepad_test::CalculationPressOnScreen::TearDown();
     }
 
@@ -216,6 +222,24 @@ TEST_F(CalculationPressWhileAReaderListens, ConvertingEveryLineEndKeepsTheWindow
     std::printf("20,000 line ends: converted %.3f s, undone %.3f s of CPU; the budget %.3f s\n", convert, undo, budget);
     EXPECT_LE(convert, budget);
     EXPECT_LE(undo, budget);
+}
+
+// A conversion is told once, from the first line end it changes, with the
+// caret where it stays: not where the converted text, put in before the
+// old goes, left it for a moment.
+TEST_F(CalculationPressWhileAReaderListens, AConversionIsToldWithTheCaretWhereItStays) {
+    rg_JiShiBenWenDang& document = Open("caret.txt", "甲\n乙丙\n丁\n");
+    document.Editor.SendEditor(SCI_GOTOPOS, 7); // after 乙
+    PumpMessages();
+    std::u32string copy = StartHearing(document);
+    window.OnMenuCommand(nullptr, 0, kCmdLineEndWin);
+    PumpMessages();
+    ASSERT_EQ(g_told.size(), 1u) << "told once";
+    EXPECT_EQ(g_told[0].position, 1);
+    ExpectReaderHasThePage(document, copy, "converted");
+    EXPECT_EQ(document.Editor.GetCurrentPos(), 8) << "still after 乙";
+    EXPECT_EQ(g_caretWithChange, 4) << "甲, CR, LF and 乙 before it";
+    EXPECT_EQ(g_caretHeard, 4);
 }
 
 // Typing and deleting a character are told one by one, as they come.
