@@ -83,21 +83,42 @@ std::u16string_view FolderKey(std::u16string_view folder) {
 
 } // namespace
 
+namespace {
+
+// The part of `folder` below `root` ("a/b"), when it lies strictly below it.
+bool RelativeBelow(std::u16string_view root, std::u16string_view folder, std::u16string_view& relative) {
+    const std::size_t cut = root == u"/" ? 1 : root.size() + 1;
+    if (folder.size() <= cut || folder.substr(0, root.size()) != root || folder[cut - 1] != u'/') {
+        return false;
+    }
+    relative = folder.substr(cut);
+    return true;
+}
+
+} // namespace
+
 void ListedFolders::Note(const CWString& folder, const FileIdentity* identity) {
     const std::u16string_view key = FolderKey(folder.View());
     if (key.empty() || (identity == nullptr && key == m_last)) {
         return;
     }
     m_last = key;
-    FileIdentity now;
+    Listed now;
     if (identity != nullptr) {
-        now = *identity;
-    } else if (!GetFileIdentity(folder, now)) {
+        now.identity = *identity;
+        // A walk lists its start first, then what lies below it.
+        std::u16string_view relative;
+        if (!m_roots.empty() && RelativeBelow(m_roots.back().folder, m_last, relative)) {
+            now.root = static_cast<int>(m_roots.size()) - 1;
+        } else if (m_roots.empty() || m_roots.back().folder != m_last) {
+            m_roots.push_back({m_last, now.identity});
+        }
+    } else if (!GetFileIdentity(folder, now.identity)) {
         return; // nothing there to act on
     }
     const auto [at, added] = m_identities.emplace(m_last, now);
-    if (!added && at->second != now) {
-        at->second = FileIdentity{}; // two folders were listed under this path
+    if (!added && (at->second.identity != now.identity || at->second.root != now.root)) {
+        at->second = Listed{}; // two folders were listed under this path
     }
 }
 
@@ -127,6 +148,7 @@ const FileIdentity* ListedFolders::Entry(const CWString& folder, std::u16string_
 
 void ListedFolders::Clear() {
     m_identities.clear();
+    m_roots.clear();
     m_last.clear();
     m_entries.clear();
     m_lastEntries = nullptr;
@@ -138,11 +160,23 @@ FileResult ListedFolders::Open(const CWString& folder, FolderHandle& handle) con
     if (found == m_identities.end()) {
         return handle.Open(folder);
     }
-    if (found->second == FileIdentity{}) {
+    const Listed& listed = found->second;
+    if (listed.identity == FileIdentity{}) {
         handle.Close();
         return {FileStatus::FolderChanged, 0};
     }
-    return handle.OpenListed(folder, found->second);
+    if (listed.root < 0) {
+        return handle.OpenListed(folder, listed.identity);
+    }
+    const Root& root = m_roots[static_cast<std::size_t>(listed.root)];
+    FolderHandle start;
+    if (const FileResult opened = start.OpenListed(CWString(root.folder), root.identity); !opened.Ok()) {
+        handle.Close();
+        return opened;
+    }
+    std::u16string_view relative;
+    RelativeBelow(root.folder, found->first, relative);
+    return handle.OpenListedBelow(start, relative, listed.identity);
 }
 
 FileResult HeldRowFolder::Hold(const CWString& folder) {

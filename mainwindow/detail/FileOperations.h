@@ -46,11 +46,26 @@ public:
     void Clear();
     // Opens a row's folder for an act: FolderChanged when the path no longer
     // comes to the folder that was listed; a folder never noted (a row put
-    // in the list by other means) is opened as it is now.
+    // in the list by other means) is opened as it is now. A folder a walk
+    // listed below its start is opened from the start, held, by the road the
+    // walk took, never through a link.
     FileResult Open(const CWString& folder, FolderHandle& handle) const;
 
 private:
-    std::unordered_map<std::u16string, FileIdentity> m_identities;
+    // A folder as listed, and the folder a walk listed it below (an index
+    // of m_roots; -1: none, it is opened by its own path).
+    struct Listed {
+        FileIdentity identity;
+        int root = -1;
+    };
+    // A folder a walk started from: a folder noted below it is reached from
+    // it, held, by the road the walk took and through no link.
+    struct Root {
+        std::u16string folder;
+        FileIdentity identity;
+    };
+    std::unordered_map<std::u16string, Listed> m_identities;
+    std::vector<Root> m_roots;
     // The last folder noted: rows come folder by folder.
     std::u16string m_last;
     // The entries noted, by folder and by the hash of the name: a row costs

@@ -260,6 +260,38 @@ TEST_F(FileOps, AFolderNotedAgainAsAnotherIsKnownAsChanged) {
     EXPECT_EQ(listed.Open(Path("l/f"), held).status, FileStatus::FolderChanged);
 }
 
+// A folder a walk listed below its start is reached from the start by the
+// road the walk took: a link put on that road, even one that comes to the
+// very folder listed, is another road, and the act is refused.
+TEST_F(FileOps, AFolderListedBelowAWalksStartIsReachedOnlyByTheWalksRoad) {
+    MakeFile("w/team/sub/deep/a.txt", "mine");
+    const auto identity = [&](const std::string& folder) {
+        FileIdentity id;
+        EXPECT_TRUE(GetFileIdentity(Path(folder), id)) << folder;
+        return id;
+    };
+    ListedFolders listed;
+    const FileIdentity team = identity("w/team");
+    const FileIdentity sub = identity("w/team/sub");
+    const FileIdentity deep = identity("w/team/sub/deep");
+    listed.Note(Path("w/team"), &team);
+    listed.Note(Path("w/team/sub"), &sub);
+    listed.Note(Path("w/team/sub/deep"), &deep);
+    FolderHandle held;
+    ASSERT_TRUE(listed.Open(Path("w/team/sub/deep"), held).Ok());
+    EXPECT_EQ(held.Identity(), deep);
+    EXPECT_EQ(held.Path(), Path("w/team/sub/deep"));
+
+    // sub moved aside, and a link to it put at its name.
+    std::filesystem::rename(Native("w/team/sub"), Native("w/team/sub.old"));
+    std::filesystem::create_directory_symlink("sub.old", Native("w/team/sub"));
+    EXPECT_EQ(listed.Open(Path("w/team/sub/deep"), held).status, FileStatus::FolderChanged);
+    EXPECT_EQ(listed.Open(Path("w/team/sub"), held).status, FileStatus::FolderChanged);
+    EXPECT_FALSE(held.IsOpen());
+    // The start itself is the user's choice, opened as named.
+    EXPECT_TRUE(listed.Open(Path("w/team"), held).Ok());
+}
+
 TEST_F(FileOps, ExportWritesMarkPathsAndNoFinalBreakAndNeverReplaces) {
     ExportWriter writer;
     writer.Add(u"/a/甲.txt");
