@@ -7,6 +7,7 @@
 //   search_expression_costs [seconds (60)] [seed (1)] [whole: print lines whole]
 //   search_expression_costs line TEXT|@FILE   (one line's best CPU of ten, and its charge)
 #include "notepad/detail/Calculation.h"
+#include "tests/text/ExpressionCostLines.h"
 #include "text/ExpressionEvaluator.h"
 
 #include <algorithm>
@@ -50,25 +51,7 @@ std::string Power(std::mt19937& random, bool negative) {
     return Fraction(random) + "^" + (negative ? "-" : "") + std::to_string(exponent);
 }
 
-std::vector<unsigned> Primes(unsigned count) {
-    std::vector<unsigned> primes;
-    for (unsigned n = 2; primes.size() < count; ++n) {
-        bool prime = true;
-        for (const unsigned p : primes) {
-            if (p * p > n) {
-                break;
-            }
-            if (n % p == 0) {
-                prime = false;
-                break;
-            }
-        }
-        if (prime) {
-            primes.push_back(n);
-        }
-    }
-    return primes;
-}
+using expression_cost::Primes;
 
 std::string Joined(const std::vector<std::string>& terms, std::mt19937& random, const char* operators) {
     std::string line = terms.front();

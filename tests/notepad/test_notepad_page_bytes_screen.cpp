@@ -121,7 +121,10 @@ TEST(NotepadPageBytesOnScreen, UFFFEAndUFFFFAreWholeCharactersUnderTheKeys) {
     ASSERT_FALSE(dir.empty());
     rg_ui::seams::ScriptMessageBoxAnswers({});
     const fs::path file = dir / "nonchar.txt";
-    WriteBytes(file, std::string("\xFF\xFE" "a\0\xFE\xFF\xFF\xFF" "b\0", 10));
+    WriteBytes(file, std::string("\xFF\xFE"
+                                 "a\0\xFE\xFF\xFF\xFF"
+                                 "b\0",
+                                 10));
 
     rg_DuoBiaoQianJiShiBenZhuChuangKouLei window;
     ASSERT_TRUE(notepad_test::ShowOnScreen(window));
@@ -152,10 +155,49 @@ TEST(NotepadPageBytesOnScreen, UFFFEAndUFFFFAreWholeCharactersUnderTheKeys) {
     EXPECT_EQ(page.Editor.GetText(), u"a\uFFFEb");
     EXPECT_EQ(window.StatusBar.GetPartText(3), u"8字节");
     press(Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(ReadBytes(file), std::string("\xFF\xFE" "a\0\xFE\xFF" "b\0", 8));
+    EXPECT_EQ(ReadBytes(file), std::string("\xFF\xFE"
+                                           "a\0\xFE\xFF"
+                                           "b\0",
+                                           8));
 
     PumpMessages();
     EXPECT_TRUE(notepad_test::KeepWindowShot(window, RG_ARTIFACT_DIR, "notepad_nonchar_xvfb.png"));
+
+    notepad_test::CloseOnScreen(window, dir);
+}
+
+// A note written on a phone (UTF-8 without a mark, with emoji) opens as
+// UTF-8, shows its emoji, and Ctrl+S writes it back as it was, unasked.
+TEST(NotepadPageBytesOnScreen, AnUnmarkedUtf8NoteWithEmojiOpensAsUtf8AndSavesUnasked) {
+    const fs::path dir = notepad_test::TemporaryProgramFolder("notepad_emoji_screen");
+    ASSERT_FALSE(dir.empty());
+    rg_ui::seams::ScriptMessageBoxAnswers({});
+    const fs::path file = dir / "phone.txt";
+    const std::string bytes = "\xE5\xA5\xBD\xE7\x9A\x84\xF0\x9F\x91\x8D\r\n" // 好的👍
+                              "\xC3\xA9\xE4\xB8\xAD\xE6\x96\x87"
+                              "b\r\n"                   // é中文b
+                              "12\xF0\x9F\x98\x80x\r\n" // 12😀x
+                              "\xE6\x96\x87";           // 文
+    WriteBytes(file, bytes);
+
+    rg_DuoBiaoQianJiShiBenZhuChuangKouLei window;
+    ASSERT_TRUE(notepad_test::ShowOnScreen(window));
+    ASSERT_TRUE(notepad_test::OpenOnScreen(window, file));
+    rg_JiShiBenWenDang& page = *window.CurrentDocument();
+    EXPECT_EQ(page.Editor.GetText(), u"好的👍\r\né中文b\r\n12😀x\r\n文");
+    EXPECT_EQ(window.StatusBar.GetPartText(5), u"UTF-8");
+    QTest::keyClick(notepad_test::FocusedEditor(page), Qt::Key_End, Qt::ControlModifier);
+    notepad_test::TypeKeys(notepad_test::FocusedEditor(page), "!");
+    rg_ui::seams::TakeRecordedMessageBoxes();
+    QTest::keyClick(notepad_test::FocusedEditor(page), Qt::Key_S, Qt::ControlModifier);
+    PumpMessages();
+    for (const auto& box : rg_ui::seams::TakeRecordedMessageBoxes()) {
+        ADD_FAILURE() << "the save asked: " << box.Text.ToUtf8();
+    }
+    EXPECT_EQ(ReadBytes(file), bytes + "!");
+
+    PumpMessages();
+    EXPECT_TRUE(notepad_test::KeepWindowShot(window, RG_ARTIFACT_DIR, "notepad_emoji_utf8_xvfb.png"));
 
     notepad_test::CloseOnScreen(window, dir);
 }
