@@ -483,6 +483,11 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
     if (error) {
         // What cannot be removed stays under its marked temporary name, for a later sweep.
         RemoveTreeAt(dstDir, temp.c_str());
+        // Another entry put at the name meanwhile (a link the copy would not follow) is the reason.
+        struct stat now {};
+        if (fstatat(srcDir, fromName.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !IsListedEntry(now, srcDir, IdentityOf(source)))
+            return {FileStatus::NameChanged, 0};
         return FileResult::FromErrno(error);
     }
     // The copy was read by name: only the entry looked at above goes, and
