@@ -38,11 +38,11 @@ inline constexpr int kNotTheListedEntry = -1;
 // An entry of the open folder `dirFd` was renamed from fromDir/from to
 // toDir/to (by any road; `throughTemporary`: the case-only one) as the entry
 // `listed` names, but a rename takes whatever the name holds by then: what
-// `to` holds now is that entry (`landed`, when given, receives its stat), or
-// it goes back to `from`, never replacing, and NameChanged comes back, with
-// the errno of the way back when that failed (what came stays at `to` then).
+// `to` holds now is that entry, or it goes back to `from`, never replacing,
+// and NameChanged comes back, with the errno of the way back when that
+// failed (what came stays at `to` then).
 FileResult ListedOrBackAt(int fromDir, const char* from, int toDir, const char* to, const FileIdentity& listed,
-                          bool throughTemporary = false, struct stat* landed = nullptr);
+                          bool throughTemporary = false);
 // Removes the entry `name` of the open folder `dirFd` only while it is the
 // one `listed` names: it takes a fresh hidden name beside it first, is looked
 // at there and removed under that name (a folder with its tree, see

@@ -170,16 +170,13 @@ bool rg_fs_detail::IsListedEntry(const struct stat& st, int dirFd, const FileIde
 }
 
 FileResult rg_fs_detail::ListedOrBackAt(int fromDir, const char* from, int toDir, const char* to,
-                                        const FileIdentity& listed, bool throughTemporary, struct stat* landed) {
+                                        const FileIdentity& listed, bool throughTemporary) {
     struct stat st {};
     // Gone from its new name at once: nothing there to vouch for, nor to take back.
     if (fstatat(toDir, to, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return {FileStatus::NameChanged, 0};
-    if (IsListedEntry(st, toDir, listed)) {
-        if (landed)
-            *landed = st;
+    if (IsListedEntry(st, toDir, listed))
         return {};
-    }
     const bool isFolder = S_ISDIR(st.st_mode);
     const int back = throughTemporary ? RenameThroughTemporaryAt(toDir, to, from, isFolder).errorNumber
                                       : RenameWithoutReplacingAt(toDir, to, fromDir, from, isFolder);
@@ -491,6 +488,8 @@ FileResult FolderHandle::Rename(std::u16string_view name, std::u16string_view ne
         if (error != 0)
             return FileResult::FromErrno(error);
     }
+    if (stamp && g_hasAfterRenameHook.load(std::memory_order_relaxed))
+        AfterRenameHook()(NativeToPath(NativeEntry(NativeFolder(m_path), to)));
     if (listed) {
         if (const FileResult kept =
                 rg_fs_detail::ListedOrBackAt(m_fd, from.c_str(), m_fd, to.c_str(), *listed, throughTemporary);
@@ -498,8 +497,6 @@ FileResult FolderHandle::Rename(std::u16string_view name, std::u16string_view ne
             return kept;
     }
     if (stamp) {
-        if (g_hasAfterRenameHook.load(std::memory_order_relaxed))
-            AfterRenameHook()(NativeToPath(NativeEntry(NativeFolder(m_path), to)));
         FileStamp after;
         // Another file at the new name now, or none: no stamp, so an undo
         // refuses rather than moving whatever holds the name.

@@ -134,6 +134,7 @@ private:
 };
 
 // Test seam: called with the new path of an entry FolderHandle::Rename has
-// just renamed, before it stamps the entry, so a test can move the entry away
+// just renamed (given a stamp to fill), before it looks at the entry or
+// stamps it, so a test can move the entry away
 // as another user might. Empty: none.
 void SetAfterRenameForTests(std::function<void(const CWString& path)> hook);
