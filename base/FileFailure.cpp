@@ -76,6 +76,12 @@ CWString FileFailureReason(const FileResult& result) {
                u"（文件夹只复制了一部分，留下的都是完整的文件）";
     case FileStatus::NoTrash:
         return CWString(u"这个位置没有可用的回收站");
+    case FileStatus::NameChanged:
+        // What another put at the name was moved before that showed, and could not go back.
+        if (result.errorNumber != 0) {
+            return CWString(u"这个名称已不是原来的文件（换到这个名称下的文件已被移走，未能放回原处）");
+        }
+        return CWString(u"这个名称已不是原来的文件");
     case FileStatus::TargetNotTrashed: {
         // The trash's own "not supported" means it has no trash for that place.
         const CWString why = result.errorNumber == ENOTSUP

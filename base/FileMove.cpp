@@ -461,16 +461,21 @@ int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName,
 namespace rg_fs_detail {
 
 FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int dstDir, const std::string& toName,
-                                   const std::string& shownTarget) {
+                                   const std::string& shownTarget, const FileIdentity* listed) {
     struct stat source {};
     if (fstatat(srcDir, fromName.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0)
         return FileResult::FromErrno(errno);
+    if (listed && !IsListedEntry(source, srcDir, *listed))
+        return {FileStatus::NameChanged, 0};
     const bool isFolder = S_ISDIR(source.st_mode);
     if (isFolder && FolderHolds(source, dstDir))
         return {FileStatus::IntoItself, 0}; // onto a mount inside itself: it would copy its own copy forever
     const std::string temp(NameOf(UniqueTempName(".", kCopyTempKind)));
     TreeMark tree{temp, temp + "/"};
     int error = CopyTreeAt(srcDir, fromName.c_str(), dstDir, temp.c_str(), false, nullptr, &tree, true);
+    struct stat copy {};
+    if (!error && fstatat(dstDir, temp.c_str(), &copy, AT_SYMLINK_NOFOLLOW) != 0)
+        error = errno;
     if (!error) {
         BeforeClaim(shownTarget);
         error = RenameWithoutReplacing(dstDir, temp.c_str(), dstDir, toName.c_str(), isFolder);
@@ -478,19 +483,24 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
     if (error) {
         // What cannot be removed stays under its marked temporary name, for a later sweep.
         RemoveTreeAt(dstDir, temp.c_str());
+        // Another entry put at the name meanwhile (a link the copy would not follow) is the reason.
+        struct stat now {};
+        if (fstatat(srcDir, fromName.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !IsListedEntry(now, srcDir, IdentityOf(source)))
+            return {FileStatus::NameChanged, 0};
         return FileResult::FromErrno(error);
     }
-    if (!isFolder) {
-        if (unlinkat(srcDir, fromName.c_str(), 0) == 0)
-            return {};
-        error = errno;
-        unlinkat(dstDir, toName.c_str(), 0); // keep one file, the untouched source
-        return FileResult::FromErrno(error);
+    // The copy was read by name: only the entry looked at above goes, and
+    // only while it is at the name (see RemoveListedAt). Anything else put
+    // there meanwhile stays, and the copy, of whatever it was, goes.
+    const FileResult removed = RemoveListedAt(srcDir, fromName, IdentityOf(source));
+    if (removed.Ok())
+        return {};
+    if (removed.status == FileStatus::NameChanged || !isFolder) {
+        RemoveListedAt(dstDir, toName, IdentityOf(copy)); // keep one, the untouched source
+        return removed;
     }
-    error = RemoveTreeAt(srcDir, fromName.c_str());
-    if (error)
-        return {FileStatus::SourceKept, error}; // the target is complete; what is left of the source stays
-    return {};
+    return {FileStatus::SourceKept, removed.errorNumber}; // the target is complete; what is left of the source stays
 }
 
 } // namespace rg_fs_detail

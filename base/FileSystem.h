@@ -43,7 +43,8 @@ enum class FileStatus {
     TargetNotTrashed,   // the file to be replaced could not go to the trash (errorNumber says why); nothing changed
     NotAFile,           // a pipe, socket or device where a file's content was wanted
     Failed,             // anything else; see errorNumber
-    NameChanged,        // the name no longer holds what it held when it was looked up
+    NameChanged,        // the name no longer holds what it held when it was looked up; with an errorNumber,
+                        // what was put there was moved by the act and could not go back (it stays moved)
     ChangedWhileRead,   // the file changed under every read of its content
     FolderChanged,      // the folder's path no longer comes to the folder that was listed there
     // A taken name's automatic " (k)" name would be longer than 255 bytes.

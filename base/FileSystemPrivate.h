@@ -35,6 +35,21 @@ bool IsListedEntry(const struct stat& st, int dirFd, const FileIdentity& listed)
 // What a copy or a move of a listed entry returns, in place of an errno,
 // when another entry is at its name now.
 inline constexpr int kNotTheListedEntry = -1;
+// An entry of the open folder `dirFd` was renamed from fromDir/from to
+// toDir/to (by any road; `throughTemporary`: the case-only one) as the entry
+// `listed` names, but a rename takes whatever the name holds by then: what
+// `to` holds now is that entry, or it goes back to `from`, never replacing,
+// and NameChanged comes back, with the errno of the way back when that
+// failed (what came stays at `to` then).
+FileResult ListedOrBackAt(int fromDir, const char* from, int toDir, const char* to, const FileIdentity& listed,
+                          bool throughTemporary = false);
+// Removes the entry `name` of the open folder `dirFd` only while it is the
+// one `listed` names: it takes a fresh hidden name beside it first, is looked
+// at there and removed under that name (a folder with its tree, see
+// RemoveTreeAt and FolderHandle::Remove); anything else found there goes back
+// to `name` (NameChanged, as ListedOrBackAt says it), and so does what is
+// left of a folder that could not all be removed.
+FileResult RemoveListedAt(int dirFd, const std::string& name, const FileIdentity& listed, int* mountsLeft = nullptr);
 // `named` learns the file `st` describes: its identity, size and last change.
 void DescribeFile(NamedFile& named, const struct stat& st);
 // statx without following a final link (unless `follow`), relative to `dirFd`.
@@ -68,6 +83,8 @@ int RemoveTreeNative(const std::string& path, int* mountsLeft = nullptr);
 int RemoveTreeAt(int dirFd, const char* name, int* mountsLeft = nullptr);
 // The kind of the temporaries a copy writes before it gives them their names.
 inline constexpr std::string_view kCopyTempKind = "copy-";
+// The kind of the names an entry takes just before it is removed for good.
+inline constexpr std::string_view kRemoveTempKind = "remove-";
 // Removes the partial copies (kCopyTempKind) in the open folder `dirFd` whose
 // writer no longer runs, once per `folder` and run, and of those only what a
 // copy made and marked so (FileMove.cpp): where files keep no marks, nothing.
@@ -98,8 +115,11 @@ int CopyNoReplaceAt(int srcDir, const char* srcName, int dstDir, const char* dst
 // name there, renamed to `toName` without replacing once whole, then the
 // source goes (SourceKept: a folder whose source could not all be removed).
 // `shownTarget` is the target's path for the claim hook.
+// With `listed`, only while the entry is that one (NameChanged otherwise);
+// in any case only the entry copied is removed (see RemoveListedAt): another
+// one put at its name meanwhile stays, the copy goes and NameChanged comes back.
 FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int dstDir, const std::string& toName,
-                                   const std::string& shownTarget);
+                                   const std::string& shownTarget, const FileIdentity* listed = nullptr);
 // A rename between two open folders that never replaces the target, also
 // where the file system refuses the flag: 0 or an errno (EXDEV is the
 // caller's).
@@ -129,7 +149,11 @@ void TakeWholeRoadsInOneCall(bool allowed);
 bool FolderHolds(const struct stat& folder, int dirFd);
 // Moves the entry `name` of the open folder `dirFd` (whose path is `folder`)
 // to the desktop trash, by a rename from that folder: never by its path.
-FileResult MoveToTrashAt(int dirFd, const std::string& folder, const std::string& name);
+// With `listed`, only while the entry is that one: what the rename took into
+// the trash is looked at there, and anything else goes back, its info file
+// removed (see ListedOrBackAt).
+FileResult MoveToTrashAt(int dirFd, const std::string& folder, const std::string& name,
+                         const FileIdentity* listed = nullptr);
 // An XDG base folder: the variable when it holds an absolute path, else
 // HomeFolder() + `homeFallback`, else PrivateFallbackFolder() + `homeFallback`.
 std::string XdgFolder(const char* variable, const char* homeFallback);

@@ -169,6 +169,85 @@ bool rg_fs_detail::IsListedEntry(const struct stat& st, int dirFd, const FileIde
     return now.device == listed.device && (now.inode == listed.inode || !stableInodes);
 }
 
+FileResult rg_fs_detail::ListedOrBackAt(int fromDir, const char* from, int toDir, const char* to,
+                                        const FileIdentity& listed, bool throughTemporary) {
+    struct stat st {};
+    // Gone from its new name at once: nothing there to vouch for, nor to take back.
+    if (fstatat(toDir, to, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return {FileStatus::NameChanged, 0};
+    if (IsListedEntry(st, toDir, listed))
+        return {};
+    const bool isFolder = S_ISDIR(st.st_mode);
+    const int back = throughTemporary ? RenameThroughTemporaryAt(toDir, to, from, isFolder).errorNumber
+                                      : RenameWithoutReplacingAt(toDir, to, fromDir, from, isFolder);
+    return {FileStatus::NameChanged, back};
+}
+
+namespace {
+
+// Removes the entry `native` of the open folder `dirFd` as FolderHandle::Remove says.
+FileResult RemoveEntryAt(int dirFd, const char* native, int* mountsLeft) {
+    FileResult result{FileStatus::NotFound, 0};
+    bool triedFolder = false;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        struct stat st {};
+        if (fstatat(dirFd, native, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            // A folder that went away while it was being removed (what the
+            // last attempt missed had only gone already) is removed; after a
+            // real failure it went some other way, and that failure stands.
+            if (triedFolder && errno == ENOENT)
+                return result.errorNumber == ENOENT ? FileResult{} : result;
+            return FileResult::FromErrno(errno);
+        }
+        if (S_ISDIR(st.st_mode)) {
+            triedFolder = true;
+            result = FileResult::FromErrno(rg_fs_detail::RemoveTreeAt(dirFd, native, mountsLeft));
+        } else {
+            result = FileResult::FromErrno(unlinkat(dirFd, native, 0) == 0 ? 0 : errno); // a link goes as a link
+        }
+        if (result.Ok())
+            return result;
+    }
+    return result;
+}
+
+} // namespace
+
+FileResult rg_fs_detail::RemoveListedAt(int dirFd, const std::string& name, const FileIdentity& listed,
+                                        int* mountsLeft) {
+    if (mountsLeft)
+        *mountsLeft = 0;
+    if (dirFd == AT_FDCWD && name.find('/') != std::string::npos) {
+        // A path: its folder held, so the new name is beside it and its file system known.
+        const int folderFd = open(ParentOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folderFd < 0)
+            return FileResult::FromErrno(errno);
+        const FileResult removed = RemoveListedAt(folderFd, std::string(NameOf(name)), listed, mountsLeft);
+        close(folderFd);
+        return removed;
+    }
+    struct stat st {};
+    if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return FileResult::FromErrno(errno);
+    if (!IsListedEntry(st, dirFd, listed))
+        return {FileStatus::NameChanged, 0};
+    // Another may put something else at the name between any look and an
+    // unlink: the entry is taken out of their reach first, under a fresh
+    // name, and looked at where it landed. A folder that may not take a new
+    // name may not lose one either.
+    const std::string temp(NameOf(UniqueTempName(".", kRemoveTempKind)));
+    if (const int error = RenameWithoutReplacingAt(dirFd, name.c_str(), dirFd, temp.c_str(), S_ISDIR(st.st_mode)))
+        return FileResult::FromErrno(error);
+    if (const FileResult kept = ListedOrBackAt(dirFd, name.c_str(), dirFd, temp.c_str(), listed); !kept.Ok())
+        return kept;
+    const FileResult removed = RemoveEntryAt(dirFd, temp.c_str(), mountsLeft);
+    // What a folder kept goes back to its name.
+    struct stat left {};
+    if (!removed.Ok() && fstatat(dirFd, temp.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0)
+        RenameWithoutReplacingAt(dirFd, temp.c_str(), dirFd, name.c_str(), S_ISDIR(left.st_mode));
+    return removed;
+}
+
 FileResult FolderHandle::OpenListed(const CWString& folder, const FileIdentity& listed) {
     if (const FileResult opened = Open(folder); !opened.Ok())
         return opened;
@@ -355,8 +434,8 @@ FileResult FolderHandle::IsListedEntry(std::u16string_view name, const FileIdent
 FileResult FolderHandle::Rename(std::u16string_view name, std::u16string_view newName, FileStamp* stamp,
                                 const FileIdentity* listed) const {
     // A rename moves the entry itself, a link as a link, never what a link
-    // names: another entry put at the name between this check and the act
-    // is moved within this folder, and nothing of what it names is touched.
+    // names. This check gives the plain reason at once; another entry put at
+    // the name after it is renamed, seen at the new name and moved back.
     if (listed) {
         if (const FileResult checked = IsListedEntry(name, *listed); !checked.Ok())
             return checked;
@@ -377,6 +456,7 @@ FileResult FolderHandle::Rename(std::u16string_view name, std::u16string_view ne
     if (stamp && !StampAt(m_fd, from.c_str(), before))
         before = {};
     int error = from == to ? EEXIST : rg_fs_detail::RenameNoReplaceAt(m_fd, from.c_str(), m_fd, to.c_str());
+    bool throughTemporary = false;
     if (error != 0) {
         // Case-only changes and file systems without the flag take the long
         // way, still inside the folder held: never by its path.
@@ -400,15 +480,23 @@ FileResult FolderHandle::Rename(std::u16string_view name, std::u16string_view ne
             const bool sameEntry = target.st_dev == source.st_dev && target.st_ino == source.st_ino
                                        ? isFolder || source.st_nlink == 1 || caseOnly
                                        : caseOnly && !ListsName(m_fd, to);
-            if (sameEntry)
+            if (sameEntry) {
                 error = rg_fs_detail::RenameThroughTemporaryAt(m_fd, from, to, isFolder).errorNumber;
+                throughTemporary = true;
+            }
         }
         if (error != 0)
             return FileResult::FromErrno(error);
     }
+    if (stamp && g_hasAfterRenameHook.load(std::memory_order_relaxed))
+        AfterRenameHook()(NativeToPath(NativeEntry(NativeFolder(m_path), to)));
+    if (listed) {
+        if (const FileResult kept =
+                rg_fs_detail::ListedOrBackAt(m_fd, from.c_str(), m_fd, to.c_str(), *listed, throughTemporary);
+            !kept.Ok())
+            return kept;
+    }
     if (stamp) {
-        if (g_hasAfterRenameHook.load(std::memory_order_relaxed))
-            AfterRenameHook()(NativeToPath(NativeEntry(NativeFolder(m_path), to)));
         FileStamp after;
         // Another file at the new name now, or none: no stamp, so an undo
         // refuses rather than moving whatever holds the name.
@@ -446,39 +534,16 @@ FileResult FolderHandle::Remove(std::u16string_view name, int* mountsLeft, const
     if (mountsLeft)
         *mountsLeft = 0;
     // Removing takes the entry itself (a link loses only its name, a folder
-    // tree is walked without following links): an entry put at the name
-    // after this check is removed as what it is, never what it names.
-    if (listed) {
-        if (const FileResult checked = IsListedEntry(name, *listed); !checked.Ok())
-            return checked;
-    }
+    // tree is walked without following links); a listed one is checked at
+    // its name, then again under a name of its own before it goes.
     const std::string native = PathToNative(name);
     if (!rg_fs_detail::IsValidNativeName(native))
         return {FileStatus::InvalidName, 0};
     if (m_fd < 0)
         return {FileStatus::NotFound, EBADF};
-    FileResult result{FileStatus::NotFound, 0};
-    bool triedFolder = false;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        struct stat st {};
-        if (fstatat(m_fd, native.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            // A folder that went away while it was being removed (what the
-            // last attempt missed had only gone already) is removed; after a
-            // real failure it went some other way, and that failure stands.
-            if (triedFolder && errno == ENOENT)
-                return result.errorNumber == ENOENT ? FileResult{} : result;
-            return FileResult::FromErrno(errno);
-        }
-        if (S_ISDIR(st.st_mode)) {
-            triedFolder = true;
-            result = FileResult::FromErrno(rg_fs_detail::RemoveTreeAt(m_fd, native.c_str(), mountsLeft));
-        } else {
-            result = FileResult::FromErrno(unlinkat(m_fd, native.c_str(), 0) == 0 ? 0 : errno); // a link goes as a link
-        }
-        if (result.Ok())
-            return result;
-    }
-    return result;
+    if (listed)
+        return rg_fs_detail::RemoveListedAt(m_fd, native, *listed, mountsLeft);
+    return RemoveEntryAt(m_fd, native.c_str(), mountsLeft);
 }
 
 FileResult FolderHandle::CreateFolder(std::u16string_view name) const {
@@ -501,12 +566,12 @@ FileResult FolderHandle::Trash(std::u16string_view name, const FileIdentity* lis
         return {FileStatus::InvalidName, 0};
     if (m_fd < 0)
         return {FileStatus::NotFound, EBADF};
-    // The trash takes the entry by a rename: see Rename.
+    // The trash takes the entry by a rename, and looks at what it took: see Rename.
     if (listed) {
         if (const FileResult checked = IsListedEntry(name, *listed); !checked.Ok())
             return checked;
     }
-    return rg_fs_detail::MoveToTrashAt(m_fd, NativeFolder(m_path), native);
+    return rg_fs_detail::MoveToTrashAt(m_fd, NativeFolder(m_path), native, listed);
 }
 
 FileResult FolderHandle::TransferIn(const FolderHandle& source, std::u16string_view name, std::u16string_view newName,
@@ -522,8 +587,9 @@ FileResult FolderHandle::TransferIn(const FolderHandle& source, std::u16string_v
     struct stat st {};
     if (fstatat(source.m_fd, from.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return FileResult::FromErrno(errno);
-    // A move renames the entry itself (see Rename); across file systems its
-    // copy takes each entry as it is, a link as a link. The copy checks the
+    // A move renames the entry itself and looks at what it took (see
+    // Rename); across file systems its copy takes each entry as it is, a
+    // link as a link, and only what was copied is removed. A copy checks the
     // entry on the descriptor it reads.
     if (move && listed && !rg_fs_detail::IsListedEntry(st, source.m_fd, *listed))
         return {FileStatus::NameChanged, 0};
@@ -547,7 +613,9 @@ FileResult FolderHandle::TransferIn(const FolderHandle& source, std::u16string_v
         if (error == EXDEV) {
             // A move across file systems is a copy here: it sweeps as a copy does.
             rg_fs_detail::RemoveStalePartialCopies(m_fd, folder);
-            result = rg_fs_detail::MoveAcrossFileSystemsAt(source.m_fd, from, m_fd, to, target);
+            result = rg_fs_detail::MoveAcrossFileSystemsAt(source.m_fd, from, m_fd, to, target, listed);
+        } else if (error == 0 && listed) {
+            result = rg_fs_detail::ListedOrBackAt(source.m_fd, from.c_str(), m_fd, to.c_str(), *listed);
         } else {
             result = FileResult::FromErrno(error);
         }

@@ -70,11 +70,15 @@ public:
     // The entry `name` (a link itself, not its target) is the one `listed`
     // names: NameChanged when another entry is at the name now; compared as
     // OpenListed compares. The acts below take such a `listed` and make this
-    // check first: an entry listed as a file and swapped for a link since is
-    // never acted on.
+    // check first; as another may put something at the name just after it,
+    // they also look at what their rename took (to its new name, into the
+    // trash, or to a fresh hidden name just before a removal) and move
+    // anything else back, failing with NameChanged: an entry listed as a
+    // file and swapped for a link since is never acted on.
     FileResult IsListedEntry(std::u16string_view name, const FileIdentity& listed) const;
 
-    // RenameNoReplace of the entry `name` to `newName` within this folder;
+    // RenameNoReplace of the entry `name` to `newName` within this folder
+    // (with `listed`, only that entry: see IsListedEntry);
     // on success `stamp`, when given, receives the renamed entry's stamp, or
     // an empty one when what the new name holds now is not what the old name
     // held (moved away, or another file put there, at once).
@@ -88,7 +92,9 @@ public:
     // mount points left are counted in `mountsLeft`), anything else, a link
     // to a folder included, loses its own name. Three attempts; a folder
     // that went away while an attempt was removing it counts as removed, one
-    // gone after an attempt failed otherwise keeps that failure.
+    // gone after an attempt failed otherwise keeps that failure. With
+    // `listed`, the entry goes under a fresh hidden name beside it first and
+    // is removed there (see IsListedEntry); what a folder keeps comes back.
     FileResult Remove(std::u16string_view name, int* mountsLeft = nullptr, const FileIdentity* listed = nullptr) const;
     // Makes the new folder `name` in this folder (mode 0777 less the umask);
     // AlreadyExists when the name is taken, by anything.
@@ -128,6 +134,7 @@ private:
 };
 
 // Test seam: called with the new path of an entry FolderHandle::Rename has
-// just renamed, before it stamps the entry, so a test can move the entry away
+// just renamed (given a stamp to fill), before it looks at the entry or
+// stamps it, so a test can move the entry away
 // as another user might. Empty: none.
 void SetAfterRenameForTests(std::function<void(const CWString& path)> hook);

@@ -466,13 +466,17 @@ FileResult MoveToTrash(const CWString& path) {
     return moved;
 }
 
-FileResult rg_fs_detail::MoveToTrashAt(int dirFd, const std::string& folder, const std::string& name) {
+FileResult rg_fs_detail::MoveToTrashAt(int dirFd, const std::string& folder, const std::string& name,
+                                       const FileIdentity* listed) {
     if (!IsValidNativeName(name)) {
         return {FileStatus::InvalidName, 0};
     }
     struct stat source {};
     if (fstatat(dirFd, name.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0) {
         return FileResult::FromErrno(errno);
+    }
+    if (listed && !IsListedEntry(source, dirFd, *listed)) {
+        return {FileStatus::NameChanged, 0};
     }
     // Where the entry was, for the info file.
     const std::string native = (folder == "/" ? std::string() : folder) + "/" + name;
@@ -510,6 +514,18 @@ FileResult rg_fs_detail::MoveToTrashAt(int dirFd, const std::string& folder, con
             // across file systems.
             moved = FileResult::FromErrno(
                 rg_fs_detail::RenameWithoutReplacingAt(dirFd, name.c_str(), filesFd, entry.c_str(), isFolder));
+            // The rename took whatever the name held by then: anything but the
+            // listed entry goes back, and its info file with it. What cannot
+            // go back keeps its info file, so the trash can restore it.
+            if (moved.Ok() && listed) {
+                moved = ListedOrBackAt(dirFd, name.c_str(), filesFd, entry.c_str(), *listed);
+                if (!moved.Ok()) {
+                    if (moved.errorNumber == 0) {
+                        unlinkat(infoFd, infoFile.c_str(), 0);
+                    }
+                    break;
+                }
+            }
         }
         if (moved.status == FileStatus::AlreadyExists) {
             unlinkat(infoFd, infoFile.c_str(), 0);

@@ -7,3 +7,6 @@ rg_add_test(test_base_folder_road SOURCES test_folder_road.cpp LIBS base LABELS 
 # The trash of another file system run once for each step it takes, another user's link put in just before it.
 rg_add_mount_test(test_base_trash_steps SOURCES test_trash_steps.cpp LIBS base LABELS base)
 rg_use_file_steps(test_base_trash_steps)
+# Each act on a listed entry run once for each step it takes, another user's link put in just before it.
+rg_add_mount_test(test_base_listed_entry_steps SOURCES test_listed_entry_steps.cpp LIBS base LABELS base)
+rg_use_file_steps(test_base_listed_entry_steps)

@@ -1097,6 +1097,52 @@ TEST_F(FilesTest, FolderHandleRenamesAndTellsFilesApart) {
     EXPECT_EQ(missing.Stamp(u"x.txt", other).status, FileStatus::NotFound);
 }
 
+// A rename of a listed entry that finds another one at the new name (put at
+// the old name just before the rename) takes it back to the old name; where
+// that name is taken again by then, it stays and the reason says so.
+TEST_F(FilesTest, FolderHandleTakesBackWhatARenameTookInPlaceOfTheListedEntry) {
+    struct Hook {
+        explicit Hook(std::function<void(const CWString&)> hook) { SetAfterRenameForTests(std::move(hook)); }
+        ~Hook() { SetAfterRenameForTests({}); }
+    };
+    for (const bool nameTakenAgain : {false, true}) {
+        SCOPED_TRACE(nameTakenAgain ? "the old name taken again" : "the old name free");
+        for (const auto& entry : std::filesystem::directory_iterator(m_root))
+            std::filesystem::remove_all(entry.path());
+        Write("a.txt", "mine");
+        FolderHandle folder;
+        ASSERT_TRUE(folder.Open(NativeToPath(m_root)));
+        FileIdentity listed;
+        ASSERT_TRUE(folder.EntryIdentity(u"a.txt", listed));
+        // What the rename took is made another's: the listed file aside, a
+        // link in its place, as if swapped just before the rename.
+        const Hook swaps([&](const CWString&) {
+            ASSERT_EQ(rename(Native("b.txt").c_str(), Native("a.txt.old").c_str()), 0);
+            MakeLink("/etc/passwd", "b.txt");
+            if (nameTakenAgain)
+                Write("a.txt", "another's");
+        });
+        FileStamp stamp;
+        const FileResult result = folder.Rename(u"a.txt", u"b.txt", &stamp, &listed);
+        EXPECT_EQ(result.status, FileStatus::NameChanged);
+        EXPECT_EQ(Read("a.txt.old"), "mine");
+        struct stat link {};
+        if (nameTakenAgain) {
+            EXPECT_EQ(result.errorNumber, EEXIST);
+            EXPECT_EQ(FileFailureReason(result).ToUtf8(),
+                      CWString(u"这个名称已不是原来的文件（换到这个名称下的文件已被移走，未能放回原处）").ToUtf8());
+            EXPECT_EQ(Read("a.txt"), "another's");
+            EXPECT_EQ(lstat(Native("b.txt").c_str(), &link), 0);
+        } else {
+            EXPECT_EQ(result.errorNumber, 0);
+            EXPECT_EQ(FileFailureReason(result).ToUtf8(), CWString(u"这个名称已不是原来的文件").ToUtf8());
+            EXPECT_FALSE(Exists("b.txt"));
+            EXPECT_EQ(lstat(Native("a.txt").c_str(), &link), 0);
+        }
+        EXPECT_TRUE(S_ISLNK(link.st_mode));
+    }
+}
+
 // A held folder renames inside itself, also where the file system refuses
 // the no-replace flag: never in whatever folder its path comes to by then.
 TEST_F(FilesTest, FolderHandleRenamesInTheFolderItHoldsWhereTheFlagIsRefused) {

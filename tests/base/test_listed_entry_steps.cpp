@@ -1,0 +1,190 @@
+// The acts of a held folder on a listed entry (rename, move within and across
+// file systems, copy, trash, delete for good), run once for each step they
+// take in a shared team folder, with another user's link put at the entry
+// (team/sub/docs/report.txt) or at team/sub just before that step: each act
+// is done on the listed file, or fails with its reason and leaves the other
+// user's link at its name; never is the link acted on in the file's place.
+// Runs in a mount namespace of its own (PrivateMounts).
+#include "base/FileNameCodec.h"
+#include "base/FileSystem.h"
+#include "base/FolderHandle.h"
+#include "tests/support/PrintTo.h"
+#include "tests/support/PrivateMounts.h"
+#include "tests/support/StepWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::StepSwap;
+using test_support::StepWorld;
+
+// What an act may say of an entry whose road another user changed.
+const std::set<std::u16string> kReasons = {
+    u"列表读入后这个文件夹有了变化",
+    u"这个名称已不是原来的文件",
+};
+
+// The folders an act works in, opened and the entry listed before the run.
+struct Held {
+    FolderHandle docs; // team/sub/docs, the listed entry's folder
+    FolderHandle out;  // out/, on the team's file system
+    FolderHandle away; // away/, another file system
+    FileIdentity listed;
+};
+
+struct Act {
+    const char* name;
+    std::function<FileResult(const Held&)> run;
+    // Where the done act leaves the team's report (below the test's folder;
+    // its folder may be aside as sub.old after the swap of team/sub), or none.
+    std::vector<std::string> lands;
+    bool keeps; // the report stays in team/ as well (a copy)
+};
+
+class ListedEntrySteps : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "rg-listed-entry-steps-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_root = pattern;
+        // A file system of its own: its trash is its top folder's, and away/ is another one again.
+        ASSERT_TRUE(mounts.Tmpfs(m_root, "16m"));
+        ASSERT_EQ(chmod(m_root.c_str(), 0755), 0);
+        for (const char* folder : {"out", "away"})
+            ASSERT_TRUE(fs::create_directory(m_root + "/" + folder));
+        ASSERT_TRUE(mounts.Tmpfs(m_root + "/away", "4m"));
+        world = StepWorld(m_root);
+    }
+    void TearDown() override {
+        mounts.UnmountAll();
+        std::error_code ignored;
+        fs::remove_all(m_root, ignored);
+    }
+
+    std::string Trash() const { return m_root + "/.Trash-" + std::to_string(geteuid()); }
+
+    // Regular files at or below `folder` (links not followed) holding the team's report.
+    static int TeamReportsIn(const std::string& folder) {
+        int found = 0;
+        if (fs::is_regular_file(fs::symlink_status(folder)))
+            return StepWorld::Read(folder) == "team report";
+        if (!fs::is_directory(fs::symlink_status(folder)))
+            return 0;
+        for (auto it = fs::recursive_directory_iterator(folder); it != decltype(it)(); ++it)
+            found +=
+                !it->is_symlink() && it->is_regular_file() && StepWorld::Read(it->path().string()) == "team report";
+        return found;
+    }
+    // Entries below `folder` (links not followed) whose name says an act left them half done.
+    static std::vector<std::string> Leftovers(const std::string& folder) {
+        std::vector<std::string> found;
+        if (!fs::is_directory(fs::symlink_status(folder)))
+            return found;
+        for (auto it = fs::recursive_directory_iterator(folder); it != decltype(it)(); ++it) {
+            if (it->path().filename().string().starts_with(".~yimingfang-"))
+                found.push_back(it->path().string());
+        }
+        return found;
+    }
+
+    PrivateMounts mounts;
+    std::string m_root;
+    StepWorld world{std::string()};
+};
+
+TEST_F(ListedEntrySteps, EachActDoesTheListedFileOrFailsAndLeavesTheLinkAtItsName) {
+    const Act acts[] = {
+        {"rename",
+         [](const Held& h) { return h.docs.Rename(u"report.txt", u"renamed.txt", nullptr, &h.listed); },
+         {"team/sub/docs/renamed.txt", "team/sub.old/docs/renamed.txt"},
+         false},
+        {"move within the file system",
+         [](const Held& h) { return h.out.TransferIn(h.docs, u"report.txt", u"report.txt", true, &h.listed); },
+         {"out/report.txt"},
+         false},
+        {"move across file systems",
+         [](const Held& h) { return h.away.TransferIn(h.docs, u"report.txt", u"report.txt", true, &h.listed); },
+         {"away/report.txt"},
+         false},
+        {"copy",
+         [](const Held& h) { return h.out.TransferIn(h.docs, u"report.txt", u"report.txt", false, &h.listed); },
+         {"out/report.txt"},
+         true},
+        {"trash", [](const Held& h) { return h.docs.Trash(u"report.txt", &h.listed); }, {}, false},
+        {"delete for good", [](const Held& h) { return h.docs.Remove(u"report.txt", nullptr, &h.listed); }, {}, false},
+    };
+    for (const Act& act : acts) {
+        SCOPED_TRACE(act.name);
+        const bool trashes = std::string(act.name) == "trash";
+        Held held;
+        FileResult result;
+        const std::vector<int> runs = world.RunEverySwap(
+            [&] {
+                std::error_code ignored;
+                fs::remove_all(Trash(), ignored);
+                for (const char* folder : {"out", "away"}) {
+                    for (const auto& entry : fs::directory_iterator(m_root + "/" + folder))
+                        fs::remove_all(entry.path());
+                }
+                FolderHandle team;
+                ASSERT_TRUE(team.Open(NativeToPath(world.Team())).Ok());
+                ASSERT_TRUE(held.docs.OpenBelow(team, u"sub/docs", false).Ok());
+                ASSERT_TRUE(held.out.Open(NativeToPath(m_root + "/out")).Ok());
+                ASSERT_TRUE(held.away.Open(NativeToPath(m_root + "/away")).Ok());
+                ASSERT_TRUE(held.docs.EntryIdentity(u"report.txt", held.listed).Ok());
+            },
+            [&] { result = act.run(held); },
+            [&](const StepSwap& swap, int, bool swapped) {
+                const bool entrySwapped = swapped && swap.entry == test_support::kSwapEntry.entry;
+                const int inTeam = TeamReportsIn(world.Team());
+                int landed = 0;
+                for (const std::string& place : act.lands)
+                    landed += TeamReportsIn(world.Native(place));
+                const int trashed = TeamReportsIn(Trash());
+                EXPECT_EQ(Leftovers(m_root), std::vector<std::string>{});
+                if (result.Ok()) {
+                    // The listed file itself, where the act puts it; a link in
+                    // its place would have left it behind in team/.
+                    EXPECT_EQ(landed, act.lands.empty() ? 0 : 1);
+                    EXPECT_EQ(trashed, trashes ? 1 : 0);
+                    EXPECT_EQ(inTeam, act.keeps || std::string(act.name) == "rename" ? 1 : 0);
+                    EXPECT_FALSE(entrySwapped);
+                    return;
+                }
+                const CWString reason = FileFailureReason(result);
+                EXPECT_TRUE(swapped) << reason.ToUtf8();
+                EXPECT_TRUE(kReasons.count(reason.ToU16())) << reason.ToUtf8();
+                // Untouched in team/ (aside as report.txt.old after the swap), nothing anywhere else.
+                EXPECT_EQ(inTeam, 1);
+                EXPECT_EQ(landed, 0);
+                EXPECT_EQ(trashed, 0);
+                if (trashes && fs::is_directory(Trash() + "/info")) {
+                    EXPECT_TRUE(fs::is_empty(Trash() + "/info")) << "an info file of nothing trashed";
+                }
+                if (entrySwapped) {
+                    // The other user's link is back at its name, and nothing took its place elsewhere.
+                    struct stat link {};
+                    EXPECT_EQ(lstat(world.Native("team/sub/docs/report.txt").c_str(), &link), 0);
+                    EXPECT_TRUE(S_ISLNK(link.st_mode));
+                    if (!act.lands.empty()) {
+                        EXPECT_FALSE(fs::exists(fs::symlink_status(world.Native(act.lands[0]))));
+                    }
+                }
+            });
+        std::cout << act.name << ": runs " << testing::PrintToString(runs) << "\n";
+    }
+}
+
+} // namespace
