@@ -1,5 +1,6 @@
 #include "core/FolderListing.h"
 
+#include "base/FileNameCodec.h"
 #include "base/FileSystem.h"
 #include "base/FolderProbe.h"
 #include "base/MessagePump.h"
@@ -9,6 +10,7 @@
 #include "core/detail/PatternOrder.h"
 #include "text/PathText.h"
 
+#include <climits>
 #include <functional>
 #include <set>
 #include <utility>
@@ -53,33 +55,69 @@ std::int32_t ListByPattern(const CWString& folder, const CWString& pattern, rg_Q
     return output.GetCount();
 }
 
-// A real folder, never a link to one.
-bool IsRealFolder(const CWString& path) {
-    const std::uint32_t attributes = GetPathAttributes(path);
-    return attributes != kInvalidAttributes && (attributes & kAttrFolder) != 0;
+// A folder whose path the system could not take: its files could not be
+// acted on by the paths written, so it is not read, as a read by paths could not.
+bool PathTooLong(const CWString& dir) {
+    return PathToNative(dir.View()).size() >= PATH_MAX;
 }
 
 struct ExpandContext {
     std::int32_t& choice;
     CWString& output;
-    const CWString& patterns;
+    const PatternPieces pieces;
     std::intptr_t ownerWindow;
     bool mainNames;
     std::set<FileIdentity, FileIdentityLess> expanded;
     ProgressReporter progress; // the hint naming the folder being read
 };
 
-void ExpandLevel(ExpandContext& context, const rg_QiaolunWenBenShuZuLei& paths, bool nested) {
+void AppendItem(ExpandContext& context, const CWString& path) {
+    if (!context.output.IsEmpty())
+        context.output += u"\r\n";
+    context.output += context.mainNames ? GetMainName(path) : path;
+}
+
+// The held folder at `path`: its files, then (whole trees) its sub-folders,
+// each opened from it as it listed them.
+void ExpandHeld(ExpandContext& context, const FolderHandle& held, const CWString& path) {
+    const FileIdentity identity = held.Identity();
+    if (identity != FileIdentity{} && !context.expanded.insert(identity).second)
+        return; // met again through a bind mount: expanded already
+    PumpMessages();
+    const CWString dir = AddTrailingBackslash(path);
+    if (!context.pieces.IsEmpty()) {
+        std::vector<FolderEntry> entries;
+        held.List(context.pieces.All(), entries, PumpingNamesOnly(ListKind::FilesOnly));
+        for (const FolderEntry* entry :
+             InPatternOrder(entries, context.pieces, [](const FolderEntry& e) { return !e.IsFolder(); }))
+            AppendItem(context, dir + entry->name.View());
+    }
+    if (context.choice != 2)
+        return;
+    if (ui_hooks::HasMainWindow())
+        context.progress.Step([&] { ui_hooks::SetTitleHint(u"正在读取子目录：" + path, CWString()); });
+    std::vector<ListedSubfolder> subfolders;
+    ListHeldSubfolders(held, subfolders);
+    PumpMessages();
+    for (const ListedSubfolder& listed : subfolders) {
+        const CWString subPath = dir + listed.name.View();
+        // A sub-folder swapped since its listing (for a link, say) or gone is
+        // left out: the box has no way to tell, and its names are not these.
+        FolderHandle folder;
+        if (PathTooLong(AddTrailingBackslash(subPath)) ||
+            !folder.OpenEntry(held, listed.name.View(), &listed.identity).Ok())
+            continue;
+        ExpandHeld(context, folder, subPath);
+    }
+}
+
+void ExpandDropped(ExpandContext& context, const rg_QiaolunWenBenShuZuLei& paths) {
     PumpMessages();
     const std::int32_t count = paths.GetCount();
     for (std::int32_t i = 0; i < count; ++i) {
         const CWString path = paths.GetItem(i);
-        // Only the dropped path itself may be a link to a folder; below it links stay entries.
-        const bool folder = nested ? IsRealFolder(path) : IsFolder(path);
-        if (!folder) {
-            if (!context.output.IsEmpty())
-                context.output += u"\r\n";
-            context.output += context.mainNames ? GetMainName(path) : path;
+        if (!IsFolder(path)) {
+            AppendItem(context, path);
             continue;
         }
         if (context.choice == 0) {
@@ -90,19 +128,10 @@ void ExpandLevel(ExpandContext& context, const rg_QiaolunWenBenShuZuLei& paths, 
         }
         if (context.choice != 1 && context.choice != 2)
             continue;
-        FileIdentity identity;
-        if (GetFileIdentity(path, identity) && !context.expanded.insert(identity).second)
-            continue;
-
-        rg_QiaolunWenBenShuZuLei listed;
-        ListFolder(path, context.patterns, listed, false, false, true);
-        ExpandLevel(context, listed, true);
-        if (context.choice == 2) {
-            if (ui_hooks::HasMainWindow())
-                context.progress.Step([&] { ui_hooks::SetTitleHint(u"正在读取子目录：" + path, CWString()); });
-            ListFolder(path, CWString::Const(u"*.*"), listed, true, false, true);
-            ExpandLevel(context, listed, true);
-        }
+        // The dropped folder is the user's choice: a link there is followed, as named.
+        FolderHandle held;
+        if (held.Open(path).Ok())
+            ExpandHeld(context, held, path);
     }
 }
 
@@ -144,6 +173,26 @@ std::int32_t ListSubfoldersByPattern(const CWString& folder, const CWString& pat
     return ListByPattern(folder, pattern, output, prefixForm, skipDuplicates, seen, true);
 }
 
+void AppendVisibleSubfolders(const FolderHandle& folder, std::vector<FolderEntry>& entries,
+                             std::vector<ListedSubfolder>& subfolders) {
+    for (FolderEntry& entry : entries) {
+        if (!IsVisibleFolder(entry))
+            continue;
+        // A name gone meanwhile keeps no identity and fails its open.
+        FileIdentity identity;
+        folder.EntryIdentity(entry.name.View(), identity);
+        subfolders.push_back({std::move(entry.name), identity});
+    }
+}
+
+FileResult ListHeldSubfolders(const FolderHandle& folder, std::vector<ListedSubfolder>& subfolders) {
+    std::vector<FolderEntry> entries;
+    static const NamePatternList everything(u"*");
+    const FileResult read = folder.List(everything, entries, PumpingNamesOnly(ListKind::FoldersOnly));
+    AppendVisibleSubfolders(folder, entries, subfolders);
+    return read;
+}
+
 bool HasSubfolders(const CWString& folder) {
     // Stops at the first visible sub-folder: a tree pays this per listed folder.
     return HasVisibleSubfolder(AddTrailingBackslash(folder));
@@ -151,6 +200,6 @@ bool HasSubfolders(const CWString& folder) {
 
 void ExpandDroppedFolders(std::int32_t& dropChoice, const rg_QiaolunWenBenShuZuLei& paths, CWString& output,
                           const CWString& patterns, std::intptr_t ownerWindow, bool mainNames) {
-    ExpandContext context{dropChoice, output, patterns, ownerWindow, mainNames, {}, {}};
-    ExpandLevel(context, paths, false);
+    ExpandContext context{dropChoice, output, PatternPieces(patterns.View()), ownerWindow, mainNames, {}, {}};
+    ExpandDropped(context, paths);
 }

@@ -9,10 +9,12 @@
 // at the start of each level of ExpandDroppedFolders.
 
 #include "base/FileSystem.h"
+#include "base/FolderHandle.h"
 #include "base/Sets.h"
 #include "core/rg_QiaolunWenBenShuZuLei.h"
 
 #include <cstdint>
+#include <vector>
 
 // Lists the files (or, with `folders`, the sub-folders) of `folder` that
 // match the pattern list into `output`, which is emptied first unless
@@ -38,12 +40,33 @@ std::int32_t ListSubfoldersByPattern(const CWString& folder, const CWString& pat
 // The folder has at least one sub-folder that is not hidden.
 bool HasSubfolders(const CWString& folder);
 
+// A sub-folder of a held folder as its listing showed it: what a later open
+// from the held folder (FolderHandle::OpenEntry) checks is still at its name.
+struct ListedSubfolder {
+    CWString name;
+    FileIdentity identity; // zeros when the name was gone by the time it was looked at
+};
+// Appends the visible sub-folders of the held `folder` (real folders, never
+// links, not hidden) to `subfolders` in listing order, each with its
+// identity read from the folder without following a link. A folder that
+// cannot be read adds none; the result says why. Messages are processed as
+// ListFolder processes them.
+FileResult ListHeldSubfolders(const FolderHandle& folder, std::vector<ListedSubfolder>& subfolders);
+// The same for a listing of the held `folder` read already (`entries`, whose
+// names are moved out).
+void AppendVisibleSubfolders(const FolderHandle& folder, std::vector<FolderEntry>& entries,
+                             std::vector<ListedSubfolder>& subfolders);
+
 // Appends the dropped paths to `output`, "\r\n" between items (or their main
 // names with `mainNames`). Folders among them are expanded per `dropChoice`:
 // 0 asks once (a message box owned by `ownerWindow`) and keeps the answer,
 // 1 their own files, 2 their whole trees (each folder's files before those
 // of its sub-folders), 3 skips them. A dropped link to a folder counts as the
 // folder; links met inside are listed as entries, never followed, and a
-// folder met twice (a bind mount looping back) is expanded once.
+// folder met twice (a bind mount looping back) is expanded once. Each folder
+// below a dropped one is opened from the folder that listed it, only while
+// it is still the folder listed there: one swapped since (for a link to
+// someone's private folder, say) adds nothing, as does one that cannot be
+// read.
 void ExpandDroppedFolders(std::int32_t& dropChoice, const rg_QiaolunWenBenShuZuLei& paths, CWString& output,
                           const CWString& patterns, std::intptr_t ownerWindow, bool mainNames);

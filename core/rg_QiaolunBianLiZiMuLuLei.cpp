@@ -5,6 +5,7 @@
 #include "base/MessagePump.h"
 #include "base/ObjectStream.h"
 #include "core/FileHelpers.h"
+#include "core/FolderListing.h"
 #include "core/detail/PatternOrder.h"
 #include "text/KeywordList.h"
 #include "text/PathText.h"
@@ -39,20 +40,6 @@ namespace {
 CWString EventFolderText(const CWString& folder) {
     CWString text = RemoveTrailingBackslash(folder);
     return text.IsEmpty() ? folder : text;
-}
-
-// The visible sub-folders among `entries` of the held `folder`, each with
-// its identity now, taken from `folder` without following a link.
-void AppendListedSubfolders(const FolderHandle& folder, std::vector<FolderEntry>& entries,
-                            std::vector<rg_QiaolunBianLiZiMuLuLei::ListedSubfolder>& subfolders) {
-    for (FolderEntry& entry : entries) {
-        if (!IsVisibleFolder(entry))
-            continue;
-        // A name gone meanwhile keeps no identity and fails its open.
-        FileIdentity identity;
-        folder.EntryIdentity(entry.name.View(), identity);
-        subfolders.push_back({std::move(entry.name), identity});
-    }
 }
 
 // A sub-folder the walk's exclusions name is not walked.
@@ -167,19 +154,6 @@ bool rg_QiaolunBianLiZiMuLuLei::WalkFolder(const FolderHandle& folder, const CWS
     return WalkLevel(context, path, depth, folder);
 }
 
-FileResult rg_QiaolunBianLiZiMuLuLei::ListHeldSubfolders(const FolderHandle& folder,
-                                                         std::vector<ListedSubfolder>& subfolders) {
-    std::vector<FolderEntry> entries;
-    ListOptions options;
-    options.kind = ListKind::FoldersOnly;
-    options.details = false;
-    options.progress = [] { PumpMessages(); };
-    static const NamePatternList everything(u"*");
-    const FileResult read = folder.List(everything, entries, options);
-    AppendListedSubfolders(folder, entries, subfolders);
-    return read;
-}
-
 bool rg_QiaolunBianLiZiMuLuLei::WalkHeldSubfolders(const FolderHandle& folder,
                                                    const std::vector<ListedSubfolder>& subfolders,
                                                    const CWString& patterns, bool recurse, const CWString& exclusions,
@@ -287,7 +261,7 @@ bool rg_QiaolunBianLiZiMuLuLei::WalkLevel(WalkContext& context, const CWString& 
             m_listedFolder = outerFolder;
         }
         if (walkSubfolders)
-            AppendListedSubfolders(held, entries, subfolders);
+            AppendVisibleSubfolders(held, entries, subfolders);
     }
     PumpMessages();
     if (!*context.alive)

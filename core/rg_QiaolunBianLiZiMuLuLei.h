@@ -20,6 +20,7 @@
 #include "base/Event.h"
 #include "base/FileSystem.h"
 #include "base/FolderHandle.h"
+#include "core/FolderListing.h"
 #include "core/rg_QiaolunWenBenShuZuLei.h"
 
 #include <cstdint>
@@ -53,15 +54,9 @@ public:
     // the events carry paths joined to folder.Path().
     bool WalkFolder(const FolderHandle& folder, const CWString& patterns, bool recurse, const CWString& exclusions,
                     std::int32_t depth, bool counting);
-    // A sub-folder of a held folder as it was listed: what a walk from the
-    // held folder checks is still at its name.
-    struct ListedSubfolder {
-        CWString name;
-        FileIdentity identity;
-    };
-    // The visible sub-folders of the held `folder` (real folders, no links),
-    // in listing order, with their identities when listed.
-    static FileResult ListHeldSubfolders(const FolderHandle& folder, std::vector<ListedSubfolder>& subfolders);
+    // A sub-folder of a held folder as ListHeldSubfolders listed it: what a
+    // walk from the held folder checks is still at its name.
+    using ListedSubfolder = ::ListedSubfolder;
     // Walks each of `subfolders` (listed from the held `folder`) from depth 0
     // as WalkFolder walks the folders below its start. The events carry paths
     // joined to folder.Path(). False when the walk was stopped.

@@ -5,7 +5,6 @@
 #include "base/FileSystem.h"
 #include "base/FolderProbe.h"
 #include "base/KnownFolders.h"
-#include "base/MessagePump.h"
 #include "base/MountedVolumes.h"
 #include "base/NumberText.h"
 #include "base/ShownName.h"
@@ -18,7 +17,6 @@
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "core/FolderListing.h"
 #include "core/SettingsKeys.h"
-#include "core/detail/PatternOrder.h"
 #include "core/rg_QiaolunWenBenShuZuLei.h"
 #include "text/PathText.h"
 #include "text/TextServices.h"
@@ -323,18 +321,17 @@ void rg_QiaolunMuLuShuKuang1::ExpandFolderNode(int node, NodeBounds& bounds) {
         return;
     }
     TreeBox.AutoRepaint = 0;
-    rg_QiaolunWenBenShuZuLei names;
-    ListHeldSubfolders(folder, path, names);
-    NoteListedFolders(path, folder, names);
+    // A folder that cannot be read lists nothing.
+    std::vector<ListedSubfolder> subfolders;
+    ListHeldSubfolders(folder, subfolders);
+    NoteListedFolders(path, folder, subfolders);
     const int level = store.GetNodeLevel(node, bounds);
-    CMemBlock block(names.GetCount() * 48);
+    CMemBlock block(static_cast<int>(subfolders.size()) * 48);
     int count = 0;
-    const int prefixLength = names.Prefix.GetLength();
-    for (int i = 0; i < names.GetCount(); ++i) {
-        const CWString child = names.GetItem(i); // the prefix (the folder) and the name
-        store.BuildNodeRecord(block, child.View().substr(prefixLength), kNodeFolder, kNodeFolderCurrent, level + 1);
+    for (const ListedSubfolder& child : subfolders) {
+        store.BuildNodeRecord(block, child.name.View(), kNodeFolder, kNodeFolderCurrent, level + 1);
         ++count;
-        if (HeldSubfolderHasSubfolders(folder, path, child.View().substr(prefixLength))) {
+        if (HeldSubfolderHasSubfolders(folder, path, child.name.View())) {
             store.BuildNodeRecord(block, kPlaceholderText, kNodePlaceholder, kNodePlaceholder, level + 2);
             ++count;
         }
@@ -368,7 +365,7 @@ void rg_QiaolunMuLuShuKuang1::ExpandFolderNode(int node, NodeBounds& bounds) {
 // ---- Folders as listed ----
 
 void rg_QiaolunMuLuShuKuang1::NoteListedFolders(const CWString& path, const FolderHandle& folder,
-                                                const rg_QiaolunWenBenShuZuLei& names, bool addedOnly) {
+                                                const std::vector<ListedSubfolder>& subfolders, bool addedOnly) {
     const CWString key = AddTrailingBackslash(path);
     const FileIdentity read = folder.Identity();
     if (read == FileIdentity{}) {
@@ -376,40 +373,18 @@ void rg_QiaolunMuLuShuKuang1::NoteListedFolders(const CWString& path, const Fold
         return;
     }
     m_listedFolders[key.ToU16()] = read;
-    const int prefixLength = names.Prefix.GetLength();
-    for (int i = 0; i < names.GetCount(); ++i) {
-        const CWString child = names.GetItem(i);
-        const std::u16string_view name = child.View().substr(static_cast<std::size_t>(prefixLength));
-        FileIdentity identity;
+    for (const ListedSubfolder& child : subfolders) {
         std::u16string childKey = key.ToU16();
-        childKey.append(name);
+        childKey.append(child.name.View());
         childKey += u'/';
         if (addedOnly && m_listedFolders.contains(childKey)) {
             continue;
         }
-        if (folder.EntryIdentity(name, identity).Ok()) {
-            m_listedFolders[childKey] = identity;
+        // No identity: the name was gone by the time the listing looked at it.
+        if (child.identity != FileIdentity{}) {
+            m_listedFolders[childKey] = child.identity;
         } else {
             m_listedFolders.erase(childKey);
-        }
-    }
-}
-
-void rg_QiaolunMuLuShuKuang1::ListHeldSubfolders(const FolderHandle& folder, const CWString& path,
-                                                 rg_QiaolunWenBenShuZuLei& names) {
-    names.Clear(64);
-    names.Prefix = AddTrailingBackslash(path);
-    std::vector<FolderEntry> entries;
-    ListOptions options;
-    options.kind = ListKind::FoldersOnly;
-    options.details = false;
-    options.progress = [] { PumpMessages(); };
-    static const NamePatternList everything(u"*");
-    // A folder that cannot be read lists nothing, as before.
-    folder.List(everything, entries, options);
-    for (const FolderEntry& entry : entries) {
-        if (folder_listing_detail::IsVisibleFolder(entry)) {
-            names.Append(entry.name);
         }
     }
 }

@@ -21,6 +21,7 @@
 #include "base/FolderHandle.h"
 #include "base/Tables.h"
 #include "base/ui/rg_ZuJianBuJuQi.h"
+#include "core/FolderListing.h"
 #include "lists/rg_QiaolunMuLuShuKuangCaiChanLei.h"
 #include "lists/rg_QiaolunShuXingKuang.h"
 
@@ -178,11 +179,8 @@ private:
     // notes its identity and that of each sub-folder it lists, keyed by path
     // ("/" at the end); with `addedOnly` sub-folders noted before keep their
     // first identity.
-    void NoteListedFolders(const CWString& path, const FolderHandle& folder, const rg_QiaolunWenBenShuZuLei& names,
-                           bool addedOnly = false);
-    // The visible sub-folders of the held folder at `path`, in listing order,
-    // into `names` (prefix form).
-    static void ListHeldSubfolders(const FolderHandle& folder, const CWString& path, rg_QiaolunWenBenShuZuLei& names);
+    void NoteListedFolders(const CWString& path, const FolderHandle& folder,
+                           const std::vector<ListedSubfolder>& subfolders, bool addedOnly = false);
     // The sub-folder `name` of the held folder at `path`, as its listing
     // noted it, has a visible sub-folder of its own (its expand mark).
     bool HeldSubfolderHasSubfolders(const FolderHandle& folder, const CWString& path, std::u16string_view name) const;

@@ -141,28 +141,27 @@ void rg_QiaolunMuLuShuKuang1::AddMissingChildren(int node, const CWString& folde
     if (!OpenNodeFolder(node, held, bounds).Ok()) {
         return;
     }
-    rg_QiaolunWenBenShuZuLei names;
-    ListHeldSubfolders(held, path, names);
-    const int prefixLength = names.Prefix.GetLength();
+    std::vector<ListedSubfolder> subfolders;
+    ListHeldSubfolders(held, subfolders);
     // A name no node shows is a folder new to the tree, though one trashed
     // from the tree under that name was noted before.
-    for (int i = 0; i < names.GetCount(); ++i) {
-        const CWString child = names.GetItem(i);
-        std::u16string name(child.View().substr(static_cast<std::size_t>(prefixLength)));
-        if (!shown.contains(name)) {
-            m_listedFolders.erase(path.ToU16() + name + u'/');
+    for (const ListedSubfolder& child : subfolders) {
+        if (!shown.contains(child.name.ToU16())) {
+            std::u16string key = path.ToU16();
+            key.append(child.name.View());
+            key += u'/';
+            m_listedFolders.erase(key);
         }
     }
-    NoteListedFolders(path, held, names, true);
+    NoteListedFolders(path, held, subfolders, true);
     // From the last listed name back: a missing one goes right before the
     // next shown name that follows it in the listing, else after the last child.
     int before = node + descendants + 1;
     bool added = false;
     const std::int32_t autoRepaint = TreeBox.AutoRepaint;
     TreeBox.AutoRepaint = 0;
-    for (int i = names.GetCount() - 1; i >= 0; --i) {
-        const CWString child = names.GetItem(i);
-        const std::u16string name(child.View().substr(prefixLength));
+    for (auto child = subfolders.rbegin(); child != subfolders.rend(); ++child) {
+        const std::u16string name = child->name.ToU16();
         if (const auto at = shown.find(name); at != shown.end()) {
             before = at->second;
             continue;

@@ -10,6 +10,7 @@
 #include "base/ui/WinDefs.h"
 #include "controls/FailureList.h"
 #include "controls/UiUtilities.h"
+#include "core/FolderListing.h"
 #include "core/rg_QiaolunYunHangShiJianLei.h"
 #include "mainwindow/detail/FileOperations.h"
 #include "mainwindow/detail/ListRunProgress.h"
@@ -139,9 +140,8 @@ void rg_ZhuChuangKouLei::RunGather() {
     // each is opened from it without following a link, and only while it is
     // the folder listed at its name.
     std::vector<rg_QiaolunBianLiZiMuLuLei::ListedSubfolder> subfolders;
-    const FileResult read = run.Gatherer.Held().Ok()
-                                ? rg_QiaolunBianLiZiMuLuLei::ListHeldSubfolders(run.Gatherer.Folder(), subfolders)
-                                : run.Gatherer.Held();
+    const FileResult read =
+        run.Gatherer.Held().Ok() ? ListHeldSubfolders(run.Gatherer.Folder(), subfolders) : run.Gatherer.Held();
     if (!read.Ok()) {
         GatherFolderFailed(run, GatherFolder, read);
     }

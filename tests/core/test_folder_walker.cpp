@@ -548,7 +548,7 @@ TEST(FolderWalker, AHeldWalkEntersOnlyTheSubfoldersItListed) {
     FolderHandle top;
     ASSERT_TRUE(top.Open(tree.WPath()).Ok());
     std::vector<rg_QiaolunBianLiZiMuLuLei::ListedSubfolder> subfolders;
-    ASSERT_TRUE(rg_QiaolunBianLiZiMuLuLei::ListHeldSubfolders(top, subfolders).Ok());
+    ASSERT_TRUE(ListHeldSubfolders(top, subfolders).Ok());
     std::vector<std::string> names;
     for (const auto& listed : subfolders)
         names.push_back(U(listed.name));
