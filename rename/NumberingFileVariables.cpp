@@ -7,6 +7,7 @@
 #include "base/NumberText.h"
 #include "core/FileHelpers.h"
 #include "core/TextFiles.h"
+#include "rename/ListedFileRead.h"
 #include "text/Digests.h"
 #include "text/HtmlText.h"
 #include "text/NumberTexts.h"
@@ -24,15 +25,20 @@ constexpr std::u16string_view kVariableTexts[kTemplateVariableCount] = {
     u"[非空行数]", u"[非HTML行数]", u"[文件大小]",   u"[文件大小描述]",
 };
 
-// The row's file, read and decoded on first need only.
+// The row's file, read and decoded on first need only, through the folder
+// and entry that were listed (see ListedFileRead).
 class RowFile {
 public:
-    explicit RowFile(CWString path) : m_path(std::move(path)) {}
+    RowFile(const CWString& folder, const CWString& name) : m_folder(folder), m_name(name), m_path(folder + name) {}
 
     const CMemBlock& Bytes() {
         if (m_bytes.IsEmpty()) {
+            const CWString* path = ReadPath();
+            if (path == nullptr) {
+                return m_bytes;
+            }
             // A missing or unreadable file leaves the bytes empty; an empty file is read.
-            const FileResult read = ReadFileBytes(m_path, m_bytes);
+            const FileResult read = ReadFileBytes(*path, m_bytes);
             if (!read.Ok()) {
                 // No room for a read means no memory for it, not a full disk.
                 Fail(read.status == FileStatus::NoSpace ? FileResult{FileStatus::Failed, EFBIG} : read);
@@ -50,14 +56,19 @@ public:
     const CWString& Text() {
         if (!m_text) {
             m_bytes.Free();
+            const CWString* path = ReadPath();
+            if (path == nullptr) {
+                m_text.emplace();
+                return *m_text;
+            }
             CWString encoding;
             TextFileStatus status = TextFileStatus::Ok;
-            m_text.emplace(ReadTextFile(m_path, encoding, nullptr, CWString(), &status));
+            m_text.emplace(ReadTextFile(*path, encoding, nullptr, CWString(), &status));
             if (status == TextFileStatus::TooLarge) {
                 Fail({FileStatus::Failed, EFBIG});
             } else if (status != TextFileStatus::Ok) {
                 FileStretches opened; // for the reason
-                const FileResult result = opened.Open(m_path);
+                const FileResult result = opened.Open(*path);
                 Fail(result.Ok() ? FileResult{FileStatus::Failed, EIO} : result);
             }
         }
@@ -66,6 +77,7 @@ public:
 
     std::int64_t Size() {
         if (!m_size) {
+            // A look at the size only: no content, and no folder opened per row.
             m_size = GetPathSize(m_path);
         }
         return *m_size;
@@ -74,13 +86,29 @@ public:
     const CWString& Path() const noexcept { return m_path; }
 
 private:
+    // The path to read the file by, opened on first need; null (and the row
+    // failed with why) when the folder or entry may not be read.
+    const CWString* ReadPath() {
+        if (!m_read) {
+            m_read.emplace(m_folder, m_name);
+        }
+        if (!m_read->Result().Ok()) {
+            Fail(m_read->Result());
+            return nullptr;
+        }
+        return &m_read->Path();
+    }
+
     void Fail(const FileResult& result) {
         if (m_problem.Ok()) {
             m_problem = result;
         }
     }
 
+    const CWString& m_folder;
+    const CWString& m_name;
     CWString m_path;
+    std::optional<ListedFileRead> m_read;
     CMemBlock m_bytes;
     FileResult m_problem;
     std::optional<CWString> m_text;
@@ -184,7 +212,7 @@ bool PutFileVariables(std::int32_t mask, const rg_WenJianGaiMingChuanCanLei& rec
     if (mask == 0) {
         return true;
     }
-    RowFile file(record.FolderPath + record.OriginalName.View());
+    RowFile file(record.FolderPath, record.OriginalName);
     for (int i = 0; i < kTemplateVariableCount; ++i) {
         const std::int32_t bit = 1 << i;
         if (mask & bit) {

@@ -47,8 +47,9 @@ CWString RootFolderName(const CWString& folderPath);
 // every occurrence. The file is record.FolderPath + record.OriginalName; it
 // is read at most once (a read that gives nothing is retried by the next
 // content variable) and its text decoded at most once. False when a digest
-// or count met a file it could not read: a name would then claim a content
-// the file does not have; `problem` (may be null) then gets why. A count
+// or count met a file it could not read, or a folder or entry that is no
+// longer the one listed (see ListedFileRead): a name would then claim a
+// content the file does not have; `problem` (may be null) then gets why. A count
 // whose work on the text cannot be held throws std::bad_alloc.
 bool PutFileVariables(std::int32_t mask, const rg_WenJianGaiMingChuanCanLei& record, CWString& name,
                       CWString* problem = nullptr);

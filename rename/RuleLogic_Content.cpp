@@ -6,6 +6,7 @@
 #include "base/NumberText.h"
 #include "core/FileHelpers.h"
 #include "core/TextFiles.h"
+#include "rename/ListedFileRead.h"
 #include "rename/RegexReplace.h"
 #include "rename/RuleTexts.h"
 #include "text/DeelxRegex.h"
@@ -382,8 +383,22 @@ void KeepWholeLines(CWString& text) {
 std::int32_t ApplyContentRule(const ContentRuleSettings& settings, const ContentRowOptions& options,
                               CContentMatcher& matcher, rg_WenJianGaiMingChuanCanLei& record,
                               const ContentStopCheck& stopped, CWString* problem) {
-    CWString path = record.FolderPath;
-    path += record.OriginalName;
+    // Read through the folder and entry that were listed: a swapped one
+    // fails the row rather than name it from another file's text.
+    const ListedFileRead file(record.FolderPath, record.OriginalName);
+    if (file.Swapped()) {
+        record.NameStem.Empty();
+        if (problem) {
+            *problem = FileFailureReason(file.Result());
+        }
+        return kRowCannotBeNamed;
+    }
+    if (!file.Result().Ok()) {
+        // A folder that cannot be opened: as an unreadable file, no stem.
+        record.NameStem.Empty();
+        return 0;
+    }
+    const CWString& path = file.Path();
     CWString encoding;
     TextFileStatus status = TextFileStatus::Ok;
     std::optional<CWString> stem;

@@ -142,7 +142,8 @@ void RemoveRefusedNameUnits(CWString& stem);
 // start without pre-processing), a large file is read a growing stretch at a
 // time until the stem is certain. Returns 0, or kRowCannotBeNamed when the
 // text it needs, or the work the settings ask for on it, cannot be held in
-// memory; `problem` (may be null) then gets the reason.
+// memory, or when the row's folder or entry is no longer the one listed
+// (see ListedFileRead); `problem` (may be null) then gets the reason.
 std::int32_t ApplyContentRule(const ContentRuleSettings& settings, const ContentRowOptions& options,
                               CContentMatcher& matcher, rg_WenJianGaiMingChuanCanLei& record,
                               const ContentStopCheck& stopped = {}, CWString* problem = nullptr);

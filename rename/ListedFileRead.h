@@ -1,0 +1,32 @@
+#pragma once
+// A row's file as a rule reads its content: through the folder the row was
+// listed from and only while the entry at the name is the one listed, so a
+// folder or entry another user swapped for a link never lends its target's
+// text to a new name.
+
+#include "base/CWString.h"
+#include "base/FileSystem.h"
+#include "base/FolderHandle.h"
+
+class ListedFileRead {
+public:
+    // `folder` ends with "/", as a record keeps it. Opened through the main
+    // window's listed folders (by its path when there is no main window).
+    ListedFileRead(const CWString& folder, const CWString& name);
+
+    // A path to read the entry by, valid while this object lives; empty when
+    // it may not be read.
+    const CWString& Path() const noexcept { return m_path; }
+    // Ok, or why it may not be read (FolderChanged, NameChanged, or the
+    // folder's own failure to open).
+    const FileResult& Result() const noexcept { return m_result; }
+    // The folder or entry is no longer the one listed.
+    bool Swapped() const noexcept {
+        return m_result.status == FileStatus::FolderChanged || m_result.status == FileStatus::NameChanged;
+    }
+
+private:
+    FolderHandle m_folder;
+    FileResult m_result;
+    CWString m_path;
+};

@@ -1,0 +1,191 @@
+// The rules that name a row from its file's content read the file through
+// the folder and entry the list holds: another user of a shared folder who
+// swaps a listed file, or a folder above it, for a link to the user's
+// private file gets no text of it into a proposed name, and the row says why.
+#include "base/CWString.h"
+#include "base/FileSystem.h"
+#include "base/FolderHandle.h"
+#include "controls/MainWindowAccess.h"
+#include "rename/NumberingFileVariables.h"
+#include "rename/RuleLogic_Content.h"
+#include "rename/rg_WenJianGaiMingChuanCanLei.h"
+#include "tests/support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// As the main window's list: folders and entries keep the identities they
+// had when they were listed.
+class ListingWindow final : public rg_MainWindowAccess {
+public:
+    CWinForm& MainForm() override { std::abort(); } // the reads never ask for it
+    void GetListFilePaths(rg_QiaolunWenBenShuZuLei&) override {}
+    CWinForm* GetNotepadForm() override { return nullptr; }
+    FileResult OpenListedFolder(const CWString& folder, FolderHandle& handle) override {
+        const auto listed = m_folders.find(std::u16string(folder.View()));
+        return listed == m_folders.end() ? handle.Open(folder) : handle.OpenListed(folder, listed->second);
+    }
+    bool ListedEntry(const CWString& folder, std::u16string_view name, FileIdentity& identity) override {
+        const auto listed = m_entries.find(std::u16string((folder + name).View()));
+        if (listed == m_entries.end()) {
+            return false;
+        }
+        identity = listed->second;
+        return true;
+    }
+    // Lists the entry `name` of `folder` (ending with "/") as it is now.
+    void List(const CWString& folder, const CWString& name) {
+        FileIdentity identity;
+        ASSERT_TRUE(GetFileIdentity(folder, identity));
+        m_folders[std::u16string(folder.View())] = identity;
+        ASSERT_TRUE(GetEntryIdentity(folder + name, identity));
+        m_entries[std::u16string((folder + name).View())] = identity;
+    }
+
+private:
+    std::map<std::u16string, FileIdentity> m_folders;
+    std::map<std::u16string, FileIdentity> m_entries;
+};
+
+enum class Swap { None, File, Folder };
+
+struct Case {
+    const char* name;
+    Swap swap;
+    FileStatus refusal; // Ok: the listed file is read
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const Case kCases[] = {
+    {"unswapped_file_is_read", Swap::None, FileStatus::Ok},
+    {"file_swapped_for_a_link_to_a_private_file", Swap::File, FileStatus::NameChanged},
+    {"folder_swapped_for_a_link_to_a_private_folder", Swap::Folder, FileStatus::FolderChanged},
+};
+
+constexpr char kPublic[] = "team notes\n";
+constexpr char kSecret[] = "SECRET-PASSWORD\n";
+
+class ListedFileReadTest : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/rg_listed_read_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        fs::create_directories(root / "shared/team");
+        fs::create_directories(root / "home/private");
+        WriteBytes(root / "shared/team/notes.txt", kPublic);
+        WriteBytes(root / "home/private/secret.txt", kSecret);
+        // The private folder holds a file of the listed name too, as a
+        // folder swap needs.
+        WriteBytes(root / "home/private/notes.txt", kSecret);
+        folder = CWString::FromUtf8((root / "shared/team").string() + "/");
+        window.List(folder, CWString(u"notes.txt"));
+        MainWindowPointer = &window;
+        // What the secret would give, read plainly.
+        secretMd5 = Md5Of(root / "home/private", "secret.txt");
+        publicMd5 = Md5Of(root / "shared/team", "notes.txt");
+    }
+    void TearDown() override {
+        MainWindowPointer = nullptr;
+        fs::remove_all(root);
+    }
+
+    // The other user's swap, made after the listing.
+    void MakeSwap(Swap swap) {
+        if (swap == Swap::File) {
+            fs::rename(root / "shared/team/notes.txt", root / "shared/team/notes.keep");
+            fs::create_symlink(root / "home/private/secret.txt", root / "shared/team/notes.txt");
+        } else if (swap == Swap::Folder) {
+            fs::rename(root / "shared/team", root / "shared/team.keep");
+            fs::create_symlink(root / "home/private", root / "shared/team");
+        }
+    }
+
+    rg_WenJianGaiMingChuanCanLei Record() const {
+        rg_WenJianGaiMingChuanCanLei record;
+        SetRecordName(record, u"notes.txt");
+        record.FolderPath = folder;
+        return record;
+    }
+
+    // The file's md5 with no main window: the path as it comes.
+    CWString Md5Of(const fs::path& in, const char* name) {
+        rg_MainWindowAccess* const saved = MainWindowPointer;
+        MainWindowPointer = nullptr;
+        rg_WenJianGaiMingChuanCanLei record;
+        SetRecordName(record, CWString::FromUtf8(name));
+        record.FolderPath = CWString::FromUtf8(in.string() + "/");
+        CWString md5(u"[md5]");
+        EXPECT_TRUE(PutFileVariables(BuildTemplateVariableMask(md5), record, md5));
+        MainWindowPointer = saved;
+        return md5;
+    }
+
+    fs::path root;
+    CWString folder;
+    ListingWindow window;
+    CWString secretMd5;
+    CWString publicMd5;
+};
+
+TEST_P(ListedFileReadTest, TheContentRuleNamesTheRowOnlyFromTheListedFile) {
+    const Case& c = GetParam();
+    MakeSwap(c.swap);
+    ContentRuleSettings settings;
+    ContentFieldTexts texts;
+    texts.LineNumber = CWString(u"1");
+    PrepareContentRule(settings, ContentByLine, texts);
+    ContentRowOptions options;
+    options.Mode = ContentByLine;
+    options.From = ContentFromStart;
+    options.Direction = ContentDirectionAuto;
+    options.Preprocessing = ContentStripTagsAndBlankLines;
+    CContentMatcher matcher;
+    rg_WenJianGaiMingChuanCanLei record = Record();
+    CWString problem;
+    const std::int32_t result = ApplyContentRule(settings, options, matcher, record, {}, &problem);
+    EXPECT_FALSE(record.NameStem.Contains(u"SECRET")) << record.NameStem.ToUtf8();
+    if (c.refusal == FileStatus::Ok) {
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(record.NameStem, CWString(u"team notes"));
+        EXPECT_TRUE(problem.IsEmpty()) << problem.ToUtf8();
+    } else {
+        EXPECT_EQ(result, kRowCannotBeNamed);
+        EXPECT_EQ(problem.ToUtf8(), FileFailureReason({c.refusal, 0}).ToUtf8());
+    }
+}
+
+TEST_P(ListedFileReadTest, ANumberingVariableReadsOnlyTheListedFile) {
+    const Case& c = GetParam();
+    ASSERT_NE(secretMd5, publicMd5);
+    MakeSwap(c.swap);
+    CWString name(u"[md5]-[字数]");
+    CWString problem;
+    const bool named = PutFileVariables(BuildTemplateVariableMask(name), Record(), name, &problem);
+    EXPECT_FALSE(name.Contains(secretMd5.View())) << name.ToUtf8();
+    EXPECT_FALSE(name.Contains(u"-16")) << name.ToUtf8(); // the secret's length
+    if (c.refusal == FileStatus::Ok) {
+        EXPECT_TRUE(named);
+        EXPECT_EQ(name, publicMd5 + u"-11");
+        EXPECT_TRUE(problem.IsEmpty()) << problem.ToUtf8();
+    } else {
+        EXPECT_FALSE(named);
+        EXPECT_EQ(problem.ToUtf8(), FileFailureReason({c.refusal, 0}).ToUtf8());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Swaps, ListedFileReadTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& row) { return std::string(row.param.name); });
+
+} // namespace
