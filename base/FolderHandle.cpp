@@ -417,6 +417,47 @@ bool ListsName(int dirFd, const std::string& name) {
 
 } // namespace
 
+HeldEntry::~HeldEntry() {
+    if (m_fd >= 0)
+        close(m_fd);
+}
+
+FileResult FolderHandle::HoldForReading(std::u16string_view name, const FileIdentity* listed, HeldEntry& entry) const {
+    if (entry.m_fd >= 0)
+        close(entry.m_fd);
+    entry.m_fd = -1;
+    entry.m_path.Empty();
+    if (m_fd < 0)
+        return {FileStatus::NotFound, EBADF};
+    const std::string native = PathToNative(name);
+    if (!rg_fs_detail::IsValidNativeName(native))
+        return {FileStatus::InvalidName, 0};
+    // O_PATH: held without being opened for reading, a link itself included.
+    const int fd = openat(m_fd, native.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return FileResult::FromErrno(errno);
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        const int error = errno;
+        close(fd);
+        return FileResult::FromErrno(error);
+    }
+    if (listed && !rg_fs_detail::IsListedEntry(st, m_fd, *listed)) {
+        close(fd);
+        return {FileStatus::NameChanged, 0};
+    }
+    if (S_ISREG(st.st_mode)) {
+        entry.m_fd = fd;
+        entry.m_path = NativeToPath("/proc/self/fd/" + std::to_string(fd));
+        return {};
+    }
+    close(fd);
+    if (S_ISLNK(st.st_mode) && st.st_uid != geteuid())
+        return {FileStatus::AccessDenied, EPERM};
+    entry.m_path = EntryPath(name);
+    return {};
+}
+
 FileResult FolderHandle::IsListedEntry(std::u16string_view name, const FileIdentity& listed) const {
     if (m_fd < 0)
         return {FileStatus::NotFound, EBADF};

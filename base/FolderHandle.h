@@ -21,6 +21,24 @@ struct FileStamp {
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
+// A file held open for nothing but reading it again by Path(): a read by
+// that path opens the very file held, whatever its name holds by then.
+class HeldEntry {
+public:
+    HeldEntry() = default;
+    ~HeldEntry();
+    HeldEntry(const HeldEntry&) = delete;
+    HeldEntry& operator=(const HeldEntry&) = delete;
+
+    // The path a read takes; empty when nothing may be read.
+    const CWString& Path() const noexcept { return m_path; }
+
+private:
+    friend class FolderHandle;
+    int m_fd = -1;
+    CWString m_path;
+};
+
 class FolderHandle {
 public:
     FolderHandle() = default;
@@ -77,6 +95,13 @@ public:
     // file and swapped for a link since is never acted on.
     FileResult IsListedEntry(std::u16string_view name, const FileIdentity& listed) const;
 
+    // Holds the entry `name` for reading its content: a plain file is held
+    // itself, so no entry put at the name later is read; with `listed`, only
+    // while the entry is that one (NameChanged otherwise). A link is read
+    // through only when it is the user's own (AccessDenied otherwise: another
+    // user's link may name a file of the user's); anything else is read by
+    // its name in this folder.
+    FileResult HoldForReading(std::u16string_view name, const FileIdentity* listed, HeldEntry& entry) const;
     // RenameNoReplace of the entry `name` to `newName` within this folder
     // (with `listed`, only that entry: see IsListedEntry);
     // on success `stamp`, when given, receives the renamed entry's stamp, or

@@ -8,11 +8,6 @@ ListedFileRead::ListedFileRead(const CWString& folder, const CWString& name) {
         return;
     }
     FileIdentity entry;
-    if (MainWindowPointer && MainWindowPointer->ListedEntry(folder, name.View(), entry)) {
-        m_result = m_folder.IsListedEntry(name.View(), entry);
-        if (!m_result.Ok()) {
-            return;
-        }
-    }
-    m_path = m_folder.EntryPath(name.View());
+    const bool listed = MainWindowPointer && MainWindowPointer->ListedEntry(folder, name.View(), entry);
+    m_result = m_folder.HoldForReading(name.View(), listed ? &entry : nullptr, m_entry);
 }

@@ -16,7 +16,7 @@ public:
 
     // A path to read the entry by, valid while this object lives; empty when
     // it may not be read.
-    const CWString& Path() const noexcept { return m_path; }
+    const CWString& Path() const noexcept { return m_entry.Path(); }
     // Ok, or why it may not be read (FolderChanged, NameChanged, or the
     // folder's own failure to open).
     const FileResult& Result() const noexcept { return m_result; }
@@ -27,6 +27,6 @@ public:
 
 private:
     FolderHandle m_folder;
+    HeldEntry m_entry;
     FileResult m_result;
-    CWString m_path;
 };

@@ -302,10 +302,14 @@ void rg_WenJianGuiLeiChuangKouLei::ClassifyOne(const CWString& file, const FileI
         context.Batch = BatchNames.GetAt(BatchNumber - 1);
     else
         context.Batch = Text(kTooFewBatchNames);
-    if (SimulateMode != 1 && held.Ok())
-        context.ReadFrom = m_source.EntryPath(GetFileName(file).View());
+    // The file's content and times are read from the file held itself, not
+    // from whatever its name holds by the time they are read.
+    HeldEntry reading;
+    if (SimulateMode != 1 && held.Ok() && m_source.HoldForReading(GetFileName(file).View(), listed, reading).Ok())
+        context.ReadFrom = reading.Path();
     if (!Keywords.IsEmpty())
-        context.Keyword = KeywordFor(file, context.ReadFrom.IsEmpty() ? file : context.ReadFrom);
+        // A file that could not be held is not read by its path instead.
+        context.Keyword = KeywordFor(file, SimulateMode == 1 ? file : context.ReadFrom);
 
     const ClassifyPathResult built = BuildClassifyPath(PathTemplate, file, context);
     if (!built.Ok()) {

@@ -3,9 +3,11 @@
 // swaps a listed file, or a folder above it, for a link to the user's
 // private file gets no text of it into a proposed name, and the row says why.
 #include "base/CWString.h"
+#include "base/FileContent.h"
 #include "base/FileSystem.h"
 #include "base/FolderHandle.h"
 #include "controls/MainWindowAccess.h"
+#include "rename/ListedFileRead.h"
 #include "rename/NumberingFileVariables.h"
 #include "rename/RuleLogic_Content.h"
 #include "rename/rg_WenJianGaiMingChuanCanLei.h"
@@ -17,6 +19,8 @@
 #include <filesystem>
 #include <map>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -183,6 +187,43 @@ TEST_P(ListedFileReadTest, ANumberingVariableReadsOnlyTheListedFile) {
         EXPECT_FALSE(named);
         EXPECT_EQ(problem.ToUtf8(), FileFailureReason({c.refusal, 0}).ToUtf8());
     }
+}
+
+// The file is held once checked: a swap between the check and the read
+// reads the listed file still, never what the name holds by then.
+TEST(ListedFileReadHeld, ASwapAfterTheCheckStillReadsTheListedFile) {
+    char pattern[] = "/tmp/rg_listed_held_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path root = pattern;
+    fs::create_directories(root / "team");
+    WriteBytes(root / "team/notes.txt", kPublic);
+    WriteBytes(root / "secret.txt", kSecret);
+    ListingWindow window;
+    const CWString folder = CWString::FromUtf8((root / "team").string() + "/");
+    window.List(folder, CWString(u"notes.txt"));
+    MainWindowPointer = &window;
+    {
+        const ListedFileRead read(folder, CWString(u"notes.txt"));
+        ASSERT_TRUE(read.Result().Ok());
+        fs::rename(root / "team/notes.txt", root / "team/notes.keep");
+        fs::create_symlink(root / "secret.txt", root / "team/notes.txt");
+        CMemBlock bytes;
+        ASSERT_TRUE(ReadFileBytes(read.Path(), bytes).Ok());
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.GetData()), static_cast<size_t>(bytes.GetSize())),
+                  kPublic);
+    }
+    // Another user's link, listed as it is, is never read through.
+    fs::remove(root / "team/notes.txt");
+    fs::create_symlink(root / "secret.txt", root / "team/notes.txt");
+    ASSERT_EQ(lchown((root / "team/notes.txt").c_str(), 65533, 65533), 0);
+    window.List(folder, CWString(u"notes.txt"));
+    {
+        const ListedFileRead read(folder, CWString(u"notes.txt"));
+        EXPECT_EQ(read.Result().status, FileStatus::AccessDenied);
+        EXPECT_TRUE(read.Path().IsEmpty());
+    }
+    MainWindowPointer = nullptr;
+    fs::remove_all(root);
 }
 
 INSTANTIATE_TEST_SUITE_P(Swaps, ListedFileReadTest, ::testing::ValuesIn(kCases),
