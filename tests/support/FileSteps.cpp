@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -182,7 +183,7 @@ OtherUsersLinks::OtherUsersLinks(uid_t uid) {
         if ((geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0)) ||
             prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
             _exit(2);
-        // "<path>\0<target>\0", at most PIPE_BUF bytes, so one read takes it whole.
+        // "<kind><path>\0<target>\0", at most PIPE_BUF bytes, so one read takes it whole.
         char request[PIPE_BUF];
         char aside[PATH_MAX + 8];
         for (;;) {
@@ -190,10 +191,18 @@ OtherUsersLinks::OtherUsersLinks(uid_t uid) {
             if (got <= 0)
                 _exit(0);
             request[got] = '\0';
-            const char* path = request;
-            const char* target = request + strlen(request) + 1;
+            const char kind = request[0];
+            const char* path = request + 1;
+            const char* target = path + strlen(path) + 1;
             snprintf(aside, sizeof aside, "%s.old", path);
-            const char ok = rename(path, aside) == 0 && symlink(target, path) == 0 ? 'y' : 'n';
+            char ok = 'n';
+            if (kind == 'L') {
+                ok = rename(path, aside) == 0 && symlink(target, path) == 0 ? 'y' : 'n';
+            } else if (kind == 'R') {
+                // Whatever is at the name goes aside first, if anything is.
+                const bool cleared = rename(path, aside) == 0 || errno == ENOENT;
+                ok = cleared && rename(target, path) == 0 ? 'y' : 'n';
+            }
             if (write(answer[1], &ok, 1) != 1)
                 _exit(3);
         }
@@ -216,7 +225,15 @@ OtherUsersLinks::~OtherUsersLinks() {
 }
 
 bool OtherUsersLinks::Swap(const std::string& path, const std::string& target) {
-    const std::string request = path + '\0' + target + '\0';
+    return Ask('L', path, target);
+}
+
+bool OtherUsersLinks::RenameInto(const std::string& path, const std::string& from) {
+    return Ask('R', path, from);
+}
+
+bool OtherUsersLinks::Ask(char kind, const std::string& path, const std::string& target) {
+    const std::string request = kind + path + '\0' + target + '\0';
     if (m_child <= 0 || request.size() >= PIPE_BUF)
         return false;
     const bool inStep = t_inStep;
@@ -226,6 +243,24 @@ bool OtherUsersLinks::Swap(const std::string& path, const std::string& target) {
                        read(m_answer, &ok, 1) == 1;
     t_inStep = inStep;
     return asked && ok == 'y';
+}
+
+std::string EntryStartingWith(const std::string& folder, const std::string& prefix) {
+    // Not a step of the act, even when called from a swap.
+    const bool inStep = t_inStep;
+    t_inStep = true;
+    std::string found;
+    if (DIR* dir = __real_opendir(folder.c_str())) {
+        while (const dirent* de = readdir(dir)) {
+            if (std::string_view(de->d_name).starts_with(prefix)) {
+                found = folder + "/" + de->d_name;
+                break;
+            }
+        }
+        closedir(dir);
+    }
+    t_inStep = inStep;
+    return found;
 }
 
 int RunAtEveryStep(const std::string& world, const std::function<void()>& build, const std::function<void()>& act,

@@ -50,7 +50,8 @@ private:
 
 // Another user's hands: a child process of its own uid (kOtherUser of
 // OtherUser.h) that, when asked, moves an entry of a shared folder aside
-// ("<path>.old") and puts its own link to `target` at its name. The child
+// ("<path>.old") and puts its own link to `target` at its name, or renames
+// another entry of that folder to its name. The child
 // makes no allocation, as a child of a process with threads may not.
 class OtherUsersLinks {
 public:
@@ -62,12 +63,24 @@ public:
     // Swaps `path` for the other user's link to `target`; false when the
     // other user could not (the answer comes back before this returns).
     bool Swap(const std::string& path, const std::string& target);
+    // Moves `path` aside ("<path>.old") when something is there, then
+    // renames `from` (an entry of the same folder, such as the user's own
+    // private folder, which the other user may rename but never remove) to
+    // `path`; false when the other user could not.
+    bool RenameInto(const std::string& path, const std::string& from);
 
 private:
+    bool Ask(char kind, const std::string& path, const std::string& target);
+
     pid_t m_child = -1;
     int m_ask = -1;
     int m_answer = -1;
 };
+
+// The path of the first entry of `folder` whose name starts with `prefix`
+// (a hidden name an act has just taken, such as ".~yimingfang-remove-"), or
+// "" when there is none.
+std::string EntryStartingWith(const std::string& folder, const std::string& prefix);
 
 // Runs an act once for each step it takes: `build` makes a fresh world
 // before each run, `act` runs with `swap` done just before step k (k = 1, 2,
