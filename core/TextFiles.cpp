@@ -164,10 +164,8 @@ namespace {
 // per-byte tests, eight bytes at a time, with no branch per byte (dense
 // Chinese text in GBK has almost no ASCII to skip). Being per byte, they
 // also add up stretch by stretch. A 4-byte sequence counts as one character,
-// as a Chinese one does, where it falls in a plane that holds characters
-// (1 to 3, 14 to 16: F0 90..BF, F3 A0..BF, F4 80..8F, and two continuation
-// bytes more): emoji are there, while GBK pairs of the rows F1 and F2, which
-// would read as planes 4 to 13, count as before.
+// as a Chinese one does, only where no pair of GB2312 characters looks like
+// it; any other is four stray bytes, as it was before such sequences counted.
 struct Utf8Tally {
     size_t nonAscii = 0;
     size_t valid2 = 0;
@@ -178,9 +176,15 @@ struct Utf8Tally {
     static constexpr size_t kLookAhead = 3;
 
     // Whether a 4-byte lead `c` followed by the continuation byte `next`
-    // starts a character of a plane in use.
-    static bool InAPlaneInUse(unsigned char c, unsigned char next) {
-        return (c == 0xF0 && next >= 0x90) || (c == 0xF3 && next >= 0xA0) || (c == 0xF4 && next <= 0x8F);
+    // starts a sequence counted as one character: plane 1 (F0 90..9F), where
+    // emoji are, and the starts of planes 2, 14 and 16 below A1 (F0 A0, F3 A0,
+    // F4 80..8F). A GB2312 character's second byte is A1 or more: one of
+    // the rows F0 to F7 whose second byte is up to BF, then one whose bytes
+    // are both up to BF, look like a sequence of planes 2 to 15 ("皓，" is
+    // F0 A9 A3 AC), and a short GBK note of such pairs reads as GBK.
+    static bool CountsAsOne(unsigned char c, unsigned char next) {
+        return (c == 0xF0 && next >= 0x90 && next <= 0xA0) || (c == 0xF3 && next == 0xA0) ||
+               (c == 0xF4 && next <= 0x8F);
     }
 
     // The bytes from `from` up to `to`; the tests look past `to` into the rest of `bytes`.
@@ -226,7 +230,7 @@ struct Utf8Tally {
                 for (std::uint64_t four = lead4(w) & next1 & next2 & continuation(load(i + 3)); four != 0;
                      four &= four - 1) {
                     const size_t at = i + static_cast<size_t>(__builtin_ctzll(four) / 8);
-                    valid4 += InAPlaneInUse(p[at], p[at + 1]) ? 1 : 0;
+                    valid4 += CountsAsOne(p[at], p[at + 1]) ? 1 : 0;
                 }
             }
             nonAscii += sumBytes(high);
@@ -245,7 +249,7 @@ struct Utf8Tally {
             } else if ((c & 0xF0) == 0xE0 && isContinuation(i + 1) && isContinuation(i + 2)) {
                 ++valid3;
             } else if ((c & 0xF8) == 0xF0 && isContinuation(i + 1) && isContinuation(i + 2) && isContinuation(i + 3) &&
-                       InAPlaneInUse(c, p[i + 1])) {
+                       CountsAsOne(c, p[i + 1])) {
                 ++valid4;
             }
         }

@@ -23,8 +23,10 @@
 CWString DetectEncoding(const CMemBlock& bytes, bool webPage, rg_ZhengShuLei* markLength, const CWString& defaultName);
 CWString DetectEncoding(std::string_view bytes, bool webPage, int* markLength, const CWString& defaultName);
 
-// Not pure ASCII, and more valid 2- and 3-byte UTF-8 sequences than stray
-// bytes. One pass over every byte; an empty block gives false.
+// Not pure ASCII, and more valid UTF-8 sequences than stray bytes: 2- and
+// 3-byte ones, and 4-byte ones of plane 1 (emoji) or whose second byte is
+// below A1, where no GB2312 character's is. One pass over every byte; an
+// empty block gives false.
 bool LooksLikeUtf8(const CMemBlock& bytes);
 bool LooksLikeUtf8(std::string_view bytes);
 

@@ -107,6 +107,20 @@ TEST(LooksLikeUtf8, CountsValidSequencesAgainstStrayBytes) {
          "\xF0\xA9\xD4\xC2\xB5\xB1\xBF\xD5\xA3\xAC\xF0\xAF\xB0\xB2\xC6\xE4\xB3\xB2\xA3\xAC\xF0\xBD\xB7\xEF\xBA\xCD\xC3"
          "\xF9",
          false}, // 皓月当空，鸠安其巢，鸾凤和鸣
+        // Short GBK notes: a character of the rows F0 to F7 whose second byte
+        // is up to BF, then one whose bytes are both up to BF, look like one
+        // character of planes 2 to 15.
+        {"gbk_pair_like_plane_2", "\xF0\xA9\xA3\xAC", false},                       // 皓，
+        {"gbk_name_like_plane_2", "\xD2\xA6\xF0\xA2\xB4\xAE", false},               // 姚稷串
+        {"gbk_pair_with_full_stop", "\xF0\xA8\xA1\xA3", false},                     // 皎。
+        {"gbk_pair_with_bu", "\xF0\xA5\xB2\xBB", false},                            // 馥不
+        {"gbk_row_f3_like_plane_15", "\xF3\xAB\xA3\xAC\xF3\xAB\xB1\xB1", false},    // 螳，螳北
+        {"gbk_pairs_and_a_two_byte_look_alike", "\xF0\xAF\xB5\xBD\xCB\xB5", false}, // 鸠到说
+        // Real 4-byte text: emoji, and plane 2 below A1.
+        {"emoji_pair", "\xF0\x9F\x8E\x89\xF0\x9F\x91\x8C", true},           // 🎉👌
+        {"emoji_after_a_full_stop", "\xE3\x80\x82\xF0\x9F\x98\x82", true},  // 。😂
+        {"plane_2_character", "\xF0\xA0\xAE\xB7", true},                    // 𠮷
+        {"plane_2_name", "\xF0\xA0\xAE\xB7\xE9\x87\x8E\xE5\xAE\xB6", true}, // 𠮷野家
         {"gbk", "\xD6\xD0\xCE\xC4", false},
         {"more_valid_than_stray", "\xE4\xB8\xAD\xE6\x96\x87\xFF", true},
         {"as_many_stray_as_valid", "\xE4\xB8\xAD\xFF", false},
@@ -116,6 +130,27 @@ TEST(LooksLikeUtf8, CountsValidSequencesAgainstStrayBytes) {
     for (const auto& c : cases) {
         EXPECT_EQ(LooksLikeUtf8(Bytes(c.bytes)), c.utf8) << c.row;
     }
+}
+
+// A GB2312 character of the rows F0 to F7 whose second byte is up to BF,
+// then any whose bytes are both up to BF: four bytes shaped as a UTF-8
+// sequence of planes 2 to 15, a two-character GBK note every one.
+TEST(LooksLikeUtf8, NoTwoGbkCharactersShapedAsAFourByteSequenceAreUtf8) {
+    int utf8 = 0;
+    std::string first;
+    for (int lead = 0xF0; lead <= 0xF7; ++lead) {
+        for (int second = 0xA1; second <= 0xBF; ++second) {
+            for (int third = 0xA1; third <= 0xBF; ++third) {
+                for (int fourth = 0xA1; fourth <= 0xBF; ++fourth) {
+                    const char note[] = {char(lead), char(second), char(third), char(fourth)};
+                    if (LooksLikeUtf8(std::string_view(note, 4)) && utf8++ == 0) {
+                        first = testing::PrintToString(std::string_view(note, 4));
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(utf8, 0) << "the first: " << first;
 }
 
 TEST(FindHtmlCharset, TakesTheFirstMetaTagThatNamesOne) {
@@ -243,6 +278,11 @@ TEST_F(TextFiles, EveryKindOfFileIsDetectedAlikeAtAnySizeAndEnd) {
         {"four_byte_leads_cut_short", "", "\xF0\x9F\x98 \xF4\x90\x80\x80\xF1\x80\x80\x80", "", u"GBK", false},
         {"gbk_with_pairs_like_four_byte_sequences", "",
          "\xF0\xAF\xB0\xB2\xF2\xA3\xB4\xA8\xF1\xBC\xBD\xA8\xF0\xAF\xB0\xB2\xD6\xD0", "", u"GBK", false},
+        // 皓，姚稷串螳，
+        {"gbk_pairs_like_planes_2_and_15", "", "\xF0\xA9\xA3\xAC\xD2\xA6\xF0\xA2\xB4\xAE\xF3\xAB\xA3\xAC", "", u"GBK",
+         false},
+        // 𠮷野家 👌
+        {"plane_2_and_emoji", "", "\xF0\xA0\xAE\xB7\xE9\x87\x8E\xE5\xAE\xB6 \xF0\x9F\x91\x8C", "", u"UTF-8", false},
     };
     for (const auto& c : cases) {
         for (const std::size_t size : {std::size_t(40), std::size_t(300 * 1024)}) {
