@@ -333,21 +333,16 @@ bool IsEmptyFolder(int fd) {
 // Makes the folder `name` in `dir` (failing when the name is taken: a folder
 // made meanwhile is never merged into) and opens it; -errno on failure. It
 // is opened by its name after it is made, so what opens is taken only as
-// what a making gives: an empty folder of ours (or of the owner the file
-// system gives all its entries, as FAT does). Another put at the name in
-// between, a private folder of the user's above all, is never copied into
-// nor taken for the one made (EEXIST).
+// what a making gives, an empty folder: a folder put at the name in between,
+// the user's own private one above all, is never copied into nor taken for
+// the one made (EEXIST). An empty one there loses nothing.
 int MakeFolderAndOpen(int dir, const char* name) {
     if (mkdirat(dir, name, 0700) != 0)
         return -errno;
     const int fd = openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return -errno;
-    struct stat st {};
-    struct stat parent {};
-    const bool ours = fstat(fd, &st) == 0 && (st.st_uid == geteuid() ||
-                                              (fstat(dir, &parent) == 0 && st.st_uid == parent.st_uid));
-    if (!ours || !IsEmptyFolder(fd)) {
+    if (!IsEmptyFolder(fd)) {
         close(fd);
         return -EEXIST;
     }
@@ -400,8 +395,10 @@ int CopyRegularInto(int in, const struct stat& st, int dirFd, const char* name, 
         error = UnmarkCopy(out);
     if (!error)
         KeepModeAndTimes(out, st);
-    if (!error && made && fstat(out, made) != 0)
+    if (!error && made && fstat(out, made) != 0) {
         error = errno;
+        *made = {};
+    }
     if (close(out) != 0 && !error)
         error = errno;
     if (!error && throughTemporary)
@@ -453,7 +450,7 @@ int CopyFolderContents(int in, int out, bool underRealNames, const struct stat* 
 // `tree` marks the files and folders it makes, its `top` until it is whole.
 // `made`, when given, learns what was made at dstDir/dstName, from the
 // descriptor the copy made it through (a link, made by a name, from a look
-// right after, and only as a link of ours).
+// right after: only a link is taken for it, never a folder).
 int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName, bool underRealNames,
                const struct stat* skip, const TreeMark* tree, bool top, struct stat* made) {
     struct stat st {};
@@ -469,9 +466,10 @@ int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName,
         target[static_cast<size_t>(n)] = 0;
         if (symlinkat(target.data(), dstDir, dstName) != 0)
             return errno;
-        if (made && (fstatat(dstDir, dstName, made, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(made->st_mode) ||
-                     made->st_uid != geteuid()))
+        if (made && (fstatat(dstDir, dstName, made, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(made->st_mode))) {
+            *made = {}; // not known: nothing is taken for it
             return EEXIST;
+        }
         return 0;
     }
     if (S_ISREG(st.st_mode)) {
@@ -497,6 +495,7 @@ int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName,
     }
     if (made && fstat(out, made) != 0) {
         const int error = errno;
+        *made = {};
         close(in);
         close(out);
         return error;

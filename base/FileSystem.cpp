@@ -582,7 +582,9 @@ bool HeldFolderIsGone(int held) {
 // and the removal, but an rmdir removes only an empty folder, which they
 // could have removed themselves, and the held folder's link count then
 // tells whether it was ours that went; an unlink removes only what is not a
-// folder, which they could unlink themselves too.
+// folder, which they could unlink themselves too. (FUSE, which numbers its
+// files anew, may also answer for a removed folder as it was: there the
+// rmdir is taken as ours.)
 int RemoveNameOf(int dirFd, const char* name, int held, const struct stat& st, bool stableInodes) {
     struct stat now {};
     if (fstatat(dirFd, name, &now, AT_SYMLINK_NOFOLLOW) != 0)
@@ -592,7 +594,7 @@ int RemoveNameOf(int dirFd, const char* name, int held, const struct stat& st, b
     const bool folder = S_ISDIR(st.st_mode);
     if (unlinkat(dirFd, name, folder ? AT_REMOVEDIR : 0) != 0)
         return errno;
-    return !folder || HeldFolderIsGone(held) ? 0 : kNotTheListedEntry;
+    return !folder || !stableInodes || HeldFolderIsGone(held) ? 0 : kNotTheListedEntry;
 }
 
 void RemoveHeldFolder(int dirFd, const char* name, int held, const struct stat& st, TreeRemoval& removal);
