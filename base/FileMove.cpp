@@ -916,6 +916,13 @@ void RemoveStalePartialCopies(int dirFd, const std::string& folder) {
     const int holdFd = MakeFolderAndOpen(dirFd, hold.c_str());
     if (holdFd < 0)
         return;
+    // Another's empty folder put at its name is no such folder: nothing is swept.
+    struct stat held {};
+    if (fstat(holdFd, &held) != 0 || held.st_uid != geteuid() || (held.st_mode & 077) != 0) {
+        close(holdFd);
+        unlinkat(dirFd, hold.c_str(), AT_REMOVEDIR); // an empty folder only
+        return;
+    }
     MarkCopy(holdFd, hold);
     for (const std::string& name : stale) {
         struct stat st {};

@@ -715,9 +715,9 @@ FileResult RemoveHeldAt(int dirFd, const char* name, int held, const struct stat
         // Each attempt only while the name holds the folder held: another
         // entry put there since is never emptied, nor removed.
         struct stat now {};
-        int gone = fstatat(dirFd, name, &now, AT_SYMLINK_NOFOLLOW) != 0      ? errno
-                   : IsHeldEntry(now, st, removal.stableInodes) ? 0
-                                                                : kNotTheListedEntry;
+        int gone = fstatat(dirFd, name, &now, AT_SYMLINK_NOFOLLOW) != 0 ? errno
+                   : IsHeldEntry(now, st, removal.stableInodes)         ? 0
+                                                                        : kNotTheListedEntry;
         const bool tried = gone == 0;
         if (!tried && gone != ENOENT) {
             result = Said(gone);

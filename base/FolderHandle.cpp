@@ -183,8 +183,8 @@ FileResult rg_fs_detail::ListedOrBackAt(int fromDir, const char* from, int toDir
     return {FileStatus::NameChanged, back};
 }
 
-FileResult rg_fs_detail::RemoveListedAt(int dirFd, const std::string& name, const FileIdentity& listed,
-                                        int* mountsLeft, bool* begun) {
+FileResult rg_fs_detail::RemoveListedAt(int dirFd, const std::string& name, const FileIdentity& listed, int* mountsLeft,
+                                        bool* begun) {
     if (mountsLeft)
         *mountsLeft = 0;
     if (begun)

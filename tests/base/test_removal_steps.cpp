@@ -46,16 +46,14 @@ const std::set<std::u16string> kReasons = {
     u"已复制到新位置，但原文件无法删除",
 };
 
-const Tree kProj = {{"a.txt", "team a"},         {"b.txt", "team b"},
-                    {"sub", "<folder>"},         {"sub/c.txt", "team c"},
-                    {"sub/deeper", "<folder>"},  {"sub/deeper/d.txt", "team d"}};
-const Tree kPrivate = {{"notes.txt", "SECRET-notes-41c2"},
-                       {"plans", "<folder>"},
-                       {"plans/today.txt", "SECRET-today-9e0b"}};
+const Tree kProj = {{"a.txt", "team a"},     {"b.txt", "team b"},        {"sub", "<folder>"},
+                    {"sub/c.txt", "team c"}, {"sub/deeper", "<folder>"}, {"sub/deeper/d.txt", "team d"}};
+const Tree kPrivate = {
+    {"notes.txt", "SECRET-notes-41c2"}, {"plans", "<folder>"}, {"plans/today.txt", "SECRET-today-9e0b"}};
 
 struct Held {
-    FolderHandle team; // team/, holding proj/ and the user's mywork/
-    FolderHandle away; // away/, another file system, holding the user's mine/
+    FolderHandle team;   // team/, holding proj/ and the user's mywork/
+    FolderHandle away;   // away/, another file system, holding the user's mine/
     FileIdentity listed; // team/proj
 };
 
