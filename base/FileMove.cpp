@@ -307,13 +307,46 @@ long OtherWriterOf(std::string_view name, const std::string& prefix) {
     return end == digits || *end != '-' || pid <= 0 || pid == getpid() ? 0 : pid;
 }
 
+// The open folder `fd` lists nothing but "." and "..".
+bool IsEmptyFolder(int fd) {
+    alignas(dirent64) char buffer[1024];
+    bool empty = true;
+    for (;;) {
+        const ssize_t n = getdents64(fd, buffer, sizeof buffer);
+        if (n <= 0) {
+            empty = empty && n == 0;
+            break;
+        }
+        for (ssize_t at = 0; at < n && empty;) {
+            const auto* de = reinterpret_cast<const dirent64*>(buffer + at);
+            const char* name = de->d_name;
+            empty = name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+            at += de->d_reclen;
+        }
+        if (!empty)
+            break;
+    }
+    lseek(fd, 0, SEEK_SET);
+    return empty;
+}
+
 // Makes the folder `name` in `dir` (failing when the name is taken: a folder
-// made meanwhile is never merged into) and opens it; -errno on failure.
+// made meanwhile is never merged into) and opens it; -errno on failure. It
+// is opened by its name after it is made, so what opens is taken only as
+// what a making gives, an empty folder: a folder put at the name in between,
+// the user's own private one above all, is never copied into nor taken for
+// the one made (EEXIST). An empty one there loses nothing.
 int MakeFolderAndOpen(int dir, const char* name) {
     if (mkdirat(dir, name, 0700) != 0)
         return -errno;
     const int fd = openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    return fd < 0 ? -errno : fd;
+    if (fd < 0)
+        return -errno;
+    if (!IsEmptyFolder(fd)) {
+        close(fd);
+        return -EEXIST;
+    }
+    return fd;
 }
 
 // Creates a new empty file with a unique temporary name of `kind` (a copy's,
@@ -342,9 +375,10 @@ struct TreeMark {
 // `name` only when they are all there, so a truncated file never shows under
 // a real name even when the process dies part way. Without it the file is
 // part of a move's temporary `tree` (its `top` when it is the tree itself).
-// On failure the file we made, and only that, is removed.
+// On failure the file we made, and only that, is removed. `made`, when
+// given, learns what was made, from the descriptor it was written through.
 int CopyRegularInto(int in, const struct stat& st, int dirFd, const char* name, bool throughTemporary,
-                    const TreeMark* tree = nullptr, bool top = false) {
+                    const TreeMark* tree = nullptr, bool top = false, struct stat* made = nullptr) {
     std::string temp;
     // 0600 until the bytes are all there: no one else opens it meanwhile.
     const int out = throughTemporary ? CreateTemporaryAt(dirFd, kCopyTempKind, 0600, temp)
@@ -361,6 +395,10 @@ int CopyRegularInto(int in, const struct stat& st, int dirFd, const char* name, 
         error = UnmarkCopy(out);
     if (!error)
         KeepModeAndTimes(out, st);
+    if (!error && made && fstat(out, made) != 0) {
+        error = errno;
+        *made = {};
+    }
     if (close(out) != 0 && !error)
         error = errno;
     if (!error && throughTemporary)
@@ -371,7 +409,7 @@ int CopyRegularInto(int in, const struct stat& st, int dirFd, const char* name, 
 }
 
 int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName, bool underRealNames,
-               const struct stat* skip, const TreeMark* tree = nullptr, bool top = false);
+               const struct stat* skip, const TreeMark* tree = nullptr, bool top = false, struct stat* made = nullptr);
 
 // Copies every entry of the open folder `in` (taken over and closed) into the
 // open, new folder `out`. `underRealNames`: the copy is made under the names
@@ -410,8 +448,11 @@ int CopyFolderContents(int in, int out, bool underRealNames, const struct stat* 
 // exclusively, so nothing there is ever replaced, and a file that fails is
 // removed (see CopyFolderContents for `underRealNames`). A move's temporary
 // `tree` marks the files and folders it makes, its `top` until it is whole.
+// `made`, when given, learns what was made at dstDir/dstName, from the
+// descriptor the copy made it through (a link, made by a name, from a look
+// right after: only a link is taken for it, never a folder).
 int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName, bool underRealNames,
-               const struct stat* skip, const TreeMark* tree, bool top) {
+               const struct stat* skip, const TreeMark* tree, bool top, struct stat* made) {
     struct stat st {};
     if (fstatat(srcDir, srcName, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
@@ -423,13 +464,19 @@ int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName,
         if (static_cast<size_t>(n) >= target.size())
             return EAGAIN; // the link grew since it was looked at: never a cut-off target
         target[static_cast<size_t>(n)] = 0;
-        return symlinkat(target.data(), dstDir, dstName) == 0 ? 0 : errno;
+        if (symlinkat(target.data(), dstDir, dstName) != 0)
+            return errno;
+        if (made && (fstatat(dstDir, dstName, made, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(made->st_mode))) {
+            *made = {}; // not known: nothing is taken for it
+            return EEXIST;
+        }
+        return 0;
     }
     if (S_ISREG(st.st_mode)) {
         const int in = openat(srcDir, srcName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (in < 0)
             return errno;
-        const int error = CopyRegularInto(in, st, dstDir, dstName, underRealNames, tree, top);
+        const int error = CopyRegularInto(in, st, dstDir, dstName, underRealNames, tree, top, made);
         close(in);
         return error;
     }
@@ -445,6 +492,13 @@ int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName,
     if (out < 0) {
         close(in);
         return -out;
+    }
+    if (made && fstat(out, made) != 0) {
+        const int error = errno;
+        *made = {};
+        close(in);
+        close(out);
+        return error;
     }
     const bool marked = tree && MarkCopy(out, top ? tree->top : tree->inside);
     int error = CopyFolderContents(in, out, underRealNames, skip, tree);
@@ -472,35 +526,51 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
         return {FileStatus::IntoItself, 0}; // onto a mount inside itself: it would copy its own copy forever
     const std::string temp(NameOf(UniqueTempName(".", kCopyTempKind)));
     TreeMark tree{temp, temp + "/"};
-    int error = CopyTreeAt(srcDir, fromName.c_str(), dstDir, temp.c_str(), false, nullptr, &tree, true);
-    struct stat copy {};
-    if (!error && fstatat(dstDir, temp.c_str(), &copy, AT_SYMLINK_NOFOLLOW) != 0)
-        error = errno;
+    // The copy is known by what it was made as: another user who may write
+    // the target folder may put anything at its hidden name meanwhile.
+    struct stat made {};
+    int error = CopyTreeAt(srcDir, fromName.c_str(), dstDir, temp.c_str(), false, nullptr, &tree, true, &made);
+    const FileIdentity copy = IdentityOf(made);
+    const bool madeKnown = made.st_ino != 0;
+    bool claimed = false;
     if (!error) {
         BeforeClaim(shownTarget);
         error = RenameWithoutReplacing(dstDir, temp.c_str(), dstDir, toName.c_str(), isFolder);
+        claimed = error == 0;
     }
-    if (error) {
-        // What cannot be removed stays under its marked temporary name, for a later sweep.
-        RemoveTreeAt(dstDir, temp.c_str());
+    FileResult failed = FileResult::FromErrno(error);
+    if (claimed) {
+        // The rename took whatever the hidden name held by then: anything but
+        // the copy goes back to that name, and stays there.
+        failed = ListedOrBackAt(dstDir, temp.c_str(), dstDir, toName.c_str(), copy);
+    }
+    if (!failed.Ok()) {
+        // Only the copy goes; what cannot be removed stays under its marked
+        // temporary name, for a later sweep.
+        if (madeKnown)
+            RemoveListedAt(dstDir, temp, copy);
+        if (failed.status == FileStatus::NameChanged)
+            return failed;
         // Another entry put at the name meanwhile (a link the copy would not follow) is the reason.
         struct stat now {};
         if (fstatat(srcDir, fromName.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
             !IsListedEntry(now, srcDir, IdentityOf(source)))
             return {FileStatus::NameChanged, 0};
-        return FileResult::FromErrno(error);
+        return failed;
     }
     // The copy was read by name: only the entry looked at above goes, and
     // only while it is at the name (see RemoveListedAt). Anything else put
     // there meanwhile stays, and the copy, of whatever it was, goes.
-    const FileResult removed = RemoveListedAt(srcDir, fromName, IdentityOf(source));
+    bool begun = false;
+    const FileResult removed = RemoveListedAt(srcDir, fromName, IdentityOf(source), nullptr, &begun);
     if (removed.Ok())
         return {};
-    if (removed.status == FileStatus::NameChanged || !isFolder) {
-        RemoveListedAt(dstDir, toName, IdentityOf(copy)); // keep one, the untouched source
+    if (!begun && (removed.status == FileStatus::NameChanged || !isFolder)) {
+        RemoveListedAt(dstDir, toName, copy); // keep one, the untouched source
         return removed;
     }
-    return {FileStatus::SourceKept, removed.errorNumber}; // the target is complete; what is left of the source stays
+    // The target is complete; what is left of the source stays.
+    return {FileStatus::SourceKept, removed.status == FileStatus::NameChanged ? 0 : removed.errorNumber};
 }
 
 } // namespace rg_fs_detail
@@ -846,6 +916,13 @@ void RemoveStalePartialCopies(int dirFd, const std::string& folder) {
     const int holdFd = MakeFolderAndOpen(dirFd, hold.c_str());
     if (holdFd < 0)
         return;
+    // Another's empty folder put at its name is no such folder: nothing is swept.
+    struct stat held {};
+    if (fstat(holdFd, &held) != 0 || held.st_uid != geteuid() || (held.st_mode & 077) != 0) {
+        close(holdFd);
+        unlinkat(dirFd, hold.c_str(), AT_REMOVEDIR); // an empty folder only
+        return;
+    }
     MarkCopy(holdFd, hold);
     for (const std::string& name : stale) {
         struct stat st {};

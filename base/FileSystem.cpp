@@ -520,11 +520,13 @@ FileResult RemoveFile(const CWString& path) {
 
 namespace {
 
-// Where a tree removal started: what tells a mount met on the way.
+// Where a tree removal started: what tells a mount met on the way, and
+// whether inode numbers tell its entries apart.
 struct TreeRemoval {
     dev_t device = 0;
     std::uint64_t mountId = 0;
     bool knowsMountId = false;
+    bool stableInodes = true;
     int firstError = 0;
     int mountsLeft = 0;
 
@@ -534,11 +536,10 @@ struct TreeRemoval {
     }
 };
 
-bool MountOf(int dirFd, const char* name, dev_t& device, std::uint64_t& mountId, bool& knowsMountId,
-             bool& isMountRoot) {
+// The mount of what the open `fd` holds.
+bool MountOf(int fd, dev_t& device, std::uint64_t& mountId, bool& knowsMountId, bool& isMountRoot) {
     struct statx sx {};
-    if (statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (name[0] ? 0 : AT_EMPTY_PATH),
-              STATX_TYPE | STATX_MNT_ID, &sx) != 0)
+    if (statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_MNT_ID, &sx) != 0)
         return false;
     device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
     knowsMountId = (sx.stx_mask & STATX_MNT_ID) != 0;
@@ -547,14 +548,14 @@ bool MountOf(int dirFd, const char* name, dev_t& device, std::uint64_t& mountId,
     return true;
 }
 
-// The folder dirFd/name lies on another mount than the removal's top: another
-// file system, or a bind mount of this one (same device, another mount).
-bool IsOtherMount(int dirFd, const char* name, const TreeRemoval& removal) {
+// The folder held by `fd` lies on another mount than the removal's top:
+// another file system, or a bind mount of this one (same device, another mount).
+bool IsOtherMount(int fd, const TreeRemoval& removal) {
     dev_t device = 0;
     std::uint64_t mountId = 0;
     bool knowsMountId = false;
     bool isMountRoot = false;
-    if (!MountOf(dirFd, name, device, mountId, knowsMountId, isMountRoot))
+    if (!MountOf(fd, device, mountId, knowsMountId, isMountRoot))
         return false;
     if (device != removal.device)
         return true;
@@ -563,79 +564,212 @@ bool IsOtherMount(int dirFd, const char* name, const TreeRemoval& removal) {
     return isMountRoot;
 }
 
-// Removes everything inside the open folder `dirFd` (taken over and closed),
+// `now`, looked up by a name, is the entry `held` describes.
+bool IsHeldEntry(const struct stat& now, const struct stat& held, bool stableInodes) {
+    return now.st_dev == held.st_dev && (now.st_ino == held.st_ino || !stableInodes) &&
+           (now.st_mode & S_IFMT) == (held.st_mode & S_IFMT);
+}
+
+// The folder held by `held` has no name left anywhere (NFS answers stale for one removed).
+bool HeldFolderIsGone(int held) {
+    struct stat st {};
+    return fstat(held, &st) == 0 ? st.st_nlink == 0 : errno == ESTALE;
+}
+
+// Removes the name `name` of the open folder `dirFd` only while it holds
+// what `held` holds (`st`): 0, an errno or kNotTheListedEntry. Another who
+// may write the folder can still put something at the name between the look
+// and the removal, but an rmdir removes only an empty folder, which they
+// could have removed themselves, and the held folder's link count then
+// tells whether it was ours that went; an unlink removes only what is not a
+// folder, which they could unlink themselves too. (FUSE, which numbers its
+// files anew, may also answer for a removed folder as it was: there the
+// rmdir is taken as ours.)
+int RemoveNameOf(int dirFd, const char* name, int held, const struct stat& st, bool stableInodes) {
+    struct stat now {};
+    if (fstatat(dirFd, name, &now, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (!IsHeldEntry(now, st, stableInodes))
+        return kNotTheListedEntry;
+    const bool folder = S_ISDIR(st.st_mode);
+    if (unlinkat(dirFd, name, folder ? AT_REMOVEDIR : 0) != 0)
+        return errno;
+    return !folder || !stableInodes || HeldFolderIsGone(held) ? 0 : kNotTheListedEntry;
+}
+
+void RemoveHeldFolder(int dirFd, const char* name, int held, const struct stat& st, TreeRemoval& removal);
+
+// Removes everything inside the held folder `dir` lists, read from its start,
 // never crossing into another mount: a mount point met inside is left whole
-// and counted.
-void RemoveContents(int dirFd, TreeRemoval& removal) {
-    DIR* dir = fdopendir(dirFd);
-    if (!dir) {
-        removal.Note(errno);
-        close(dirFd);
-        return;
-    }
+// and counted. 0, or why the folder could not be listed (EACCES: one held
+// by O_PATH, which we may not search).
+int EmptyFolder(DIR* dir, TreeRemoval& removal) {
+    rewinddir(dir);
+    const int dirFd = dirfd(dir);
     // Read the names first: removing while reading may skip entries.
     std::vector<std::pair<std::string, unsigned char>> names;
+    errno = 0;
     while (const dirent* de = readdir(dir)) {
         const char* n = de->d_name;
-        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
-            continue;
-        names.emplace_back(n, de->d_type);
+        if (!(n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))))
+            names.emplace_back(n, de->d_type);
     }
-    for (auto& [name, type] : names) {
-        if (type == DT_UNKNOWN) {
-            struct stat st {};
-            if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-            type = S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
-        }
-        if (type == DT_DIR) {
-            if (IsOtherMount(dirFd, name.c_str(), removal)) {
-                ++removal.mountsLeft;
-                removal.Note(EXDEV);
-                continue;
-            }
-            const int child = openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (child >= 0)
-                RemoveContents(child, removal);
-            if (unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0)
+    const int listError = errno == EBADF ? EACCES : errno;
+    for (const auto& [name, type] : names) {
+        // Listed as no folder: an unlink removes no folder put at the name since.
+        if (type != DT_DIR && type != DT_UNKNOWN) {
+            if (unlinkat(dirFd, name.c_str(), 0) != 0)
                 removal.Note(errno);
-        } else if (unlinkat(dirFd, name.c_str(), 0) != 0) {
+            continue;
+        }
+        struct stat st {};
+        const int held = HoldEntryAt(dirFd, name.c_str(), st);
+        if (held < 0) {
             removal.Note(errno);
+        } else if (!S_ISDIR(st.st_mode)) {
+            close(held);
+            if (unlinkat(dirFd, name.c_str(), 0) != 0)
+                removal.Note(errno);
+        } else if (IsOtherMount(held, removal)) {
+            close(held);
+            ++removal.mountsLeft;
+            removal.Note(EXDEV);
+        } else {
+            RemoveHeldFolder(dirFd, name.c_str(), held, st, removal);
         }
     }
+    return listError;
+}
+
+// Removes the folder `held` holds (`st`; taken over and closed), the entry
+// `name` of the open folder `dirFd`: emptied through it, then its name
+// removed while it holds it.
+void RemoveHeldFolder(int dirFd, const char* name, int held, const struct stat& st, TreeRemoval& removal) {
+    DIR* dir = fdopendir(held);
+    if (!dir) {
+        removal.Note(errno);
+        close(held);
+        return;
+    }
+    const int listError = EmptyFolder(dir, removal);
+    const int gone = RemoveNameOf(dirFd, name, held, st, removal.stableInodes);
     closedir(dir);
+    if (gone != 0)
+        removal.Note(listError ? listError : gone);
+}
+
+FileResult Said(int error) {
+    return error == kNotTheListedEntry ? FileResult{FileStatus::NameChanged, 0} : FileResult::FromErrno(error);
 }
 
 } // namespace
 
 namespace rg_fs_detail {
 
-int RemoveTreeAt(int dirFd, const char* name, int* mountsLeft) {
-    struct stat st {};
-    if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno;
-    if (!S_ISDIR(st.st_mode))
-        return unlinkat(dirFd, name, 0) == 0 ? 0 : errno;
-    const int folderFd = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folderFd < 0)
-        return errno;
-    TreeRemoval removal;
-    bool isMountRoot = false;
-    if (!MountOf(folderFd, "", removal.device, removal.mountId, removal.knowsMountId, isMountRoot)) {
+int HoldEntryAt(int dirFd, const char* name, struct stat& st) {
+    const int path = openat(dirFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (path < 0)
+        return -1;
+    if (fstat(path, &st) != 0) {
         const int error = errno;
-        close(folderFd);
-        return error;
+        close(path);
+        errno = error;
+        return -1;
     }
-    RemoveContents(folderFd, removal);
-    if (unlinkat(dirFd, name, AT_REMOVEDIR) != 0)
-        removal.Note(errno);
-    if (mountsLeft)
-        *mountsLeft = removal.mountsLeft;
-    return removal.firstError;
+    if (!S_ISDIR(st.st_mode))
+        return path;
+    // Opened through what is held, never by its name again. One we may not
+    // search stays held by O_PATH: it goes only when it is empty.
+    const int folder = openat(path, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0 && errno == EACCES)
+        return path;
+    const int error = errno;
+    close(path);
+    errno = error;
+    return folder;
 }
 
-int RemoveTreeNative(const std::string& path, int* mountsLeft) {
-    return RemoveTreeAt(AT_FDCWD, path.c_str(), mountsLeft);
+FileResult RemoveHeldAt(int dirFd, const char* name, int held, const struct stat& st, int* mountsLeft, bool* begun) {
+    if (mountsLeft)
+        *mountsLeft = 0;
+    if (begun)
+        *begun = false;
+    TreeRemoval removal;
+    removal.stableInodes = HasStableInodes(held);
+    if (!S_ISDIR(st.st_mode))
+        return Said(RemoveNameOf(dirFd, name, held, st, removal.stableInodes));
+    bool isMountRoot = false;
+    if (!MountOf(held, removal.device, removal.mountId, removal.knowsMountId, isMountRoot))
+        return FileResult::FromErrno(errno);
+    // A descriptor of its own to list through; `held` answers for the folder.
+    const int listing = fcntl(held, F_DUPFD_CLOEXEC, 0);
+    DIR* dir = listing < 0 ? nullptr : fdopendir(listing);
+    if (!dir) {
+        const int error = errno;
+        if (listing >= 0)
+            close(listing);
+        return FileResult::FromErrno(error);
+    }
+    FileResult result;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        // Each attempt only while the name holds the folder held: another
+        // entry put there since is never emptied, nor removed.
+        struct stat now {};
+        int gone = fstatat(dirFd, name, &now, AT_SYMLINK_NOFOLLOW) != 0 ? errno
+                   : IsHeldEntry(now, st, removal.stableInodes)         ? 0
+                                                                        : kNotTheListedEntry;
+        const bool tried = gone == 0;
+        if (!tried && gone != ENOENT) {
+            result = Said(gone);
+            break;
+        }
+        int listError = 0;
+        if (tried) {
+            if (begun)
+                *begun = true;
+            removal.firstError = 0;
+            removal.mountsLeft = 0;
+            listError = EmptyFolder(dir, removal);
+            gone = RemoveNameOf(dirFd, name, held, st, removal.stableInodes);
+        }
+        if (gone == 0) {
+            result = {};
+            break;
+        }
+        if (gone == ENOENT) {
+            // Gone from its name. Renamed away by another it was not
+            // removed; removed meanwhile it counts as removed, unless it was
+            // gone before anything began or an attempt failed otherwise.
+            if (!HeldFolderIsGone(held))
+                result = {FileStatus::NameChanged, 0};
+            else if (attempt == 0 && !tried)
+                result = FileResult::FromErrno(ENOENT);
+            else if (result.errorNumber == ENOENT)
+                result = {};
+            break;
+        }
+        if (gone == kNotTheListedEntry) {
+            result = {FileStatus::NameChanged, 0};
+            break;
+        }
+        result = Said(removal.firstError ? removal.firstError : listError ? listError : gone);
+    }
+    closedir(dir);
+    if (mountsLeft)
+        *mountsLeft = removal.mountsLeft;
+    return result;
+}
+
+FileResult RemoveTreeAt(int dirFd, const char* name, int* mountsLeft) {
+    if (mountsLeft)
+        *mountsLeft = 0;
+    struct stat st {};
+    const int held = HoldEntryAt(dirFd, name, st);
+    if (held < 0)
+        return FileResult::FromErrno(errno);
+    const FileResult removed = RemoveHeldAt(dirFd, name, held, st, mountsLeft);
+    close(held);
+    return removed;
 }
 
 std::string HomeFolder() {
@@ -708,12 +842,27 @@ FileResult RemoveFolderTree(const CWString& path, int* mountsLeft) {
         native.pop_back();
     if (native.empty() || native == "/" || native.find('\0') != std::string::npos)
         return {FileStatus::InvalidName, 0};
-    struct stat st {};
-    if (lstat(native.c_str(), &st) != 0)
+    const std::string name(NameOf(native));
+    if (!IsValidNativeName(name))
+        return {FileStatus::InvalidName, 0};
+    // The folder it is in held, and the entry held there: all that follows
+    // acts through those, whatever the path comes to meanwhile.
+    const int dirFd = open(ParentOf(native).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
         return FileResult::FromErrno(errno);
-    if (!S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))
-        return {FileStatus::NotAFolder, ENOTDIR};
-    return FileResult::FromErrno(RemoveTreeNative(native, mountsLeft));
+    struct stat st {};
+    const int held = HoldEntryAt(dirFd, name.c_str(), st);
+    FileResult removed;
+    if (held < 0)
+        removed = FileResult::FromErrno(errno);
+    else if (!S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))
+        removed = {FileStatus::NotAFolder, ENOTDIR};
+    else
+        removed = RemoveHeldAt(dirFd, name.c_str(), held, st, mountsLeft);
+    if (held >= 0)
+        close(held);
+    close(dirFd);
+    return removed;
 }
 
 bool HoldsControlCharacter(std::u16string_view name) noexcept {

@@ -26,14 +26,17 @@ std::string_view NameOf(std::string_view path);
 bool IsValidNativeName(std::string_view name);
 // The identity of what `st` describes, as GetFileIdentity gives it.
 FileIdentity IdentityOf(const struct stat& st);
+// Inode numbers tell entries apart on the file system of the open `fd`:
+// not on FUSE, which may number a file anew at a lookup.
+bool HasStableInodes(int fd);
 // The open folder `dirFd` is the one `listed` names; where inode numbers are
 // not stable (FUSE) the device alone is compared.
 bool IsListedFolder(int dirFd, const FileIdentity& listed);
 // The entry `st` of the open folder `dirFd` (looked at without following a
 // link) is the one `listed` names, compared as IsListedFolder compares.
 bool IsListedEntry(const struct stat& st, int dirFd, const FileIdentity& listed);
-// What a copy or a move of a listed entry returns, in place of an errno,
-// when another entry is at its name now.
+// What a copy or a move of a listed entry, or a removal of a held one,
+// returns in place of an errno when another entry is at its name now.
 inline constexpr int kNotTheListedEntry = -1;
 // An entry of the open folder `dirFd` was renamed from fromDir/from to
 // toDir/to (by any road; `throughTemporary`: the case-only one) as the entry
@@ -44,12 +47,16 @@ inline constexpr int kNotTheListedEntry = -1;
 FileResult ListedOrBackAt(int fromDir, const char* from, int toDir, const char* to, const FileIdentity& listed,
                           bool throughTemporary = false);
 // Removes the entry `name` of the open folder `dirFd` only while it is the
-// one `listed` names: it takes a fresh hidden name beside it first, is looked
-// at there and removed under that name (a folder with its tree, see
-// RemoveTreeAt and FolderHandle::Remove); anything else found there goes back
-// to `name` (NameChanged, as ListedOrBackAt says it), and so does what is
-// left of a folder that could not all be removed.
-FileResult RemoveListedAt(int dirFd, const std::string& name, const FileIdentity& listed, int* mountsLeft = nullptr);
+// one `listed` names: it takes a fresh hidden name beside it first, is held
+// there (HoldEntryAt) and checked on what is held, and removed through that
+// hold (RemoveHeldAt). Anything else the rename took goes back to `name`
+// (NameChanged, as ListedOrBackAt says it), and so does what is left of a
+// folder that could not all be removed, while the hidden name still holds
+// it; anything else found at the hidden name later is left as it is.
+// `begun`: the removal began on the entry, so a failure may leave less of
+// it than there was (a folder partly emptied).
+FileResult RemoveListedAt(int dirFd, const std::string& name, const FileIdentity& listed, int* mountsLeft = nullptr,
+                          bool* begun = nullptr);
 // `named` learns the file `st` describes: its identity, size and last change.
 void DescribeFile(NamedFile& named, const struct stat& st);
 // statx without following a final link (unless `follow`), relative to `dirFd`.
@@ -75,12 +82,29 @@ std::string HomeFolder();
 // ours that nobody else may write to; a folder planted there first by
 // another account (or a link) is never used: a fresh mkdtemp folder is.
 std::string PrivateFallbackFolder();
-// Removes a native folder tree without following links and without crossing
-// into another mount (a mount point inside stays, counted in `mountsLeft`);
-// the first failure's errno (EXDEV for a mount left) or 0.
-int RemoveTreeNative(const std::string& path, int* mountsLeft = nullptr);
-// The same for the entry `name` of the open folder `dirFd`.
-int RemoveTreeAt(int dirFd, const char* name, int* mountsLeft = nullptr);
+// Holds the entry `name` of the open folder `dirFd` for removing it: a
+// folder opened for listing, anything else (a link itself included) by
+// O_PATH; never through a link at the name, and without triggering an
+// automount there. The descriptor, with `st` of what it holds, or -1 with
+// errno set.
+int HoldEntryAt(int dirFd, const char* name, struct stat& st);
+// Removes the entry `name` of the open folder `dirFd` that `held` holds
+// (HoldEntryAt; `st` is what it holds), and never anything else put at the
+// name: a folder is emptied through `held`, without following links and
+// without crossing into another mount (a mount point inside stays, counted
+// in `mountsLeft`; the first failure's errno, EXDEV for a mount left, comes
+// back), and the name goes only while it holds the entry held. A folder
+// gets three attempts, each through `held` and only while the name holds
+// it; one that went away while being removed counts as removed, unless an
+// attempt failed otherwise. Another entry at the name, or the held one
+// renamed away, gives NameChanged, and the other entry is left as it is.
+// `begun`: a folder's emptying began (see RemoveListedAt). `held` stays open.
+FileResult RemoveHeldAt(int dirFd, const char* name, int held, const struct stat& st, int* mountsLeft = nullptr,
+                        bool* begun = nullptr);
+// Holds the entry `name` of the open folder `dirFd` and removes it through
+// that hold (see both above): a folder with its tree, anything else, a link
+// to a folder included, loses its own name.
+FileResult RemoveTreeAt(int dirFd, const char* name, int* mountsLeft = nullptr);
 // The kind of the temporaries a copy writes before it gives them their names.
 inline constexpr std::string_view kCopyTempKind = "copy-";
 // The kind of the names an entry takes just before it is removed for good.
@@ -117,7 +141,11 @@ int CopyNoReplaceAt(int srcDir, const char* srcName, int dstDir, const char* dst
 // `shownTarget` is the target's path for the claim hook.
 // With `listed`, only while the entry is that one (NameChanged otherwise);
 // in any case only the entry copied is removed (see RemoveListedAt): another
-// one put at its name meanwhile stays, the copy goes and NameChanged comes back.
+// one put at its name meanwhile stays, the copy goes and NameChanged comes
+// back. The copy is known by the identity it got when it was made: the
+// target name is taken as done only while it holds that, and a failed move
+// removes only that (see RemoveListedAt); anything else at the copy's
+// hidden name is left there, and the move fails with its reason.
 FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int dstDir, const std::string& toName,
                                    const std::string& shownTarget, const FileIdentity* listed = nullptr);
 // A rename between two open folders that never replaces the target, also

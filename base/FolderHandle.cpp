@@ -152,21 +152,21 @@ FileResult FolderHandle::Open(const CWString& folder) {
     return {};
 }
 
+bool rg_fs_detail::HasStableInodes(int fd) {
+    struct statfs fs {};
+    return !(fstatfs(fd, &fs) == 0 && static_cast<unsigned long>(fs.f_type) == kFuseMagic);
+}
+
 bool rg_fs_detail::IsListedFolder(int dirFd, const FileIdentity& listed) {
     struct stat st {};
     if (fstat(dirFd, &st) != 0)
         return false;
-    const FileIdentity now = IdentityOf(st);
-    struct statfs fs {};
-    const bool stableInodes = !(fstatfs(dirFd, &fs) == 0 && static_cast<unsigned long>(fs.f_type) == kFuseMagic);
-    return now.device == listed.device && (now.inode == listed.inode || !stableInodes);
+    return IsListedEntry(st, dirFd, listed);
 }
 
 bool rg_fs_detail::IsListedEntry(const struct stat& st, int dirFd, const FileIdentity& listed) {
     const FileIdentity now = IdentityOf(st);
-    struct statfs fs {};
-    const bool stableInodes = !(fstatfs(dirFd, &fs) == 0 && static_cast<unsigned long>(fs.f_type) == kFuseMagic);
-    return now.device == listed.device && (now.inode == listed.inode || !stableInodes);
+    return now.device == listed.device && (now.inode == listed.inode || !HasStableInodes(dirFd));
 }
 
 FileResult rg_fs_detail::ListedOrBackAt(int fromDir, const char* from, int toDir, const char* to,
@@ -183,46 +183,18 @@ FileResult rg_fs_detail::ListedOrBackAt(int fromDir, const char* from, int toDir
     return {FileStatus::NameChanged, back};
 }
 
-namespace {
-
-// Removes the entry `native` of the open folder `dirFd` as FolderHandle::Remove says.
-FileResult RemoveEntryAt(int dirFd, const char* native, int* mountsLeft) {
-    FileResult result{FileStatus::NotFound, 0};
-    bool triedFolder = false;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        struct stat st {};
-        if (fstatat(dirFd, native, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            // A folder that went away while it was being removed (what the
-            // last attempt missed had only gone already) is removed; after a
-            // real failure it went some other way, and that failure stands.
-            if (triedFolder && errno == ENOENT)
-                return result.errorNumber == ENOENT ? FileResult{} : result;
-            return FileResult::FromErrno(errno);
-        }
-        if (S_ISDIR(st.st_mode)) {
-            triedFolder = true;
-            result = FileResult::FromErrno(rg_fs_detail::RemoveTreeAt(dirFd, native, mountsLeft));
-        } else {
-            result = FileResult::FromErrno(unlinkat(dirFd, native, 0) == 0 ? 0 : errno); // a link goes as a link
-        }
-        if (result.Ok())
-            return result;
-    }
-    return result;
-}
-
-} // namespace
-
-FileResult rg_fs_detail::RemoveListedAt(int dirFd, const std::string& name, const FileIdentity& listed,
-                                        int* mountsLeft) {
+FileResult rg_fs_detail::RemoveListedAt(int dirFd, const std::string& name, const FileIdentity& listed, int* mountsLeft,
+                                        bool* begun) {
     if (mountsLeft)
         *mountsLeft = 0;
+    if (begun)
+        *begun = false;
     if (dirFd == AT_FDCWD && name.find('/') != std::string::npos) {
         // A path: its folder held, so the new name is beside it and its file system known.
         const int folderFd = open(ParentOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folderFd < 0)
             return FileResult::FromErrno(errno);
-        const FileResult removed = RemoveListedAt(folderFd, std::string(NameOf(name)), listed, mountsLeft);
+        const FileResult removed = RemoveListedAt(folderFd, std::string(NameOf(name)), listed, mountsLeft, begun);
         close(folderFd);
         return removed;
     }
@@ -233,18 +205,33 @@ FileResult rg_fs_detail::RemoveListedAt(int dirFd, const std::string& name, cons
         return {FileStatus::NameChanged, 0};
     // Another may put something else at the name between any look and an
     // unlink: the entry is taken out of their reach first, under a fresh
-    // name, and looked at where it landed. A folder that may not take a new
-    // name may not lose one either.
+    // name, held where it landed and checked on what is held; from then on
+    // it is emptied and removed only through that hold. A folder that may
+    // not take a new name may not lose one either.
     const std::string temp(NameOf(UniqueTempName(".", kRemoveTempKind)));
     if (const int error = RenameWithoutReplacingAt(dirFd, name.c_str(), dirFd, temp.c_str(), S_ISDIR(st.st_mode)))
         return FileResult::FromErrno(error);
-    if (const FileResult kept = ListedOrBackAt(dirFd, name.c_str(), dirFd, temp.c_str(), listed); !kept.Ok())
-        return kept;
-    const FileResult removed = RemoveEntryAt(dirFd, temp.c_str(), mountsLeft);
-    // What a folder kept goes back to its name.
+    struct stat heldSt {};
+    const int held = HoldEntryAt(dirFd, temp.c_str(), heldSt);
+    if (held < 0 || !IsListedEntry(heldSt, dirFd, listed)) {
+        const int error = held < 0 ? errno : 0;
+        if (held >= 0)
+            close(held);
+        // Gone from the hidden name at once: nothing there to take back.
+        // Else what is there goes back, never replacing (see ListedOrBackAt).
+        struct stat now {};
+        if (fstatat(dirFd, temp.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
+            return {FileStatus::NameChanged, 0};
+        const int back = RenameWithoutReplacingAt(dirFd, temp.c_str(), dirFd, name.c_str(), S_ISDIR(now.st_mode));
+        return error != 0 && error != ENOENT ? FileResult::FromErrno(error) : FileResult{FileStatus::NameChanged, back};
+    }
+    const FileResult removed = RemoveHeldAt(dirFd, temp.c_str(), held, heldSt, mountsLeft, begun);
+    // What a folder kept goes back to its name, while the hidden name holds it.
     struct stat left {};
-    if (!removed.Ok() && fstatat(dirFd, temp.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0)
+    if (!removed.Ok() && removed.status != FileStatus::NameChanged &&
+        fstatat(dirFd, temp.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0 && IsListedEntry(left, dirFd, IdentityOf(heldSt)))
         RenameWithoutReplacingAt(dirFd, temp.c_str(), dirFd, name.c_str(), S_ISDIR(left.st_mode));
+    close(held);
     return removed;
 }
 
@@ -584,7 +571,7 @@ FileResult FolderHandle::Remove(std::u16string_view name, int* mountsLeft, const
         return {FileStatus::NotFound, EBADF};
     if (listed)
         return rg_fs_detail::RemoveListedAt(m_fd, native, *listed, mountsLeft);
-    return RemoveEntryAt(m_fd, native.c_str(), mountsLeft);
+    return rg_fs_detail::RemoveTreeAt(m_fd, native.c_str(), mountsLeft);
 }
 
 FileResult FolderHandle::CreateFolder(std::u16string_view name) const {

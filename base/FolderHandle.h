@@ -115,11 +115,15 @@ public:
     // Removes the entry `name` for good: a real folder with its whole tree
     // (links inside removed as links, never crossing into another mount: the
     // mount points left are counted in `mountsLeft`), anything else, a link
-    // to a folder included, loses its own name. Three attempts; a folder
-    // that went away while an attempt was removing it counts as removed, one
-    // gone after an attempt failed otherwise keeps that failure. With
-    // `listed`, the entry goes under a fresh hidden name beside it first and
-    // is removed there (see IsListedEntry); what a folder keeps comes back.
+    // to a folder included, loses its own name. The entry is held first and
+    // only what is held is removed: a folder is emptied through the hold,
+    // and a name goes only while it still holds that entry; another entry
+    // put at the name meanwhile is never emptied nor removed (NameChanged).
+    // Three attempts; a folder that went away while an attempt was removing
+    // it counts as removed, one gone after an attempt failed otherwise keeps
+    // that failure. With `listed`, the entry goes under a fresh hidden name
+    // beside it first and is held and removed there (see IsListedEntry);
+    // what a folder keeps comes back.
     FileResult Remove(std::u16string_view name, int* mountsLeft = nullptr, const FileIdentity* listed = nullptr) const;
     // Makes the new folder `name` in this folder (mode 0777 less the umask);
     // AlreadyExists when the name is taken, by anything.

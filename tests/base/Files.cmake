@@ -10,3 +10,6 @@ rg_use_file_steps(test_base_trash_steps)
 # Each act on a listed entry run once for each step it takes, another user's link put in just before it.
 rg_add_mount_test(test_base_listed_entry_steps SOURCES test_listed_entry_steps.cpp LIBS base LABELS base)
 rg_use_file_steps(test_base_listed_entry_steps)
+# A delete for good and a move across file systems run once for each step they take, another user renaming the user's private folder into the hidden name the act took.
+rg_add_mount_test(test_base_removal_steps SOURCES test_removal_steps.cpp LIBS base LABELS base)
+rg_use_file_steps(test_base_removal_steps)
