@@ -708,6 +708,14 @@ TEST_F(FatStick, FoldersAndFilesMoveWithoutReplacingThroughFuse) {
     EXPECT_EQ(Names("stick/other"),
               (std::vector<std::string>{"held-moved-there", "held-moved.txt-there", "moved-there", "moved.txt-there"}));
     ASSERT_EQ(umount2(Native("stick/mounted/sub").c_str(), MNT_DETACH), 0);
+    // From another file system: copied beside its name, then given it.
+    makeTree("outside");
+    ASSERT_EQ(lchown(Native("outside").c_str(), kUser, kUser), 0);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Native("outside")))
+        ASSERT_EQ(lchown(entry.path().c_str(), kUser, kUser), 0) << entry.path();
+    EXPECT_EQ(AsUser([&] { return MoveFileNoReplace(Path("outside"), Path("stick/other/from outside")); }), 0);
+    expectTree("stick/other/from outside");
+    EXPECT_FALSE(Exists("outside"));
     // Only its case changed, on a stick that tells no case apart.
     EXPECT_EQ(AsUser([&] { return RenameNoReplace(Path("stick/mounted"), u"Mounted"); }), 0);
     expectTree("stick/Mounted");
