@@ -182,6 +182,139 @@ int LinkAt(int fromDir, const char* from, int toDir, const char* to) {
     return linkat(fromDir, from, toDir, to, 0) == 0 ? 0 : errno;
 }
 
+int MakeFolderAndOpen(int dir, const char* name);
+
+bool SameInode(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The entry `name` of the open folder `dirFd` is the folder held open as `fd`.
+bool HeldAt(int dirFd, const char* name, int fd) {
+    struct stat at {
+    }, held{};
+    return fstatat(dirFd, name, &at, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &held) == 0 && SameInode(at, held);
+}
+
+// Removes the folder dirFd/name that we made and hold as `fd`, while it is
+// that folder and empty: what could not leave it stays, and so does another
+// entry put at its name.
+void RemoveOwnFolder(int dirFd, const char* name, int fd) {
+    if (HeldAt(dirFd, name, fd))
+        unlinkat(dirFd, name, AT_REMOVEDIR);
+}
+
+// The names in the open folder `dirFd` but "." and ".."; false with errno set.
+bool NamesIn(int dirFd, std::vector<std::string>& names) {
+    names.clear();
+    const int fd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd < 0 ? nullptr : fdopendir(fd);
+    if (!dir) {
+        const int error = errno;
+        if (fd >= 0)
+            close(fd);
+        errno = error;
+        return false;
+    }
+    errno = 0;
+    while (const dirent* de = readdir(dir)) {
+        const char* n = de->d_name;
+        if (!(n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))))
+            names.emplace_back(n);
+        errno = 0;
+    }
+    const int error = errno;
+    closedir(dir);
+    errno = error;
+    return error == 0;
+}
+
+int RenameWithoutReplacing(int fromDir, const char* from, int toDir, const char* to, bool isFolder);
+int MoveFolderByEntries(int fromDir, const char* from, int into);
+
+// Moves the entry fromDir/name to the free name toDir/toName: a folder as a
+// new folder made there that its entries move into (MoveFolderByEntries),
+// anything else by a rename. 0 or an errno; on failure nothing is left at
+// the new name but what could not go back.
+int MoveEntryByEntries(int fromDir, const char* name, int toDir, const char* toName, bool isFolder) {
+    if (!isFolder)
+        return RenameWithoutReplacing(fromDir, name, toDir, toName, false);
+    const int into = MakeFolderAndOpen(toDir, toName);
+    if (into < 0)
+        return -into;
+    const int error = MoveFolderByEntries(fromDir, name, into);
+    if (error)
+        RemoveOwnFolder(toDir, toName, into);
+    close(into);
+    return error;
+}
+
+// Moves what the folder fromDir/from holds into `into`, an empty folder we
+// just made and hold, and removes it: its folders made anew the same way,
+// everything else renamed, so no folder that holds anything is ever renamed.
+// `into` takes its owner, mode and times. 0, or the errno of the first
+// failure once what moved went back (what cannot go back stays in `into`).
+int MoveFolderByEntries(int fromDir, const char* from, int into) {
+    const int in = openat(fromDir, from, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0)
+        return errno;
+    struct stat st {
+    }, made{};
+    int error = fstat(in, &st) == 0 && fstat(into, &made) == 0 ? 0 : errno;
+    if (!error && FolderHolds(st, into))
+        error = EINVAL; // into itself, as a rename says
+    // Another's folder does not become ours on the way.
+    if (!error && (st.st_uid != made.st_uid || st.st_gid != made.st_gid) && fchown(into, st.st_uid, st.st_gid) != 0)
+        error = errno;
+    std::vector<std::pair<std::string, bool>> moved;
+    std::vector<std::string> names;
+    // What is put in the folder meanwhile moves too; a folder that keeps
+    // filling up is left whole.
+    for (int pass = 0; !error; ++pass) {
+        if (!NamesIn(in, names)) {
+            error = errno;
+            break;
+        }
+        if (names.empty()) {
+            // The folder emptied, while it is still at its name.
+            error = !HeldAt(fromDir, from, in) ? ENOENT : unlinkat(fromDir, from, AT_REMOVEDIR) == 0 ? 0 : errno;
+            if (error != ENOTEMPTY || pass >= 3)
+                break;
+            error = 0;
+            continue;
+        }
+        if (pass >= 3) {
+            error = ENOTEMPTY;
+            break;
+        }
+        for (const std::string& name : names) {
+            struct stat entry {};
+            if (fstatat(in, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+                error = errno;
+                break;
+            }
+            const bool isFolder = S_ISDIR(entry.st_mode);
+            // A mount inside stays where it is, so its folder cannot go.
+            error = isFolder && entry.st_dev != st.st_dev
+                        ? EBUSY
+                        : MoveEntryByEntries(in, name.c_str(), into, name.c_str(), isFolder);
+            if (error)
+                break;
+            moved.emplace_back(name, isFolder);
+        }
+    }
+    if (error) {
+        for (auto it = moved.rbegin(); it != moved.rend(); ++it)
+            MoveEntryByEntries(into, it->first.c_str(), in, it->first.c_str(), it->second);
+    } else {
+        fchmod(into, st.st_mode & 07777);
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        futimens(into, times);
+    }
+    close(in);
+    // A bind mount inside: never a reason for the caller to copy the folder.
+    return error == EXDEV ? EBUSY : error;
+}
+
 // A rename that never replaces the target, where the file system refuses the
 // flag too. Returns 0 or an errno; EXDEV is left to the caller.
 int RenameWithoutReplacing(int fromDir, const char* from, int toDir, const char* to, bool isFolder) {
@@ -191,27 +324,56 @@ int RenameWithoutReplacing(int fromDir, const char* from, int toDir, const char*
     if (!isFolder) {
         error = LinkAt(fromDir, from, toDir, to);
         if (error == 0) {
+            struct stat linked {};
+            const bool known = fstatat(toDir, to, &linked, AT_SYMLINK_NOFOLLOW) == 0;
             if (unlinkat(fromDir, from, 0) == 0)
                 return 0;
             error = errno;
-            unlinkat(toDir, to, 0);
+            // The new link goes again, while it is the file's.
+            struct stat now {};
+            if (known && fstatat(toDir, to, &now, AT_SYMLINK_NOFOLLOW) == 0 && SameInode(now, linked))
+                unlinkat(toDir, to, 0);
             return error;
         }
         if (error != EPERM && error != EOPNOTSUPP && error != EMLINK && error != ENOSYS)
             return error;
-    }
-    // No hard links either (FAT, some network mounts): claim the name with an
-    // empty placeholder of our own, then rename over that placeholder only.
-    const int claimed = isFolder ? mkdirat(toDir, to, 0700)
-                                 : openat(toDir, to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (claimed < 0)
-        return errno;
-    if (!isFolder)
+        // No hard links either (FAT, some network mounts): claim the name
+        // with an empty file of our own, then rename over that file only.
+        const int claimed = openat(toDir, to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (claimed < 0)
+            return errno;
+        struct stat made {};
+        const bool known = fstat(claimed, &made) == 0;
         close(claimed);
-    if (renameat(fromDir, from, toDir, to) == 0)
+        if (renameat(fromDir, from, toDir, to) == 0)
+            return 0;
+        error = errno;
+        struct stat now {};
+        if (known && fstatat(toDir, to, &now, AT_SYMLINK_NOFOLLOW) == 0 && SameInode(now, made) &&
+            S_ISREG(now.st_mode) && now.st_size == 0)
+            unlinkat(toDir, to, 0);
+        return error;
+    }
+    // A folder claims the name with an empty folder of our own, renamed over.
+    const int claimed = MakeFolderAndOpen(toDir, to);
+    if (claimed < 0)
+        return -claimed;
+    if (renameat(fromDir, from, toDir, to) == 0) {
+        close(claimed);
         return 0;
+    }
     error = errno;
-    unlinkat(toDir, to, isFolder ? AT_REMOVEDIR : 0);
+    // Refused (FAT through fusefat): this file system renames no folder over
+    // another. A plain rename is no way out there: it empties a folder that
+    // holds anything, its entries lost. So the folder we made becomes the
+    // folder, and the entries move into it one by one. Asked anew each time:
+    // the refusal costs two calls, and a device number may come to another
+    // file system after an unmount.
+    if (error == EPERM)
+        error = MoveFolderByEntries(fromDir, from, claimed);
+    if (error)
+        RemoveOwnFolder(toDir, to, claimed);
+    close(claimed);
     return error;
 }
 
@@ -340,8 +502,11 @@ int MakeFolderAndOpen(int dir, const char* name) {
     if (mkdirat(dir, name, 0700) != 0)
         return -errno;
     const int fd = openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return -errno;
+    if (fd < 0) {
+        const int error = errno;
+        unlinkat(dir, name, AT_REMOVEDIR); // the folder made goes again, while it is empty
+        return -error;
+    }
     if (!IsEmptyFolder(fd)) {
         close(fd);
         return -EEXIST;

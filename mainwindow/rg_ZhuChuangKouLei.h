@@ -24,6 +24,7 @@
 #include "base/ui/CWinForm.h"
 #include "base/ui/CWinLabel.h"
 #include "base/ui/rg_ZuJianBuJuQi.h"
+#include "controls/FailureList.h"
 #include "controls/MainWindowAccess.h"
 #include "controls/rg_QiaolunAnNiu1.h"
 #include "controls/rg_QiaolunBiaoQian.h"
@@ -356,6 +357,8 @@ public:
     // on rows open their folders through it.
     fileops_detail::ListedFolders ListedRowFolders;
     std::int32_t PatternLimitHits = 0;
+    // The folders the read could not enter, with why: shown when it ends.
+    FailureList ReadFoldersNotEntered;
     std::int32_t ReadRunning = 0;
     CWString ReadingFolder;            // the folder the running read walks now
     ProgressReporter ReadProgress;     // paces the hint that names it

@@ -96,6 +96,12 @@ void rg_ZhuChuangKouLei::BindReaderEvents() {
         [](CBaseObject* owner, CBaseObject* sender, std::intptr_t, rg_QiaolunWenBenShuZuLei& entries,
            const CWString& folder) { return Self(owner)->OnFolderWalked(sender, entries, folder); },
         Receiver);
+    ReadingWalker.FolderNotEntered.Bind(
+        [](CBaseObject* owner, CBaseObject*, std::intptr_t, const CWString& folder, const FileResult& why) {
+            Self(owner)->ReadFoldersNotEntered.Add(folder, why);
+            return 0;
+        },
+        Receiver);
 
     // The quick-read message, drops and the two read buttons.
     AnyMessage.Bind([](CBaseObject* owner, CBaseObject*, std::intptr_t, unsigned message, std::uintptr_t,

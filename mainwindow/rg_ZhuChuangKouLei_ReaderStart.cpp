@@ -17,6 +17,8 @@
 #include "text/NumberTexts.h"
 #include "text/PathText.h"
 
+#include <utility>
+
 namespace {
 
 constexpr unsigned kQuickReadMessage = 1993;
@@ -79,6 +81,7 @@ void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
     PendingReadFolders.clear();
     const std::weak_ptr<bool> alive = m_alive;
     ReadRunning = 1;
+    CWString endHint; // the hint the read ends with
 
     // 2. Switches.
     TextFilterKind = TextSwitchGroup.GetCheckedIndex();
@@ -198,6 +201,7 @@ void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
             ReaderDuplicates.SetKind(DuplicateKind == 2 ? 2 : 1);
             PatternLimitHits = 0;
             ReadingWalker.FoldersNotEntered = 0;
+            ReadFoldersNotEntered = FailureList();
             ReadingFolder = RemoveTrailingBackslash(folder);
             ReadProgress.Reset();
             const std::uint32_t started = GetTickCount();
@@ -262,6 +266,7 @@ void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
                 hint += u" 个文件夹无法进入，未列出）";
             }
             SetTitleHint(hint);
+            endHint = hint;
             Md5Counts.Clear();
             Md5FirstPath.Clear();
             SizeCounts.Clear();
@@ -278,6 +283,14 @@ void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
     StartReadButton.SetCaption(CWString(kIdleCaption));
     PathReadButton.SetCaption(CWString(u"读入"));
     ReadRunning = 0;
+    // Which folders the count in the hint stands for, and why each.
+    if (!ReadFoldersNotEntered.IsEmpty()) {
+        const FailureList notEntered = std::exchange(ReadFoldersNotEntered, FailureList());
+        ShowFailureSummary(this, endHint, notEntered);
+        if (alive.expired()) {
+            return;
+        }
+    }
     if (ReReadPending != 0) {
         ReReadPending = 0;
         if (FilterPanelShown == 0 && QuickReadPosted == 0 && HasWindow()) {

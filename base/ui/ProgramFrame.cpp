@@ -1,5 +1,6 @@
 #include "base/ui/ProgramFrame.h"
 
+#include "base/OpenFileLimit.h"
 #include "base/ui/Application.h"
 #include "base/ui/CWinForm.h"
 #include "base/ui/DisplayScale.h"
@@ -32,6 +33,7 @@ CUserAppBase* GetProgramObject() noexcept {
 
 int RunProgram(int argc, char** argv, const ClassInfo& programClass, const std::function<int(CUserAppBase&)>& start,
                MainWindowDesign design) {
+    RaiseOpenFileLimit(); // deep folder walks hold a descriptor per level
     CApplication app(argc, argv);
     if (design.Width > 0 && design.Height > 0)
         FitDisplayScaleToWorkArea(design.Width, design.Height);

@@ -60,7 +60,8 @@ struct MainWindowDesign {
     int Height = 0;
 };
 
-// Makes the application, fits the display scale to `design`, creates the
+// Raises the soft limit of open files to the hard one (RaiseOpenFileLimit),
+// makes the application, fits the display scale to `design`, creates the
 // program object from its class record and calls `start` with it; a result of 0, or no main window with a window
 // afterwards, ends the run at once. Otherwise runs the message loop until the
 // main window closes. The object's exit hook runs, then the object is deleted.

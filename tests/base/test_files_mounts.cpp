@@ -173,10 +173,15 @@ protected:
     // Trashes `name` in a child that is the user through and through (its
     // real and effective ids): 0 when it went, else 10 + the status.
     int TrashAsUser(const std::string& name) const {
+        return AsUser([&] { return MoveToTrash(Path(name)); });
+    }
+    // Runs `act` in a child that is the user through and through: 0 when
+    // it went, else 10 + the status.
+    int AsUser(const std::function<FileResult()>& act) const {
         const std::optional<int> ended = test_support::AsOtherUser(
             kUser,
             [&] {
-                const FileResult result = MoveToTrash(Path(name));
+                const FileResult result = act();
                 return result.Ok() ? 0 : 10 + static_cast<int>(result.status);
             },
             std::chrono::seconds(60));
@@ -524,6 +529,17 @@ protected:
         return true;
     }
 
+    // Unmounts the stick at `name` (made from `name`.img) and checks its
+    // image: true when nothing on it was lost (no cluster left without an entry).
+    bool UnmountedAndWhole(const std::string& name) {
+        const std::string point = Native(name);
+        const auto it = std::find(m_sticks.begin(), m_sticks.end(), std::pair(point, true));
+        if (it == m_sticks.end() || system(("fusermount -u '" + point + "'").c_str()) != 0)
+            return false;
+        m_sticks.erase(it);
+        return system(("fsck.fat -n '" + point + ".img' >/dev/null 2>&1").c_str()) == 0;
+    }
+
     void ExpectItsTrashTakesTheFiles(const std::string& stick) {
         // What makes it a stick: the user's everywhere, modes fixed.
         Write(stick + "/mine/secret.txt", "private");
@@ -564,6 +580,150 @@ TEST_F(FatStick, ThroughFuse) {
     ASSERT_TRUE(FuseStick("other stick", 0));
     ExpectItsTrashTakesTheFiles("stick");
     ExpectAnothersStickRefused("other stick");
+}
+
+// fusefat renames no folder over another, not even over an empty one of
+// ours, and empties a folder it renames: a folder there is moved, renamed
+// and trashed as a new folder its entries move into, with all it holds. A
+// folder or a file never replaces what is at the target: a file, an empty
+// folder or a folder with files there refuses the act, and both stay as they
+// were. A folder with a mount inside stays whole where it was. Nothing on
+// the stick is lost on the way.
+TEST_F(FatStick, FoldersAndFilesMoveWithoutReplacingThroughFuse) {
+    ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
+        << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    ASSERT_TRUE(FuseStick("stick", kUser));
+    const auto makeTree = [&](const std::string& at) {
+        Write(at + "/a.txt", "a");
+        Write(at + "/sub/b.txt", "b");
+        Write(at + "/sub/deeper/c.txt", "c");
+        MakeFolder(at + "/empty");
+    };
+    const auto expectTree = [&](const std::string& at) {
+        if (!Exists(at + "/empty")) {
+            ADD_FAILURE() << at << " or what it held is missing";
+            return;
+        }
+        EXPECT_EQ(Names(at), (std::vector<std::string>{"a.txt", "empty", "sub"})) << at;
+        EXPECT_EQ(Read(at + "/a.txt"), "a") << at;
+        EXPECT_EQ(Read(at + "/sub/b.txt"), "b") << at;
+        EXPECT_EQ(Read(at + "/sub/deeper/c.txt"), "c") << at;
+        EXPECT_EQ(Names(at + "/empty"), std::vector<std::string>{}) << at;
+    };
+    const std::string stick = Native("stick");
+    MakeFolder("stick/other");
+
+    // By path, and from a held folder as a listed entry.
+    struct Act {
+        const char* what;
+        const char* into; // the folder below the stick it goes to
+        std::function<FileResult(const std::string& from, const std::string& to)> act; // below the test's folder
+    } const acts[] = {
+        {"moved", "other",
+         [&](const std::string& from, const std::string& to) { return MoveFileNoReplace(Path(from), Path(to)); }},
+        {"renamed", "",
+         [&](const std::string& from, const std::string& to) {
+             return RenameNoReplace(Path(from), NativeToPath(to.substr(to.rfind('/') + 1)).View());
+         }},
+        {"held-moved", "other",
+         [&](const std::string& from, const std::string& to) {
+             FolderHandle source, target;
+             FileIdentity listed;
+             const CWString name = NativeToPath(from.substr(from.rfind('/') + 1));
+             if (!GetEntryIdentity(Path(from), listed) || !source.Open(Path(from.substr(0, from.rfind('/')))) ||
+                 !target.Open(Path(to.substr(0, to.rfind('/')))))
+                 return FileResult{FileStatus::Failed, 0};
+             return target.TransferIn(source, name.View(), NativeToPath(to.substr(to.rfind('/') + 1)).View(), true,
+                                      &listed);
+         }},
+        {"held-renamed", "",
+         [&](const std::string& from, const std::string& to) {
+             FolderHandle folder;
+             FileIdentity listed;
+             if (!GetEntryIdentity(Path(from), listed) || !folder.Open(Path(from.substr(0, from.rfind('/')))))
+                 return FileResult{FileStatus::Failed, 0};
+             return folder.Rename(NativeToPath(from.substr(from.rfind('/') + 1)).View(),
+                                  NativeToPath(to.substr(to.rfind('/') + 1)).View(), nullptr, &listed);
+         }},
+    };
+    // Each kind of entry, to each kind of taken name, then to a free one.
+    for (const bool folder : {true, false}) {
+        for (const Act& act : acts) {
+            const std::string name = act.what + std::string(folder ? "" : ".txt");
+            SCOPED_TRACE(name);
+            const std::string from = "stick/" + name;
+            const std::string into = act.into[0] ? "stick/" + std::string(act.into) : std::string("stick");
+            folder ? makeTree(from) : Write(from, "f");
+            const auto expectMover = [&](const std::string& at) {
+                if (folder)
+                    expectTree(at);
+                else
+                    EXPECT_EQ(Read(at), "f") << at;
+            };
+            Write(into + "/file", "there");
+            MakeFolder(into + "/empty");
+            Write(into + "/full/x.txt", "x");
+            for (const char* taken : {"file", "empty", "full"}) {
+                SCOPED_TRACE(std::string("onto ") + taken);
+                EXPECT_EQ(AsUser([&] { return act.act(from, into + "/" + taken); }),
+                          10 + static_cast<int>(FileStatus::AlreadyExists));
+                expectMover(from);
+            }
+            EXPECT_EQ(Read(into + "/file"), "there");
+            EXPECT_EQ(Names(into + "/empty"), std::vector<std::string>{});
+            EXPECT_EQ(Names(into + "/full"), std::vector<std::string>{"x.txt"});
+            EXPECT_EQ(Read(into + "/full/x.txt"), "x");
+
+            const std::string to = into + "/" + name + "-there";
+            EXPECT_EQ(AsUser([&] { return act.act(from, to); }), 0);
+            EXPECT_FALSE(Exists(from));
+            expectMover(to);
+            std::filesystem::remove_all(Native(into + "/file"));
+            std::filesystem::remove_all(Native(into + "/empty"));
+            std::filesystem::remove_all(Native(into + "/full"));
+        }
+    }
+    // The stick's own trash takes a folder and a file, each with its info.
+    makeTree("stick/mine/folder");
+    Write("stick/mine/file.txt", "f");
+    EXPECT_EQ(TrashAsUser("stick/mine/folder"), 0);
+    EXPECT_EQ(TrashAsUser("stick/mine/file.txt"), 0);
+    EXPECT_EQ(Names("stick/mine"), std::vector<std::string>{});
+    expectTree("stick/.Trash-65534/files/folder");
+    EXPECT_EQ(Read("stick/.Trash-65534/files/file.txt"), "f");
+    EXPECT_NE(Read("stick/.Trash-65534/info/folder.trashinfo").find("Path=" + stick + "/mine/folder\n"),
+              std::string::npos);
+
+    // A mount inside cannot go along: the folder stays whole, nothing is made.
+    makeTree("stick/mounted");
+    ASSERT_TRUE(mounts.Tmpfs(Native("stick/mounted/sub"), "1m"));
+    Write("stick/mounted/sub/t.txt", "t");
+    EXPECT_EQ(AsUser([&] { return MoveFileNoReplace(Path("stick/mounted"), Path("stick/other/mounted")); }),
+              10 + static_cast<int>(FileStatus::Failed));
+    EXPECT_EQ(Names("stick/mounted"), (std::vector<std::string>{"a.txt", "empty", "sub"}));
+    EXPECT_EQ(Read("stick/mounted/a.txt"), "a");
+    EXPECT_EQ(Read("stick/mounted/sub/t.txt"), "t");
+    EXPECT_EQ(Names("stick/other"),
+              (std::vector<std::string>{"held-moved-there", "held-moved.txt-there", "moved-there", "moved.txt-there"}));
+    ASSERT_EQ(umount2(Native("stick/mounted/sub").c_str(), MNT_DETACH), 0);
+    // From another file system: copied beside its name, then given it.
+    makeTree("outside");
+    ASSERT_EQ(lchown(Native("outside").c_str(), kUser, kUser), 0);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Native("outside")))
+        ASSERT_EQ(lchown(entry.path().c_str(), kUser, kUser), 0) << entry.path();
+    EXPECT_EQ(AsUser([&] { return MoveFileNoReplace(Path("outside"), Path("stick/other/from outside")); }), 0);
+    expectTree("stick/other/from outside");
+    EXPECT_FALSE(Exists("outside"));
+    // Only its case changed, on a stick that tells no case apart.
+    EXPECT_EQ(AsUser([&] { return RenameNoReplace(Path("stick/mounted"), u"Mounted"); }), 0);
+    expectTree("stick/Mounted");
+
+    EXPECT_EQ(Names("stick"),
+              (std::vector<std::string>{".Trash-65534", "Mounted", "held-renamed-there", "held-renamed.txt-there",
+                                        "mine", "other", "renamed-there", "renamed.txt-there"}));
+    EXPECT_TRUE(UnmountedAndWhole("stick")) << "the stick's image lost what a folder held";
 }
 
 TEST_F(FatStick, ThroughTheKernel) {

@@ -7,6 +7,12 @@
 #include "base/ui/Dialogs.h"
 #include "mainwindow/rg_ZhuChuangKouLei.h"
 
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace reader_test {
 
 inline void FillCombo(rg_QiaolunZuGeKuang1& combo, const char16_t* items, int selected) {
@@ -76,6 +82,31 @@ inline void PrepareForReading(rg_ZhuChuangKouLei& w) {
     FillGroup(w.TimeSwitchGroup, {&w.TimeOffSwitch, &w.CreatedTimeSwitch, &w.ModifiedTimeSwitch, &w.AccessTimeSwitch});
     FillGroup(w.DuplicateSwitchGroup, {&w.DuplicateOffSwitch, &w.DuplicateMd5Switch, &w.DuplicateSizeSwitch,
                                        &w.DuplicateNameSwitch, &w.DuplicateTextSwitch});
+}
+
+// A chain of `levels` folders "d" below the folder `top`, each holding one
+// file "f.txt", made level by level from the one above (held, so no level
+// costs a walk down the path). False when a level could not be made.
+inline bool MakeFolderChain(const std::string& top, int levels) {
+    int fd = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int k = 0; k < levels && fd >= 0; ++k) {
+        const int next = mkdirat(fd, "d", 0755) == 0 ? openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+        close(fd);
+        fd = next;
+        const int file = fd >= 0 ? openat(fd, "f.txt", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644) : -1;
+        if (file < 0) {
+            if (fd >= 0) {
+                close(fd);
+            }
+            return false;
+        }
+        close(file);
+    }
+    if (fd < 0) {
+        return false;
+    }
+    close(fd);
+    return true;
 }
 
 } // namespace reader_test

@@ -16,6 +16,7 @@
 #include "tests/mainwindow/ClickControl.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/mainwindow/ReaderTestSupport.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FileSteps.h"
 #include "tests/support/ImageChecks.h"
 #include "tests/support/OtherUser.h"
@@ -24,7 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -506,6 +509,83 @@ TEST_F(ReaderWindow, SecondPressStopsTheReadAndKeepsItsRows) {
     EXPECT_LT(window->FileList.GetRowCount(), 80);
     EXPECT_EQ(window->StartReadButton.GetCaption(), u"开始读入");
     EXPECT_NE(window->GetCaption().Find(u"读入已停止，列表不完整：已列出 "), -1) << "the end steps still run";
+}
+
+// A limit of open files (soft and hard) that leaves `spare` descriptors free
+// for what this process opens next: the lowest numbers are taken first.
+rlim_t LimitLeaving(int spare) {
+    std::set<int> open;
+    if (DIR* fds = opendir("/proc/self/fd")) {
+        while (const dirent* entry = readdir(fds)) {
+            if (entry->d_name[0] != '.') {
+                open.insert(std::atoi(entry->d_name));
+            }
+        }
+        closedir(fds);
+    }
+    int limit = 0;
+    for (int free = 0; free < spare; ++limit) {
+        free += open.count(limit) == 0 ? 1 : 0;
+    }
+    return static_cast<rlim_t>(limit);
+}
+
+// A read holds a folder open for each level it is in. Where even the hard
+// limit of open files is too low for a chain of folders, the read lists the
+// levels it reached, goes on with the folders after the chain, and its end
+// says which folder it could not enter and why, the count in its hint kept.
+TEST_F(ReaderWindow, AFolderTheReadCouldNotEnterIsListedWithWhy) {
+    ASSERT_TRUE(fs::create_directories(Data() / "deep"));
+    ASSERT_TRUE(reader_test::MakeFolderChain((Data() / "deep").string(), 300));
+    File("later/e.txt", "e");
+    window->WalkDepthCombo.SelectIndex(1);
+    rg_ui::seams::TakeRecordedMessageBoxes();
+    const std::optional<std::string> said = test_support::RunBounded(
+        [&] {
+            const rlim_t low = LimitLeaving(100);
+            const struct rlimit limit { low, low };
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+                return std::string("the limit could not be set");
+            }
+            ReadWithPanel(Data());
+            // The levels' files counted, the others named.
+            int levels = 0;
+            std::string others;
+            for (int r = 0; r < window->FileList.GetRowCount(); ++r) {
+                const std::string name = window->FileList.GetCellText(r, 0).ToUtf8();
+                if (name == "f.txt") {
+                    ++levels;
+                } else {
+                    others += name + " ";
+                }
+            }
+            std::string report = std::to_string(levels) + " " + others + "\n";
+            for (const auto& box : rg_ui::seams::TakeRecordedMessageBoxes()) {
+                report += std::to_string(box.Type) + " " + box.Caption.ToUtf8() + " " + box.Text.ToUtf8() + "\n";
+            }
+            return report + window->GetCaption().ToUtf8();
+        },
+        std::chrono::minutes(2));
+    ASSERT_TRUE(said.has_value());
+    const int levels = std::atoi(said->c_str());
+    ASSERT_GT(levels, 1) << *said;
+    ASSERT_LT(levels, 100) << "the limit was not reached: " << *said;
+    EXPECT_TRUE(said->starts_with(std::to_string(levels) + " e.txt \n")) << "the folder after the chain: " << *said;
+    // The first level whose file is not listed.
+    std::string notEntered = (Data() / "deep").string();
+    for (int level = 0; level <= levels; ++level) {
+        notEntered += "/d";
+    }
+    const std::string hintEnd = "（1 个文件夹无法进入，未列出）";
+    const std::size_t boxAt = said->find('\n') + 1;
+    const std::size_t headEnd = said->find("\r\n\r\n", boxAt);
+    ASSERT_NE(headEnd, std::string::npos) << *said;
+    const std::string head = said->substr(boxAt, headEnd - boxAt);
+    EXPECT_TRUE(head.starts_with(std::to_string(MB_OK | MB_ICONWARNING) + " 信息: 读入结束。耗时 ")) << head;
+    EXPECT_TRUE(head.ends_with(hintEnd)) << head;
+    EXPECT_EQ(said->substr(headEnd), "\r\n\r\n失败的文件及原因：\r\n" + notEntered + "：同时打开的文件太多\n" +
+                                         said->substr(said->rfind('\n') + 1));
+    EXPECT_TRUE(said->ends_with(hintEnd)) << "the title's hint: " << *said;
 }
 
 TEST_F(ReaderWindow, QuickReadFromThePathButtonAndManyRequestsDuringAReadEndInOneRead) {

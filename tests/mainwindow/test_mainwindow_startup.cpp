@@ -10,8 +10,11 @@
 #include "lists/rg_QiaolunChaoLieKuangBiaoTouLie.h"
 #include "mainwindow/rg_startup_class.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
+#include "tests/mainwindow/ReaderTestSupport.h"
 #include "tests/support/AddressSpaceLimit.h"
+#include "tests/support/ChildProcess.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -357,6 +360,44 @@ TEST_F(StartUp, AUtf8SettingsFileReadsWithEveryKeyAndKeepsThemAtClose) {
                               u"目录树_收藏夹", u"/home/u/照片/" + CWString::FromUtf8(std::to_string(i)), u"?") == u"1";
         EXPECT_EQ(favourites, 200);
     }
+}
+
+// A read holds a folder open for each level it is in. Where the session
+// starts with the usual soft limit of 1,024 open files and a higher hard
+// one, the program's start raises the soft limit, and a read of a chain
+// 1,500 folders deep lists the file of every level, each folder entered.
+TEST_F(StartUp, AReadOfAChain1500FoldersDeepListsEveryLevelAtTheUsualSoftLimit) {
+    const fs::path chain = base / "chain";
+    fs::create_directories(chain);
+    ASSERT_TRUE(reader_test::MakeFolderChain(chain.string(), 1500));
+    const std::optional<std::string> said = test_support::RunBounded(
+        [&] {
+            const struct rlimit usual { 1024, 4096 };
+            if (setrlimit(RLIMIT_NOFILE, &usual) != 0)
+                return std::string("the limits could not be set");
+            std::string report;
+            RunWith([&](rg_startup_class& program) {
+                const int result = RunProgramStart(program);
+                rg_ZhuChuangKouLei& window = program.MainWindow;
+                rg_ui::seams::TakeRecordedMessageBoxes();
+                window.FilterPanelShown = 1;
+                window.WalkDepthCombo.SelectIndex(1); // every level below
+                rg_ui::seams::ScriptFileDialogAnswers({{mainwindow_test::PathText(chain)}});
+                window.StartReadButton.Clicked.Fire(&window.StartReadButton);
+                report = std::to_string(window.FileList.GetRowCount()) + " rows, " + window.GetCaption().ToUtf8();
+                for (const auto& box : rg_ui::seams::TakeRecordedMessageBoxes())
+                    report += "\nbox: " + box.Text.ToUtf8();
+                window.PostMessage(WM_CLOSE);
+                return result;
+            });
+            return report;
+        },
+        std::chrono::minutes(5));
+    ASSERT_TRUE(said.has_value());
+    EXPECT_TRUE(said->starts_with("1500 rows, ")) << *said;
+    EXPECT_NE(said->find("读入结束。耗时 "), std::string::npos) << *said;
+    EXPECT_EQ(said->find("无法进入"), std::string::npos) << *said;
+    EXPECT_EQ(said->find("\nbox: "), std::string::npos) << *said;
 }
 
 TEST_F(StartUp, AClassRecordThatMakesNoProgramObjectEndsAtOnce) {
