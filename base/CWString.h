@@ -203,6 +203,12 @@ constexpr bool IsHighSurrogate(char16_t c) noexcept {
 constexpr bool IsLowSurrogate(char16_t c) noexcept {
     return c >= 0xDC00 && c <= 0xDFFF;
 }
+// The units of the character at `i`: two for a high surrogate followed by a
+// low one, else one (a lone surrogate is a character of its own, and the
+// unit after it is not taken with it).
+constexpr std::size_t CharacterUnitsAt(std::u16string_view text, std::size_t i) noexcept {
+    return IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]) ? 2 : 1;
+}
 
 // UTF-8 helpers (invalid input becomes U+FFFD).
 std::u16string Utf8ToUtf16(std::string_view bytes);

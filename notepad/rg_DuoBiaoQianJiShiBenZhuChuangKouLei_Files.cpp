@@ -42,16 +42,12 @@ std::int64_t ReplaceLoneSurrogates(CWString& text) {
     std::int64_t replaced = 0;
     const int length = text.GetLength();
     for (int i = 0; i < length; ++i) {
-        const char16_t unit = text[i];
-        if (unit < 0xD800 || unit > 0xDFFF) {
-            continue;
+        if (CharacterUnitsAt(text.View(), static_cast<std::size_t>(i)) == 2) {
+            ++i;
+        } else if (IsHighSurrogate(text[i]) || IsLowSurrogate(text[i])) {
+            text.SetAt(i, u'\uFFFD');
+            ++replaced;
         }
-        if (unit < 0xDC00 && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            ++i; // a pair
-            continue;
-        }
-        text.SetAt(i, u'\uFFFD');
-        ++replaced;
     }
     return replaced;
 }

@@ -344,8 +344,9 @@ protected:
         // What a character sets off may end the widget.
         const QPointer<ScintillaWidget> alive(this);
         SendScintilla(SCI_BEGINUNDOACTION);
+        const std::u16string_view units(QStringView(commit).utf16(), static_cast<std::size_t>(commit.size()));
         for (qsizetype i = 0; alive && i < commit.size();) {
-            const qsizetype width = commit.at(i).isHighSurrogate() && i + 1 < commit.size() ? 2 : 1;
+            const auto width = static_cast<qsizetype>(CharacterUnitsAt(units, static_cast<std::size_t>(i)));
             QInputMethodEvent one;
             one.setCommitString(commit.mid(i, width));
             pending = one.commitString().toUtf8();

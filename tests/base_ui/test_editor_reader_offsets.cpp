@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringDecoder>
 
 #include <cstdint>
 #include <memory>
@@ -66,14 +67,28 @@ void Hear(QAccessibleEvent* event) {
     }
 }
 
-// The page as the reader is meant to count it: whole characters, each
-// byte of no character one (Qt's decoding gives each such byte a U+FFFD).
-std::u32string Characters(const std::string& bytes) {
-    return QString::fromUtf8(bytes).toStdU32String();
+// Bytes as characters, each byte of no character one (Qt's decoding gives
+// each such byte a U+FFFD). A leading U+FEFF is a character as any other:
+// QString::fromUtf8 would drop it as a byte-order mark.
+QString Decoded(const std::string& bytes) {
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder(QByteArrayView(bytes));
 }
 
+// The page as the reader is meant to count it.
+std::u32string Characters(const std::string& bytes) {
+    return Decoded(bytes).toStdU32String();
+}
+
+// Built from each character's units: QString::fromStdU32String would drop a
+// leading U+FEFF.
 std::string Utf8(const std::u32string& text) {
-    return QString::fromStdU32String(text).toStdString();
+    QString units;
+    for (const char32_t c : text) {
+        units += QChar::fromUcs4(c);
+    }
+    return units.toStdString();
 }
 
 // The bytes with line ends and bytes past ASCII spelt out.
@@ -324,14 +339,17 @@ TEST_F(ReaderOffsets, AJoinedCrLfIsOneLineEndOfTwoCharacters) {
 }
 
 // A noncharacter (U+FFFE, U+FFFF, U+FDD0..U+FDEF, the last two of each
-// plane) is one character wherever it is counted: in the lines before and
-// on its own line.
-TEST_F(ReaderOffsets, NoncharactersAreOneCharacterOnTheirLineAsBeforeIt) {
+// plane), and U+FEFF, which a decoder takes for a byte-order mark at the
+// start, are one character wherever they are counted: in the lines before
+// and on their own line.
+TEST_F(ReaderOffsets, NoncharactersAndByteOrderMarksAreOneCharacterOnTheirLineAsBeforeIt) {
     const struct Row {
         const char* name;
         std::u32string page;
     } rows[] = {
         {"U+FFFE before a line end", U"\uFFFE\nab"},
+        {"U+FEFF leading the page", U"\uFEFFa\nb"},
+        {"U+FEFF and U+FFFE leading the page and a line", U"\uFEFF\uFFFE\r\n\uFEFFc"},
         {"U+FFFF and U+FFFE inside a line", U"x\uFFFF\uFFFEy\nz"},
         {"U+FDD0 and U+FDEF", U"\uFDD0a\uFDEF\r\nb"},
         {"U+1FFFE and U+10FFFF", U"\U0001FFFE\U0010FFFF\rc"},
@@ -425,7 +443,7 @@ TEST_F(ReaderOffsets, RandomChangesKeepTheReadersViewThePage) {
                 const int count = text->characterCount();
                 const int offset = static_cast<int>(random() % static_cast<unsigned>(count + 1));
                 if (random() % 2) {
-                    editable->insertText(offset, QString::fromUtf8(some(2)));
+                    editable->insertText(offset, Decoded(some(2)));
                 } else {
                     editable->deleteText(offset, std::min(count, offset + static_cast<int>(random() % 3)));
                 }

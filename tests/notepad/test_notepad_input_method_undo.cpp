@@ -6,6 +6,7 @@
 // undos, redos and saves.
 #include "base/MessagePump.h"
 #include "base/ui/ScintillaMessages.h"
+#include "base/ui/detail/QtConvert.h"
 #include "base/ui/detail/WindowBridge.h"
 #include "tests/notepad/NotepadWindowFixture.h"
 
@@ -66,13 +67,13 @@ protected:
     }
     void Commit(const std::u16string& text) {
         QInputMethodEvent commit;
-        commit.setCommitString(QString::fromStdU16String(text));
+        commit.setCommitString(rg_ui::detail::ToQString(text));
         QCoreApplication::sendEvent(Editor(), &commit);
         PumpMessages();
     }
     // A composition shown with its cursor at its end; an empty one takes it back.
     void Compose(const std::u16string& text) {
-        const QString shown = QString::fromStdU16String(text);
+        const QString shown = rg_ui::detail::ToQString(text);
         QInputMethodEvent composition(
             shown, {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, static_cast<int>(shown.size()), 1)});
         QCoreApplication::sendEvent(Editor(), &composition);
@@ -119,6 +120,7 @@ TEST_F(NotepadInputMethodUndo, OneUndoTakesACommitBackWhole) {
          },
          [&] { Commit(u"é\x0B"); }, u"xé", u"xéé"},
         {"a lone control character leaves no space behind", u"ab", end, [&] { Commit(u"\x01"); }, u"ab", u"ab"},
+        {"a lone surrogate is a character of its own", u"x", end, [&] { Commit(u"\xD800\x13"); }, u"x", u"x?"},
         {"a commit over a selection, opening with a tab", u"abcd", [&] { select(1, 3); }, [&] { Commit(u"\t中😀\x1B"); },
          u"abcd", u"a中😀d"},
         {"line ends and DEL stay, NUL and escape go", u"z", end,
@@ -227,7 +229,7 @@ struct PageModel {
     void SetText(const std::u16string& text) {
         characters.clear();
         for (std::size_t i = 0; i < text.size();) {
-            const std::size_t width = text[i] >= 0xD800 && text[i] < 0xDC00 ? 2 : 1;
+            const std::size_t width = CharacterUnitsAt(text, i);
             characters.push_back(text.substr(i, width));
             i += width;
         }
