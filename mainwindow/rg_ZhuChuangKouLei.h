@@ -334,8 +334,11 @@ public:
     // ReaderTree.cpp: what reading asks of the directory tree, in one place.
     // The selected folder comes without the tree's trailing "/" (the root
     // stays "/"), as the path box and the reader write folders.
-    void TreeGoToPath(const CWString& path);
-    // TreeGoToPath, then a quick read when the tree reads on a click.
+    // False when the tree has no node for the path (it lists no links and no
+    // hidden folders).
+    bool TreeGoToPath(const CWString& path);
+    // TreeGoToPath, then a quick read when the tree reads on a click. A folder
+    // the tree has no node for becomes FolderBesideTree.
     void TreeGoToPathAndRead(const CWString& path);
     CWString TreeSelectedPath();
     // The tree's selected folder, held as its parent listed it (closed for a
@@ -365,6 +368,10 @@ public:
     std::int32_t ReadsStarted = 0;     // reads that got past their checks
     std::int32_t QuickReadPosted = 0;  // a 1993 is queued and not yet handled
     std::int32_t SubfolderFilling = 0; // the pop-up list is being refilled
+    // The folder chosen in the path box that no tree node stands for (a link
+    // to a folder, a hidden folder): quick reads read it as named until the
+    // tree chooses again.
+    CWString FolderBesideTree;
     // The duplicate comparison of the kinds "文件名" and "文本内容", run after
     // the walk when candidates were collected; set by the comparison's owner.
     std::function<void()> RunDuplicateComparisonHook;

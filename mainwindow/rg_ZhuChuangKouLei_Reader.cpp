@@ -164,14 +164,24 @@ int rg_ZhuChuangKouLei::OnPathEditCommitting(CBaseObject* sender, const CWString
         folder.Truncate(folder.GetLength() - 1);
     }
     if (!folder.IsEmpty() && folder[0] == u'/' && PathIsFolder(folder)) {
-        return 0;
+        // One the user may not list would read as an empty folder.
+        FolderHandle readable;
+        const FileResult opened = readable.Open(folder);
+        if (opened.Ok()) {
+            return 0;
+        }
+        SetTitleHint(u"无法读入文件夹：" + edited + u"（" + FileFailureReason(opened) + u"）");
+        return 1;
     }
-    const bool file = !folder.IsEmpty() && folder[0] == u'/' && PathExists(folder);
+    // A link to nothing is no file either.
+    FileIdentity target;
+    const bool file = !folder.IsEmpty() && folder[0] == u'/' && GetFileIdentity(folder, target);
     SetTitleHint((file ? CWString(u"请选择文件夹，而不是文件：") : CWString(u"文件夹不存在：")) + edited);
     return 1;
 }
 
 int rg_ZhuChuangKouLei::OnFolderSelected(int kind, int sameNode) {
+    FolderBesideTree.Empty();
     PathBox.SetPath(TreeSelectedPath());
     if ((kind == 1 || kind == 2) && TreeIsClickToReadOn() == 1) {
         RequestQuickRead(sameNode != 0 ? 1 : 0);
@@ -180,6 +190,11 @@ int rg_ZhuChuangKouLei::OnFolderSelected(int kind, int sameNode) {
 }
 
 int rg_ZhuChuangKouLei::OnFolderCheckChanged() {
+    // Folders ticked in the tree are read, and the box shows the tree's again.
+    if (!FolderBesideTree.IsEmpty()) {
+        FolderBesideTree.Empty();
+        PathBox.SetPath(TreeSelectedPath());
+    }
     if (TreeIsClickToReadOn() == 1) {
         RequestQuickRead(0);
     }

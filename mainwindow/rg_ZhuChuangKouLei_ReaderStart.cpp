@@ -111,6 +111,8 @@ void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
         if (FilterPanelShown != 0) {
             folder = rg_ui::ShowFolderDialog(this, CWString(u"选择读入的文件夹（基于筛选设置）："),
                                              BrowseStartFolder(StartReadButton.TagText));
+        } else if (!FolderBesideTree.IsEmpty()) {
+            folder = FolderBesideTree; // opened as named by the walk, a link there followed
         } else {
             folder = HoldTreeSelectedFolder(treeFolder);
         }
@@ -329,6 +331,11 @@ int rg_ZhuChuangKouLei::OnQuickReadMessage(unsigned message) {
         return 0;
     }
     QuickReadPosted = 0;
+    if (!FolderBesideTree.IsEmpty()) {
+        // The box's folder, which no tree node stands for, not the tree's ticks.
+        StartReading(rg_WenBenShuZuLei());
+        return 0;
+    }
     TreeGetCheckedFolders(PendingReadItems);
     StartReading(PendingReadItems);
     return 0;

@@ -8,17 +8,53 @@
 #include "base/ui/Dialogs.h"
 #include "text/PathText.h"
 
-void rg_ZhuChuangKouLei::TreeGoToPath(const CWString& path) {
+namespace {
+
+// The tree lists neither links nor hidden folders: a path through one of
+// them has no node there.
+bool TreeCouldList(const CWString& path) {
+    const std::u16string_view text = path.View();
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t end = text.find(u'/', from);
+        if (end == std::u16string_view::npos) {
+            end = text.size();
+        }
+        if (end > from) {
+            const std::uint32_t attributes = GetPathAttributes(CWString(text.substr(0, end)));
+            if (text[from] == u'.' || (attributes != kInvalidAttributes && (attributes & kAttrSymlink) != 0)) {
+                return false;
+            }
+        }
+        from = end + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+bool rg_ZhuChuangKouLei::TreeGoToPath(const CWString& path) {
     if (!DirectoryTree.HasWindow()) {
         // The tree is made when the path box is first shown; it opens here then.
         DirectoryTreeDefaultPath = path;
-        return;
+        return true;
     }
-    DirectoryTree.GoToPath(path);
+    if (DirectoryTree.FindPath(path) >= 0) {
+        return true;
+    }
+    // A path the tree cannot list is not looked for again: the tree would be
+    // rebuilt in vain, losing what the user had opened.
+    return TreeCouldList(path) && DirectoryTree.GoToPath(path) >= 0;
 }
 
 void rg_ZhuChuangKouLei::TreeGoToPathAndRead(const CWString& path) {
-    TreeGoToPath(path);
+    FolderBesideTree.Empty();
+    if (!TreeGoToPath(path) && PathIsFolder(path)) {
+        // A link to a folder chosen as the folder to read is the user's
+        // choice: it is read as named, not the tree's folder in its place.
+        FolderBesideTree = path.GetLength() > 1 ? RemoveTrailingBackslash(path) : path;
+        PathBox.SetPath(FolderBesideTree);
+    }
     if (TreeIsClickToReadOn() == 1) {
         RequestQuickRead(0);
     }

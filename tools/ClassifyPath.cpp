@@ -43,9 +43,11 @@ CWString SubSegment(const CWString& file, const CWString& root) {
     return Segment(file);
 }
 
-int DatePart(const CWString& file, int part) {
+int DatePart(const CWString& file, const ClassifyFileContext& context, int part) {
     DateTimeFields fields;
-    if (!OleDateToDateTimeFields(GetFileWriteTime(file), fields))
+    const double written =
+        context.Unread ? kMissingFileTime : GetFileWriteTime(context.ReadFrom.IsEmpty() ? file : context.ReadFrom);
+    if (!OleDateToDateTimeFields(written, fields))
         OleDateToDateTimeFields(kMissingFileTime, fields);
     return part == 0 ? fields.year : part == 1 ? fields.month : fields.day;
 }
@@ -200,11 +202,11 @@ CWString ClassifyVariableValue(std::u16string_view name, const CWString& file, c
     if (name == u"扩展名")
         return GetExtension(file);
     if (name == u"年")
-        return IntToText(DatePart(context.ReadFrom.IsEmpty() ? file : context.ReadFrom, 0));
+        return IntToText(DatePart(file, context, 0));
     if (name == u"月")
-        return IntToText(DatePart(context.ReadFrom.IsEmpty() ? file : context.ReadFrom, 1));
+        return IntToText(DatePart(file, context, 1));
     if (name == u"日")
-        return IntToText(DatePart(context.ReadFrom.IsEmpty() ? file : context.ReadFrom, 2));
+        return IntToText(DatePart(file, context, 2));
     if (name == u"序号")
         return IntToText(context.Serial);
     if (name == u"批次")

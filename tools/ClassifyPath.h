@@ -28,6 +28,9 @@ struct ClassifyFileContext {
     CWString Keyword;
     // Where the file's write time is read; the file's path when empty.
     CWString ReadFrom;
+    // The file could not be held for reading: its time is not read by its
+    // path instead, and 年, 月 and 日 are those of a missing file.
+    bool Unread = false;
 };
 
 enum class ClassifyPathError {

@@ -305,10 +305,13 @@ void rg_WenJianGuiLeiChuangKouLei::ClassifyOne(const CWString& file, const FileI
     // The file's content and times are read from the file held itself, not
     // from whatever its name holds by the time they are read.
     HeldEntry reading;
-    if (SimulateMode != 1 && held.Ok() && m_source.HoldForReading(GetFileName(file).View(), listed, reading).Ok())
-        context.ReadFrom = reading.Path();
-    if (!Keywords.IsEmpty())
+    if (SimulateMode != 1) {
+        if (held.Ok() && m_source.HoldForReading(GetFileName(file).View(), listed, reading).Ok())
+            context.ReadFrom = reading.Path();
         // A file that could not be held is not read by its path instead.
+        context.Unread = context.ReadFrom.IsEmpty();
+    }
+    if (!Keywords.IsEmpty())
         context.Keyword = KeywordFor(file, SimulateMode == 1 ? file : context.ReadFrom);
 
     const ClassifyPathResult built = BuildClassifyPath(PathTemplate, file, context);

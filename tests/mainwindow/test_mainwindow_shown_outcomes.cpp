@@ -1,7 +1,8 @@
 // What the main window shows matches what happened, driven the way a user
 // drives it (presses and releases at the controls, keys into their boxes):
 // in-place renames say their outcome, a missing folder typed into the path
-// box changes nothing, a date that does not exist refuses the read, the
+// box changes nothing while a link to a folder typed there is read as that
+// folder, a date that does not exist refuses the read, the
 // paste button fills "关键文字", a stopped read says so, the path box
 // follows a rename of its folder in the tree, and rows follow files that
 // classification and gathering moved, the list shows no new names once the
@@ -15,6 +16,7 @@
 #include "base/ui/UiSeams.h"
 #include "base/ui/WinDefs.h"
 #include "controls/rg_QiaolunShuRuKuangLei.h"
+#include "core/FileHelpers.h"
 #include "mainwindow/detail/ReaderRowTexts.h"
 #include "notepad/NotepadCommandIds.h"
 #include "notepad/rg_DuoBiaoQianJiShiBenZhuChuangKouLei.h"
@@ -24,11 +26,16 @@
 #include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/mainwindow/ReaderTestSupport.h"
 #include "tests/support/ImageChecks.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/PrintTo.h"
+#include "tests/support/Unprivileged.h"
 #include "text/NumberTexts.h"
 #include "text/PathText.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -122,6 +129,27 @@ protected:
             [&] { return window->ReadsStarted > 0 && window->StartReadButton.GetCaption() == u"开始读入"; },
             kDeadlineMs));
     }
+    // Types the text into the path box's editor and presses Enter.
+    void TypeIntoPathBox(const CWString& text) {
+        rg_QiaolunLuJingKuang& box = window->PathBox;
+        // A press past the last segment opens the editor.
+        const int x = box.ViewPainter.GetWidth() - 5;
+        const int y = box.ViewPainter.GetHeight() / 2;
+        box.ViewPainter.SendMessage(WM_MOUSEMOVE, 0, MakeLParam(x, y));
+        box.ViewPainter.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(x, y));
+        box.ViewPainter.SendMessage(WM_LBUTTONUP, 0, MakeLParam(x, y));
+        ASSERT_TRUE(box.IsEditing());
+        box.Editor.SetText(text);
+        Key(box.Editor, VK_RETURN);
+    }
+    // The folder column of every row.
+    std::set<CWString> RowFolders() {
+        std::set<CWString> folders;
+        for (int r = 0; r < window->FileList.GetRowCount(); ++r) {
+            folders.insert(window->FileList.GetCellText(r, 4));
+        }
+        return folders;
+    }
     void SaveShot(const std::string& name) {
         const rg_WeiTuDuiXiangLei shot = rg_ui::GrabWindowImage(*window);
         ASSERT_GT(shot.GetWidth(), 0);
@@ -196,17 +224,6 @@ TEST_F(ShownOutcomes, AMissingFolderTypedIntoThePathBoxChangesNothing) {
     const int readsBefore = window->ReadsStarted;
 
     rg_QiaolunLuJingKuang& box = window->PathBox;
-    const auto typeIntoPathBox = [&](const CWString& text) {
-        // A press past the last segment opens the editor.
-        const int x = box.ViewPainter.GetWidth() - 5;
-        const int y = box.ViewPainter.GetHeight() / 2;
-        box.ViewPainter.SendMessage(WM_MOUSEMOVE, 0, MakeLParam(x, y));
-        box.ViewPainter.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(x, y));
-        box.ViewPainter.SendMessage(WM_LBUTTONUP, 0, MakeLParam(x, y));
-        ASSERT_TRUE(box.IsEditing());
-        box.Editor.SetText(text);
-        Key(box.Editor, VK_RETURN);
-    };
     struct Row {
         const char* name;
         CWString typed;
@@ -219,7 +236,7 @@ TEST_F(ShownOutcomes, AMissingFolderTypedIntoThePathBoxChangesNothing) {
     };
     for (const Row& row : refused) {
         SCOPED_TRACE(row.name);
-        typeIntoPathBox(row.typed);
+        TypeIntoPathBox(row.typed);
         WaitWithMessagesUntil([] { return false; }, 100);
         EXPECT_NE(Title().Find(row.hint + row.typed), -1) << Title().ToUtf8();
         EXPECT_EQ(box.GetPath(), shownPath);
@@ -229,9 +246,104 @@ TEST_F(ShownOutcomes, AMissingFolderTypedIntoThePathBoxChangesNothing) {
     }
     SaveShot("mainwindow_path_box_missing_folder");
     // A folder that is there is gone to and read.
-    typeIntoPathBox(PathOf(Data() / "two") + u"/");
+    TypeIntoPathBox(PathOf(Data() / "two") + u"/");
     ASSERT_TRUE(WaitWithMessagesUntil([&] { return ListedNames() == Names{"c.txt"}; }, kDeadlineMs));
     EXPECT_EQ(box.GetPath(), PathOf(Data() / "two"));
+}
+
+// A link typed as the chosen folder is the user's choice: the folder it
+// names is read, under the name typed, whoever owns the link; so is a
+// hidden folder, which the tree does not list either. A typed path that
+// cannot be read says why, and the box and the list stay with the folder
+// they showed.
+TEST_F(ShownOutcomes, AFolderTypedIntoThePathBoxIsReadThroughALinkOrSaysWhyNot) {
+    File("one/a.txt");
+    File("one/b.txt");
+    File("相机卡/c.jpg");
+    File("locked/d.txt");
+    fs::create_symlink(Data() / "相机卡", Data() / "卡链接");
+    fs::create_symlink(Data() / "相机卡", Data() / "他的链接");
+    fs::create_symlink(Data() / "one/a.txt", Data() / "文件链接");
+    fs::create_symlink(Data() / "gone", Data() / "断链接");
+    if (geteuid() == 0) {
+        ASSERT_EQ(lchown((Data() / "他的链接").c_str(), test_support::kOtherUser, test_support::kOtherUser), 0);
+    }
+    // An ordinary user passes through to the data; locked/ lets nobody in.
+    for (const fs::path& folder : {base, Data()}) {
+        ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    }
+    ASSERT_EQ(chmod((Data() / "locked").c_str(), 0), 0);
+    ReadInTree(Data() / "one");
+    ASSERT_EQ(ListedNames(), (Names{"a.txt", "b.txt"}));
+    const CWString shownPath = window->PathBox.GetPath();
+
+    struct Refused {
+        const char* name;
+        const char* typed;
+        CWString hint;
+    } const refused[] = {
+        {"a link to a file", "文件链接", u"请选择文件夹，而不是文件："},
+        {"a missing path", "gone", u"文件夹不存在："},
+        {"a link to nothing", "断链接", u"文件夹不存在："},
+        {"a folder without permission", "locked", u"无法读入文件夹："},
+    };
+    for (const Refused& row : refused) {
+        SCOPED_TRACE(row.name);
+        const int readsBefore = window->ReadsStarted;
+        const CWString typed = PathOf(Data() / row.typed);
+        {
+            Unprivileged user;
+            TypeIntoPathBox(typed);
+            WaitWithMessagesUntil([] { return false; }, 100);
+        }
+        EXPECT_NE(Title().Find(row.hint + typed), -1) << Title().ToUtf8();
+        EXPECT_EQ(window->PathBox.GetPath(), shownPath);
+        EXPECT_EQ(window->ReadsStarted, readsBefore) << "nothing is read";
+        EXPECT_EQ(ListedNames(), (Names{"a.txt", "b.txt"}));
+        EXPECT_EQ(RowFolders(), std::set<CWString>{shownPath});
+    }
+    EXPECT_NE(Title().Find(FileFailureReason({FileStatus::AccessDenied, EACCES})), -1) << Title().ToUtf8();
+    ASSERT_EQ(chmod((Data() / "locked").c_str(), 0755), 0);
+
+    // Folders the tree has no node for, read as typed; the tree stays where it was.
+    struct Read {
+        const char* typed;
+        const char* folder; // the folder it names
+    } const read[] = {{"卡链接", "相机卡"}, {"他的链接", "相机卡"}, {".隐藏", ".隐藏"}};
+    File(".隐藏/c.jpg");
+    fs::path inTree = Data() / "one";
+    Names inTreeNames = {"a.txt", "b.txt"};
+    int chosenCount = 0;
+    for (const Read& row : read) {
+        SCOPED_TRACE(row.typed);
+        const CWString typed = PathOf(Data() / row.typed);
+        TypeIntoPathBox(typed);
+        ASSERT_TRUE(WaitWithMessagesUntil([&] { return ListedNames() == Names{"c.jpg"}; }, kDeadlineMs))
+            << Title().ToUtf8();
+        EXPECT_EQ(window->PathBox.GetPath(), typed);
+        EXPECT_EQ(RowFolders(), std::set<CWString>{typed});
+        // "读入" reads the folder the box shows again.
+        File(std::string(row.folder) + "/e.jpg");
+        Click(window->PathReadButton);
+        ASSERT_TRUE(WaitWithMessagesUntil([&] { return ListedNames() == Names{"c.jpg", "e.jpg"}; }, kDeadlineMs));
+        EXPECT_EQ(RowFolders(), std::set<CWString>{typed});
+        fs::remove(Data() / row.folder / "e.jpg");
+        // A tick in the tree reads the tree's folder, and the box shows it.
+        rg_QiaolunShuXingKuang& tree = window->DirectoryTree.TreeBox;
+        tree.CheckChanged.Fire(&tree, tree.GetCurrentNode());
+        ASSERT_TRUE(WaitWithMessagesUntil([&] { return ListedNames() == inTreeNames; }, kDeadlineMs));
+        EXPECT_EQ(window->PathBox.GetPath(), PathOf(inTree));
+        // Typed again, then a folder chosen in the tree is read as the tree shows it.
+        TypeIntoPathBox(typed);
+        ASSERT_TRUE(WaitWithMessagesUntil([&] { return ListedNames() == Names{"c.jpg"}; }, kDeadlineMs));
+        inTree = Data() / ("t" + std::to_string(++chosenCount));
+        inTreeNames = {"f.txt"};
+        File(inTree.filename().string() + "/f.txt");
+        ReadInTree(inTree);
+        ASSERT_TRUE(WaitWithMessagesUntil([&] { return ListedNames() == inTreeNames; }, kDeadlineMs));
+        EXPECT_EQ(window->PathBox.GetPath(), PathOf(inTree));
+        EXPECT_EQ(RowFolders(), std::set<CWString>{PathOf(inTree)});
+    }
 }
 
 TEST_F(ShownOutcomes, ADateThatDoesNotExistRefusesTheReadNamingItsField) {

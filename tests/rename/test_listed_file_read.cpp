@@ -19,12 +19,38 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <system_error>
 
 #include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// The test's own folder under the temporary folder, removed with all it
+// holds when the test ends, however it ends.
+class TestFolder {
+public:
+    TestFolder() {
+        std::string pattern = (fs::temp_directory_path() / "rg_listed_read_XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) {
+            m_path = pattern;
+        }
+    }
+    ~TestFolder() {
+        std::error_code ignored;
+        if (!m_path.empty()) {
+            fs::remove_all(m_path, ignored);
+        }
+    }
+    TestFolder(const TestFolder&) = delete;
+    TestFolder& operator=(const TestFolder&) = delete;
+    // Empty when no folder could be made.
+    const fs::path& Path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
 
 // As the main window's list: folders and entries keep the identities they
 // had when they were listed.
@@ -83,9 +109,8 @@ constexpr char kSecret[] = "SECRET-PASSWORD\n";
 class ListedFileReadTest : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/rg_listed_read_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        ASSERT_FALSE(temp.Path().empty());
+        root = temp.Path();
         fs::create_directories(root / "shared/team");
         fs::create_directories(root / "home/private");
         WriteBytes(root / "shared/team/notes.txt", kPublic);
@@ -100,10 +125,7 @@ protected:
         secretMd5 = Md5Of(root / "home/private", "secret.txt");
         publicMd5 = Md5Of(root / "shared/team", "notes.txt");
     }
-    void TearDown() override {
-        MainWindowPointer = nullptr;
-        fs::remove_all(root);
-    }
+    void TearDown() override { MainWindowPointer = nullptr; }
 
     // The other user's swap, made after the listing.
     void MakeSwap(Swap swap) {
@@ -136,6 +158,7 @@ protected:
         return md5;
     }
 
+    TestFolder temp;
     fs::path root;
     CWString folder;
     ListingWindow window;
@@ -192,9 +215,9 @@ TEST_P(ListedFileReadTest, ANumberingVariableReadsOnlyTheListedFile) {
 // The file is held once checked: a swap between the check and the read
 // reads the listed file still, never what the name holds by then.
 TEST(ListedFileReadHeld, ASwapAfterTheCheckStillReadsTheListedFile) {
-    char pattern[] = "/tmp/rg_listed_held_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path root = pattern;
+    const TestFolder temp;
+    ASSERT_FALSE(temp.Path().empty());
+    const fs::path root = temp.Path();
     fs::create_directories(root / "team");
     WriteBytes(root / "team/notes.txt", kPublic);
     WriteBytes(root / "secret.txt", kSecret);
@@ -223,7 +246,6 @@ TEST(ListedFileReadHeld, ASwapAfterTheCheckStillReadsTheListedFile) {
         EXPECT_TRUE(read.Path().IsEmpty());
     }
     MainWindowPointer = nullptr;
-    fs::remove_all(root);
 }
 
 INSTANTIATE_TEST_SUITE_P(Swaps, ListedFileReadTest, ::testing::ValuesIn(kCases),

@@ -3,7 +3,9 @@
 // link put at team/sub (an ancestor of every file) or at a listed file just
 // before that step: no run moves or copies a file of the user's private
 // folder, every file said classified is a team file where the template puts
-// it, and every file not classified is reported with its reason.
+// it, and every file not classified is reported with its reason. Templates
+// that read a file's content ([关键字]) and its time ([年]) never name a
+// folder from what a private file holds or when it was written.
 #include "base/MessagePump.h"
 #include "base/ui/UiSeams.h"
 #include "controls/MainWindowAccess.h"
@@ -15,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -48,7 +52,6 @@ protected:
         access = std::make_unique<ListAccess>(*window);
         MainWindowPointer = access.get();
         ASSERT_TRUE(window->CreateForm());
-        window->TemplateCombo.SelectByText(CWString(u"[父路径]/1/[文件名]"));
         window->BatchSizeCombo.SelectByText(CWString(u"100"));
         window->SimulateCheck.Checked = 0;
     }
@@ -75,26 +78,49 @@ protected:
         return message;
     }
 
+    // The write times the team's files and the victim's are given: a year
+    // read from a victim's file would name a folder "1999".
+    static constexpr int kTeamYear = 2011;
+    static constexpr int kVictimYear = 1999;
+    void SetYears() const {
+        for (const auto& [name, bytes] : StepWorld::TeamFiles())
+            SetYear(world.Native("team/" + name), kTeamYear);
+        for (const auto& [name, bytes] : StepWorld::VictimFiles())
+            SetYear(world.Native("victim/" + name), kVictimYear);
+    }
+    static void SetYear(const std::string& path, int year) {
+        struct tm when {};
+        when.tm_year = year - 1900;
+        when.tm_mon = 5;
+        when.tm_mday = 15;
+        when.tm_hour = 12;
+        const struct timespec times[2] = {{timegm(&when), 0}, {timegm(&when), 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+    }
+
     // What lies in a folder "1" of team/ (the template's): regular files
-    // holding a team file's bytes, and links (the other user's, classified
-    // as the links they are); and regular files holding a team file's bytes
-    // anywhere below team/. Links are not followed.
+    // holding a team file's bytes (below a folder `above`, where the template
+    // puts one), and links (the other user's, classified as the links they
+    // are); and regular files holding a team file's bytes anywhere below
+    // team/. Links are not followed.
     struct Found {
         int classified = 0;
         int links = 0;
         int all = 0;
     };
-    Found TeamFiles() const {
+    Found TeamFiles(const char* above) const {
         std::set<std::string> teamBytes;
         for (const auto& [name, bytes] : StepWorld::TeamFiles())
             teamBytes.insert(bytes);
         Found found;
         for (auto it = fs::recursive_directory_iterator(world.Team()); it != decltype(it)(); ++it) {
-            const bool inOne = it->path().parent_path().filename() == "1";
+            const fs::path folder = it->path().parent_path();
             if (it->is_symlink()) {
-                found.links += inOne ? 1 : 0;
+                // Nothing is read through a link: what the template puts above it is no team file's.
+                found.links += folder.filename() == "1" ? 1 : 0;
                 continue;
             }
+            const bool inOne = folder.filename() == "1" && (!above || folder.parent_path().filename() == above);
             if (!it->is_regular_file() || !teamBytes.count(StepWorld::Read(it->path().string())))
                 continue;
             ++found.all;
@@ -103,29 +129,60 @@ protected:
         return found;
     }
 
+    // The names below the test's folder, outside victim/, that hold `text`.
+    std::vector<std::string> NamesHolding(const std::string& text) const {
+        std::vector<std::string> names;
+        for (auto it = fs::recursive_directory_iterator(world.Native("")); it != decltype(it)(); ++it) {
+            if (it->path() == world.Native("victim")) {
+                it.disable_recursion_pending();
+                continue;
+            }
+            if (it->path().filename().string().find(text) != std::string::npos)
+                names.push_back(it->path().string());
+        }
+        return names;
+    }
+
     StepWorld world{std::string()};
     std::unique_ptr<rg_WenJianGuiLeiChuangKouLei> window;
     std::unique_ptr<ListAccess> access;
 };
 
 TEST_F(ClassifySteps, ClassifiesTheTeamFilesOrSaysWhy) {
+    // A template that reads nothing of the file, one that reads its content
+    // (a team file holds "team", a private one "SECRET") and one its time.
+    struct Template {
+        const char* text;
+        const char* above;  // the folder the template puts above "1" for every team file
+        const char* leaked; // the folder a read of a private file would make
+    } const plain{"[父路径]/1/[文件名]", nullptr, nullptr}, keyword{"[父路径]/[关键字]/1/[文件名]", "team", "SECRET"},
+        year{"[父路径]/[年]/1/[文件名]", "2011", "1999"}; // kTeamYear, kVictimYear
     struct Case {
         const char* name;
+        const Template& pathTemplate;
         bool fromFolder;
         bool move;
         int files;
     } const cases[] = {
-        {"list, move", false, true, 2},
-        {"list, copy", false, false, 2},
-        {"指定, move", true, true, 5},
-        {"指定, copy", true, false, 5},
+        {"list, move", plain, false, true, 2},
+        {"list, copy", plain, false, false, 2},
+        {"指定, move", plain, true, true, 5},
+        {"指定, copy", plain, true, false, 5},
+        {"list, copy, keyword", keyword, false, false, 2},
+        {"指定, copy, keyword", keyword, true, false, 5},
+        {"list, copy, year", year, false, false, 2},
+        {"指定, copy, year", year, true, false, 5},
     };
+    window->KeywordsButton.TagText = CWString(u"team\r\nSECRET");
+    window->SearchCombo.SelectIndex(2); // 内容
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        window->TemplateCombo.SelectByText(CWString::FromUtf8(c.pathTemplate.text));
         window->UseFolderCheck.Checked = c.fromFolder ? 1 : 0;
         window->DepthCombo.SelectIndex(1); // all sub-folders
         const std::vector<int> runs = world.RunEverySwap(
             [&] {
+                SetYears();
                 if (c.fromFolder) {
                     access->List({});
                     window->FolderCombo.SelectByText(P(world.Team())); // sub/ and its folders below the choice
@@ -151,10 +208,16 @@ TEST_F(ClassifySteps, ClassifiesTheTeamFilesOrSaysWhy) {
                     return line.first.find(u" → ") != std::u16string::npos;
                 });
                 EXPECT_EQ(static_cast<int>(files), window->ReadCount - done) << said.ToUtf8();
-                const Found found = TeamFiles();
+                const Found found = TeamFiles(c.pathTemplate.above);
                 // A listed file is done only on itself; a walk may take a link it meets as the link it is.
                 EXPECT_EQ(found.classified + (c.fromFolder ? found.links : 0), done) << said.ToUtf8();
                 EXPECT_EQ(found.all, c.move ? 5 : 5 + done - found.links);
+                // Nothing a private file holds, nor its time, names a folder or is said.
+                if (const char* leaked = c.pathTemplate.leaked) {
+                    const std::string folder = std::string("/") + leaked + "/";
+                    EXPECT_EQ(said.ToUtf8().find(folder), std::string::npos) << said.ToUtf8();
+                    EXPECT_EQ(NamesHolding(leaked), std::vector<std::string>());
+                }
             });
         std::cout << c.name << ": runs " << testing::PrintToString(runs) << "\n";
     }
