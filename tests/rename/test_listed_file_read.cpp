@@ -3,7 +3,7 @@
 // swaps a listed file, or a folder above it, for a link to the user's
 // private file gets no text of it into a proposed name, and the row says why.
 // A row's size and times in a new name are its entry's own, as the list
-// shows them.
+// shows them; a file gone since the list was read reads as an unreadable one.
 #include "base/CWString.h"
 #include "base/FileContent.h"
 #include "base/FileSystem.h"
@@ -17,6 +17,7 @@
 #include "rename/rg_WenJianGaiMingChuanCanLei.h"
 #include "tests/support/OtherUser.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/Unprivileged.h"
 #include "text/NumberTexts.h"
 
 #include <gtest/gtest.h>
@@ -300,6 +301,83 @@ TEST(ListedEntryFacts, ARowsSizeAndTimesAreItsEntrysOwnAsListed) {
             EXPECT_NE(row.size, secret.st_size);
             EXPECT_NE(row.writeTime.seconds, secret.st_mtim.tv_sec);
             EXPECT_NE(row.accessTime.seconds, secret.st_atim.tv_sec);
+        }
+    }
+    MainWindowPointer = nullptr;
+    fs::remove_all(root);
+}
+
+// The content rule over a row whose file went after the list was read and a
+// row whose file cannot be read: both have an empty text, which each mode
+// takes as it takes any text; a position outside it leaves the stem.
+TEST(ListedFileGone, NamesTheRowAsAnUnreadableFile) {
+    char pattern[] = "/tmp/rg_listed_gone_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path root = pattern;
+    fs::permissions(root, fs::perms::all);
+    ListingWindow window;
+    std::map<std::string, CWString> folders;
+    for (const char* kind : {"gone", "locked"}) {
+        fs::create_directories(root / kind);
+        fs::permissions(root / kind, fs::perms::all);
+        WriteBytes(root / kind / "notes.txt", "<title>team notes</title>\nsecond line\n");
+        folders[kind] = CWString::FromUtf8((root / kind).string() + "/");
+        window.List(folders[kind], CWString(u"notes.txt"));
+    }
+    fs::remove(root / "gone/notes.txt");
+    fs::permissions(root / "locked/notes.txt", fs::perms::none, fs::perm_options::replace);
+    MainWindowPointer = &window;
+
+    const auto options = [](std::int32_t mode, std::int32_t from, std::int32_t direction) {
+        ContentRowOptions o;
+        o.Mode = mode;
+        o.From = from;
+        o.Direction = direction;
+        o.Preprocessing = ContentKeepText;
+        return o;
+    };
+    ContentFieldTexts marks;
+    marks.HeadMark = CWString(u"<title>");
+    marks.TailMark = CWString(u"</title>");
+    ContentFieldTexts line;
+    line.LineNumber = CWString(u"1");
+    ContentFieldTexts regex;
+    regex.Pattern = CWString(u"team \\w+");
+    regex.MatchIndex = CWString(u"0");
+    ContentFieldTexts position;
+    position.Position = CWString(u"2");
+    position.Count = CWString(u"提取3个字");
+    const struct {
+        const char* name;
+        std::int32_t mode;
+        ContentFieldTexts texts;
+        ContentRowOptions options;
+        std::u16string_view expected; // the stem
+    } rows[] = {
+        {"marks", ContentByMarks, marks, options(ContentByMarks, ContentFromStart, ContentDirectionAuto), u""},
+        {"line", ContentByLine, line, options(ContentByLine, ContentFromStart, ContentDirectionAuto), u""},
+        {"regex", ContentByRegex, regex, options(ContentByRegex, ContentFromStart, ContentDirectionAuto), u""},
+        {"backward from the end", ContentByPosition, position,
+         options(ContentByPosition, ContentFromEnd, ContentDirectionLeft), u"notes"},
+        {"forward from the start", ContentByPosition, position,
+         options(ContentByPosition, ContentFromStart, ContentDirectionRight), u"notes"},
+    };
+    for (const auto& row : rows) {
+        ContentRuleSettings settings;
+        PrepareContentRule(settings, row.mode, row.texts);
+        for (const char* kind : {"gone", "locked"}) {
+            rg_WenJianGaiMingChuanCanLei record;
+            SetRecordName(record, u"notes.txt");
+            record.FolderPath = folders[kind];
+            CContentMatcher matcher;
+            CWString problem;
+            std::int32_t result = 0;
+            {
+                Unprivileged user; // as root every file can be read
+                result = ApplyContentRule(settings, row.options, matcher, record, {}, &problem);
+            }
+            EXPECT_EQ(result, 0) << row.name << ", " << kind << ": " << problem.ToUtf8();
+            EXPECT_EQ(record.NameStem.ToUtf8(), CWString(row.expected).ToUtf8()) << row.name << ", " << kind;
         }
     }
     MainWindowPointer = nullptr;
