@@ -212,8 +212,8 @@ CWString RootFolderName(const CWString& folderPath) {
     return folderPath.Mid(first + 1, next - first - 1);
 }
 
-bool PutFileVariables(std::int32_t mask, const rg_WenJianGaiMingChuanCanLei& record, CWString& name,
-                      CWString* problem, ListedEntryLook* entries) {
+bool PutFileVariables(std::int32_t mask, const rg_WenJianGaiMingChuanCanLei& record, CWString& name, CWString* problem,
+                      ListedEntryLook* entries) {
     if (mask == 0) {
         return true;
     }

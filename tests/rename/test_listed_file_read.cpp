@@ -276,6 +276,7 @@ TEST(ListedEntryFacts, ARowsSizeAndTimesAreItsEntrysOwnAsListed) {
     TimeRuleSettings settings;
     settings.TimeTemplate = CWString(u"[年]-[月]-[日] [时]-[分]-[秒]");
     settings.ZeroFill = true;
+    int links = 0;
     for (const FolderEntry& row : listed) {
         SCOPED_TRACE(row.name.ToUtf8());
         rg_WenJianGaiMingChuanCanLei record;
@@ -287,8 +288,8 @@ TEST(ListedEntryFacts, ARowsSizeAndTimesAreItsEntrysOwnAsListed) {
         const struct {
             std::int32_t source;
             const FileTimeStamp& shown;
-        } times[] = {{TimeOfCreation, row.creationTime}, {TimeOfLastWrite, row.writeTime},
-                     {TimeOfLastAccess, row.accessTime}};
+        } times[] = {
+            {TimeOfCreation, row.creationTime}, {TimeOfLastWrite, row.writeTime}, {TimeOfLastAccess, row.accessTime}};
         for (const auto& time : times) {
             settings.Source = time.source;
             rg_WenJianGaiMingChuanCanLei timed = record;
@@ -297,12 +298,14 @@ TEST(ListedEntryFacts, ARowsSizeAndTimesAreItsEntrysOwnAsListed) {
                 << "source " << time.source;
         }
         if (row.IsSymlink()) {
+            ++links;
             // The row's values tell the link from what it names.
             EXPECT_NE(row.size, secret.st_size);
             EXPECT_NE(row.writeTime.seconds, secret.st_mtim.tv_sec);
             EXPECT_NE(row.accessTime.seconds, secret.st_atim.tv_sec);
         }
     }
+    EXPECT_EQ(links, 1);
     MainWindowPointer = nullptr;
     fs::remove_all(root);
 }
