@@ -146,6 +146,11 @@ public:
     // The identity of the entry `name` (a link itself, not its target), in
     // the form Identity() gives; NotFound when no entry has that name.
     FileResult EntryIdentity(std::u16string_view name, FileIdentity& identity) const;
+    // The size and times (local OLE dates) of the entry `name` itself, a
+    // link's own and never what it names, as a listing of this folder gives
+    // them; NotFound (size -1, every time kMissingFileTime) when no entry has
+    // that name. (FolderHandle_EntryTimes.cpp)
+    FileResult EntrySizeAndTimes(std::u16string_view name, std::int64_t& size, FileTimes& times) const;
     // Both stamps belong to one file, as far as this folder's file system can
     // tell: FUSE mounts may number a file anew at every lookup, so there the
     // size and modification time decide.

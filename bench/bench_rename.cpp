@@ -1,5 +1,6 @@
 // The rename page over real files in one folder, with the numbering rule: a
-// live preview, a full preview, a rename run and its undo. The folder holds
+// live preview, a full preview (also of the size variables and of the time
+// rule), a rename run and its undo. The folder holds
 // BENCH_RENAME_FILES files (10,000 unless set); bench/compare_rename.sh runs
 // it beside a plain renameat2 loop over 100,000. BM_RenameShown* work in a
 // shown window (grid and page painted, messages pumped for real): a run over
@@ -20,6 +21,7 @@
 #include "lists/rg_QiaolunChaoLieKuang1.h"
 #include "rename/rg_WenJianGaiMingBianHaoLei.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
+#include "rename/rg_WenJianGaiMingShiJianLei.h"
 #include "tests/mainwindow/ReaderTestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -117,6 +119,45 @@ void BM_RenameFullPreview(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * f.files);
 }
 BENCHMARK(BM_RenameFullPreview)->Unit(benchmark::kMillisecond);
+
+// The full preview of rules that look at each row's entry: the numbering
+// rule's size variables, and the time rule by the modification time.
+void BM_RenameFullPreviewSizes(benchmark::State& state) {
+    Fixture& f = Files();
+    auto& numbering = static_cast<rg_WenJianGaiMingBianHaoLei&>(*f.page.Panels[RenameNumbering]);
+    const CWString kept = numbering.TemplateCombo.GetDisplayedText();
+    numbering.TemplateCombo.EditBox.SetText(CWString(u"[文件大小]-[文件大小描述]"));
+    for (auto _ : state) {
+        Press(f.page.PreviewButton);
+    }
+    if (!f.grid.PreviewTexts.GetRow(0).Contains(u"0-0 B")) {
+        state.SkipWithError("the preview shows no sizes");
+    }
+    numbering.TemplateCombo.EditBox.SetText(kept);
+    state.SetItemsProcessed(state.iterations() * f.files);
+}
+BENCHMARK(BM_RenameFullPreviewSizes)->Unit(benchmark::kMillisecond);
+
+void BM_RenameFullPreviewTimes(benchmark::State& state) {
+    Fixture& f = Files();
+    const auto choose = [&f](int function) {
+        f.page.FunctionBox.SelectIndex(function);
+        f.page.SwitchFunction(&f.page.FunctionBox);
+    };
+    choose(RenameTime);
+    auto& time = static_cast<rg_WenJianGaiMingShiJianLei&>(*f.page.Panels[RenameTime]);
+    time.TimeTemplateCombo.EditBox.SetText(CWString(u"[年][月][日][时][分][秒]"));
+    time.TimeSourceCombo.SelectIndex(TimeOfLastWrite);
+    for (auto _ : state) {
+        Press(f.page.PreviewButton);
+    }
+    if (f.grid.PreviewTexts.GetRow(0).IsEmpty()) {
+        state.SkipWithError("the preview shows no times");
+    }
+    choose(RenameNumbering);
+    state.SetItemsProcessed(state.iterations() * f.files);
+}
+BENCHMARK(BM_RenameFullPreviewTimes)->Unit(benchmark::kMillisecond);
 
 void BM_RenameRun(benchmark::State& state) {
     Fixture& f = Files();

@@ -8,6 +8,8 @@
 #include "base/FileSystem.h"
 #include "base/FolderHandle.h"
 
+#include <cstdint>
+
 class ListedFileRead {
 public:
     // `folder` ends with "/", as a record keeps it. Opened through the main
@@ -29,4 +31,23 @@ private:
     FolderHandle m_folder;
     HeldEntry m_entry;
     FileResult m_result;
+};
+
+// A row's entry as the list shows it: its own size and times (a link's own,
+// never what it names), looked at through the folder the row was listed
+// from, never by its path, whose folders another user may have swapped for
+// links since. The folder stays held while rows of it follow each other.
+class ListedEntryLook {
+public:
+    // The entry `name` of `folder` (ending with "/"): false, with size -1 and
+    // every time kMissingFileTime, when it or its folder is not there.
+    bool Look(const CWString& folder, const CWString& name, std::int64_t& size, FileTimes& times);
+    // Lets the folder held go: the next look opens its row's folder anew, as
+    // a run must where the list may have been read again since the last.
+    void Forget() noexcept;
+
+private:
+    FolderHandle m_folder;
+    CWString m_path; // the folder held, or that failed to open
+    FileResult m_opened{FileStatus::NotFound, 0};
 };

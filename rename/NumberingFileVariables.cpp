@@ -29,7 +29,8 @@ constexpr std::u16string_view kVariableTexts[kTemplateVariableCount] = {
 // and entry that were listed (see ListedFileRead).
 class RowFile {
 public:
-    RowFile(const CWString& folder, const CWString& name) : m_folder(folder), m_name(name), m_path(folder + name) {}
+    RowFile(const CWString& folder, const CWString& name, ListedEntryLook& entries)
+        : m_folder(folder), m_name(name), m_path(folder + name), m_entries(entries) {}
 
     const CMemBlock& Bytes() {
         if (m_bytes.IsEmpty()) {
@@ -77,8 +78,11 @@ public:
 
     std::int64_t Size() {
         if (!m_size) {
-            // A look at the size only: no content, and no folder opened per row.
-            m_size = GetPathSize(m_path);
+            // A look at the entry only: no content, and the folder held over the run's rows.
+            std::int64_t size = -1;
+            FileTimes times{};
+            m_entries.Look(m_folder, m_name, size, times);
+            m_size = size;
         }
         return *m_size;
     }
@@ -108,6 +112,7 @@ private:
     const CWString& m_folder;
     const CWString& m_name;
     CWString m_path;
+    ListedEntryLook& m_entries;
     std::optional<ListedFileRead> m_read;
     CMemBlock m_bytes;
     FileResult m_problem;
@@ -207,12 +212,13 @@ CWString RootFolderName(const CWString& folderPath) {
     return folderPath.Mid(first + 1, next - first - 1);
 }
 
-bool PutFileVariables(std::int32_t mask, const rg_WenJianGaiMingChuanCanLei& record, CWString& name,
-                      CWString* problem) {
+bool PutFileVariables(std::int32_t mask, const rg_WenJianGaiMingChuanCanLei& record, CWString& name, CWString* problem,
+                      ListedEntryLook* entries) {
     if (mask == 0) {
         return true;
     }
-    RowFile file(record.FolderPath, record.OriginalName);
+    ListedEntryLook rowOnly;
+    RowFile file(record.FolderPath, record.OriginalName, entries ? *entries : rowOnly);
     for (int i = 0; i < kTemplateVariableCount; ++i) {
         const std::int32_t bit = 1 << i;
         if (mask & bit) {

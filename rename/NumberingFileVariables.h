@@ -5,6 +5,7 @@
 // are put in.
 
 #include "base/CWString.h"
+#include "rename/ListedFileRead.h"
 #include "rename/rg_WenJianGaiMingChuanCanLei.h"
 
 #include <cstdint>
@@ -46,10 +47,12 @@ CWString RootFolderName(const CWString& folderPath);
 // Puts the values of the variables of `mask` into `name`, lowest bit first,
 // every occurrence. The file is record.FolderPath + record.OriginalName; it
 // is read at most once (a read that gives nothing is retried by the next
-// content variable) and its text decoded at most once. False when a digest
-// or count met a file it could not read, or a folder or entry that is no
-// longer the one listed (see ListedFileRead): a name would then claim a
-// content the file does not have; `problem` (may be null) then gets why. A count
-// whose work on the text cannot be held throws std::bad_alloc.
+// content variable) and its text decoded at most once. Its size is the
+// entry's own as the list shows it (a link's, never what it names), looked
+// at through `entries` (the run's; null: a look for this row only). False
+// when a digest or count met a file it could not read, or a folder or entry
+// that is no longer the one listed (see ListedFileRead): a name would then
+// claim a content the file does not have; `problem` (may be null) then gets
+// why. A count whose work on the text cannot be held throws std::bad_alloc.
 bool PutFileVariables(std::int32_t mask, const rg_WenJianGaiMingChuanCanLei& record, CWString& name,
-                      CWString* problem = nullptr);
+                      CWString* problem = nullptr, ListedEntryLook* entries = nullptr);

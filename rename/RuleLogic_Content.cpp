@@ -393,17 +393,16 @@ std::int32_t ApplyContentRule(const ContentRuleSettings& settings, const Content
         }
         return kRowCannotBeNamed;
     }
-    if (!file.Result().Ok()) {
-        // A folder that cannot be opened: as an unreadable file, no stem.
-        record.NameStem.Empty();
-        return 0;
-    }
+    // A file gone since the list was read, or a folder that cannot be
+    // opened, is an unreadable file: its text is empty, and the settings
+    // work on that as on any other text.
+    const bool readable = file.Result().Ok();
     const CWString& path = file.Path();
     CWString encoding;
     TextFileStatus status = TextFileStatus::Ok;
     std::optional<CWString> stem;
     try {
-        if (ReadsFromStart(settings, options)) {
+        if (readable && ReadsFromStart(settings, options)) {
             for (std::size_t stretch = kContentFirstStretch;; stretch *= kContentStretchGrowth) {
                 bool complete = false;
                 CWString start = ReadTextFileStart(path, stretch, encoding, complete, &status);
@@ -424,7 +423,8 @@ std::int32_t ApplyContentRule(const ContentRuleSettings& settings, const Content
             }
         }
         if (!stem && status != TextFileStatus::TooLarge) {
-            const CWString fileText = ReadTextFile(path, encoding, nullptr, CWString(), &status);
+            const CWString fileText =
+                readable ? ReadTextFile(path, encoding, nullptr, CWString(), &status) : CWString();
             if (status != TextFileStatus::TooLarge) {
                 stem = ExtractContent(fileText, settings, options, record.NameStem, matcher, stopped);
             }

@@ -137,7 +137,9 @@ void CapContentLength(CWString& stem, const CWString& folderPath);
 void RemoveRefusedNameUnits(CWString& stem);
 
 // Reads FolderPath + OriginalName (encoding detected) and writes NameStem:
-// empty when the file cannot be read or nothing is found. Where the settings
+// empty when nothing is found. A file that cannot be read (gone since the
+// list was read, or in a folder that cannot be opened, too) has an empty
+// text, which ExtractContent takes as any other. Where the settings
 // take from the text's start (marks, the n-th line, a position from the
 // start without pre-processing), a large file is read a growing stretch at a
 // time until the stem is certain. Returns 0, or kRowCannotBeNamed when the

@@ -99,7 +99,7 @@ CWString FormatNumber(const NumberingRuleSettings& settings, std::int32_t rowCou
 }
 
 std::int32_t ApplyNumberingRule(NumberingRuleSettings& settings, rg_WenJianGaiMingChuanCanLei& record,
-                                CWString* problem) {
+                                CWString* problem, ListedEntryLook* entries) {
     if (settings.Position <= NumberOnRight) {
         if (settings.PerFolder && record.FolderPath != record.PreviousFolder) {
             record.PreviousFolder = record.FolderPath;
@@ -111,7 +111,7 @@ std::int32_t ApplyNumberingRule(NumberingRuleSettings& settings, rg_WenJianGaiMi
         record.NameStem = settings.Template;
         bool put = false;
         try {
-            put = PutFileVariables(settings.TemplateVariableMask, record, record.NameStem, problem);
+            put = PutFileVariables(settings.TemplateVariableMask, record, record.NameStem, problem, entries);
         } catch (const std::bad_alloc&) {
             // A count's work on a text too large to hold: this row only.
             if (problem) {

@@ -6,6 +6,7 @@
 
 #include "base/Arrays.h"
 #include "base/CWString.h"
+#include "rename/ListedFileRead.h"
 #include "rename/rg_WenJianGaiMingChuanCanLei.h"
 
 #include <cstdint>
@@ -74,6 +75,7 @@ CWString FormatNumber(const NumberingRuleSettings& settings, std::int32_t rowCou
 // Once per row: NameStem becomes the new name; the counter advances by the
 // step. Returns 0, or kRowCannotBeNamed when the template's file variables
 // met a file they could not read or whose work could not be held; `problem`
-// (may be null) then gets why. The counter advances either way.
+// (may be null) then gets why. The counter advances either way. `entries`:
+// the run's look at its rows' entries (see PutFileVariables).
 std::int32_t ApplyNumberingRule(NumberingRuleSettings& settings, rg_WenJianGaiMingChuanCanLei& record,
-                                CWString* problem = nullptr);
+                                CWString* problem = nullptr, ListedEntryLook* entries = nullptr);

@@ -1,7 +1,6 @@
 #include "rename/RuleLogic_Time.h"
 
 #include "base/NumberText.h"
-#include "core/FileHelpers.h"
 #include "rename/NumberingTexts.h"
 #include "text/NumberTexts.h"
 
@@ -110,17 +109,14 @@ void SetComputerTimeForTests(std::function<double()> now) {
     ComputerClock() = std::move(now);
 }
 
-double TakeRowTime(std::int32_t source, const CWString& path) {
-    switch (source) {
-    case TimeOfCreation:
-        return GetFileCreationTime(path);
-    case TimeOfLastWrite:
-        return GetFileWriteTime(path);
-    case TimeOfLastAccess:
-        return GetFileAccessTime(path);
-    default:
+double TakeRowTime(std::int32_t source, const CWString& folder, const CWString& name, ListedEntryLook& entries) {
+    if (source != TimeOfCreation && source != TimeOfLastWrite && source != TimeOfLastAccess) {
         return ComputerTimeNow();
     }
+    std::int64_t size = 0;
+    FileTimes times{};
+    entries.Look(folder, name, size, times);
+    return source == TimeOfCreation ? times.creation : source == TimeOfLastWrite ? times.write : times.access;
 }
 
 std::int32_t SundaysSinceNewYear(const DateTimeFields& date) {
@@ -201,10 +197,13 @@ CWString BuildTimeText(const TimeRuleSettings& settings, double time, const CWSt
     return result;
 }
 
-std::int32_t ApplyTimeRule(const TimeRuleSettings& settings, rg_WenJianGaiMingChuanCanLei& record) {
+std::int32_t ApplyTimeRule(const TimeRuleSettings& settings, rg_WenJianGaiMingChuanCanLei& record,
+                           ListedEntryLook* entries) {
     const CWString fileName = settings.HasFileName ? record.NameStem : CWString();
+    ListedEntryLook rowOnly;
     // One moment per row, so every variable of a name shows the same time.
-    const double time = TakeRowTime(settings.Source, record.FolderPath + record.OriginalName);
+    const double time =
+        TakeRowTime(settings.Source, record.FolderPath, record.OriginalName, entries ? *entries : rowOnly);
     record.NameStem = BuildTimeText(settings, time, fileName);
     return 0;
 }

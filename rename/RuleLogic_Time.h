@@ -5,6 +5,7 @@
 
 #include "base/CWString.h"
 #include "base/OleDate.h"
+#include "rename/ListedFileRead.h"
 #include "rename/rg_WenJianGaiMingChuanCanLei.h"
 
 #include <cstdint>
@@ -45,9 +46,11 @@ struct TimeRuleSettings {
 double ComputerTimeNow();
 void SetComputerTimeForTests(std::function<double()> now);
 
-// The moment a row's name is built from: the file's time by the source, or
-// the computer's time for TimeOfComputer and any other value.
-double TakeRowTime(std::int32_t source, const CWString& path);
+// The moment a row's name is built from: the time by the source of the
+// entry `name` of `folder` as the list shows it (a link's own, never what it
+// names; see ListedEntryLook), or the computer's time for TimeOfComputer and
+// any other value.
+double TakeRowTime(std::int32_t source, const CWString& folder, const CWString& name, ListedEntryLook& entries);
 
 // The "[周]" value: the Sundays after 1 January of the date's year up to and
 // including the date.
@@ -57,5 +60,7 @@ std::int32_t SundaysSinceNewYear(const DateTimeFields& date);
 // gives `fileName`. Names that are no variables stay as typed.
 CWString BuildTimeText(const TimeRuleSettings& settings, double time, const CWString& fileName);
 
-// Rewrites record.NameStem from the template for the row's file. Returns 0.
-std::int32_t ApplyTimeRule(const TimeRuleSettings& settings, rg_WenJianGaiMingChuanCanLei& record);
+// Rewrites record.NameStem from the template for the row's entry, looked at
+// through `entries` (the run's; null: a look for this row only). Returns 0.
+std::int32_t ApplyTimeRule(const TimeRuleSettings& settings, rg_WenJianGaiMingChuanCanLei& record,
+                           ListedEntryLook* entries = nullptr);

@@ -170,12 +170,13 @@ std::int32_t rg_WenJianGaiMingBianHaoLei::PrepareRule(std::int32_t) {
     inputs.RandomWordGroup = RandomWordGroup;
     inputs.SequentialWordGroup = SequentialWordGroup;
     PrepareNumberingRule(Working, inputs);
+    m_entries.Forget();
     return 0;
 }
 
 std::int32_t rg_WenJianGaiMingBianHaoLei::ApplyRule(rg_WenJianGaiMingChuanCanLei& record) {
     CWString problem;
-    const std::int32_t result = ApplyNumberingRule(Working, record, &problem);
+    const std::int32_t result = ApplyNumberingRule(Working, record, &problem, &m_entries);
     SetRowProblem(problem);
     return result;
 }

@@ -67,4 +67,7 @@ private:
     void SetUpControls();
     std::int32_t OnListChoice(CBaseObject* sender);
     void PopUpVariableMenu();
+
+    // The run's rows looked at through their listed folders.
+    ListedEntryLook m_entries;
 };

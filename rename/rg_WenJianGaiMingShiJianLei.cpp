@@ -165,6 +165,7 @@ std::int32_t rg_WenJianGaiMingShiJianLei::PrepareRule(std::int32_t) {
     TimeTemplate = TimeTemplateCombo.GetDisplayedText();
     HasFileName = TimeTemplate.View().find(kFileNameVariable) != std::u16string_view::npos ? 1 : 0;
     SetSettingsProblem(TimeTemplate.IsEmpty() ? CWString(u"时间组合为空，请填写或选择时间组合") : CWString());
+    m_entries.Forget();
     return 0;
 }
 
@@ -180,7 +181,7 @@ void rg_WenJianGaiMingShiJianLei::BuildNewName(rg_WenJianGaiMingChuanCanLei& rec
     settings.Source = SelectedItem(TimeSourceCombo);
     settings.ChineseFormat = IsTicked(ChineseFormatCheck);
     settings.ZeroFill = IsTicked(ZeroFillCheck);
-    ApplyTimeRule(settings, record);
+    ApplyTimeRule(settings, record, &m_entries);
 }
 
 void rg_WenJianGaiMingShiJianLei::ReadWriteSettings(std::int32_t mode, std::int32_t unused) {

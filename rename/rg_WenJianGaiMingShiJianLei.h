@@ -56,4 +56,7 @@ public:
 private:
     void SetUpControls();
     std::int32_t OnCheckClicked(const CBaseObject* sender);
+
+    // The run's rows looked at through their listed folders.
+    ListedEntryLook m_entries;
 };

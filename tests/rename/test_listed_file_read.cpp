@@ -2,16 +2,23 @@
 // the folder and entry the list holds: another user of a shared folder who
 // swaps a listed file, or a folder above it, for a link to the user's
 // private file gets no text of it into a proposed name, and the row says why.
+// A row's size and times in a new name are its entry's own, as the list
+// shows them; a file gone since the list was read reads as an unreadable one.
 #include "base/CWString.h"
 #include "base/FileContent.h"
 #include "base/FileSystem.h"
 #include "base/FolderHandle.h"
+#include "base/NumberText.h"
 #include "controls/MainWindowAccess.h"
 #include "rename/ListedFileRead.h"
 #include "rename/NumberingFileVariables.h"
 #include "rename/RuleLogic_Content.h"
+#include "rename/RuleLogic_Time.h"
 #include "rename/rg_WenJianGaiMingChuanCanLei.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/Unprivileged.h"
+#include "text/NumberTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +27,9 @@
 #include <map>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -244,6 +253,156 @@ TEST(ListedFileReadHeld, ASwapAfterTheCheckStillReadsTheListedFile) {
         const ListedFileRead read(folder, CWString(u"notes.txt"));
         EXPECT_EQ(read.Result().status, FileStatus::AccessDenied);
         EXPECT_TRUE(read.Path().IsEmpty());
+    }
+    MainWindowPointer = nullptr;
+}
+
+// Another user left a link in the shared folder to the user's private file:
+// its row shows the link's own size and times, and so do the size variables
+// and the time rule, read in one run with a file's and a folder's rows;
+// never the private file's.
+TEST(ListedEntryFacts, ARowsSizeAndTimesAreItsEntrysOwnAsListed) {
+    const TestFolder temp;
+    ASSERT_FALSE(temp.Path().empty());
+    const fs::path root = temp.Path();
+    fs::create_directories(root / "team/folder");
+    fs::create_directories(root / "private");
+    WriteBytes(root / "team/plain.txt", "team plan");
+    WriteBytes(root / "private/secret.txt", kSecret);
+    fs::permissions(root, fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(root / "team", fs::perms::all);
+    fs::permissions(root / "private", fs::perms::owner_all, fs::perm_options::replace);
+    const struct timespec past[2] = {{946684800, 0}, {946684800, 0}}; // 2000-01-01
+    ASSERT_EQ(utimensat(AT_FDCWD, (root / "private/secret.txt").c_str(), past, 0), 0);
+    {
+        const std::string link = (root / "team/report.txt").string();
+        const std::string target = (root / "private/secret.txt").string();
+        test_support::OtherUser other([&link, &target] { return symlink(target.c_str(), link.c_str()) == 0; });
+        other.Swap();
+    }
+
+    // The rows as the list shows them: the listing's own details.
+    const CWString folder = CWString::FromUtf8((root / "team").string() + "/");
+    std::vector<FolderEntry> listed;
+    ASSERT_TRUE(ListFolderEntries(folder, u"*", listed).Ok());
+    ASSERT_EQ(listed.size(), 3u);
+    ListingWindow window;
+    for (const FolderEntry& entry : listed) {
+        window.List(folder, entry.name);
+    }
+    MainWindowPointer = &window;
+    struct stat secret {};
+    ASSERT_EQ(stat((root / "private/secret.txt").c_str(), &secret), 0);
+
+    ListedEntryLook run; // one look over the run's rows, as a panel holds it
+    TimeRuleSettings settings;
+    settings.TimeTemplate = CWString(u"[年]-[月]-[日] [时]-[分]-[秒]");
+    settings.ZeroFill = true;
+    int links = 0;
+    for (const FolderEntry& row : listed) {
+        SCOPED_TRACE(row.name.ToUtf8());
+        rg_WenJianGaiMingChuanCanLei record;
+        SetRecordName(record, row.name);
+        record.FolderPath = folder;
+        CWString sizes(u"[文件大小]|[文件大小描述]");
+        EXPECT_TRUE(PutFileVariables(BuildTemplateVariableMask(sizes), record, sizes, nullptr, &run));
+        EXPECT_EQ(sizes.ToUtf8(), (Int64ToText(row.size) + u"|" + FormatByteSize(row.size)).ToUtf8());
+        const struct {
+            std::int32_t source;
+            const FileTimeStamp& shown;
+        } times[] = {
+            {TimeOfCreation, row.creationTime}, {TimeOfLastWrite, row.writeTime}, {TimeOfLastAccess, row.accessTime}};
+        for (const auto& time : times) {
+            settings.Source = time.source;
+            rg_WenJianGaiMingChuanCanLei timed = record;
+            ApplyTimeRule(settings, timed, &run);
+            EXPECT_EQ(timed.NameStem.ToUtf8(), BuildTimeText(settings, time.shown.ToOleDate(), {}).ToUtf8())
+                << "source " << time.source;
+        }
+        if (row.IsSymlink()) {
+            ++links;
+            // The row's values tell the link from what it names.
+            EXPECT_NE(row.size, secret.st_size);
+            EXPECT_NE(row.writeTime.seconds, secret.st_mtim.tv_sec);
+            EXPECT_NE(row.accessTime.seconds, secret.st_atim.tv_sec);
+        }
+    }
+    EXPECT_EQ(links, 1);
+    MainWindowPointer = nullptr;
+}
+
+// The content rule over a row whose file went after the list was read and a
+// row whose file cannot be read: both have an empty text, which each mode
+// takes as it takes any text; a position outside it leaves the stem.
+TEST(ListedFileGone, NamesTheRowAsAnUnreadableFile) {
+    const TestFolder temp;
+    ASSERT_FALSE(temp.Path().empty());
+    const fs::path root = temp.Path();
+    fs::permissions(root, fs::perms::all);
+    ListingWindow window;
+    std::map<std::string, CWString> folders;
+    for (const char* kind : {"gone", "locked"}) {
+        fs::create_directories(root / kind);
+        fs::permissions(root / kind, fs::perms::all);
+        WriteBytes(root / kind / "notes.txt", "<title>team notes</title>\nsecond line\n");
+        folders[kind] = CWString::FromUtf8((root / kind).string() + "/");
+        window.List(folders[kind], CWString(u"notes.txt"));
+    }
+    fs::remove(root / "gone/notes.txt");
+    fs::permissions(root / "locked/notes.txt", fs::perms::none, fs::perm_options::replace);
+    MainWindowPointer = &window;
+
+    const auto options = [](std::int32_t mode, std::int32_t from, std::int32_t direction) {
+        ContentRowOptions o;
+        o.Mode = mode;
+        o.From = from;
+        o.Direction = direction;
+        o.Preprocessing = ContentKeepText;
+        return o;
+    };
+    ContentFieldTexts marks;
+    marks.HeadMark = CWString(u"<title>");
+    marks.TailMark = CWString(u"</title>");
+    ContentFieldTexts line;
+    line.LineNumber = CWString(u"1");
+    ContentFieldTexts regex;
+    regex.Pattern = CWString(u"team \\w+");
+    regex.MatchIndex = CWString(u"0");
+    ContentFieldTexts position;
+    position.Position = CWString(u"2");
+    position.Count = CWString(u"提取3个字");
+    const struct {
+        const char* name;
+        std::int32_t mode;
+        ContentFieldTexts texts;
+        ContentRowOptions options;
+        std::u16string_view expected; // the stem
+    } rows[] = {
+        {"marks", ContentByMarks, marks, options(ContentByMarks, ContentFromStart, ContentDirectionAuto), u""},
+        {"line", ContentByLine, line, options(ContentByLine, ContentFromStart, ContentDirectionAuto), u""},
+        {"regex", ContentByRegex, regex, options(ContentByRegex, ContentFromStart, ContentDirectionAuto), u""},
+        {"backward from the end", ContentByPosition, position,
+         options(ContentByPosition, ContentFromEnd, ContentDirectionLeft), u"notes"},
+        {"forward from the start", ContentByPosition, position,
+         options(ContentByPosition, ContentFromStart, ContentDirectionRight), u"notes"},
+    };
+    for (const auto& row : rows) {
+        ContentRuleSettings settings;
+        PrepareContentRule(settings, row.mode, row.texts);
+        for (const char* kind : {"gone", "locked"}) {
+            rg_WenJianGaiMingChuanCanLei record;
+            SetRecordName(record, u"notes.txt");
+            record.FolderPath = folders[kind];
+            CContentMatcher matcher;
+            CWString problem;
+            std::int32_t result = 0;
+            {
+                Unprivileged user; // as root every file can be read
+                result = ApplyContentRule(settings, row.options, matcher, record, {}, &problem);
+            }
+            EXPECT_EQ(result, 0) << row.name << ", " << kind << ": " << problem.ToUtf8();
+            EXPECT_EQ(record.NameStem.ToUtf8(), CWString(row.expected).ToUtf8()) << row.name << ", " << kind;
+        }
     }
     MainWindowPointer = nullptr;
 }
