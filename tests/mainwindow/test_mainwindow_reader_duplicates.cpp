@@ -50,8 +50,8 @@ protected:
         std::vector<std::string> rows;
         for (const DuplicateDecision& d : decisions) {
             rows.push_back(fs::path(inputs[std::size_t(d.Input)].Path.ToUtf8()).filename().string());
-            if (!d.FirstPath.IsEmpty()) {
-                rows.push_back("+" + fs::path(d.FirstPath.ToUtf8()).filename().string());
+            if (!d.First.Path.IsEmpty()) {
+                rows.push_back("+" + fs::path(d.First.Path.ToUtf8()).filename().string());
             }
         }
         return rows;
@@ -202,8 +202,8 @@ TEST_F(ReaderDuplicates, CopiesNearCopiesAndSingletonsListAsEveryDigestWouldInEv
                         const DuplicateInput& in = folder[std::size_t(d.Input)];
                         EXPECT_EQ(d.Md5, DigestFileHex(DigestAlgorithm::Md5, in.Path.View()).hex);
                         rows.push_back(fs::path(in.Path.ToUtf8()).filename().string());
-                        if (!d.FirstPath.IsEmpty()) {
-                            rows.push_back("+" + fs::path(d.FirstPath.ToUtf8()).filename().string());
+                        if (!d.First.Path.IsEmpty()) {
+                            rows.push_back("+" + fs::path(d.First.Path.ToUtf8()).filename().string());
                         }
                     }
                 }
