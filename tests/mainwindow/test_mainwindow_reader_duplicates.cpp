@@ -93,6 +93,29 @@ TEST_F(ReaderDuplicates, FourEqualFilesGiveOneFourOrThreeRows) {
     }
 }
 
+// The first file of a group comes with what its folder's listing gave when
+// it was submitted, in an earlier batch: its row shows that entry and is
+// acted on as that entry, whatever its path holds by then.
+TEST_F(ReaderDuplicates, TheFirstFileOfAGroupComesAsItWasSubmitted) {
+    for (const int kind : {1, 2}) {
+        DuplicateTables tables(kind);
+        DuplicateInput a = File("a", "12345");
+        a.Identity = {7, 42};
+        a.Time = 45000.25;
+        a.IsFolder = kind == 2;
+        const std::vector<DuplicateInput> first = {a};
+        const std::vector<DuplicateInput> second = {File("b", "12345")};
+        EXPECT_TRUE(tables.Offer(first, 1).empty());
+        const std::vector<DuplicateDecision> d = tables.Offer(second, 1);
+        ASSERT_EQ(Rows(d, second), (std::vector<std::string>{"b", "+a"})) << "kind " << kind;
+        EXPECT_EQ(d[0].First.Path, a.Path);
+        EXPECT_EQ(d[0].First.Size, 5);
+        EXPECT_EQ(d[0].First.Identity, (FileIdentity{7, 42}));
+        EXPECT_EQ(d[0].First.Time, 45000.25);
+        EXPECT_EQ(d[0].First.IsFolder, kind == 2);
+    }
+}
+
 TEST_F(ReaderDuplicates, GroupsSpanFoldersAndOnlySharedSizesAreHashed) {
     std::vector<std::u16string> hashed;
     DuplicateTables tables(1);
