@@ -261,8 +261,9 @@ TEST_F(FileOpsSteps, RowActsDoTheListedFilesOrSayWhy) {
 }
 
 // Rows that no listing of their folder gave on its own: the first file of a
-// duplicate group (its row comes when a later file finds it) and a file
-// dropped on the list or on 开始读入. The other user renames the user's
+// duplicate group (its row comes when a later file finds it), a row of the
+// comparison that follows a walk, and a file dropped on the list or on
+// 开始读入. The other user renames the user's
 // private folder team/sub/mywork to the row's name just before each step of
 // an act on the row: the act does the listed file or says why, and the
 // private folder is neither removed, trashed, moved nor copied.
@@ -285,6 +286,18 @@ protected:
                  List();
                  reader_test::Choose(window.DuplicateSwitchGroup, 0);
                  EXPECT_EQ(RowNamed(u"plan.txt"), 1);
+             }},
+            {"a row of the 文件名 comparison",
+             [this] {
+                 // plan.md has plan.txt's main name: both are listed after the walk.
+                 std::ofstream(Native("team/sub/plan.md")) << "notes on the plan";
+                 reader_test::Choose(window.DuplicateSwitchGroup, 3); // 文件名
+                 window.DuplicateListingCombo.SelectIndex(1);         // 列出所有
+                 window.SimilarityCombo.SelectIndex(0);               // 100%
+                 window.WalkDepthCombo.SelectIndex(0);
+                 List();
+                 reader_test::Choose(window.DuplicateSwitchGroup, 0);
+                 EXPECT_EQ(window.FileList.GetRowCount(), 2);
              }},
             {"a file dropped on the list",
              [this, dropped] { window.FileList.FilesDropped.Fire(&window.FileList, dropped); }},
