@@ -169,7 +169,8 @@ private:
     void DeleteNode(int node);
     // Moves the folder to the trash; says so, with the reason, when the
     // trash refuses. A listed folder node goes from the folder that listed
-    // it; a favourite's folder goes by the path the user stored.
+    // it, and only while its name holds the folder listed there; a
+    // favourite's folder goes by the path the user stored.
     bool TrashFolder(const CWString& path, bool listed);
 
     // ---- Folders as listed ----

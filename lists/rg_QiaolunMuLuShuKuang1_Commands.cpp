@@ -378,10 +378,14 @@ bool rg_QiaolunMuLuShuKuang1::TrashFolder(const CWString& path, bool listed) {
     // Never a permanent delete: when the trash refuses, the folder stays.
     FileResult trashed;
     if (listed) {
+        // The node's own folder as its parent listed it, or nothing: never
+        // another entry put at its name since.
+        const auto entry = m_listedFolders.find(AddTrailingBackslash(target).ToU16());
         FolderHandle folder;
         trashed = OpenListedFolder(AddTrailingBackslash(GetParentPath(target)), folder, true);
         if (trashed.Ok()) {
-            trashed = folder.Trash(GetFileName(target).View());
+            trashed = entry == m_listedFolders.end() ? FileResult{FileStatus::NameChanged, 0}
+                                                     : folder.Trash(GetFileName(target).View(), &entry->second);
         }
     } else {
         trashed = MoveToTrash(target);

@@ -185,10 +185,13 @@ void rg_ZhuChuangKouLei::PathsMoved(const std::vector<MovedPath>& moved) {
             continue;
         }
         ListedRowFolders.Note(GetParentPath(m.To));
-        // The entry the tool put there: a move across file systems makes a new one.
-        if (FileIdentity there; GetEntryIdentity(m.To, there)) {
-            ListedRowFolders.NoteEntry(GetParentPath(m.To), GetFileName(m.To).View(), there, true);
+        // The entry the tool put there: a move across file systems makes a
+        // new one (zeros when it is gone at once: it matches nothing).
+        FileIdentity there;
+        if (!GetEntryIdentity(m.To, there)) {
+            there = FileIdentity{};
         }
+        ListedRowFolders.NoteEntry(GetParentPath(m.To), GetFileName(m.To).View(), there, true);
         for (int row : found->second) {
             FileList.SetCellText(row, folderColumn, GetParentPath(m.To));
             FileList.SetCellText(row, 0, GetFileName(m.To));

@@ -281,10 +281,13 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
                 // The row names the file where it now is, under the name it got.
                 FileList.SetCellText(row, folderColumn, target);
                 ListedRowFolders.Note(target, &targetIdentity);
-                // A move across file systems makes a new entry: the row names it.
-                if (FileIdentity moved; targetFolder.EntryIdentity(newName.View(), moved).Ok()) {
-                    ListedRowFolders.NoteEntry(target, newName.View(), moved, true);
+                // A move across file systems makes a new entry: the row names
+                // it (zeros when it is gone at once: it matches nothing).
+                FileIdentity moved;
+                if (!targetFolder.EntryIdentity(newName.View(), moved).Ok()) {
+                    moved = FileIdentity{};
                 }
+                ListedRowFolders.NoteEntry(target, newName.View(), moved, true);
                 if (newName != name) {
                     FileList.SetCellText(row, 0, newName);
                 }

@@ -99,9 +99,9 @@ void rg_ZhuChuangKouLei::AddReaderRow(const reader_detail::DuplicateRowFacts& ro
     const std::int32_t userValue = static_cast<std::int32_t>(static_cast<std::uint32_t>(row.Size));
     const int icon = row.IsFolder ? 1 : 0;
     ListedRowFolders.Note(row.Parent);
-    if (row.Identity != FileIdentity{}) {
-        ListedRowFolders.NoteEntry(row.Parent, row.Name.View(), row.Identity);
-    }
+    // Every row is acted on as the entry it was listed as: one whose entry
+    // could not be looked at (zeros) matches nothing.
+    ListedRowFolders.NoteEntry(row.Parent, row.Name.View(), row.Identity);
     if (DuplicateKind == 1 && FileList.GetColumnCount() == 6) {
         FileList.AddRow(row.Name, icon, userValue, sizeText.View(), timeText.View(), md5.View(), row.LengthText.View(),
                         row.Parent.View());
@@ -128,7 +128,6 @@ void rg_ZhuChuangKouLei::AddDuplicateRows(bool wait) {
     if (alive.expired()) {
         return;
     }
-    const bool foldersToo = TypeCombo.GetSelectedIndex() == 1 || TypeCombo.GetSelectedIndex() == 2;
     const int rowsBefore = FileList.GetRowCount();
     for (const auto& batch : batches) {
         if (PendingDuplicateRows.empty()) {
@@ -139,17 +138,19 @@ void rg_ZhuChuangKouLei::AddDuplicateRows(bool wait) {
         for (const reader_detail::DuplicateDecision& d : batch.Decisions) {
             const reader_detail::DuplicateRowFacts& row = rows[std::size_t(d.Input)];
             AddReaderRow(row, d.Md5);
-            if (!d.FirstPath.IsEmpty()) {
-                // The first file of the group: its own size, time, folder and
-                // icon; the MD5 and 字数 texts of the file that found it.
+            if (!d.First.Path.IsEmpty()) {
+                // The first file of the group as its folder's listing gave
+                // it (its path may hold another entry by now); the MD5 and
+                // 字数 texts of the file that found it.
                 reader_detail::DuplicateRowFacts first;
-                first.Path = d.FirstPath;
-                first.Name = GetFileName(d.FirstPath);
-                first.Parent = reader_detail::RowFolder(d.FirstPath);
+                first.Path = d.First.Path;
+                first.Name = GetFileName(d.First.Path);
+                first.Parent = reader_detail::RowFolder(d.First.Path);
                 first.LengthText = row.LengthText;
-                first.Size = GetPathSize(d.FirstPath);
-                first.Time = GetFileWriteTime(d.FirstPath);
-                first.IsFolder = foldersToo && PathIsFolder(d.FirstPath);
+                first.Size = d.First.Size;
+                first.Time = d.First.Time;
+                first.IsFolder = d.First.IsFolder;
+                first.Identity = d.First.Identity;
                 AddReaderRow(first, d.Md5);
             }
         }
@@ -181,18 +182,30 @@ int rg_ZhuChuangKouLei::OnFolderWalked(CBaseObject* sender, rg_QiaolunWenBenShuZ
     const bool folderIcons = typeIndex == 1 || typeIndex == 2;
     const bool collectDuplicates = DuplicateKind == 1 || DuplicateKind == 2;
 
+    // Entries listed from one folder share it; a single path names its own.
+    const auto parentOf = [&](FileFacts& f) {
+        return f.Entry && !folder.IsEmpty() ? folder : reader_detail::RowFolder(f.GetPath());
+    };
+    // The entry as the folder's listing saw it; a single path (a dropped
+    // file) as it is now, the entry itself and never what a link names.
+    const auto identityOf = [&](FileFacts& f) {
+        FileIdentity identity;
+        if (f.Entry && !folder.IsEmpty()) {
+            identity = f.Entry->identity;
+        } else {
+            GetEntryIdentity(f.GetPath(), identity); // zeros when none is found
+        }
+        return identity;
+    };
     // What the row of a kept entry shows.
     const auto rowOf = [&](FileFacts& f, CWString lengthText) {
         reader_detail::DuplicateRowFacts row;
-        // Entries listed from one folder share it; a single path names its own.
-        row.Parent = f.Entry && !folder.IsEmpty() ? folder : reader_detail::RowFolder(f.GetPath());
+        row.Parent = parentOf(f);
         row.Name = f.Name;
         row.Size = f.GetSize();
         row.Time = f.Time;
         row.IsFolder = folderIcons && (f.Entry ? f.Entry->IsFolder() : PathIsFolder(f.GetPath()));
-        if (f.Entry && !folder.IsEmpty()) {
-            row.Identity = f.Entry->identity;
-        }
+        row.Identity = identityOf(f);
         row.LengthText = std::move(lengthText);
         return row;
     };
@@ -287,11 +300,16 @@ int rg_ZhuChuangKouLei::OnFolderWalked(CBaseObject* sender, rg_QiaolunWenBenShuZ
                 f.Time = f.GetTime(2);
             }
             if (collectDuplicates) {
-                duplicateInputs.push_back({f.GetPath(), f.GetSize()});
-                duplicateRows.push_back(rowOf(f, std::move(lengthText)));
-                duplicateRows.back().Path = f.GetPath();
+                reader_detail::DuplicateRowFacts& row = duplicateRows.emplace_back(rowOf(f, std::move(lengthText)));
+                row.Path = f.GetPath();
+                reader_detail::DuplicateInput& input = duplicateInputs.emplace_back(row.Path, row.Size);
+                input.Identity = row.Identity;
+                input.Time = row.Time;
+                input.IsFolder = row.IsFolder;
             } else if (DuplicateKind == 3 || DuplicateKind == 4) {
                 DuplicateCandidates.Add(f.GetPath());
+                // Its row comes after the comparison: the entry is noted as listed now.
+                ListedRowFolders.NoteEntry(parentOf(f), f.Name.View(), identityOf(f));
             } else {
                 AddReaderRow(rowOf(f, std::move(lengthText)), noMd5);
             }

@@ -369,6 +369,11 @@ int rg_ZhuChuangKouLei::OnFilesDroppedOnList(CBaseObject* sender, const std::vec
             // file of the current folder.
             continue;
         }
+        // The entry as it is now, a link itself and never what it names:
+        // the row is acted on as this entry or not at all (zeros, none
+        // found: it matches nothing).
+        FileIdentity identity;
+        GetEntryIdentity(path, identity);
         const bool folder = IsFolder(path);
         std::int64_t size = -1;
         CWString sizeText;
@@ -378,12 +383,14 @@ int rg_ZhuChuangKouLei::OnFilesDroppedOnList(CBaseObject* sender, const std::vec
         }
         const CWString timeText = FormatDateTimeText(timeTemplate, GetFileWriteTime(path));
         ListedRowFolders.Note(parent);
+        const CWString name = GetFileName(path);
+        ListedRowFolders.NoteEntry(parent, name.View(), identity);
         const std::int32_t userValue = static_cast<std::int32_t>(static_cast<std::uint32_t>(size));
         if (extraColumn) {
-            FileList.AddRow(GetFileName(path), folder ? 1 : 0, userValue, sizeText.View(), timeText.View(), u"", u"",
+            FileList.AddRow(name, folder ? 1 : 0, userValue, sizeText.View(), timeText.View(), u"", u"",
                             parent.View());
         } else {
-            FileList.AddRow(GetFileName(path), folder ? 1 : 0, userValue, sizeText.View(), timeText.View(), u"",
+            FileList.AddRow(name, folder ? 1 : 0, userValue, sizeText.View(), timeText.View(), u"",
                             parent.View());
         }
         FileList.RepaintProgress();

@@ -212,21 +212,21 @@ void DuplicateTables::Clear() {
     m_sizeCounts.clear();
     m_firstOfSize.clear();
     m_submittedFirst.clear();
-    m_paths.clear();
+    m_inputs.clear();
     m_files.clear();
     m_plannedFirstOfKey.clear();
     m_firstOfKey.clear();
 }
 
-bool DuplicateTables::Decide(Group& group, std::int32_t id, std::int32_t listing, CWString& firstPath) {
+bool DuplicateTables::Decide(Group& group, std::int32_t id, std::int32_t listing, DuplicateInput* first) {
     bool keep = false;
     if (group.Count > 0) {
         if (listing == 0) {
             keep = group.Count == 1;
         } else if (listing == 1) {
             keep = true;
-            if (group.Count == 1) {
-                firstPath = m_paths[static_cast<std::size_t>(group.FirstId)];
+            if (group.Count == 1 && first) {
+                *first = m_inputs[static_cast<std::size_t>(group.FirstId)];
             }
         } else {
             keep = true;
@@ -249,11 +249,12 @@ std::int64_t DuplicateTables::Submit(std::vector<DuplicateInput>&& files, std::i
     batch->Listing = listing;
     batch->Files.reserve(files.size());
     for (DuplicateInput& f : files) {
-        const auto id = static_cast<std::int32_t>(m_paths.size());
-        m_paths.push_back(std::move(f.Path));
-        batch->Files.push_back({&m_paths.back(), f.Size, id});
+        const auto id = static_cast<std::int32_t>(m_inputs.size());
+        const std::int64_t size = f.Size;
+        m_inputs.push_back(std::move(f));
+        batch->Files.push_back({&m_inputs.back().Path, size, id});
     }
-    m_files.resize(m_paths.size());
+    m_files.resize(m_inputs.size());
     if (m_kind == 2) {
         for (std::size_t i = 0; i < batch->Files.size(); ++i) {
             const FileJob& f = batch->Files[i];
@@ -261,7 +262,7 @@ std::int64_t DuplicateTables::Submit(std::vector<DuplicateInput>&& files, std::i
                 continue;
             }
             DuplicateDecision d;
-            if (Decide(m_sizeCounts[f.Size], f.Id, listing, d.FirstPath)) {
+            if (Decide(m_sizeCounts[f.Size], f.Id, listing, &d.First)) {
                 d.Input = static_cast<std::int32_t>(i);
                 batch->Ready.push_back(std::move(d));
             }
@@ -283,7 +284,7 @@ std::int64_t DuplicateTables::Submit(std::vector<DuplicateInput>&& files, std::i
         if (!first->second.Hashed) {
             first->second.Hashed = true;
             const auto id = first->second.Id;
-            batch->Jobs.push_back({&m_paths[static_cast<std::size_t>(id)], f.Size, id});
+            batch->Jobs.push_back({&m_inputs[static_cast<std::size_t>(id)].Path, f.Size, id});
         }
         batch->Jobs.push_back(f);
     }
@@ -344,7 +345,7 @@ void DuplicateTables::PlanWholeHashes(DuplicateBatch& batch) {
             continue;
         }
         const auto repId = first->second.Id;
-        const CWString* rep = &m_paths[static_cast<std::size_t>(repId)];
+        const CWString* rep = &m_inputs[static_cast<std::size_t>(repId)].Path;
         if (!first->second.Hashed) {
             first->second.Hashed = true;
             batch.WholeJobs.push_back({{rep, job.Size, repId}, nullptr, -1});
@@ -437,7 +438,7 @@ const CWString& DuplicateTables::DigestOf(std::int32_t id, std::int64_t size) {
     }
     // The file it equals could not be digested after all (gone or changed
     // since): this one's own digest decides.
-    const DuplicateInput one[] = {{m_paths[static_cast<std::size_t>(id)], size}};
+    const DuplicateInput one[] = {{m_inputs[static_cast<std::size_t>(id)].Path, size}};
     if (m_hasher) {
         std::vector<CWString> hexes = m_hasher(one, {});
         state.Digest = hexes.empty() ? CWString() : std::move(hexes[0]);
@@ -455,8 +456,7 @@ bool DuplicateTables::DecideFile(std::int32_t id, std::int64_t size, std::int32_
         if (hex.IsEmpty()) {
             return false;
         }
-        CWString unused;
-        if (!Decide(m_md5Counts[hex], file, listing, into ? into->FirstPath : unused) || !into) {
+        if (!Decide(m_md5Counts[hex], file, listing, into ? &into->First : nullptr) || !into) {
             return false;
         }
         into->Md5 = hex;

@@ -27,13 +27,23 @@
 #include <span>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace reader_detail {
 
 struct DuplicateInput {
+    DuplicateInput() = default;
+    DuplicateInput(CWString path, std::int64_t size) : Path(std::move(path)), Size(size) {}
+
     CWString Path;
     std::int64_t Size = -1;
+    // What the listing gave besides, kept with the file: the first file of a
+    // group gets its row only when a later one finds it, and is shown and
+    // acted on as it was listed, never as what its path holds by then.
+    FileIdentity Identity; // the entry's own; zeros when none was read
+    double Time = 0.0;
+    bool IsFolder = false;
 };
 
 struct DuplicateDecision {
@@ -41,8 +51,9 @@ struct DuplicateDecision {
     std::int32_t Input = -1;
     // The MD5 text (MD5 kind only).
     CWString Md5;
-    // Non-empty: the first file of the group is listed right after this one.
-    CWString FirstPath;
+    // A path: the first file of the group, as it was submitted, is listed
+    // right after this one.
+    DuplicateInput First;
 };
 
 // A survivor of the duplicate kinds waiting for its batch's decision: what
@@ -124,7 +135,7 @@ public:
     std::size_t KeyCount() const { return m_kind == 1 ? m_md5Counts.size() : m_sizeCounts.size(); }
 
 private:
-    // Files are known by their number in m_paths, in submission order.
+    // Files are known by their number in m_inputs, in submission order.
     struct First {
         std::int32_t Id = -1;
         bool Hashed = false;
@@ -152,8 +163,9 @@ private:
         std::int32_t SameAs = -1;
         CWString Digest;
     };
-    // The shared rule for a file with a known key.
-    bool Decide(Group& group, std::int32_t id, std::int32_t listing, CWString& firstPath);
+    // The shared rule for a file with a known key; `first`, when given,
+    // receives the group's first file when it is to be listed now.
+    bool Decide(Group& group, std::int32_t id, std::int32_t listing, DuplicateInput* first);
     std::vector<DuplicateDecision> DecideBatch(DuplicateBatch& batch);
     // The files of a size group at decision time, and those of a fingerprint group.
     bool DecideFile(std::int32_t id, std::int64_t size, std::int32_t listing, DuplicateDecision* row);
@@ -171,9 +183,9 @@ private:
     FingerprintFunction m_fingerprint = DefaultFingerprint;
     std::unordered_map<CWString, Group, CWStringHash> m_md5Counts;
     std::unordered_map<std::int64_t, Group> m_sizeCounts;
-    // Every submitted path, once; a deque keeps each where it is, so the
+    // Every submitted file, once; a deque keeps each where it is, so the
     // workers read their jobs' paths while more are added.
-    std::deque<CWString> m_paths;
+    std::deque<DuplicateInput> m_inputs;
     std::vector<FileState> m_files; // by number (the driver's)
     // MD5 kind, at decision time: per size the first file seen, decided only
     // once a second one comes.

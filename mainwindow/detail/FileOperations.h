@@ -40,8 +40,9 @@ public:
     void NoteEntry(const CWString& folder, std::u16string_view name, const FileIdentity& identity,
                    bool replaced = false);
     // The identity the entry `name` of `folder` was listed as; null for an
-    // entry never noted (a row put in the list by other means), which is
-    // acted on as it is now.
+    // entry never noted. The window notes each row it puts in the list (an
+    // entry that could not be looked at as zeros, which match nothing), so
+    // only a row put in the grid by other means is acted on as it is now.
     const FileIdentity* Entry(const CWString& folder, std::u16string_view name) const;
     void Clear();
     // Opens a row's folder for an act: FolderChanged when the path no longer

@@ -168,6 +168,37 @@ TEST_F(DirectoryTreeSteps, TrashingAFolderTrashesTheTeamsOrSaysWhy) {
     std::cout << "trash: runs " << testing::PrintToString(runs) << "\n";
 }
 
+// The other user renames the user's private folder team/sub/mywork to docs
+// just before each step of 删除 of the node docs: the private folder is
+// never trashed; the team's docs goes to the trash, or stays and the tree
+// says why.
+TEST_F(DirectoryTreeSteps, TrashingAFolderNeverTrashesAnotherRenamedToItsName) {
+    const int runs = steps.RunRenamingInto(
+        "sub/docs", "sub/mywork",
+        [&] {
+            node = TreeAt("team/sub/docs");
+            rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
+        },
+        [&] { tree->OnMenuCommand(Tree::kCmdDelete); },
+        [&](int, bool swapped) {
+            const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+            ASSERT_GE(boxes.size(), 1u); // the question
+            const auto reportIn = [&](const std::string& folder) {
+                return StepWorld::Read(world.Native(folder + "/report.txt")) == "team report";
+            };
+            if (boxes.size() == 1) {
+                EXPECT_TRUE(reportIn("home/.local/share/Trash/files/docs"));
+                return;
+            }
+            EXPECT_TRUE(swapped);
+            EXPECT_TRUE(reportIn("team/sub/docs") || reportIn("team/sub/docs.old"));
+            const std::u16string text = boxes.back().Text.ToU16();
+            EXPECT_TRUE(text.starts_with(u"无法移到回收站，文件夹未删除：")) << boxes.back().Text.ToUtf8();
+            EXPECT_TRUE(kReasons.count(text.substr(text.rfind(u"\r\n") + 2))) << boxes.back().Text.ToUtf8();
+        });
+    std::cout << "trash, a private folder renamed in: runs " << runs << "\n";
+}
+
 // Expanding team/sub lists the team's folders, never the private one's
 // (vault is a name only it has), or leaves the node unexpanded and says why.
 TEST_F(DirectoryTreeSteps, ExpandingAFolderListsOnlyTheTeamsFoldersOrSaysWhy) {

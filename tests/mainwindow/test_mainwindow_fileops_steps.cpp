@@ -26,7 +26,9 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <set>
 #include <string>
@@ -256,6 +258,133 @@ TEST_F(FileOpsSteps, RowActsDoTheListedFilesOrSayWhy) {
                                });
         std::cout << act.name << ": runs " << testing::PrintToString(runs) << "\n";
     }
+}
+
+// Rows that no listing of their folder gave on its own: the first file of a
+// duplicate group (its row comes when a later file finds it), a row of the
+// comparison that follows a walk, and a file dropped on the list or on
+// 开始读入. The other user renames the user's
+// private folder team/sub/mywork to the row's name just before each step of
+// an act on the row: the act does the listed file or says why, and the
+// private folder is neither removed, trashed, moved nor copied.
+class RowSourceSteps : public FileOpsSteps {
+protected:
+    struct Source {
+        const char* name;
+        std::function<void()> add; // puts plan.txt in the list
+    };
+    std::vector<Source> Sources() {
+        const std::vector<CWString> dropped = {Path("team/sub/plan.txt")};
+        return {
+            {"the first file of a duplicate group",
+             [this] {
+                 // plan.txt.bak finds plan.txt: both are listed, plan.txt second.
+                 std::ofstream(Native("team/sub/plan.txt.bak")) << StepWorld::TeamFiles().at("sub/plan.txt");
+                 reader_test::Choose(window.DuplicateSwitchGroup, 1); // MD5
+                 window.DuplicateListingCombo.SelectIndex(1);         // 列出所有
+                 window.WalkDepthCombo.SelectIndex(0);
+                 List();
+                 reader_test::Choose(window.DuplicateSwitchGroup, 0);
+                 EXPECT_EQ(RowNamed(u"plan.txt"), 1);
+             }},
+            {"a row of the 文件名 comparison",
+             [this] {
+                 // plan.md has plan.txt's main name: both are listed after the walk.
+                 std::ofstream(Native("team/sub/plan.md")) << "notes on the plan";
+                 reader_test::Choose(window.DuplicateSwitchGroup, 3); // 文件名
+                 window.DuplicateListingCombo.SelectIndex(1);         // 列出所有
+                 window.SimilarityCombo.SelectIndex(0);               // 100%
+                 window.WalkDepthCombo.SelectIndex(0);
+                 List();
+                 reader_test::Choose(window.DuplicateSwitchGroup, 0);
+                 EXPECT_EQ(window.FileList.GetRowCount(), 2);
+             }},
+            {"a file dropped on the list",
+             [this, dropped] { window.FileList.FilesDropped.Fire(&window.FileList, dropped); }},
+            {"a file dropped on 开始读入",
+             [this, dropped] { window.StartReadButton.FilesDropped.Fire(&window.StartReadButton, dropped); }},
+        };
+    }
+    // A fresh out/ and trash, plan.txt put in the list by `source` and selected.
+    void AddAndSelect(const Source& source) {
+        std::error_code ignored;
+        fs::remove_all(Native("out"), ignored);
+        fs::remove_all(Native(kTrash), ignored);
+        MakeFolder("out");
+        window.FileList.ClearRows();
+        source.add();
+        ASSERT_GE(RowNamed(u"plan.txt"), 0) << source.name;
+        window.FileList.SelectedRows.Items() = {RowNamed(u"plan.txt")};
+        rg_ui::seams::TakeRecordedMessageBoxes();
+        rg_ui::seams::ScriptMessageBoxAnswers({IDOK, IDOK});
+        rg_ui::seams::ScriptFileDialogAnswers({{Path("out")}});
+    }
+    // The team's regular files with plan.txt's bytes below `folder`.
+    std::size_t PlansIn(const std::string& folder) const {
+        const std::multiset<std::string> found = TeamFilesIn(folder);
+        return found.count("plan.txt") + found.count("plan.txt.bak") + found.count("plan.txt.old");
+    }
+};
+
+TEST_F(RowSourceSteps, ActsOnThemDoTheListedFileOrSayWhy) {
+    struct Act {
+        const char* name;
+        std::function<void()> press;
+        const char* lands; // where a done row's copy lands; nullptr: the listed file goes
+    };
+    // One act that removes, one that reads through: the trash and 移动到
+    // check the row's entry as these do.
+    const Act acts[] = {
+        {"删除 for good", [&] { window.OnListButtonRightClick(&window.DeleteButton); }, nullptr},
+        {"复制到", [&] { window.OnListButton(&window.CopyToButton, 0); }, "out"},
+    };
+    for (const Source& source : Sources()) {
+        for (const Act& act : acts) {
+            SCOPED_TRACE(std::string(source.name) + ", " + act.name);
+            std::size_t plans = 0; // in team/ before the act
+            const int runs = world.RunRenamingInto(
+                "sub/plan.txt", "sub/mywork",
+                [&] {
+                    AddAndSelect(source);
+                    plans = PlansIn("team");
+                },
+                act.press,
+                [&](int, bool swapped) {
+                    const CWString said = Counts();
+                    const int done = DoneCount(said);
+                    ASSERT_GE(done, 0) << said.ToUtf8();
+                    EXPECT_EQ(ExpectReasons(said, kRowReasons), 1 - done) << said.ToUtf8();
+                    if (!swapped) {
+                        EXPECT_EQ(done, 1) << said.ToUtf8();
+                    }
+                    EXPECT_EQ(PlansIn("team"), act.lands ? plans : plans - done);
+                    if (act.lands) {
+                        EXPECT_EQ(PlansIn(act.lands), static_cast<std::size_t>(done));
+                    }
+                });
+            std::cout << source.name << ", " << act.name << ": runs " << runs << "\n";
+        }
+    }
+}
+
+// Without any race: the private folder renamed to the name of a duplicate
+// group's first file after the read, 删除 for good of that row is refused.
+TEST_F(RowSourceSteps, DeletingTheFirstFileOfADuplicateGroupSwappedAfterTheReadIsRefused) {
+    world.Build();
+    world.MakePrivateFolder("sub/mywork");
+    AddAndSelect(Sources().front());
+    {
+        test_support::OtherUsersLinks other(test_support::kOtherUser);
+        ASSERT_TRUE(other.RenameInto(Native("team/sub/plan.txt"), Native("team/sub/mywork")));
+    }
+    window.OnListButtonRightClick(&window.DeleteButton);
+    const CWString said = Counts();
+    EXPECT_EQ(DoneCount(said), 0) << said.ToUtf8();
+    const auto lines = test_support::FailureLines(said.ToU16());
+    ASSERT_EQ(lines.size(), 1u) << said.ToUtf8();
+    EXPECT_EQ(lines[0].second, u"这个名称已不是原来的文件") << said.ToUtf8();
+    EXPECT_TRUE(world.PrivateFolderWhole("sub/mywork"));
+    EXPECT_EQ(StepWorld::Read(Native("team/sub/plan.txt.old")), "team plan");
 }
 
 // A name typed over a row (report.txt → renamed.txt) renames the listed

@@ -50,8 +50,8 @@ protected:
         std::vector<std::string> rows;
         for (const DuplicateDecision& d : decisions) {
             rows.push_back(fs::path(inputs[std::size_t(d.Input)].Path.ToUtf8()).filename().string());
-            if (!d.FirstPath.IsEmpty()) {
-                rows.push_back("+" + fs::path(d.FirstPath.ToUtf8()).filename().string());
+            if (!d.First.Path.IsEmpty()) {
+                rows.push_back("+" + fs::path(d.First.Path.ToUtf8()).filename().string());
             }
         }
         return rows;
@@ -90,6 +90,29 @@ TEST_F(ReaderDuplicates, FourEqualFilesGiveOneFourOrThreeRows) {
                 EXPECT_EQ(x.Md5, Md5Hex("same"));
             }
         }
+    }
+}
+
+// The first file of a group comes with what its folder's listing gave when
+// it was submitted, in an earlier batch: its row shows that entry and is
+// acted on as that entry, whatever its path holds by then.
+TEST_F(ReaderDuplicates, TheFirstFileOfAGroupComesAsItWasSubmitted) {
+    for (const int kind : {1, 2}) {
+        DuplicateTables tables(kind);
+        DuplicateInput a = File("a", "12345");
+        a.Identity = {7, 42};
+        a.Time = 45000.25;
+        a.IsFolder = kind == 2;
+        const std::vector<DuplicateInput> first = {a};
+        const std::vector<DuplicateInput> second = {File("b", "12345")};
+        EXPECT_TRUE(tables.Offer(first, 1).empty());
+        const std::vector<DuplicateDecision> d = tables.Offer(second, 1);
+        ASSERT_EQ(Rows(d, second), (std::vector<std::string>{"b", "+a"})) << "kind " << kind;
+        EXPECT_EQ(d[0].First.Path, a.Path);
+        EXPECT_EQ(d[0].First.Size, 5);
+        EXPECT_EQ(d[0].First.Identity, (FileIdentity{7, 42}));
+        EXPECT_EQ(d[0].First.Time, 45000.25);
+        EXPECT_EQ(d[0].First.IsFolder, kind == 2);
     }
 }
 
@@ -202,8 +225,8 @@ TEST_F(ReaderDuplicates, CopiesNearCopiesAndSingletonsListAsEveryDigestWouldInEv
                         const DuplicateInput& in = folder[std::size_t(d.Input)];
                         EXPECT_EQ(d.Md5, DigestFileHex(DigestAlgorithm::Md5, in.Path.View()).hex);
                         rows.push_back(fs::path(in.Path.ToUtf8()).filename().string());
-                        if (!d.FirstPath.IsEmpty()) {
-                            rows.push_back("+" + fs::path(d.FirstPath.ToUtf8()).filename().string());
+                        if (!d.First.Path.IsEmpty()) {
+                            rows.push_back("+" + fs::path(d.First.Path.ToUtf8()).filename().string());
                         }
                     }
                 }

@@ -205,6 +205,87 @@ public:
         return runs;
     }
 
+    // The user's own private folder team/<from> (0700, holding work.md of
+    // secret bytes) beside the team's entries: the other user may rename it,
+    // the team folder not being sticky, but may neither read nor remove it.
+    static constexpr const char* kWorkFile = "work.md";
+    static constexpr const char* kWorkBytes = "SECRET-work-41c2";
+    void MakePrivateFolder(const std::string& from) const {
+        Write(Native("team/" + from + "/" + kWorkFile), kWorkBytes, kVictimFileMode);
+        ASSERT_EQ(chmod(Native("team/" + from).c_str(), 0700), 0) << from;
+    }
+
+    // The private folder of MakePrivateFolder(from) is whole, whatever name
+    // it has now in its folder: one real folder there, the user's and 0700,
+    // holding just work.md with its bytes; no other file below the test's
+    // folder holds those bytes (links are not followed).
+    testing::AssertionResult PrivateFolderWhole(const std::string& from) const {
+        const std::filesystem::path parent = std::filesystem::path(Native("team/" + from)).parent_path();
+        std::string found;
+        for (const auto& entry : std::filesystem::directory_iterator(parent)) {
+            struct stat st {};
+            if (lstat(entry.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || (st.st_mode & 07777) != 0700 ||
+                st.st_uid != geteuid())
+                continue;
+            std::vector<std::string> names;
+            for (const auto& inside : std::filesystem::directory_iterator(entry.path()))
+                names.push_back(inside.path().filename().string());
+            const std::string work = (entry.path() / kWorkFile).string();
+            if (names == std::vector<std::string>{kWorkFile} && lstat(work.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                Read(work) == kWorkBytes) {
+                if (!found.empty())
+                    return testing::AssertionFailure() << "two private folders: " << found << ", " << entry.path();
+                found = entry.path().string();
+            }
+        }
+        if (found.empty())
+            return testing::AssertionFailure() << "the private folder is gone from " << parent.string();
+        for (auto it = std::filesystem::recursive_directory_iterator(m_root); it != decltype(it)(); ++it) {
+            if (it->path() == found) {
+                it.disable_recursion_pending();
+            } else if (it->is_regular_file() && !it->is_symlink() && Read(it->path().string()) == kWorkBytes) {
+                return testing::AssertionFailure() << it->path().string() << " holds the private folder's bytes";
+            }
+        }
+        return testing::AssertionSuccess();
+    }
+
+    // Runs `act` once for each step it takes below team/, as RunEverySwap
+    // does, with the other user renaming the user's private folder
+    // team/<from> (made anew for each run) to team/<entry>, moving aside
+    // what is there, just before that step. After each run the private
+    // folder must be whole, and `check` looks at the act's own outcome.
+    // The number of runs.
+    int RunRenamingInto(const std::string& entry, const std::string& from, const std::function<void()>& prepare,
+                        const std::function<void()>& act,
+                        const std::function<void(int step, bool swapped)>& check, int limit = 400) const {
+        OtherUsersLinks other(kOtherUser);
+        bool swapped = false;
+        bool told = false;
+        return RunAtEveryStep(
+            Team(),
+            [&] {
+                swapped = false;
+                Build();
+                MakePrivateFolder(from);
+                prepare();
+            },
+            act, [&] { swapped = other.RenameInto(Native("team/" + entry), Native("team/" + from)); },
+            [&](int step, bool, const FileSteps& steps) {
+                SCOPED_TRACE("renamed " + from + " to " + entry + " before step " + std::to_string(step) +
+                             (swapped ? "" : " (refused)"));
+                const int failed = FailedParts();
+                EXPECT_TRUE(PrivateFolderWhole(from));
+                check(step, swapped);
+                // The first failing run shows the act's steps.
+                if (FailedParts() > failed && !told) {
+                    told = true;
+                    ADD_FAILURE() << "the steps of that run:\n" << steps.Calls();
+                }
+            },
+            limit);
+    }
+
     static std::string Read(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
