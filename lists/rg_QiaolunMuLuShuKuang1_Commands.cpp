@@ -288,10 +288,14 @@ int rg_QiaolunMuLuShuKuang1::RenameNode(int node, const CWString& oldText, const
         FileResult renamed{FileStatus::InvalidName, 0};
         const CWString parent = AddTrailingBackslash(GetParentPath(path));
         if (IsValidNewName(newText.View())) {
+            // The node's own folder as its parent listed it, as a delete takes it.
+            const auto entry = m_listedFolders.find(AddTrailingBackslash(path).ToU16());
             FolderHandle folder;
             renamed = OpenListedFolder(parent, folder, true);
             if (renamed.Ok()) {
-                renamed = folder.Rename(GetFileName(path).View(), newText.View());
+                renamed = entry == m_listedFolders.end()
+                              ? FileResult{FileStatus::NameChanged, 0}
+                              : folder.Rename(GetFileName(path).View(), newText.View(), nullptr, &entry->second);
             }
         }
         if (renamed.Ok()) {

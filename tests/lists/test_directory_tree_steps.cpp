@@ -199,6 +199,30 @@ TEST_F(DirectoryTreeSteps, TrashingAFolderNeverTrashesAnotherRenamedToItsName) {
     std::cout << "trash, a private folder renamed in: runs " << runs << "\n";
 }
 
+// Renaming team/sub/docs renames the team's folder, never the user's
+// private one renamed to its name meanwhile.
+TEST_F(DirectoryTreeSteps, RenamingAFolderNeverRenamesAnotherRenamedToItsName) {
+    const int runs = steps.RunRenamingInto(
+        "sub/docs", "sub/mywork",
+        [&] {
+            node = TreeAt("team/sub/docs");
+            ASSERT_EQ(tree->TreeBox.StartLabelEdit(node, -1), 1);
+            tree->TreeBox.LabelEditBox.SetText(CWString(u"renamed"));
+        },
+        [&] { tree->TreeBox.CommitLabelEdit(); },
+        [&](int, bool swapped) {
+            const bool privateRenamed = InTeamSub(std::string("renamed/") + StepWorld::kWorkFile);
+            EXPECT_FALSE(privateRenamed) << "the private folder took the new name";
+            if (ExpectRefusal(u"改名失败：docs → renamed\r\n").IsEmpty()) {
+                EXPECT_TRUE(InTeamSub("renamed/report.txt"));
+            } else {
+                EXPECT_TRUE(swapped);
+                EXPECT_TRUE(InTeamSub("docs.old/report.txt"));
+            }
+        });
+    std::cout << "rename, a private folder renamed in: runs " << runs << "\n";
+}
+
 // Expanding team/sub lists the team's folders, never the private one's
 // (vault is a name only it has), or leaves the node unexpanded and says why.
 TEST_F(DirectoryTreeSteps, ExpandingAFolderListsOnlyTheTeamsFoldersOrSaysWhy) {
