@@ -154,19 +154,18 @@ FileResult FolderHandle::Open(const CWString& folder) {
 
 bool rg_fs_detail::IsListedFolder(int dirFd, const FileIdentity& listed) {
     struct stat st {};
-    if (fstat(dirFd, &st) != 0)
-        return false;
-    const FileIdentity now = IdentityOf(st);
-    struct statfs fs {};
-    const bool stableInodes = !(fstatfs(dirFd, &fs) == 0 && static_cast<unsigned long>(fs.f_type) == kFuseMagic);
-    return now.device == listed.device && (now.inode == listed.inode || !stableInodes);
+    return fstat(dirFd, &st) == 0 && IsListedEntry(st, dirFd, listed);
 }
 
 bool rg_fs_detail::IsListedEntry(const struct stat& st, int dirFd, const FileIdentity& listed) {
     const FileIdentity now = IdentityOf(st);
+    if (now.device != listed.device)
+        return false;
+    if (now.inode == listed.inode)
+        return true;
+    // Only a file system that numbers files anew (FUSE) lets another inode pass.
     struct statfs fs {};
-    const bool stableInodes = !(fstatfs(dirFd, &fs) == 0 && static_cast<unsigned long>(fs.f_type) == kFuseMagic);
-    return now.device == listed.device && (now.inode == listed.inode || !stableInodes);
+    return fstatfs(dirFd, &fs) == 0 && static_cast<unsigned long>(fs.f_type) == kFuseMagic;
 }
 
 FileResult rg_fs_detail::ListedOrBackAt(int fromDir, const char* from, int toDir, const char* to,
@@ -285,6 +284,27 @@ FileResult FolderHandle::OpenEntry(const FolderHandle& parent, std::u16string_vi
         return {};
     Close();
     return {FileStatus::FolderChanged, 0};
+}
+
+bool FolderHandle::EntryHasVisibleSubfolder(std::u16string_view name, const FileIdentity& listed) const {
+    if (m_fd < 0 || listed == FileIdentity{})
+        return false;
+    thread_local std::string native;
+    PathToNative(name, native);
+    if (!rg_fs_detail::IsValidNativeName(native))
+        return false;
+    // The road OpenEntry takes, without a handle of its own: no path to
+    // build and no file system to ask about for each folder of a listing.
+    int error = 0;
+    const int fd =
+        rg_fs_detail::OpenFolderBelow(m_fd, native, rg_fs_detail::LinksBelow::Refused, false, std::string(), error);
+    if (fd < 0)
+        return false;
+    if (!rg_fs_detail::IsListedFolder(fd, listed)) {
+        close(fd);
+        return false;
+    }
+    return rg_fs_detail::HasVisibleSubfolderAt(fd);
 }
 
 FileResult FolderHandle::List(const NamePatternList& patterns, std::vector<FolderEntry>& entries,

@@ -60,6 +60,9 @@ public:
     // name now, a link included, gives FolderChanged, compared as OpenListed
     // does. Path() is the parent's with the name joined.
     FileResult OpenEntry(const FolderHandle& parent, std::u16string_view name, const FileIdentity* listed = nullptr);
+    // HasVisibleSubfolder of the entry `name` as OpenEntry with `listed`
+    // would open it: false for anything else at the name now.
+    bool EntryHasVisibleSubfolder(std::u16string_view name, const FileIdentity& listed) const;
     // ListFolderEntries of the held folder itself, whatever its path comes to.
     FileResult List(const NamePatternList& patterns, std::vector<FolderEntry>& entries,
                     const ListOptions& options = {}) const;
