@@ -173,6 +173,8 @@ int OpenFolderBelow(int dirFd, std::string_view relative, LinksBelow links, bool
 // Tests: false takes every road part by part, as where the kernel has no
 // openat2; true lets the kernel take a road without links in one call.
 void TakeWholeRoadsInOneCall(bool allowed);
+// HasVisibleSubfolder of the open folder `dirFd`, which it reads and closes.
+bool HasVisibleSubfolderAt(int dirFd);
 // The folder `folder` is the open folder `dirFd` or one of its parents.
 bool FolderHolds(const struct stat& folder, int dirFd);
 // Moves the entry `name` of the open folder `dirFd` (whose path is `folder`)

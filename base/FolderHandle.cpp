@@ -159,28 +159,40 @@ bool rg_fs_detail::HasStableInodes(int fd) {
 
 bool rg_fs_detail::IsListedFolder(int dirFd, const FileIdentity& listed) {
     struct stat st {};
-    if (fstat(dirFd, &st) != 0)
-        return false;
-    return IsListedEntry(st, dirFd, listed);
+    return fstat(dirFd, &st) == 0 && IsListedEntry(st, dirFd, listed);
 }
 
 bool rg_fs_detail::IsListedEntry(const struct stat& st, int dirFd, const FileIdentity& listed) {
     const FileIdentity now = IdentityOf(st);
+    // Only a file system that numbers files anew (FUSE) lets another inode
+    // pass; it is asked about only then.
     return now.device == listed.device && (now.inode == listed.inode || !HasStableInodes(dirFd));
 }
+
+namespace {
+
+// ListedOrBackAt with `to` looked at already: `seen` is what it held, null
+// for nothing.
+FileResult ListedOrBackSeen(int fromDir, const char* from, int toDir, const char* to, const FileIdentity& listed,
+                            bool throughTemporary, const struct stat* seen) {
+    // Gone from its new name at once: nothing there to vouch for, nor to take back.
+    if (!seen)
+        return {FileStatus::NameChanged, 0};
+    if (rg_fs_detail::IsListedEntry(*seen, toDir, listed))
+        return {};
+    const bool isFolder = S_ISDIR(seen->st_mode);
+    const int back = throughTemporary ? rg_fs_detail::RenameThroughTemporaryAt(toDir, to, from, isFolder).errorNumber
+                                      : rg_fs_detail::RenameWithoutReplacingAt(toDir, to, fromDir, from, isFolder);
+    return {FileStatus::NameChanged, back};
+}
+
+} // namespace
 
 FileResult rg_fs_detail::ListedOrBackAt(int fromDir, const char* from, int toDir, const char* to,
                                         const FileIdentity& listed, bool throughTemporary) {
     struct stat st {};
-    // Gone from its new name at once: nothing there to vouch for, nor to take back.
-    if (fstatat(toDir, to, &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return {FileStatus::NameChanged, 0};
-    if (IsListedEntry(st, toDir, listed))
-        return {};
-    const bool isFolder = S_ISDIR(st.st_mode);
-    const int back = throughTemporary ? RenameThroughTemporaryAt(toDir, to, from, isFolder).errorNumber
-                                      : RenameWithoutReplacingAt(toDir, to, fromDir, from, isFolder);
-    return {FileStatus::NameChanged, back};
+    const bool there = fstatat(toDir, to, &st, AT_SYMLINK_NOFOLLOW) == 0;
+    return ListedOrBackSeen(fromDir, from, toDir, to, listed, throughTemporary, there ? &st : nullptr);
 }
 
 FileResult rg_fs_detail::RemoveListedAt(int dirFd, const std::string& name, const FileIdentity& listed, int* mountsLeft,
@@ -272,6 +284,27 @@ FileResult FolderHandle::OpenEntry(const FolderHandle& parent, std::u16string_vi
         return {};
     Close();
     return {FileStatus::FolderChanged, 0};
+}
+
+bool FolderHandle::EntryHasVisibleSubfolder(std::u16string_view name, const FileIdentity& listed) const {
+    if (m_fd < 0 || listed == FileIdentity{})
+        return false;
+    thread_local std::string native;
+    PathToNative(name, native);
+    if (!rg_fs_detail::IsValidNativeName(native))
+        return false;
+    // The road OpenEntry takes, without a handle of its own: no path to
+    // build and no file system to ask about for each folder of a listing.
+    int error = 0;
+    const int fd =
+        rg_fs_detail::OpenFolderBelow(m_fd, native, rg_fs_detail::LinksBelow::Refused, false, std::string(), error);
+    if (fd < 0)
+        return false;
+    if (!rg_fs_detail::IsListedFolder(fd, listed)) {
+        close(fd);
+        return false;
+    }
+    return rg_fs_detail::HasVisibleSubfolderAt(fd);
 }
 
 FileResult FolderHandle::List(const NamePatternList& patterns, std::vector<FolderEntry>& entries,
@@ -370,15 +403,15 @@ std::string NativeEntry(const std::string& folder, const std::string& name) {
     return (folder == "/" ? std::string() : folder) + "/" + name;
 }
 
+FileStamp StampOf(const struct stat& st) {
+    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, static_cast<std::int32_t>(st.st_mtim.tv_nsec)};
+}
+
 bool StampAt(int dirFd, const char* name, FileStamp& stamp) {
     struct stat st {};
     if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
-    stamp.device = st.st_dev;
-    stamp.inode = st.st_ino;
-    stamp.size = st.st_size;
-    stamp.modifiedSeconds = st.st_mtim.tv_sec;
-    stamp.modifiedNanoseconds = static_cast<std::int32_t>(st.st_mtim.tv_nsec);
+    stamp = StampOf(st);
     return true;
 }
 
@@ -461,28 +494,50 @@ FileResult FolderHandle::IsListedEntry(std::u16string_view name, const FileIdent
 
 FileResult FolderHandle::Rename(std::u16string_view name, std::u16string_view newName, FileStamp* stamp,
                                 const FileIdentity* listed) const {
-    // A rename moves the entry itself, a link as a link, never what a link
-    // names. This check gives the plain reason at once; another entry put at
-    // the name after it is renamed, seen at the new name and moved back.
-    if (listed) {
-        if (const FileResult checked = IsListedEntry(name, *listed); !checked.Ok())
-            return checked;
-    }
     // Each name converted once, into buffers kept for the next call: a
     // rename run calls this for every row.
     thread_local std::string from;
     thread_local std::string to;
     PathToNative(name, from);
     PathToNative(newName, to);
-    if (!rg_fs_detail::IsValidNativeName(from) || !rg_fs_detail::IsValidNativeName(to))
+    const bool fromValid = rg_fs_detail::IsValidNativeName(from);
+    const bool toValid = rg_fs_detail::IsValidNativeName(to);
+    // What the name holds now: NameChanged when it is not the listed entry,
+    // else its stamp in `before`.
+    FileStamp before;
+    const auto lookAtName = [&]() -> FileResult {
+        struct stat st {};
+        if (fstatat(m_fd, from.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return FileResult::FromErrno(errno);
+        if (listed && !rg_fs_detail::IsListedEntry(st, m_fd, *listed))
+            return {FileStatus::NameChanged, 0};
+        before = StampOf(st);
+        return {};
+    };
+    if (listed) {
+        // A rename moves the entry itself, a link as a link, never what a
+        // link names. The listed identity tells the entry the rename took
+        // from any other, so the rename's own success and one look at the
+        // new name decide (anything else taken goes back); a rename that
+        // fails says NameChanged for another entry at the name. Where inode
+        // numbers are not stable the name is looked at first as well.
+        if (m_fd < 0)
+            return {FileStatus::NotFound, EBADF};
+        if (!fromValid)
+            return {FileStatus::InvalidName, 0};
+        if (!m_stableInodes || !toValid) {
+            if (const FileResult looked = lookAtName(); !looked.Ok())
+                return looked;
+        }
+    }
+    if (!fromValid || !toValid)
         return {FileStatus::InvalidName, 0};
     if (m_fd < 0)
         return {FileStatus::NotFound, EBADF};
-    // What the name held before: a stamp taken after the rename alone could
-    // be of another file put at the new name at once.
-    FileStamp before;
-    if (stamp && !StampAt(m_fd, from.c_str(), before))
-        before = {};
+    // A stamp taken after the rename alone could be of another file put at
+    // the new name at once: what the name held comes first.
+    if (stamp && !listed)
+        lookAtName();
     int error = from == to ? EEXIST : rg_fs_detail::RenameNoReplaceAt(m_fd, from.c_str(), m_fd, to.c_str());
     bool throughTemporary = false;
     if (error != 0) {
@@ -491,6 +546,8 @@ FileResult FolderHandle::Rename(std::u16string_view name, std::u16string_view ne
         struct stat source {};
         if (fstatat(m_fd, from.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0)
             return FileResult::FromErrno(errno);
+        if (listed && !rg_fs_detail::IsListedEntry(source, m_fd, *listed))
+            return {FileStatus::NameChanged, 0};
         const bool isFolder = S_ISDIR(source.st_mode);
         if (from == to)
             return {FileStatus::SameFile, 0};
@@ -518,18 +575,26 @@ FileResult FolderHandle::Rename(std::u16string_view name, std::u16string_view ne
     }
     if (stamp && g_hasAfterRenameHook.load(std::memory_order_relaxed))
         AfterRenameHook()(NativeToPath(NativeEntry(NativeFolder(m_path), to)));
+    if (!listed && !stamp)
+        return {};
+    // One look at the new name tells both whether it holds the listed entry
+    // and what to stamp.
+    struct stat st {};
+    const bool there = fstatat(m_fd, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     if (listed) {
-        if (const FileResult kept =
-                rg_fs_detail::ListedOrBackAt(m_fd, from.c_str(), m_fd, to.c_str(), *listed, throughTemporary);
+        if (const FileResult kept = ListedOrBackSeen(m_fd, from.c_str(), m_fd, to.c_str(), *listed, throughTemporary,
+                                                     there ? &st : nullptr);
             !kept.Ok())
             return kept;
     }
     if (stamp) {
-        FileStamp after;
         // Another file at the new name now, or none: no stamp, so an undo
-        // refuses rather than moving whatever holds the name.
-        *stamp = StampAt(m_fd, to.c_str(), after) && before != FileStamp{} && IsSameFile(before, after) ? after
-                                                                                                        : FileStamp{};
+        // refuses rather than moving whatever holds the name. The listed
+        // entry, found there just now, is the file the old name held.
+        const FileStamp after = there ? StampOf(st) : FileStamp{};
+        const bool same =
+            listed && m_stableInodes ? there : there && before != FileStamp{} && IsSameFile(before, after);
+        *stamp = same ? after : FileStamp{};
     }
     return {};
 }

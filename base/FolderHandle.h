@@ -60,6 +60,9 @@ public:
     // name now, a link included, gives FolderChanged, compared as OpenListed
     // does. Path() is the parent's with the name joined.
     FileResult OpenEntry(const FolderHandle& parent, std::u16string_view name, const FileIdentity* listed = nullptr);
+    // HasVisibleSubfolder of the entry `name` as OpenEntry with `listed`
+    // would open it: false for anything else at the name now.
+    bool EntryHasVisibleSubfolder(std::u16string_view name, const FileIdentity& listed) const;
     // ListFolderEntries of the held folder itself, whatever its path comes to.
     FileResult List(const NamePatternList& patterns, std::vector<FolderEntry>& entries,
                     const ListOptions& options = {}) const;
@@ -88,7 +91,8 @@ public:
     // The entry `name` (a link itself, not its target) is the one `listed`
     // names: NameChanged when another entry is at the name now; compared as
     // OpenListed compares. The acts below take such a `listed` and make this
-    // check first; as another may put something at the name just after it,
+    // check first (a rename where its own failure or the file system calls
+    // for it); as another may put something at the name just after it,
     // they also look at what their rename took (to its new name, into the
     // trash, or to a fresh hidden name just before a removal) and move
     // anything else back, failing with NameChanged: an entry listed as a
@@ -103,7 +107,8 @@ public:
     // its name in this folder.
     FileResult HoldForReading(std::u16string_view name, const FileIdentity* listed, HeldEntry& entry) const;
     // RenameNoReplace of the entry `name` to `newName` within this folder
-    // (with `listed`, only that entry: see IsListedEntry);
+    // (with `listed`, only that entry: what the rename took is looked at
+    // under the new name, and anything else goes back; see IsListedEntry);
     // on success `stamp`, when given, receives the renamed entry's stamp, or
     // an empty one when what the new name holds now is not what the old name
     // held (moved away, or another file put there, at once).

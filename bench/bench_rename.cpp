@@ -7,7 +7,8 @@
 // 20,000 files stopped after 8,200 renames, and the undo of those.
 // BM_RenameWindow* do the same in the shown main window, its list read from
 // the folder through "开始读入" and its rename page opened, so every control
-// of the window takes part in the pumps.
+// of the window takes part in the pumps and each row is renamed as the entry
+// the read listed; BM_RenameWindowRun is a whole run there over 8,000 rows.
 
 #include "base/Clock.h"
 #include "base/FileNameCodec.h"
@@ -257,16 +258,16 @@ void BM_RenameShownUndo(benchmark::State& state) {
 }
 BENCHMARK(BM_RenameShownUndo)->Unit(benchmark::kMillisecond);
 
-// The shown main window with kShownFiles files read into its list and its
+// The shown main window with `count` files read into its list and its
 // rename page open.
 struct WindowFiles {
-    WindowFiles() {
+    explicit WindowFiles(int count) : files(count) {
         folder = fs::temp_directory_path() / ("rg_bench_rename_window_" + std::to_string(::getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder / "program");
         SetProgramFolderForTests(NativeToPath((folder / "program").string()));
         fs::create_directories(folder / "files");
-        for (int i = 0; i < kShownFiles; ++i) {
+        for (int i = 0; i < files; ++i) {
             const std::string name = "IMG_" + std::to_string(i) + ".jpg";
             close(open((folder / "files" / name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
         }
@@ -291,24 +292,27 @@ struct WindowFiles {
         fs::remove_all(folder, ignored);
     }
     rg_WenJianGaiMingJieMianLei* Page() const { return window->RenamePage; }
+    int files;
     fs::path folder;
     std::unique_ptr<rg_ZhuChuangKouLei> window;
 };
 
 std::unique_ptr<WindowFiles> g_window;
 
-WindowFiles& ShownWindow() {
-    if (!g_window) {
-        g_window = std::make_unique<WindowFiles>();
+// One main window at a time: one of another size goes first.
+WindowFiles& ShownWindow(int count) {
+    if (!g_window || g_window->files != count) {
+        g_window.reset();
+        g_window = std::make_unique<WindowFiles>(count);
     }
     return *g_window;
 }
 
-// The shown window's rename page with its files listed; null (the bench
+// The shown window's rename page with `count` files listed; null (the bench
 // skipped with the reason) when the window did not list them.
-rg_WenJianGaiMingJieMianLei* ShownPage(benchmark::State& state) {
-    WindowFiles& w = ShownWindow();
-    if (!w.Page() || w.window->FileList.GetRowCount() != kShownFiles) {
+rg_WenJianGaiMingJieMianLei* ShownPage(benchmark::State& state, int count = kShownFiles) {
+    WindowFiles& w = ShownWindow(count);
+    if (!w.Page() || w.window->FileList.GetRowCount() != count) {
         state.SkipWithError("the window did not list the files");
         return nullptr;
     }
@@ -354,6 +358,32 @@ void BM_RenameWindowUndo(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * std::int64_t(kShownStopAt));
 }
 BENCHMARK(BM_RenameWindowUndo)->Unit(benchmark::kMillisecond);
+
+constexpr int kWindowRunFiles = 8000;
+
+// A whole rename run in the shown main window over its 8,000 rows; the undo
+// that puts the names back is not timed.
+void BM_RenameWindowRun(benchmark::State& state) {
+    rg_WenJianGaiMingJieMianLei* const shownPage = ShownPage(state, kWindowRunFiles);
+    if (!shownPage) {
+        return;
+    }
+    rg_WenJianGaiMingJieMianLei& page = *shownPage;
+    for (auto _ : state) {
+        Press(page.RenameButton);
+        state.PauseTiming();
+        if (page.RenameLog.size() != static_cast<std::size_t>(kWindowRunFiles)) {
+            state.SkipWithError("not every file was renamed");
+        }
+        Press(page.UndoButton);
+        if (!page.RenameLog.empty()) {
+            state.SkipWithError("not every rename was undone");
+        }
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(kWindowRunFiles));
+}
+BENCHMARK(BM_RenameWindowRun)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

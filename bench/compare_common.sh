@@ -62,13 +62,17 @@ build_bench() {
 # build_peer_bench BASE WORK TARGET...: checks out the commit BASE in a git
 # worktree WORK/peer (removed by remove_peer) and builds the targets in the
 # release build WORK/peer-build, so a bench runs side by side with itself as
-# it stood at BASE.
+# it stood at BASE. The files PEER_SOURCES names (paths from the top) are
+# taken from this checkout first: a bench written since runs on the earlier code.
 build_peer_bench() {
-    local base=$1 work=$2 root
+    local base=$1 work=$2 root file
     shift 2
     root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
     git -C "$root" worktree add --detach --quiet "$work/peer" "$base"
     echo "peer: $(git -C "$work/peer" log -1 --format='%h %s' | cut -c1-100)"
+    for file in ${PEER_SOURCES:-}; do
+        cp "$root/$file" "$work/peer/$file"
+    done
     # ccache finds what other checkouts built when paths are taken from the source.
     CCACHE_BASEDIR="$work/peer" CCACHE_NOHASHDIR=true build_bench "$work/peer" "$work/peer-build" "$@"
 }

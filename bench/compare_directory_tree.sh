@@ -5,6 +5,10 @@
 # levels of 200 sibling folders. Alternates the two round by round; prints
 # each round's ratio (ours / floor; goal: at most 2 and under 150 ms) and load
 # average, the best of each and the median ratio.
+#
+#   bench/compare_directory_tree.sh [BASE]   BASE: also run the same two acts
+#                                            side by side with the tree as it
+#                                            stood at that commit (goal <= 1.1)
 set -euo pipefail
 . "$(dirname "$0")/compare_common.sh"
 
@@ -15,7 +19,11 @@ runs=${RUNS:-5}
 build_bench "$repo" "$build" bench_directory_tree
 
 work="$(mktemp -d /tmp/rg-compare-dirtree-XXXXXX)"
-trap 'rm -rf "$work"' EXIT
+trap 'remove_peer "$work"; rm -rf "$work"' EXIT
+base="${1:-}"
+if [[ -n "$base" ]]; then
+    build_peer_bench "$base" "$work" bench_directory_tree
+fi
 cc -O2 -o "$work/floor" "$repo/bench/floor_directory_tree.c"
 
 # The same tree bench_directory_tree makes for itself.
@@ -38,10 +46,18 @@ floor() {
     "$work/floor" "$work/tree" 1 >"$work/floor.txt"
     echo "$(awk '$1 == "expand" { print $2 }' "$work/floor.txt") $(awk '$1 == "findpath" { print $2 }' "$work/floor.txt")"
 }
-ours() {
-    BENCH_TREE_DIR="$work/tree" "$build/bench/bench_directory_tree" --benchmark_format=json >"$work/bench.json" 2>/dev/null
-    echo "$(best_of "$work/bench.json" BM_ExpandFolderOf20000Subfolders) $(best_of "$work/bench.json" BM_FindPathTenLevels)"
+# acts BUILD NAME: the two acts' best times of one run of BUILD's bench.
+acts() {
+    BENCH_TREE_DIR="$work/tree" "$1/bench/bench_directory_tree" --benchmark_format=json >"$work/$2.json" 2>/dev/null
+    echo "$(best_of "$work/$2.json" BM_ExpandFolderOf20000Subfolders) $(best_of "$work/$2.json" BM_FindPathTenLevels)"
 }
+ours() { acts "$build" bench; }
+peer() { acts "$work/peer-build" peer; }
+if [[ -n "$base" ]]; then
+    ALT_NAMES="now $base" alternate_rounds "$runs" ours peer "expand a folder of 20,000 sub-folders (ms)" \
+        "FindPath down 10 levels (ms)"
+    echo "against the tree at $base. Goal: ratio <= 1.1"
+fi
 ALT_NAMES="tree floor" alternate_rounds "$runs" ours floor "expand a folder of 20,000 sub-folders (ms)" \
     "FindPath down 10 levels (ms)"
 echo "floor (C): list + probe each sub-folder; the same 11 listings. Goal: ratio <= 2, under 150 ms"

@@ -8,6 +8,11 @@
 # process's CPU time and by wall time. Then the shown main window's undo of a
 # stopped run (8,200 of 20,000 files) beside that run (goal: the undo within
 # 1.5x of its run).
+#
+#   bench/compare_rename.sh [BASE]   BASE: also run the shown main window's
+#                                    whole run over 8,000 rows side by side
+#                                    with the program as it stood at that
+#                                    commit, this bench built there (goal <= 1.1)
 set -euo pipefail
 . "$(dirname "$0")/compare_common.sh"
 
@@ -19,7 +24,11 @@ runs="${RUNS:-5}"
 build_bench "$repo" "$build" bench_rename
 
 work="$(mktemp -d /tmp/rg-compare-rename-XXXXXX)"
-trap 'rm -rf "$work"' EXIT
+trap 'remove_peer "$work"; rm -rf "$work"' EXIT
+base="${1:-}"
+if [[ -n "$base" ]]; then
+    PEER_SOURCES=bench/bench_rename.cpp build_peer_bench "$base" "$work" bench_rename
+fi
 mkdir "$work/files"
 (cd "$work/files" && seq 0 $((files - 1)) | sed 's/.*/IMG_&.jpg/' | xargs touch)
 
@@ -120,3 +129,19 @@ echo
 echo "shown main window: undo of 8,200 renames beside the stopped run that made them"
 ALT_NAMES="undo run" alternate_rounds "$runs" window_undo window_run "wall ms"
 echo "goal: the undo within 1.5x of its run (median ratio above)"
+
+# The shown main window's whole run over 8,000 rows, beside BASE.
+if [[ -n "$base" ]]; then
+    # window_whole_run BUILD NAME: the best wall ms of one run of BUILD's bench.
+    window_whole_run() {
+        TMPDIR="$work" "$1/bench/bench_rename" --benchmark_filter='BM_RenameWindowRun$' --benchmark_repetitions=5 \
+            --benchmark_format=json >"$work/$2.json" 2>/dev/null
+        best_of "$work/$2.json" BM_RenameWindowRun
+    }
+    now_run() { window_whole_run "$build" now; }
+    base_run() { window_whole_run "$work/peer-build" peer; }
+    echo
+    echo "shown main window: a whole run over 8,000 rows beside $base"
+    ALT_NAMES="now $base" alternate_rounds "$runs" now_run base_run "wall ms"
+    echo "goal: <= 1.1x (median ratio above)"
+fi

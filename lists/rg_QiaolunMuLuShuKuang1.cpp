@@ -3,7 +3,6 @@
 #include "lists/rg_QiaolunMuLuShuKuang1.h"
 
 #include "base/FileSystem.h"
-#include "base/FolderProbe.h"
 #include "base/KnownFolders.h"
 #include "base/MountedVolumes.h"
 #include "base/NumberText.h"
@@ -324,14 +323,14 @@ void rg_QiaolunMuLuShuKuang1::ExpandFolderNode(int node, NodeBounds& bounds) {
     // A folder that cannot be read lists nothing.
     std::vector<ListedSubfolder> subfolders;
     ListHeldSubfolders(folder, subfolders);
-    NoteListedFolders(path, folder, subfolders);
+    const bool noted = NoteListedFolders(path, folder, subfolders);
     const int level = store.GetNodeLevel(node, bounds);
     CMemBlock block(static_cast<int>(subfolders.size()) * 48);
     int count = 0;
     for (const ListedSubfolder& child : subfolders) {
         store.BuildNodeRecord(block, child.name.View(), kNodeFolder, kNodeFolderCurrent, level + 1);
         ++count;
-        if (HeldSubfolderHasSubfolders(folder, path, child.name.View())) {
+        if (noted && HeldSubfolderHasSubfolders(folder, child)) {
             store.BuildNodeRecord(block, kPlaceholderText, kNodePlaceholder, kNodePlaceholder, level + 2);
             ++count;
         }
@@ -364,17 +363,19 @@ void rg_QiaolunMuLuShuKuang1::ExpandFolderNode(int node, NodeBounds& bounds) {
 
 // ---- Folders as listed ----
 
-void rg_QiaolunMuLuShuKuang1::NoteListedFolders(const CWString& path, const FolderHandle& folder,
+bool rg_QiaolunMuLuShuKuang1::NoteListedFolders(const CWString& path, const FolderHandle& folder,
                                                 const std::vector<ListedSubfolder>& subfolders, bool addedOnly) {
     const CWString key = AddTrailingBackslash(path);
     const FileIdentity read = folder.Identity();
     if (read == FileIdentity{}) {
         m_listedFolders.erase(key.ToU16());
-        return;
+        return false;
     }
-    m_listedFolders[key.ToU16()] = read;
+    std::u16string childKey = key.ToU16();
+    const std::size_t keyLength = childKey.size();
+    m_listedFolders[childKey] = read;
     for (const ListedSubfolder& child : subfolders) {
-        std::u16string childKey = key.ToU16();
+        childKey.resize(keyLength);
         childKey.append(child.name.View());
         childKey += u'/';
         if (addedOnly && m_listedFolders.contains(childKey)) {
@@ -387,20 +388,13 @@ void rg_QiaolunMuLuShuKuang1::NoteListedFolders(const CWString& path, const Fold
             m_listedFolders.erase(childKey);
         }
     }
+    return true;
 }
 
-bool rg_QiaolunMuLuShuKuang1::HeldSubfolderHasSubfolders(const FolderHandle& folder, const CWString& path,
-                                                         std::u16string_view name) const {
-    std::u16string key = AddTrailingBackslash(path).ToU16();
-    key.append(name);
-    key += u'/';
-    const auto listed = m_listedFolders.find(key);
-    FolderHandle child;
-    if (listed == m_listedFolders.end() || !child.OpenEntry(folder, name, &listed->second).Ok()) {
-        return false;
-    }
-    // Through the descriptor: the probe reads the folder held.
-    return HasVisibleSubfolder(child.EntryPath(u""));
+bool rg_QiaolunMuLuShuKuang1::HeldSubfolderHasSubfolders(const FolderHandle& folder, const ListedSubfolder& child) {
+    // Read from the folder held, through no link, only while it is the one
+    // listed; no identity: the name was gone when the listing looked at it.
+    return child.identity != FileIdentity{} && folder.EntryHasVisibleSubfolder(child.name.View(), child.identity);
 }
 
 FileResult rg_QiaolunMuLuShuKuang1::OpenNodeFolder(int node, FolderHandle& folder, NodeBounds& bounds) {

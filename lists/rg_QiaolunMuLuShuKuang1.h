@@ -179,12 +179,13 @@ private:
     // a parent folder. Each listing is read from the node's held folder and
     // notes its identity and that of each sub-folder it lists, keyed by path
     // ("/" at the end); with `addedOnly` sub-folders noted before keep their
-    // first identity.
-    void NoteListedFolders(const CWString& path, const FolderHandle& folder,
+    // first identity. False when the folder read could not be told, and
+    // nothing below it was noted.
+    bool NoteListedFolders(const CWString& path, const FolderHandle& folder,
                            const std::vector<ListedSubfolder>& subfolders, bool addedOnly = false);
-    // The sub-folder `name` of the held folder at `path`, as its listing
-    // noted it, has a visible sub-folder of its own (its expand mark).
-    bool HeldSubfolderHasSubfolders(const FolderHandle& folder, const CWString& path, std::u16string_view name) const;
+    // The sub-folder `child` of the held folder, as its listing showed it
+    // (and noted it), has a visible sub-folder of its own (its expand mark).
+    static bool HeldSubfolderHasSubfolders(const FolderHandle& folder, const ListedSubfolder& child);
     // Opens the folder `path` for an act: only while the path still comes
     // to the folder listed there (FolderChanged otherwise). Without
     // `mustBeListed` a folder no listing showed (a drive, special folder or

@@ -153,7 +153,7 @@ void rg_QiaolunMuLuShuKuang1::AddMissingChildren(int node, const CWString& folde
             m_listedFolders.erase(key);
         }
     }
-    NoteListedFolders(path, held, subfolders, true);
+    const bool noted = NoteListedFolders(path, held, subfolders, true);
     // From the last listed name back: a missing one goes right before the
     // next shown name that follows it in the listing, else after the last child.
     int before = node + descendants + 1;
@@ -169,7 +169,7 @@ void rg_QiaolunMuLuShuKuang1::AddMissingChildren(int node, const CWString& folde
         CMemBlock block(96);
         store.BuildNodeRecord(block, name, kNodeFolder, kNodeFolderCurrent, level + 1);
         int records = 1;
-        if (HeldSubfolderHasSubfolders(held, path, name)) {
+        if (noted && HeldSubfolderHasSubfolders(held, *child)) {
             store.BuildNodeRecord(block, kPlaceholderText, kNodePlaceholder, kNodePlaceholder, level + 2);
             ++records;
         }

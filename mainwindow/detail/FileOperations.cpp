@@ -10,6 +10,8 @@
 #include "text/NumberTexts.h"
 #include "text/PathText.h"
 
+#include <cstring>
+
 namespace fileops_detail {
 
 namespace {
@@ -81,6 +83,12 @@ std::u16string_view FolderKey(std::u16string_view folder) {
     return folder;
 }
 
+// The two folder keys are one: compared as bytes, as a run over rows
+// compares its folder for every row.
+bool SameKey(std::u16string_view a, std::u16string_view b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+
 } // namespace
 
 namespace {
@@ -125,9 +133,9 @@ void ListedFolders::Note(const CWString& folder, const FileIdentity* identity) {
 void ListedFolders::NoteEntry(const CWString& folder, std::u16string_view name, const FileIdentity& identity,
                               bool replaced) {
     const std::u16string_view key = FolderKey(folder.View());
-    if (m_lastEntries == nullptr || key != m_lastEntryFolder) {
+    if (m_lastEntries == nullptr || !SameKey(key, m_lastEntryFolder)) {
         m_lastEntryFolder = key;
-        m_lastEntries = &m_entries[m_lastEntryFolder];
+        m_lastEntries = &m_entries.try_emplace(m_lastEntryFolder).first->second;
     }
     const auto [at, added] = m_lastEntries->try_emplace(std::hash<std::u16string_view>{}(name), identity);
     if (!added && at->second != identity) {
@@ -138,12 +146,18 @@ void ListedFolders::NoteEntry(const CWString& folder, std::u16string_view name, 
 }
 
 const FileIdentity* ListedFolders::Entry(const CWString& folder, std::u16string_view name) const {
-    const auto entries = m_entries.find(std::u16string(FolderKey(folder.View())));
-    if (entries == m_entries.end()) {
-        return nullptr;
+    const std::u16string_view key = FolderKey(folder.View());
+    // Rows come folder by folder: mostly the folder noted last.
+    const EntryTable* entries = m_lastEntries != nullptr && SameKey(key, m_lastEntryFolder) ? m_lastEntries : nullptr;
+    if (entries == nullptr) {
+        const auto listed = m_entries.find(key);
+        if (listed == m_entries.end()) {
+            return nullptr;
+        }
+        entries = &listed->second;
     }
-    const auto found = entries->second.find(std::hash<std::u16string_view>{}(name));
-    return found == entries->second.end() ? nullptr : &found->second;
+    const auto found = entries->find(std::hash<std::u16string_view>{}(name));
+    return found == entries->end() ? nullptr : &found->second;
 }
 
 void ListedFolders::Clear() {

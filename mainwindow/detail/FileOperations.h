@@ -73,7 +73,14 @@ private:
     // no copy of its name. Two names of one folder with one hash match
     // nothing, as two entries under one name do: their acts fail, never pass.
     using EntryTable = std::unordered_map<std::size_t, FileIdentity>;
-    std::unordered_map<std::u16string, EntryTable> m_entries;
+    // Found by the folder's text as it comes: a row's look-up copies nothing.
+    struct FolderHash {
+        using is_transparent = void;
+        std::size_t operator()(std::u16string_view folder) const noexcept {
+            return std::hash<std::u16string_view>{}(folder);
+        }
+    };
+    std::unordered_map<std::u16string, EntryTable, FolderHash, std::equal_to<>> m_entries;
     // The entries of the folder m_lastEntryFolder names, noted last.
     EntryTable* m_lastEntries = nullptr;
     std::u16string m_lastEntryFolder;

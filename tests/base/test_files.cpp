@@ -1143,6 +1143,73 @@ TEST_F(FilesTest, FolderHandleTakesBackWhatARenameTookInPlaceOfTheListedEntry) {
     }
 }
 
+// The user's listed file moved away and another user's link put at its name
+// in a shared folder: the rename of the listed entry says the name changed
+// and leaves the link at its name, both where it may move the link (and
+// takes it back) and where the folder's sticky bit refuses it; the file
+// still listed there is renamed and stamped.
+TEST_F(FilesTest, FolderHandleRenamesOnlyTheListedEntryInASharedFolder) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "acting as two users needs root";
+    constexpr uid_t kOther = 65533;
+    ASSERT_EQ(chmod(m_root.c_str(), 0755), 0);
+    struct Row {
+        const char* name;
+        mode_t mode; // the shared folder's
+        bool swapped;
+    };
+    const Row rows[] = {
+        {"the file listed", 0777, false},
+        {"another user's link, the folder not sticky", 0777, true},
+        {"another user's link, the folder sticky", 01777, true},
+    };
+    int index = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string team = "team" + std::to_string(index++);
+        MakeFolder(team);
+        ASSERT_EQ(chmod(Native(team).c_str(), row.mode), 0);
+        FolderHandle folder;
+        FileIdentity listed;
+        {
+            Unprivileged user;
+            Write(team + "/a.txt", "mine");
+            ASSERT_TRUE(folder.Open(Path(CWString::FromUtf8(team).View())));
+            ASSERT_TRUE(folder.EntryIdentity(u"a.txt", listed));
+            if (row.swapped) {
+                ASSERT_EQ(rename(Native(team + "/a.txt").c_str(), Native(team + "/a.txt.old").c_str()), 0);
+            }
+        }
+        if (row.swapped) {
+            const std::optional<int> planted = test_support::AsOtherUser(
+                kOther, [&] { return symlink("a.txt.old", Native(team + "/a.txt").c_str()) == 0 ? 0 : 3; },
+                std::chrono::seconds(60));
+            ASSERT_TRUE(planted && WIFEXITED(*planted) && WEXITSTATUS(*planted) == 0) << planted.value_or(-1);
+        }
+        FileStamp stamp;
+        FileResult result;
+        {
+            Unprivileged user;
+            result = folder.Rename(u"a.txt", u"b.txt", &stamp, &listed);
+        }
+        if (!row.swapped) {
+            ASSERT_TRUE(result.Ok()) << FileFailureReason(result).ToUtf8();
+            FileStamp now;
+            ASSERT_TRUE(folder.Stamp(u"b.txt", now));
+            EXPECT_EQ(stamp, now);
+            EXPECT_EQ(Read(team + "/b.txt"), "mine");
+            continue;
+        }
+        EXPECT_EQ(FileFailureReason(result).ToUtf8(), CWString(u"这个名称已不是原来的文件").ToUtf8());
+        EXPECT_EQ(stamp, FileStamp{});
+        struct stat link {};
+        EXPECT_EQ(lstat(Native(team + "/a.txt").c_str(), &link), 0);
+        EXPECT_TRUE(S_ISLNK(link.st_mode));
+        EXPECT_EQ(link.st_uid, kOther);
+        EXPECT_EQ(Names(team), (std::vector<std::string>{"a.txt", "a.txt.old"}));
+    }
+}
+
 // A held folder renames inside itself, also where the file system refuses
 // the no-replace flag: never in whatever folder its path comes to by then.
 TEST_F(FilesTest, FolderHandleRenamesInTheFolderItHoldsWhereTheFlagIsRefused) {

@@ -5,6 +5,7 @@
 #include "base/FileNameCodec.h"
 #include "base/FileSystemPrivate.h"
 #include "base/FolderHandle.h"
+#include "base/FolderProbe.h"
 #include "tests/support/PrintFileResult.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +123,53 @@ TEST_P(FolderRoad, AListedFolderSwappedForAnotherUsersLinkIsRefused) {
     FolderHandle a;
     ASSERT_TRUE(a.OpenBelow(m_held, u"a", false).Ok());
     EXPECT_EQ(entry.OpenEntry(a, u"b", &b).status, FileStatus::FolderChanged);
+}
+
+// The expand mark of a listed sub-folder is read from that folder, reached
+// as OpenEntry reaches it: one swapped since (for a link, or for another
+// folder) or gone shows none, whatever it holds; a sub-folder counts however
+// many entries are listed before it.
+TEST_P(FolderRoad, ASubfolderIsLookedForOnlyInTheFolderListed) {
+    const std::string held = m_root + "/held/";
+    const auto folder = [&](const std::string& name) { ASSERT_EQ(mkdir((held + name).c_str(), 0700), 0) << name; };
+    const auto file = [&](const std::string& name) {
+        ASSERT_EQ(close(open((held + name).c_str(), O_CREAT | O_WRONLY, 0600)), 0) << name;
+    };
+    // Made first, so listed last where a listing goes newest first (tmpfs),
+    // after many reads of long names.
+    folder("deep");
+    folder("deep/z");
+    for (int i = 0; i < 3000; ++i)
+        file("deep/" + std::string(200, 'f') + std::to_string(i));
+    for (const char* name : {"hidden", "hidden/.h", "flat", "empty", "swapped", "swapped/s", "other", "gone", "gone/g"})
+        folder(name);
+    file("hidden/h.txt");
+    file("flat/f.txt");
+    ASSERT_EQ(symlink("../a", (held + "flat/link").c_str()), 0);
+    struct Row {
+        const char* name;
+        FileIdentity listed;
+        bool marked;
+    };
+    const Row rows[] = {
+        {"deep", IdentityOf("deep"), true},        {"hidden", IdentityOf("hidden"), false},
+        {"flat", IdentityOf("flat"), false},       {"empty", IdentityOf("empty"), false},
+        {"swapped", IdentityOf("swapped"), false}, {"other", IdentityOf("other"), false},
+        {"gone", IdentityOf("gone"), false},       {"deep", FileIdentity{}, false},
+    };
+    // swapped/ aside and a link to it at its name; other/ aside and another
+    // folder with a sub-folder at its name; gone/ aside.
+    for (const char* name : {"swapped", "other", "gone"})
+        ASSERT_EQ(rename((held + name).c_str(), (held + name + ".old").c_str()), 0);
+    ASSERT_EQ(symlink("swapped.old", (held + "swapped").c_str()), 0);
+    folder("other");
+    folder("other/o");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + (row.listed == FileIdentity{} ? " without an identity" : ""));
+        EXPECT_EQ(m_held.EntryHasVisibleSubfolder(NativeToPath(row.name).View(), row.listed), row.marked);
+    }
+    EXPECT_TRUE(HasVisibleSubfolder(NativeToPath(held + "deep")));
+    EXPECT_FALSE(HasVisibleSubfolder(NativeToPath(held + "hidden")));
 }
 
 std::string RoadName(const ::testing::TestParamInfo<bool>& param) {

@@ -260,6 +260,52 @@ TEST_F(FileOps, AFolderNotedAgainAsAnotherIsKnownAsChanged) {
     EXPECT_EQ(listed.Open(Path("l/f"), held).status, FileStatus::FolderChanged);
 }
 
+// Each entry is found under the folder it was noted in, by the folder's text
+// as a row keeps it (a trailing "/" or not), whichever folder was noted last:
+// never in another folder's entries, even one whose path is as long.
+TEST(ListedEntries, AnEntryIsFoundOnlyInItsOwnFolder) {
+    const FileIdentity a{1, 10};
+    const FileIdentity b{1, 20};
+    const FileIdentity renamed{1, 30};
+    ListedFolders listed;
+    listed.NoteEntry(CWString(u"/t/aa"), u"x.txt", a);
+    listed.NoteEntry(CWString(u"/t/bb"), u"y.txt", b);
+    struct Row {
+        const char16_t* folder;
+        const char16_t* name;
+        const FileIdentity* found;
+    };
+    const auto lookUps = [&](const std::vector<Row>& rows) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(CWString(row.folder).ToUtf8() + " " + CWString(row.name).ToUtf8());
+            const FileIdentity* found = listed.Entry(CWString(row.folder), row.name);
+            ASSERT_EQ(found != nullptr, row.found != nullptr);
+            if (found) {
+                EXPECT_EQ(*found, *row.found);
+            }
+        }
+    };
+    lookUps({
+        {u"/t/bb", u"y.txt", &b},
+        {u"/t/bb/", u"y.txt", &b},
+        {u"/t/aa", u"x.txt", &a},
+        {u"/t/aa/", u"x.txt", &a},
+        {u"/t/aa", u"y.txt", nullptr},
+        {u"/t/bb", u"x.txt", nullptr},
+        {u"/t/cc", u"x.txt", nullptr},
+        {u"/t/a", u"x.txt", nullptr},
+        {u"/t/aaa", u"x.txt", nullptr},
+    });
+    // A rename in the folder noted first: the new name keeps the identity.
+    listed.NoteEntry(CWString(u"/t/aa/"), u"z.txt", renamed, true);
+    lookUps({
+        {u"/t/aa", u"z.txt", &renamed},
+        {u"/t/aa", u"x.txt", &a},
+        {u"/t/bb", u"z.txt", nullptr},
+        {u"/t/bb", u"y.txt", &b},
+    });
+}
+
 // A folder a walk listed below its start is reached from the start by the
 // road the walk took: a link put on that road, even one that comes to the
 // very folder listed, is another road, and the act is refused.
