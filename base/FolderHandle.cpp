@@ -516,19 +516,15 @@ FileResult FolderHandle::Rename(std::u16string_view name, std::u16string_view ne
     };
     if (listed) {
         // A rename moves the entry itself, a link as a link, never what a
-        // link names. The listed identity tells the entry the rename took
-        // from any other, so the rename's own success and one look at the
-        // new name decide (anything else taken goes back); a rename that
-        // fails says NameChanged for another entry at the name. Where inode
-        // numbers are not stable the name is looked at first as well.
+        // link names. Another entry at the name is refused before it is
+        // touched; one put there after this look is seen at the new name
+        // and goes back (one look there tells that and the stamp).
         if (m_fd < 0)
             return {FileStatus::NotFound, EBADF};
         if (!fromValid)
             return {FileStatus::InvalidName, 0};
-        if (!m_stableInodes || !toValid) {
-            if (const FileResult looked = lookAtName(); !looked.Ok())
-                return looked;
-        }
+        if (const FileResult looked = lookAtName(); !looked.Ok())
+            return looked;
     }
     if (!fromValid || !toValid)
         return {FileStatus::InvalidName, 0};
