@@ -580,9 +580,9 @@ bool HeldFolderIsGone(int held) {
 // what `held` holds (`st`): 0, an errno or kNotTheListedEntry. Another who
 // may write the folder can still put something at the name between the look
 // and the removal, but an rmdir removes only an empty folder, which they
-// could have removed themselves, and the held folder's link count then
-// tells whether it was ours that went; an unlink removes only what is not a
-// folder, which they could unlink themselves too. (FUSE, which numbers its
+// could have removed themselves, and an unlink removes only what is not a
+// folder, which they could unlink themselves too; the held entry's link
+// count then tells whether it was ours that went. (FUSE, which numbers its
 // files anew, may also answer for a removed folder as it was: there the
 // rmdir is taken as ours.)
 int RemoveNameOf(int dirFd, const char* name, int held, const struct stat& st, bool stableInodes) {
@@ -594,7 +594,13 @@ int RemoveNameOf(int dirFd, const char* name, int held, const struct stat& st, b
     const bool folder = S_ISDIR(st.st_mode);
     if (unlinkat(dirFd, name, folder ? AT_REMOVEDIR : 0) != 0)
         return errno;
-    return !folder || !stableInodes || HeldFolderIsGone(held) ? 0 : kNotTheListedEntry;
+    if (!stableInodes)
+        return 0;
+    if (folder)
+        return HeldFolderIsGone(held) ? 0 : kNotTheListedEntry;
+    // A file's held link count drops only when one of its own names went.
+    struct stat after {};
+    return fstat(held, &after) == 0 && after.st_nlink < now.st_nlink ? 0 : kNotTheListedEntry;
 }
 
 void RemoveHeldFolder(int dirFd, const char* name, int held, const struct stat& st, TreeRemoval& removal);

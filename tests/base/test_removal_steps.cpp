@@ -241,4 +241,46 @@ TEST_F(RemovalSteps, AnActRemovesOnlyWhatItCheckedAndNeverThePrivateFolderPutAtI
     }
 }
 
+// A file deleted for good: the other user's own file renamed to the hidden
+// name in the last instant may go (they could have removed it themselves),
+// but then the delete says the name changed, never that it is done.
+TEST_F(RemovalSteps, AFileDeletedForGoodSaysWhenAnotherFileWentInItsPlace) {
+    test_support::OtherUsersLinks other(test_support::kOtherUser);
+    FolderHandle team; // team/proj, holding the other user's a.txt and b.txt
+    FileIdentity listed;
+    FileResult result;
+    bool renamed = false;
+    const int runs = test_support::RunAtEveryStep(
+        m_root,
+        [&] {
+            renamed = false;
+            Build();
+            ASSERT_TRUE(team.Open(NativeToPath(Native("team/proj"))).Ok());
+            ASSERT_TRUE(team.EntryIdentity(u"a.txt", listed).Ok());
+        },
+        [&] { result = team.Remove(u"a.txt", nullptr, &listed); },
+        [&] {
+            const std::string hidden = test_support::EntryStartingWith(Native("team/proj"), ".~yimingfang-remove-");
+            if (!hidden.empty())
+                renamed = other.RenameInto(hidden, Native("team/proj/b.txt"));
+        },
+        [&](int step, bool) {
+            SCOPED_TRACE("renamed before step " + std::to_string(step) + (renamed ? "" : " (no hidden name yet)"));
+            const bool bGone = !fs::exists(fs::symlink_status(Native("team/proj/b.txt"))) &&
+                               !fs::exists(fs::symlink_status(Native("team/proj/b.txt.old")));
+            bool bElsewhere = false;
+            for (const auto& entry : fs::directory_iterator(Native("team/proj"))) {
+                std::ifstream in(entry.path(), std::ios::binary);
+                bElsewhere = bElsewhere || (entry.is_regular_file() &&
+                                            std::string(std::istreambuf_iterator<char>(in), {}) == "team b");
+            }
+            EXPECT_FALSE(result.Ok() && bGone && !bElsewhere) << "said done while b.txt went in a.txt's place";
+            if (!result.Ok()) {
+                EXPECT_TRUE(kReasons.count(FileFailureReason(result).ToU16())) << FileFailureReason(result).ToUtf8();
+            }
+        });
+    std::cout << "a file deleted for good: runs " << runs << "\n";
+    EXPECT_GT(runs, 3);
+}
+
 } // namespace
