@@ -16,6 +16,7 @@
 #include "tests/support/OtherUser.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/PrivateMounts.h"
+#include "tests/support/StepWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -144,14 +145,6 @@ protected:
         return {};
     }
 
-    static int FailedParts() {
-        const testing::TestResult* result = testing::UnitTest::GetInstance()->current_test_info()->result();
-        int failed = 0;
-        for (int i = 0; i < result->total_part_count(); ++i)
-            failed += result->GetTestPartResult(i).failed() ? 1 : 0;
-        return failed;
-    }
-
     PrivateMounts mounts;
     std::string m_root;
 };
@@ -207,7 +200,7 @@ TEST_F(RemovalSteps, AnActRemovesOnlyWhatItCheckedAndNeverThePrivateFolderPutAtI
             },
             [&](int step, bool, const test_support::FileSteps& steps) {
                 SCOPED_TRACE("renamed before step " + std::to_string(step) + (renamed ? "" : " (no hidden name yet)"));
-                const int failed = FailedParts();
+                const int failed = test_support::StepWorld::FailedParts();
                 // Both private folders whole, under whatever name they have now, with nothing added.
                 const std::string mywork = Find("team", victims[0]);
                 const std::string mine = Find("away", victims[1]);
@@ -231,7 +224,7 @@ TEST_F(RemovalSteps, AnActRemovesOnlyWhatItCheckedAndNeverThePrivateFolderPutAtI
                     EXPECT_TRUE(kReasons.count(reason.ToU16())) << reason.ToUtf8();
                 }
                 // The first failing run of each act shows its steps.
-                if (FailedParts() > failed && !told) {
+                if (test_support::StepWorld::FailedParts() > failed && !told) {
                     told = true;
                     ADD_FAILURE() << "the steps of that run:\n" << steps.Calls();
                 }

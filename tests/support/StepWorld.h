@@ -291,7 +291,7 @@ public:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-private:
+    // The failed parts of the running test so far.
     static int FailedParts() {
         const testing::TestResult* result = testing::UnitTest::GetInstance()->current_test_info()->result();
         int failed = 0;
@@ -299,6 +299,8 @@ private:
             failed += result->GetTestPartResult(i).failed() ? 1 : 0;
         return failed;
     }
+
+private:
     static void Write(const std::string& path, const std::string& bytes, mode_t mode) {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::ofstream(path, std::ios::binary) << bytes;
