@@ -131,6 +131,8 @@ void FolderHandle::Close() noexcept {
         close(m_fd);
     m_fd = -1;
     m_path.Empty();
+    m_renames = 0;
+    m_names.reset();
 }
 
 void FolderHandle::Adopt(int fd, const CWString& path) {
@@ -492,6 +494,37 @@ FileResult FolderHandle::IsListedEntry(std::u16string_view name, const FileIdent
     return {};
 }
 
+bool FolderHandle::NamesListedEntry(const std::string& native, const FileIdentity& listed) const {
+    // A rename costs little more than the look at its name: a run of many
+    // looks at the folder's names once instead.
+    constexpr int kRenamesBeforeOneLook = 32;
+    if (!m_stableInodes || ++m_renames < kRenamesBeforeOneLook)
+        return false;
+    if (!m_names) {
+        m_names = std::make_unique<std::unordered_map<std::string, std::uint64_t>>();
+        const int fd = openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR* dir = fd < 0 ? nullptr : fdopendir(fd);
+        if (!dir) {
+            if (fd >= 0)
+                close(fd);
+            return false;
+        }
+        struct stat self {};
+        if (fstat(dirfd(dir), &self) == 0) {
+            // The folder's device, under the one name no entry has.
+            m_names->emplace(std::string(), self.st_dev);
+            while (const dirent* de = readdir(dir))
+                m_names->emplace(de->d_name, de->d_ino);
+        }
+        closedir(dir);
+    }
+    // A mount point is listed here by the folder under it, so it is looked at anew.
+    const auto device = m_names->find(std::string());
+    const auto found = m_names->find(native);
+    return device != m_names->end() && device->second == listed.device && found != m_names->end() &&
+           found->second == listed.inode;
+}
+
 FileResult FolderHandle::Rename(std::u16string_view name, std::u16string_view newName, FileStamp* stamp,
                                 const FileIdentity* listed) const {
     // Each name converted once, into buffers kept for the next call: a
@@ -523,8 +556,10 @@ FileResult FolderHandle::Rename(std::u16string_view name, std::u16string_view ne
             return {FileStatus::NotFound, EBADF};
         if (!fromValid)
             return {FileStatus::InvalidName, 0};
-        if (const FileResult looked = lookAtName(); !looked.Ok())
-            return looked;
+        if (!NamesListedEntry(from, *listed)) {
+            if (const FileResult looked = lookAtName(); !looked.Ok())
+                return looked;
+        }
     }
     if (!fromValid || !toValid)
         return {FileStatus::InvalidName, 0};

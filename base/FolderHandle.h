@@ -7,7 +7,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // What tells a file from another one put under its name later: device and
@@ -107,8 +110,11 @@ public:
     // its name in this folder.
     FileResult HoldForReading(std::u16string_view name, const FileIdentity* listed, HeldEntry& entry) const;
     // RenameNoReplace of the entry `name` to `newName` within this folder
-    // (with `listed`, only that entry: what the rename took is looked at
-    // under the new name, and anything else goes back; see IsListedEntry);
+    // (with `listed`, only that entry: another entry at the name is refused
+    // untouched, and what the rename took is looked at under the new name,
+    // anything else going back; see IsListedEntry. Past the first renames
+    // of a handle, one look over the folder's names stands in for the look
+    // at each name, and a name found otherwise there is looked at anew);
     // on success `stamp`, when given, receives the renamed entry's stamp, or
     // an empty one when what the new name holds now is not what the old name
     // held (moved away, or another file put there, at once).
@@ -167,9 +173,18 @@ private:
     // Takes over the open folder `fd`, reached from `from` by `relative`.
     void AdoptBelow(int fd, const FolderHandle& from, std::u16string_view relative);
 
+    // Whether the entry `native` was the one `listed` names at the last look
+    // over the folder's names, which a handle takes once it has renamed
+    // many entries: false where that look says otherwise or tells nothing.
+    bool NamesListedEntry(const std::string& native, const FileIdentity& listed) const;
+
     int m_fd = -1;
     bool m_stableInodes = true;
     CWString m_path;
+    // A run of renames: how many this handle made, and the folder's names
+    // with their inode numbers as one look over it found them.
+    mutable int m_renames = 0;
+    mutable std::unique_ptr<std::unordered_map<std::string, std::uint64_t>> m_names;
 };
 
 // Test seam: called with the new path of an entry FolderHandle::Rename has

@@ -1210,6 +1210,49 @@ TEST_F(FilesTest, FolderHandleRenamesOnlyTheListedEntryInASharedFolder) {
     }
 }
 
+// A run of many renames through one handle: a file put at a listed name
+// before the run is refused untouched (never renamed and moved back), also
+// past the renames after which one look over the folder's names stands in
+// for the look at each; one put there during the run goes back to its name.
+TEST_F(FilesTest, FolderHandleRunOfRenamesRefusesAnEntryPutAtAListedName) {
+    constexpr int kFiles = 80;
+    MakeFolder("run");
+    FolderHandle folder;
+    ASSERT_TRUE(folder.Open(Path(u"run")));
+    std::vector<FileIdentity> listed(kFiles);
+    for (int i = 0; i < kFiles; ++i) {
+        Write("run/f" + std::to_string(i), "listed");
+        ASSERT_TRUE(folder.EntryIdentity(CWString::FromUtf8("f" + std::to_string(i)).View(), listed[i]));
+    }
+    // Before the run: f5 (looked at one by one) and f60 (past the one look).
+    const auto swap = [&](int i) {
+        const std::string name = "run/f" + std::to_string(i);
+        ASSERT_EQ(rename(Native(name).c_str(), Native(name + ".old").c_str()), 0);
+        Write(name, "another");
+    };
+    swap(5);
+    swap(60);
+    struct stat before {};
+    ASSERT_EQ(lstat(Native("run/f60").c_str(), &before), 0);
+    for (int i = 0; i < kFiles; ++i) {
+        if (i == 70)
+            swap(70); // during the run, after the one look
+        const CWString from = CWString::FromUtf8("f" + std::to_string(i));
+        FileStamp stamp;
+        const FileResult result = folder.Rename(from.View(), (from + u".new").View(), &stamp, &listed[i]);
+        if (i == 5 || i == 60 || i == 70) {
+            EXPECT_EQ(result.status, FileStatus::NameChanged) << i;
+            EXPECT_EQ(Read("run/f" + std::to_string(i)), "another") << i;
+        } else {
+            EXPECT_TRUE(result.Ok()) << i << ": " << FileFailureReason(result).ToUtf8();
+        }
+    }
+    struct stat after {};
+    ASSERT_EQ(lstat(Native("run/f60").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ctim.tv_sec, before.st_ctim.tv_sec);
+    EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec) << "the entry put at f60 was renamed and moved back";
+}
+
 // A held folder renames inside itself, also where the file system refuses
 // the no-replace flag: never in whatever folder its path comes to by then.
 TEST_F(FilesTest, FolderHandleRenamesInTheFolderItHoldsWhereTheFlagIsRefused) {
