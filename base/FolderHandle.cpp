@@ -512,7 +512,7 @@ bool FolderHandle::NamesListedEntry(const std::string& native, const FileIdentit
         struct stat self {};
         if (fstat(dirfd(dir), &self) == 0) {
             // The folder's device, under the one name no entry has.
-            m_names->emplace(std::string(), self.st_dev);
+            m_names->emplace(std::string(), rg_fs_detail::IdentityOf(self).device);
             while (const dirent* de = readdir(dir))
                 m_names->emplace(de->d_name, de->d_ino);
         }
