@@ -114,6 +114,7 @@ void ListedFolders::Note(const CWString& folder, const FileIdentity* identity) {
     Listed now;
     if (identity != nullptr) {
         now.identity = *identity;
+        now.read = true;
         // A walk lists its start first, then what lies below it.
         std::u16string_view relative;
         if (!m_roots.empty() && RelativeBelow(m_roots.back().folder, m_last, relative)) {
@@ -121,12 +122,19 @@ void ListedFolders::Note(const CWString& folder, const FileIdentity* identity) {
         } else if (m_roots.empty() || m_roots.back().folder != m_last) {
             m_roots.push_back({m_last, now.identity});
         }
+    } else if (const auto noted = m_identities.find(m_last); noted != m_identities.end() && noted->second.read) {
+        return; // what the listing held stands, whatever the path comes to now
     } else if (!GetFileIdentity(folder, now.identity)) {
         return; // nothing there to act on
     }
     const auto [at, added] = m_identities.emplace(m_last, now);
-    if (!added && (at->second.identity != now.identity || at->second.root != now.root)) {
+    if (added) {
+        return;
+    }
+    if (at->second.identity != now.identity) {
         at->second = Listed{}; // two folders were listed under this path
+    } else if (now.read && !at->second.read) {
+        at->second = now; // the listing's road, not the look's
     }
 }
 

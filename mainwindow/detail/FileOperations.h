@@ -32,6 +32,9 @@ public:
     // Notes `folder` as listed: as `identity` when the listing read it, else
     // as what the path comes to now. A folder noted before as another folder
     // is known as changed from then on: rows of either listing may be there.
+    // A folder a listing noted keeps that note: a look at its path later
+    // (a row of it put in the list after the walk) tells nothing more, and
+    // the same folder noted again keeps the road it was first reached by.
     void Note(const CWString& folder, const FileIdentity* identity = nullptr);
     // Notes the entry `name` of `folder` as listed: as `identity`, the
     // entry's own (a link itself, never what it names). An entry noted
@@ -58,6 +61,8 @@ private:
     struct Listed {
         FileIdentity identity;
         int root = -1;
+        // Noted with the identity a listing held, not by a look at the path.
+        bool read = false;
     };
     // A folder a walk started from: a folder noted below it is reached from
     // it, held, by the road the walk took and through no link.

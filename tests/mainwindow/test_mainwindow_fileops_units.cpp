@@ -338,6 +338,35 @@ TEST_F(FileOps, AFolderListedBelowAWalksStartIsReachedOnlyByTheWalksRoad) {
     EXPECT_TRUE(listed.Open(Path("w/team"), held).Ok());
 }
 
+// Rows of a folder a walk listed below its start can come after the walk
+// (a duplicate comparison's): a look at the folder's path then neither
+// spoils the walk's note nor stands in for it, so the folder is acted on
+// while it is the one listed and refused once another is put at its path.
+TEST_F(FileOps, ALookAtAFolderAWalkListedKeepsTheWalksNote) {
+    MakeFile("k/top/sub/a.txt", "listed");
+    MakeFile("k/other/a.txt", "other");
+    FileIdentity top;
+    FileIdentity sub;
+    ASSERT_TRUE(GetFileIdentity(Path("k/top"), top));
+    ASSERT_TRUE(GetFileIdentity(Path("k/top/sub"), sub));
+    ListedFolders listed;
+    listed.Note(Path("k/top"), &top);
+    listed.Note(Path("k/top/sub"), &sub);
+    listed.Note(Path("k/top"));
+    listed.Note(Path("k/top/sub"));
+    FolderHandle held;
+    ASSERT_TRUE(listed.Open(Path("k/top/sub"), held).Ok());
+    EXPECT_EQ(held.Identity(), sub);
+
+    // Another folder at the path: a look at it now is not the walk's folder.
+    std::filesystem::rename(Native("k/top/sub"), Native("k/sub.aside"));
+    std::filesystem::rename(Native("k/other"), Native("k/top/sub"));
+    listed.Note(Path("k/top"));
+    listed.Note(Path("k/top/sub"));
+    EXPECT_EQ(listed.Open(Path("k/top/sub"), held).status, FileStatus::FolderChanged);
+    EXPECT_FALSE(held.IsOpen());
+}
+
 TEST_F(FileOps, ExportWritesMarkPathsAndNoFinalBreakAndNeverReplaces) {
     ExportWriter writer;
     writer.Add(u"/a/甲.txt");
