@@ -235,7 +235,10 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
         listed = listed != nullptr ? &listedEntry : nullptr;
         CWString newName = name;
         bool replace = false;
-        const FileResult found = targetFolder.Stamp(newName.View(), stamp);
+        // What the name holds at this look is what the question is about, and
+        // the one entry "覆盖" may trash.
+        FileIdentity asked;
+        const FileResult found = targetFolder.EntryIdentity(newName.View(), asked);
         if (!found.Ok() && found.status != FileStatus::NotFound) {
             failed.Add(source, found);
             continue;
@@ -261,7 +264,7 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
         }
         CWString destination = fileops_detail::JoinPath(target, newName);
         FileResult result =
-            replace ? fileops_detail::TransferReplacingToTrash(from, name, targetFolder, newName, move, listed)
+            replace ? fileops_detail::TransferReplacingToTrash(from, name, targetFolder, newName, move, asked, listed)
                     : fileops_detail::TransferWithoutReplacing(from, name, targetFolder, newName, move, listed);
         // A name taken after it was found free: automatic renaming goes on to
         // the next free name; otherwise the row fails.

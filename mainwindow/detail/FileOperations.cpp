@@ -278,14 +278,19 @@ FileResult TransferWithoutReplacing(const FolderHandle& from, const CWString& na
 }
 
 FileResult TransferReplacingToTrash(const FolderHandle& from, const CWString& name, const FolderHandle& to,
-                                    const CWString& newName, bool move, const FileIdentity* listed) {
+                                    const CWString& newName, bool move, const FileIdentity& replaced,
+                                    const FileIdentity* listed) {
     if (const FileResult checked = TransferChecks(from, name, to, newName, listed); !checked.Ok()) {
         return checked;
     }
     FileStamp stamp;
     if (to.Stamp(newName.View(), stamp).Ok()) {
-        if (const FileResult trashed = to.Trash(newName.View()); !trashed.Ok()) {
-            return {FileStatus::TargetNotTrashed, trashed.errorNumber};
+        // Only the entry the user chose to replace: anything put at the name
+        // since is another's, and stays where it is.
+        if (const FileResult trashed = to.Trash(newName.View(), &replaced); !trashed.Ok()) {
+            return trashed.status == FileStatus::NameChanged
+                       ? trashed
+                       : FileResult{FileStatus::TargetNotTrashed, trashed.errorNumber};
         }
     }
     return TransferWithoutReplacing(from, name, to, newName, move, listed);
@@ -306,7 +311,14 @@ FileResult TransferReplacingToTrash(const CWString& source, const CWString& targ
     if (const FileResult opened = OpenEnds(source, target, from, to); !opened.Ok()) {
         return opened.status == FileStatus::InvalidName ? FileResult{FileStatus::NotFound, 0} : opened;
     }
-    return TransferReplacingToTrash(from, GetFileName(RemoveTrailingBackslash(source)), to, GetFileName(target), move);
+    const CWString newName = GetFileName(target);
+    // What the target is now, at this one look (zeros when nothing is there:
+    // an entry put there later matches nothing and is never trashed).
+    FileIdentity replaced;
+    if (!to.EntryIdentity(newName.View(), replaced).Ok()) {
+        replaced = FileIdentity{};
+    }
+    return TransferReplacingToTrash(from, GetFileName(RemoveTrailingBackslash(source)), to, newName, move, replaced);
 }
 
 FileResult RenameListedFile(const CWString& folder, const CWString& oldName, const CWString& newName,

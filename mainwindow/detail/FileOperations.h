@@ -136,8 +136,13 @@ FileResult TransferReplacingToTrash(const CWString& source, const CWString& targ
 // NameChanged, before anything is trashed or written, otherwise.
 FileResult TransferWithoutReplacing(const FolderHandle& from, const CWString& name, const FolderHandle& to,
                                     const CWString& newName, bool move, const FileIdentity* listed = nullptr);
+// The overwrite trashes only `replaced`, the entry the user was asked about
+// (as the look that raised the question found it): another entry at
+// `newName` by then is left as it is and the row fails (NameChanged), with
+// nothing trashed or written. A name found free by then is simply taken.
 FileResult TransferReplacingToTrash(const FolderHandle& from, const CWString& name, const FolderHandle& to,
-                                    const CWString& newName, bool move, const FileIdentity* listed = nullptr);
+                                    const CWString& newName, bool move, const FileIdentity& replaced,
+                                    const FileIdentity* listed = nullptr);
 // FreeNumberedName in a held folder.
 CWString FreeNumberedName(const FolderHandle& folder, const CWString& sourceName);
 

@@ -272,6 +272,58 @@ TEST_F(FileOpsWindow, OverwriteTrashesTheOldTargetOrFailsTheRow) {
     EXPECT_TRUE(Hint().Contains(u"复制成功了 0 个"));
 }
 
+// "覆盖" trashes only the file the question was about: another file put at
+// the name while the question is up stays where it is, the row fails with
+// the reason, and the source is untouched.
+TEST_F(FileOpsWindow, OverwriteTrashesOnlyTheFileTheQuestionWasAbout) {
+    struct Act {
+        const char* name;
+        rg_QiaolunAnNiu1* button;
+        const char16_t* counts;
+    } const acts[] = {
+        {"copy", &window.CopyToButton, u"共 1 个文件，复制成功了 0 个。"},
+        {"move", &window.MoveToButton, u"共 1 个文件，移动成功了 0 个。"},
+    };
+    int index = 0;
+    for (const Act& act : acts) {
+        SCOPED_TRACE(act.name);
+        const std::string at = "q" + std::to_string(index++);
+        MakeFile(at + "/src/b.txt", "new");
+        MakeFile(at + "/dst/b.txt", "asked about");
+        MakeFile(at + "/later.txt", "put there meanwhile");
+        window.FileList.ClearRows();
+        AddRow(at + "/src", "b.txt");
+        Select({0});
+        rg_ui::seams::ScriptFileDialogAnswers({{Path(at + "/dst")}});
+        int prompts = 0;
+        SetMessagePumpForTests([&] {
+            if (window.ConflictChoice == -1 && window.TransferStopRequested == 0 &&
+                !window.TargetLabel.TagText.IsEmpty()) {
+                ++prompts;
+                // While the question is up, the name comes to hold another file.
+                std::filesystem::rename(Native(at + "/dst/b.txt"), Native(at + "/dst/b.aside"));
+                std::filesystem::rename(Native(at + "/later.txt"), Native(at + "/dst/b.txt"));
+                window.OnListButton(&window.OverwriteButton, 0);
+            }
+        });
+        rg_ui::seams::TakeRecordedMessageBoxes();
+        Press(*act.button);
+        SetMessagePumpForTests({});
+        EXPECT_EQ(prompts, 1);
+        const std::vector<RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].Text.StartsWith(act.counts)) << boxes[0].Text.ToUtf8();
+        const CWString listed =
+            u"\r\n\r\n失败的文件及原因：\r\n" + Path(at + "/src/b.txt") + u"：这个名称已不是原来的文件";
+        EXPECT_TRUE(boxes[0].Text.EndsWith(listed.View())) << boxes[0].Text.ToUtf8();
+        EXPECT_EQ(Read(at + "/dst/b.txt"), "put there meanwhile");
+        EXPECT_EQ(Read(at + "/dst/b.aside"), "asked about");
+        EXPECT_EQ(FileTestFolder::Names(at + "/dst"), (std::vector<std::string>{"b.aside", "b.txt"}));
+        EXPECT_EQ(Read(at + "/src/b.txt"), "new");
+        EXPECT_FALSE(Exists(std::string(kTrash) + "/files/b.txt"));
+    }
+}
+
 // A failed row says what really stopped it: a folder cannot go into its own
 // sub-folder, and "覆盖" without a trash leaves the old file where it is.
 TEST_F(FileOpsWindow, FailedCopiesAndMovesSayTheTrueReason) {
