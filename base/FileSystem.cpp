@@ -569,9 +569,9 @@ bool IsHeldEntry(const struct stat& now, const struct stat& held, bool stableIno
         return false;
     if (now.st_ino == held.st_ino)
         return true;
-    return !stableInodes && (S_ISDIR(held.st_mode) || (now.st_size == held.st_size &&
-                                                       now.st_mtim.tv_sec == held.st_mtim.tv_sec &&
-                                                       now.st_mtim.tv_nsec == held.st_mtim.tv_nsec));
+    return !stableInodes &&
+           (S_ISDIR(held.st_mode) || (now.st_size == held.st_size && now.st_mtim.tv_sec == held.st_mtim.tv_sec &&
+                                      now.st_mtim.tv_nsec == held.st_mtim.tv_nsec));
 }
 
 // What `held` holds has no name left anywhere: no link counted, or a file

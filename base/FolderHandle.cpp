@@ -18,8 +18,8 @@
 #include <linux/openat2.h>
 #include <poll.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -198,8 +198,10 @@ struct FuseInodeKinds {
 };
 
 // Only fusefat is known to number an entry anew when it is looked up again
-// (its numbers are the ones FUSE hands out, given again after each
-// forgetting); ntfs-3g, bindfs and sshfs keep theirs while an entry lives.
+// (its numbers are the ones FUSE hands out, a new one each time the kernel
+// has forgotten the entry); ntfs-3g, bindfs and sshfs keep theirs. An
+// unknown kind compares inode numbers: at worst an entry renumbered is
+// refused, never another one taken for it.
 bool FuseKeepsInodes(dev_t device) {
     static FuseInodeKinds kinds;
     const std::lock_guard<std::mutex> hold(kinds.lock);

@@ -552,6 +552,15 @@ protected:
         return chmod(point.c_str(), 0777) == 0;
     }
 
+    // Unmounts the FUSE mount at `name`.
+    bool Unmounted(const std::string& name) {
+        const auto it = std::find(m_sticks.begin(), m_sticks.end(), std::pair(Native(name), true));
+        if (it == m_sticks.end() || system(("fusermount -u '" + it->first + "'").c_str()) != 0)
+            return false;
+        m_sticks.erase(it);
+        return true;
+    }
+
     // Unmounts the stick at `name` (made from `name`.img) and checks its
     // image: true when nothing on it was lost (no cluster left without an entry).
     bool UnmountedAndWhole(const std::string& name) {
@@ -768,10 +777,8 @@ TEST_F(FatStick, OnAFuseDiskThatKeepsInodeNumbersAFolderSwappedAfterTheListingIs
     } const acts[] = {
         {"deleted for good",
          [](const FolderHandle& team, const FileIdentity& listed) { return team.Remove(u"proj", nullptr, &listed); }},
-        {"moved",
-         [](const FolderHandle& team, const FileIdentity& listed) {
-             return team.TransferIn(team, u"proj", u"moved", true, &listed);
-         }},
+        {"moved", [](const FolderHandle& team,
+                     const FileIdentity& listed) { return team.TransferIn(team, u"proj", u"moved", true, &listed); }},
         {"copied",
          [](const FolderHandle& team, const FileIdentity& listed) {
              return team.TransferIn(team, u"proj", u"copied", false, &listed);
@@ -826,7 +833,8 @@ TEST_F(FatStick, OnAFuseDiskThatKeepsInodeNumbersAFolderSwappedAfterTheListingIs
                                : 1;
                 },
                 std::chrono::seconds(60));
-            ASSERT_TRUE(swapped && WIFEXITED(*swapped) && WEXITSTATUS(*swapped) == 0) << "the other user swapped nothing";
+            ASSERT_TRUE(swapped && WIFEXITED(*swapped) && WEXITSTATUS(*swapped) == 0)
+                << "the other user swapped nothing";
             ASSERT_EQ(Names(team), (std::vector<std::string>{"proj", "proj.aside"}));
             ASSERT_EQ(ModeOf(team + "/proj"), 0700);
 
@@ -947,6 +955,49 @@ TEST_F(FatStick, OnAFatStickThroughFuseAListedEntryIsKnownByWhatTheListingSaw) {
     EXPECT_EQ(Names("stick"), std::vector<std::string>{"into"});
     EXPECT_EQ(Read("stick/into/moved.txt"), "moved");
     EXPECT_TRUE(UnmountedAndWhole("stick"));
+}
+
+// What a FUSE mount's type says is kept by its device number only until a
+// mount comes or goes: a stick's number, freed when it is unmounted, goes
+// to the next disk mounted, and a disk that keeps inode numbers there is
+// told anew: a folder swapped in after the listing is refused.
+TEST_F(FatStick, ADiskMountedWithTheNumberOfAStickUnmountedIsToldAnew) {
+    ASSERT_EQ(system("command -v fusefat >/dev/null && command -v bindfs >/dev/null"), 0)
+        << "fusefat or bindfs missing (apt-get install fusefat bindfs)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    const auto deviceOf = [&](const std::string& name) {
+        struct stat st {};
+        return stat(Native(name).c_str(), &st) == 0 ? st.st_dev : dev_t{0};
+    };
+    ASSERT_TRUE(FuseStick("stick", 0));
+    const dev_t stick = deviceOf("stick");
+    {
+        FolderHandle held; // told by its type: a stick
+        ASSERT_TRUE(held.Open(Path("stick")).Ok());
+    }
+    ASSERT_TRUE(Unmounted("stick"));
+    // The number goes to the next mount made anywhere: another's may take it first.
+    bool again = false;
+    for (int tries = 0; tries < 50 && !again; ++tries) {
+        ASSERT_TRUE(KeepingDisk("bindfs", "disk")) << "bindfs could not mount";
+        again = deviceOf("disk") == stick;
+        if (!again) {
+            ASSERT_TRUE(Unmounted("disk"));
+        }
+    }
+    ASSERT_TRUE(again) << "no disk got the stick's device number";
+
+    MakeFolder("disk/proj");
+    Write("disk/mywork/secret.txt", "private");
+    FileIdentity listed;
+    ASSERT_TRUE(GetEntryIdentity(Path("disk/proj"), listed));
+    ASSERT_EQ(rename(Native("disk/proj").c_str(), Native("disk/proj.aside").c_str()), 0);
+    ASSERT_EQ(rename(Native("disk/mywork").c_str(), Native("disk/proj").c_str()), 0);
+    FolderHandle disk;
+    ASSERT_TRUE(disk.Open(Path("disk")).Ok());
+    EXPECT_EQ(disk.Remove(u"proj", nullptr, &listed).status, FileStatus::NameChanged);
+    EXPECT_EQ(Read("disk/proj/secret.txt"), "private");
 }
 
 TEST_F(FatStick, ThroughTheKernel) {
