@@ -713,7 +713,7 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
         // Only the copy goes; what cannot be removed stays under its marked
         // temporary name, for a later sweep.
         if (madeKnown)
-            RemoveListedAt(dstDir, temp, copy);
+            RemoveListedAt(dstDir, temp, WithoutTime(copy));
         if (failed.status == FileStatus::NameChanged)
             return failed;
         // Another entry put at the name meanwhile (a link the copy would not follow) is the reason.
@@ -731,7 +731,7 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
     if (removed.Ok())
         return {};
     if (!begun && (removed.status == FileStatus::NameChanged || !isFolder)) {
-        RemoveListedAt(dstDir, toName, copy); // keep one, the untouched source
+        RemoveListedAt(dstDir, toName, WithoutTime(copy)); // keep one, the untouched source
         return removed;
     }
     // The target is complete; what is left of the source stays.
@@ -1390,8 +1390,27 @@ FileResult WriteNewFileAtomically(const CWString& path, const void* data, std::s
 }
 
 FileIdentity rg_fs_detail::IdentityOf(const struct stat& st) {
-    return {(static_cast<std::uint64_t>(major(st.st_dev)) << 32) | minor(st.st_dev),
-            static_cast<std::uint64_t>(st.st_ino)};
+    FileIdentity identity{(static_cast<std::uint64_t>(major(st.st_dev)) << 32) | minor(st.st_dev),
+                          static_cast<std::uint64_t>(st.st_ino)};
+    identity.kind = st.st_mode & S_IFMT;
+    if (!S_ISDIR(st.st_mode)) {
+        identity.size = static_cast<std::int64_t>(st.st_size);
+        identity.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    }
+    return identity;
+}
+
+FileIdentity rg_fs_detail::IdentityOf(const struct statx& sx) {
+    FileIdentity identity{(static_cast<std::uint64_t>(sx.stx_dev_major) << 32) | sx.stx_dev_minor, sx.stx_ino};
+    if (sx.stx_mask & STATX_TYPE)
+        identity.kind = sx.stx_mode & S_IFMT;
+    if (!S_ISDIR(sx.stx_mode)) {
+        if (sx.stx_mask & STATX_SIZE)
+            identity.size = static_cast<std::int64_t>(sx.stx_size);
+        if (sx.stx_mask & STATX_MTIME)
+            identity.modifiedNs = static_cast<std::int64_t>(sx.stx_mtime.tv_sec) * 1'000'000'000 + sx.stx_mtime.tv_nsec;
+    }
+    return identity;
 }
 
 void rg_fs_detail::DescribeFile(NamedFile& named, const struct stat& st) {

@@ -245,8 +245,7 @@ bool GetFileIdentity(const CWString& path, FileIdentity& identity) {
     struct statx sx {};
     if (!StatPath(path, true, sx))
         return false;
-    identity.device = (static_cast<std::uint64_t>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
-    identity.inode = sx.stx_ino;
+    identity = rg_fs_detail::IdentityOf(sx);
     return true;
 }
 
@@ -254,8 +253,7 @@ bool GetEntryIdentity(const CWString& path, FileIdentity& identity) {
     struct statx sx {};
     if (!StatPath(path, false, sx))
         return false;
-    identity.device = (static_cast<std::uint64_t>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
-    identity.inode = sx.stx_ino;
+    identity = rg_fs_detail::IdentityOf(sx);
     return true;
 }
 
@@ -369,7 +367,7 @@ FileResult rg_fs_detail::ListOpenFolder(int dirFd, const NamePatternList& patter
             if (options.kind == ListKind::FilesOnly && type == DT_DIR)
                 continue;
             entry.attributes = AttributesOf(sx, nameBytes);
-            entry.identity = {(static_cast<std::uint64_t>(sx.stx_dev_major) << 32) | sx.stx_dev_minor, sx.stx_ino};
+            entry.identity = rg_fs_detail::IdentityOf(sx);
             if (options.details) {
                 entry.attributes = AddLinkTarget(entry.attributes, dirFd, rawName);
                 entry.size = static_cast<std::int64_t>(sx.stx_size);
@@ -564,16 +562,24 @@ bool IsOtherMount(int fd, const TreeRemoval& removal) {
     return isMountRoot;
 }
 
-// `now`, looked up by a name, is the entry `held` describes.
+// `now`, looked up by a name, is the entry `held` describes: where inode
+// numbers tell nothing, a file of the same size and time (see IsListedEntry).
 bool IsHeldEntry(const struct stat& now, const struct stat& held, bool stableInodes) {
-    return now.st_dev == held.st_dev && (now.st_ino == held.st_ino || !stableInodes) &&
-           (now.st_mode & S_IFMT) == (held.st_mode & S_IFMT);
+    if (now.st_dev != held.st_dev || (now.st_mode & S_IFMT) != (held.st_mode & S_IFMT))
+        return false;
+    if (now.st_ino == held.st_ino)
+        return true;
+    return !stableInodes &&
+           (S_ISDIR(held.st_mode) || (now.st_size == held.st_size && now.st_mtim.tv_sec == held.st_mtim.tv_sec &&
+                                      now.st_mtim.tv_nsec == held.st_mtim.tv_nsec));
 }
 
-// The folder held by `held` has no name left anywhere (NFS answers stale for one removed).
-bool HeldFolderIsGone(int held) {
+// What `held` holds has no name left anywhere: no link counted, or a file
+// system that finds nothing for it any more (NFS answers stale; FUSE, which
+// finds what it holds by its name, answers that nothing is there).
+bool HeldEntryIsGone(int held, nlink_t linksBefore = 1) {
     struct stat st {};
-    return fstat(held, &st) == 0 ? st.st_nlink == 0 : errno == ESTALE;
+    return fstat(held, &st) == 0 ? st.st_nlink < linksBefore : errno == ESTALE || errno == ENOENT;
 }
 
 // Removes the name `name` of the open folder `dirFd` only while it holds
@@ -582,8 +588,8 @@ bool HeldFolderIsGone(int held) {
 // and the removal, but an rmdir removes only an empty folder, which they
 // could have removed themselves, and an unlink removes only what is not a
 // folder, which they could unlink themselves too; the held entry's link
-// count then tells whether it was ours that went. (FUSE, which numbers its
-// files anew, may also answer for a removed folder as it was: there the
+// count then tells whether it was ours that went. (fusefat, which numbers
+// its files anew, may also answer for a removed folder as it was: there the
 // rmdir is taken as ours.)
 int RemoveNameOf(int dirFd, const char* name, int held, const struct stat& st, bool stableInodes) {
     struct stat now {};
@@ -597,10 +603,9 @@ int RemoveNameOf(int dirFd, const char* name, int held, const struct stat& st, b
     if (!stableInodes)
         return 0;
     if (folder)
-        return HeldFolderIsGone(held) ? 0 : kNotTheListedEntry;
+        return HeldEntryIsGone(held) ? 0 : kNotTheListedEntry;
     // A file's held link count drops only when one of its own names went.
-    struct stat after {};
-    return fstat(held, &after) == 0 && after.st_nlink < now.st_nlink ? 0 : kNotTheListedEntry;
+    return HeldEntryIsGone(held, now.st_nlink) ? 0 : kNotTheListedEntry;
 }
 
 void RemoveHeldFolder(int dirFd, const char* name, int held, const struct stat& st, TreeRemoval& removal);
@@ -746,7 +751,7 @@ FileResult RemoveHeldAt(int dirFd, const char* name, int held, const struct stat
             // Gone from its name. Renamed away by another it was not
             // removed; removed meanwhile it counts as removed, unless it was
             // gone before anything began or an attempt failed otherwise.
-            if (!HeldFolderIsGone(held))
+            if (!HeldEntryIsGone(held))
                 result = {FileStatus::NameChanged, 0};
             else if (attempt == 0 && !tried)
                 result = FileResult::FromErrno(ENOENT);

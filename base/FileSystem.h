@@ -114,7 +114,18 @@ bool IsSameFile(const CWString& a, const CWString& b);
 struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
-    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+    // What the look that gave the identity saw of the entry, for the file
+    // systems that number their entries anew (a FAT stick through FUSE):
+    // there these tell one entry from another where the inode cannot. The
+    // kind is the file-type bits of the mode (0: not seen); size and time
+    // are a non-folder's (kNotSeen: not seen). Not part of the comparison.
+    static constexpr std::int64_t kNotSeen = INT64_MIN;
+    std::uint32_t kind = 0;
+    std::int64_t size = kNotSeen;
+    std::int64_t modifiedNs = kNotSeen;
+    friend bool operator==(const FileIdentity& a, const FileIdentity& b) noexcept {
+        return a.device == b.device && a.inode == b.inode;
+    }
 };
 // False when the path does not exist (links followed).
 bool GetFileIdentity(const CWString& path, FileIdentity& identity);

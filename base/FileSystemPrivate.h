@@ -24,13 +24,24 @@ std::string ParentOf(const std::string& path);
 std::string_view NameOf(std::string_view path);
 // A name that may be created: not empty, ".", ".." and without "/" or NUL, at most 255 bytes.
 bool IsValidNativeName(std::string_view name);
-// The identity of what `st` describes, as GetFileIdentity gives it.
+// The identity of what `st` describes, as GetFileIdentity gives it, with
+// what it saw of the entry.
 FileIdentity IdentityOf(const struct stat& st);
+FileIdentity IdentityOf(const struct statx& sx);
+// `identity` without the time it saw: what an entry is known by once a
+// rename of ours may have set its time (fusefat stamps an entry it renames).
+inline FileIdentity WithoutTime(FileIdentity identity) {
+    identity.modifiedNs = FileIdentity::kNotSeen;
+    return identity;
+}
 // Inode numbers tell entries apart on the file system of the open `fd`:
-// not on FUSE, which may number a file anew at a lookup.
+// not on a FUSE mount that numbers an entry anew at a lookup (fusefat, told
+// by its type in the mount table); other FUSE mounts (ntfs-3g, bindfs,
+// sshfs) keep them.
 bool HasStableInodes(int fd);
 // The open folder `dirFd` is the one `listed` names; where inode numbers are
-// not stable (FUSE) the device alone is compared.
+// not stable the device is compared, with the kind, and a file's size and
+// time, as `listed` saw them.
 bool IsListedFolder(int dirFd, const FileIdentity& listed);
 // The entry `st` of the open folder `dirFd` (looked at without following a
 // link) is the one `listed` names, compared as IsListedFolder compares.

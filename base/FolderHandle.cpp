@@ -6,14 +6,20 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -138,8 +144,7 @@ void FolderHandle::Close() noexcept {
 void FolderHandle::Adopt(int fd, const CWString& path) {
     m_fd = fd;
     m_path = path;
-    struct statfs fs {};
-    m_stableInodes = !(fstatfs(m_fd, &fs) == 0 && static_cast<unsigned long>(fs.f_type) == kFuseMagic);
+    m_stableInodes = rg_fs_detail::HasStableInodes(m_fd);
 }
 
 FileResult FolderHandle::Open(const CWString& folder) {
@@ -154,9 +159,76 @@ FileResult FolderHandle::Open(const CWString& folder) {
     return {};
 }
 
+namespace {
+
+// The file system type /proc/self/mountinfo gives the mount of `device`
+// ("fuse.fusefat", "fuseblk"); "" when it is not found there.
+std::string MountType(dev_t device) {
+    FILE* table = std::fopen("/proc/self/mountinfo", "re");
+    if (!table)
+        return {};
+    const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
+    std::string type;
+    char* line = nullptr;
+    std::size_t capacity = 0;
+    while (type.empty() && getline(&line, &capacity, table) > 0) {
+        // "id parent major:minor root point options [tags] - type source ..."
+        const std::string_view text(line);
+        const std::size_t third = text.find(' ', text.find(' ') + 1);
+        const std::size_t dash = text.find(" - ");
+        if (third == std::string_view::npos || dash == std::string_view::npos ||
+            text.substr(third + 1, wanted.size() + 1) != wanted + " ")
+            continue;
+        const std::string_view rest = text.substr(dash + 3);
+        type = std::string(rest.substr(0, rest.find(' ')));
+    }
+    std::free(line);
+    std::fclose(table);
+    return type;
+}
+
+// FUSE mounts told apart by whether they keep inode numbers, by device.
+// Anything mounted or unmounted empties it: a device number freed by an
+// unmount is given to the next FUSE mount, which may be of another kind.
+struct FuseInodeKinds {
+    std::mutex lock;
+    int changes = -1; // /proc/self/mountinfo, polled for a change of the mount table
+    bool opened = false;
+    std::unordered_map<dev_t, bool> stable;
+};
+
+// Only fusefat is known to number an entry anew when it is looked up again
+// (its numbers are the ones FUSE hands out, a new one each time the kernel
+// has forgotten the entry); ntfs-3g, bindfs and sshfs keep theirs. An
+// unknown kind compares inode numbers: at worst an entry renumbered is
+// refused, never another one taken for it.
+bool FuseKeepsInodes(dev_t device) {
+    static FuseInodeKinds kinds;
+    const std::lock_guard<std::mutex> hold(kinds.lock);
+    if (!kinds.opened) {
+        kinds.opened = true;
+        kinds.changes = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    }
+    pollfd changed{kinds.changes, POLLPRI, 0};
+    if (kinds.changes < 0 || poll(&changed, 1, 0) != 0)
+        kinds.stable.clear();
+    if (const auto known = kinds.stable.find(device); known != kinds.stable.end())
+        return known->second;
+    const std::string type = MountType(device);
+    const bool keeps = type != "fuse.fusefat" && type != "fuseblk.fusefat";
+    if (kinds.changes >= 0)
+        kinds.stable.emplace(device, keeps);
+    return keeps;
+}
+
+} // namespace
+
 bool rg_fs_detail::HasStableInodes(int fd) {
     struct statfs fs {};
-    return !(fstatfs(fd, &fs) == 0 && static_cast<unsigned long>(fs.f_type) == kFuseMagic);
+    if (fstatfs(fd, &fs) != 0 || static_cast<unsigned long>(fs.f_type) != kFuseMagic)
+        return true;
+    struct stat st {};
+    return fstat(fd, &st) != 0 || FuseKeepsInodes(st.st_dev);
 }
 
 bool rg_fs_detail::IsListedFolder(int dirFd, const FileIdentity& listed) {
@@ -166,9 +238,18 @@ bool rg_fs_detail::IsListedFolder(int dirFd, const FileIdentity& listed) {
 
 bool rg_fs_detail::IsListedEntry(const struct stat& st, int dirFd, const FileIdentity& listed) {
     const FileIdentity now = IdentityOf(st);
-    // Only a file system that numbers files anew (FUSE) lets another inode
-    // pass; it is asked about only then.
-    return now.device == listed.device && (now.inode == listed.inode || !HasStableInodes(dirFd));
+    if (now.device != listed.device)
+        return false;
+    if (now.inode == listed.inode)
+        return true;
+    // Only a file system that numbers its entries anew lets another inode
+    // pass; it is asked about only then. There the entry must still be as
+    // it was seen: its kind, and a file's size and time (a folder's change
+    // with what it holds, and fusefat makes a folder anew when it renames
+    // one: its kind alone is left to tell).
+    return !HasStableInodes(dirFd) && (listed.kind == 0 || listed.kind == now.kind) &&
+           (listed.size == FileIdentity::kNotSeen || listed.size == now.size) &&
+           (listed.modifiedNs == FileIdentity::kNotSeen || listed.modifiedNs == now.modifiedNs);
 }
 
 namespace {
@@ -180,7 +261,8 @@ FileResult ListedOrBackSeen(int fromDir, const char* from, int toDir, const char
     // Gone from its new name at once: nothing there to vouch for, nor to take back.
     if (!seen)
         return {FileStatus::NameChanged, 0};
-    if (rg_fs_detail::IsListedEntry(*seen, toDir, listed))
+    // The rename may have set its time (fusefat does).
+    if (rg_fs_detail::IsListedEntry(*seen, toDir, rg_fs_detail::WithoutTime(listed)))
         return {};
     const bool isFolder = S_ISDIR(seen->st_mode);
     const int back = throughTemporary ? rg_fs_detail::RenameThroughTemporaryAt(toDir, to, from, isFolder).errorNumber
@@ -227,7 +309,7 @@ FileResult rg_fs_detail::RemoveListedAt(int dirFd, const std::string& name, cons
         return FileResult::FromErrno(error);
     struct stat heldSt {};
     const int held = HoldEntryAt(dirFd, temp.c_str(), heldSt);
-    if (held < 0 || !IsListedEntry(heldSt, dirFd, listed)) {
+    if (held < 0 || !IsListedEntry(heldSt, dirFd, WithoutTime(listed))) {
         const int error = held < 0 ? errno : 0;
         if (held >= 0)
             close(held);

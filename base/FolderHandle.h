@@ -55,7 +55,8 @@ public:
     // (links on the way followed, as when it was listed): a path that comes
     // to another folder now, because it or a folder above it was swapped,
     // gives FolderChanged and holds nothing. Where inode numbers are not
-    // stable (FUSE) the device alone is compared.
+    // stable (fusefat) the device and the kind are compared, and a file's
+    // size and time as `listed` saw them.
     FileResult OpenListed(const CWString& folder, const FileIdentity& listed);
     // Opens the entry `name` of the held folder `parent` as a folder, never
     // following a link at that name, closing the folder held before. With
@@ -163,8 +164,8 @@ public:
     // that name. (FolderHandle_EntryTimes.cpp)
     FileResult EntrySizeAndTimes(std::u16string_view name, std::int64_t& size, FileTimes& times) const;
     // Both stamps belong to one file, as far as this folder's file system can
-    // tell: FUSE mounts may number a file anew at every lookup, so there the
-    // size and modification time decide.
+    // tell: where a file is numbered anew at a lookup (fusefat) its size and
+    // modification time decide.
     bool IsSameFile(const FileStamp& a, const FileStamp& b) const noexcept;
 
 private:

@@ -529,6 +529,38 @@ protected:
         return true;
     }
 
+    // A disk through FUSE at `name` that keeps owners, modes and inode
+    // numbers, open to every user: "bindfs" over a folder beside it, or
+    // "ntfs-3g" on an NTFS image, as a data disk is mounted.
+    bool KeepingDisk(const std::string& kind, const std::string& name) {
+        MakeFolder(name);
+        const std::string point = Native(name);
+        std::string command;
+        if (kind == "bindfs") {
+            MakeFolder(name + ".under");
+            if (chmod(Native(name + ".under").c_str(), 0777) != 0)
+                return false;
+            command = "bindfs -o allow_other '" + point + ".under' '" + point + "'";
+        } else {
+            const std::string image = point + ".img";
+            command = "truncate -s 8M '" + image + "' && mkntfs -F -Q '" + image + "' >/dev/null 2>&1 && ntfs-3g -o " +
+                      "permissions,allow_other '" + image + "' '" + point + "'";
+        }
+        if (system((command + " >/dev/null 2>&1").c_str()) != 0)
+            return false;
+        m_sticks.emplace_back(point, true);
+        return chmod(point.c_str(), 0777) == 0;
+    }
+
+    // Unmounts the FUSE mount at `name`.
+    bool Unmounted(const std::string& name) {
+        const auto it = std::find(m_sticks.begin(), m_sticks.end(), std::pair(Native(name), true));
+        if (it == m_sticks.end() || system(("fusermount -u '" + it->first + "'").c_str()) != 0)
+            return false;
+        m_sticks.erase(it);
+        return true;
+    }
+
     // Unmounts the stick at `name` (made from `name`.img) and checks its
     // image: true when nothing on it was lost (no cluster left without an entry).
     bool UnmountedAndWhole(const std::string& name) {
@@ -724,6 +756,248 @@ TEST_F(FatStick, FoldersAndFilesMoveWithoutReplacingThroughFuse) {
               (std::vector<std::string>{".Trash-65534", "Mounted", "held-renamed-there", "held-renamed.txt-there",
                                         "mine", "other", "renamed-there", "renamed.txt-there"}));
     EXPECT_TRUE(UnmountedAndWhole("stick")) << "the stick's image lost what a folder held";
+}
+
+// Only fusefat numbers its entries anew; ntfs-3g and bindfs keep their
+// inode numbers, and there an entry is known by its own. The other user of
+// a shared folder on such a disk renames the listed `proj` aside and the
+// user's private `mywork` to `proj`: a delete for good, a move and a copy of
+// the listed `proj` are refused untouched, and `mywork` stays whole. A
+// listed folder and file nobody swapped go, and say so.
+TEST_F(FatStick, OnAFuseDiskThatKeepsInodeNumbersAFolderSwappedAfterTheListingIsRefused) {
+    ASSERT_EQ(system("command -v bindfs >/dev/null && command -v ntfs-3g >/dev/null && command -v mkntfs >/dev/null"),
+              0)
+        << "bindfs or ntfs-3g missing (apt-get install bindfs ntfs-3g)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    // Each act on the listed `proj` in the held team folder, as the user.
+    struct Act {
+        const char* what;
+        std::function<FileResult(const FolderHandle& team, const FileIdentity& listed)> act;
+    } const acts[] = {
+        {"deleted for good",
+         [](const FolderHandle& team, const FileIdentity& listed) { return team.Remove(u"proj", nullptr, &listed); }},
+        {"moved", [](const FolderHandle& team,
+                     const FileIdentity& listed) { return team.TransferIn(team, u"proj", u"moved", true, &listed); }},
+        {"copied",
+         [](const FolderHandle& team, const FileIdentity& listed) {
+             return team.TransferIn(team, u"proj", u"copied", false, &listed);
+         }},
+    };
+    int disks = 0;
+    for (const std::string kind : {"bindfs", "ntfs-3g"}) {
+        SCOPED_TRACE(kind);
+        const std::string disk = "disk" + std::to_string(++disks);
+        ASSERT_TRUE(KeepingDisk(kind, disk)) << kind << " could not mount";
+        const std::string team = disk + "/team";
+        FolderOf(team, kOther, 0777);
+        // The listed entries of the team folder, as the user's listing saw them.
+        const auto listed = [&](const std::string& name) {
+            std::vector<FolderEntry> entries;
+            ListOptions options;
+            options.identities = true;
+            EXPECT_TRUE(ListFolderEntries(Path(team), NativeToPath(name).View(), entries, options).Ok());
+            return entries.size() == 1 ? entries[0].identity : FileIdentity{};
+        };
+        const auto removeAsUser = [&](const std::string& name, const FileIdentity& identity) {
+            return AsUser([&] {
+                FolderHandle folder;
+                if (const FileResult opened = folder.Open(Path(team)); !opened.Ok())
+                    return opened;
+                return folder.Remove(NativeToPath(name).View(), nullptr, &identity);
+            });
+        };
+
+        // Nobody swapped them: they go, and the removal says so.
+        PrivateFile(team + "/plain");
+        Write(team + "/plain.txt", "plain");
+        ASSERT_EQ(lchown(Native(team + "/plain.txt").c_str(), kUser, kUser), 0);
+        EXPECT_EQ(removeAsUser("plain", listed("plain")), 0);
+        EXPECT_EQ(removeAsUser("plain.txt", listed("plain.txt")), 0);
+        EXPECT_EQ(Names(team), std::vector<std::string>{});
+
+        for (const Act& act : acts) {
+            SCOPED_TRACE(act.what);
+            PrivateFile(team + "/proj");
+            PrivateFile(team + "/mywork");
+            Write(team + "/mywork/more.txt", "mine too");
+            ASSERT_EQ(lchown(Native(team + "/mywork/more.txt").c_str(), kUser, kUser), 0);
+            const FileIdentity proj = listed("proj");
+            ASSERT_NE(proj, FileIdentity{});
+            const std::optional<int> swapped = test_support::AsOtherUser(
+                kOther,
+                [&] {
+                    return rename(Native(team + "/proj").c_str(), Native(team + "/proj.aside").c_str()) == 0 &&
+                                   rename(Native(team + "/mywork").c_str(), Native(team + "/proj").c_str()) == 0
+                               ? 0
+                               : 1;
+                },
+                std::chrono::seconds(60));
+            ASSERT_TRUE(swapped && WIFEXITED(*swapped) && WEXITSTATUS(*swapped) == 0)
+                << "the other user swapped nothing";
+            ASSERT_EQ(Names(team), (std::vector<std::string>{"proj", "proj.aside"}));
+            ASSERT_EQ(ModeOf(team + "/proj"), 0700);
+
+            EXPECT_EQ(AsUser([&] {
+                          FolderHandle folder;
+                          if (const FileResult opened = folder.Open(Path(team)); !opened.Ok())
+                              return opened;
+                          return act.act(folder, proj);
+                      }),
+                      10 + static_cast<int>(FileStatus::NameChanged));
+            EXPECT_EQ(Names(team), (std::vector<std::string>{"proj", "proj.aside"}));
+            EXPECT_EQ(Names(team + "/proj"), (std::vector<std::string>{"more.txt", "secret.txt"}));
+            EXPECT_EQ(Read(team + "/proj/secret.txt"), "private");
+            EXPECT_EQ(Read(team + "/proj/more.txt"), "mine too");
+            std::filesystem::remove_all(Native(team + "/proj"));
+            std::filesystem::remove_all(Native(team + "/proj.aside"));
+        }
+    }
+}
+
+// fusefat numbers its entries anew, so there a listed entry is known by
+// its kind, and a file by its size and time as well: a file put at a listed
+// file's name (of another size, or of the same size and another time) or a
+// folder put there is refused untouched. A listed folder and file deleted
+// for good go and say so, though the stick answers for a removed folder as
+// it would for one still there.
+TEST_F(FatStick, OnAFatStickThroughFuseAListedEntryIsKnownByWhatTheListingSaw) {
+    ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
+        << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    ASSERT_TRUE(FuseStick("stick", kUser));
+    const auto listed = [&](const std::string& name) {
+        std::vector<FolderEntry> entries;
+        ListOptions options;
+        options.identities = true;
+        EXPECT_TRUE(ListFolderEntries(Path("stick"), NativeToPath(name).View(), entries, options).Ok());
+        return entries.size() == 1 ? entries[0].identity : FileIdentity{};
+    };
+    const auto removeAsUser = [&](const std::string& name, const FileIdentity& identity) {
+        return AsUser([&] {
+            FolderHandle stick;
+            if (const FileResult opened = stick.Open(Path("stick")); !opened.Ok())
+                return opened;
+            return stick.Remove(NativeToPath(name).View(), nullptr, &identity);
+        });
+    };
+    const auto setTime = [&](const std::string& name, time_t seconds) {
+        const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, Native(name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << name;
+    };
+
+    Write("stick/folder/a.txt", "a");
+    Write("stick/folder/sub/b.txt", "b");
+    Write("stick/file.txt", "file");
+    EXPECT_EQ(removeAsUser("folder", listed("folder")), 0);
+    EXPECT_EQ(removeAsUser("file.txt", listed("file.txt")), 0);
+    EXPECT_EQ(Names("stick"), std::vector<std::string>{});
+
+    struct Case {
+        const char* what;
+        std::function<void()> putThere; // at "stick/notes.txt", after the listing
+    } const cases[] = {
+        {"a file of another size", [&] { Write("stick/notes.txt", "another, longer text"); }},
+        {"a file of the same size and another time",
+         [&] {
+             Write("stick/notes.txt", "NOTES");
+             setTime("stick/notes.txt", 1'600'000'000);
+         }},
+        {"a folder", [&] { MakeFolder("stick/notes.txt"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("stick/notes.txt", "notes");
+        setTime("stick/notes.txt", 1'500'000'000);
+        const FileIdentity notes = listed("notes.txt");
+        ASSERT_NE(notes, FileIdentity{});
+        ASSERT_EQ(rename(Native("stick/notes.txt").c_str(), Native("stick/notes.aside").c_str()), 0);
+        c.putThere();
+        EXPECT_EQ(removeAsUser("notes.txt", notes), 10 + static_cast<int>(FileStatus::NameChanged));
+        EXPECT_EQ(Names("stick"), (std::vector<std::string>{"notes.aside", "notes.txt"}));
+        std::filesystem::remove_all(Native("stick/notes.txt"));
+        std::filesystem::remove_all(Native("stick/notes.aside"));
+    }
+
+    // Numbered anew between the listing and the act (the kernel forgot the
+    // entries, the stick numbers them again), and stamped anew by the
+    // stick's own rename of each act: still the entries listed.
+    Write("stick/renumbered/a.txt", "a");
+    Write("stick/renumbered.txt", "file");
+    Write("stick/moved.txt", "moved");
+    MakeFolder("stick/into");
+    for (const char* name : {"renumbered", "renumbered.txt", "moved.txt"})
+        setTime(std::string("stick/") + name, 1'500'000'000);
+    const FileIdentity folder = listed("renumbered");
+    const FileIdentity file = listed("renumbered.txt");
+    const FileIdentity moved = listed("moved.txt");
+    const auto numberedAnew = [&] {
+        FileIdentity now[3];
+        return GetEntryIdentity(Path("stick/renumbered"), now[0]) && now[0].inode != folder.inode &&
+               GetEntryIdentity(Path("stick/renumbered.txt"), now[1]) && now[1].inode != file.inode &&
+               GetEntryIdentity(Path("stick/moved.txt"), now[2]) && now[2].inode != moved.inode;
+    };
+    for (int tries = 0; tries < 3 && !numberedAnew(); ++tries) {
+        // The kernel forgets the entries it holds no more.
+        std::ofstream("/proc/sys/vm/drop_caches") << "2\n";
+    }
+    ASSERT_TRUE(numberedAnew()) << "the stick kept its numbers (root may write /proc/sys/vm/drop_caches)";
+    EXPECT_EQ(removeAsUser("renumbered", folder), 0);
+    EXPECT_EQ(removeAsUser("renumbered.txt", file), 0);
+    EXPECT_EQ(AsUser([&] {
+                  FolderHandle stick, into;
+                  if (!stick.Open(Path("stick")).Ok() || !into.Open(Path("stick/into")).Ok())
+                      return FileResult{FileStatus::Failed, 0};
+                  return into.TransferIn(stick, u"moved.txt", u"moved.txt", true, &moved);
+              }),
+              0);
+    EXPECT_EQ(Names("stick"), std::vector<std::string>{"into"});
+    EXPECT_EQ(Read("stick/into/moved.txt"), "moved");
+    EXPECT_TRUE(UnmountedAndWhole("stick"));
+}
+
+// What a FUSE mount's type says is kept by its device number only until a
+// mount comes or goes: a stick's number, freed when it is unmounted, goes
+// to the next disk mounted, and a disk that keeps inode numbers there is
+// told anew: a folder swapped in after the listing is refused.
+TEST_F(FatStick, ADiskMountedWithTheNumberOfAStickUnmountedIsToldAnew) {
+    ASSERT_EQ(system("command -v fusefat >/dev/null && command -v bindfs >/dev/null"), 0)
+        << "fusefat or bindfs missing (apt-get install fusefat bindfs)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    const auto deviceOf = [&](const std::string& name) {
+        struct stat st {};
+        return stat(Native(name).c_str(), &st) == 0 ? st.st_dev : dev_t{0};
+    };
+    ASSERT_TRUE(FuseStick("stick", 0));
+    const dev_t stick = deviceOf("stick");
+    {
+        FolderHandle held; // told by its type: a stick
+        ASSERT_TRUE(held.Open(Path("stick")).Ok());
+    }
+    ASSERT_TRUE(Unmounted("stick"));
+    // The number goes to the next mount made anywhere: another's may take it first.
+    bool again = false;
+    for (int tries = 0; tries < 50 && !again; ++tries) {
+        ASSERT_TRUE(KeepingDisk("bindfs", "disk")) << "bindfs could not mount";
+        again = deviceOf("disk") == stick;
+        if (!again) {
+            ASSERT_TRUE(Unmounted("disk"));
+        }
+    }
+    ASSERT_TRUE(again) << "no disk got the stick's device number";
+
+    MakeFolder("disk/proj");
+    Write("disk/mywork/secret.txt", "private");
+    FileIdentity listed;
+    ASSERT_TRUE(GetEntryIdentity(Path("disk/proj"), listed));
+    ASSERT_EQ(rename(Native("disk/proj").c_str(), Native("disk/proj.aside").c_str()), 0);
+    ASSERT_EQ(rename(Native("disk/mywork").c_str(), Native("disk/proj").c_str()), 0);
+    FolderHandle disk;
+    ASSERT_TRUE(disk.Open(Path("disk")).Ok());
+    EXPECT_EQ(disk.Remove(u"proj", nullptr, &listed).status, FileStatus::NameChanged);
+    EXPECT_EQ(Read("disk/proj/secret.txt"), "private");
 }
 
 TEST_F(FatStick, ThroughTheKernel) {
