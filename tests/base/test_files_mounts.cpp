@@ -726,6 +726,92 @@ TEST_F(FatStick, FoldersAndFilesMoveWithoutReplacingThroughFuse) {
     EXPECT_TRUE(UnmountedAndWhole("stick")) << "the stick's image lost what a folder held";
 }
 
+// fusefat's rename stamps the time of the move on a file put in another
+// folder: a file moved or trashed within the stick, in a folder moved there,
+// or moved onto it from another disk keeps its own times, as a move keeps
+// them everywhere else. A photo renamed by its time afterwards is named by
+// the day it was taken.
+TEST_F(FatStick, MovedAndTrashedFilesKeepTheirTimesThroughFuse) {
+    ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
+        << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    ASSERT_TRUE(FuseStick("stick", kUser));
+    MakeFolder("stick/there");
+    // An even second long past: FAT keeps write times to two seconds.
+    const struct timespec taken[2] = {{1'577'934'246, 0}, {1'577'934'246, 0}};
+    const auto timesOf = [&](const std::string& name) {
+        struct stat st {};
+        EXPECT_EQ(lstat(Native(name).c_str(), &st), 0) << name;
+        return std::pair(st.st_mtim.tv_sec, st.st_atim.tv_sec);
+    };
+    const auto photo = [&](const std::string& name) {
+        Write(name, "jpeg");
+        EXPECT_EQ(utimensat(AT_FDCWD, Native(name).c_str(), taken, 0), 0) << name;
+        return timesOf(name);
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files; // where each is made, where the act puts it
+        std::function<FileResult()> act;
+        std::pair<std::string, std::string> folder = {}; // the folder moved, and where to
+    } const cases[] = {
+        {"moved to another folder",
+         {{"stick/a.jpg", "stick/there/a.jpg"}},
+         [&] { return MoveFileNoReplace(Path("stick/a.jpg"), Path("stick/there/a.jpg")); }},
+        {"moved from a held folder",
+         {{"stick/b.jpg", "stick/there/b.jpg"}},
+         [&] {
+             FolderHandle source, target;
+             FileIdentity listed;
+             if (!GetEntryIdentity(Path("stick/b.jpg"), listed) || !source.Open(Path("stick")) ||
+                 !target.Open(Path("stick/there")))
+                 return FileResult{FileStatus::Failed, 0};
+             return target.TransferIn(source, u"b.jpg", u"b.jpg", true, &listed);
+         }},
+        {"in a folder moved to another folder",
+         {{"stick/album/c.jpg", "stick/there/album/c.jpg"}, {"stick/album/sub/d.jpg", "stick/there/album/sub/d.jpg"}},
+         [&] { return MoveFileNoReplace(Path("stick/album"), Path("stick/there/album")); },
+         {"stick/album", "stick/there/album"}},
+        {"trashed",
+         {{"stick/e.jpg", "stick/.Trash-65534/files/e.jpg"}},
+         [&] { return MoveToTrash(Path("stick/e.jpg")); }},
+        {"moved onto the stick",
+         {{"outside/f.jpg", "stick/there/f.jpg"}},
+         [&] { return MoveFileNoReplace(Path("outside/f.jpg"), Path("stick/there/f.jpg")); }},
+        {"in a folder moved onto the stick",
+         {{"outside/trip/g.jpg", "stick/there/trip/g.jpg"}},
+         [&] { return MoveFileNoReplace(Path("outside/trip"), Path("stick/there/trip")); },
+         {"outside/trip", "stick/there/trip"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::pair<long, long>> before;
+        for (const auto& [from, to] : c.files)
+            before.push_back(photo(from));
+        if (!c.folder.first.empty()) {
+            ASSERT_EQ(utimensat(AT_FDCWD, Native(c.folder.first).c_str(), taken, 0), 0);
+            before.push_back(timesOf(c.folder.first));
+        }
+        if (Exists("outside")) {
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(Native("outside")))
+                ASSERT_EQ(lchown(entry.path().c_str(), kUser, kUser), 0) << entry.path();
+            ASSERT_EQ(lchown(Native("outside").c_str(), kUser, kUser), 0);
+        }
+        ASSERT_EQ(AsUser(c.act), 0);
+        for (std::size_t i = 0; i < c.files.size(); ++i) {
+            const auto& [from, to] = c.files[i];
+            EXPECT_FALSE(Exists(from)) << from;
+            EXPECT_EQ(Read(to), "jpeg") << to;
+            EXPECT_EQ(timesOf(to), before[i]) << to << " took the time of the move";
+        }
+        if (!c.folder.first.empty()) {
+            EXPECT_EQ(timesOf(c.folder.second).first, before.back().first) << "the folder's own time";
+        }
+    }
+    EXPECT_TRUE(UnmountedAndWhole("stick"));
+}
+
 TEST_F(FatStick, ThroughTheKernel) {
     ASSERT_EQ(system("command -v mkfs.fat >/dev/null"), 0) << "mkfs.fat missing (apt-get install dosfstools)";
     if (!KernelStick("stick", kUser))
