@@ -170,6 +170,29 @@ void rg_fs_detail::BeforeClaim(const std::string& nativePath) {
         ClaimHook() = std::move(hook);
 }
 
+namespace {
+thread_local FolderMoveSteps* t_folderMoveSteps = nullptr;
+thread_local int t_goingBack = 0; // nested puttings back: no stop then
+} // namespace
+
+FolderMoveSteps::FolderMoveSteps(Step step) : m_step(std::move(step)), m_outer(t_folderMoveSteps) {
+    t_folderMoveSteps = this;
+}
+
+FolderMoveSteps::~FolderMoveSteps() {
+    t_folderMoveSteps = m_outer;
+}
+
+bool FolderMoveSteps::Taken(bool goingBack) {
+    FolderMoveSteps* steps = t_folderMoveSteps;
+    if (steps == nullptr || !steps->m_step)
+        return true;
+    goingBack = goingBack || t_goingBack > 0;
+    steps->m_entries += goingBack ? (steps->m_entries > 0 ? -1 : 0) : 1;
+    const bool goOn = steps->m_step(steps->m_entries, goingBack);
+    return goingBack || goOn;
+}
+
 int TakeRemovedPartialCopies() {
     return g_removedPartialCopies.exchange(0);
 }
@@ -328,11 +351,21 @@ int MoveFolderByEntries(int fromDir, const char* from, int into) {
             if (error)
                 break;
             moved.emplace_back(name, isFolder);
+            // About a tenth of a second an entry through fusefat: the user
+            // sees it go and may stop it.
+            if (!FolderMoveSteps::Taken(false)) {
+                error = ECANCELED;
+                break;
+            }
         }
     }
     if (error) {
-        for (auto it = moved.rbegin(); it != moved.rend(); ++it)
-            MoveEntryByEntries(into, it->first.c_str(), in, it->first.c_str(), it->second);
+        ++t_goingBack;
+        for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
+            if (MoveEntryByEntries(into, it->first.c_str(), in, it->first.c_str(), it->second) == 0)
+                FolderMoveSteps::Taken(true);
+        }
+        --t_goingBack;
     } else {
         fchmod(into, st.st_mode & 07777);
         GiveShownTimes(into, nullptr, st);

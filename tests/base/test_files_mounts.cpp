@@ -812,6 +812,83 @@ TEST_F(FatStick, MovedAndTrashedFilesKeepTheirTimesThroughFuse) {
     EXPECT_TRUE(UnmountedAndWhole("stick"));
 }
 
+// A folder on the stick moves entry by entry, and says after each how many
+// have moved. Stopped part way, also inside a folder within, every entry
+// moved so far goes back where it was, the move fails saying so, and
+// nothing is left at the new name; not stopped, it counts every entry.
+TEST_F(FatStick, AFolderMoveCountsItsEntriesAndAStopPutsThemAllBackThroughFuse) {
+    ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
+        << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    ASSERT_TRUE(FuseStick("stick", kUser));
+    MakeFolder("stick/there");
+    // Listed in any order: a.txt b.txt c.txt sub (sub/d.txt sub/e.txt).
+    // Made once and kept while a stop puts it back: fusefat frees the
+    // clusters of a file it truncates (a file written over), so nothing on
+    // the stick is ever written over here.
+    const auto makeTree = [&] {
+        if (Exists("stick/album"))
+            return;
+        for (const char* name : {"a.txt", "b.txt", "c.txt", "sub/d.txt", "sub/e.txt"})
+            Write(std::string("stick/album/") + name, name);
+    };
+    const auto expectTree = [&](const std::string& at) {
+        if (!Exists(at + "/sub")) {
+            ADD_FAILURE() << at << " or what it held is missing";
+            return;
+        }
+        EXPECT_EQ(Names(at), (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "sub"})) << at;
+        EXPECT_EQ(Names(at + "/sub"), (std::vector<std::string>{"d.txt", "e.txt"})) << at;
+        for (const char* name : {"a.txt", "b.txt", "c.txt", "sub/d.txt", "sub/e.txt"})
+            EXPECT_EQ(Read(at + "/" + name), name) << at;
+    };
+    constexpr int kEntries = 6; // five files and the folder within
+    for (const int stopAfter : {1, 2, 4, 5, 0}) {
+        SCOPED_TRACE("stopped after " + std::to_string(stopAfter));
+        makeTree();
+        // In the child: 0 when the move went as asked and the steps counted
+        // up one by one to the stop, then down as entries went back.
+        const int ended = AsUser([&] {
+            std::vector<std::pair<long long, bool>> seen;
+            FileResult result;
+            {
+                const FolderMoveSteps steps([&](long long entries, bool goingBack) {
+                    seen.emplace_back(entries, goingBack);
+                    return stopAfter == 0 || goingBack || entries < stopAfter;
+                });
+                result = MoveFileNoReplace(Path("stick/album"), Path("stick/there/album"));
+            }
+            std::vector<std::pair<long long, bool>> expected;
+            for (long long k = 1; k <= (stopAfter == 0 ? kEntries : stopAfter); ++k)
+                expected.emplace_back(k, false);
+            if (stopAfter != 0 && seen.size() <= expected.size())
+                return FileResult{FileStatus::Failed, EINVAL}; // no entry went back
+            for (std::size_t k = expected.size(); stopAfter != 0 && k < seen.size(); ++k)
+                expected.emplace_back(seen[k].first, true);
+            if (stopAfter != 0 && expected.back().first != 0)
+                return FileResult{FileStatus::Failed, ERANGE}; // not all went back
+            if (!std::equal(expected.begin(), expected.end(), seen.begin(), seen.end()))
+                return FileResult{FileStatus::NameChanged, 0};
+            if (stopAfter == 0)
+                return result;
+            return result.status == FileStatus::Failed && result.errorNumber == ECANCELED
+                       ? FileResult{}
+                       : FileResult{FileStatus::SameFile, result.errorNumber};
+        });
+        EXPECT_EQ(ended, 0);
+        if (stopAfter == 0) {
+            EXPECT_FALSE(Exists("stick/album"));
+            expectTree("stick/there/album");
+        } else {
+            expectTree("stick/album");
+            EXPECT_EQ(Names("stick/there"), std::vector<std::string>{}) << "something left at the new name";
+        }
+    }
+    EXPECT_EQ(FileFailureReason({FileStatus::Failed, ECANCELED}), CWString(u"已停止，已移动的部分都放回了原处"));
+    EXPECT_TRUE(UnmountedAndWhole("stick"));
+}
+
 TEST_F(FatStick, ThroughTheKernel) {
     ASSERT_EQ(system("command -v mkfs.fat >/dev/null"), 0) << "mkfs.fat missing (apt-get install dosfstools)";
     if (!KernelStick("stick", kUser))
