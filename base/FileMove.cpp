@@ -172,7 +172,8 @@ void rg_fs_detail::BeforeClaim(const std::string& nativePath) {
 
 namespace {
 thread_local FolderMoveSteps* t_folderMoveSteps = nullptr;
-thread_local int t_goingBack = 0; // nested puttings back: no stop then
+thread_local int t_goingBack = 0;  // nested puttings back: no stop then
+thread_local int t_unstoppable = 0; // a copy's temporary given its name: no stop either
 } // namespace
 
 FolderMoveSteps::FolderMoveSteps(Step step) : m_step(std::move(step)), m_outer(t_folderMoveSteps) {
@@ -190,7 +191,7 @@ bool FolderMoveSteps::Taken(bool goingBack) {
     goingBack = goingBack || t_goingBack > 0;
     steps->m_entries += goingBack ? (steps->m_entries > 0 ? -1 : 0) : 1;
     const bool goOn = steps->m_step(steps->m_entries, goingBack);
-    return goingBack || goOn;
+    return goingBack || goOn || t_unstoppable > 0;
 }
 
 int TakeRemovedPartialCopies() {
@@ -318,6 +319,12 @@ int MoveFolderByEntries(int fromDir, const char* from, int into) {
         error = errno;
     std::vector<std::pair<std::string, bool>> moved;
     std::vector<std::string> names;
+    // A copy's temporary folder given its name here goes whole: stopped,
+    // it would stay under its temporary name, and no sweep tells that from
+    // another's where files keep no marks (FAT). The copy took longer anyway.
+    const bool placingCopy =
+        std::string_view(from).starts_with(std::string(kTempPrefix) + std::string(kCopyTempKind));
+    t_unstoppable += placingCopy ? 1 : 0;
     // What is put in the folder meanwhile moves too; a folder that keeps
     // filling up is left whole.
     for (int pass = 0; !error; ++pass) {
@@ -370,6 +377,7 @@ int MoveFolderByEntries(int fromDir, const char* from, int into) {
         fchmod(into, st.st_mode & 07777);
         GiveShownTimes(into, nullptr, st);
     }
+    t_unstoppable -= placingCopy ? 1 : 0;
     close(in);
     // A bind mount inside: never a reason for the caller to copy the folder.
     return error == EXDEV ? EBUSY : error;

@@ -886,6 +886,25 @@ TEST_F(FatStick, AFolderMoveCountsItsEntriesAndAStopPutsThemAllBackThroughFuse) 
         }
     }
     EXPECT_EQ(FileFailureReason({FileStatus::Failed, ECANCELED}), CWString(u"已停止，已移动的部分都放回了原处"));
+
+    // Moved onto the stick, the copy is given its name entry by entry too,
+    // and goes whole even when asked to stop: stopped, it would stay under
+    // a temporary name no sweep can tell from another's on FAT.
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "sub/d.txt", "sub/e.txt"})
+        Write(std::string("outside/album/") + name, name);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Native("outside")))
+        ASSERT_EQ(lchown(entry.path().c_str(), kUser, kUser), 0) << entry.path();
+    ASSERT_EQ(lchown(Native("outside").c_str(), kUser, kUser), 0);
+    EXPECT_EQ(AsUser([&] {
+                  long long steps = 0;
+                  const FolderMoveSteps stop([&](long long, bool) { return ++steps < 0; });
+                  const FileResult result = MoveFileNoReplace(Path("outside/album"), Path("stick/there/from outside"));
+                  return steps > 0 ? result : FileResult{FileStatus::Failed, ENOENT};
+              }),
+              0);
+    EXPECT_FALSE(Exists("outside/album"));
+    expectTree("stick/there/from outside");
+    EXPECT_EQ(Names("stick/there"), (std::vector<std::string>{"album", "from outside"}));
     EXPECT_TRUE(UnmountedAndWhole("stick"));
 }
 
