@@ -172,7 +172,7 @@ void rg_fs_detail::BeforeClaim(const std::string& nativePath) {
 
 namespace {
 thread_local FolderMoveSteps* t_folderMoveSteps = nullptr;
-thread_local int t_goingBack = 0;  // nested puttings back: no stop then
+thread_local int t_goingBack = 0;   // nested puttings back: no stop then
 thread_local int t_unstoppable = 0; // a copy's temporary given its name: no stop either
 } // namespace
 
@@ -322,8 +322,7 @@ int MoveFolderByEntries(int fromDir, const char* from, int into) {
     // A copy's temporary folder given its name here goes whole: stopped,
     // it would stay under its temporary name, and no sweep tells that from
     // another's where files keep no marks (FAT). The copy took longer anyway.
-    const bool placingCopy =
-        std::string_view(from).starts_with(std::string(kTempPrefix) + std::string(kCopyTempKind));
+    const bool placingCopy = std::string_view(from).starts_with(std::string(kTempPrefix) + std::string(kCopyTempKind));
     t_unstoppable += placingCopy ? 1 : 0;
     // What is put in the folder meanwhile moves too; a folder that keeps
     // filling up is left whole.

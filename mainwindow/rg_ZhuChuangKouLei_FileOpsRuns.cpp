@@ -117,8 +117,8 @@ void rg_ZhuChuangKouLei::RunDelete(rg_QiaolunAnNiu1& button, bool permanent) {
                 }
                 if (entryReporter.Due()) {
                     SetTitleHint(goingBack ? u"正在放回原处：还有 " + Number(entries) + u" 项 " + name
-                                           : u"删除文件 (" + Number(n) + u":" + Number(k) + u") " + name + u"：已移入回收站 " +
-                                                 Number(entries) + u" 项");
+                                           : u"删除文件 (" + Number(n) + u":" + Number(k) + u") " + name +
+                                                 u"：已移入回收站 " + Number(entries) + u" 项");
                     PumpMessages();
                 }
                 return *alive && DeleteStopRequested == 0;
@@ -288,8 +288,8 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
             }
             if (entryReporter.Due()) {
                 SetTitleHint(goingBack ? u"正在放回原处：还有 " + Number(entries) + u" 项 " + name
-                                       : op + u"文件 (" + Number(n) + u":" + Number(n - i) + u") " + name +
-                                             u"：已" + op + u" " + Number(entries) + u" 项");
+                                       : op + u"文件 (" + Number(n) + u":" + Number(n - i) + u") " + name + u"：已" +
+                                             op + u" " + Number(entries) + u" 项");
                 PumpMessages();
             }
             return *alive && TransferStopRequested == 0;

@@ -236,13 +236,14 @@ TEST_F(MountedFileOps, AFolderMovedOnAFatStickShowsHowFarItIsAndStops) {
         GTEST_SKIP() << "no /dev/fuse on this machine";
     MakeFolder("stick");
     ASSERT_EQ(system(("mkfs.fat -C '" + Native("stick.img") + "' 4096 >/dev/null").c_str()), 0);
-    ASSERT_EQ(system(("fusefat -o rw+ '" + Native("stick.img") + "' '" + Native("stick") + "' >/dev/null 2>&1").c_str()),
-              0);
+    ASSERT_EQ(
+        system(("fusefat -o rw+ '" + Native("stick.img") + "' '" + Native("stick") + "' >/dev/null 2>&1").c_str()), 0);
     struct Unmount {
         std::string point;
         ~Unmount() {
-            if (!point.empty())
+            if (!point.empty()) {
                 [[maybe_unused]] const int rc = system(("fusermount -u '" + point + "'").c_str());
+            }
         }
     } stick{Native("stick")};
     std::vector<std::string> photos;
@@ -270,7 +271,8 @@ TEST_F(MountedFileOps, AFolderMovedOnAFatStickShowsHowFarItIsAndStops) {
     ASSERT_FALSE(shown.empty()) << "the window did not answer while the folder moved";
     EXPECT_NE(shown[0].find("album：已移动 1 项"), std::string::npos) << shown[0];
     EXPECT_TRUE(window.GetCaption().Contains(u"共 1 个文件，移动成功了 0 个")) << window.GetCaption().ToUtf8();
-    ExpectFailureSummary(u"共 1 个文件，移动成功了 0 个。", {{Path("stick/album"), u"已停止，已移动的部分都放回了原处"}});
+    ExpectFailureSummary(u"共 1 个文件，移动成功了 0 个。",
+                         {{Path("stick/album"), u"已停止，已移动的部分都放回了原处"}});
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(Native("stick/album")))
         left.push_back(entry.path().filename().string());

@@ -10,10 +10,10 @@
 #include "rename/RuleLogic_Time.h"
 #include "rename/rg_WenJianGaiMingShiJianLei.h"
 #include "rename/rg_WenJianGaiMingZhuaiHuanLei.h"
-#include "text/DateTimeFields.h"
 #include "tests/rename/RulePanelTestSupport.h"
 #include "tests/support/PrintRows.h"
 #include "tests/support/PrintTo.h"
+#include "text/DateTimeFields.h"
 
 #include <gtest/gtest.h>
 
@@ -223,7 +223,8 @@ TEST_F(TimeRuleFiles, AFileIsNamedByTheSecondItsTimeLiesIn) {
         DateTimeFields fields;
         ASSERT_TRUE(OleDateToDateTimeFields(fileTimes.write, fields));
         EXPECT_EQ(fields.second, static_cast<int>(((row.seconds % 60) + 60) % 60));
-        EXPECT_EQ(FormatDateTimeText(CWString(u"[年]-[月]-[日] [时]-[分]-[秒]"), fileTimes.write), CWString(row.expected))
+        EXPECT_EQ(FormatDateTimeText(CWString(u"[年]-[月]-[日] [时]-[分]-[秒]"), fileTimes.write),
+                  CWString(row.expected))
             << "the list's time column";
     }
 }
