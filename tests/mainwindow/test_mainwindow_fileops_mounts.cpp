@@ -225,11 +225,11 @@ TEST_F(MountedFileOps, AFullDiskFailsTheRowWithItsReasonAndLeavesNoHalfFile) {
     }
 }
 
-// A folder moved on a FAT stick through FUSE goes entry by entry, about a
-// tenth of a second each: the window answers meanwhile, its title says how
-// many entries have moved, and 停止 stops the move there. What moved goes
-// back, the row fails saying so and stays where it was.
-TEST_F(MountedFileOps, AFolderMovedOnAFatStickShowsHowFarItIsAndStops) {
+// A folder moved or trashed on a FAT stick through FUSE goes entry by entry,
+// about a tenth of a second each: the window answers meanwhile, its title
+// says how many entries have gone, and 停止 stops the act there. What moved
+// goes back, the row fails saying so and stays where it was.
+TEST_F(MountedFileOps, AFolderMovedOrTrashedOnAFatStickShowsHowFarItIsAndStops) {
     ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
         << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
     if (access("/dev/fuse", R_OK | W_OK) != 0)
@@ -252,35 +252,57 @@ TEST_F(MountedFileOps, AFolderMovedOnAFatStickShowsHowFarItIsAndStops) {
         MakeFile("stick/album/" + photos.back(), "jpeg");
     }
     MakeFolder("stick/there");
-    AddRow("stick", "album");
-    window.FileList.SelectedRows.Items() = {0};
-    // Each time the window answers during the move: 停止 at the first that shows entries moved.
-    std::vector<std::string> shown;
-    SetMessagePumpForTests([&] {
-        const CWString title = window.GetCaption();
-        if (title.Contains(u"：已移动 ")) {
-            shown.push_back(title.ToUtf8());
-            window.OnListButton(&window.MoveToButton, 0);
-        }
-    });
-    rg_ui::seams::TakeRecordedMessageBoxes();
-    rg_ui::seams::ScriptFileDialogAnswers({{Path("stick/there")}});
-    window.OnListButton(&window.MoveToButton, 0);
-    SetMessagePumpForTests({});
+    struct Act {
+        const char* what;
+        rg_QiaolunAnNiu1 rg_ZhuChuangKouLei::*button;
+        const char16_t* progress; // what the title says after the first entry
+        const char16_t* counts;
+        const char16_t* reason;
+        const char16_t* idle;
+    } const acts[] = {
+        {"moved", &rg_ZhuChuangKouLei::MoveToButton, u"album：已移动 1 项", u"共 1 个文件，移动成功了 0 个。",
+         u"已停止，已移动的部分都放回了原处", u"移动到"},
+        {"trashed", &rg_ZhuChuangKouLei::DeleteButton, u"album：已移入回收站 1 项", u"共 1 个文件，删除成功了 0 个。",
+         u"无法移到回收站：已停止，已移动的部分都放回了原处", u"删除"},
+    };
+    for (const Act& act : acts) {
+        SCOPED_TRACE(act.what);
+        rg_QiaolunAnNiu1& button = window.*act.button;
+        window.FileList.ClearRows();
+        AddRow("stick", "album");
+        window.FileList.SelectedRows.Items() = {0};
+        // Each time the window answers during the act: 停止 at the first that shows entries gone.
+        std::vector<CWString> shown;
+        SetMessagePumpForTests([&] {
+            const CWString title = window.GetCaption();
+            if (shown.empty() && title.Contains(act.progress)) {
+                shown.push_back(title);
+                window.OnListButton(&button, 0);
+            }
+        });
+        rg_ui::seams::TakeRecordedMessageBoxes();
+        rg_ui::seams::ScriptFileDialogAnswers({{Path("stick/there")}});
+        rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
+        window.OnListButton(&button, 0);
+        SetMessagePumpForTests({});
 
-    ASSERT_FALSE(shown.empty()) << "the window did not answer while the folder moved";
-    EXPECT_NE(shown[0].find("album：已移动 1 项"), std::string::npos) << shown[0];
-    EXPECT_TRUE(window.GetCaption().Contains(u"共 1 个文件，移动成功了 0 个")) << window.GetCaption().ToUtf8();
-    ExpectFailureSummary(u"共 1 个文件，移动成功了 0 个。",
-                         {{Path("stick/album"), u"已停止，已移动的部分都放回了原处"}});
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(Native("stick/album")))
-        left.push_back(entry.path().filename().string());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, photos);
-    EXPECT_TRUE(std::filesystem::is_empty(Native("stick/there"))) << "something was left at the new name";
-    EXPECT_EQ(window.FileList.GetCellText(0, 4), Path("stick"));
-    EXPECT_EQ(window.MoveToButton.GetCaption(), CWString(u"移动到"));
+        EXPECT_EQ(shown.size(), 1u) << "the window did not answer while the folder went";
+        EXPECT_TRUE(window.GetCaption().Contains(act.counts)) << window.GetCaption().ToUtf8();
+        std::vector<rg_ui::seams::RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_TRUE(boxes.back().Text.Contains(Path("stick/album") + u"：" + act.reason)) << boxes.back().Text.ToUtf8();
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(Native("stick/album")))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, photos);
+        EXPECT_TRUE(std::filesystem::is_empty(Native("stick/there"))) << "something was left at the new name";
+        EXPECT_FALSE(Exists("stick/.Trash-0/files/album"));
+        EXPECT_FALSE(Exists("stick/.Trash-0/info/album.trashinfo"));
+        EXPECT_EQ(window.FileList.GetRowCount(), 1);
+        EXPECT_EQ(window.FileList.GetCellText(0, 4), Path("stick"));
+        EXPECT_EQ(button.GetCaption(), CWString(act.idle));
+    }
     stick.point.clear();
     ASSERT_EQ(system(("fusermount -u '" + Native("stick") + "'").c_str()), 0);
     EXPECT_EQ(system(("fsck.fat -n '" + Native("stick.img") + "' >/dev/null 2>&1").c_str()), 0);
