@@ -112,6 +112,9 @@ CWString FileFailureReason(const FileResult& result) {
         return CWString(u"超出了磁盘配额");
     case ENOMEM:
         return CWString(u"内存不足");
+    case ECANCELED:
+        // A folder's move stopped part way: what had moved went back.
+        return CWString(u"已停止，已移动的部分都放回了原处");
     default:
         break;
     }

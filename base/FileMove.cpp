@@ -170,6 +170,30 @@ void rg_fs_detail::BeforeClaim(const std::string& nativePath) {
         ClaimHook() = std::move(hook);
 }
 
+namespace {
+thread_local FolderMoveSteps* t_folderMoveSteps = nullptr;
+thread_local int t_goingBack = 0;   // nested puttings back: no stop then
+thread_local int t_unstoppable = 0; // a copy's temporary given its name: no stop either
+} // namespace
+
+FolderMoveSteps::FolderMoveSteps(Step step) : m_step(std::move(step)), m_outer(t_folderMoveSteps) {
+    t_folderMoveSteps = this;
+}
+
+FolderMoveSteps::~FolderMoveSteps() {
+    t_folderMoveSteps = m_outer;
+}
+
+bool FolderMoveSteps::Taken(bool goingBack) {
+    FolderMoveSteps* steps = t_folderMoveSteps;
+    if (steps == nullptr || !steps->m_step)
+        return true;
+    goingBack = goingBack || t_goingBack > 0;
+    steps->m_entries += goingBack ? (steps->m_entries > 0 ? -1 : 0) : 1;
+    const bool goOn = steps->m_step(steps->m_entries, goingBack);
+    return goingBack || goOn || t_unstoppable > 0;
+}
+
 int TakeRemovedPartialCopies() {
     return g_removedPartialCopies.exchange(0);
 }
@@ -228,6 +252,34 @@ bool NamesIn(int dirFd, std::vector<std::string>& names) {
     return error == 0;
 }
 
+bool SameTimes(const struct stat& a, const struct stat& b) {
+    return a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_atim.tv_sec == b.st_atim.tv_sec && a.st_atim.tv_nsec == b.st_atim.tv_nsec;
+}
+
+// Gives the entry `name` of the folder `fd` (with no name: the entry held as
+// `fd`) the access and write times `shown` shows, as stat will show them.
+// fusefat away from UTC shows every time it is given shifted by the zone's
+// offset, so a time read there and given back would move by hours each time:
+// such a shift (whole quarter hours, give or take FAT's two-second steps) is
+// made good once.
+void GiveShownTimes(int fd, const char* name, const struct stat& shown) {
+    struct timespec times[2] = {shown.st_atim, shown.st_mtim};
+    const auto give = [&] {
+        return (name ? utimensat(fd, name, times, AT_SYMLINK_NOFOLLOW) : futimens(fd, times)) == 0;
+    };
+    struct stat now {};
+    if (!give() || (name ? fstatat(fd, name, &now, AT_SYMLINK_NOFOLLOW) : fstat(fd, &now)) != 0)
+        return;
+    const time_t off = now.st_mtim.tv_sec - shown.st_mtim.tv_sec;
+    const time_t zone = (off >= 0 ? off + 450 : off - 450) / 900 * 900;
+    if (zone == 0 || off - zone > 2 || zone - off > 2)
+        return;
+    times[0].tv_sec -= zone;
+    times[1].tv_sec -= zone;
+    give();
+}
+
 int RenameWithoutReplacing(int fromDir, const char* from, int toDir, const char* to, bool isFolder);
 int MoveFolderByEntries(int fromDir, const char* from, int into);
 
@@ -267,6 +319,11 @@ int MoveFolderByEntries(int fromDir, const char* from, int into) {
         error = errno;
     std::vector<std::pair<std::string, bool>> moved;
     std::vector<std::string> names;
+    // A copy's temporary folder given its name here goes whole: stopped,
+    // it would stay under its temporary name, and no sweep tells that from
+    // another's where files keep no marks (FAT). The copy took longer anyway.
+    const bool placingCopy = std::string_view(from).starts_with(std::string(kTempPrefix) + std::string(kCopyTempKind));
+    t_unstoppable += placingCopy ? 1 : 0;
     // What is put in the folder meanwhile moves too; a folder that keeps
     // filling up is left whole.
     for (int pass = 0; !error; ++pass) {
@@ -300,19 +357,41 @@ int MoveFolderByEntries(int fromDir, const char* from, int into) {
             if (error)
                 break;
             moved.emplace_back(name, isFolder);
+            // About a tenth of a second an entry through fusefat: the user
+            // sees it go and may stop it.
+            if (!FolderMoveSteps::Taken(false)) {
+                error = ECANCELED;
+                break;
+            }
         }
     }
     if (error) {
-        for (auto it = moved.rbegin(); it != moved.rend(); ++it)
-            MoveEntryByEntries(into, it->first.c_str(), in, it->first.c_str(), it->second);
+        ++t_goingBack;
+        for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
+            if (MoveEntryByEntries(into, it->first.c_str(), in, it->first.c_str(), it->second) == 0)
+                FolderMoveSteps::Taken(true);
+        }
+        --t_goingBack;
     } else {
         fchmod(into, st.st_mode & 07777);
-        const struct timespec times[2] = {st.st_atim, st.st_mtim};
-        futimens(into, times);
+        GiveShownTimes(into, nullptr, st);
     }
+    t_unstoppable -= placingCopy ? 1 : 0;
     close(in);
     // A bind mount inside: never a reason for the caller to copy the folder.
     return error == EXDEV ? EBUSY : error;
+}
+
+// Gives the entry the rename put at toDir/to the access and write times it
+// had before (`before`), while it is still that entry: fusefat's rename stamps
+// the time of the move on a file moved to another folder, where a move keeps
+// them everywhere else.
+void KeepTimesOverRename(int toDir, const char* to, const struct stat& before) {
+    struct stat now {};
+    if (fstatat(toDir, to, &now, AT_SYMLINK_NOFOLLOW) != 0 || !SameInode(now, before) ||
+        ((now.st_mode ^ before.st_mode) & S_IFMT) != 0 || SameTimes(now, before))
+        return;
+    GiveShownTimes(toDir, to, before);
 }
 
 // A rename that never replaces the target, where the file system refuses the
@@ -339,14 +418,19 @@ int RenameWithoutReplacing(int fromDir, const char* from, int toDir, const char*
             return error;
         // No hard links either (FAT, some network mounts): claim the name
         // with an empty file of our own, then rename over that file only.
+        struct stat before {};
+        if (fstatat(fromDir, from, &before, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno;
         const int claimed = openat(toDir, to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (claimed < 0)
             return errno;
         struct stat made {};
         const bool known = fstat(claimed, &made) == 0;
         close(claimed);
-        if (renameat(fromDir, from, toDir, to) == 0)
+        if (renameat(fromDir, from, toDir, to) == 0) {
+            KeepTimesOverRename(toDir, to, before);
             return 0;
+        }
         error = errno;
         struct stat now {};
         if (known && fstatat(toDir, to, &now, AT_SYMLINK_NOFOLLOW) == 0 && SameInode(now, made) &&
@@ -440,8 +524,7 @@ int CopyBytes(int in, int out) {
 // Gives `out` the mode and times of `st`.
 void KeepModeAndTimes(int out, const struct stat& st) {
     fchmod(out, st.st_mode & 0777);
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    futimens(out, times);
+    GiveShownTimes(out, nullptr, st);
 }
 
 // The folders a sweep of leftovers has already listed in this run.

@@ -260,6 +260,30 @@ FileResult RenameNoReplace(const CWString& path, std::u16string_view newName);
 // the new folder holding whole files only; a failed move leaves nothing.
 FileResult TransferNoReplace(const CWString& from, const CWString& to, bool move);
 
+// The steps of a long move of one folder on this thread, for as long as the
+// scope lives: where the file system renames no folder (FAT through FUSE) a
+// folder moves entry by entry, and after each entry the step is told how
+// many have moved (`goingBack` while they are put back). A step that answers
+// false stops the move: every entry moved so far goes back where it was and
+// the move fails with ECANCELED. Steps while entries go back cannot stop that.
+class FolderMoveSteps {
+public:
+    using Step = std::function<bool(long long entries, bool goingBack)>;
+    explicit FolderMoveSteps(Step step);
+    ~FolderMoveSteps();
+    FolderMoveSteps(const FolderMoveSteps&) = delete;
+    FolderMoveSteps& operator=(const FolderMoveSteps&) = delete;
+
+    // The scope's own step after an entry moved or went back: whether the
+    // move goes on. True with no scope.
+    static bool Taken(bool goingBack);
+
+private:
+    Step m_step;
+    long long m_entries = 0;
+    FolderMoveSteps* m_outer;
+};
+
 // How many partial copies of interrupted moves and copies of runs that are
 // gone were removed since the last call (they are swept, once per folder and
 // run, by the moves and copies into that folder).

@@ -101,8 +101,9 @@ bool OleDateToDateTimeFields(double oleDate, DateTimeFields& out) {
 }
 
 double UnixTimeToLocalOleDate(std::int64_t seconds, std::int32_t nanoseconds) {
-    // Round to the millisecond first so 999.9995 ms carries into the next second.
-    std::int64_t ms = FloorDiv(static_cast<std::int64_t>(nanoseconds) + 500'000, 1'000'000);
+    // The millisecond the time lies in, never the nearest: 08:00:00.9995 is
+    // still second 0 of the minute, as stat and every other tool show it.
+    std::int64_t ms = FloorDiv(static_cast<std::int64_t>(nanoseconds), 1'000'000);
     seconds += FloorDiv(ms, 1000);
     ms -= FloorDiv(ms, 1000) * 1000;
     const auto t = static_cast<std::time_t>(seconds);

@@ -4,7 +4,9 @@
 #include "mainwindow/rg_ZhuChuangKouLei.h"
 
 #include "base/Clock.h"
+#include "base/FileSystem.h"
 #include "base/MessagePump.h"
+#include "base/ProgressReporter.h"
 #include "base/ShownName.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/ModalInput.h"
@@ -107,9 +109,26 @@ void rg_ZhuChuangKouLei::RunDelete(rg_QiaolunAnNiu1& button, bool permanent) {
             const CWString path = fileops_detail::JoinPath(folder, name);
             // Removed from the folder that was listed, or from nowhere.
             FileResult result = held.Hold(folder);
+            // A folder trashed entry by entry (a FAT stick) says how far it is and may be stopped.
+            ProgressReporter entryReporter;
+            const FolderMoveSteps entrySteps([&](long long entries, bool goingBack) {
+                if (!*alive) {
+                    return false;
+                }
+                if (entryReporter.Due()) {
+                    SetTitleHint(goingBack ? u"正在放回原处：还有 " + Number(entries) + u" 项 " + name
+                                           : u"删除文件 (" + Number(n) + u":" + Number(k) + u") " + name +
+                                                 u"：已移入回收站 " + Number(entries) + u" 项");
+                    PumpMessages();
+                }
+                return *alive && DeleteStopRequested == 0;
+            });
             if (result.Ok()) {
                 result = fileops_detail::DeleteListedEntry(held.Folder(), name, permanent, &left,
                                                            ListedRowFolders.Entry(folder, name.View()));
+            }
+            if (!*alive) {
+                return;
             }
             if (result.Ok()) {
                 gone.push_back(row);
@@ -263,9 +282,27 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
             }
         }
         CWString destination = fileops_detail::JoinPath(target, newName);
+        // A folder moved entry by entry (a FAT stick through FUSE) can take a
+        // minute: the window answers, says how far it is, and 停止 stops it.
+        ProgressReporter entryReporter;
+        const FolderMoveSteps entrySteps([&](long long entries, bool goingBack) {
+            if (!*alive) {
+                return false;
+            }
+            if (entryReporter.Due()) {
+                SetTitleHint(goingBack ? u"正在放回原处：还有 " + Number(entries) + u" 项 " + name
+                                       : op + u"文件 (" + Number(n) + u":" + Number(n - i) + u") " + name + u"：已" +
+                                             op + u" " + Number(entries) + u" 项");
+                PumpMessages();
+            }
+            return *alive && TransferStopRequested == 0;
+        });
         FileResult result =
             replace ? fileops_detail::TransferReplacingToTrash(from, name, targetFolder, newName, move, asked, listed)
                     : fileops_detail::TransferWithoutReplacing(from, name, targetFolder, newName, move, listed);
+        if (!*alive) {
+            return;
+        }
         // A name taken after it was found free: automatic renaming goes on to
         // the next free name; otherwise the row fails.
         for (int again = 0;

@@ -1000,6 +1000,188 @@ TEST_F(FatStick, ADiskMountedWithTheNumberOfAStickUnmountedIsToldAnew) {
     EXPECT_EQ(Read("disk/proj/secret.txt"), "private");
 }
 
+// fusefat's rename stamps the time of the move on a file put in another
+// folder: a file moved or trashed within the stick, in a folder moved there,
+// or moved onto it from another disk keeps its own times, as a move keeps
+// them everywhere else. A photo renamed by its time afterwards is named by
+// the day it was taken.
+TEST_F(FatStick, MovedAndTrashedFilesKeepTheirTimesThroughFuse) {
+    ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
+        << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    ASSERT_TRUE(FuseStick("stick", kUser));
+    MakeFolder("stick/there");
+    // An even second long past: FAT keeps write times to two seconds.
+    const struct timespec taken[2] = {{1'577'934'246, 0}, {1'577'934'246, 0}};
+    const auto timesOf = [&](const std::string& name) {
+        struct stat st {};
+        EXPECT_EQ(lstat(Native(name).c_str(), &st), 0) << name;
+        return std::pair(st.st_mtim.tv_sec, st.st_atim.tv_sec);
+    };
+    const auto photo = [&](const std::string& name) {
+        Write(name, "jpeg");
+        EXPECT_EQ(utimensat(AT_FDCWD, Native(name).c_str(), taken, 0), 0) << name;
+        return timesOf(name);
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files; // where each is made, where the act puts it
+        std::function<FileResult()> act;
+        std::pair<std::string, std::string> folder = {}; // the folder moved, and where to
+    } const cases[] = {
+        {"moved to another folder",
+         {{"stick/a.jpg", "stick/there/a.jpg"}},
+         [&] { return MoveFileNoReplace(Path("stick/a.jpg"), Path("stick/there/a.jpg")); }},
+        {"moved from a held folder",
+         {{"stick/b.jpg", "stick/there/b.jpg"}},
+         [&] {
+             FolderHandle source, target;
+             FileIdentity listed;
+             if (!GetEntryIdentity(Path("stick/b.jpg"), listed) || !source.Open(Path("stick")) ||
+                 !target.Open(Path("stick/there")))
+                 return FileResult{FileStatus::Failed, 0};
+             return target.TransferIn(source, u"b.jpg", u"b.jpg", true, &listed);
+         }},
+        {"in a folder moved to another folder",
+         {{"stick/album/c.jpg", "stick/there/album/c.jpg"}, {"stick/album/sub/d.jpg", "stick/there/album/sub/d.jpg"}},
+         [&] { return MoveFileNoReplace(Path("stick/album"), Path("stick/there/album")); },
+         {"stick/album", "stick/there/album"}},
+        {"trashed",
+         {{"stick/e.jpg", "stick/.Trash-65534/files/e.jpg"}},
+         [&] { return MoveToTrash(Path("stick/e.jpg")); }},
+        {"moved onto the stick",
+         {{"outside/f.jpg", "stick/there/f.jpg"}},
+         [&] { return MoveFileNoReplace(Path("outside/f.jpg"), Path("stick/there/f.jpg")); }},
+        {"in a folder moved onto the stick",
+         {{"outside/trip/g.jpg", "stick/there/trip/g.jpg"}},
+         [&] { return MoveFileNoReplace(Path("outside/trip"), Path("stick/there/trip")); },
+         {"outside/trip", "stick/there/trip"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::pair<long, long>> before;
+        for (const auto& [from, to] : c.files)
+            before.push_back(photo(from));
+        if (!c.folder.first.empty()) {
+            ASSERT_EQ(utimensat(AT_FDCWD, Native(c.folder.first).c_str(), taken, 0), 0);
+            before.push_back(timesOf(c.folder.first));
+        }
+        if (Exists("outside")) {
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(Native("outside")))
+                ASSERT_EQ(lchown(entry.path().c_str(), kUser, kUser), 0) << entry.path();
+            ASSERT_EQ(lchown(Native("outside").c_str(), kUser, kUser), 0);
+        }
+        ASSERT_EQ(AsUser(c.act), 0);
+        for (std::size_t i = 0; i < c.files.size(); ++i) {
+            const auto& [from, to] = c.files[i];
+            EXPECT_FALSE(Exists(from)) << from;
+            EXPECT_EQ(Read(to), "jpeg") << to;
+            EXPECT_EQ(timesOf(to), before[i]) << to << " took the time of the move";
+        }
+        if (!c.folder.first.empty()) {
+            EXPECT_EQ(timesOf(c.folder.second).first, before.back().first) << "the folder's own time";
+        }
+    }
+    EXPECT_TRUE(UnmountedAndWhole("stick"));
+}
+
+// A folder on the stick moves entry by entry, and says after each how many
+// have moved. Stopped part way, also inside a folder within, every entry
+// moved so far goes back where it was, the move fails saying so, and
+// nothing is left at the new name; not stopped, it counts every entry.
+TEST_F(FatStick, AFolderMoveCountsItsEntriesAndAStopPutsThemAllBackThroughFuse) {
+    ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
+        << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    ASSERT_TRUE(FuseStick("stick", kUser));
+    MakeFolder("stick/there");
+    // Listed in any order: a.txt b.txt c.txt sub (sub/d.txt sub/e.txt).
+    // Made once and kept while a stop puts it back: fusefat frees the
+    // clusters of a file it truncates (a file written over), so nothing on
+    // the stick is ever written over here.
+    const auto makeTree = [&] {
+        if (Exists("stick/album"))
+            return;
+        for (const char* name : {"a.txt", "b.txt", "c.txt", "sub/d.txt", "sub/e.txt"})
+            Write(std::string("stick/album/") + name, name);
+    };
+    const auto expectTree = [&](const std::string& at) {
+        if (!Exists(at + "/sub")) {
+            ADD_FAILURE() << at << " or what it held is missing";
+            return;
+        }
+        EXPECT_EQ(Names(at), (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "sub"})) << at;
+        EXPECT_EQ(Names(at + "/sub"), (std::vector<std::string>{"d.txt", "e.txt"})) << at;
+        for (const char* name : {"a.txt", "b.txt", "c.txt", "sub/d.txt", "sub/e.txt"})
+            EXPECT_EQ(Read(at + "/" + name), name) << at;
+    };
+    constexpr int kEntries = 6; // five files and the folder within
+    for (const int stopAfter : {1, 2, 4, 5, 0}) {
+        SCOPED_TRACE("stopped after " + std::to_string(stopAfter));
+        makeTree();
+        // In the child: 0 when the move went as asked and the steps counted
+        // up one by one to the stop, then down as entries went back.
+        const int ended = AsUser([&] {
+            std::vector<std::pair<long long, bool>> seen;
+            FileResult result;
+            {
+                const FolderMoveSteps steps([&](long long entries, bool goingBack) {
+                    seen.emplace_back(entries, goingBack);
+                    return stopAfter == 0 || goingBack || entries < stopAfter;
+                });
+                result = MoveFileNoReplace(Path("stick/album"), Path("stick/there/album"));
+            }
+            std::vector<std::pair<long long, bool>> expected;
+            for (long long k = 1; k <= (stopAfter == 0 ? kEntries : stopAfter); ++k)
+                expected.emplace_back(k, false);
+            if (stopAfter != 0 && seen.size() <= expected.size())
+                return FileResult{FileStatus::Failed, EINVAL}; // no entry went back
+            for (std::size_t k = expected.size(); stopAfter != 0 && k < seen.size(); ++k)
+                expected.emplace_back(seen[k].first, true);
+            if (stopAfter != 0 && expected.back().first != 0)
+                return FileResult{FileStatus::Failed, ERANGE}; // not all went back
+            if (!std::equal(expected.begin(), expected.end(), seen.begin(), seen.end()))
+                return FileResult{FileStatus::NameChanged, 0};
+            if (stopAfter == 0)
+                return result;
+            return result.status == FileStatus::Failed && result.errorNumber == ECANCELED
+                       ? FileResult{}
+                       : FileResult{FileStatus::SameFile, result.errorNumber};
+        });
+        EXPECT_EQ(ended, 0);
+        if (stopAfter == 0) {
+            EXPECT_FALSE(Exists("stick/album"));
+            expectTree("stick/there/album");
+        } else {
+            expectTree("stick/album");
+            EXPECT_EQ(Names("stick/there"), std::vector<std::string>{}) << "something left at the new name";
+        }
+    }
+    EXPECT_EQ(FileFailureReason({FileStatus::Failed, ECANCELED}), CWString(u"已停止，已移动的部分都放回了原处"));
+
+    // Moved onto the stick, the copy is given its name entry by entry too,
+    // and goes whole even when asked to stop: stopped, it would stay under
+    // a temporary name no sweep can tell from another's on FAT.
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "sub/d.txt", "sub/e.txt"})
+        Write(std::string("outside/album/") + name, name);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Native("outside")))
+        ASSERT_EQ(lchown(entry.path().c_str(), kUser, kUser), 0) << entry.path();
+    ASSERT_EQ(lchown(Native("outside").c_str(), kUser, kUser), 0);
+    EXPECT_EQ(AsUser([&] {
+                  long long steps = 0;
+                  const FolderMoveSteps stop([&](long long, bool) { return ++steps < 0; });
+                  const FileResult result = MoveFileNoReplace(Path("outside/album"), Path("stick/there/from outside"));
+                  return steps > 0 ? result : FileResult{FileStatus::Failed, ENOENT};
+              }),
+              0);
+    EXPECT_FALSE(Exists("outside/album"));
+    expectTree("stick/there/from outside");
+    EXPECT_EQ(Names("stick/there"), (std::vector<std::string>{"album", "from outside"}));
+    EXPECT_TRUE(UnmountedAndWhole("stick"));
+}
+
 TEST_F(FatStick, ThroughTheKernel) {
     ASSERT_EQ(system("command -v mkfs.fat >/dev/null"), 0) << "mkfs.fat missing (apt-get install dosfstools)";
     if (!KernelStick("stick", kUser))

@@ -136,10 +136,37 @@ TEST(OleDate, UnixTimeInTheLocalZone) {
     // The test harness pins TZ=CST-8, eight hours east of UTC.
     EXPECT_DOUBLE_EQ(UnixTimeToLocalOleDate(0, 0), 25569.0 + 8.0 / 24.0);
     EXPECT_DOUBLE_EQ(UnixTimeToLocalOleDate(-1, 0), 25569.0 + (8.0 * 3600 - 1) / 86400.0);
-    EXPECT_DOUBLE_EQ(UnixTimeToLocalOleDate(0, 999'600'000), 25569.0 + (8.0 * 3600 + 1) / 86400.0);
+    EXPECT_DOUBLE_EQ(UnixTimeToLocalOleDate(0, 999'600'000), 25569.0 + (8.0 * 3600 + 0.999) / 86400.0);
     EXPECT_DOUBLE_EQ(UnixTimeToLocalOleDate(0, 1'400'000), 25569.0 + (8.0 * 3600 + 0.001) / 86400.0);
     EXPECT_EQ(UnixTimeToLocalOleDate(INT64_MAX, 0), kMissingFileTime);
     EXPECT_EQ(UnixTimeToLocalOleDate(-70'000'000'000LL, 0), kMissingFileTime); // before year 100
+}
+
+// A file time is named by the second it lies in, as stat shows it: the
+// part below the millisecond never carries into the next second, on either
+// side of 1970.
+TEST(OleDate, AFileTimeKeepsTheSecondItLiesIn) {
+    const struct {
+        const char* what;
+        std::int64_t seconds;
+        std::int32_t nanoseconds;
+        int second, millisecond;
+    } rows[] = {
+        {"an exact second", 0, 0, 0, 0},
+        {"999.5 ms", 0, 999'500'000, 0, 999},
+        {"999.9999 ms", 0, 999'999'900, 0, 999},
+        {"a nanosecond short", 59, 999'999'999, 59, 999},
+        {"just past a second", 1, 1, 1, 0},
+        {"999.5 ms before 1970", -2, 999'500'000, 58, 999},
+        {"a nanosecond short of 1970", -1, 999'999'999, 59, 999},
+    };
+    for (const auto& row : rows) {
+        DateTimeFields f;
+        ASSERT_TRUE(OleDateToDateTimeFields(UnixTimeToLocalOleDate(row.seconds, row.nanoseconds), f)) << row.what;
+        EXPECT_EQ(f.second, row.second) << row.what;
+        EXPECT_EQ(f.millisecond, row.millisecond) << row.what;
+        EXPECT_EQ(f.minute, row.seconds < 0 ? 59 : 0) << row.what;
+    }
 }
 
 TEST(OleDate, NowLiesBetweenTwoReadingsOfTheClock) {

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -222,6 +223,89 @@ TEST_F(MountedFileOps, AFullDiskFailsTheRowWithItsReasonAndLeavesNoHalfFile) {
         EXPECT_TRUE(Read("src/tree/two.bin") == two) << "the source stays whole";
         EXPECT_EQ(window.FileList.GetCellText(0, 4), Path("src")) << "a failed move leaves the row where it was";
     }
+}
+
+// A folder moved or trashed on a FAT stick through FUSE goes entry by entry,
+// about a tenth of a second each: the window answers meanwhile, its title
+// says how many entries have gone, and 停止 stops the act there. What moved
+// goes back, the row fails saying so and stays where it was.
+TEST_F(MountedFileOps, AFolderMovedOrTrashedOnAFatStickShowsHowFarItIsAndStops) {
+    ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
+        << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    MakeFolder("stick");
+    ASSERT_EQ(system(("mkfs.fat -C '" + Native("stick.img") + "' 4096 >/dev/null").c_str()), 0);
+    ASSERT_EQ(
+        system(("fusefat -o rw+ '" + Native("stick.img") + "' '" + Native("stick") + "' >/dev/null 2>&1").c_str()), 0);
+    struct Unmount {
+        std::string point;
+        ~Unmount() {
+            if (!point.empty()) {
+                [[maybe_unused]] const int rc = system(("fusermount -u '" + point + "'").c_str());
+            }
+        }
+    } stick{Native("stick")};
+    std::vector<std::string> photos;
+    for (int i = 0; i < 8; ++i) {
+        photos.push_back("p" + std::to_string(i) + ".jpg");
+        MakeFile("stick/album/" + photos.back(), "jpeg");
+    }
+    MakeFolder("stick/there");
+    struct Act {
+        const char* what;
+        rg_QiaolunAnNiu1 rg_ZhuChuangKouLei::*button;
+        const char16_t* progress; // what the title says after the first entry
+        const char16_t* counts;
+        const char16_t* reason;
+        const char16_t* idle;
+    } const acts[] = {
+        {"moved", &rg_ZhuChuangKouLei::MoveToButton, u"album：已移动 1 项", u"共 1 个文件，移动成功了 0 个。",
+         u"已停止，已移动的部分都放回了原处", u"移动到"},
+        {"trashed", &rg_ZhuChuangKouLei::DeleteButton, u"album：已移入回收站 1 项", u"共 1 个文件，删除成功了 0 个。",
+         u"无法移到回收站：已停止，已移动的部分都放回了原处", u"删除"},
+    };
+    for (const Act& act : acts) {
+        SCOPED_TRACE(act.what);
+        rg_QiaolunAnNiu1& button = window.*act.button;
+        window.FileList.ClearRows();
+        AddRow("stick", "album");
+        window.FileList.SelectedRows.Items() = {0};
+        // Each time the window answers during the act: 停止 at the first that shows entries gone.
+        std::vector<CWString> shown;
+        SetMessagePumpForTests([&] {
+            const CWString title = window.GetCaption();
+            if (shown.empty() && title.Contains(act.progress)) {
+                shown.push_back(title);
+                window.OnListButton(&button, 0);
+            }
+        });
+        rg_ui::seams::TakeRecordedMessageBoxes();
+        rg_ui::seams::ScriptFileDialogAnswers({{Path("stick/there")}});
+        rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
+        window.OnListButton(&button, 0);
+        SetMessagePumpForTests({});
+
+        EXPECT_EQ(shown.size(), 1u) << "the window did not answer while the folder went";
+        EXPECT_TRUE(window.GetCaption().Contains(act.counts)) << window.GetCaption().ToUtf8();
+        std::vector<rg_ui::seams::RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_TRUE(boxes.back().Text.Contains(Path("stick/album") + u"：" + act.reason)) << boxes.back().Text.ToUtf8();
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(Native("stick/album")))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, photos);
+        EXPECT_TRUE(std::filesystem::is_empty(Native("stick/there"))) << "something was left at the new name";
+        EXPECT_FALSE(Exists("stick/.Trash-0/files/album"));
+        EXPECT_FALSE(Exists("stick/.Trash-0/info/album.trashinfo"));
+        EXPECT_EQ(window.FileList.GetRowCount(), 1);
+        EXPECT_EQ(window.FileList.GetCellText(0, 4), Path("stick"));
+        EXPECT_EQ(button.GetCaption(), CWString(act.idle));
+    }
+    stick.point.clear();
+    ASSERT_EQ(system(("fusermount -u '" + Native("stick") + "'").c_str()), 0);
+    EXPECT_EQ(system(("fsck.fat -n '" + Native("stick.img") + "' >/dev/null 2>&1").c_str()), 0);
 }
 
 // Gathering onto a full disk: the file that does not fit fails with its

@@ -1,6 +1,7 @@
 // The time rule (templates over one moment taken from a file time or the
 // computer's clock) and the conversion rule (every conversion mode), as
 // tables over their computations, then the two panels.
+#include "base/FileSystem.h"
 #include "base/OleDate.h"
 #include "base/ui/CWinForm.h"
 #include "base/ui/DisplayScale.h"
@@ -12,6 +13,7 @@
 #include "tests/rename/RulePanelTestSupport.h"
 #include "tests/support/PrintRows.h"
 #include "tests/support/PrintTo.h"
+#include "text/DateTimeFields.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +181,51 @@ TEST_F(TimeRuleFiles, EachSourceGivesItsTime) {
         ApplyTimeRule(settings, record);
         EXPECT_EQ(record.NameStem, CWString(row.Expected)) << "source " << row.Source;
         EXPECT_EQ(record.Extension, CWString(u"doc"));
+    }
+}
+
+// A file written at 08:00:00.9995 is named 08-00-00, as stat shows it, and
+// the list's time column and a file's times say the same second.
+TEST_F(TimeRuleFiles, AFileIsNamedByTheSecondItsTimeLiesIn) {
+    const struct {
+        const char* what;
+        std::int64_t seconds; // from 1970 (the harness pins TZ=CST-8)
+        long nanoseconds;
+        std::u16string_view expected;
+    } rows[] = {
+        {"an exact second", 1'709'596'800, 0, u"2024-03-05 08-00-00"},
+        {"999.5 ms", 1'709'596'800, 999'500'000, u"2024-03-05 08-00-00"},
+        {"999.9999999 ms", 1'709'596'859, 999'999'999, u"2024-03-05 08-00-59"},
+        {"a nanosecond past", 1'709'596'801, 1, u"2024-03-05 08-00-01"},
+        {"999.5 ms before 1970", -2, 999'500'000, u"1970-01-01 07-59-58"},
+    };
+    TimeRuleSettings settings;
+    settings.TimeTemplate = CWString(u"[年]-[月]-[日] [时]-[分]-[秒]");
+    settings.Source = TimeOfLastWrite;
+    settings.ZeroFill = true;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string path = folder + "/photo.jpg";
+        std::ofstream(path) << "x";
+        const timespec times[2] = {{row.seconds, row.nanoseconds}, {row.seconds, row.nanoseconds}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        if (st.st_mtim.tv_sec != row.seconds || st.st_mtim.tv_nsec != row.nanoseconds) {
+            ADD_FAILURE() << "the file system here keeps no such time";
+            continue;
+        }
+        rg_WenJianGaiMingChuanCanLei record = Row(u"photo.jpg");
+        ApplyTimeRule(settings, record);
+        EXPECT_EQ(record.NameStem, CWString(row.expected));
+        FileTimes fileTimes{};
+        ASSERT_TRUE(GetPathTimes(CWString::FromUtf8(path), fileTimes));
+        DateTimeFields fields;
+        ASSERT_TRUE(OleDateToDateTimeFields(fileTimes.write, fields));
+        EXPECT_EQ(fields.second, static_cast<int>(((row.seconds % 60) + 60) % 60));
+        EXPECT_EQ(FormatDateTimeText(CWString(u"[年]-[月]-[日] [时]-[分]-[秒]"), fileTimes.write),
+                  CWString(row.expected))
+            << "the list's time column";
     }
 }
 
