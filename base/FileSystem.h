@@ -36,6 +36,7 @@ enum class FileStatus {
     NotAFolder,         // a folder was expected
     NoSpace,            // disk full or file size limit
     SourceKept,         // a move across file systems copied everything but could not remove the source
+                        // (errorNumber 0: the source changed during the move; what changed stays there)
     PartlyCopied,       // a folder copy failed part way (errorNumber says why); it holds only whole files
     IntoItself,         // a folder copied or moved into itself or one of its own sub-folders
     SourceInsideTarget, // the folder to be replaced holds the source
@@ -45,7 +46,7 @@ enum class FileStatus {
     Failed,             // anything else; see errorNumber
     NameChanged,        // the name no longer holds what it held when it was looked up; with an errorNumber,
                         // what was put there was moved by the act and could not go back (it stays moved)
-    ChangedWhileRead,   // the file changed under every read of its content
+    ChangedWhileRead,   // the file changed under every read of its content, or while a move copied it
     FolderChanged,      // the folder's path no longer comes to the folder that was listed there
     // A taken name's automatic " (k)" name would be longer than 255 bytes.
     NumberedNameTooLong,
