@@ -76,9 +76,10 @@ CWString FileFailureReason(const FileResult& result) {
                u"（文件夹只复制了一部分，留下的都是完整的文件）";
     case FileStatus::SourceKept: {
         // The copy is there; what it says is why the source is too.
-        const CWString why = result.errorNumber == 0       ? CWString(u"移动时原文件有了变化")
-                             : result.errorNumber == EXDEV ? CWString(u"原文件夹里有挂载点")
-                                                           : FileFailureReason(FileResult::FromErrno(result.errorNumber));
+        const CWString why = result.errorNumber == 0 ? CWString(u"移动时原文件有了变化")
+                             : result.errorNumber == EXDEV
+                                 ? CWString(u"原文件夹里有挂载点")
+                                 : FileFailureReason(FileResult::FromErrno(result.errorNumber));
         return u"已复制到新位置，但原文件无法删除（" + why + u"）";
     }
     case FileStatus::NoTrash:

@@ -483,7 +483,8 @@ int CopyBytes(int in, int out) {
             break; // the end
     }
     // A hole at the end is the file's length, never data.
-    struct stat st {}, written{};
+    struct stat st {
+    }, written{};
     if (fstat(in, &st) != 0 || fstat(out, &written) != 0)
         return errno;
     if (st.st_size > written.st_size && ftruncate(out, st.st_size) != 0)
@@ -649,7 +650,7 @@ bool SeenAsCopyBegins(int in, struct stat& seen) {
         // A time ahead of the clock (another machine's) is never waited out.
         if (past || waited >= 20)
             return true;
-        const struct timespec tick {0, 1'000'000};
+        const struct timespec tick { 0, 1'000'000 };
         nanosleep(&tick, nullptr);
     }
 }
@@ -683,7 +684,8 @@ int CopyFolderContents(int in, int out, bool underRealNames, const struct stat* 
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
             continue;
         CopiedEntry entry;
-        const int error = CopyTreeAt(in, n, out, n, underRealNames, skip, tree, false, nullptr, taken ? &entry : nullptr);
+        const int error =
+            CopyTreeAt(in, n, out, n, underRealNames, skip, tree, false, nullptr, taken ? &entry : nullptr);
         if (!error && taken && entry.mode != 0) {
             entry.name = n;
             taken->inside.push_back(std::move(entry));
@@ -741,7 +743,8 @@ int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName,
         const int in = openat(srcDir, srcName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (in < 0)
             return errno;
-        struct stat seen {}, after{};
+        struct stat seen {
+        }, after{};
         if (taken && !SeenAsCopyBegins(in, seen)) {
             const int error = errno;
             close(in);
@@ -758,7 +761,7 @@ int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName,
         }
         if (top)
             return kChangedWhileCopied; // the caller removes it, known by what it made
-        unlinkat(dstDir, dstName, 0); // in the move's own folder, which no one else may write
+        unlinkat(dstDir, dstName, 0);   // in the move's own folder, which no one else may write
         return 0;
     }
     if (!S_ISDIR(st.st_mode))
@@ -846,8 +849,8 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
         error = RenameWithoutReplacing(dstDir, temp.c_str(), dstDir, toName.c_str(), isFolder);
         claimed = error == 0;
     }
-    FileResult failed = error == kChangedWhileCopied ? FileResult{FileStatus::ChangedWhileRead, 0}
-                                                     : FileResult::FromErrno(error);
+    FileResult failed =
+        error == kChangedWhileCopied ? FileResult{FileStatus::ChangedWhileRead, 0} : FileResult::FromErrno(error);
     if (claimed) {
         // The rename took whatever the hidden name held by then: anything but
         // the copy goes back to that name, and stays there.

@@ -626,12 +626,42 @@ int RemoveNameOf(int dirFd, const char* name, int held, const struct stat& st, b
 void RemoveHeldFolder(int dirFd, const char* name, int held, const struct stat& st, TreeRemoval& removal,
                       const CopiedEntry* copied);
 
+// What UnlinkIfAsCopied gives for a file written since its copy began.
+constexpr int kWrittenSinceCopied = -3;
+static_assert(kWrittenSinceCopied != kNotTheListedEntry);
+
+// Unlinks the name `name` of the open folder `dirFd` while it holds the file
+// (or link) `held` holds (`st`), not written since a move's copy took it
+// (`copied`: its size and last write, which no new name changes). The last
+// look comes right before the unlink: only a write in between is lost with
+// it, as with any mover. 0, an errno, kWrittenSinceCopied or
+// kNotTheListedEntry (another entry at the name, or, told by the held
+// file's link count as RemoveNameOf tells it, another file went in its place
+// in the last instant). `after` learns the held file as the unlink left it.
+int UnlinkIfAsCopied(int dirFd, const char* name, int held, const struct stat& st, const CopiedEntry& copied,
+                     bool stableInodes, struct stat& after) {
+    struct stat now {};
+    if (fstatat(dirFd, name, &now, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (!IsHeldEntry(now, st, stableInodes))
+        return kNotTheListedEntry;
+    if (fstat(held, &after) != 0)
+        return errno;
+    if (after.st_size != copied.size || after.st_mtim.tv_sec != copied.written.tv_sec ||
+        after.st_mtim.tv_nsec != copied.written.tv_nsec)
+        return kWrittenSinceCopied;
+    if (unlinkat(dirFd, name, 0) != 0)
+        return errno;
+    if (fstat(held, &after) != 0)
+        return stableInodes ? kNotTheListedEntry : 0;
+    return stableInodes && after.st_nlink >= now.st_nlink ? kNotTheListedEntry : 0;
+}
+
 // Removes the file (or link) `name` of the open folder `dirFd` that `held`
 // holds (`st`), which a move's copy took as it is (`copied`). It takes a
 // fresh hidden name first, so a file saved anew over it by then is never
-// what goes: what the rename took is looked at again, the held file by its
-// size and last write (the rename changed its last change), and goes back
-// to its name unless it is that file as copied. What stays counts as kept.
+// what goes (see UnlinkIfAsCopied), and what stays goes back to its name,
+// counted as kept.
 void RemoveCopiedFile(int dirFd, const char* name, int held, const struct stat& st, const CopiedEntry& copied,
                       TreeRemoval& removal) {
     const std::string hidden(NameOf(UniqueTempName(".", kRemoveTempKind)));
@@ -639,29 +669,20 @@ void RemoveCopiedFile(int dirFd, const char* name, int held, const struct stat& 
         removal.Note(error);
         return;
     }
-    struct stat now {}, written{};
-    if (fstatat(dirFd, hidden.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
-        ++removal.kept; // gone from the hidden name at once: not ours to vouch for
-        return;
-    }
-    // The last look right before the unlink: only a write in between is lost with it, as with any mover.
-    const bool asCopied = IsHeldEntry(now, st, removal.stableInodes) && fstat(held, &written) == 0 &&
-                          written.st_size == copied.size && written.st_mtim.tv_sec == copied.written.tv_sec &&
-                          written.st_mtim.tv_nsec == copied.written.tv_nsec;
-    if (!asCopied || unlinkat(dirFd, hidden.c_str(), 0) != 0) {
-        if (asCopied)
-            removal.Note(errno);
-        else
-            ++removal.kept;
-        RenameWithoutReplacingAt(dirFd, hidden.c_str(), dirFd, name, S_ISDIR(now.st_mode));
-        return;
-    }
-    // As RemoveNameOf tells: the held file's link count drops only when one of its own names went.
     struct stat after {};
-    if (removal.stableInodes && (fstat(held, &after) != 0 || after.st_nlink >= now.st_nlink))
+    const int gone = UnlinkIfAsCopied(dirFd, hidden.c_str(), held, st, copied, removal.stableInodes, after);
+    if (gone == 0) {
+        if (st.st_nlink > 1)
+            removal.relinked.emplace_back(after.st_ino, after.st_ctim); // its other names changed with it
+        return;
+    }
+    if (gone == ENOENT || gone == kNotTheListedEntry || gone == kWrittenSinceCopied)
         ++removal.kept;
-    else if (st.st_nlink > 1 && removal.stableInodes)
-        removal.relinked.emplace_back(after.st_ino, after.st_ctim); // its other names changed with it
+    else
+        removal.Note(gone);
+    struct stat there {};
+    if (fstatat(dirFd, hidden.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0)
+        RenameWithoutReplacingAt(dirFd, hidden.c_str(), dirFd, name, S_ISDIR(there.st_mode));
 }
 
 // Removes everything inside the held folder `dir` lists, read from its start,
@@ -793,8 +814,7 @@ void CopiedEntry::Note(const struct stat& st) {
 }
 
 void CopiedEntry::Sort() {
-    std::sort(inside.begin(), inside.end(),
-              [](const CopiedEntry& a, const CopiedEntry& b) { return a.name < b.name; });
+    std::sort(inside.begin(), inside.end(), [](const CopiedEntry& a, const CopiedEntry& b) { return a.name < b.name; });
 }
 
 const CopiedEntry* CopiedEntry::Find(std::string_view name) const {
@@ -811,6 +831,11 @@ FileResult RemoveHeldAt(int dirFd, const char* name, int held, const struct stat
         *begun = false;
     TreeRemoval removal;
     removal.stableInodes = HasStableInodes(held);
+    if (!S_ISDIR(st.st_mode) && copied) {
+        struct stat after {};
+        const int gone = UnlinkIfAsCopied(dirFd, name, held, st, *copied, removal.stableInodes, after);
+        return gone == kWrittenSinceCopied ? FileResult{FileStatus::ChangedWhileRead, 0} : Said(gone);
+    }
     if (!S_ISDIR(st.st_mode))
         return Said(RemoveNameOf(dirFd, name, held, st, removal.stableInodes));
     bool isMountRoot = false;

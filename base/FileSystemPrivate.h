@@ -54,8 +54,8 @@ struct CopiedEntry {
     ino_t inode = 0;
     mode_t mode = 0;
     off_t size = 0;
-    struct timespec changed {}; // st_ctim
-    struct timespec written {}; // st_mtim: a new name changes st_ctim, never this
+    struct timespec changed {};      // st_ctim
+    struct timespec written {};      // st_mtim: a new name changes st_ctim, never this
     std::vector<CopiedEntry> inside; // a folder's entries the copy took, by name (Sort)
 
     void Note(const struct stat& st);
@@ -123,7 +123,8 @@ int HoldEntryAt(int dirFd, const char* name, struct stat& st);
 // attempt failed otherwise. Another entry at the name, or the held one
 // renamed away, gives NameChanged, and the other entry is left as it is.
 // `begun`: a folder's emptying began (see RemoveListedAt). `held` stays open.
-// With `copied`, what a move's copy took of the entry: inside a folder only
+// With `copied`, what a move's copy took of the entry: a file goes only while
+// not written since (ChangedWhileRead otherwise), and inside a folder only
 // the entries it took that are as it saw them (IsAsCopied) go; anything else
 // stays, with the folders that hold it, and ChangedWhileRead comes back
 // unless another failure says more. One attempt then: what stays, stays.

@@ -247,14 +247,6 @@ FileResult rg_fs_detail::RemoveListedAt(int dirFd, const std::string& name, cons
         const int back = RenameWithoutReplacingAt(dirFd, temp.c_str(), dirFd, name.c_str(), S_ISDIR(now.st_mode));
         return error != 0 && error != ENOENT ? FileResult::FromErrno(error) : FileResult{FileStatus::NameChanged, back};
     }
-    // A file written between the look above and its new name goes back whole.
-    if (copied && !S_ISDIR(heldSt.st_mode) &&
-        (heldSt.st_size != copied->size || heldSt.st_mtim.tv_sec != copied->written.tv_sec ||
-         heldSt.st_mtim.tv_nsec != copied->written.tv_nsec)) {
-        close(held);
-        RenameWithoutReplacingAt(dirFd, temp.c_str(), dirFd, name.c_str(), false);
-        return {FileStatus::ChangedWhileRead, 0};
-    }
     const FileResult removed = RemoveHeldAt(dirFd, temp.c_str(), held, heldSt, mountsLeft, begun, copied);
     // What a folder kept goes back to its name, while the hidden name holds it.
     struct stat left {};

@@ -372,8 +372,7 @@ TEST_F(RemovalSteps, AMoveRemovesOnlyWhatItsCopyTookAsItWas) {
                 ASSERT_GE(sub, 0);
                 ASSERT_GE(b, 0);
             },
-            [&] { result = away.TransferIn(team, u"proj", u"proj", true, &listed); },
-            [&] { landed = w.write(sub, b); },
+            [&] { result = away.TransferIn(team, u"proj", u"proj", true, &listed); }, [&] { landed = w.write(sub, b); },
             [&](int step, bool, const test_support::FileSteps& steps) {
                 SCOPED_TRACE("written before step " + std::to_string(step) + (landed ? "" : " (nowhere to write)"));
                 const int failed = test_support::StepWorld::FailedParts();
@@ -389,7 +388,8 @@ TEST_F(RemovalSteps, AMoveRemovesOnlyWhatItsCopyTookAsItWas) {
                 if (landed && !lastInstant) {
                     EXPECT_GT(all.count(w.bytes), 0u) << "proj/" << w.file << " as written is lost";
                 }
-                EXPECT_TRUE(result.Ok() || result.status == FileStatus::SourceKept) << FileFailureReason(result).ToUtf8();
+                EXPECT_TRUE(result.Ok() || result.status == FileStatus::SourceKept)
+                    << FileFailureReason(result).ToUtf8();
                 Tree moved = kProj;
                 if (landed)
                     moved[w.file] = w.bytes;
@@ -400,7 +400,8 @@ TEST_F(RemovalSteps, AMoveRemovesOnlyWhatItsCopyTookAsItWas) {
                     }
                 } else if (result.status == FileStatus::SourceKept) {
                     ++kept;
-                    EXPECT_EQ(FileFailureReason(result).ToU16(), u"已复制到新位置，但原文件无法删除（移动时原文件有了变化）");
+                    EXPECT_EQ(FileFailureReason(result).ToU16(),
+                              u"已复制到新位置，但原文件无法删除（移动时原文件有了变化）");
                     // The copy, as it was taken: a file changed while it was copied is left out.
                     Tree copy = TreeOf(Native("away/proj"));
                     Tree taken = kProj;
@@ -412,9 +413,11 @@ TEST_F(RemovalSteps, AMoveRemovesOnlyWhatItsCopyTookAsItWas) {
                     }
                     taken.erase(w.file);
                     EXPECT_EQ(copy, taken);
-                    EXPECT_EQ(test_support::StepWorld::Read(Native("team/proj/") + w.file), w.bytes) << "kept at its name";
+                    EXPECT_EQ(test_support::StepWorld::Read(Native("team/proj/") + w.file), w.bytes)
+                        << "kept at its name";
                     // Nothing but what was written stays, and the folders that hold it.
-                    EXPECT_EQ(TreeOf(Native("team/proj")).size(), std::string(w.file).find('/') == std::string::npos ? 1u : 2u);
+                    EXPECT_EQ(TreeOf(Native("team/proj")).size(),
+                              std::string(w.file).find('/') == std::string::npos ? 1u : 2u);
                 }
                 if (test_support::StepWorld::FailedParts() > failed)
                     ADD_FAILURE() << "the steps of that run:\n" << calls;
@@ -472,6 +475,63 @@ TEST_F(RemovalSteps, AMoveThatKeepsItsSourceRemovesOnlyItsOwnCopy) {
     std::cout << "a move keeping its source: runs " << runs << ", kept one " << keptOne << "\n";
     EXPECT_GT(runs, 10);
     EXPECT_GT(keptOne, 0) << "no run reached the clean-up with mine/ at the target's name";
+}
+
+// A single file moved to another file system while a program writes into it
+// through the descriptor it holds, once before each step the move takes:
+// written after its copy began, it stays in the source as written, its copy
+// goes and the move says why; nothing is lost. (Only a write in the instant
+// before its last unlink goes with it, as with any mover.)
+TEST_F(RemovalSteps, AFileWrittenWhileItMovesStaysWhole) {
+    FolderHandle proj;
+    FolderHandle away;
+    FileIdentity listed;
+    int b = -1;
+    bool landed = false;
+    int stayed = 0;
+    FileResult result;
+    const int runs = test_support::RunAtEveryStep(
+        m_root,
+        [&] {
+            landed = false;
+            if (b >= 0)
+                close(b);
+            Build();
+            ASSERT_TRUE(proj.Open(NativeToPath(Native("team/proj"))).Ok());
+            ASSERT_TRUE(away.Open(NativeToPath(Native("away"))).Ok());
+            ASSERT_TRUE(proj.EntryIdentity(u"b.txt", listed).Ok());
+            b = open(Native("team/proj/b.txt").c_str(), O_WRONLY | O_CLOEXEC);
+            ASSERT_GE(b, 0);
+        },
+        [&] { result = away.TransferIn(proj, u"b.txt", u"b.txt", true, &listed); },
+        [&] {
+            struct stat st {};
+            landed = pwrite(b, "TEAM B", 6, 0) == 6 && fstat(b, &st) == 0 && st.st_nlink > 0;
+        },
+        [&](int step, bool, const test_support::FileSteps& steps) {
+            SCOPED_TRACE("written before step " + std::to_string(step));
+            const std::string calls = "\n" + steps.Calls();
+            const bool lastInstant = calls.find("\n" + std::to_string(step) + " unlinkat ") != std::string::npos;
+            if (landed && !lastInstant) {
+                EXPECT_EQ(AllBytes().count("TEAM B"), 1u) << "b.txt as written is lost";
+            }
+            if (!landed) {
+                EXPECT_EQ(AllBytes().count("team b"), 1u) << "b.txt is lost";
+            }
+            if (result.Ok()) {
+                EXPECT_FALSE(fs::exists(fs::symlink_status(Native("team/proj/b.txt"))));
+            } else {
+                ++stayed;
+                EXPECT_EQ(FileFailureReason(result).ToU16(), u"读入时文件有了变化");
+                EXPECT_EQ(test_support::StepWorld::Read(Native("team/proj/b.txt")), "TEAM B");
+                EXPECT_EQ(Names("away"), std::set<std::string>{"mine"}) << "its copy went";
+            }
+        });
+    if (b >= 0)
+        close(b);
+    std::cout << "a file written while it moves: runs " << runs << ", stayed " << stayed << "\n";
+    EXPECT_GT(runs, 5);
+    EXPECT_GT(stayed, 0) << "no write came while the move was under way";
 }
 
 } // namespace
