@@ -664,10 +664,15 @@ int UnlinkIfAsCopied(int dirFd, const char* name, int held, const struct stat& s
 // counted as kept.
 void RemoveCopiedFile(int dirFd, const char* name, int held, const struct stat& st, const CopiedEntry& copied,
                       TreeRemoval& removal) {
-    const std::string hidden(NameOf(UniqueTempName(".", kRemoveTempKind)));
-    if (const int error = RenameWithoutReplacingAt(dirFd, name, dirFd, hidden.c_str(), false)) {
-        removal.Note(error);
-        return;
+    // Where inode numbers tell no file from another (FUSE, a FAT stick's
+    // slow renames) the hidden name would tell nothing either.
+    const std::string hidden =
+        removal.stableInodes ? std::string(NameOf(UniqueTempName(".", kRemoveTempKind))) : std::string(name);
+    if (removal.stableInodes) {
+        if (const int error = RenameWithoutReplacingAt(dirFd, name, dirFd, hidden.c_str(), false)) {
+            removal.Note(error);
+            return;
+        }
     }
     struct stat after {};
     const int gone = UnlinkIfAsCopied(dirFd, hidden.c_str(), held, st, copied, removal.stableInodes, after);
@@ -681,7 +686,7 @@ void RemoveCopiedFile(int dirFd, const char* name, int held, const struct stat& 
     else
         removal.Note(gone);
     struct stat there {};
-    if (fstatat(dirFd, hidden.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0)
+    if (removal.stableInodes && fstatat(dirFd, hidden.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0)
         RenameWithoutReplacingAt(dirFd, hidden.c_str(), dirFd, name, S_ISDIR(there.st_mode));
 }
 

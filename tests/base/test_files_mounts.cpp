@@ -570,6 +570,32 @@ private:
     std::vector<std::pair<std::string, bool>> m_sticks; // mount point, through FUSE
 };
 
+// A folder and a file moved off a FAT stick to another file system: the
+// stick's entries are known by their device alone, their size and times,
+// which it keeps as the copy saw them: both leave the stick whole, and the
+// stick is left clean.
+TEST_F(FatStick, AFolderAndAFileMoveOffTheStickWhole) {
+    ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
+        << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    ASSERT_TRUE(FuseStick("stick", 0));
+    Write("stick/tree/a.txt", "a");
+    Write("stick/tree/sub/b.txt", "b");
+    Write("stick/photo.jpg", "jpeg");
+    MakeFolder("home");
+    for (const char* name : {"tree", "photo.jpg"}) {
+        SCOPED_TRACE(name);
+        const FileResult result = MoveFileNoReplace(Path(std::string("stick/") + name), Path(std::string("home/") + name));
+        EXPECT_TRUE(result.Ok()) << FileFailureReason(result).ToUtf8();
+    }
+    EXPECT_EQ(Read("home/tree/a.txt"), "a");
+    EXPECT_EQ(Read("home/tree/sub/b.txt"), "b");
+    EXPECT_EQ(Read("home/photo.jpg"), "jpeg");
+    EXPECT_EQ(Names("stick"), std::vector<std::string>{});
+    EXPECT_TRUE(UnmountedAndWhole("stick"));
+}
+
 TEST_F(FatStick, ThroughFuse) {
     // The tools come with scripts/packages.txt; only a machine without FUSE
     // (a container without the device) cannot run this.
