@@ -586,7 +586,8 @@ TEST_F(FatStick, AFolderAndAFileMoveOffTheStickWhole) {
     MakeFolder("home");
     for (const char* name : {"tree", "photo.jpg"}) {
         SCOPED_TRACE(name);
-        const FileResult result = MoveFileNoReplace(Path(std::string("stick/") + name), Path(std::string("home/") + name));
+        const FileResult result =
+            MoveFileNoReplace(Path(std::string("stick/") + name), Path(std::string("home/") + name));
         EXPECT_TRUE(result.Ok()) << FileFailureReason(result).ToUtf8();
     }
     EXPECT_EQ(Read("home/tree/a.txt"), "a");
