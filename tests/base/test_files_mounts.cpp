@@ -1115,6 +1115,21 @@ TEST_F(MountedFiles, AMoveWhoseSourceCannotGoIsRefusedFirstOrSaysWhyItStays) {
     }
 }
 
+// A folder holding two names of one file moves to another file system whole
+// and says so: the removal of the first name changes the file as the second
+// name shows it, and that change is the move's own.
+TEST_F(MountedFiles, AFolderHoldingTwoNamesOfOneFileMovesWhole) {
+    MakeFolder("other");
+    ASSERT_TRUE(mounts.Tmpfs(Native("other"), "1m"));
+    Write("tree/a.txt", "both");
+    ASSERT_EQ(link(Native("tree/a.txt").c_str(), Native("tree/b.txt").c_str()), 0);
+    const FileResult result = MoveFileNoReplace(Path("tree"), Path("other/tree"));
+    EXPECT_TRUE(result.Ok()) << FileFailureReason(result).ToUtf8();
+    EXPECT_EQ(Read("other/tree/a.txt"), "both");
+    EXPECT_EQ(Read("other/tree/b.txt"), "both");
+    EXPECT_FALSE(Exists("tree"));
+}
+
 // A sparse file (a disk image that uses next to no room) moved or copied to
 // a small disk takes its holes along: it arrives whole, using about the
 // room its data does, where copying its holes as zeros would fill the disk.
