@@ -811,7 +811,7 @@ int MayLeaveItsFolder(int dirFd, const std::string& name, const struct stat& sou
     struct stat st {};
     if (fstatat(dirFd, folder.c_str(), &st, 0) != 0)
         return errno;
-    // A sticky folder (/tmp) lets only an entry's owner or its own take it out.
+    // A sticky folder (/tmp) lets only an entry's owner, or the folder's, take it out.
     if ((st.st_mode & S_ISVTX) && geteuid() != 0 && source.st_uid != geteuid() && st.st_uid != geteuid())
         return EPERM;
     return 0;

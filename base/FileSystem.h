@@ -36,7 +36,6 @@ enum class FileStatus {
     NotAFolder,         // a folder was expected
     NoSpace,            // disk full or file size limit
     SourceKept,         // a move across file systems copied everything but could not remove the source
-                        // (errorNumber 0: the source changed during the move; what changed stays there)
     PartlyCopied,       // a folder copy failed part way (errorNumber says why); it holds only whole files
     IntoItself,         // a folder copied or moved into itself or one of its own sub-folders
     SourceInsideTarget, // the folder to be replaced holds the source
