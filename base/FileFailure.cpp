@@ -74,6 +74,14 @@ CWString FileFailureReason(const FileResult& result) {
         // Why it stopped, then what it left: the user decides about the rest.
         return FileFailureReason(FileResult::FromErrno(result.errorNumber != 0 ? result.errorNumber : EIO)) +
                u"（文件夹只复制了一部分，留下的都是完整的文件）";
+    case FileStatus::SourceKept: {
+        // The copy is there; what it says is why the source is too.
+        const CWString why = result.errorNumber == 0 ? CWString(u"移动时原文件有了变化")
+                             : result.errorNumber == EXDEV
+                                 ? CWString(u"原文件夹里有挂载点")
+                                 : FileFailureReason(FileResult::FromErrno(result.errorNumber));
+        return u"已复制到新位置，但原文件无法删除（" + why + u"）";
+    }
     case FileStatus::NoTrash:
         return CWString(u"这个位置没有可用的回收站");
     case FileStatus::NameChanged:
@@ -152,7 +160,6 @@ CWString FileFailureReason(const FileResult& result) {
     case FileStatus::NoSpace:
         return CWString(u"磁盘空间不足");
     case FileStatus::SourceKept:
-        return CWString(u"已复制到新位置，但原文件无法删除");
     case FileStatus::PartlyCopied:
     case FileStatus::NoTrash:
     case FileStatus::TargetNotTrashed:

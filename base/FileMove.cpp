@@ -6,6 +6,7 @@
 #include "base/FileSystemPrivate.h"
 #include "base/FolderHandle.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <unordered_set>
@@ -465,43 +467,57 @@ int RenameWithoutReplacing(const char* from, const char* to, bool isFolder) {
     return RenameWithoutReplacing(AT_FDCWD, from, AT_FDCWD, to, isFolder);
 }
 
-// Copies the bytes of one open file to another.
-int CopyBytes(int in, int out) {
-    bool useCopyRange = true;
-    bool useSendfile = true;
+// How CopyRange reaches the bytes: the kernel's copy and sendfile each
+// until the file systems refuse it the first time.
+struct CopyWays {
+    bool copyRange = true;
+    bool sendfile = true;
     bool copiedAny = false;
-    for (;;) {
-        if (useCopyRange) {
-            const ssize_t n = copy_file_range(in, nullptr, out, nullptr, 1u << 30, 0);
+};
+
+// Copies the bytes of `in` from `at` up to `to` (or its end, when sooner) to
+// the same place in `out`; `at` ends where the copy ended. 0 or an errno.
+int CopyRange(int in, int out, off_t& at, off_t to, CopyWays& ways) {
+    bool outPlaced = false;
+    while (at < to) {
+        const std::size_t want = static_cast<std::size_t>(std::min<off_t>(to - at, off_t{1} << 30));
+        if (ways.copyRange) {
+            off_t outAt = at;
+            const ssize_t n = copy_file_range(in, &at, out, &outAt, want, 0);
             if (n > 0) {
-                copiedAny = true;
+                ways.copiedAny = true;
                 continue;
             }
             if (n == 0)
                 return 0;
             if (errno == EINTR)
                 continue;
-            if (copiedAny ||
+            if (ways.copiedAny ||
                 (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF))
                 return errno;
-            useCopyRange = false;
+            ways.copyRange = false;
         }
-        if (useSendfile) {
-            const ssize_t n = sendfile(out, in, nullptr, 1u << 30);
+        if (!outPlaced) {
+            if (lseek(out, at, SEEK_SET) < 0)
+                return errno;
+            outPlaced = true;
+        }
+        if (ways.sendfile) {
+            const ssize_t n = sendfile(out, in, &at, want);
             if (n > 0) {
-                copiedAny = true;
+                ways.copiedAny = true;
                 continue;
             }
             if (n == 0)
                 return 0;
             if (errno == EINTR)
                 continue;
-            if (copiedAny || (errno != EINVAL && errno != ENOSYS))
+            if (ways.copiedAny || (errno != EINVAL && errno != ENOSYS))
                 return errno;
-            useSendfile = false;
+            ways.sendfile = false;
         }
         char buffer[65536];
-        const ssize_t n = read(in, buffer, sizeof buffer);
+        const ssize_t n = pread(in, buffer, std::min(want, sizeof buffer), at);
         if (n == 0)
             return 0;
         if (n < 0) {
@@ -510,7 +526,7 @@ int CopyBytes(int in, int out) {
             return errno;
         }
         for (ssize_t done = 0; done < n;) {
-            const ssize_t w = write(out, buffer + done, static_cast<size_t>(n - done));
+            const ssize_t w = write(out, buffer + done, static_cast<std::size_t>(n - done));
             if (w < 0) {
                 if (errno == EINTR)
                     continue;
@@ -518,7 +534,46 @@ int CopyBytes(int in, int out) {
             }
             done += w;
         }
+        at += n;
     }
+    return 0;
+}
+
+// Copies the bytes of one open file to another, a new empty one, with its
+// holes: only the parts that hold data are copied, so a sparse disk image
+// takes no more room in its copy than where it lies.
+int CopyBytes(int in, int out) {
+    CopyWays ways;
+    off_t at = 0;
+    for (;;) {
+        off_t data = lseek(in, at, SEEK_DATA);
+        off_t hole = -1;
+        if (data < 0 && errno == ENXIO)
+            break; // nothing but a hole from here, or the end
+        if (data >= 0) {
+            hole = lseek(in, data, SEEK_HOLE);
+            if (hole < 0 && errno == ENXIO)
+                break; // shorter now
+        }
+        if (data < 0 || hole < 0) {
+            // Holes cannot be told here: everything from `at` is data.
+            data = at;
+            hole = std::numeric_limits<off_t>::max();
+        }
+        at = data;
+        if (const int error = CopyRange(in, out, at, hole, ways))
+            return error;
+        if (at < hole)
+            break; // the end
+    }
+    // A hole at the end is the file's length, never data.
+    struct stat st {
+    }, written{};
+    if (fstat(in, &st) != 0 || fstat(out, &written) != 0)
+        return errno;
+    if (st.st_size > written.st_size && ftruncate(out, st.st_size) != 0)
+        return errno;
+    return 0;
 }
 
 // Gives `out` the mode and times of `st`.
@@ -657,15 +712,48 @@ int CopyRegularInto(int in, const struct stat& st, int dirFd, const char* name, 
 }
 
 int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName, bool underRealNames,
-               const struct stat* skip, const TreeMark* tree = nullptr, bool top = false, struct stat* made = nullptr);
+               const struct stat* skip, const TreeMark* tree = nullptr, bool top = false, struct stat* made = nullptr,
+               CopiedEntry* taken = nullptr);
+
+// What CopyTreeAt gives for a move's file that changed while it was copied.
+constexpr int kChangedWhileCopied = -2;
+static_assert(kChangedWhileCopied != kNotTheListedEntry);
+
+// What the open file `in` is as its copy begins, once the clock has moved
+// past its last change: a write from then on gives it another change time,
+// even where change times are kept to the clock's tick. False with errno.
+bool SeenAsCopyBegins(int in, struct stat& seen) {
+    for (int waited = 0;; ++waited) {
+        if (fstat(in, &seen) != 0)
+            return false;
+        struct timespec now {};
+        clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        const bool past = now.tv_sec > seen.st_ctim.tv_sec ||
+                          (now.tv_sec == seen.st_ctim.tv_sec && now.tv_nsec > seen.st_ctim.tv_nsec);
+        // A time ahead of the clock (another machine's) is never waited out.
+        if (past || waited >= 20)
+            return true;
+        const struct timespec tick { 0, 1'000'000 };
+        nanosleep(&tick, nullptr);
+    }
+}
+
+// The open file was not written to, truncated or changed otherwise between
+// the two looks.
+bool SameFileContent(const struct stat& before, const struct stat& after) {
+    return before.st_size == after.st_size && before.st_ctim.tv_sec == after.st_ctim.tv_sec &&
+           before.st_ctim.tv_nsec == after.st_ctim.tv_nsec && before.st_mtim.tv_sec == after.st_mtim.tv_sec &&
+           before.st_mtim.tv_nsec == after.st_mtim.tv_nsec;
+}
 
 // Copies every entry of the open folder `in` (taken over and closed) into the
 // open, new folder `out`. `underRealNames`: the copy is made under the names
 // it keeps (a copy, not a move's temporary tree), so it goes on past entries
 // that fail, keeping only whole files, and the first failure is the result;
 // otherwise it stops at the first failure. `skip` is a folder never copied
-// (the copy itself, when it lies inside its source). `tree`: see CopyTreeAt.
-int CopyFolderContents(int in, int out, bool underRealNames, const struct stat* skip, const TreeMark* tree = nullptr) {
+// (the copy itself, when it lies inside its source). `tree`, `taken`: see CopyTreeAt.
+int CopyFolderContents(int in, int out, bool underRealNames, const struct stat* skip, const TreeMark* tree = nullptr,
+                       CopiedEntry* taken = nullptr) {
     DIR* dir = fdopendir(in);
     if (!dir) {
         const int error = errno;
@@ -678,7 +766,13 @@ int CopyFolderContents(int in, int out, bool underRealNames, const struct stat* 
         const char* n = de->d_name;
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
             continue;
-        const int error = CopyTreeAt(in, n, out, n, underRealNames, skip, tree);
+        CopiedEntry entry;
+        const int error =
+            CopyTreeAt(in, n, out, n, underRealNames, skip, tree, false, nullptr, taken ? &entry : nullptr);
+        if (!error && taken && entry.mode != 0) {
+            entry.name = n;
+            taken->inside.push_back(std::move(entry));
+        }
         if (error && !first)
             first = error;
         if (error && !underRealNames)
@@ -688,6 +782,8 @@ int CopyFolderContents(int in, int out, bool underRealNames, const struct stat* 
     if (!first && errno)
         first = errno;
     closedir(dir);
+    if (taken)
+        taken->Sort();
     return first;
 }
 
@@ -698,9 +794,13 @@ int CopyFolderContents(int in, int out, bool underRealNames, const struct stat* 
 // `tree` marks the files and folders it makes, its `top` until it is whole.
 // `made`, when given, learns what was made at dstDir/dstName, from the
 // descriptor the copy made it through (a link, made by a name, from a look
-// right after: only a link is taken for it, never a folder).
+// right after: only a link is taken for it, never a folder). `taken`, when
+// given (a move's copy), learns what was copied as the copy saw it as it
+// began to read it; a file that changed while it was copied is no copy of
+// it: inside the tree its copy goes again and it is left out of `taken`,
+// at the top the copy fails with kChangedWhileCopied.
 int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName, bool underRealNames,
-               const struct stat* skip, const TreeMark* tree, bool top, struct stat* made) {
+               const struct stat* skip, const TreeMark* tree, bool top, struct stat* made, CopiedEntry* taken) {
     struct stat st {};
     if (fstatat(srcDir, srcName, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
@@ -718,15 +818,34 @@ int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName,
             *made = {}; // not known: nothing is taken for it
             return EEXIST;
         }
+        if (taken)
+            taken->Note(st);
         return 0;
     }
     if (S_ISREG(st.st_mode)) {
         const int in = openat(srcDir, srcName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (in < 0)
             return errno;
+        struct stat seen {
+        }, after{};
+        if (taken && !SeenAsCopyBegins(in, seen)) {
+            const int error = errno;
+            close(in);
+            return error;
+        }
         const int error = CopyRegularInto(in, st, dstDir, dstName, underRealNames, tree, top, made);
+        const bool changed = taken && !error && (fstat(in, &after) != 0 || !SameFileContent(seen, after));
         close(in);
-        return error;
+        if (error || !taken)
+            return error;
+        if (!changed) {
+            taken->Note(seen);
+            return 0;
+        }
+        if (top)
+            return kChangedWhileCopied; // the caller removes it, known by what it made
+        unlinkat(dstDir, dstName, 0);   // in the move's own folder, which no one else may write
+        return 0;
     }
     if (!S_ISDIR(st.st_mode))
         return EOPNOTSUPP; // devices, pipes and sockets are not copied
@@ -736,6 +855,11 @@ int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName,
     const int in = openat(srcDir, srcName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0)
         return errno;
+    if (taken && fstat(in, &st) != 0) {
+        const int error = errno;
+        close(in);
+        return error;
+    }
     const int out = MakeFolderAndOpen(dstDir, dstName);
     if (out < 0) {
         close(in);
@@ -749,13 +873,31 @@ int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName,
         return error;
     }
     const bool marked = tree && MarkCopy(out, top ? tree->top : tree->inside);
-    int error = CopyFolderContents(in, out, underRealNames, skip, tree);
+    if (taken)
+        taken->Note(st);
+    int error = CopyFolderContents(in, out, underRealNames, skip, tree, taken);
     if (!error && marked && top)
         error = UnmarkCopy(out);
     if (!error || underRealNames)
         KeepModeAndTimes(out, st);
     close(out);
     return error;
+}
+
+// 0 when the entry `name` of the open folder `dirFd` (`source`, as looked
+// at) may leave its folder, else why not. A move that could not remove its
+// source is refused before anything is copied.
+int MayLeaveItsFolder(int dirFd, const std::string& name, const struct stat& source) {
+    const std::string folder = ParentOf(name);
+    if (faccessat(dirFd, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return errno; // EROFS for a read-only mount
+    struct stat st {};
+    if (fstatat(dirFd, folder.c_str(), &st, 0) != 0)
+        return errno;
+    // A sticky folder (/tmp) lets only an entry's owner, or the folder's, take it out.
+    if ((st.st_mode & S_ISVTX) && geteuid() != 0 && source.st_uid != geteuid() && st.st_uid != geteuid())
+        return EPERM;
+    return 0;
 }
 
 } // namespace
@@ -772,12 +914,16 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
     const bool isFolder = S_ISDIR(source.st_mode);
     if (isFolder && FolderHolds(source, dstDir))
         return {FileStatus::IntoItself, 0}; // onto a mount inside itself: it would copy its own copy forever
+    if (const int error = MayLeaveItsFolder(srcDir, fromName, source))
+        return FileResult::FromErrno(error);
     const std::string temp(NameOf(UniqueTempName(".", kCopyTempKind)));
     TreeMark tree{temp, temp + "/"};
     // The copy is known by what it was made as: another user who may write
     // the target folder may put anything at its hidden name meanwhile.
+    // What it took is known as it saw it: only that goes from the source.
     struct stat made {};
-    int error = CopyTreeAt(srcDir, fromName.c_str(), dstDir, temp.c_str(), false, nullptr, &tree, true, &made);
+    CopiedEntry taken;
+    int error = CopyTreeAt(srcDir, fromName.c_str(), dstDir, temp.c_str(), false, nullptr, &tree, true, &made, &taken);
     const FileIdentity copy = IdentityOf(made);
     const bool madeKnown = made.st_ino != 0;
     bool claimed = false;
@@ -786,7 +932,8 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
         error = RenameWithoutReplacing(dstDir, temp.c_str(), dstDir, toName.c_str(), isFolder);
         claimed = error == 0;
     }
-    FileResult failed = FileResult::FromErrno(error);
+    FileResult failed =
+        error == kChangedWhileCopied ? FileResult{FileStatus::ChangedWhileRead, 0} : FileResult::FromErrno(error);
     if (claimed) {
         // The rename took whatever the hidden name held by then: anything but
         // the copy goes back to that name, and stays there.
@@ -808,17 +955,21 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
     }
     // The copy was read by name: only the entry looked at above goes, and
     // only while it is at the name (see RemoveListedAt). Anything else put
-    // there meanwhile stays, and the copy, of whatever it was, goes.
+    // there meanwhile stays, and the copy, of whatever it was, goes. Of
+    // that entry only what the copy took, as it took it, goes: a file
+    // written since, or put in a folder after the copy listed it, stays.
     bool begun = false;
-    const FileResult removed = RemoveListedAt(srcDir, fromName, IdentityOf(source), nullptr, &begun);
+    const FileResult removed = RemoveListedAt(srcDir, fromName, IdentityOf(source), nullptr, &begun, &taken);
     if (removed.Ok())
         return {};
     if (!begun && (removed.status == FileStatus::NameChanged || !isFolder)) {
         RemoveListedAt(dstDir, toName, WithoutTime(copy)); // keep one, the untouched source
         return removed;
     }
-    // The target is complete; what is left of the source stays.
-    return {FileStatus::SourceKept, removed.status == FileStatus::NameChanged ? 0 : removed.errorNumber};
+    // The target is complete; what is left of the source stays. No error
+    // number: the source changed during the move.
+    const bool changed = removed.status == FileStatus::NameChanged || removed.status == FileStatus::ChangedWhileRead;
+    return {FileStatus::SourceKept, changed ? 0 : removed.errorNumber};
 }
 
 } // namespace rg_fs_detail

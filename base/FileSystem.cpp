@@ -4,6 +4,7 @@
 #include "base/FileSystemPrivate.h"
 #include "base/OleDate.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -527,10 +528,29 @@ struct TreeRemoval {
     bool stableInodes = true;
     int firstError = 0;
     int mountsLeft = 0;
+    // A move's source: the entries left as its copy did not take them.
+    int kept = 0;
+    // Files of more than one name one of which this removal took, and the
+    // last change that gave them: the change a copy saw, as far as we know.
+    std::vector<std::pair<ino_t, struct timespec>> relinked;
 
     void Note(int error) {
         if (!firstError)
             firstError = error;
+    }
+
+    // The entry `st` is what the copy took as `copied` (see IsAsCopied).
+    bool AsCopied(const struct stat& st, const CopiedEntry& copied) const {
+        if (IsAsCopied(st, copied, stableInodes))
+            return true;
+        for (const auto& [inode, changed] : relinked) {
+            if (inode == st.st_ino && changed.tv_sec == st.st_ctim.tv_sec && changed.tv_nsec == st.st_ctim.tv_nsec) {
+                struct stat before = st;
+                before.st_ctim = copied.changed;
+                return IsAsCopied(before, copied, stableInodes);
+            }
+        }
+        return false;
     }
 };
 
@@ -608,13 +628,79 @@ int RemoveNameOf(int dirFd, const char* name, int held, const struct stat& st, b
     return HeldEntryIsGone(held, now.st_nlink) ? 0 : kNotTheListedEntry;
 }
 
-void RemoveHeldFolder(int dirFd, const char* name, int held, const struct stat& st, TreeRemoval& removal);
+void RemoveHeldFolder(int dirFd, const char* name, int held, const struct stat& st, TreeRemoval& removal,
+                      const CopiedEntry* copied);
+
+// What UnlinkIfAsCopied gives for a file written since its copy began.
+constexpr int kWrittenSinceCopied = -3;
+static_assert(kWrittenSinceCopied != kNotTheListedEntry);
+
+// Unlinks the name `name` of the open folder `dirFd` while it holds the file
+// (or link) `held` holds (`st`), not written since a move's copy took it
+// (`copied`: its size and last write, which no new name changes). The last
+// look comes right before the unlink: only a write in between is lost with
+// it, as with any mover. 0, an errno, kWrittenSinceCopied or
+// kNotTheListedEntry (another entry at the name, or, told by the held
+// file's link count as RemoveNameOf tells it, another file went in its place
+// in the last instant). `after` learns the held file as the unlink left it.
+int UnlinkIfAsCopied(int dirFd, const char* name, int held, const struct stat& st, const CopiedEntry& copied,
+                     bool stableInodes, struct stat& after) {
+    struct stat now {};
+    if (fstatat(dirFd, name, &now, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (!IsHeldEntry(now, st, stableInodes))
+        return kNotTheListedEntry;
+    if (fstat(held, &after) != 0)
+        return errno;
+    if (after.st_size != copied.size || after.st_mtim.tv_sec != copied.written.tv_sec ||
+        after.st_mtim.tv_nsec != copied.written.tv_nsec)
+        return kWrittenSinceCopied;
+    if (unlinkat(dirFd, name, 0) != 0)
+        return errno;
+    if (fstat(held, &after) != 0)
+        return stableInodes ? kNotTheListedEntry : 0;
+    return stableInodes && after.st_nlink >= now.st_nlink ? kNotTheListedEntry : 0;
+}
+
+// Removes the file (or link) `name` of the open folder `dirFd` that `held`
+// holds (`st`), which a move's copy took as it is (`copied`). It takes a
+// fresh hidden name first, so a file saved anew over it by then is never
+// what goes (see UnlinkIfAsCopied), and what stays goes back to its name,
+// counted as kept.
+void RemoveCopiedFile(int dirFd, const char* name, int held, const struct stat& st, const CopiedEntry& copied,
+                      TreeRemoval& removal) {
+    // Where inode numbers tell no file from another (FUSE, a FAT stick's
+    // slow renames) the hidden name would tell nothing either.
+    const std::string hidden =
+        removal.stableInodes ? std::string(NameOf(UniqueTempName(".", kRemoveTempKind))) : std::string(name);
+    if (removal.stableInodes) {
+        if (const int error = RenameWithoutReplacingAt(dirFd, name, dirFd, hidden.c_str(), false)) {
+            removal.Note(error);
+            return;
+        }
+    }
+    struct stat after {};
+    const int gone = UnlinkIfAsCopied(dirFd, hidden.c_str(), held, st, copied, removal.stableInodes, after);
+    if (gone == 0) {
+        if (st.st_nlink > 1)
+            removal.relinked.emplace_back(after.st_ino, after.st_ctim); // its other names changed with it
+        return;
+    }
+    if (gone == ENOENT || gone == kNotTheListedEntry || gone == kWrittenSinceCopied)
+        ++removal.kept;
+    else
+        removal.Note(gone);
+    struct stat there {};
+    if (removal.stableInodes && fstatat(dirFd, hidden.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0)
+        RenameWithoutReplacingAt(dirFd, hidden.c_str(), dirFd, name, S_ISDIR(there.st_mode));
+}
 
 // Removes everything inside the held folder `dir` lists, read from its start,
 // never crossing into another mount: a mount point met inside is left whole
-// and counted. 0, or why the folder could not be listed (EACCES: one held
-// by O_PATH, which we may not search).
-int EmptyFolder(DIR* dir, TreeRemoval& removal) {
+// and counted. With `copied` (a move's source) only the entries its copy
+// took as they are now go, the rest counted as kept. 0, or why the folder
+// could not be listed (EACCES: one held by O_PATH, which we may not search).
+int EmptyFolder(DIR* dir, TreeRemoval& removal, const CopiedEntry* copied) {
     rewinddir(dir);
     const int dirFd = dirfd(dir);
     // Read the names first: removing while reading may skip entries.
@@ -627,8 +713,13 @@ int EmptyFolder(DIR* dir, TreeRemoval& removal) {
     }
     const int listError = errno == EBADF ? EACCES : errno;
     for (const auto& [name, type] : names) {
+        const CopiedEntry* was = copied ? copied->Find(name) : nullptr;
+        if (copied && !was) {
+            ++removal.kept; // put there after the copy listed the folder
+            continue;
+        }
         // Listed as no folder: an unlink removes no folder put at the name since.
-        if (type != DT_DIR && type != DT_UNKNOWN) {
+        if (!copied && type != DT_DIR && type != DT_UNKNOWN) {
             if (unlinkat(dirFd, name.c_str(), 0) != 0)
                 removal.Note(errno);
             continue;
@@ -637,36 +728,49 @@ int EmptyFolder(DIR* dir, TreeRemoval& removal) {
         const int held = HoldEntryAt(dirFd, name.c_str(), st);
         if (held < 0) {
             removal.Note(errno);
+        } else if (was && !removal.AsCopied(st, *was)) {
+            close(held); // written to, or another entry, since the copy took it
+            ++removal.kept;
         } else if (!S_ISDIR(st.st_mode)) {
-            close(held);
-            if (unlinkat(dirFd, name.c_str(), 0) != 0)
+            if (was)
+                RemoveCopiedFile(dirFd, name.c_str(), held, st, *was, removal);
+            else if (unlinkat(dirFd, name.c_str(), 0) != 0)
                 removal.Note(errno);
+            close(held);
         } else if (IsOtherMount(held, removal)) {
             close(held);
             ++removal.mountsLeft;
             removal.Note(EXDEV);
         } else {
-            RemoveHeldFolder(dirFd, name.c_str(), held, st, removal);
+            RemoveHeldFolder(dirFd, name.c_str(), held, st, removal, was);
         }
     }
     return listError;
 }
 
 // Removes the folder `held` holds (`st`; taken over and closed), the entry
-// `name` of the open folder `dirFd`: emptied through it, then its name
-// removed while it holds it.
-void RemoveHeldFolder(int dirFd, const char* name, int held, const struct stat& st, TreeRemoval& removal) {
+// `name` of the open folder `dirFd`: emptied through it (of what `copied`
+// took, when given), then its name removed while it holds it. A copied
+// folder that holds what stays, or is another by now, stays as kept.
+void RemoveHeldFolder(int dirFd, const char* name, int held, const struct stat& st, TreeRemoval& removal,
+                      const CopiedEntry* copied) {
     DIR* dir = fdopendir(held);
     if (!dir) {
         removal.Note(errno);
         close(held);
         return;
     }
-    const int listError = EmptyFolder(dir, removal);
+    const int listError = EmptyFolder(dir, removal, copied);
     const int gone = RemoveNameOf(dirFd, name, held, st, removal.stableInodes);
     closedir(dir);
-    if (gone != 0)
-        removal.Note(listError ? listError : gone);
+    if (gone == 0)
+        return;
+    if (listError)
+        removal.Note(listError);
+    else if (copied && (gone == ENOTEMPTY || gone == EEXIST || gone == kNotTheListedEntry))
+        ++removal.kept;
+    else
+        removal.Note(gone);
 }
 
 FileResult Said(int error) {
@@ -700,13 +804,48 @@ int HoldEntryAt(int dirFd, const char* name, struct stat& st) {
     return folder;
 }
 
-FileResult RemoveHeldAt(int dirFd, const char* name, int held, const struct stat& st, int* mountsLeft, bool* begun) {
+bool IsAsCopied(const struct stat& now, const CopiedEntry& copied, bool stableInodes) {
+    if (now.st_dev != copied.device || (now.st_ino != copied.inode && stableInodes) ||
+        (now.st_mode & S_IFMT) != (copied.mode & S_IFMT))
+        return false;
+    return S_ISDIR(now.st_mode) ||
+           (now.st_size == copied.size && now.st_ctim.tv_sec == copied.changed.tv_sec &&
+            now.st_ctim.tv_nsec == copied.changed.tv_nsec && now.st_mtim.tv_sec == copied.written.tv_sec &&
+            now.st_mtim.tv_nsec == copied.written.tv_nsec);
+}
+
+void CopiedEntry::Note(const struct stat& st) {
+    device = st.st_dev;
+    inode = st.st_ino;
+    mode = st.st_mode;
+    size = st.st_size;
+    changed = st.st_ctim;
+    written = st.st_mtim;
+}
+
+void CopiedEntry::Sort() {
+    std::sort(inside.begin(), inside.end(), [](const CopiedEntry& a, const CopiedEntry& b) { return a.name < b.name; });
+}
+
+const CopiedEntry* CopiedEntry::Find(std::string_view name) const {
+    const auto at = std::lower_bound(inside.begin(), inside.end(), name,
+                                     [](const CopiedEntry& entry, std::string_view n) { return entry.name < n; });
+    return at != inside.end() && at->name == name ? &*at : nullptr;
+}
+
+FileResult RemoveHeldAt(int dirFd, const char* name, int held, const struct stat& st, int* mountsLeft, bool* begun,
+                        const CopiedEntry* copied) {
     if (mountsLeft)
         *mountsLeft = 0;
     if (begun)
         *begun = false;
     TreeRemoval removal;
     removal.stableInodes = HasStableInodes(held);
+    if (!S_ISDIR(st.st_mode) && copied) {
+        struct stat after {};
+        const int gone = UnlinkIfAsCopied(dirFd, name, held, st, *copied, removal.stableInodes, after);
+        return gone == kWrittenSinceCopied ? FileResult{FileStatus::ChangedWhileRead, 0} : Said(gone);
+    }
     if (!S_ISDIR(st.st_mode))
         return Said(RemoveNameOf(dirFd, name, held, st, removal.stableInodes));
     bool isMountRoot = false;
@@ -740,7 +879,8 @@ FileResult RemoveHeldAt(int dirFd, const char* name, int held, const struct stat
                 *begun = true;
             removal.firstError = 0;
             removal.mountsLeft = 0;
-            listError = EmptyFolder(dir, removal);
+            removal.kept = 0;
+            listError = EmptyFolder(dir, removal, copied);
             gone = RemoveNameOf(dirFd, name, held, st, removal.stableInodes);
         }
         if (gone == 0) {
@@ -763,7 +903,13 @@ FileResult RemoveHeldAt(int dirFd, const char* name, int held, const struct stat
             result = {FileStatus::NameChanged, 0};
             break;
         }
+        if (copied && !removal.firstError && !listError && (gone == ENOTEMPTY || gone == EEXIST)) {
+            result = {FileStatus::ChangedWhileRead, 0}; // it holds what the copy did not take as it is
+            break;
+        }
         result = Said(removal.firstError ? removal.firstError : listError ? listError : gone);
+        if (copied)
+            break; // what stays, stays
     }
     closedir(dir);
     if (mountsLeft)

@@ -45,7 +45,7 @@ enum class FileStatus {
     Failed,             // anything else; see errorNumber
     NameChanged,        // the name no longer holds what it held when it was looked up; with an errorNumber,
                         // what was put there was moved by the act and could not go back (it stays moved)
-    ChangedWhileRead,   // the file changed under every read of its content
+    ChangedWhileRead,   // the file changed under every read of its content, or while a move copied it
     FolderChanged,      // the folder's path no longer comes to the folder that was listed there
     // A taken name's automatic " (k)" name would be longer than 255 bytes.
     NumberedNameTooLong,

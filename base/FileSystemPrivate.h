@@ -57,6 +57,28 @@ inline constexpr int kNotTheListedEntry = -1;
 // failed (what came stays at `to` then).
 FileResult ListedOrBackAt(int fromDir, const char* from, int toDir, const char* to, const FileIdentity& listed,
                           bool throughTemporary = false);
+// What a move's copy took of one entry, as the copy saw it when it began
+// to read it: the source's removal takes only what is still so.
+struct CopiedEntry {
+    std::string name;
+    dev_t device = 0;
+    ino_t inode = 0;
+    mode_t mode = 0;
+    off_t size = 0;
+    struct timespec changed {};      // st_ctim
+    struct timespec written {};      // st_mtim: a new name changes st_ctim, never this
+    std::vector<CopiedEntry> inside; // a folder's entries the copy took, by name (Sort)
+
+    void Note(const struct stat& st);
+    // Puts `inside` in the order Find looks in.
+    void Sort();
+    // The entry of `inside` named `name`, or null: one the copy did not take.
+    const CopiedEntry* Find(std::string_view name) const;
+};
+// The entry `now` is the one `copied` saw (compared as IsHeldEntry does) and,
+// but for a folder, of the size and last change the copy saw: written to,
+// renamed over or changed in any way since, it is not.
+bool IsAsCopied(const struct stat& now, const CopiedEntry& copied, bool stableInodes);
 // Removes the entry `name` of the open folder `dirFd` only while it is the
 // one `listed` names: it takes a fresh hidden name beside it first, is held
 // there (HoldEntryAt) and checked on what is held, and removed through that
@@ -65,9 +87,11 @@ FileResult ListedOrBackAt(int fromDir, const char* from, int toDir, const char* 
 // folder that could not all be removed, while the hidden name still holds
 // it; anything else found at the hidden name later is left as it is.
 // `begun`: the removal began on the entry, so a failure may leave less of
-// it than there was (a folder partly emptied).
+// it than there was (a folder partly emptied). With `copied` (a move's
+// source) only what its copy took and is as the copy saw it goes (see
+// RemoveHeldAt): a file not so is not touched (ChangedWhileRead).
 FileResult RemoveListedAt(int dirFd, const std::string& name, const FileIdentity& listed, int* mountsLeft = nullptr,
-                          bool* begun = nullptr);
+                          bool* begun = nullptr, const CopiedEntry* copied = nullptr);
 // `named` learns the file `st` describes: its identity, size and last change.
 void DescribeFile(NamedFile& named, const struct stat& st);
 // statx without following a final link (unless `follow`), relative to `dirFd`.
@@ -110,8 +134,13 @@ int HoldEntryAt(int dirFd, const char* name, struct stat& st);
 // attempt failed otherwise. Another entry at the name, or the held one
 // renamed away, gives NameChanged, and the other entry is left as it is.
 // `begun`: a folder's emptying began (see RemoveListedAt). `held` stays open.
+// With `copied`, what a move's copy took of the entry: a file goes only while
+// not written since (ChangedWhileRead otherwise), and inside a folder only
+// the entries it took that are as it saw them (IsAsCopied) go; anything else
+// stays, with the folders that hold it, and ChangedWhileRead comes back
+// unless another failure says more. One attempt then: what stays, stays.
 FileResult RemoveHeldAt(int dirFd, const char* name, int held, const struct stat& st, int* mountsLeft = nullptr,
-                        bool* begun = nullptr);
+                        bool* begun = nullptr, const CopiedEntry* copied = nullptr);
 // Holds the entry `name` of the open folder `dirFd` and removes it through
 // that hold (see both above): a folder with its tree, anything else, a link
 // to a folder included, loses its own name.
@@ -148,7 +177,11 @@ int CopyNoReplaceAt(int srcDir, const char* srcName, int dstDir, const char* dst
 // Moves the entry `fromName` of the open folder `srcDir` to the free entry
 // toName of `dstDir` on another file system: a marked copy under a temporary
 // name there, renamed to `toName` without replacing once whole, then the
-// source goes (SourceKept: a folder whose source could not all be removed).
+// source goes, of it only what the copy took as it took it (SourceKept: a
+// folder whose source could not all be removed, its error number 0 when it
+// changed during the move; a file changed since its copy began stays, its
+// copy goes, ChangedWhileRead). A source that may not leave its folder is
+// refused before anything is copied.
 // `shownTarget` is the target's path for the claim hook.
 // With `listed`, only while the entry is that one (NameChanged otherwise);
 // in any case only the entry copied is removed (see RemoveListedAt): another

@@ -280,7 +280,7 @@ FileResult rg_fs_detail::ListedOrBackAt(int fromDir, const char* from, int toDir
 }
 
 FileResult rg_fs_detail::RemoveListedAt(int dirFd, const std::string& name, const FileIdentity& listed, int* mountsLeft,
-                                        bool* begun) {
+                                        bool* begun, const CopiedEntry* copied) {
     if (mountsLeft)
         *mountsLeft = 0;
     if (begun)
@@ -290,7 +290,8 @@ FileResult rg_fs_detail::RemoveListedAt(int dirFd, const std::string& name, cons
         const int folderFd = open(ParentOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folderFd < 0)
             return FileResult::FromErrno(errno);
-        const FileResult removed = RemoveListedAt(folderFd, std::string(NameOf(name)), listed, mountsLeft, begun);
+        const FileResult removed =
+            RemoveListedAt(folderFd, std::string(NameOf(name)), listed, mountsLeft, begun, copied);
         close(folderFd);
         return removed;
     }
@@ -299,6 +300,13 @@ FileResult rg_fs_detail::RemoveListedAt(int dirFd, const std::string& name, cons
         return FileResult::FromErrno(errno);
     if (!IsListedEntry(st, dirFd, listed))
         return {FileStatus::NameChanged, 0};
+    // A move's source as its copy took it, looked at before its new name
+    // changes its last change: a file written since stays whole.
+    if (copied && !IsAsCopied(st, *copied, HasStableInodes(dirFd))) {
+        const bool sameEntry = st.st_dev == copied->device && (st.st_ino == copied->inode || !HasStableInodes(dirFd)) &&
+                               (st.st_mode & S_IFMT) == (copied->mode & S_IFMT);
+        return {sameEntry ? FileStatus::ChangedWhileRead : FileStatus::NameChanged, 0};
+    }
     // Another may put something else at the name between any look and an
     // unlink: the entry is taken out of their reach first, under a fresh
     // name, held where it landed and checked on what is held; from then on
@@ -321,7 +329,7 @@ FileResult rg_fs_detail::RemoveListedAt(int dirFd, const std::string& name, cons
         const int back = RenameWithoutReplacingAt(dirFd, temp.c_str(), dirFd, name.c_str(), S_ISDIR(now.st_mode));
         return error != 0 && error != ENOENT ? FileResult::FromErrno(error) : FileResult{FileStatus::NameChanged, back};
     }
-    const FileResult removed = RemoveHeldAt(dirFd, temp.c_str(), held, heldSt, mountsLeft, begun);
+    const FileResult removed = RemoveHeldAt(dirFd, temp.c_str(), held, heldSt, mountsLeft, begun, copied);
     // What a folder kept goes back to its name, while the hidden name holds it.
     struct stat left {};
     if (!removed.Ok() && removed.status != FileStatus::NameChanged &&

@@ -7,6 +7,7 @@
 #include "base/KnownFolders.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PrintFileResult.h"
+#include "tests/support/PrintTo.h"
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/Unprivileged.h"
 
@@ -600,6 +601,33 @@ protected:
 private:
     std::vector<std::pair<std::string, bool>> m_sticks; // mount point, through FUSE
 };
+
+// A folder and a file moved off a FAT stick to another file system: the
+// stick's entries are known by their device alone, their size and times,
+// which it keeps as the copy saw them: both leave the stick whole, and the
+// stick is left clean.
+TEST_F(FatStick, AFolderAndAFileMoveOffTheStickWhole) {
+    ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
+        << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    ASSERT_TRUE(FuseStick("stick", 0));
+    Write("stick/tree/a.txt", "a");
+    Write("stick/tree/sub/b.txt", "b");
+    Write("stick/photo.jpg", "jpeg");
+    MakeFolder("home");
+    for (const char* name : {"tree", "photo.jpg"}) {
+        SCOPED_TRACE(name);
+        const FileResult result =
+            MoveFileNoReplace(Path(std::string("stick/") + name), Path(std::string("home/") + name));
+        EXPECT_TRUE(result.Ok()) << FileFailureReason(result).ToUtf8();
+    }
+    EXPECT_EQ(Read("home/tree/a.txt"), "a");
+    EXPECT_EQ(Read("home/tree/sub/b.txt"), "b");
+    EXPECT_EQ(Read("home/photo.jpg"), "jpeg");
+    EXPECT_EQ(Names("stick"), std::vector<std::string>{});
+    EXPECT_TRUE(UnmountedAndWhole("stick"));
+}
 
 TEST_F(FatStick, ThroughFuse) {
     // The tools come with scripts/packages.txt; only a machine without FUSE
@@ -1452,6 +1480,150 @@ TEST_F(MountedFiles, AFailedMoveBetweenHeldFoldersLeavesNothingUnderTheTargetNam
     EXPECT_EQ(Read("src/tree/a.txt"), "a");
     EXPECT_EQ(Read("src/tree/ro/b.txt"), "b");
     EXPECT_EQ(Read("src/tree/zz-locked/c.txt"), "c");
+}
+
+// A move to another file system whose source cannot all go. One that may not
+// leave its folder (a folder the user may not write, a read-only mount) is
+// refused before anything is copied, a folder as a file, by a path or
+// between held folders: the target gets nothing. A folder holding a mount
+// is copied whole, keeps the mount, and says the copy was made and why the
+// source stays.
+TEST_F(MountedFiles, AMoveWhoseSourceCannotGoIsRefusedFirstOrSaysWhyItStays) {
+    MakeFolder("other");
+    ASSERT_TRUE(mounts.Tmpfs(Native("other"), "1m"));
+    Write("locked/tree/a.txt", "locked a");
+    Write("locked/file.txt", "locked file");
+    Write("rosrc/tree/a.txt", "read-only a");
+    Write("rosrc/file.txt", "read-only file");
+    MakeFolder("ro");
+    ASSERT_TRUE(mounts.ReadOnlyBind(Native("rosrc"), Native("ro")));
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Native("locked")))
+        ASSERT_EQ(chmod(entry.path().c_str(), entry.is_directory() ? 0755 : 0644), 0);
+    ASSERT_EQ(chmod(Native("locked").c_str(), 0555), 0); // the user may read it, not take from it
+    ASSERT_EQ(chmod(m_root.c_str(), 0755), 0);
+
+    struct Case {
+        const char* name;
+        const char* source; // below the test's folder
+        bool unprivileged;
+        bool held; // between held folders, as the lists move, else by paths
+        int error;
+        const char16_t* reason;
+    } const cases[] = {
+        {"a folder in a folder the user may not write", "locked/tree", true, false, EACCES, u"没有权限"},
+        {"the same between held folders", "locked/tree", true, true, EACCES, u"没有权限"},
+        {"a file there", "locked/file.txt", true, true, EACCES, u"没有权限"},
+        {"a folder on a read-only mount", "ro/tree", false, false, EROFS, u"文件系统只读"},
+        {"the same between held folders", "ro/tree", false, true, EROFS, u"文件系统只读"},
+        {"a file there", "ro/file.txt", false, true, EROFS, u"文件系统只读"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ": " + c.source);
+        const std::string name = std::filesystem::path(c.source).filename().string();
+        const std::string folder = std::filesystem::path(c.source).parent_path().string();
+        FileResult result;
+        {
+            std::optional<Unprivileged> nobody;
+            if (c.unprivileged)
+                nobody.emplace();
+            if (c.held) {
+                FolderHandle from;
+                FolderHandle into;
+                ASSERT_TRUE(from.Open(Path(folder)).Ok());
+                ASSERT_TRUE(into.Open(Path("other")).Ok());
+                result = into.TransferIn(from, NativeToPath(name).View(), NativeToPath(name).View(), true);
+            } else {
+                result = MoveFileNoReplace(Path(c.source), Path("other/" + name));
+            }
+        }
+        EXPECT_EQ(result.errorNumber, c.error);
+        EXPECT_EQ(FileFailureReason(result), CWString(c.reason));
+        EXPECT_EQ(Names("other"), std::vector<std::string>{}) << "nothing is copied";
+        EXPECT_TRUE(Exists(c.source));
+    }
+    EXPECT_EQ(Read("locked/tree/a.txt"), "locked a");
+    EXPECT_EQ(Read("ro/file.txt"), "read-only file");
+
+    // A mount inside stays where it is: the copy is whole, and the move says so.
+    Write("tree/a.txt", "a");
+    MakeFolder("tree/mnt");
+    ASSERT_TRUE(mounts.Tmpfs(Native("tree/mnt"), "1m"));
+    Write("tree/mnt/m.txt", "mounted");
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "between held folders" : "by paths");
+        FileResult result;
+        if (held) {
+            FolderHandle from;
+            FolderHandle into;
+            ASSERT_TRUE(from.Open(Path("")).Ok());
+            ASSERT_TRUE(into.Open(Path("other")).Ok());
+            result = into.TransferIn(from, u"tree", u"moved", true);
+        } else {
+            result = MoveFileNoReplace(Path("tree"), Path("other/moved"));
+        }
+        EXPECT_EQ(result.status, FileStatus::SourceKept);
+        EXPECT_EQ(FileFailureReason(result), CWString(u"已复制到新位置，但原文件无法删除（原文件夹里有挂载点）"));
+        EXPECT_EQ(Read("other/moved/a.txt"), "a");
+        EXPECT_EQ(Read("other/moved/mnt/m.txt"), "mounted");
+        EXPECT_EQ(Read("tree/mnt/m.txt"), "mounted") << "the mount stays";
+        std::filesystem::remove_all(Native("other/moved"));
+        Write("tree/a.txt", "a");
+    }
+}
+
+// A folder holding two names of one file moves to another file system whole
+// and says so: the removal of the first name changes the file as the second
+// name shows it, and that change is the move's own.
+TEST_F(MountedFiles, AFolderHoldingTwoNamesOfOneFileMovesWhole) {
+    MakeFolder("other");
+    ASSERT_TRUE(mounts.Tmpfs(Native("other"), "1m"));
+    Write("tree/a.txt", "both");
+    ASSERT_EQ(link(Native("tree/a.txt").c_str(), Native("tree/b.txt").c_str()), 0);
+    const FileResult result = MoveFileNoReplace(Path("tree"), Path("other/tree"));
+    EXPECT_TRUE(result.Ok()) << FileFailureReason(result).ToUtf8();
+    EXPECT_EQ(Read("other/tree/a.txt"), "both");
+    EXPECT_EQ(Read("other/tree/b.txt"), "both");
+    EXPECT_FALSE(Exists("tree"));
+}
+
+// A sparse file (a disk image that uses next to no room) moved or copied to
+// a small disk takes its holes along: it arrives whole, using about the
+// room its data does, where copying its holes as zeros would fill the disk.
+TEST_F(MountedFiles, ASparseFileIsMovedAndCopiedWithItsHoles) {
+    constexpr off_t kLength = off_t{64} << 20; // more than both disks hold
+    MakeFolder("small");
+    ASSERT_TRUE(mounts.Tmpfs(Native("small"), "1m"));
+    for (const bool move : {true, false}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        const std::string name = move ? "moved.img" : "copied.img";
+        Write("disk.img", "");
+        {
+            const int fd = open(Native("disk.img").c_str(), O_WRONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(pwrite(fd, "boot", 4, 0), 4);
+            ASSERT_EQ(pwrite(fd, "middle", 6, kLength / 2), 6);
+            ASSERT_EQ(ftruncate(fd, kLength), 0); // a hole at the end too
+            close(fd);
+        }
+        const FileResult result = TransferNoReplace(Path("disk.img"), Path("small/" + name), move);
+        ASSERT_TRUE(result.Ok()) << FileFailureReason(result).ToUtf8();
+        EXPECT_EQ(Exists("disk.img"), !move);
+        struct stat st {};
+        ASSERT_EQ(stat(Native("small/" + name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_size, kLength);
+        EXPECT_LE(st.st_blocks * 512, 256 << 10) << "the holes were written as data";
+        const int fd = open(Native("small/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        char bytes[8] = {};
+        EXPECT_EQ(pread(fd, bytes, 4, 0), 4);
+        EXPECT_EQ(std::string(bytes, 4), "boot");
+        EXPECT_EQ(pread(fd, bytes, 8, kLength / 2 - 1), 8);
+        EXPECT_EQ(std::string(bytes, 8), std::string("\0middle\0", 8));
+        EXPECT_EQ(pread(fd, bytes, 8, kLength - 8), 8);
+        EXPECT_EQ(std::string(bytes, 8), std::string(8, '\0'));
+        close(fd);
+        std::filesystem::remove(Native("disk.img"));
+    }
 }
 
 } // namespace

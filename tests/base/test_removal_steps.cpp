@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,12 +40,12 @@ namespace fs = std::filesystem;
 using Tree = std::map<std::string, std::string>; // relative path -> bytes, "<folder>" for a folder
 
 // The reasons a failed act may give: the name held another entry, the
-// target was taken, the copy was whole but the source could not all go.
+// target was taken, the copy was whole but the source changed meanwhile.
 const std::set<std::u16string> kReasons = {
     u"这个名称已不是原来的文件",
     u"这个名称已不是原来的文件（换到这个名称下的文件已被移走，未能放回原处）",
     u"同名的文件或文件夹已存在",
-    u"已复制到新位置，但原文件无法删除",
+    u"已复制到新位置，但原文件无法删除（移动时原文件有了变化）",
 };
 
 const Tree kProj = {{"a.txt", "team a"},     {"b.txt", "team b"},        {"sub", "<folder>"},
@@ -129,6 +130,26 @@ protected:
         }
         return tree;
     }
+    // The bytes of every file below the test's folder, under any name (links not followed).
+    std::multiset<std::string> AllBytes() const {
+        std::multiset<std::string> all;
+        for (const auto& entry : fs::recursive_directory_iterator(m_root)) {
+            if (!entry.is_symlink() && entry.is_regular_file()) {
+                std::ifstream in(entry.path(), std::ios::binary);
+                all.insert(std::string(std::istreambuf_iterator<char>(in), {}));
+            }
+        }
+        return all;
+    }
+    // Each file of proj/ is somewhere, in the source, its copy or wherever a rename put it.
+    testing::AssertionResult NothingOfProjLost() const {
+        const std::multiset<std::string> all = AllBytes();
+        for (const auto& [name, bytes] : kProj) {
+            if (bytes != "<folder>" && all.count(bytes) == 0)
+                return testing::AssertionFailure() << "proj/" << name << " is lost";
+        }
+        return testing::AssertionSuccess();
+    }
     std::set<std::string> Names(const std::string& folder) const {
         std::set<std::string> names;
         for (const auto& entry : fs::directory_iterator(Native(folder)))
@@ -209,6 +230,10 @@ TEST_F(RemovalSteps, AnActRemovesOnlyWhatItCheckedAndNeverThePrivateFolderPutAtI
                 // The empty folder may go, as the other user could have removed it, but never as proj/.
                 const bool spareGone = Find("team", victims[2]).empty();
                 EXPECT_FALSE(spareGone && result.Ok()) << "said done while the empty folder went in proj/'s place";
+                // A move loses nothing of proj/, however its removal ended: once it began, the copy stays.
+                if (act.moves) {
+                    EXPECT_TRUE(NothingOfProjLost());
+                }
                 if (result.Ok()) {
                     // proj/ went, nothing else did, and only proj/ holds the target.
                     EXPECT_EQ(Names("team"), (std::set<std::string>{"mywork", "spare"}));
@@ -274,6 +299,239 @@ TEST_F(RemovalSteps, AFileDeletedForGoodSaysWhenAnotherFileWentInItsPlace) {
         });
     std::cout << "a file deleted for good: runs " << runs << "\n";
     EXPECT_GT(runs, 3);
+}
+
+// The user's own programs write into a folder while it moves to another
+// file system, once before each step the move takes, through what they hold
+// open: a download lands in a folder the copy may have listed already, an
+// editor saves a note anew over the file the copy took, a program writes
+// into the file it holds. What the copy did not take as it is now stays in
+// the source, with the folders that hold it, and the move says so; a move
+// said done left nothing behind, and nothing is lost. (Only a write in the
+// instant before a file's last unlink goes with it, as with any mover.)
+TEST_F(RemovalSteps, AMoveRemovesOnlyWhatItsCopyTookAsItWas) {
+    struct Writing {
+        const char* name;
+        const char* file;  // below proj/
+        const char* bytes; // what it holds once written
+        bool inPlace;
+        // Through the folder proj/sub and the file proj/b.txt held open;
+        // true when it landed in a file that had a name then.
+        std::function<bool(int sub, int b)> write;
+    };
+    const auto writeNew = [](int dir, const char* name, const std::string& bytes) {
+        const int fd = openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return false;
+        const bool wrote = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        close(fd);
+        return wrote;
+    };
+    const Writing writings[] = {
+        {"a file put in a folder being moved", "sub/new.txt", "downloaded", false,
+         [&](int sub, int) { return writeNew(sub, "new.txt", "downloaded"); }},
+        {"a note saved anew over the one copied", "sub/c.txt", "saved again", false,
+         [&](int sub, int) {
+             return writeNew(sub, "c.txt.swp", "saved again") && renameat(sub, "c.txt.swp", sub, "c.txt") == 0;
+         }},
+        // The same size: only the change time tells.
+        {"a file written in place", "b.txt", "TEAM B", true,
+         [](int, int b) {
+             struct stat st {};
+             return pwrite(b, "TEAM B", 6, 0) == 6 && fstat(b, &st) == 0 && st.st_nlink > 0;
+         }},
+    };
+    for (const Writing& w : writings) {
+        SCOPED_TRACE(w.name);
+        FolderHandle team;
+        FolderHandle away;
+        FileIdentity listed;
+        int sub = -1;
+        int b = -1;
+        bool landed = false;
+        int kept = 0;
+        FileResult result;
+        const auto closeHeld = [&] {
+            if (sub >= 0)
+                close(sub);
+            if (b >= 0)
+                close(b);
+            sub = b = -1;
+        };
+        const int runs = test_support::RunAtEveryStep(
+            m_root,
+            [&] {
+                landed = false;
+                closeHeld();
+                Build();
+                ASSERT_TRUE(team.Open(NativeToPath(Native("team"))).Ok());
+                ASSERT_TRUE(away.Open(NativeToPath(Native("away"))).Ok());
+                ASSERT_TRUE(team.EntryIdentity(u"proj", listed).Ok());
+                sub = open(Native("team/proj/sub").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                b = open(Native("team/proj/b.txt").c_str(), O_WRONLY | O_CLOEXEC);
+                ASSERT_GE(sub, 0);
+                ASSERT_GE(b, 0);
+            },
+            [&] { result = away.TransferIn(team, u"proj", u"proj", true, &listed); }, [&] { landed = w.write(sub, b); },
+            [&](int step, bool, const test_support::FileSteps& steps) {
+                SCOPED_TRACE("written before step " + std::to_string(step) + (landed ? "" : " (nowhere to write)"));
+                const int failed = test_support::StepWorld::FailedParts();
+                const std::string calls = steps.Calls();
+                const std::string unlink = "\n" + std::to_string(step) + " unlinkat ";
+                const bool lastInstant = w.inPlace && ("\n" + calls).find(unlink) != std::string::npos;
+                const std::multiset<std::string> all = AllBytes();
+                for (const auto& [name, bytes] : kProj) {
+                    if (bytes != "<folder>" && !(landed && name == w.file)) {
+                        EXPECT_GT(all.count(bytes), 0u) << "proj/" << name << " is lost";
+                    }
+                }
+                if (landed && !lastInstant) {
+                    EXPECT_GT(all.count(w.bytes), 0u) << "proj/" << w.file << " as written is lost";
+                }
+                EXPECT_TRUE(result.Ok() || result.status == FileStatus::SourceKept)
+                    << FileFailureReason(result).ToUtf8();
+                Tree moved = kProj;
+                if (landed)
+                    moved[w.file] = w.bytes;
+                if (result.Ok()) {
+                    EXPECT_EQ(Names("team"), (std::set<std::string>{"mywork", "spare"})) << "left behind";
+                    if (!lastInstant) {
+                        EXPECT_EQ(TreeOf(Native("away/proj")), moved);
+                    }
+                } else if (result.status == FileStatus::SourceKept) {
+                    ++kept;
+                    EXPECT_EQ(FileFailureReason(result).ToU16(),
+                              u"已复制到新位置，但原文件无法删除（移动时原文件有了变化）");
+                    // The copy, as it was taken: a file changed while it was copied is left out.
+                    Tree copy = TreeOf(Native("away/proj"));
+                    Tree taken = kProj;
+                    const auto copied = copy.find(w.file);
+                    if (copied != copy.end()) {
+                        EXPECT_TRUE(kProj.count(w.file) && copied->second == kProj.at(w.file))
+                            << "the copy of what the write changed: " << copied->second;
+                        copy.erase(copied);
+                    }
+                    taken.erase(w.file);
+                    EXPECT_EQ(copy, taken);
+                    EXPECT_EQ(test_support::StepWorld::Read(Native("team/proj/") + w.file), w.bytes)
+                        << "kept at its name";
+                    // Nothing but what was written stays, and the folders that hold it.
+                    EXPECT_EQ(TreeOf(Native("team/proj")).size(),
+                              std::string(w.file).find('/') == std::string::npos ? 1u : 2u);
+                }
+                if (test_support::StepWorld::FailedParts() > failed)
+                    ADD_FAILURE() << "the steps of that run:\n" << calls;
+            });
+        closeHeld();
+        std::cout << w.name << ": runs " << runs << ", source kept " << kept << "\n";
+        EXPECT_GT(runs, 10);
+        EXPECT_GT(kept, 0) << "no write came while the move was under way";
+    }
+}
+
+// A move whose source cannot go once its copy holds the target name keeps
+// one, the untouched source: the other user renames proj/ aside and their
+// empty folder to its name, and, at the target, the copy aside and the
+// user's own mine/ to the target's name, before each step. The clean-up
+// removes the copy it made, known by what it was made as, never what holds
+// the target's name by then: mine/ stays whole.
+TEST_F(RemovalSteps, AMoveThatKeepsItsSourceRemovesOnlyItsOwnCopy) {
+    test_support::OtherUsersLinks other(test_support::kOtherUser);
+    FolderHandle team;
+    FolderHandle away;
+    FileIdentity listed;
+    FileResult result;
+    ino_t mine = 0;
+    bool swapped = false;
+    int keptOne = 0;
+    const int runs = test_support::RunAtEveryStep(
+        m_root,
+        [&] {
+            swapped = false;
+            Build();
+            ASSERT_TRUE(team.Open(NativeToPath(Native("team"))).Ok());
+            ASSERT_TRUE(away.Open(NativeToPath(Native("away"))).Ok());
+            ASSERT_TRUE(team.EntryIdentity(u"proj", listed).Ok());
+            struct stat st {};
+            ASSERT_EQ(lstat(Native("away/mine").c_str(), &st), 0);
+            mine = st.st_ino;
+        },
+        [&] { result = away.TransferIn(team, u"proj", u"proj", true, &listed); },
+        [&] {
+            // Only once the copy holds the target's name.
+            if (!fs::exists(fs::symlink_status(Native("away/proj"))))
+                return;
+            swapped = other.RenameInto(Native("away/proj"), Native("away/mine")) &&
+                      other.RenameInto(Native("team/proj"), Native("team/spare"));
+        },
+        [&](int step, bool) {
+            SCOPED_TRACE("swapped before step " + std::to_string(step) + (swapped ? "" : " (not yet)"));
+            const std::string now = Find("away", mine);
+            EXPECT_EQ(TreeOf(now.empty() ? Native("away/mine") : now), kPrivate) << "mine";
+            EXPECT_TRUE(NothingOfProjLost());
+            if (swapped && now == Native("away/proj") && result.status == FileStatus::NameChanged)
+                ++keptOne;
+        });
+    std::cout << "a move keeping its source: runs " << runs << ", kept one " << keptOne << "\n";
+    EXPECT_GT(runs, 10);
+    EXPECT_GT(keptOne, 0) << "no run reached the clean-up with mine/ at the target's name";
+}
+
+// A single file moved to another file system while a program writes into it
+// through the descriptor it holds, once before each step the move takes:
+// written after its copy began, it stays in the source as written, its copy
+// goes and the move says why; nothing is lost. (Only a write in the instant
+// before its last unlink goes with it, as with any mover.)
+TEST_F(RemovalSteps, AFileWrittenWhileItMovesStaysWhole) {
+    FolderHandle proj;
+    FolderHandle away;
+    FileIdentity listed;
+    int b = -1;
+    bool landed = false;
+    int stayed = 0;
+    FileResult result;
+    const int runs = test_support::RunAtEveryStep(
+        m_root,
+        [&] {
+            landed = false;
+            if (b >= 0)
+                close(b);
+            Build();
+            ASSERT_TRUE(proj.Open(NativeToPath(Native("team/proj"))).Ok());
+            ASSERT_TRUE(away.Open(NativeToPath(Native("away"))).Ok());
+            ASSERT_TRUE(proj.EntryIdentity(u"b.txt", listed).Ok());
+            b = open(Native("team/proj/b.txt").c_str(), O_WRONLY | O_CLOEXEC);
+            ASSERT_GE(b, 0);
+        },
+        [&] { result = away.TransferIn(proj, u"b.txt", u"b.txt", true, &listed); },
+        [&] {
+            struct stat st {};
+            landed = pwrite(b, "TEAM B", 6, 0) == 6 && fstat(b, &st) == 0 && st.st_nlink > 0;
+        },
+        [&](int step, bool, const test_support::FileSteps& steps) {
+            SCOPED_TRACE("written before step " + std::to_string(step));
+            const std::string calls = "\n" + steps.Calls();
+            const bool lastInstant = calls.find("\n" + std::to_string(step) + " unlinkat ") != std::string::npos;
+            if (landed && !lastInstant) {
+                EXPECT_EQ(AllBytes().count("TEAM B"), 1u) << "b.txt as written is lost";
+            }
+            if (!landed) {
+                EXPECT_EQ(AllBytes().count("team b"), 1u) << "b.txt is lost";
+            }
+            if (result.Ok()) {
+                EXPECT_FALSE(fs::exists(fs::symlink_status(Native("team/proj/b.txt"))));
+            } else {
+                ++stayed;
+                EXPECT_EQ(FileFailureReason(result).ToU16(), u"读入时文件有了变化");
+                EXPECT_EQ(test_support::StepWorld::Read(Native("team/proj/b.txt")), "TEAM B");
+                EXPECT_EQ(Names("away"), std::set<std::string>{"mine"}) << "its copy went";
+            }
+        });
+    if (b >= 0)
+        close(b);
+    std::cout << "a file written while it moves: runs " << runs << ", stayed " << stayed << "\n";
+    EXPECT_GT(runs, 5);
+    EXPECT_GT(stayed, 0) << "no write came while the move was under way";
 }
 
 } // namespace

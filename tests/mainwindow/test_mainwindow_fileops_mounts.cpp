@@ -308,6 +308,50 @@ TEST_F(MountedFileOps, AFolderMovedOrTrashedOnAFatStickShowsHowFarItIsAndStops) 
     EXPECT_EQ(system(("fsck.fat -n '" + Native("stick.img") + "' >/dev/null 2>&1").c_str()), 0);
 }
 
+// 移动到 another file system of a folder whose source cannot all go: one
+// holding a mount is copied whole, keeps the mount and says the copy was
+// made and why the source stays; one on a read-only mount is refused with
+// its reason before anything is copied. Either row stays where it was.
+TEST_F(MountedFileOps, AMoveWhoseSourceCannotGoSaysWhetherACopyWasMade) {
+    MakeFolder("other");
+    ASSERT_TRUE(mounts.Tmpfs(Native("other"), "1m"));
+    MakeFile("src/tree/a.txt", "a");
+    MakeFolder("src/tree/mnt");
+    ASSERT_TRUE(mounts.Tmpfs(Native("src/tree/mnt"), "1m"));
+    MakeFile("src/tree/mnt/m.txt", "mounted");
+    MakeFile("rosrc/tree/a.txt", "read-only a");
+    MakeFolder("ro");
+    ASSERT_TRUE(mounts.ReadOnlyBind(Native("rosrc"), Native("ro")));
+    struct Case {
+        const char* folder;
+        const char16_t* reason;
+        bool copied;
+    } const cases[] = {
+        {"src", u"已复制到新位置，但原文件无法删除（原文件夹里有挂载点）", true},
+        {"ro", u"文件系统只读", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        std::filesystem::remove_all(Native("other/tree"));
+        window.FileList.ClearRows();
+        AddRow(c.folder, "tree");
+        window.FileList.SelectedRows.Items() = {0};
+        rg_ui::seams::TakeRecordedMessageBoxes();
+        rg_ui::seams::ScriptFileDialogAnswers({{Path("other")}});
+        window.OnListButton(&window.MoveToButton, 0);
+
+        ExpectFailureSummary(u"共 1 个文件，移动成功了 0 个。", {{Path(c.folder + std::string("/tree")), c.reason}});
+        EXPECT_EQ(Exists("other/tree"), c.copied);
+        if (c.copied) {
+            EXPECT_EQ(Read("other/tree/a.txt"), "a");
+            EXPECT_EQ(Read("other/tree/mnt/m.txt"), "mounted");
+        }
+        EXPECT_EQ(Read(c.folder + std::string(c.copied ? "/tree/mnt/m.txt" : "/tree/a.txt")),
+                  c.copied ? "mounted" : "read-only a");
+        EXPECT_EQ(window.FileList.GetCellText(0, 4), Path(c.folder)) << "the row stays where it was";
+    }
+}
+
 // Gathering onto a full disk: the file that does not fit fails with its
 // reason, the others are gathered, and nothing half written is left.
 TEST_F(MountedFileOps, GatheringOntoAFullDiskSaysWhichFileFailedAndWhy) {

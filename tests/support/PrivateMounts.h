@@ -43,6 +43,14 @@ public:
     bool Ramfs(const std::string& path) { return Mount("ramfs", path, "ramfs", 0, "mode=0777"); }
     // The folder `from` seen again at the existing folder `to`.
     bool Bind(const std::string& from, const std::string& to) { return Mount(from, to, nullptr, MS_BIND, {}); }
+    // The same, read-only: nothing may change there, root's acts included.
+    bool ReadOnlyBind(const std::string& from, const std::string& to) {
+        if (!Bind(from, to))
+            return false;
+        const bool ok = mount(nullptr, to.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+        EXPECT_TRUE(ok) << "remount " << to << " read-only: " << std::strerror(errno);
+        return ok;
+    }
 
 private:
     bool Mount(const std::string& source, const std::string& path, const char* type, unsigned long flags,
