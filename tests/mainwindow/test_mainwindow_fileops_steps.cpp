@@ -150,6 +150,42 @@ protected:
         return window.GetCaption();
     }
 
+    // Types `text` into the path box and confirms it, as the box's editor
+    // does on Enter.
+    void TypeIntoPathBox(const CWString& text) {
+        rg_QiaolunLuJingKuang& box = window.PathBox;
+        if (box.EditConfirming.Fire(&box, box.GetPath(), text) != 0) {
+            return;
+        }
+        box.SetPath(text);
+        box.PathChanged.Fire(&box);
+    }
+    // Every row a file of the team's below team/sub, listed there: no name
+    // only the private folder has, no folder outside team/sub.
+    testing::AssertionResult TeamRowsOnly() {
+        for (int i = 0; i < window.FileList.GetRowCount(); ++i) {
+            std::string name = window.FileList.GetCellText(i, 0).ToUtf8();
+            if (name.ends_with(".old")) {
+                name.resize(name.size() - 4); // a listed file the other user moved aside
+            }
+            const CWString folder = window.FileList.GetCellText(i, 4);
+            if (!folder.StartsWith(Path("team/sub").View()) ||
+                !StepWorld::TeamFiles().count(folder.ToUtf8().substr(Root().size() + 6) + "/" + name)) {
+                return testing::AssertionFailure() << "row " << folder.ToUtf8() << "/" << name;
+            }
+        }
+        return testing::AssertionSuccess();
+    }
+    // A message box said `folder` could not be read.
+    bool SaidCannotRead(const std::string& folder) {
+        for (const RecordedMessageBox& box : rg_ui::seams::TakeRecordedMessageBoxes()) {
+            if (box.Text.StartsWith((u"无法读入文件夹：" + Path(folder)).View())) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     StepWorld world{std::string()};
 };
 
@@ -220,6 +256,94 @@ TEST_F(FileOpsSteps, OpeningATreeFolderIntoTheListListsNothingOfThePrivateFolder
             }
         });
     std::cout << "tree folder into the list: runs " << testing::PrintToString(runs) << "\n";
+}
+
+// 开始读入 of team/sub named in the folder chooser: a read swapped at any
+// step lists the team's files or says why it read nothing, never a file of
+// the private folder; unswapped it lists the team's five.
+TEST_F(FileOpsSteps, ReadingAChosenFolderListsNothingOfThePrivateFolder) {
+    int refused = 0;
+    const std::vector<int> runs = world.RunEverySwap(
+        [&] {
+            window.FileList.ClearRows();
+            rg_ui::seams::TakeRecordedMessageBoxes();
+        },
+        [&] { List(); },
+        [&](const StepSwap& swap, int, bool swapped) {
+            EXPECT_TRUE(TeamRowsOnly());
+            const int rows = window.FileList.GetRowCount();
+            if (!swapped) {
+                EXPECT_EQ(rows, 5);
+            }
+            // Another user's link at the chosen folder before the read opened it.
+            if (rows == 0 && swap.entry == test_support::kSwapAncestor.entry) {
+                EXPECT_TRUE(SaidCannotRead("team/sub"));
+                ++refused;
+            }
+        });
+    EXPECT_GT(refused, 0) << "no run had the chosen folder swapped before the read";
+    std::cout << "reading a chosen folder: runs " << testing::PrintToString(runs) << "\n";
+}
+
+// A folder typed into the path box (the tree not yet at it) is the folder
+// read: the other user swaps team/sub for a link to the user's private
+// folder at each step of the typing and the read, the box's check and the
+// read's start included. The rows are then the team's files or none, and
+// 全选, 复制到 the shared team/backup copies nothing of the user's.
+TEST_F(FileOpsSteps, AFolderTypedIntoThePathBoxIsTheFolderRead) {
+    window.FilterPanelShown = 0; // the quick read of the path box's folder
+    if (!window.DirectoryTree.HasWindow()) {
+        window.DirectoryTree.Create(&window, 6, 140, 509, 500);
+    }
+    if (window.DirectoryTree.IsClickToReadOn() != 1) {
+        window.DirectoryTree.OnMenuCommand(rg_QiaolunMuLuShuKuang1::kCmdClickToRead);
+    }
+    const CWString typed = Path("team/sub");
+    int swappedAfterCheck = 0; // runs whose box took the path before the swap
+    const auto readDone = [&] {
+        return window.QuickReadPosted == 0 && window.StartReadButton.GetCaption() == u"开始读入";
+    };
+    const std::vector<int> runs = world.RunEverySwap(
+        [&] {
+            // The tree at a folder beside the team's, knowing nothing below team/.
+            window.DirectoryTree.OnMenuCommand(rg_QiaolunMuLuShuKuang1::kCmdRebuild);
+            ASSERT_GE(window.DirectoryTree.GoToPath(Path("program")), 0);
+            PumpMessages();
+            WaitWithMessagesUntil(readDone, 10000);
+            window.FileList.ClearRows();
+            ASSERT_NE(window.PathBox.GetPath(), typed);
+            MakeFolder("team/backup");
+            ASSERT_EQ(chmod(Native("team/backup").c_str(), 0777), 0);
+            rg_ui::seams::TakeRecordedMessageBoxes();
+        },
+        [&] {
+            TypeIntoPathBox(typed);
+            WaitWithMessagesUntil(readDone, 10000);
+        },
+        [&](const StepSwap& swap, int, bool swapped) {
+            EXPECT_TRUE(TeamRowsOnly());
+            const int rows = window.FileList.GetRowCount();
+            if (!swapped) {
+                EXPECT_EQ(rows, 5);
+            }
+            if (swapped && swap.entry == test_support::kSwapAncestor.entry && window.PathBox.GetPath() == typed) {
+                ++swappedAfterCheck;
+            }
+            // 全选, 复制到 team/backup: whatever is listed, nothing of the private folder lands.
+            if (rows > 0) {
+                window.OnListButton(&window.SelectAllButton, 0);
+                EXPECT_EQ(window.FileList.SelectedRows.GetCount(), rows);
+                rg_ui::seams::ScriptMessageBoxAnswers({IDOK, IDOK});
+                rg_ui::seams::ScriptFileDialogAnswers({{Path("team/backup")}});
+                window.OnListButton(&window.CopyToButton, 0);
+                if (!swapped) {
+                    EXPECT_EQ(TeamFilesIn("team/backup").size(), 5u);
+                }
+            }
+            EXPECT_TRUE(world.Safe());
+        });
+    EXPECT_GT(swappedAfterCheck, 0) << "no run had team/sub swapped after the box took it";
+    std::cout << "a folder typed into the path box: runs " << testing::PrintToString(runs) << "\n";
 }
 
 // 移动到, 复制到 and 删除 (to the trash and for good) on the rows plan.txt
