@@ -225,6 +225,53 @@ protected:
             EXPECT_EQ(TeamFilesIn("team/backup").size(), 5u);
         }
     }
+    // Types team/<name> (team/sub renamed so) into the path box at each
+    // step of which the other user renames the user's private team/mine to
+    // that name: see the tests below.
+    void TypeWithRenamesInto(const char* name) {
+        StartTypedReads();
+        typedName = name;
+        // Where the box's check opens the folder in a run without the rename.
+        world.Build();
+        world.MakePrivateFolder("mine");
+        PrepareTypedRead();
+        int checkOpens = 0;
+        {
+            test_support::FileSteps steps(world.Team());
+            TypeAndRead();
+            steps.Disarm();
+            std::istringstream calls(steps.Calls());
+            const std::string typed = Native("team/" + typedName);
+            for (std::string line; std::getline(calls, line) && checkOpens == 0;) {
+                std::istringstream parts(line);
+                int step = 0;
+                std::string call;
+                std::string path;
+                parts >> step >> call >> path;
+                if ((call == "open" || call == "openat") && (path == typed || path == typed + "/")) {
+                    checkOpens = step;
+                }
+            }
+            ASSERT_GT(checkOpens, 0) << steps.Calls();
+        }
+        int renamedAfterCheck = 0;
+        const int runs = world.RunRenamingInto(
+            typedName, "mine", [&] { PrepareTypedRead(); }, [&] { TypeAndRead(); },
+            [&](int step, bool swapped) {
+                if (swapped && step <= checkOpens) {
+                    return; // the path named the private folder when the user chose it
+                }
+                EXPECT_TRUE(TeamRowsOnly());
+                if (!swapped) {
+                    EXPECT_EQ(window.FileList.GetRowCount(), 5);
+                }
+                renamedAfterCheck += swapped ? 1 : 0;
+                CopyAllToBackup(swapped);
+                EXPECT_TRUE(world.PrivateFolderWhole("mine"));
+            });
+        EXPECT_GT(renamedAfterCheck, 0) << "no run had the folder renamed into after the box's check";
+        std::cout << "a folder typed into the path box, " << name << " renamed into: runs " << runs << "\n";
+    }
     // A message box said `folder` could not be read.
     bool SaidCannotRead(const std::string& folder) {
         for (const RecordedMessageBox& box : rg_ui::seams::TakeRecordedMessageBoxes()) {
@@ -367,51 +414,11 @@ TEST_F(FileOpsSteps, AFolderTypedIntoThePathBoxIsTheFolderRead) {
 // opened the team's folder, the private one is never read in its place,
 // whether the tree lists the folder or not (a hidden one: .sub).
 TEST_F(FileOpsSteps, AFolderTypedIntoThePathBoxIsNotReadInAnothersPlace) {
-    StartTypedReads();
-    for (const char* name : {"sub", ".sub"}) {
-        SCOPED_TRACE(name);
-        typedName = name;
-        // Where the box's check opens the folder in a run without the rename.
-        world.Build();
-        world.MakePrivateFolder("mine");
-        PrepareTypedRead();
-        int checkOpens = 0;
-        {
-            test_support::FileSteps steps(world.Team());
-            TypeAndRead();
-            steps.Disarm();
-            std::istringstream calls(steps.Calls());
-            const std::string typed = Native("team/" + typedName);
-            for (std::string line; std::getline(calls, line) && checkOpens == 0;) {
-                std::istringstream parts(line);
-                int step = 0;
-                std::string call;
-                std::string path;
-                parts >> step >> call >> path;
-                if ((call == "open" || call == "openat") && (path == typed || path == typed + "/")) {
-                    checkOpens = step;
-                }
-            }
-            ASSERT_GT(checkOpens, 0) << steps.Calls();
-        }
-        int renamedAfterCheck = 0;
-        const int runs = world.RunRenamingInto(
-            typedName, "mine", [&] { PrepareTypedRead(); }, [&] { TypeAndRead(); },
-            [&](int step, bool swapped) {
-                if (swapped && step <= checkOpens) {
-                    return; // the path named the private folder when the user chose it
-                }
-                EXPECT_TRUE(TeamRowsOnly());
-                if (!swapped) {
-                    EXPECT_EQ(window.FileList.GetRowCount(), 5);
-                }
-                renamedAfterCheck += swapped ? 1 : 0;
-                CopyAllToBackup(swapped);
-                EXPECT_TRUE(world.PrivateFolderWhole("mine"));
-            });
-        EXPECT_GT(renamedAfterCheck, 0) << "no run had the folder renamed into after the box's check";
-        std::cout << "a folder typed into the path box, " << name << " renamed into: runs " << runs << "\n";
-    }
+    TypeWithRenamesInto("sub");
+}
+
+TEST_F(FileOpsSteps, AHiddenFolderTypedIntoThePathBoxIsNotReadInAnothersPlace) {
+    TypeWithRenamesInto(".sub");
 }
 
 // 移动到, 复制到 and 删除 (to the trash and for good) on the rows plan.txt
