@@ -51,6 +51,13 @@ public:
 
     // Opens `folder` (a trailing "/" is allowed), closing the folder held before.
     FileResult Open(const CWString& folder);
+    // Opens the folder the user named by its whole path `folder` (absolute;
+    // empty and "." parts pass, ".." is the parent of the folder reached),
+    // closing the folder held before. A link on the road is followed only
+    // when it is the user's own or the system's (root's), each link of its
+    // target too: another user's gives AccessDenied (EPERM), its path in
+    // `refusedLink` when given. Path() is `folder`. (FolderHandle_Named.cpp)
+    FileResult OpenNamed(const CWString& folder, CWString* refusedLink = nullptr);
     // Open, only while the path still comes to the folder `listed` names
     // (links on the way followed, as when it was listed): a path that comes
     // to another folder now, because it or a folder above it was swapped,
@@ -83,6 +90,9 @@ public:
     FileResult OpenListedBelow(const FolderHandle& from, std::u16string_view relative, const FileIdentity& listed);
     // The held folder's device and inode; zeros when none is held.
     FileIdentity Identity() const noexcept;
+    // The held folder is the one `listed` names, compared as OpenListed
+    // compares; false when none is held. (FolderHandle_Named.cpp)
+    bool IsListedFolder(const FileIdentity& listed) const;
     void Close() noexcept;
     bool IsOpen() const noexcept { return m_fd >= 0; }
     // The folder as given to Open.

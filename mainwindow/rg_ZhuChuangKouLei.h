@@ -338,13 +338,23 @@ public:
     // hidden folders).
     bool TreeGoToPath(const CWString& path);
     // TreeGoToPath, then a quick read when the tree reads on a click. A folder
-    // the tree has no node for becomes FolderBesideTree.
-    void TreeGoToPathAndRead(const CWString& path);
+    // the tree has no node for becomes FolderBesideTree. `checked`, when
+    // given, is the folder the path box's check opened at `path`: the read
+    // reads that folder, and only while the path still comes to it.
+    void TreeGoToPathAndRead(const CWString& path, std::unique_ptr<FolderHandle> checked = nullptr);
     CWString TreeSelectedPath();
     // The tree's selected folder, held as its parent listed it (closed for a
     // node that names no folder of its own); empty, and the user told why,
     // when its path no longer comes to that folder.
     CWString HoldTreeSelectedFolder(FolderHandle& held);
+    // The folder the user named to read (FolderBesideTree, or the folder
+    // the folder browser gave), opened by its path as OpenNamed opens it,
+    // in `held`; with `checked`, only while it is still that folder. Empty,
+    // and the user told why, when it cannot be read.
+    CWString HoldNamedFolder(const CWString& path, const FolderHandle* checked, FolderHandle& held);
+    // Why a named folder could not be opened: `refusedLink` is the other
+    // user's link OpenNamed would not follow, if that was why.
+    static CWString NamedFolderFailure(const FileResult& opened, const CWString& refusedLink);
     // Where a folder browser opens: `remembered` (the caller's last choice)
     // when there is one, else the folder the path box shows, else the tree's.
     CWString BrowseStartFolder(const CWString& remembered);
@@ -372,6 +382,11 @@ public:
     // to a folder, a hidden folder): quick reads read it as named until the
     // tree chooses again.
     CWString FolderBesideTree;
+    // The folder the path box's check opened, from the check until the box
+    // shows it; then, while the box shows that path (as FolderBesideTree or
+    // as the tree's selected node), ChosenFolder: what its reads read.
+    std::unique_ptr<FolderHandle> CheckedTypedFolder;
+    std::unique_ptr<FolderHandle> ChosenFolder;
     // The duplicate comparison of the kinds "文件名" and "文本内容", run after
     // the walk when candidates were collected; set by the comparison's owner.
     std::function<void()> RunDuplicateComparisonHook;

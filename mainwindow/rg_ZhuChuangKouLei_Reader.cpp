@@ -11,6 +11,8 @@
 #include "text/TextServices.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -142,7 +144,8 @@ int rg_ZhuChuangKouLei::OnPathChanged(CBaseObject* sender) {
     if (sender != &PathBox) {
         return 0;
     }
-    TreeGoToPathAndRead(PathBox.GetPath());
+    // The folder the box's check opened is the one read, never its path again.
+    TreeGoToPathAndRead(PathBox.GetPath(), std::move(CheckedTypedFolder));
     return 0;
 }
 
@@ -153,6 +156,7 @@ int rg_ZhuChuangKouLei::OnPathEditCommitting(CBaseObject* sender, const CWString
     if (edited.IsEmpty() || edited == current) {
         return 1;
     }
+    CheckedTypedFolder.reset();
     if (edited == rg_QiaolunLuJingKuang::kPlaceholderToken) {
         return 0;
     }
@@ -164,13 +168,18 @@ int rg_ZhuChuangKouLei::OnPathEditCommitting(CBaseObject* sender, const CWString
         folder.Truncate(folder.GetLength() - 1);
     }
     if (!folder.IsEmpty() && folder[0] == u'/' && PathIsFolder(folder)) {
-        // One the user may not list would read as an empty folder.
-        FolderHandle readable;
-        const FileResult opened = readable.Open(folder);
+        // One the user may not list would read as an empty folder. The
+        // folder opened here is the one read: its path may come to another
+        // folder by then, and another user's link is followed only where
+        // the user may not be led astray.
+        auto checked = std::make_unique<FolderHandle>();
+        CWString refusedLink;
+        const FileResult opened = checked->OpenNamed(folder, &refusedLink);
         if (opened.Ok()) {
+            CheckedTypedFolder = std::move(checked);
             return 0;
         }
-        SetTitleHint(u"无法读入文件夹：" + edited + u"（" + FileFailureReason(opened) + u"）");
+        SetTitleHint(u"无法读入文件夹：" + edited + u"（" + NamedFolderFailure(opened, refusedLink) + u"）");
         return 1;
     }
     // A link to nothing is no file either.
@@ -182,6 +191,7 @@ int rg_ZhuChuangKouLei::OnPathEditCommitting(CBaseObject* sender, const CWString
 
 int rg_ZhuChuangKouLei::OnFolderSelected(int kind, int sameNode) {
     FolderBesideTree.Empty();
+    ChosenFolder.reset();
     PathBox.SetPath(TreeSelectedPath());
     if ((kind == 1 || kind == 2) && TreeIsClickToReadOn() == 1) {
         RequestQuickRead(sameNode != 0 ? 1 : 0);
@@ -193,6 +203,7 @@ int rg_ZhuChuangKouLei::OnFolderCheckChanged() {
     // Folders ticked in the tree are read, and the box shows the tree's again.
     if (!FolderBesideTree.IsEmpty()) {
         FolderBesideTree.Empty();
+        ChosenFolder.reset();
         PathBox.SetPath(TreeSelectedPath());
     }
     if (TreeIsClickToReadOn() == 1) {

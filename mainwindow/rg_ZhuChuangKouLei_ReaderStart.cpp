@@ -6,6 +6,7 @@
 #include "base/Clock.h"
 #include "base/FileSystem.h"
 #include "base/NumberText.h"
+#include "base/ShownName.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/ModalInput.h"
 #include "base/ui/WinDefs.h"
@@ -104,6 +105,10 @@ void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
     // The tree's folder, held as its parent listed it: the read never takes
     // its path again, which may come to another folder by then.
     FolderHandle treeFolder;
+    // A folder named by its path (typed, or given by the browser), opened
+    // once here; the one the path box's check opened is read in its place.
+    FolderHandle namedFolder;
+    const FolderHandle* chosen = nullptr;
     bool haveWork = !items.IsEmpty();
     if (TimeFilterKind > 0 && !ReadTimeFilterBounds()) {
         haveWork = false;
@@ -111,10 +116,28 @@ void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
         if (FilterPanelShown != 0) {
             folder = rg_ui::ShowFolderDialog(this, CWString(u"选择读入的文件夹（基于筛选设置）："),
                                              BrowseStartFolder(StartReadButton.TagText));
+            if (!folder.IsEmpty() && !alive.expired()) {
+                folder = HoldNamedFolder(folder, nullptr, namedFolder);
+            }
         } else if (!FolderBesideTree.IsEmpty()) {
-            folder = FolderBesideTree; // opened as named by the walk, a link there followed
+            folder = HoldNamedFolder(FolderBesideTree, ChosenFolder.get(), namedFolder);
         } else {
             folder = HoldTreeSelectedFolder(treeFolder);
+            if (!folder.IsEmpty() && ChosenFolder && treeFolder.IsOpen() &&
+                !treeFolder.IsListedFolder(ChosenFolder->Identity())) {
+                // The tree's folder at the typed path is not the one typed.
+                treeFolder.Close();
+                rg_ui::ShowMessageBox(this,
+                                      CWString(u"无法读入文件夹：") + ShownName(folder) + u"\r\n" +
+                                          FileFailureReason({FileStatus::FolderChanged, 0}),
+                                      CWString(u"信息:"), MB_OK | MB_ICONWARNING);
+                folder.Empty();
+            } else if (!folder.IsEmpty() && ChosenFolder && !treeFolder.IsOpen()) {
+                folder = HoldNamedFolder(folder, ChosenFolder.get(), namedFolder);
+            }
+        }
+        if (namedFolder.IsOpen()) {
+            chosen = ChosenFolder && !FolderBesideTree.IsEmpty() ? ChosenFolder.get() : &namedFolder;
         }
         haveWork = !folder.IsEmpty();
     }
@@ -218,6 +241,8 @@ void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
                 ReadingWalker.WalkPaths(paths, patterns, recurse, CWString(), &heldItems);
             } else if (treeFolder.IsOpen()) {
                 ReadingWalker.WalkFolder(treeFolder, patterns, recurse, CWString(), 0, false);
+            } else if (chosen) {
+                ReadingWalker.WalkFolder(*chosen, patterns, recurse, CWString(), 0, false);
             } else {
                 ReadingWalker.WalkFolder(RemoveTrailingBackslash(folder), patterns, recurse, CWString(), 0, false);
             }

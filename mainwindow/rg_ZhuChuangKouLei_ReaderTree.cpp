@@ -8,6 +8,9 @@
 #include "base/ui/Dialogs.h"
 #include "text/PathText.h"
 
+#include <memory>
+#include <utility>
+
 namespace {
 
 // The tree lists neither links nor hidden folders: a path through one of
@@ -47,14 +50,17 @@ bool rg_ZhuChuangKouLei::TreeGoToPath(const CWString& path) {
     return TreeCouldList(path) && DirectoryTree.GoToPath(path) >= 0;
 }
 
-void rg_ZhuChuangKouLei::TreeGoToPathAndRead(const CWString& path) {
+void rg_ZhuChuangKouLei::TreeGoToPathAndRead(const CWString& path, std::unique_ptr<FolderHandle> checked) {
     FolderBesideTree.Empty();
-    if (!TreeGoToPath(path) && PathIsFolder(path)) {
+    ChosenFolder.reset();
+    if (!TreeGoToPath(path) && (checked || PathIsFolder(path))) {
         // A link to a folder chosen as the folder to read is the user's
         // choice: it is read as named, not the tree's folder in its place.
         FolderBesideTree = path.GetLength() > 1 ? RemoveTrailingBackslash(path) : path;
         PathBox.SetPath(FolderBesideTree);
     }
+    // Set after the tree went to the path, whose selection forgets the one before.
+    ChosenFolder = std::move(checked);
     if (TreeIsClickToReadOn() == 1) {
         RequestQuickRead(0);
     }
@@ -83,6 +89,32 @@ CWString rg_ZhuChuangKouLei::HoldTreeSelectedFolder(FolderHandle& held) {
         held.Close(); // a node that names no folder of its own: its path is all there is
     }
     return path.GetLength() > 1 ? RemoveTrailingBackslash(path) : path;
+}
+
+CWString rg_ZhuChuangKouLei::NamedFolderFailure(const FileResult& opened, const CWString& refusedLink) {
+    if (!refusedLink.IsEmpty()) {
+        return u"路径中的符号链接属于其他用户：" + ShownName(refusedLink);
+    }
+    return FileFailureReason(opened);
+}
+
+CWString rg_ZhuChuangKouLei::HoldNamedFolder(const CWString& path, const FolderHandle* checked, FolderHandle& held) {
+    const CWString folder = path.GetLength() > 1 ? RemoveTrailingBackslash(path) : path;
+    CWString refusedLink;
+    FileResult opened = held.OpenNamed(folder, &refusedLink);
+    if (opened.Ok() && checked && !held.IsListedFolder(checked->Identity())) {
+        // The path comes to another folder than the one chosen: none is read.
+        held.Close();
+        opened = {FileStatus::FolderChanged, 0};
+    }
+    if (!opened.Ok()) {
+        rg_ui::ShowMessageBox(this,
+                              CWString(u"无法读入文件夹：") + ShownName(folder) + u"\r\n" +
+                                  NamedFolderFailure(opened, refusedLink),
+                              CWString(u"信息:"), MB_OK | MB_ICONWARNING);
+        return {};
+    }
+    return folder;
 }
 
 CWString rg_ZhuChuangKouLei::BrowseStartFolder(const CWString& remembered) {

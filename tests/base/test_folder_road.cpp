@@ -172,6 +172,62 @@ TEST_P(FolderRoad, ASubfolderIsLookedForOnlyInTheFolderListed) {
     EXPECT_FALSE(HasVisibleSubfolder(NativeToPath(held + "hidden")));
 }
 
+// A folder the user names by its whole path is reached through the user's
+// own links, each link of their targets weighed too, and never through
+// another user's: that one is named in the refusal.
+TEST_P(FolderRoad, ANamedFolderIsReachedThroughNoLinkOfAnotherUser) {
+    ASSERT_TRUE(m_theirs) << "the test could not give a link to another user";
+    // held/mine -> a/theirs: the user's own link on to another user's.
+    ASSERT_EQ(symlink("a/theirs", (m_root + "/held/mine").c_str()), 0);
+    ASSERT_EQ(symlink("loop", (m_root + "/held/loop").c_str()), 0);
+    ASSERT_EQ(symlink((m_root + "/held/a").c_str(), (m_root + "/held/whole").c_str()), 0);
+    const FileIdentity a = IdentityOf("a");
+    const FileIdentity b = IdentityOf("a/b");
+    struct Row {
+        const char* name;
+        std::string path;
+        FileStatus status;
+        FileIdentity reached;
+        const char* refusedLink; // below held/
+    } const rows[] = {
+        {"a plain road", "/held/a/b", FileStatus::Ok, b, ""},
+        {"empty and dot parts, a trailing slash", "//held/./a//b/", FileStatus::Ok, b, ""},
+        {"the user's own link", "/held/a/own", FileStatus::Ok, b, ""},
+        {"the user's own link to a whole road", "/held/whole/b", FileStatus::Ok, b, ""},
+        {"up from a folder", "/held/a/b/..", FileStatus::Ok, a, ""},
+        {"up from where a link led", "/held/a/own/..", FileStatus::Ok, a, ""},
+        {"another user's link", "/held/a/theirs", FileStatus::AccessDenied, {}, "a/theirs"},
+        {"another user's link on the way", "/held/a/theirs/../b", FileStatus::AccessDenied, {}, "a/theirs"},
+        {"the user's link on to another user's", "/held/mine", FileStatus::AccessDenied, {}, "a/theirs"},
+        {"a link to itself", "/held/loop", FileStatus::Failed, {}, ""},
+        {"a file", "/held/a/file", FileStatus::NotAFolder, {}, ""},
+        {"a missing folder", "/held/a/none", FileStatus::NotFound, {}, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FolderHandle named;
+        CWString refusedLink(u"left from before");
+        const CWString path = NativeToPath(m_root + row.path);
+        const FileResult opened = named.OpenNamed(path, &refusedLink);
+        if (row.status == FileStatus::Failed) {
+            EXPECT_EQ(opened.errorNumber, ELOOP);
+        } else {
+            EXPECT_EQ(opened.status, row.status);
+        }
+        EXPECT_EQ(named.IsOpen(), opened.Ok());
+        EXPECT_EQ(refusedLink, *row.refusedLink ? NativeToPath(m_root + "/held/" + row.refusedLink) : CWString());
+        if (opened.Ok()) {
+            EXPECT_EQ(named.Identity(), row.reached);
+            EXPECT_TRUE(named.IsListedFolder(row.reached));
+            EXPECT_FALSE(named.IsListedFolder(row.reached == a ? b : a));
+            EXPECT_EQ(named.Path(), path);
+        }
+    }
+    FolderHandle relative;
+    EXPECT_EQ(relative.OpenNamed(CWString(u"held/a")).status, FileStatus::InvalidName);
+    EXPECT_FALSE(relative.IsListedFolder(a));
+}
+
 std::string RoadName(const ::testing::TestParamInfo<bool>& param) {
     return param.param ? "OneCall" : "PartByPart";
 }

@@ -31,6 +31,7 @@
 #include <iostream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -150,7 +151,140 @@ protected:
         return window.GetCaption();
     }
 
+    // Types `text` into the path box and confirms it, as the box's editor
+    // does on Enter.
+    void TypeIntoPathBox(const CWString& text) {
+        rg_QiaolunLuJingKuang& box = window.PathBox;
+        if (box.EditConfirming.Fire(&box, box.GetPath(), text) != 0) {
+            return;
+        }
+        box.SetPath(text);
+        box.PathChanged.Fire(&box);
+    }
+    // Every row a file of the team's below team/sub (named typedName now),
+    // listed there: no name only a private folder has, no folder outside it.
+    testing::AssertionResult TeamRowsOnly() {
+        const std::size_t typedLength = Root().size() + 6 + typedName.size();
+        for (int i = 0; i < window.FileList.GetRowCount(); ++i) {
+            std::string name = window.FileList.GetCellText(i, 0).ToUtf8();
+            if (name.ends_with(".old")) {
+                name.resize(name.size() - 4); // a listed file the other user moved aside
+            }
+            const CWString folder = window.FileList.GetCellText(i, 4);
+            if (!folder.StartsWith(Path("team/" + typedName).View()) ||
+                !StepWorld::TeamFiles().count("sub" + folder.ToUtf8().substr(typedLength) + "/" + name)) {
+                return testing::AssertionFailure() << "row " << folder.ToUtf8() << "/" << name;
+            }
+        }
+        return testing::AssertionSuccess();
+    }
+    // Quick reads of the path box's folder, the tree reading on a click.
+    void StartTypedReads() {
+        window.FilterPanelShown = 0;
+        if (!window.DirectoryTree.HasWindow()) {
+            window.DirectoryTree.Create(&window, 6, 140, 509, 500);
+        }
+        if (window.DirectoryTree.IsClickToReadOn() != 1) {
+            window.DirectoryTree.OnMenuCommand(rg_QiaolunMuLuShuKuang1::kCmdClickToRead);
+        }
+    }
+    bool ReadDone() { return window.QuickReadPosted == 0 && window.StartReadButton.GetCaption() == u"开始读入"; }
+    // The tree at a folder beside the team's, knowing nothing below team/;
+    // the list empty, the shared team/backup made.
+    void PrepareTypedRead() {
+        window.DirectoryTree.OnMenuCommand(rg_QiaolunMuLuShuKuang1::kCmdRebuild);
+        ASSERT_GE(window.DirectoryTree.GoToPath(Path("program")), 0);
+        PumpMessages();
+        WaitWithMessagesUntil([&] { return ReadDone(); }, 10000);
+        window.FileList.ClearRows();
+        if (typedName != "sub") {
+            fs::rename(Native("team/sub"), Native("team/" + typedName));
+        }
+        ASSERT_NE(window.PathBox.GetPath(), Path("team/" + typedName));
+        MakeFolder("team/backup");
+        ASSERT_EQ(chmod(Native("team/backup").c_str(), 0777), 0);
+        rg_ui::seams::TakeRecordedMessageBoxes();
+    }
+    // team/<typedName> typed into the path box, and its read done or refused.
+    void TypeAndRead() {
+        TypeIntoPathBox(Path("team/" + typedName));
+        WaitWithMessagesUntil([&] { return ReadDone(); }, 10000);
+    }
+    // 全选, 复制到 team/backup, when anything is listed.
+    void CopyAllToBackup(bool swapped) {
+        const int rows = window.FileList.GetRowCount();
+        if (rows == 0) {
+            return;
+        }
+        window.OnListButton(&window.SelectAllButton, 0);
+        EXPECT_EQ(window.FileList.SelectedRows.GetCount(), rows);
+        rg_ui::seams::ScriptMessageBoxAnswers({IDOK, IDOK});
+        rg_ui::seams::ScriptFileDialogAnswers({{Path("team/backup")}});
+        window.OnListButton(&window.CopyToButton, 0);
+        if (!swapped) {
+            EXPECT_EQ(TeamFilesIn("team/backup").size(), 5u);
+        }
+    }
+    // Types team/<name> (team/sub renamed so) into the path box at each
+    // step of which the other user renames the user's private team/mine to
+    // that name: see the tests below.
+    void TypeWithRenamesInto(const char* name) {
+        StartTypedReads();
+        typedName = name;
+        // Where the box's check opens the folder in a run without the rename.
+        world.Build();
+        world.MakePrivateFolder("mine");
+        PrepareTypedRead();
+        int checkOpens = 0;
+        {
+            test_support::FileSteps steps(world.Team());
+            TypeAndRead();
+            steps.Disarm();
+            std::istringstream calls(steps.Calls());
+            const std::string typed = Native("team/" + typedName);
+            for (std::string line; std::getline(calls, line) && checkOpens == 0;) {
+                std::istringstream parts(line);
+                int step = 0;
+                std::string call;
+                std::string path;
+                parts >> step >> call >> path;
+                if ((call == "open" || call == "openat") && (path == typed || path == typed + "/")) {
+                    checkOpens = step;
+                }
+            }
+            ASSERT_GT(checkOpens, 0) << steps.Calls();
+        }
+        int renamedAfterCheck = 0;
+        const int runs = world.RunRenamingInto(
+            typedName, "mine", [&] { PrepareTypedRead(); }, [&] { TypeAndRead(); },
+            [&](int step, bool swapped) {
+                if (swapped && step <= checkOpens) {
+                    return; // the path named the private folder when the user chose it
+                }
+                EXPECT_TRUE(TeamRowsOnly());
+                if (!swapped) {
+                    EXPECT_EQ(window.FileList.GetRowCount(), 5);
+                }
+                renamedAfterCheck += swapped ? 1 : 0;
+                CopyAllToBackup(swapped);
+                EXPECT_TRUE(world.PrivateFolderWhole("mine"));
+            });
+        EXPECT_GT(renamedAfterCheck, 0) << "no run had the folder renamed into after the box's check";
+        std::cout << "a folder typed into the path box, " << name << " renamed into: runs " << runs << "\n";
+    }
+    // A message box said `folder` could not be read.
+    bool SaidCannotRead(const std::string& folder) {
+        for (const RecordedMessageBox& box : rg_ui::seams::TakeRecordedMessageBoxes()) {
+            if (box.Text.StartsWith((u"无法读入文件夹：" + Path(folder)).View())) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     StepWorld world{std::string()};
+    // The team's folder the path box is typed: team/sub, or renamed so.
+    std::string typedName = "sub";
 };
 
 // 读入 of the chosen team/: a read swapped at any step lists none of the
@@ -220,6 +354,71 @@ TEST_F(FileOpsSteps, OpeningATreeFolderIntoTheListListsNothingOfThePrivateFolder
             }
         });
     std::cout << "tree folder into the list: runs " << testing::PrintToString(runs) << "\n";
+}
+
+// 开始读入 of team/sub named in the folder chooser: a read swapped at any
+// step lists the team's files or says why it read nothing, never a file of
+// the private folder; unswapped it lists the team's five.
+TEST_F(FileOpsSteps, ReadingAChosenFolderListsNothingOfThePrivateFolder) {
+    int refused = 0;
+    const std::vector<int> runs = world.RunEverySwap(
+        [&] {
+            window.FileList.ClearRows();
+            rg_ui::seams::TakeRecordedMessageBoxes();
+        },
+        [&] { List(); },
+        [&](const StepSwap& swap, int, bool swapped) {
+            EXPECT_TRUE(TeamRowsOnly());
+            const int rows = window.FileList.GetRowCount();
+            if (!swapped) {
+                EXPECT_EQ(rows, 5);
+            }
+            // Another user's link at the chosen folder before the read opened it.
+            if (rows == 0 && swap.entry == test_support::kSwapAncestor.entry) {
+                EXPECT_TRUE(SaidCannotRead("team/sub"));
+                ++refused;
+            }
+        });
+    EXPECT_GT(refused, 0) << "no run had the chosen folder swapped before the read";
+    std::cout << "reading a chosen folder: runs " << testing::PrintToString(runs) << "\n";
+}
+
+// A folder typed into the path box (the tree not yet at it) is the folder
+// read: the other user swaps team/sub for a link to the user's private
+// folder at each step of the typing and the read, the box's check and the
+// read's start included. The rows are then the team's files or none, and
+// 全选, 复制到 the shared team/backup copies nothing of the user's.
+TEST_F(FileOpsSteps, AFolderTypedIntoThePathBoxIsTheFolderRead) {
+    StartTypedReads();
+    int swappedAfterCheck = 0; // runs whose box took the path before the swap
+    const std::vector<int> runs = world.RunEverySwap([&] { PrepareTypedRead(); }, [&] { TypeAndRead(); },
+                                                     [&](const StepSwap& swap, int, bool swapped) {
+                                                         EXPECT_TRUE(TeamRowsOnly());
+                                                         if (!swapped) {
+                                                             EXPECT_EQ(window.FileList.GetRowCount(), 5);
+                                                         }
+                                                         if (swapped && swap.entry == test_support::kSwapAncestor.entry &&
+                                                             window.PathBox.GetPath() == Path("team/sub")) {
+                                                             ++swappedAfterCheck;
+                                                         }
+                                                         CopyAllToBackup(swapped);
+                                                         EXPECT_TRUE(world.Safe());
+                                                     });
+    EXPECT_GT(swappedAfterCheck, 0) << "no run had team/sub swapped after the box took it";
+    std::cout << "a folder typed into the path box: runs " << testing::PrintToString(runs) << "\n";
+}
+
+// The same with the user's own private folder team/mine renamed to the
+// typed folder's name by the other user: a path that names it when the
+// box's check opens it is the user's own choice, but once the check has
+// opened the team's folder, the private one is never read in its place,
+// whether the tree lists the folder or not (a hidden one: .sub).
+TEST_F(FileOpsSteps, AFolderTypedIntoThePathBoxIsNotReadInAnothersPlace) {
+    TypeWithRenamesInto("sub");
+}
+
+TEST_F(FileOpsSteps, AHiddenFolderTypedIntoThePathBoxIsNotReadInAnothersPlace) {
+    TypeWithRenamesInto(".sub");
 }
 
 // 移动到, 复制到 and 删除 (to the trash and for good) on the rows plan.txt

@@ -251,11 +251,11 @@ TEST_F(ShownOutcomes, AMissingFolderTypedIntoThePathBoxChangesNothing) {
     EXPECT_EQ(box.GetPath(), PathOf(Data() / "two"));
 }
 
-// A link typed as the chosen folder is the user's choice: the folder it
-// names is read, under the name typed, whoever owns the link; so is a
-// hidden folder, which the tree does not list either. A typed path that
-// cannot be read says why, and the box and the list stay with the folder
-// they showed.
+// A link of the user's own typed as the chosen folder is the user's choice:
+// the folder it names is read, under the name typed; so is a hidden folder,
+// which the tree does not list either. Another user's link may lead to any
+// of the user's folders: it is refused. A typed path that cannot be read
+// says why, and the box and the list stay with the folder they showed.
 TEST_F(ShownOutcomes, AFolderTypedIntoThePathBoxIsReadThroughALinkOrSaysWhyNot) {
     File("one/a.txt");
     File("one/b.txt");
@@ -281,12 +281,18 @@ TEST_F(ShownOutcomes, AFolderTypedIntoThePathBoxIsReadThroughALinkOrSaysWhyNot) 
         const char* name;
         const char* typed;
         CWString hint;
-    } const refused[] = {
+    };
+    std::vector<Refused> refused = {
         {"a link to a file", "文件链接", u"请选择文件夹，而不是文件："},
         {"a missing path", "gone", u"文件夹不存在："},
         {"a link to nothing", "断链接", u"文件夹不存在："},
         {"a folder without permission", "locked", u"无法读入文件夹："},
     };
+    // Run as root the test could give the link to the other user.
+    const bool othersLink = geteuid() == 0;
+    if (othersLink) {
+        refused.push_back({"another user's link", "他的链接", u"无法读入文件夹："});
+    }
     for (const Refused& row : refused) {
         SCOPED_TRACE(row.name);
         const int readsBefore = window->ReadsStarted;
@@ -302,14 +308,21 @@ TEST_F(ShownOutcomes, AFolderTypedIntoThePathBoxIsReadThroughALinkOrSaysWhyNot) 
         EXPECT_EQ(ListedNames(), (Names{"a.txt", "b.txt"}));
         EXPECT_EQ(RowFolders(), std::set<CWString>{shownPath});
     }
-    EXPECT_NE(Title().Find(FileFailureReason({FileStatus::AccessDenied, EACCES})), -1) << Title().ToUtf8();
+    EXPECT_NE(Title().Find(othersLink ? u"（路径中的符号链接属于其他用户：" + PathOf(Data() / "他的链接") + u"）"
+                                      : FileFailureReason({FileStatus::AccessDenied, EACCES})),
+              -1)
+        << Title().ToUtf8();
     ASSERT_EQ(chmod((Data() / "locked").c_str(), 0755), 0);
 
     // Folders the tree has no node for, read as typed; the tree stays where it was.
     struct Read {
         const char* typed;
         const char* folder; // the folder it names
-    } const read[] = {{"卡链接", "相机卡"}, {"他的链接", "相机卡"}, {".隐藏", ".隐藏"}};
+    };
+    std::vector<Read> read = {{"卡链接", "相机卡"}, {".隐藏", ".隐藏"}};
+    if (!othersLink) {
+        read.insert(read.begin() + 1, {"他的链接", "相机卡"}); // the user's own after all
+    }
     File(".隐藏/c.jpg");
     fs::path inTree = Data() / "one";
     Names inTreeNames = {"a.txt", "b.txt"};
