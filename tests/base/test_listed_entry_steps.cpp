@@ -130,6 +130,7 @@ TEST_F(ListedEntrySteps, EachActDoesTheListedFileOrFailsAndLeavesTheLinkAtItsNam
         const bool trashes = std::string(act.name) == "trash";
         Held held;
         FileResult result;
+        test_support::ShownBySwap refused;
         const std::vector<int> runs = world.RunEverySwap(
             [&] {
                 std::error_code ignored;
@@ -164,6 +165,7 @@ TEST_F(ListedEntrySteps, EachActDoesTheListedFileOrFailsAndLeavesTheLinkAtItsNam
                     return;
                 }
                 const CWString reason = FileFailureReason(result);
+                ++refused[swap.name];
                 EXPECT_TRUE(swapped) << reason.ToUtf8();
                 EXPECT_TRUE(kReasons.count(reason.ToU16())) << reason.ToUtf8();
                 // Untouched in team/ (aside as report.txt.old after the swap), nothing anywhere else.
@@ -183,7 +185,11 @@ TEST_F(ListedEntrySteps, EachActDoesTheListedFileOrFailsAndLeavesTheLinkAtItsNam
                     }
                 }
             });
-        std::cout << act.name << ": runs " << testing::PrintToString(runs) << "\n";
+        // The link at the entry's name is refused by every act; the held
+        // folder goes on below a swapped ancestor.
+        EXPECT_TRUE(test_support::EachShown(refused, {test_support::kSwapEntry}));
+        std::cout << act.name << ": runs " << testing::PrintToString(runs) << ", refused "
+                  << testing::PrintToString(refused) << "\n";
     }
 }
 
