@@ -19,6 +19,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -266,6 +267,37 @@ TEST_F(DirectoryTreeSteps, ExpandingAFolderListsOnlyTheTeamsFoldersOrSaysWhy) {
     EXPECT_TRUE(test_support::EachShown(refused, {test_support::kSwapAncestor}));
     std::cout << "expand: runs " << testing::PrintToString(runs) << ", refused " << testing::PrintToString(refused)
               << "\n";
+}
+
+// Expanding a folder of many sub-folders reads each one's expand mark from
+// the folder held, through one open of it from there: no road by its path,
+// no handle of its own. Counted in the calls on the sub-folders' names: the
+// listing's look at each and that open, where a handle of its own and a
+// read by its path would take a third.
+TEST_F(DirectoryTreeSteps, ExpandingAFolderOpensEachSubfolderOnceFromTheHeldFolderForItsMark) {
+    constexpr int kFolders = 40;
+    std::vector<std::string> names;
+    for (int i = 0; i < kFolders; ++i) {
+        names.push_back("f" + std::to_string(100 + i));
+        // Every other one holds a folder of its own, and shows the mark.
+        world.Folder("team/wide/" + names.back() + (i % 2 == 0 ? "/inner" : ""));
+    }
+    node = TreeAt("team/wide");
+    ASSERT_GE(node, 0);
+    const std::string wide = world.Native("team/wide");
+    test_support::FileSteps counted(wide);
+    tree->ExpandFolderNode(node);
+    counted.Disarm();
+    EXPECT_EQ(ExpectRefusal(u""), CWString());
+    ASSERT_EQ(ChildTexts(tree->TreeBox, node), names);
+    for (int i = 0; i < kFolders; ++i) {
+        const int child = ChildNamed(tree->TreeBox, node, CWString::FromUtf8(names[i]).View());
+        EXPECT_EQ(ChildTexts(tree->TreeBox, child).size(), i % 2 == 0 ? 1u : 0u) << names[i] << ": its mark";
+    }
+    const int onSubfolders = counted.Taken("", [&](std::string_view name) { return name.starts_with(wide + "/f"); });
+    std::cout << "expand of " << kFolders << " sub-folders: steps " << counted.Taken() << ", on the sub-folders "
+              << onSubfolders << "\n";
+    EXPECT_LE(onSubfolders, 2 * kFolders) << counted.Calls();
 }
 
 } // namespace
