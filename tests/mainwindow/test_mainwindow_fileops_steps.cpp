@@ -91,6 +91,7 @@ protected:
     }
     // A fresh out/ and trash, team/sub listed, plan.txt and report.txt selected.
     void ListAndSelect() {
+        RestartHangBound();
         std::error_code ignored;
         fs::remove_all(Native("out"), ignored);
         fs::remove_all(Native(kTrash), ignored);
@@ -163,7 +164,7 @@ TEST_F(FileOpsSteps, ReadingListsNothingOfThePrivateFolder) {
     }
     test_support::ShownBySwap shown; // runs that listed other than the team's files
     const std::vector<int> runs =
-        world.RunEverySwap([] {}, [&] { List("team"); },
+        world.RunEverySwap([&] { RestartHangBound(); }, [&] { List("team"); },
                            [&](const StepSwap& swap, int, bool swapped) {
                                EXPECT_EQ(RowNamed(u"diary.txt"), -1);
                                EXPECT_EQ(RowNamed(u"key.txt"), -1);
@@ -203,6 +204,7 @@ TEST_F(FileOpsSteps, OpeningATreeFolderIntoTheListListsNothingOfThePrivateFolder
     test_support::ShownBySwap shown; // runs that listed other than the team's entries
     const std::vector<int> runs = world.RunEverySwap(
         [&] {
+            RestartHangBound();
             window.FileList.ClearRows();
             if (!window.DirectoryTree.HasWindow()) {
                 window.DirectoryTree.Create(&window, 6, 140, 509, 500);
@@ -328,6 +330,7 @@ protected:
     }
     // A fresh out/ and trash, plan.txt put in the list by `source` and selected.
     void AddAndSelect(const Source& source) {
+        RestartHangBound();
         std::error_code ignored;
         fs::remove_all(Native("out"), ignored);
         fs::remove_all(Native(kTrash), ignored);
@@ -488,6 +491,7 @@ TEST_F(FileOpsSteps, GatheringGathersTheChosenFoldersFilesOrSaysWhy) {
         test_support::ShownBySwap shown; // runs that gathered other than the five team files
         const std::vector<int> runs = world.RunEverySwap(
             [&] {
+                RestartHangBound();
                 rg_ui::seams::TakeRecordedMessageBoxes();
                 rg_ui::seams::ScriptFileDialogAnswers({{Path("team")}});
                 rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
