@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -201,41 +202,56 @@ TEST_F(ListedEntrySteps, EachActDoesTheListedFileOrFailsAndLeavesTheLinkAtItsNam
 // entry at its name, yet past the first renames one look over the folder's
 // names stands in for the look at each name before its rename. Counted in
 // the calls on the old names, which a look at each would make one a rename.
+// On the test's tmpfs, and on the disk that holds the temporary folder,
+// whose device (a real disk's, with a major number) must match as well.
 TEST_F(ListedEntrySteps, ARunOfRenamesInOneFolderLooksOverItsNamesOnce) {
     constexpr int kRenames = 80;
-    const std::string folder = m_root + "/run";
-    ASSERT_TRUE(fs::create_directory(folder));
-    const auto name = [](const char* stem, int i) { return stem + std::to_string(100 + i); };
-    for (int i = 0; i < kRenames; ++i)
-        std::ofstream(folder + "/" + name("old", i)) << i;
-    FolderHandle held;
-    ASSERT_TRUE(held.Open(NativeToPath(folder)).Ok());
-    std::vector<FileIdentity> listed(kRenames);
-    for (int i = 0; i < kRenames; ++i)
-        ASSERT_TRUE(held.EntryIdentity(NativeToPath(name("old", i)).View(), listed[i]).Ok());
+    std::string onDisk = (fs::path(m_root).parent_path() / "rg-rename-run-XXXXXX").string();
+    ASSERT_NE(mkdtemp(onDisk.data()), nullptr);
+    struct Removed {
+        std::string folder;
+        ~Removed() {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    } removed{onDisk};
+    for (const std::string& folder : {m_root + "/run", onDisk + "/run"}) {
+        SCOPED_TRACE(folder);
+        ASSERT_TRUE(fs::create_directory(folder));
+        const auto name = [](const char* stem, int i) { return stem + std::to_string(100 + i); };
+        for (int i = 0; i < kRenames; ++i)
+            std::ofstream(folder + "/" + name("old", i)) << i;
+        FolderHandle held;
+        ASSERT_TRUE(held.Open(NativeToPath(folder)).Ok());
+        std::vector<FileIdentity> listed(kRenames);
+        for (int i = 0; i < kRenames; ++i)
+            ASSERT_TRUE(held.EntryIdentity(NativeToPath(name("old", i)).View(), listed[i]).Ok());
 
-    test_support::FileSteps steps(folder);
-    for (int i = 0; i < kRenames; ++i) {
-        FileStamp stamp;
-        const FileResult renamed = held.Rename(NativeToPath(name("old", i)).View(),
-                                               NativeToPath(name("new", i)).View(), &stamp, &listed[i]);
-        EXPECT_TRUE(renamed.Ok()) << i << ": " << FileFailureReason(renamed).ToUtf8();
-        EXPECT_NE(stamp, FileStamp{}) << i;
-    }
-    steps.Disarm();
+        test_support::FileSteps steps(folder);
+        for (int i = 0; i < kRenames; ++i) {
+            FileStamp stamp;
+            const FileResult renamed = held.Rename(NativeToPath(name("old", i)).View(),
+                                                   NativeToPath(name("new", i)).View(), &stamp, &listed[i]);
+            EXPECT_TRUE(renamed.Ok()) << i << ": " << FileFailureReason(renamed).ToUtf8();
+            EXPECT_NE(stamp, FileStamp{}) << i;
+        }
+        steps.Disarm();
 
-    const auto onOldName = [&](std::string_view path) { return path.starts_with(folder + "/old"); };
-    int looks = 0; // at the old names, before their renames
-    for (const char* call : {"fstatat", "statx", "lstat", "stat"})
-        looks += steps.Taken(call, onOldName);
-    const int renames = steps.Taken("renameat2", onOldName) + steps.Taken("renameat", onOldName);
-    std::cout << "renames " << renames << ", looks at the old names " << looks << ", steps " << steps.Taken()
-              << "\n";
-    EXPECT_EQ(renames, kRenames) << steps.Calls();
-    EXPECT_LE(looks, kRenames / 2) << steps.Calls();
-    for (int i = 0; i < kRenames; ++i) {
-        EXPECT_FALSE(fs::exists(folder + "/" + name("old", i)));
-        EXPECT_EQ(StepWorld::Read(folder + "/" + name("new", i)), std::to_string(i));
+        const auto onOldName = [&](std::string_view path) { return path.starts_with(folder + "/old"); };
+        int looks = 0; // at the old names, before their renames
+        for (const char* call : {"fstatat", "statx", "lstat", "stat"})
+            looks += steps.Taken(call, onOldName);
+        const int renames = steps.Taken("renameat2", onOldName) + steps.Taken("renameat", onOldName);
+        struct stat st {};
+        ASSERT_EQ(stat(folder.c_str(), &st), 0);
+        std::cout << folder << " (device " << major(st.st_dev) << ":" << minor(st.st_dev) << "): renames " << renames
+                  << ", looks at the old names " << looks << ", steps " << steps.Taken() << "\n";
+        EXPECT_EQ(renames, kRenames) << steps.Calls();
+        EXPECT_LE(looks, kRenames / 2) << steps.Calls();
+        for (int i = 0; i < kRenames; ++i) {
+            EXPECT_FALSE(fs::exists(folder + "/" + name("old", i)));
+            EXPECT_EQ(StepWorld::Read(folder + "/" + name("new", i)), std::to_string(i));
+        }
     }
 }
 
