@@ -4,6 +4,7 @@
 // (team/sub/docs/report.txt) or at team/sub just before that step: each act
 // is done on the listed file, or fails with its reason and leaves the other
 // user's link at its name; never is the link acted on in the file's place.
+// A run of renames in one folder is counted in the calls it makes.
 // Runs in a mount namespace of its own (PrivateMounts).
 #include "base/FileNameCodec.h"
 #include "base/FileSystem.h"
@@ -15,13 +16,16 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -130,6 +134,7 @@ TEST_F(ListedEntrySteps, EachActDoesTheListedFileOrFailsAndLeavesTheLinkAtItsNam
         const bool trashes = std::string(act.name) == "trash";
         Held held;
         FileResult result;
+        test_support::ShownBySwap refused;
         const std::vector<int> runs = world.RunEverySwap(
             [&] {
                 std::error_code ignored;
@@ -164,6 +169,7 @@ TEST_F(ListedEntrySteps, EachActDoesTheListedFileOrFailsAndLeavesTheLinkAtItsNam
                     return;
                 }
                 const CWString reason = FileFailureReason(result);
+                ++refused[swap.name];
                 EXPECT_TRUE(swapped) << reason.ToUtf8();
                 EXPECT_TRUE(kReasons.count(reason.ToU16())) << reason.ToUtf8();
                 // Untouched in team/ (aside as report.txt.old after the swap), nothing anywhere else.
@@ -183,7 +189,69 @@ TEST_F(ListedEntrySteps, EachActDoesTheListedFileOrFailsAndLeavesTheLinkAtItsNam
                     }
                 }
             });
-        std::cout << act.name << ": runs " << testing::PrintToString(runs) << "\n";
+        // The link at the entry's name is refused by every act; the held
+        // folder goes on below a swapped ancestor.
+        EXPECT_TRUE(test_support::EachShown(refused, {test_support::kSwapEntry}));
+        std::cout << act.name << ": runs " << testing::PrintToString(runs) << ", refused "
+                  << testing::PrintToString(refused) << "\n";
+    }
+}
+
+// A run of renames through one folder, each of a listed entry, as a rename
+// run over many rows in one folder makes them: each is refused were another
+// entry at its name, yet past the first renames one look over the folder's
+// names stands in for the look at each name before its rename. Counted in
+// the calls on the old names, which a look at each would make one a rename.
+// On the test's tmpfs, and on the disk that holds the temporary folder,
+// whose device (a real disk's, with a major number) must match as well.
+TEST_F(ListedEntrySteps, ARunOfRenamesInOneFolderLooksOverItsNamesOnce) {
+    constexpr int kRenames = 80;
+    std::string onDisk = (fs::path(m_root).parent_path() / "rg-rename-run-XXXXXX").string();
+    ASSERT_NE(mkdtemp(onDisk.data()), nullptr);
+    struct Removed {
+        std::string folder;
+        ~Removed() {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    } removed{onDisk};
+    for (const std::string& folder : {m_root + "/run", onDisk + "/run"}) {
+        SCOPED_TRACE(folder);
+        ASSERT_TRUE(fs::create_directory(folder));
+        const auto name = [](const char* stem, int i) { return stem + std::to_string(100 + i); };
+        for (int i = 0; i < kRenames; ++i)
+            std::ofstream(folder + "/" + name("old", i)) << i;
+        FolderHandle held;
+        ASSERT_TRUE(held.Open(NativeToPath(folder)).Ok());
+        std::vector<FileIdentity> listed(kRenames);
+        for (int i = 0; i < kRenames; ++i)
+            ASSERT_TRUE(held.EntryIdentity(NativeToPath(name("old", i)).View(), listed[i]).Ok());
+
+        test_support::FileSteps steps(folder);
+        for (int i = 0; i < kRenames; ++i) {
+            FileStamp stamp;
+            const FileResult renamed = held.Rename(NativeToPath(name("old", i)).View(),
+                                                   NativeToPath(name("new", i)).View(), &stamp, &listed[i]);
+            EXPECT_TRUE(renamed.Ok()) << i << ": " << FileFailureReason(renamed).ToUtf8();
+            EXPECT_NE(stamp, FileStamp{}) << i;
+        }
+        steps.Disarm();
+
+        const auto onOldName = [&](std::string_view path) { return path.starts_with(folder + "/old"); };
+        int looks = 0; // at the old names, before their renames
+        for (const char* call : {"fstatat", "statx", "lstat", "stat"})
+            looks += steps.Taken(call, onOldName);
+        const int renames = steps.Taken("renameat2", onOldName) + steps.Taken("renameat", onOldName);
+        struct stat st {};
+        ASSERT_EQ(stat(folder.c_str(), &st), 0);
+        std::cout << folder << " (device " << major(st.st_dev) << ":" << minor(st.st_dev) << "): renames " << renames
+                  << ", looks at the old names " << looks << ", steps " << steps.Taken() << "\n";
+        EXPECT_EQ(renames, kRenames) << steps.Calls();
+        EXPECT_LE(looks, kRenames / 2) << steps.Calls();
+        for (int i = 0; i < kRenames; ++i) {
+            EXPECT_FALSE(fs::exists(folder + "/" + name("old", i)));
+            EXPECT_EQ(StepWorld::Read(folder + "/" + name("new", i)), std::to_string(i));
+        }
     }
 }
 

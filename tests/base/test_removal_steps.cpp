@@ -189,6 +189,8 @@ TEST_F(RemovalSteps, AnActRemovesOnlyWhatItCheckedAndNeverThePrivateFolderPutAtI
         FileResult result;
         ino_t victims[3] = {};
         bool renamed = false;
+        int refused = 0;  // runs that failed with a reason, the folder renamed in
+        int elsewhere = 0; // runs after which the folder renamed in was under another name
         bool told = false;
         const int runs = test_support::RunAtEveryStep(
             m_root,
@@ -211,8 +213,12 @@ TEST_F(RemovalSteps, AnActRemovesOnlyWhatItCheckedAndNeverThePrivateFolderPutAtI
                 const std::string hidden = test_support::EntryStartingWith(Native(victimFolder), act.hidden);
                 if (hidden.empty())
                     return;
-                renamed = other.RenameInto(hidden, Native(act.victim));
-                ASSERT_TRUE(renamed) << "the other user could not rename " << act.victim << " to " << hidden;
+                const ino_t victim = test_support::InodeAt(Native(act.victim));
+                ASSERT_TRUE(other.RenameInto(hidden, Native(act.victim)))
+                    << "the other user could not rename " << act.victim << " to " << hidden;
+                // Seen at the hidden name, not taken on the other user's word.
+                renamed = test_support::EntrySeenAt(hidden, victim);
+                ASSERT_TRUE(renamed) << act.victim << " is not at " << hidden;
                 if (act.takesTarget) {
                     ASSERT_TRUE(fs::create_directory(Native("away/proj")));
                     ASSERT_EQ(lchown(Native("away/proj").c_str(), test_support::kOtherUser, test_support::kOtherUser),
@@ -229,6 +235,10 @@ TEST_F(RemovalSteps, AnActRemovesOnlyWhatItCheckedAndNeverThePrivateFolderPutAtI
                 EXPECT_EQ(TreeOf(mine.empty() ? Native("away/mine") : mine), kPrivate) << "mine";
                 // The empty folder may go, as the other user could have removed it, but never as proj/.
                 const bool spareGone = Find("team", victims[2]).empty();
+                const std::string victim = act.victim == std::string("team/mywork") ? mywork
+                                           : act.victim == std::string("away/mine") ? mine
+                                                                                   : Find("team", victims[2]);
+                elsewhere += renamed && victim != Native(act.victim) ? 1 : 0;
                 EXPECT_FALSE(spareGone && result.Ok()) << "said done while the empty folder went in proj/'s place";
                 // A move loses nothing of proj/, however its removal ended: once it began, the copy stays.
                 if (act.moves) {
@@ -245,6 +255,7 @@ TEST_F(RemovalSteps, AnActRemovesOnlyWhatItCheckedAndNeverThePrivateFolderPutAtI
                     }
                 } else {
                     const CWString reason = FileFailureReason(result);
+                    refused += renamed ? 1 : 0;
                     EXPECT_TRUE(renamed) << "failed with nobody in its way: " << reason.ToUtf8();
                     EXPECT_TRUE(kReasons.count(reason.ToU16())) << reason.ToUtf8();
                 }
@@ -254,8 +265,10 @@ TEST_F(RemovalSteps, AnActRemovesOnlyWhatItCheckedAndNeverThePrivateFolderPutAtI
                     ADD_FAILURE() << "the steps of that run:\n" << steps.Calls();
                 }
             });
-        std::cout << act.name << ": runs " << runs << "\n";
+        std::cout << act.name << ": runs " << runs << ", refused " << refused << "\n";
         EXPECT_GT(runs, 10);
+        EXPECT_GT(refused, 0) << "no run refused with the folder at the hidden name";
+        EXPECT_GT(elsewhere, 0) << "no run left " << act.victim << " under another name";
     }
 }
 
@@ -268,6 +281,7 @@ TEST_F(RemovalSteps, AFileDeletedForGoodSaysWhenAnotherFileWentInItsPlace) {
     FileIdentity listed;
     FileResult result;
     bool renamed = false;
+    int refused = 0; // runs that said the name changed, b.txt renamed in
     const int runs = test_support::RunAtEveryStep(
         m_root,
         [&] {
@@ -279,8 +293,11 @@ TEST_F(RemovalSteps, AFileDeletedForGoodSaysWhenAnotherFileWentInItsPlace) {
         [&] { result = team.Remove(u"a.txt", nullptr, &listed); },
         [&] {
             const std::string hidden = test_support::EntryStartingWith(Native("team/proj"), ".~yimingfang-remove-");
-            if (!hidden.empty())
-                renamed = other.RenameInto(hidden, Native("team/proj/b.txt"));
+            if (hidden.empty())
+                return;
+            const ino_t b = test_support::InodeAt(Native("team/proj/b.txt"));
+            // Seen at the hidden name, not taken on the other user's word.
+            renamed = other.RenameInto(hidden, Native("team/proj/b.txt")) && test_support::EntrySeenAt(hidden, b);
         },
         [&](int step, bool) {
             SCOPED_TRACE("renamed before step " + std::to_string(step) + (renamed ? "" : " (no hidden name yet)"));
@@ -295,10 +312,12 @@ TEST_F(RemovalSteps, AFileDeletedForGoodSaysWhenAnotherFileWentInItsPlace) {
             EXPECT_FALSE(result.Ok() && bGone && !bElsewhere) << "said done while b.txt went in a.txt's place";
             if (!result.Ok()) {
                 EXPECT_TRUE(kReasons.count(FileFailureReason(result).ToU16())) << FileFailureReason(result).ToUtf8();
+                refused += renamed ? 1 : 0;
             }
         });
-    std::cout << "a file deleted for good: runs " << runs << "\n";
+    std::cout << "a file deleted for good: runs " << runs << ", refused " << refused << "\n";
     EXPECT_GT(runs, 3);
+    EXPECT_GT(refused, 0) << "no run said the name changed with b.txt at the hidden name";
 }
 
 // The user's own programs write into a folder while it moves to another

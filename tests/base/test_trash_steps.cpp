@@ -91,6 +91,7 @@ TEST_F(TrashSteps, TheTeamsFileGoesToTheTrashOrStaysWithItsReason) {
     for (const Act& act : acts) {
         SCOPED_TRACE(act.name);
         FileResult result;
+        test_support::ShownBySwap shown;
         const std::vector<int> runs = world.RunEverySwap(
             [&] {
                 std::error_code ignored;
@@ -104,14 +105,18 @@ TEST_F(TrashSteps, TheTeamsFileGoesToTheTrashOrStaysWithItsReason) {
                     // held its name by then (the report stays aside in team/).
                     EXPECT_EQ(trashed + TeamReportsIn(world.Team()), 1);
                     EXPECT_TRUE(trashed == 1 || (swapped && swap.entry == test_support::kSwapEntry.entry));
+                    shown[swap.name] += trashed == 0 ? 1 : 0;
                     return;
                 }
+                ++shown[swap.name];
                 EXPECT_TRUE(swapped) << FileFailureReason(result).ToUtf8();
                 EXPECT_TRUE(kReasons.count(FileFailureReason(result).ToU16())) << FileFailureReason(result).ToUtf8();
                 EXPECT_EQ(trashed, 0);
                 EXPECT_EQ(TeamReportsIn(world.Team()), 1);
             });
-        std::cout << act.name << ": runs " << testing::PrintToString(runs) << "\n";
+        EXPECT_TRUE(test_support::EachShown(shown));
+        std::cout << act.name << ": runs " << testing::PrintToString(runs) << ", shown "
+                  << testing::PrintToString(shown) << "\n";
     }
 }
 

@@ -75,6 +75,7 @@ TEST_F(DroppedFoldersSteps, ATreeReadWritesOnlyTheTeamsNames) {
     const std::vector<std::string> everything{"team/sub/plan.txt", "team/sub/aaa/a1.txt", "team/sub/aaa/a2.txt",
                                               "team/sub/aaa/a3.txt", "team/sub/docs/report.txt"};
     CWString output;
+    test_support::ShownBySwap shown; // runs that wrote other than the team's files
     const std::vector<int> runs =
         world.RunEverySwap([&] { output = CWString(); },
                            [&] {
@@ -83,8 +84,9 @@ TEST_F(DroppedFoldersSteps, ATreeReadWritesOnlyTheTeamsNames) {
                                dropped.Append(NativeToPath(world.Team()));
                                ExpandDroppedFolders(choice, dropped, output, CWString(u"*.*"), 0, false);
                            },
-                           [&](const StepSwap&, int, bool swapped) {
+                           [&](const StepSwap& swap, int, bool swapped) {
                                const std::vector<std::string> lines = Lines(output);
+                               shown[swap.name] += lines != everything ? 1 : 0;
                                if (!swapped) {
                                    EXPECT_EQ(lines, everything);
                                    return;
@@ -93,7 +95,8 @@ TEST_F(DroppedFoldersSteps, ATreeReadWritesOnlyTheTeamsNames) {
                                    EXPECT_TRUE(allowed.contains(line)) << line << " is not the team's; written:\n"
                                                                        << testing::PrintToString(lines);
                            });
-    std::cout << "drop: runs " << testing::PrintToString(runs) << "\n";
+    EXPECT_TRUE(test_support::EachShown(shown));
+    std::cout << "drop: runs " << testing::PrintToString(runs) << ", shown " << testing::PrintToString(shown) << "\n";
 }
 
 } // namespace

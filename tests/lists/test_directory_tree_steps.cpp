@@ -19,6 +19,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -103,6 +104,7 @@ protected:
 };
 
 TEST_F(DirectoryTreeSteps, RenamingAFolderRenamesTheTeamsOrSaysWhy) {
+    test_support::ShownBySwap refused;
     const std::vector<int> runs = steps.RunEverySwap(
         [&] {
             node = TreeAt("team/sub/docs");
@@ -110,40 +112,51 @@ TEST_F(DirectoryTreeSteps, RenamingAFolderRenamesTheTeamsOrSaysWhy) {
             tree->TreeBox.LabelEditBox.SetText(CWString(u"renamed"));
         },
         [&] { tree->TreeBox.CommitLabelEdit(); },
-        [&](const StepSwap&, int, bool swapped) {
+        [&](const StepSwap& swap, int, bool swapped) {
             if (ExpectRefusal(u"改名失败：docs → renamed\r\n").IsEmpty()) {
                 EXPECT_TRUE(InTeamSub("renamed"));
                 EXPECT_FALSE(InTeamSub("docs"));
             } else {
+                ++refused[swap.name];
                 EXPECT_TRUE(swapped);
                 EXPECT_TRUE(InTeamSub("docs"));
             }
         });
-    std::cout << "rename: runs " << testing::PrintToString(runs) << "\n";
+    // A link at a file inside the folder leaves its rename as it is.
+    EXPECT_TRUE(test_support::EachShown(refused, {test_support::kSwapAncestor}));
+    std::cout << "rename: runs " << testing::PrintToString(runs) << ", refused " << testing::PrintToString(refused)
+              << "\n";
 }
 
 TEST_F(DirectoryTreeSteps, ANewFolderIsMadeInTheTeamsFolderOrSaysWhy) {
+    test_support::ShownBySwap refused;
     const std::vector<int> runs =
         steps.RunEverySwap([&] { node = TreeAt("team/sub/docs"); }, [&] { tree->OnMenuCommand(Tree::kCmdNewFolder); },
-                           [&](const StepSwap&, int, bool swapped) {
+                           [&](const StepSwap& swap, int, bool swapped) {
                                if (ExpectRefusal(u"创建文件夹失败：").IsEmpty()) {
                                    EXPECT_TRUE(InTeamSub("docs/新文件夹1"));
                                } else {
+                                   ++refused[swap.name];
                                    EXPECT_TRUE(swapped);
                                    EXPECT_FALSE(InTeamSub("docs/新文件夹1"));
                                }
                            });
-    std::cout << "new folder: runs " << testing::PrintToString(runs) << "\n";
+    EXPECT_TRUE(test_support::EachShown(refused, {test_support::kSwapAncestor}));
+    std::cout << "new folder: runs " << testing::PrintToString(runs) << ", refused " << testing::PrintToString(refused)
+              << "\n";
 }
 
 TEST_F(DirectoryTreeSteps, TrashingAFolderTrashesTheTeamsOrSaysWhy) {
+    // Refused below a swapped ancestor; the team's report trashed aside
+    // beside the other user's link put at its name.
+    test_support::ShownBySwap shown;
     const std::vector<int> runs = steps.RunEverySwap(
         [&] {
             node = TreeAt("team/sub/docs");
             rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
         },
         [&] { tree->OnMenuCommand(Tree::kCmdDelete); },
-        [&](const StepSwap&, int, bool swapped) {
+        [&](const StepSwap& swap, int, bool swapped) {
             const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
             ASSERT_GE(boxes.size(), 1u); // the question
             const std::u16string trashed = u"无法移到回收站，文件夹未删除：";
@@ -154,18 +167,23 @@ TEST_F(DirectoryTreeSteps, TrashingAFolderTrashesTheTeamsOrSaysWhy) {
                 int reports = 0;
                 for (const char* name : {"report.txt", "report.txt.old"}) {
                     const std::string path = world.Native("home/.local/share/Trash/files/docs/") + name;
-                    reports += fs::is_regular_file(fs::symlink_status(path)) && StepWorld::Read(path) == "team report";
+                    const bool report =
+                        fs::is_regular_file(fs::symlink_status(path)) && StepWorld::Read(path) == "team report";
+                    reports += report;
+                    shown[swap.name] += report && std::string(name) == "report.txt.old";
                 }
                 EXPECT_EQ(reports, 1);
                 return;
             }
+            ++shown[swap.name];
             EXPECT_TRUE(swapped);
             EXPECT_TRUE(InTeamSub("docs"));
             const std::u16string text = boxes.back().Text.ToU16();
             EXPECT_TRUE(text.starts_with(trashed)) << boxes.back().Text.ToUtf8();
             EXPECT_TRUE(kReasons.count(text.substr(text.rfind(u"\r\n") + 2))) << boxes.back().Text.ToUtf8();
         });
-    std::cout << "trash: runs " << testing::PrintToString(runs) << "\n";
+    EXPECT_TRUE(test_support::EachShown(shown));
+    std::cout << "trash: runs " << testing::PrintToString(runs) << ", shown " << testing::PrintToString(shown) << "\n";
 }
 
 // The other user renames the user's private folder team/sub/mywork to docs
@@ -173,6 +191,7 @@ TEST_F(DirectoryTreeSteps, TrashingAFolderTrashesTheTeamsOrSaysWhy) {
 // never trashed; the team's docs goes to the trash, or stays and the tree
 // says why.
 TEST_F(DirectoryTreeSteps, TrashingAFolderNeverTrashesAnotherRenamedToItsName) {
+    int refused = 0;
     const int runs = steps.RunRenamingInto(
         "sub/docs", "sub/mywork",
         [&] {
@@ -190,18 +209,21 @@ TEST_F(DirectoryTreeSteps, TrashingAFolderNeverTrashesAnotherRenamedToItsName) {
                 EXPECT_TRUE(reportIn("home/.local/share/Trash/files/docs"));
                 return;
             }
+            ++refused;
             EXPECT_TRUE(swapped);
             EXPECT_TRUE(reportIn("team/sub/docs") || reportIn("team/sub/docs.old"));
             const std::u16string text = boxes.back().Text.ToU16();
             EXPECT_TRUE(text.starts_with(u"无法移到回收站，文件夹未删除：")) << boxes.back().Text.ToUtf8();
             EXPECT_TRUE(kReasons.count(text.substr(text.rfind(u"\r\n") + 2))) << boxes.back().Text.ToUtf8();
         });
-    std::cout << "trash, a private folder renamed in: runs " << runs << "\n";
+    std::cout << "trash, a private folder renamed in: runs " << runs << ", refused " << refused << "\n";
+    EXPECT_GT(refused, 0) << "no run refused with the private folder at the name";
 }
 
 // Renaming team/sub/docs renames the team's folder, never the user's
 // private one renamed to its name meanwhile.
 TEST_F(DirectoryTreeSteps, RenamingAFolderNeverRenamesAnotherRenamedToItsName) {
+    int refused = 0;
     const int runs = steps.RunRenamingInto(
         "sub/docs", "sub/mywork",
         [&] {
@@ -216,28 +238,66 @@ TEST_F(DirectoryTreeSteps, RenamingAFolderNeverRenamesAnotherRenamedToItsName) {
             if (ExpectRefusal(u"改名失败：docs → renamed\r\n").IsEmpty()) {
                 EXPECT_TRUE(InTeamSub("renamed/report.txt"));
             } else {
+                ++refused;
                 EXPECT_TRUE(swapped);
                 EXPECT_TRUE(InTeamSub("docs.old/report.txt"));
             }
         });
-    std::cout << "rename, a private folder renamed in: runs " << runs << "\n";
+    std::cout << "rename, a private folder renamed in: runs " << runs << ", refused " << refused << "\n";
+    EXPECT_GT(refused, 0) << "no run refused with the private folder at the name";
 }
 
 // Expanding team/sub lists the team's folders, never the private one's
 // (vault is a name only it has), or leaves the node unexpanded and says why.
 TEST_F(DirectoryTreeSteps, ExpandingAFolderListsOnlyTheTeamsFoldersOrSaysWhy) {
+    test_support::ShownBySwap refused;
     const std::vector<int> runs =
         steps.RunEverySwap([&] { node = TreeAt("team/sub"); }, [&] { tree->ExpandFolderNode(node); },
-                           [&](const StepSwap&, int, bool swapped) {
+                           [&](const StepSwap& swap, int, bool swapped) {
                                const std::vector<std::string> children = ChildTexts(tree->TreeBox, node);
                                if (ExpectRefusal(u"无法展开文件夹：").IsEmpty()) {
                                    EXPECT_EQ(children, (std::vector<std::string>{"aaa", "docs"}));
                                } else {
+                                   ++refused[swap.name];
                                    EXPECT_TRUE(swapped);
                                    EXPECT_EQ(children, std::vector<std::string>{"+"}) << "the node stays as it was";
                                }
                            });
-    std::cout << "expand: runs " << testing::PrintToString(runs) << "\n";
+    // A link at a file two levels down leaves the expand as it is.
+    EXPECT_TRUE(test_support::EachShown(refused, {test_support::kSwapAncestor}));
+    std::cout << "expand: runs " << testing::PrintToString(runs) << ", refused " << testing::PrintToString(refused)
+              << "\n";
+}
+
+// Expanding a folder of many sub-folders reads each one's expand mark from
+// the folder held, through one open of it from there: no road by its path,
+// no handle of its own. Counted in the calls on the sub-folders' names: the
+// listing's look at each and that open, where a handle of its own and a
+// read by its path would take a third.
+TEST_F(DirectoryTreeSteps, ExpandingAFolderOpensEachSubfolderOnceFromTheHeldFolderForItsMark) {
+    constexpr int kFolders = 40;
+    std::vector<std::string> names;
+    for (int i = 0; i < kFolders; ++i) {
+        names.push_back("f" + std::to_string(100 + i));
+        // Every other one holds a folder of its own, and shows the mark.
+        world.Folder("team/wide/" + names.back() + (i % 2 == 0 ? "/inner" : ""));
+    }
+    node = TreeAt("team/wide");
+    ASSERT_GE(node, 0);
+    const std::string wide = world.Native("team/wide");
+    test_support::FileSteps counted(wide);
+    tree->ExpandFolderNode(node);
+    counted.Disarm();
+    EXPECT_EQ(ExpectRefusal(u""), CWString());
+    ASSERT_EQ(ChildTexts(tree->TreeBox, node), names);
+    for (int i = 0; i < kFolders; ++i) {
+        const int child = ChildNamed(tree->TreeBox, node, CWString::FromUtf8(names[i]).View());
+        EXPECT_EQ(ChildTexts(tree->TreeBox, child).size(), i % 2 == 0 ? 1u : 0u) << names[i] << ": its mark";
+    }
+    const int onSubfolders = counted.Taken("", [&](std::string_view name) { return name.starts_with(wide + "/f"); });
+    std::cout << "expand of " << kFolders << " sub-folders: steps " << counted.Taken() << ", on the sub-folders "
+              << onSubfolders << "\n";
+    EXPECT_LE(onSubfolders, 2 * kFolders) << counted.Calls();
 }
 
 } // namespace

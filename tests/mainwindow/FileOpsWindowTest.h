@@ -68,6 +68,9 @@ protected:
 
     // Far past what any of these tests takes: only a hang comes here.
     static constexpr std::chrono::seconds kHangBound{120};
+    // The bound counted anew from here: a test that runs an act many times
+    // over bounds each run, however many runs a loaded machine makes slow.
+    void RestartHangBound() { m_started = std::chrono::steady_clock::now(); }
 
 private:
     // After each pump, the test's own answers given: what still waits there

@@ -92,6 +92,7 @@ protected:
     }
     // A fresh out/ and trash, team/sub listed, plan.txt and report.txt selected.
     void ListAndSelect() {
+        RestartHangBound();
         std::error_code ignored;
         fs::remove_all(Native("out"), ignored);
         fs::remove_all(Native(kTrash), ignored);
@@ -290,21 +291,33 @@ protected:
 // 读入 of the chosen team/: a read swapped at any step lists none of the
 // private folder's files (diary.txt and key.txt are names only it has).
 TEST_F(FileOpsSteps, ReadingListsNothingOfThePrivateFolder) {
+    // The team's files as a read with nobody in its way lists them.
+    std::set<std::u16string> teamRows;
+    for (const auto& [name, bytes] : StepWorld::TeamFiles()) {
+        teamRows.insert(Path("team/" + name).ToU16());
+    }
+    test_support::ShownBySwap shown; // runs that listed other than the team's files
     const std::vector<int> runs =
-        world.RunEverySwap([] {}, [&] { List("team"); },
-                           [&](const StepSwap&, int, bool swapped) {
+        world.RunEverySwap([&] { RestartHangBound(); }, [&] { List("team"); },
+                           [&](const StepSwap& swap, int, bool swapped) {
                                EXPECT_EQ(RowNamed(u"diary.txt"), -1);
                                EXPECT_EQ(RowNamed(u"key.txt"), -1);
                                // The other user's links may be rows of their own: names in the team folder.
+                               std::set<std::u16string> rows;
                                for (int i = 0; i < window.FileList.GetRowCount(); ++i) {
                                    EXPECT_TRUE(window.FileList.GetCellText(i, 4).StartsWith(Path("team").View()))
                                        << window.FileList.GetCellText(i, 4).ToUtf8();
+                                   rows.insert(window.FileList.GetCellText(i, 4).ToU16() + u"/" +
+                                               window.FileList.GetCellText(i, 0).ToU16());
                                }
                                if (!swapped) {
                                    EXPECT_EQ(window.FileList.GetRowCount(), 5);
                                }
+                               shown[swap.name] += rows != teamRows ? 1 : 0;
                            });
-    std::cout << "reading: runs " << testing::PrintToString(runs) << "\n";
+    EXPECT_TRUE(test_support::EachShown(shown));
+    std::cout << "reading: runs " << testing::PrintToString(runs) << ", shown " << testing::PrintToString(shown)
+              << "\n";
 }
 
 // A folder of the directory tree opened into the list (its menu's 读入, the
@@ -320,8 +333,12 @@ TEST_F(FileOpsSteps, OpeningATreeFolderIntoTheListListsNothingOfThePrivateFolder
         }
         return names;
     };
+    const std::set<std::u16string> teamNames{u"a1.txt", u"a2.txt",   u"a3.txt",    u"aaa",
+                                             u"docs",   u"plan.txt", u"report.txt"};
+    test_support::ShownBySwap shown; // runs that listed other than the team's entries
     const std::vector<int> runs = world.RunEverySwap(
         [&] {
+            RestartHangBound();
             window.FileList.ClearRows();
             if (!window.DirectoryTree.HasWindow()) {
                 window.DirectoryTree.Create(&window, 6, 140, 509, 500);
@@ -341,7 +358,7 @@ TEST_F(FileOpsSteps, OpeningATreeFolderIntoTheListListsNothingOfThePrivateFolder
                 [&] { return window.QuickReadPosted == 0 && window.StartReadButton.GetCaption() == u"开始读入"; },
                 10000);
         },
-        [&](const StepSwap&, int, bool swapped) {
+        [&](const StepSwap& swap, int, bool swapped) {
             const std::set<std::u16string> names = listed();
             EXPECT_EQ(names.count(u"vault"), 0u);
             for (int i = 0; i < window.FileList.GetRowCount(); ++i) {
@@ -349,11 +366,13 @@ TEST_F(FileOpsSteps, OpeningATreeFolderIntoTheListListsNothingOfThePrivateFolder
                     << window.FileList.GetCellText(i, 4).ToUtf8();
             }
             if (!swapped) {
-                EXPECT_EQ(names, (std::set<std::u16string>{u"a1.txt", u"a2.txt", u"a3.txt", u"aaa", u"docs",
-                                                           u"plan.txt", u"report.txt"}));
+                EXPECT_EQ(names, teamNames);
             }
+            shown[swap.name] += names != teamNames ? 1 : 0;
         });
-    std::cout << "tree folder into the list: runs " << testing::PrintToString(runs) << "\n";
+    EXPECT_TRUE(test_support::EachShown(shown));
+    std::cout << "tree folder into the list: runs " << testing::PrintToString(runs) << ", shown "
+              << testing::PrintToString(shown) << "\n";
 }
 
 // 开始读入 of team/sub named in the folder chooser: a read swapped at any
@@ -440,12 +459,14 @@ TEST_F(FileOpsSteps, RowActsDoTheListedFilesOrSayWhy) {
     };
     for (const Act& act : acts) {
         SCOPED_TRACE(act.name);
+        test_support::ShownBySwap refused;
         const std::vector<int> runs =
             world.RunEverySwap([&] { ListAndSelect(); }, act.press,
-                               [&](const StepSwap&, int, bool swapped) {
+                               [&](const StepSwap& swap, int, bool swapped) {
                                    const CWString said = Counts();
                                    const int done = DoneCount(said);
                                    ASSERT_GE(done, 0) << said.ToUtf8();
+                                   refused[swap.name] += done < 2 ? 1 : 0;
                                    EXPECT_EQ(ExpectReasons(said, kRowReasons), 2 - done) << said.ToUtf8();
                                    if (!swapped) {
                                        EXPECT_EQ(done, 2) << said.ToUtf8();
@@ -455,7 +476,9 @@ TEST_F(FileOpsSteps, RowActsDoTheListedFilesOrSayWhy) {
                                        EXPECT_EQ(TeamFilesIn(act.lands).size(), static_cast<std::size_t>(done));
                                    }
                                });
-        std::cout << act.name << ": runs " << testing::PrintToString(runs) << "\n";
+        EXPECT_TRUE(test_support::EachShown(refused));
+        std::cout << act.name << ": runs " << testing::PrintToString(runs) << ", refused "
+                  << testing::PrintToString(refused) << "\n";
     }
 }
 
@@ -506,6 +529,7 @@ protected:
     }
     // A fresh out/ and trash, plan.txt put in the list by `source` and selected.
     void AddAndSelect(const Source& source) {
+        RestartHangBound();
         std::error_code ignored;
         fs::remove_all(Native("out"), ignored);
         fs::remove_all(Native(kTrash), ignored);
@@ -541,6 +565,7 @@ TEST_F(RowSourceSteps, ActsOnThemDoTheListedFileOrSayWhy) {
         for (const Act& act : acts) {
             SCOPED_TRACE(std::string(source.name) + ", " + act.name);
             std::size_t plans = 0; // in team/ before the act
+            int refused = 0;
             const int runs = world.RunRenamingInto(
                 "sub/plan.txt", "sub/mywork",
                 [&] {
@@ -556,12 +581,14 @@ TEST_F(RowSourceSteps, ActsOnThemDoTheListedFileOrSayWhy) {
                     if (!swapped) {
                         EXPECT_EQ(done, 1) << said.ToUtf8();
                     }
+                    refused += done == 0 ? 1 : 0;
                     EXPECT_EQ(PlansIn("team"), act.lands ? plans : plans - done);
                     if (act.lands) {
                         EXPECT_EQ(PlansIn(act.lands), static_cast<std::size_t>(done));
                     }
                 });
-            std::cout << source.name << ", " << act.name << ": runs " << runs << "\n";
+            std::cout << source.name << ", " << act.name << ": runs " << runs << ", refused " << refused << "\n";
+            EXPECT_GT(refused, 0) << "no run refused the row with the private folder at its name";
         }
     }
 }
@@ -590,13 +617,14 @@ TEST_F(RowSourceSteps, DeletingTheFirstFileOfADuplicateGroupSwappedAfterTheReadI
 // file or says why.
 TEST_F(FileOpsSteps, RenamingARowInPlaceRenamesTheListedFileOrSaysWhy) {
     int row = -1;
+    test_support::ShownBySwap refused;
     const std::vector<int> runs = world.RunEverySwap(
         [&] {
             ListAndSelect();
             row = RowNamed(u"report.txt");
         },
         [&] { window.RenameByCellEdit(&window.FileList, row, u"report.txt", u"renamed.txt"); },
-        [&](const StepSwap&, int, bool swapped) {
+        [&](const StepSwap& swap, int, bool swapped) {
             const std::vector<RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
             const std::multiset<std::string> team = TeamFilesIn("team");
             if (boxes.empty()) {
@@ -604,6 +632,7 @@ TEST_F(FileOpsSteps, RenamingARowInPlaceRenamesTheListedFileOrSaysWhy) {
                 EXPECT_EQ(team.count("report.txt"), 0u);
                 return;
             }
+            ++refused[swap.name];
             EXPECT_TRUE(swapped) << boxes.back().Text.ToUtf8();
             EXPECT_EQ(team.count("renamed.txt"), 0u);
             const std::u16string text = boxes.back().Text.ToU16();
@@ -611,7 +640,9 @@ TEST_F(FileOpsSteps, RenamingARowInPlaceRenamesTheListedFileOrSaysWhy) {
             const std::u16string reason = text.substr(text.rfind(u"\r\n") + 2);
             EXPECT_TRUE(kRowReasons.count(reason)) << boxes.back().Text.ToUtf8();
         });
-    std::cout << "rename in place: runs " << testing::PrintToString(runs) << "\n";
+    EXPECT_TRUE(test_support::EachShown(refused));
+    std::cout << "rename in place: runs " << testing::PrintToString(runs) << ", refused "
+              << testing::PrintToString(refused) << "\n";
 }
 
 // A rename run over the rows renames the listed report.txt or says why.
@@ -622,9 +653,10 @@ TEST_F(FileOpsSteps, ARenameRunRenamesTheListedFileOrSaysWhy) {
     page.FileList = &window.FileList;
     page.Panels[RenameNumbering] = std::make_unique<RenameReportRule>();
     ASSERT_TRUE(page.Create(&form, 0, 0, page.DesignedWidth() + 1, page.DesignedHeight() + 1, 65535));
+    test_support::ShownBySwap refused;
     const std::vector<int> runs =
         world.RunEverySwap([&] { ListAndSelect(); }, [&] { page.RenameButton.Clicked.Fire(&page.RenameButton); },
-                           [&](const StepSwap&, int, bool swapped) {
+                           [&](const StepSwap& swap, int, bool swapped) {
                                const std::vector<RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
                                const CWString said = boxes.empty() ? CWString() : boxes.back().Text;
                                const std::multiset<std::string> team = TeamFilesIn("team");
@@ -633,13 +665,16 @@ TEST_F(FileOpsSteps, ARenameRunRenamesTheListedFileOrSaysWhy) {
                                    EXPECT_EQ(team.count("report.txt"), 0u);
                                    EXPECT_EQ(failed, 0) << said.ToUtf8();
                                } else {
+                                   ++refused[swap.name];
                                    EXPECT_TRUE(swapped);
                                    // The report, aside as report.txt.old where the other user put a link at its name.
                                    EXPECT_EQ(team.count("report.txt") + team.count("report.txt.old"), 1u);
                                    EXPECT_EQ(failed, 1) << said.ToUtf8();
                                }
                            });
-    std::cout << "rename run: runs " << testing::PrintToString(runs) << "\n";
+    EXPECT_TRUE(test_support::EachShown(refused));
+    std::cout << "rename run: runs " << testing::PrintToString(runs) << ", refused " << testing::PrintToString(refused)
+              << "\n";
 }
 
 // 一键归父 into the chosen team/, moving or copying: what is gathered from
@@ -652,14 +687,16 @@ TEST_F(FileOpsSteps, GatheringGathersTheChosenFoldersFilesOrSaysWhy) {
     for (const bool copy : {false, true}) {
         SCOPED_TRACE(copy ? "copy" : "move");
         rg_ui::SetKeyStateForTests([copy](int key) { return copy && key == VK_CONTROL ? 0x8000 : 0; });
+        test_support::ShownBySwap shown; // runs that gathered other than the five team files
         const std::vector<int> runs = world.RunEverySwap(
             [&] {
+                RestartHangBound();
                 rg_ui::seams::TakeRecordedMessageBoxes();
                 rg_ui::seams::ScriptFileDialogAnswers({{Path("team")}});
                 rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
             },
             [&] { window.OnToolButton(&window.Banner, 2); },
-            [&](const StepSwap&, int, bool swapped) {
+            [&](const StepSwap& swap, int, bool swapped) {
                 const std::vector<RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
                 ASSERT_FALSE(boxes.empty());
                 const CWString said = boxes.back().Text;
@@ -684,10 +721,13 @@ TEST_F(FileOpsSteps, GatheringGathersTheChosenFoldersFilesOrSaysWhy) {
                     }
                 }
                 EXPECT_EQ(direct, gathered) << said.ToUtf8();
+                shown[swap.name] += gathered != 5 || failed != 0 || links != 0 ? 1 : 0;
                 EXPECT_EQ(TeamFilesIn("team").size(), copy ? 5u + gathered - links : 5u) << said.ToUtf8();
             });
         rg_ui::SetKeyStateForTests({});
-        std::cout << (copy ? "gather copying" : "gather moving") << ": runs " << testing::PrintToString(runs) << "\n";
+        EXPECT_TRUE(test_support::EachShown(shown));
+        std::cout << (copy ? "gather copying" : "gather moving") << ": runs " << testing::PrintToString(runs)
+                  << ", shown " << testing::PrintToString(shown) << "\n";
     }
 }
 

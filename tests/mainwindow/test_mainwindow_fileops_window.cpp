@@ -1191,6 +1191,15 @@ TEST_F(FileOpsWindow, ConflictPanelShowsAFittingFolderWhole) {
     MakeFile("dst/a", "old");
     AddRow("src", "a");
     Select({0});
+    // The folder made to fit whatever the temporary folder's path: the label
+    // widened, where it must be, to the line with a time's room to spare.
+    const int needed =
+        window.SourceLabel.GetTextWidth(u"【来源文件夹】" + Path("src") + u"  12 B  2000-00-00 00:00:00  ") + 8;
+    if (needed > window.SourceLabel.GetClientWidth()) {
+        window.SourceLabel.SetSize(window.SourceLabel.GetWidth() + needed - window.SourceLabel.GetClientWidth(),
+                                   window.SourceLabel.GetHeight());
+    }
+    ASSERT_GE(window.SourceLabel.GetClientWidth(), needed);
     rg_ui::seams::ScriptFileDialogAnswers({{Path("dst")}});
     AnswerPrompts(window.SkipButton, false);
     Press(window.MoveToButton);

@@ -713,6 +713,7 @@ TEST_F(ReaderWindow, ATreeFolderSwappedAtAnyStepOfItsReadListsNothingBehindTheLi
         ~DepthBack() { window.WalkDepthCombo.SelectIndex(0); }
     } depthBack{*window};
     test_support::OtherUsersLinks other(test_support::kOtherUser);
+    int shown = 0; // runs that listed less than the folder, the link put in its place
     const int runs = test_support::RunAtEveryStep(
         team.string(),
         [&] {
@@ -727,16 +728,22 @@ TEST_F(ReaderWindow, ATreeFolderSwappedAtAnyStepOfItsReadListsNothingBehindTheLi
             ASSERT_GE(window->DirectoryTree.GoToPath(PathOf(sub)), 0);
         },
         [&] { window->StartReadButton.Clicked.Fire(&window->StartReadButton); },
-        [&] { ASSERT_TRUE(other.Swap(sub.string(), "../private")); },
+        [&] {
+            ASSERT_TRUE(other.Swap(sub.string(), "../private"));
+            // Seen at the name, not taken on the other user's word.
+            ASSERT_TRUE(test_support::LinkSeenAt(sub.string(), "../private"));
+        },
         [&](int step, bool swapped) {
             const Names listed = ListedNames();
             EXPECT_EQ(listed.count("secret.txt"), 0u) << "step " << step;
             if (!swapped) {
                 EXPECT_EQ(listed, (Names{"mine.txt", "deep.txt"}));
             }
+            shown += listed != Names{"mine.txt", "deep.txt"} ? 1 : 0;
             rg_ui::seams::TakeRecordedMessageBoxes();
         });
     EXPECT_GT(runs, 2);
+    EXPECT_GT(shown, 0) << "no run listed less with the link in the folder's place";
 }
 
 TEST_F(ReaderWindow, TreeSelectionShowsTheFolderAndAClickOrATickReadsIt) {

@@ -132,12 +132,13 @@ protected:
     // Types the text into the path box's editor and presses Enter.
     void TypeIntoPathBox(const CWString& text) {
         rg_QiaolunLuJingKuang& box = window->PathBox;
-        // A press past the last segment opens the editor.
+        // A right press at the box's right end opens the editor, on the
+        // last segment as past it: a long path fills the box to its end.
         const int x = box.ViewPainter.GetWidth() - 5;
         const int y = box.ViewPainter.GetHeight() / 2;
         box.ViewPainter.SendMessage(WM_MOUSEMOVE, 0, MakeLParam(x, y));
-        box.ViewPainter.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(x, y));
-        box.ViewPainter.SendMessage(WM_LBUTTONUP, 0, MakeLParam(x, y));
+        box.ViewPainter.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MakeLParam(x, y));
+        box.ViewPainter.SendMessage(WM_RBUTTONUP, 0, MakeLParam(x, y));
         ASSERT_TRUE(box.IsEditing());
         box.Editor.SetText(text);
         Key(box.Editor, VK_RETURN);

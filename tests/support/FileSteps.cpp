@@ -60,6 +60,16 @@ thread_local bool t_inStep = false;
 std::string Joined(int dirFd, const char* path) {
     if (path == nullptr)
         return {};
+    // A name reached through an open folder's /proc entry is a name in that
+    // folder, as it is when given relative to the descriptor.
+    const std::string_view through = "/proc/self/fd/";
+    if (std::string_view(path).starts_with(through)) {
+        const char* number = path + through.size();
+        char* end = nullptr;
+        const long fd = strtol(number, &end, 10);
+        if (end != number && fd >= 0 && fd <= INT_MAX && (*end == '\0' || *end == '/'))
+            return Joined(static_cast<int>(fd), *end == '/' ? end + 1 : end);
+    }
     if (path[0] == '/')
         return path;
     char folder[PATH_MAX];
@@ -123,6 +133,19 @@ void FileSteps::Before(int step, std::function<void()> before) {
 int FileSteps::Taken() const {
     std::lock_guard lock(m_mutex);
     return m_taken;
+}
+
+int FileSteps::Taken(std::string_view call, const std::function<bool(std::string_view name)>& which) const {
+    std::lock_guard lock(m_mutex);
+    int taken = 0;
+    for (const std::string& line : m_calls) {
+        const std::string_view step(line);
+        const std::size_t callAt = step.find(' ') + 1;
+        const std::size_t nameAt = step.find(' ', callAt) + 1;
+        const bool byCall = call.empty() || step.substr(callAt, nameAt - 1 - callAt) == call;
+        taken += byCall && which(step.substr(nameAt)) ? 1 : 0;
+    }
+    return taken;
 }
 
 bool FileSteps::Reached() const {
@@ -243,6 +266,24 @@ bool OtherUsersLinks::Ask(char kind, const std::string& path, const std::string&
                        read(m_answer, &ok, 1) == 1;
     t_inStep = inStep;
     return asked && ok == 'y';
+}
+
+bool LinkSeenAt(const std::string& path, const std::string& target) {
+    struct stat st {};
+    char text[PATH_MAX];
+    const ssize_t length = __real_readlink(path.c_str(), text, sizeof text);
+    return __real_lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && length >= 0 &&
+           std::string_view(text, static_cast<std::size_t>(length)) == target &&
+           __real_lstat((path + ".old").c_str(), &st) == 0;
+}
+
+bool EntrySeenAt(const std::string& path, ino_t inode) {
+    return inode != 0 && InodeAt(path) == inode;
+}
+
+ino_t InodeAt(const std::string& path) {
+    struct stat st {};
+    return __real_lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
 std::string EntryStartingWith(const std::string& folder, const std::string& prefix) {

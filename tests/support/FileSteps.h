@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sys/types.h>
@@ -28,6 +29,10 @@ public:
     void Disarm();
     // Steps taken so far.
     int Taken() const;
+    // Steps taken so far by the call `call` ("fstatat", "" for any) on a
+    // name `which` accepts (the native path the call named; both, joined by
+    // " -> ", for a rename).
+    int Taken(std::string_view call, const std::function<bool(std::string_view name)>& which) const;
     // `before` ran: the act took at least that many steps.
     bool Reached() const;
     // The calls taken, one line each ("openat /w/team/sub"), for a failure's text.
@@ -45,7 +50,7 @@ private:
     int m_at = 0;
     bool m_reached = false;
     std::function<void()> m_before;
-    std::vector<std::string> m_calls;
+    std::vector<std::string> m_calls; // "<step> <call> <name>", one a step
 };
 
 // Another user's hands: a child process of its own uid (kOtherUser of
@@ -76,6 +81,17 @@ private:
     int m_ask = -1;
     int m_answer = -1;
 };
+
+// The other user's doing seen at the name itself, not taken on their word
+// (a fixture whose other user does nothing and says done would let every
+// check of a run pass): `path` is now a link to `target` and what it held
+// is aside at "<path>.old", as Swap leaves it; `path` is now the entry
+// `inode`, as RenameInto leaves it. Neither look is a step.
+bool LinkSeenAt(const std::string& path, const std::string& target);
+bool EntrySeenAt(const std::string& path, ino_t inode);
+// The inode number of the entry `path` (links not followed), 0 when there
+// is none; not a step.
+ino_t InodeAt(const std::string& path);
 
 // The path of the first entry of `folder` whose name starts with `prefix`
 // (a hidden name an act has just taken, such as ".~yimingfang-remove-"), or

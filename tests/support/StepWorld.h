@@ -61,6 +61,22 @@ inline std::vector<std::pair<std::u16string, std::u16string>> FailureLines(const
     return lines;
 }
 
+// Runs counted by swap (its name): those whose outcome showed the other
+// user's doing (a refusal with its reason, a link listed as the link it is).
+using ShownBySwap = std::map<std::string, int>;
+
+// Each of `swaps` showed in the outcome of some run: checks that would pass
+// as well had the other user done nothing see each swap at least once.
+inline testing::AssertionResult EachShown(const ShownBySwap& shown,
+                                          const std::vector<StepSwap>& swaps = {kSwapAncestor, kSwapEntry}) {
+    for (const StepSwap& swap : swaps) {
+        const auto found = shown.find(swap.name);
+        if (found == shown.end() || found->second == 0)
+            return testing::AssertionFailure() << "no run showed the swap of " << swap.name;
+    }
+    return testing::AssertionSuccess();
+}
+
 class StepWorld {
 public:
     // `root` is the test's own folder; team/ and victim/ are made in it.
@@ -108,10 +124,16 @@ public:
     }
 
     // The other user's swap; false when there was nothing to swap (the act
-    // had moved the entry away before) or it was refused.
+    // had moved the entry away before) or it was refused. True only when
+    // the link is seen at the name: an answer alone proves nothing.
     bool Swap(OtherUsersLinks& other, const StepSwap& swap) const {
+        const std::string path = Native("team/") + swap.entry;
         const std::string target = swap.target[0] == '@' ? Native("victim/") + (swap.target + 1) : swap.target;
-        return other.Swap(Native("team/") + swap.entry, target);
+        if (!other.Swap(path, target))
+            return false;
+        const bool seen = LinkSeenAt(path, target);
+        EXPECT_TRUE(seen) << "the other user said the link was put at " << path << ", but it is not there";
+        return seen;
     }
 
     // Every file of the victim's there, with its bytes, mode and owner;
@@ -171,7 +193,8 @@ public:
     // kSwaps: before each run the world is built anew and `prepare` readies
     // the act (a listing, a tree); after it the victim's files are checked
     // here and `check` looks at the act's own outcome (`swapped`: the other
-    // user's link was put in place during the run). The runs, one count a swap.
+    // user's link was seen in place during the run; some run of each swap
+    // must have it). The runs, one count a swap.
     std::vector<int> RunEverySwap(const std::function<void()>& prepare, const std::function<void()>& act,
                                   const std::function<void(const StepSwap& swap, int step, bool swapped)>& check,
                                   int limit = 400) const {
@@ -179,6 +202,7 @@ public:
         std::vector<int> runs;
         for (const StepSwap& swap : kSwaps) {
             bool swapped = false;
+            bool everSwapped = false;
             bool told = false;
             runs.push_back(RunAtEveryStep(
                 Team(),
@@ -187,7 +211,11 @@ public:
                     Build();
                     prepare();
                 },
-                act, [&] { swapped = Swap(other, swap); },
+                act,
+                [&] {
+                    swapped = Swap(other, swap);
+                    everSwapped = everSwapped || swapped;
+                },
                 [&](int step, bool, const FileSteps& steps) {
                     SCOPED_TRACE(std::string(swap.name) + ", swapped before step " + std::to_string(step) +
                                  (swapped ? "" : " (nothing to swap)"));
@@ -201,6 +229,7 @@ public:
                     }
                 },
                 limit));
+            EXPECT_TRUE(everSwapped) << swap.name << ": no run had the other user's link in place";
         }
         return runs;
     }
@@ -261,8 +290,9 @@ public:
                         const std::function<void(int step, bool swapped)>& check, int limit = 400) const {
         OtherUsersLinks other(kOtherUser);
         bool swapped = false;
+        bool everSwapped = false;
         bool told = false;
-        return RunAtEveryStep(
+        const int runs = RunAtEveryStep(
             Team(),
             [&] {
                 swapped = false;
@@ -270,7 +300,16 @@ public:
                 MakePrivateFolder(from);
                 prepare();
             },
-            act, [&] { swapped = other.RenameInto(Native("team/" + entry), Native("team/" + from)); },
+            act,
+            [&] {
+                // Seen at the name, not taken on the other user's word.
+                const ino_t inode = InodeAt(Native("team/" + from));
+                const bool answered = other.RenameInto(Native("team/" + entry), Native("team/" + from));
+                swapped = answered && EntrySeenAt(Native("team/" + entry), inode);
+                EXPECT_EQ(swapped, answered)
+                    << "the other user said " << from << " was renamed to " << entry << ", but it is not there";
+                everSwapped = everSwapped || swapped;
+            },
             [&](int step, bool, const FileSteps& steps) {
                 SCOPED_TRACE("renamed " + from + " to " + entry + " before step " + std::to_string(step) +
                              (swapped ? "" : " (refused)"));
@@ -284,6 +323,8 @@ public:
                 }
             },
             limit);
+        EXPECT_TRUE(everSwapped) << "no run had " << from << " renamed to " << entry;
+        return runs;
     }
 
     static std::string Read(const std::string& path) {

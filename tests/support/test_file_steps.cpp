@@ -9,7 +9,9 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,6 +90,44 @@ TEST_F(FileStepsTest, TheOtherUserIsAnotherUid) {
     EXPECT_NE(link.st_uid, geteuid());
     // A folder the other user may not write is not theirs to swap.
     EXPECT_FALSE(other.Swap(m_root + "/victim/b", "x"));
+}
+
+// A name reached through an open folder's /proc entry is a step on that
+// name, as one given relative to the descriptor is; the steps are counted
+// by call and name; the other user's doing is seen at the name itself.
+TEST_F(FileStepsTest, CountsANameReachedThroughAnOpenFolderAndSeesTheSwapAtTheName) {
+    Build();
+    const std::string world = m_root + "/team";
+    const int sub = open((world + "/sub").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(sub, 0);
+    const std::string through = "/proc/self/fd/" + std::to_string(sub);
+    test_support::FileSteps steps(world);
+    struct stat st {};
+    EXPECT_EQ(stat((through + "/a").c_str(), &st), 0);
+    EXPECT_EQ(fstatat(sub, "b", &st, 0), 0);
+    EXPECT_EQ(stat(through.c_str(), &st), 0);
+    steps.Disarm();
+    close(sub);
+    EXPECT_EQ(steps.Taken(), 3) << steps.Calls();
+    const auto below = [&](const char* name) {
+        return [&, name](std::string_view path) { return path == world + "/sub/" + name; };
+    };
+    EXPECT_EQ(steps.Taken("stat", below("a")), 1) << steps.Calls();
+    EXPECT_EQ(steps.Taken("fstatat", below("b")), 1) << steps.Calls();
+    EXPECT_EQ(steps.Taken("stat", below("b")), 0) << steps.Calls();
+    EXPECT_EQ(steps.Taken("", [&](std::string_view path) { return path == world + "/sub"; }), 1) << steps.Calls();
+
+    test_support::OtherUsersLinks other(test_support::kOtherUser);
+    const ino_t a = test_support::InodeAt(world + "/sub/a");
+    EXPECT_FALSE(test_support::LinkSeenAt(world + "/sub/b", "../victim"));
+    ASSERT_TRUE(other.Swap(world + "/sub/b", "../victim"));
+    EXPECT_TRUE(test_support::LinkSeenAt(world + "/sub/b", "../victim"));
+    EXPECT_FALSE(test_support::LinkSeenAt(world + "/sub/b", "../elsewhere"));
+    EXPECT_FALSE(test_support::EntrySeenAt(world + "/sub/c", a));
+    ASSERT_TRUE(other.RenameInto(world + "/sub/c", world + "/sub/a"));
+    EXPECT_TRUE(test_support::EntrySeenAt(world + "/sub/c", a));
+    EXPECT_FALSE(test_support::EntrySeenAt(world + "/sub/b", a));
+    EXPECT_EQ(test_support::InodeAt(world + "/sub/a"), 0u);
 }
 
 } // namespace

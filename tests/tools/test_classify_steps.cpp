@@ -180,6 +180,7 @@ TEST_F(ClassifySteps, ClassifiesTheTeamFilesOrSaysWhy) {
         window->TemplateCombo.SelectByText(CWString::FromUtf8(c.pathTemplate.text));
         window->UseFolderCheck.Checked = c.fromFolder ? 1 : 0;
         window->DepthCombo.SelectIndex(1); // all sub-folders
+        test_support::ShownBySwap shown; // runs that classified other than every team file
         const std::vector<int> runs = world.RunEverySwap(
             [&] {
                 SetYears();
@@ -193,7 +194,7 @@ TEST_F(ClassifySteps, ClassifiesTheTeamFilesOrSaysWhy) {
                 rg_ui::seams::TakeRecordedMessageBoxes();
             },
             [&] { Run(c.move ? window->MoveRunButton : window->CopyRunButton); },
-            [&](const StepSwap&, int, bool swapped) {
+            [&](const StepSwap& swap, int, bool swapped) {
                 const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
                 const CWString said = boxes.empty() ? CWString() : boxes.back().Text;
                 const auto lines = test_support::FailureLines(said.ToU16());
@@ -212,6 +213,7 @@ TEST_F(ClassifySteps, ClassifiesTheTeamFilesOrSaysWhy) {
                 // A listed file is done only on itself; a walk may take a link it meets as the link it is.
                 EXPECT_EQ(found.classified + (c.fromFolder ? found.links : 0), done) << said.ToUtf8();
                 EXPECT_EQ(found.all, c.move ? 5 : 5 + done - found.links);
+                shown[swap.name] += done != c.files || !lines.empty() || found.links != 0 ? 1 : 0;
                 // Nothing a private file holds, nor its time, names a folder or is said.
                 if (const char* leaked = c.pathTemplate.leaked) {
                     const std::string folder = std::string("/") + leaked + "/";
@@ -219,7 +221,9 @@ TEST_F(ClassifySteps, ClassifiesTheTeamFilesOrSaysWhy) {
                     EXPECT_EQ(NamesHolding(leaked), std::vector<std::string>());
                 }
             });
-        std::cout << c.name << ": runs " << testing::PrintToString(runs) << "\n";
+        EXPECT_TRUE(test_support::EachShown(shown));
+        std::cout << c.name << ": runs " << testing::PrintToString(runs) << ", shown " << testing::PrintToString(shown)
+                  << "\n";
     }
 }
 
