@@ -699,7 +699,9 @@ FileResult FolderHandle::Trash(std::u16string_view name, const FileIdentity* lis
 }
 
 FileResult FolderHandle::TransferIn(const FolderHandle& source, std::u16string_view name, std::u16string_view newName,
-                                    bool move, const FileIdentity* listed) const {
+                                    bool move, const FileIdentity* listed, FileIdentity* moved) const {
+    if (moved)
+        *moved = FileIdentity{};
     const std::string from = PathToNative(name);
     const std::string to = PathToNative(newName);
     if (!rg_fs_detail::IsValidNativeName(from) || !rg_fs_detail::IsValidNativeName(to))
@@ -737,11 +739,20 @@ FileResult FolderHandle::TransferIn(const FolderHandle& source, std::u16string_v
         if (error == EXDEV) {
             // A move across file systems is a copy here: it sweeps as a copy does.
             rg_fs_detail::RemoveStalePartialCopies(m_fd, folder);
-            result = rg_fs_detail::MoveAcrossFileSystemsAt(source.m_fd, from, m_fd, to, target, listed);
-        } else if (error == 0 && listed) {
-            result = rg_fs_detail::ListedOrBackAt(source.m_fd, from.c_str(), m_fd, to.c_str(), *listed);
+            result = rg_fs_detail::MoveAcrossFileSystemsAt(source.m_fd, from, m_fd, to, target, listed, moved);
+            if (!result.Ok() && moved)
+                *moved = FileIdentity{};
         } else {
-            result = FileResult::FromErrno(error);
+            if (error == 0 && listed) {
+                result = rg_fs_detail::ListedOrBackAt(source.m_fd, from.c_str(), m_fd, to.c_str(), *listed);
+            } else {
+                result = FileResult::FromErrno(error);
+            }
+            // A rename keeps the entry: the one looked at above, the listed
+            // one where it was checked at the new name just now. Had it taken
+            // another, that one never passes for it.
+            if (result.Ok() && moved)
+                *moved = rg_fs_detail::IdentityOf(st);
         }
     }
     struct stat made {};

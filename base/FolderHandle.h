@@ -148,9 +148,14 @@ public:
     // paths come to meanwhile. A move across file systems copies, then
     // removes the source. A copy takes the entry itself: a link is copied as
     // a link, never what it names; with `listed` it checks the entry on the
-    // descriptor it copies from.
+    // descriptor it copies from. A move that succeeds hands back in `moved`,
+    // when given, the entry it put at `newName`, known from the act itself:
+    // the entry its rename took (the one it checked before the rename, and
+    // with `listed` found again at the new name), or the copy a move across
+    // file systems made; never a look at the new name afterwards, where
+    // another may have put anything by then.
     FileResult TransferIn(const FolderHandle& source, std::u16string_view name, std::u16string_view newName, bool move,
-                          const FileIdentity* listed = nullptr) const;
+                          const FileIdentity* listed = nullptr, FileIdentity* moved = nullptr) const;
     // The stamp of the entry `name` (a link itself, not its target);
     // NotFound when no entry has that name.
     FileResult Stamp(std::u16string_view name, FileStamp& stamp) const;

@@ -260,9 +260,11 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
             }
         }
         CWString destination = fileops_detail::JoinPath(target, newName);
+        // The entry the move put at the new name, as the move itself knows it.
+        FileIdentity moved;
         FileResult result =
-            replace ? fileops_detail::TransferReplacingToTrash(from, name, targetFolder, newName, move, listed)
-                    : fileops_detail::TransferWithoutReplacing(from, name, targetFolder, newName, move, listed);
+            replace ? fileops_detail::TransferReplacingToTrash(from, name, targetFolder, newName, move, listed, &moved)
+                    : fileops_detail::TransferWithoutReplacing(from, name, targetFolder, newName, move, listed, &moved);
         // A name taken after it was found free: automatic renaming goes on to
         // the next free name; otherwise the row fails.
         for (int again = 0;
@@ -270,7 +272,7 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
              ++again) {
             newName = fileops_detail::FreeNumberedName(targetFolder, name);
             destination = fileops_detail::JoinPath(target, newName);
-            result = fileops_detail::TransferWithoutReplacing(from, name, targetFolder, newName, move, listed);
+            result = fileops_detail::TransferWithoutReplacing(from, name, targetFolder, newName, move, listed, &moved);
         }
         if (newName != name) {
             result = NumberedNameResult(result, newName);
@@ -281,12 +283,9 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
                 // The row names the file where it now is, under the name it got.
                 FileList.SetCellText(row, folderColumn, target);
                 ListedRowFolders.Note(target, &targetIdentity);
-                // A move across file systems makes a new entry: the row names
-                // it (zeros when it is gone at once: it matches nothing).
-                FileIdentity moved;
-                if (!targetFolder.EntryIdentity(newName.View(), moved).Ok()) {
-                    moved = FileIdentity{};
-                }
+                // The entry the move put there (across file systems the copy
+                // it made), never what the name holds by now: another who
+                // may write the folder may have put anything there since.
                 ListedRowFolders.NoteEntry(target, newName.View(), moved, true);
                 if (newName != name) {
                     FileList.SetCellText(row, 0, newName);
