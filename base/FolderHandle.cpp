@@ -670,7 +670,41 @@ FileResult FolderHandle::Remove(std::u16string_view name, int* mountsLeft, const
     return rg_fs_detail::RemoveTreeAt(m_fd, native.c_str(), mountsLeft);
 }
 
-FileResult FolderHandle::CreateFolder(std::u16string_view name) const {
+namespace {
+
+// The identity of the folder `name` of `dirFd` as a making just gave it, or
+// zeros (see FolderHandle::CreateFolder).
+FileIdentity MadeFolderIdentity(int dirFd, const char* name) {
+    const int fd = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) {
+        close(fd);
+        return {};
+    }
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return {};
+    }
+    bool empty = true;
+    while (const dirent* de = readdir(dir)) {
+        const std::string_view entry = de->d_name;
+        if (entry != "." && entry != "..") {
+            empty = false;
+            break;
+        }
+    }
+    closedir(dir);
+    return empty ? rg_fs_detail::IdentityOf(st) : FileIdentity{};
+}
+
+} // namespace
+
+FileResult FolderHandle::CreateFolder(std::u16string_view name, FileIdentity* made) const {
+    if (made)
+        *made = FileIdentity{};
     const std::string native = PathToNative(name);
     if (!rg_fs_detail::IsValidNativeName(native))
         return {FileStatus::InvalidName, 0};
@@ -680,6 +714,8 @@ FileResult FolderHandle::CreateFolder(std::u16string_view name) const {
     rg_fs_detail::BeforeClaim(NativeEntry(folder, native));
     if (mkdirat(m_fd, native.c_str(), 0777) != 0)
         return FileResult::FromErrno(errno);
+    if (made)
+        *made = MadeFolderIdentity(m_fd, native.c_str());
     rg_fs_detail::SubfoldersChanged(folder);
     return {};
 }

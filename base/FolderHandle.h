@@ -137,8 +137,13 @@ public:
     // what a folder keeps comes back.
     FileResult Remove(std::u16string_view name, int* mountsLeft = nullptr, const FileIdentity* listed = nullptr) const;
     // Makes the new folder `name` in this folder (mode 0777 less the umask);
-    // AlreadyExists when the name is taken, by anything.
-    FileResult CreateFolder(std::u16string_view name) const;
+    // AlreadyExists when the name is taken, by anything. `made`, when given,
+    // receives the new folder's identity: a making tells none, so the folder
+    // is held at its name at once and taken only as what a making gives, an
+    // empty real folder of this user's; anything else put there in between
+    // (the user's own private folder above all) gives zeros, which match
+    // nothing. An empty one there loses nothing.
+    FileResult CreateFolder(std::u16string_view name, FileIdentity* made = nullptr) const;
     // Moves the entry `name` to the desktop trash by a rename from this
     // folder (see MoveToTrash).
     FileResult Trash(std::u16string_view name, const FileIdentity* listed = nullptr) const;
