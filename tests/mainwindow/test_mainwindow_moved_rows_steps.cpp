@@ -176,7 +176,9 @@ protected:
     };
 
     // Runs `act` once without the other user to find the step its file
-    // lands at, then once for each step after that, the other user's swap
+    // lands at (the steps counted are those in the shared folder, so nothing
+    // the window does elsewhere shifts them), then once for each step after
+    // that, the other user's swap
     // just before it, until a run takes no such step; each run ends with a
     // delete for good of the row. The number of runs whose move said done
     // and whose swap came after it: in each, the delete was refused.
@@ -187,7 +189,7 @@ protected:
         act.prepare();
         int landing = 0;
         {
-            test_support::FileSteps steps(Root());
+            test_support::FileSteps steps(Native(act.shared));
             act.press();
             steps.Disarm();
             landing = LandingStep(steps.Calls(), act.landed);
@@ -207,7 +209,7 @@ protected:
             List(fs::path(act.source).parent_path().string());
             act.prepare();
             bool renamed = false;
-            test_support::FileSteps steps(Root());
+            test_support::FileSteps steps(Native(act.shared));
             steps.Before(step, [&] { renamed = other.RenameInto(Native(act.landed), Native(act.mine)); });
             act.press();
             steps.Disarm();
