@@ -905,7 +905,7 @@ int MayLeaveItsFolder(int dirFd, const std::string& name, const struct stat& sou
 namespace rg_fs_detail {
 
 FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int dstDir, const std::string& toName,
-                                   const std::string& shownTarget, const FileIdentity* listed) {
+                                   const std::string& shownTarget, const FileIdentity* listed, FileIdentity* moved) {
     struct stat source {};
     if (fstatat(srcDir, fromName.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0)
         return FileResult::FromErrno(errno);
@@ -926,6 +926,8 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
     int error = CopyTreeAt(srcDir, fromName.c_str(), dstDir, temp.c_str(), false, nullptr, &tree, true, &made, &taken);
     const FileIdentity copy = IdentityOf(made);
     const bool madeKnown = made.st_ino != 0;
+    if (moved)
+        *moved = copy; // what the target name holds once the move is done
     bool claimed = false;
     if (!error) {
         BeforeClaim(shownTarget);

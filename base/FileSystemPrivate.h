@@ -189,9 +189,12 @@ int CopyNoReplaceAt(int srcDir, const char* srcName, int dstDir, const char* dst
 // back. The copy is known by the identity it got when it was made: the
 // target name is taken as done only while it holds that, and a failed move
 // removes only that (see RemoveListedAt); anything else at the copy's
-// hidden name is left there, and the move fails with its reason.
+// hidden name is left there, and the move fails with its reason. On
+// success `moved`, when given, receives that identity: the entry the move
+// put at the target name.
 FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int dstDir, const std::string& toName,
-                                   const std::string& shownTarget, const FileIdentity* listed = nullptr);
+                                   const std::string& shownTarget, const FileIdentity* listed = nullptr,
+                                   FileIdentity* moved = nullptr);
 // A rename between two open folders that never replaces the target, also
 // where the file system refuses the flag: 0 or an errno (EXDEV is the
 // caller's).

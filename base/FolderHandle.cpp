@@ -760,7 +760,41 @@ FileResult FolderHandle::Remove(std::u16string_view name, int* mountsLeft, const
     return rg_fs_detail::RemoveTreeAt(m_fd, native.c_str(), mountsLeft);
 }
 
-FileResult FolderHandle::CreateFolder(std::u16string_view name) const {
+namespace {
+
+// The identity of the folder `name` of `dirFd` as a making just gave it, or
+// zeros (see FolderHandle::CreateFolder).
+FileIdentity MadeFolderIdentity(int dirFd, const char* name) {
+    const int fd = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) {
+        close(fd);
+        return {};
+    }
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return {};
+    }
+    bool empty = true;
+    while (const dirent* de = readdir(dir)) {
+        const std::string_view entry = de->d_name;
+        if (entry != "." && entry != "..") {
+            empty = false;
+            break;
+        }
+    }
+    closedir(dir);
+    return empty ? rg_fs_detail::IdentityOf(st) : FileIdentity{};
+}
+
+} // namespace
+
+FileResult FolderHandle::CreateFolder(std::u16string_view name, FileIdentity* made) const {
+    if (made)
+        *made = FileIdentity{};
     const std::string native = PathToNative(name);
     if (!rg_fs_detail::IsValidNativeName(native))
         return {FileStatus::InvalidName, 0};
@@ -770,6 +804,8 @@ FileResult FolderHandle::CreateFolder(std::u16string_view name) const {
     rg_fs_detail::BeforeClaim(NativeEntry(folder, native));
     if (mkdirat(m_fd, native.c_str(), 0777) != 0)
         return FileResult::FromErrno(errno);
+    if (made)
+        *made = MadeFolderIdentity(m_fd, native.c_str());
     rg_fs_detail::SubfoldersChanged(folder);
     return {};
 }
@@ -789,7 +825,9 @@ FileResult FolderHandle::Trash(std::u16string_view name, const FileIdentity* lis
 }
 
 FileResult FolderHandle::TransferIn(const FolderHandle& source, std::u16string_view name, std::u16string_view newName,
-                                    bool move, const FileIdentity* listed) const {
+                                    bool move, const FileIdentity* listed, FileIdentity* moved) const {
+    if (moved)
+        *moved = FileIdentity{};
     const std::string from = PathToNative(name);
     const std::string to = PathToNative(newName);
     if (!rg_fs_detail::IsValidNativeName(from) || !rg_fs_detail::IsValidNativeName(to))
@@ -827,11 +865,20 @@ FileResult FolderHandle::TransferIn(const FolderHandle& source, std::u16string_v
         if (error == EXDEV) {
             // A move across file systems is a copy here: it sweeps as a copy does.
             rg_fs_detail::RemoveStalePartialCopies(m_fd, folder);
-            result = rg_fs_detail::MoveAcrossFileSystemsAt(source.m_fd, from, m_fd, to, target, listed);
-        } else if (error == 0 && listed) {
-            result = rg_fs_detail::ListedOrBackAt(source.m_fd, from.c_str(), m_fd, to.c_str(), *listed);
+            result = rg_fs_detail::MoveAcrossFileSystemsAt(source.m_fd, from, m_fd, to, target, listed, moved);
+            if (!result.Ok() && moved)
+                *moved = FileIdentity{};
         } else {
-            result = FileResult::FromErrno(error);
+            if (error == 0 && listed) {
+                result = rg_fs_detail::ListedOrBackAt(source.m_fd, from.c_str(), m_fd, to.c_str(), *listed);
+            } else {
+                result = FileResult::FromErrno(error);
+            }
+            // A rename keeps the entry: the one looked at above, the listed
+            // one where it was checked at the new name just now. Had it taken
+            // another, that one never passes for it.
+            if (result.Ok() && moved)
+                *moved = rg_fs_detail::IdentityOf(st);
         }
     }
     struct stat made {};
@@ -841,6 +888,13 @@ FileResult FolderHandle::TransferIn(const FolderHandle& source, std::u16string_v
             rg_fs_detail::SubfoldersChanged(NativeFolder(source.m_path));
     }
     return result;
+}
+
+FileIdentity StampIdentity(const FileStamp& stamp) noexcept {
+    struct stat st {};
+    st.st_dev = static_cast<dev_t>(stamp.device);
+    st.st_ino = static_cast<ino_t>(stamp.inode);
+    return rg_fs_detail::IdentityOf(st);
 }
 
 FileResult FolderHandle::Stamp(std::u16string_view name, FileStamp& stamp) const {

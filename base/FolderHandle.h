@@ -24,6 +24,10 @@ struct FileStamp {
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
+// The identity of the file a stamp was taken of, in the form FileIdentity
+// takes (FolderHandle::EntryIdentity's).
+FileIdentity StampIdentity(const FileStamp& stamp) noexcept;
+
 // A file held open for nothing but reading it again by Path(): a read by
 // that path opens the very file held, whatever its name holds by then.
 class HeldEntry {
@@ -148,8 +152,13 @@ public:
     // what a folder keeps comes back.
     FileResult Remove(std::u16string_view name, int* mountsLeft = nullptr, const FileIdentity* listed = nullptr) const;
     // Makes the new folder `name` in this folder (mode 0777 less the umask);
-    // AlreadyExists when the name is taken, by anything.
-    FileResult CreateFolder(std::u16string_view name) const;
+    // AlreadyExists when the name is taken, by anything. `made`, when given,
+    // receives the new folder's identity: a making tells none, so the folder
+    // is held at its name at once and taken only as what a making gives, an
+    // empty real folder of this user's; anything else put there in between
+    // (the user's own private folder above all) gives zeros, which match
+    // nothing. An empty one there loses nothing.
+    FileResult CreateFolder(std::u16string_view name, FileIdentity* made = nullptr) const;
     // Moves the entry `name` to the desktop trash by a rename from this
     // folder (see MoveToTrash).
     FileResult Trash(std::u16string_view name, const FileIdentity* listed = nullptr) const;
@@ -159,9 +168,14 @@ public:
     // paths come to meanwhile. A move across file systems copies, then
     // removes the source. A copy takes the entry itself: a link is copied as
     // a link, never what it names; with `listed` it checks the entry on the
-    // descriptor it copies from.
+    // descriptor it copies from. A move that succeeds hands back in `moved`,
+    // when given, the entry it put at `newName`, known from the act itself:
+    // the entry its rename took (the one it checked before the rename, and
+    // with `listed` found again at the new name), or the copy a move across
+    // file systems made; never a look at the new name afterwards, where
+    // another may have put anything by then.
     FileResult TransferIn(const FolderHandle& source, std::u16string_view name, std::u16string_view newName, bool move,
-                          const FileIdentity* listed = nullptr) const;
+                          const FileIdentity* listed = nullptr, FileIdentity* moved = nullptr) const;
     // The stamp of the entry `name` (a link itself, not its target);
     // NotFound when no entry has that name.
     FileResult Stamp(std::u16string_view name, FileStamp& stamp) const;

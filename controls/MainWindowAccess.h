@@ -12,10 +12,15 @@
 class CWinForm;
 class rg_QiaolunWenBenShuZuLei;
 
-// A file or folder that a tool moved: where it was and where it is now.
+// A file or folder that a tool moved: where it was and where it is now, and
+// what the move itself knows of it: the folder it held as To's folder and
+// the entry it put at To (zeros where it cannot tell: they match nothing).
+// Never a look at To afterwards: another may have put anything there by then.
 struct MovedPath {
     CWString From;
     CWString To;
+    FileIdentity Folder;
+    FileIdentity Entry;
 };
 
 class rg_MainWindowAccess {

@@ -187,7 +187,10 @@ FileResult CopyOrMoveToFreeName(const CWString& source, const CWString& target, 
 }
 
 FileResult CopyOrMoveToFreeNameAt(const FolderHandle& from, const CWString& name, const CWString& target, bool move,
-                                  CWString& usedTarget, HeldTargetFolder& held, const FileIdentity* listed) {
+                                  CWString& usedTarget, HeldTargetFolder& held, const FileIdentity* listed,
+                                  FileIdentity* moved) {
+    if (moved)
+        *moved = FileIdentity{};
     if (name.IsEmpty() || target.IsEmpty())
         return {FileStatus::NotFound, 0};
     if (listed) {
@@ -221,7 +224,8 @@ FileResult CopyOrMoveToFreeNameAt(const FolderHandle& from, const CWString& name
     return TakeFreeName(
         target, folder, targetName, usedTarget,
         [&](const CWString& candidateName, const CWString&, int k) {
-            const FileResult result = held.Handle.TransferIn(from, name.View(), candidateName.View(), move, listed);
+            const FileResult result =
+                held.Handle.TransferIn(from, name.View(), candidateName.View(), move, listed, moved);
             // The source itself under another road to its folder: done.
             FileStamp there;
             if (result.status == FileStatus::AlreadyExists && k == 0 && from.Stamp(name.View(), stamp).Ok() &&

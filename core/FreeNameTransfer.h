@@ -46,6 +46,9 @@ struct HeldTargetFolder {
 // following a link on the way; any other target folder by its path, then
 // held in `held` for the files after it. A copy takes the entry itself, a
 // link as a link. With `listed`, only while the entry is that one:
-// NameChanged, before any folder is made, otherwise.
+// NameChanged, before any folder is made, otherwise. A move hands back in
+// `moved` the entry it put at `usedTarget` (see FolderHandle::TransferIn);
+// zeros where nothing was moved or what was cannot be told.
 FileResult CopyOrMoveToFreeNameAt(const FolderHandle& from, const CWString& name, const CWString& target, bool move,
-                                  CWString& usedTarget, HeldTargetFolder& held, const FileIdentity* listed = nullptr);
+                                  CWString& usedTarget, HeldTargetFolder& held, const FileIdentity* listed = nullptr,
+                                  FileIdentity* moved = nullptr);

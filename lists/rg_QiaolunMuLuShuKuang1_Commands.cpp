@@ -328,11 +328,12 @@ void rg_QiaolunMuLuShuKuang1::NewFolder() {
     if (made.Ok()) {
         made = {FileStatus::AlreadyExists, 0};
     }
+    FileIdentity identity;
     for (int n = 1; made.status == FileStatus::AlreadyExists; ++n) {
         name = CWString(u"新文件夹");
         name.AppendInt(n);
         candidate = base + name;
-        made = folder.CreateFolder(name.View());
+        made = folder.CreateFolder(name.View(), &identity);
     }
     if (!made.Ok()) {
         rg_ui::ShowMessageBox(this,
@@ -341,9 +342,6 @@ void rg_QiaolunMuLuShuKuang1::NewFolder() {
                               Caption(), MB_OK);
         return;
     }
-    if (FileIdentity identity; folder.EntryIdentity(name.View(), identity).Ok()) {
-        m_listedFolders[AddTrailingBackslash(candidate).ToU16()] = identity;
-    }
     const int node = TreeBox.GetCurrentNode();
     if (IsPlaceholder(node + 1)) {
         ExpandFolderNode(node);
@@ -351,6 +349,14 @@ void rg_QiaolunMuLuShuKuang1::NewFolder() {
     } else {
         const int added = TreeBox.InsertNode(node, name.View(), kNodeFolder, kNodeFolderCurrent, 0, 1);
         TreeBox.SetCurrentNode(added);
+    }
+    // The node is the folder the making gave, never what the name holds by
+    // now (the listing of an expand just now included); one that cannot be
+    // told is noted as nothing, so no act takes it.
+    if (identity != FileIdentity{}) {
+        m_listedFolders[AddTrailingBackslash(candidate).ToU16()] = identity;
+    } else {
+        m_listedFolders.erase(AddTrailingBackslash(candidate).ToU16());
     }
     TreeBox.StartLabelEdit(TreeBox.GetCurrentNode(), -1);
 }

@@ -181,17 +181,18 @@ void rg_ZhuChuangKouLei::PathsMoved(const std::vector<MovedPath>& moved) {
     for (const MovedPath& m : moved) {
         FollowMovedFolder(m.From, m.To);
         const auto found = rowsByPath.find(m.From.ToU16());
-        if (found == rowsByPath.end()) {
+        // A file already where it was to go was not moved: its row stays as listed.
+        if (found == rowsByPath.end() || m.From == m.To) {
             continue;
         }
-        ListedRowFolders.Note(GetParentPath(m.To));
-        // The entry the tool put there: a move across file systems makes a
-        // new one (zeros when it is gone at once: it matches nothing).
-        FileIdentity there;
-        if (!GetEntryIdentity(m.To, there)) {
-            there = FileIdentity{};
+        // The folder the tool held and the entry it put there, as the move
+        // itself knows them (zeros match nothing): never what the new path
+        // holds by now, which another may have put there.
+        const CWString folder = GetParentPath(m.To);
+        if (m.Folder != FileIdentity{}) {
+            ListedRowFolders.Note(folder, &m.Folder);
         }
-        ListedRowFolders.NoteEntry(GetParentPath(m.To), GetFileName(m.To).View(), there, true);
+        ListedRowFolders.NoteEntry(folder, GetFileName(m.To).View(), m.Entry, true);
         for (int row : found->second) {
             FileList.SetCellText(row, folderColumn, GetParentPath(m.To));
             FileList.SetCellText(row, 0, GetFileName(m.To));

@@ -297,9 +297,12 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
             }
             return *alive && TransferStopRequested == 0;
         });
-        FileResult result =
-            replace ? fileops_detail::TransferReplacingToTrash(from, name, targetFolder, newName, move, asked, listed)
-                    : fileops_detail::TransferWithoutReplacing(from, name, targetFolder, newName, move, listed);
+        // The entry the move put at the new name, as the move itself knows it.
+        FileIdentity moved;
+        FileResult result = replace ? fileops_detail::TransferReplacingToTrash(from, name, targetFolder, newName, move,
+                                                                               asked, listed, &moved)
+                                    : fileops_detail::TransferWithoutReplacing(from, name, targetFolder, newName, move,
+                                                                               listed, &moved);
         if (!*alive) {
             return;
         }
@@ -310,7 +313,7 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
              ++again) {
             newName = fileops_detail::FreeNumberedName(targetFolder, name);
             destination = fileops_detail::JoinPath(target, newName);
-            result = fileops_detail::TransferWithoutReplacing(from, name, targetFolder, newName, move, listed);
+            result = fileops_detail::TransferWithoutReplacing(from, name, targetFolder, newName, move, listed, &moved);
         }
         if (newName != name) {
             result = NumberedNameResult(result, newName);
@@ -321,12 +324,9 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
                 // The row names the file where it now is, under the name it got.
                 FileList.SetCellText(row, folderColumn, target);
                 ListedRowFolders.Note(target, &targetIdentity);
-                // A move across file systems makes a new entry: the row names
-                // it (zeros when it is gone at once: it matches nothing).
-                FileIdentity moved;
-                if (!targetFolder.EntryIdentity(newName.View(), moved).Ok()) {
-                    moved = FileIdentity{};
-                }
+                // The entry the move put there (across file systems the copy
+                // it made), never what the name holds by now: another who
+                // may write the folder may have put anything there since.
                 ListedRowFolders.NoteEntry(target, newName.View(), moved, true);
                 if (newName != name) {
                     FileList.SetCellText(row, 0, newName);

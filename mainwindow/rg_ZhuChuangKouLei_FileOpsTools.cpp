@@ -168,11 +168,7 @@ void rg_ZhuChuangKouLei::RunGather() {
     }
     ActiveGather = nullptr;
     run.Progress.Finish([&] { ShowGatherProgress(run); });
-    if (!run.Moved.empty()) {
-        // The moved rows' folder is the one held, whatever is at its path now.
-        const FileIdentity held = run.Gatherer.Identity();
-        ListedRowFolders.Note(RemoveTrailingBackslash(GatherFolder), &held);
-    }
+    // The moved rows' folder is the one held, whatever is at its path now.
     PathsMoved(run.Moved);
     const std::int32_t gathered = GatheredCount - run.Failed;
     CWString summary = op + u"了 " + Number(gathered) + u" 个文件！";
@@ -231,15 +227,19 @@ int rg_ZhuChuangKouLei::GatherListedFiles(rg_QiaolunWenBenShuZuLei& files, const
             return 0;
         }
         CWString gotName;
+        FileIdentity moved;
         const CWString& path = paths[static_cast<size_t>(i)];
         const FileIdentity& identity = identities[static_cast<size_t>(i)];
         const FileIdentity* entry = identity != FileIdentity{} ? &identity : nullptr;
-        if (const FileResult result = run->Gatherer.Gather(*from, GetFileName(path), gotName, entry); !result.Ok()) {
+        if (const FileResult result = run->Gatherer.Gather(*from, GetFileName(path), gotName, entry, &moved);
+            !result.Ok()) {
             ++run->Failed;
             run->Failures.Add(paths[static_cast<size_t>(i)], result);
         } else if (GatherCopies == 0) {
+            // The row is the entry the move put there, in the folder held.
             run->Moved.push_back({paths[static_cast<size_t>(i)],
-                                  fileops_detail::JoinPath(RemoveTrailingBackslash(GatherFolder), gotName)});
+                                  fileops_detail::JoinPath(RemoveTrailingBackslash(GatherFolder), gotName),
+                                  run->Gatherer.Identity(), moved});
         }
         ++GatheredCount;
         run->ListTotal = total;

@@ -519,7 +519,11 @@ void rg_WenJianGaiMingJieMianLei::RunUndo() {
             kept.push_back(index);
             continue;
         }
-        if (const FileResult back = folder.Rename(record.NewName, record.OldName); !back.Ok()) {
+        // The stamped entry alone goes back: another put at the name after
+        // the look above is refused untouched, or goes back to the name (see
+        // FolderHandle::Rename); the row keeps the identity it was listed as.
+        const FileIdentity renamed = StampIdentity(record.Stamp);
+        if (const FileResult back = folder.Rename(record.NewName, record.OldName, nullptr, &renamed); !back.Ok()) {
             failed.Add(what, back);
             kept.push_back(index);
             continue;

@@ -18,6 +18,7 @@
 #include "base/ProgressReporter.h"
 #include "base/ui/CWinForm.h"
 #include "controls/FailureList.h"
+#include "controls/MainWindowAccess.h"
 #include "controls/rg_QiaolunAnNiu1.h"
 #include "controls/rg_QiaolunXuanZhongKuang1.h"
 #include "controls/rg_QiaolunZuGeKuang1.h"
@@ -205,8 +206,9 @@ private:
     rg_QiaolunAnNiu1* m_runButton = nullptr;
     // The target folder the last file went to, held for the files after it.
     HeldTargetFolder m_target;
-    // What the run moved (source and new path), told to the main window at its end.
-    std::vector<std::pair<CWString, CWString>> m_moved;
+    // What the run moved (source, new path and what the move knows of it),
+    // told to the main window at its end.
+    std::vector<MovedPath> m_moved;
     // The keyword index, made on first use (a quarter megabyte).
     std::unique_ptr<rg_QiaolunKuaiSuXinZhaoWenBenLei> m_keywordIndex;
     // False once the object is gone; frames that pump hold a copy.

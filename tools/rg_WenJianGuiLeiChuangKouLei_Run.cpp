@@ -326,15 +326,17 @@ void rg_WenJianGuiLeiChuangKouLei::ClassifyOne(const CWString& file, const FileI
             return;
         }
         CWString used;
-        const FileResult result =
-            CopyOrMoveToFreeNameAt(m_source, GetFileName(file), built.Path, MoveMode == 1, used, m_target, listed);
+        FileIdentity moved;
+        const FileResult result = CopyOrMoveToFreeNameAt(m_source, GetFileName(file), built.Path, MoveMode == 1, used,
+                                                         m_target, listed, &moved);
         if (!result.Ok()) {
             AppendFailure(file, built.Path, FailureText(result));
             return;
         }
         newPath = std::move(used);
         if (MoveMode == 1) {
-            m_moved.emplace_back(file, newPath);
+            // The row is the entry the move put there, in the folder it held.
+            m_moved.push_back({file, newPath, m_target.Handle.Identity(), moved});
         }
     }
     ++ClassifiedCount;
@@ -450,11 +452,7 @@ void rg_WenJianGuiLeiChuangKouLei::EndRun(rg_QiaolunAnNiu1& button) {
     // The main list's rows of moved files name them where they are now.
     if (!m_moved.empty() && MainWindowPointer) {
         std::vector<MovedPath> moved;
-        moved.reserve(m_moved.size());
-        for (auto& [from, to] : m_moved) {
-            moved.push_back({std::move(from), std::move(to)});
-        }
-        m_moved.clear();
+        moved.swap(m_moved);
         MainWindowPointer->PathsMoved(moved);
         if (!*alive)
             return;

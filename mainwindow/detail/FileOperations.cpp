@@ -268,18 +268,22 @@ FileResult TransferChecks(const FolderHandle& from, const CWString& name, const 
 } // namespace
 
 FileResult TransferWithoutReplacing(const FolderHandle& from, const CWString& name, const FolderHandle& to,
-                                    const CWString& newName, bool move, const FileIdentity* listed) {
+                                    const CWString& newName, bool move, const FileIdentity* listed,
+                                    FileIdentity* moved) {
+    if (moved) {
+        *moved = FileIdentity{};
+    }
     if (const FileResult checked = TransferChecks(from, name, to, newName, listed); !checked.Ok()) {
         return checked;
     }
     // The act itself claims the name: one taken meanwhile fails, never merges.
     // It checks the entry again where it acts on it.
-    return to.TransferIn(from, name.View(), newName.View(), move, listed);
+    return to.TransferIn(from, name.View(), newName.View(), move, listed, moved);
 }
 
 FileResult TransferReplacingToTrash(const FolderHandle& from, const CWString& name, const FolderHandle& to,
                                     const CWString& newName, bool move, const FileIdentity& replaced,
-                                    const FileIdentity* listed) {
+                                    const FileIdentity* listed, FileIdentity* moved) {
     if (const FileResult checked = TransferChecks(from, name, to, newName, listed); !checked.Ok()) {
         return checked;
     }
@@ -293,7 +297,7 @@ FileResult TransferReplacingToTrash(const FolderHandle& from, const CWString& na
                        : FileResult{FileStatus::TargetNotTrashed, trashed.errorNumber};
         }
     }
-    return TransferWithoutReplacing(from, name, to, newName, move, listed);
+    return TransferWithoutReplacing(from, name, to, newName, move, listed, moved);
 }
 
 FileResult TransferWithoutReplacing(const CWString& source, const CWString& target, bool move) {
@@ -354,7 +358,10 @@ FileResult FileGatherer::Gather(const CWString& file, CWString& gotName) {
 }
 
 FileResult FileGatherer::Gather(const FolderHandle& from, const CWString& name, CWString& gotName,
-                                const FileIdentity* listed) {
+                                const FileIdentity* listed, FileIdentity* moved) {
+    if (moved) {
+        *moved = FileIdentity{};
+    }
     if (!m_held.Ok()) {
         return m_held;
     }
@@ -380,7 +387,7 @@ FileResult FileGatherer::Gather(const FolderHandle& from, const CWString& name, 
             // The name cannot be looked at, so neither taken nor free.
             return k == 0 ? found : NumberedNameResult(found, candidate);
         }
-        const FileResult result = m_target.TransferIn(from, name.View(), candidate.View(), !m_copy, listed);
+        const FileResult result = m_target.TransferIn(from, name.View(), candidate.View(), !m_copy, listed, moved);
         if (result.status == FileStatus::AlreadyExists) {
             continue; // taken in the meantime
         }

@@ -133,16 +133,19 @@ FileResult TransferWithoutReplacing(const CWString& source, const CWString& targ
 FileResult TransferReplacingToTrash(const CWString& source, const CWString& target, bool move);
 // Both for the entry `name` of the held folder `from` and the entry `newName`
 // of the held folder `to`; with `listed`, only while the entry is that one:
-// NameChanged, before anything is trashed or written, otherwise.
+// NameChanged, before anything is trashed or written, otherwise. A move
+// hands back in `moved` the entry it put at `newName` (see
+// FolderHandle::TransferIn).
 FileResult TransferWithoutReplacing(const FolderHandle& from, const CWString& name, const FolderHandle& to,
-                                    const CWString& newName, bool move, const FileIdentity* listed = nullptr);
+                                    const CWString& newName, bool move, const FileIdentity* listed = nullptr,
+                                    FileIdentity* moved = nullptr);
 // The overwrite trashes only `replaced`, the entry the user was asked about
 // (as the look that raised the question found it): another entry at
 // `newName` by then is left as it is and the row fails (NameChanged), with
 // nothing trashed or written. A name found free by then is simply taken.
 FileResult TransferReplacingToTrash(const FolderHandle& from, const CWString& name, const FolderHandle& to,
                                     const CWString& newName, bool move, const FileIdentity& replaced,
-                                    const FileIdentity* listed = nullptr);
+                                    const FileIdentity* listed = nullptr, FileIdentity* moved = nullptr);
 // FreeNumberedName in a held folder.
 CWString FreeNumberedName(const FolderHandle& folder, const CWString& sourceName);
 
@@ -172,9 +175,11 @@ public:
     // Moves or copies `file` in; `gotName` receives the name it took.
     FileResult Gather(const CWString& file, CWString& gotName);
     // The same for the entry `name` of the held folder `from`; with
-    // `listed`, only while the entry is that one (NameChanged otherwise).
+    // `listed`, only while the entry is that one (NameChanged otherwise). A
+    // move hands back in `moved` the entry it put at `gotName` (see
+    // FolderHandle::TransferIn).
     FileResult Gather(const FolderHandle& from, const CWString& name, CWString& gotName,
-                      const FileIdentity* listed = nullptr);
+                      const FileIdentity* listed = nullptr, FileIdentity* moved = nullptr);
 
 private:
     CWString m_folder;

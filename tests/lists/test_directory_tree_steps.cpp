@@ -247,6 +247,40 @@ TEST_F(DirectoryTreeSteps, RenamingAFolderNeverRenamesAnotherRenamedToItsName) {
     EXPECT_GT(refused, 0) << "no run refused with the private folder at the name";
 }
 
+// A new folder made in team/sub/docs and named at once (新文件夹, then
+// "renamed" typed over it): at each step the other user moves the new folder
+// aside and renames the user's private folder team/sub/docs/mywork to its
+// name. The node is the folder the making gave: the private folder never
+// takes the typed name; when the other user came after the making, the
+// rename is refused with its reason.
+TEST_F(DirectoryTreeSteps, ANewFolderNamedAtOnceNeverRenamesAnotherRenamedToItsName) {
+    int swappedAfterMaking = 0;
+    const int runs = steps.RunRenamingInto(
+        "sub/docs/新文件夹1", "sub/docs/mywork", [&] { node = TreeAt("team/sub/docs"); },
+        [&] {
+            tree->OnMenuCommand(Tree::kCmdNewFolder);
+            if (tree->TreeBox.LabelEditBox.IsVisible()) {
+                tree->TreeBox.LabelEditBox.SetText(CWString(u"renamed"));
+                tree->TreeBox.CommitLabelEdit();
+            }
+        },
+        [&](int, bool swapped) {
+            EXPECT_FALSE(InTeamSub(std::string("docs/renamed/") + StepWorld::kWorkFile))
+                << "the private folder took the new name";
+            // The folder made, moved aside by the other user after its making.
+            if (swapped && fs::is_directory(fs::symlink_status(world.Native("team/sub/docs/新文件夹1.old")))) {
+                ++swappedAfterMaking;
+                EXPECT_FALSE(ExpectRefusal(u"改名失败：新文件夹1 → renamed\r\n").IsEmpty());
+                EXPECT_TRUE(InTeamSub(std::string("docs/新文件夹1/") + StepWorld::kWorkFile));
+            } else {
+                rg_ui::seams::TakeRecordedMessageBoxes();
+            }
+        });
+    EXPECT_GT(swappedAfterMaking, 0);
+    std::cout << "new folder named at once, a private folder renamed in: runs " << runs << ", " << swappedAfterMaking
+              << " after the making\n";
+}
+
 // Expanding team/sub lists the team's folders, never the private one's
 // (vault is a name only it has), or leaves the node unexpanded and says why.
 TEST_F(DirectoryTreeSteps, ExpandingAFolderListsOnlyTheTeamsFoldersOrSaysWhy) {

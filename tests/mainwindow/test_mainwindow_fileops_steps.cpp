@@ -25,6 +25,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -675,6 +676,53 @@ TEST_F(FileOpsSteps, ARenameRunRenamesTheListedFileOrSaysWhy) {
     EXPECT_TRUE(test_support::EachShown(refused));
     std::cout << "rename run: runs " << testing::PrintToString(runs) << ", refused " << testing::PrintToString(refused)
               << "\n";
+}
+
+// 撤销 of a rename run (report.txt → renamed.txt) while the other user
+// renames the user's private folder team/sub/docs/mywork to renamed.txt, moving
+// the report aside, at each step of the undo: the private folder never
+// takes the old name; an undo that did not take the report back says why.
+TEST_F(FileOpsSteps, UndoingARenameRunNeverRenamesAnotherRenamedToItsName) {
+    CWinForm form;
+    ASSERT_TRUE(form.Create(nullptr, 0, 0, 1000, 400));
+    rg_WenJianGaiMingJieMianLei page;
+    page.FileList = &window.FileList;
+    page.Panels[RenameNumbering] = std::make_unique<RenameReportRule>();
+    ASSERT_TRUE(page.Create(&form, 0, 0, page.DesignedWidth() + 1, page.DesignedHeight() + 1, 65535));
+    int asideAfterStamp = 0; // runs whose swap came after the undo's own look
+    const int runs = world.RunRenamingInto(
+        "sub/docs/renamed.txt", "sub/docs/mywork",
+        [&] {
+            // The private folder's work.md is listed too; the rule names only report.txt.
+            List();
+            rg_ui::seams::TakeRecordedMessageBoxes();
+            rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
+            page.RenameButton.Clicked.Fire(&page.RenameButton);
+            ASSERT_EQ(StepWorld::Read(Native("team/sub/docs/renamed.txt")), "team report");
+            rg_ui::seams::TakeRecordedMessageBoxes();
+            rg_ui::seams::ScriptMessageBoxAnswers({IDOK, IDOK});
+        },
+        [&] { page.UndoButton.Clicked.Fire(&page.UndoButton); },
+        [&](int, bool swapped) {
+            const auto boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+            struct stat st {};
+            const bool privateThere =
+                lstat(Native("team/sub/docs/report.txt").c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+            EXPECT_FALSE(privateThere) << "the private folder took the old name";
+            if (StepWorld::Read(Native("team/sub/docs/report.txt")) == "team report") {
+                return; // undone before the other user came
+            }
+            EXPECT_TRUE(swapped);
+            if (StepWorld::Read(Native("team/sub/docs/renamed.txt.old")) == "team report" &&
+                !std::any_of(boxes.begin(), boxes.end(), [](const RecordedMessageBox& box) {
+                    return box.Text.Contains(u"已不是改名时的那个文件");
+                })) {
+                ++asideAfterStamp;
+            }
+        });
+    EXPECT_GT(asideAfterStamp, 0);
+    std::cout << "undo, a private folder renamed in: runs " << runs << ", " << asideAfterStamp
+              << " after the undo's look\n";
 }
 
 // 一键归父 into the chosen team/, moving or copying: what is gathered from
