@@ -193,7 +193,9 @@ std::string MountType(dev_t device) {
 struct FuseInodeKinds {
     std::mutex lock;
     int changes = -1; // /proc/self/mountinfo, polled for a change of the mount table
-    bool opened = false;
+    // The process that opened it: a poll takes the change it reports, so a
+    // forked child sharing the open file would take its parent's.
+    pid_t opener = 0;
     std::unordered_map<dev_t, bool> stable;
 };
 
@@ -205,9 +207,12 @@ struct FuseInodeKinds {
 bool FuseKeepsInodes(dev_t device) {
     static FuseInodeKinds kinds;
     const std::lock_guard<std::mutex> hold(kinds.lock);
-    if (!kinds.opened) {
-        kinds.opened = true;
+    if (kinds.opener != getpid()) {
+        if (kinds.changes >= 0)
+            close(kinds.changes);
+        kinds.opener = getpid();
         kinds.changes = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+        kinds.stable.clear();
     }
     pollfd changed{kinds.changes, POLLPRI, 0};
     if (kinds.changes < 0 || poll(&changed, 1, 0) != 0)
