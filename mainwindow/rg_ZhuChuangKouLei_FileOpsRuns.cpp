@@ -65,6 +65,22 @@ std::vector<std::int32_t> rg_ZhuChuangKouLei::SelectedRowsFor(const CWString& op
     return rows;
 }
 
+FolderMoveSteps::Step rg_ZhuChuangKouLei::EntryMoveSteps(const std::shared_ptr<bool>& alive, CWString head,
+                                                         CWString done, CWString name, const std::int32_t& stop) {
+    return [this, alive, head = std::move(head), done = std::move(done), name = std::move(name), &stop,
+            reporter = ProgressReporter()](long long entries, bool goingBack) mutable {
+        if (!*alive) {
+            return false;
+        }
+        if (reporter.Due()) {
+            SetTitleHint(goingBack ? u"正在放回原处：还有 " + Number(entries) + u" 项 " + name
+                                   : head + done + Number(entries) + u" 项");
+            PumpMessages();
+        }
+        return *alive && stop == 0;
+    };
+}
+
 void rg_ZhuChuangKouLei::RunDelete(rg_QiaolunAnNiu1& button, bool permanent) {
     if (button.GetCaption() != u"删除") {
         button.SetCaption(u"停止中");
@@ -110,19 +126,9 @@ void rg_ZhuChuangKouLei::RunDelete(rg_QiaolunAnNiu1& button, bool permanent) {
             // Removed from the folder that was listed, or from nowhere.
             FileResult result = held.Hold(folder);
             // A folder trashed entry by entry (a FAT stick) says how far it is and may be stopped.
-            ProgressReporter entryReporter;
-            const FolderMoveSteps entrySteps([&](long long entries, bool goingBack) {
-                if (!*alive) {
-                    return false;
-                }
-                if (entryReporter.Due()) {
-                    SetTitleHint(goingBack ? u"正在放回原处：还有 " + Number(entries) + u" 项 " + name
-                                           : u"删除文件 (" + Number(n) + u":" + Number(k) + u") " + name +
-                                                 u"：已移入回收站 " + Number(entries) + u" 项");
-                    PumpMessages();
-                }
-                return *alive && DeleteStopRequested == 0;
-            });
+            const FolderMoveSteps entrySteps(EntryMoveSteps(alive,
+                                                            u"删除文件 (" + Number(n) + u":" + Number(k) + u") " + name,
+                                                            u"：已移入回收站 ", name, DeleteStopRequested));
             if (result.Ok()) {
                 result = fileops_detail::DeleteListedEntry(held.Folder(), name, permanent, &left,
                                                            ListedRowFolders.Entry(folder, name.View()));
@@ -284,25 +290,15 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
         CWString destination = fileops_detail::JoinPath(target, newName);
         // A folder moved entry by entry (a FAT stick through FUSE) can take a
         // minute: the window answers, says how far it is, and 停止 stops it.
-        ProgressReporter entryReporter;
-        const FolderMoveSteps entrySteps([&](long long entries, bool goingBack) {
-            if (!*alive) {
-                return false;
-            }
-            if (entryReporter.Due()) {
-                SetTitleHint(goingBack ? u"正在放回原处：还有 " + Number(entries) + u" 项 " + name
-                                       : op + u"文件 (" + Number(n) + u":" + Number(n - i) + u") " + name + u"：已" +
-                                             op + u" " + Number(entries) + u" 项");
-                PumpMessages();
-            }
-            return *alive && TransferStopRequested == 0;
-        });
+        const FolderMoveSteps entrySteps(
+            EntryMoveSteps(alive, op + u"文件 (" + Number(n) + u":" + Number(n - i) + u") " + name, u"：已" + op + u" ",
+                           name, TransferStopRequested));
         // The entry the move put at the new name, as the move itself knows it.
         FileIdentity moved;
-        FileResult result = replace ? fileops_detail::TransferReplacingToTrash(from, name, targetFolder, newName, move,
-                                                                               asked, listed, &moved)
-                                    : fileops_detail::TransferWithoutReplacing(from, name, targetFolder, newName, move,
-                                                                               listed, &moved);
+        FileResult result =
+            replace ? fileops_detail::TransferReplacingToTrash(from, name, targetFolder, newName, move, asked, listed,
+                                                               &moved)
+                    : fileops_detail::TransferWithoutReplacing(from, name, targetFolder, newName, move, listed, &moved);
         if (!*alive) {
             return;
         }
