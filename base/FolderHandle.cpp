@@ -504,14 +504,6 @@ FileStamp StampOf(const struct stat& st) {
     return {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, static_cast<std::int32_t>(st.st_mtim.tv_nsec)};
 }
 
-bool StampAt(int dirFd, const char* name, FileStamp& stamp) {
-    struct stat st {};
-    if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return false;
-    stamp = StampOf(st);
-    return true;
-}
-
 // The open folder `dirFd` lists an entry spelled exactly `name`; unknown counts as listed.
 bool ListsName(int dirFd, const std::string& name) {
     const int fd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -902,15 +894,19 @@ FileIdentity StampIdentity(const FileStamp& stamp) noexcept {
     return rg_fs_detail::IdentityOf(st);
 }
 
-FileResult FolderHandle::Stamp(std::u16string_view name, FileStamp& stamp) const {
+FileResult FolderHandle::Stamp(std::u16string_view name, FileStamp& stamp, FileIdentity* identity) const {
     if (m_fd < 0)
         return {FileStatus::NotFound, EBADF};
     thread_local std::string native;
     PathToNative(name, native);
     if (!rg_fs_detail::IsValidNativeName(native))
         return {FileStatus::InvalidName, 0};
-    if (!StampAt(m_fd, native.c_str(), stamp))
+    struct stat st {};
+    if (fstatat(m_fd, native.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return FileResult::FromErrno(errno);
+    stamp = StampOf(st);
+    if (identity)
+        *identity = rg_fs_detail::IdentityOf(st);
     return {};
 }
 

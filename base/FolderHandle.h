@@ -177,8 +177,9 @@ public:
     FileResult TransferIn(const FolderHandle& source, std::u16string_view name, std::u16string_view newName, bool move,
                           const FileIdentity* listed = nullptr, FileIdentity* moved = nullptr) const;
     // The stamp of the entry `name` (a link itself, not its target);
-    // NotFound when no entry has that name.
-    FileResult Stamp(std::u16string_view name, FileStamp& stamp) const;
+    // NotFound when no entry has that name. `identity` (optional) learns the
+    // same look's identity, in the form EntryIdentity gives.
+    FileResult Stamp(std::u16string_view name, FileStamp& stamp, FileIdentity* identity = nullptr) const;
     // The identity of the entry `name` (a link itself, not its target), in
     // the form Identity() gives; NotFound when no entry has that name.
     FileResult EntryIdentity(std::u16string_view name, FileIdentity& identity) const;
