@@ -726,10 +726,20 @@ TEST(ScintillaHost, ConvertingLineEndsKeepsTheFirstRowShownWithWrap) {
                        rowsOf(line) == editor.SendEditor(kWrapCount, static_cast<std::uintptr_t>(line));
             });
         };
-        while (!wrapped() && waited.elapsed() < 10000) {
+        // Wrapped, and the same over a few rounds of events: a scroll bar
+        // that appears narrows the view and lays the lines out again.
+        const auto lastRow = [&] {
+            return editor.SendEditor(kVisibleFromDocLine, static_cast<std::uintptr_t>(editor.GetLineCount() - 1));
+        };
+        std::intptr_t seen = -1;
+        int steady = 0;
+        while (steady < 3 && waited.elapsed() < 10000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            const std::intptr_t now = wrapped() ? lastRow() : -1;
+            steady = now >= 0 && now == seen ? steady + 1 : 0;
+            seen = now;
         }
-        return editor.SendEditor(kVisibleFromDocLine, static_cast<std::uintptr_t>(editor.GetLineCount() - 1));
+        return lastRow();
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);

@@ -22,11 +22,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -279,6 +282,12 @@ TEST(ListedEntryFacts, ARowsSizeAndTimesAreItsEntrysOwnAsListed) {
         const std::string target = (root / "private/secret.txt").string();
         test_support::OtherUser other([&link, &target] { return symlink(target.c_str(), link.c_str()) == 0; });
         other.Swap();
+        // A link's access time moves at the first read after it was made
+        // (relatime): read it once now, a clock tick later, so the row's
+        // access time as listed is the one every later look sees.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        char ignored[PATH_MAX];
+        ASSERT_GT(readlink(link.c_str(), ignored, sizeof ignored), 0);
     }
 
     // The rows as the list shows them: the listing's own details.
