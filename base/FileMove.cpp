@@ -965,8 +965,18 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
     if (removed.Ok())
         return {};
     if (!begun && (removed.status == FileStatus::NameChanged || !isFolder)) {
-        RemoveListedAt(dstDir, toName, WithoutTime(copy)); // keep one, the untouched source
-        return removed;
+        // Keep one, the untouched source: the copy goes only while the source
+        // is at its name (by its inode where inode numbers are kept), or
+        // while another entry took its name before the removal touched it.
+        FileIdentity stays = IdentityOf(source);
+        stays.size = FileIdentity::kNotSeen; // written since, it stays as written
+        stays.modifiedNs = FileIdentity::kNotSeen;
+        struct stat now {};
+        if (removed.status == FileStatus::NameChanged ||
+            (fstatat(srcDir, fromName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && IsListedEntry(now, srcDir, stays))) {
+            RemoveListedAt(dstDir, toName, WithoutTime(copy));
+            return removed;
+        }
     }
     // The target is complete; what is left of the source stays. No error
     // number: the source changed during the move.
