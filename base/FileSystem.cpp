@@ -676,7 +676,7 @@ int UnlinkIfAsCopied(int dirFd, const char* name, int held, const struct stat& s
 // holds (`st`), which a move's copy took as it is (`copied`). It takes a
 // fresh hidden name first, so a file saved anew over it by then is never
 // what goes (see UnlinkIfAsCopied), and what stays goes back to its name,
-// counted as kept.
+// counted as kept; what cannot go back is a failure of its own, with why.
 void RemoveCopiedFile(int dirFd, const char* name, int held, const struct stat& st, const CopiedEntry& copied,
                       TreeRemoval& removal) {
     // Where inode numbers tell no file from another (FUSE, a FAT stick's
@@ -719,8 +719,12 @@ void RemoveCopiedFile(int dirFd, const char* name, int held, const struct stat& 
     else
         removal.Note(gone);
     struct stat there {};
-    if (removal.stableInodes && fstatat(dirFd, hidden.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0)
-        RenameWithoutReplacingAt(dirFd, hidden.c_str(), dirFd, name, S_ISDIR(there.st_mode));
+    if (removal.stableInodes && fstatat(dirFd, hidden.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
+        // Left under the hidden name, it is not where the user looks for it:
+        // why it could not go back is the reason, not a change.
+        if (const int back = RenameWithoutReplacingAt(dirFd, hidden.c_str(), dirFd, name, S_ISDIR(there.st_mode)))
+            removal.Note(back);
+    }
 }
 
 // Removes everything inside the held folder `dir` lists, read from its start,
