@@ -369,11 +369,20 @@ int MoveFolderByEntries(int fromDir, const char* from, int into) {
     }
     if (error) {
         ++t_goingBack;
+        int stuck = 0;
         for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
-            if (MoveEntryByEntries(into, it->first.c_str(), in, it->first.c_str(), it->second) == 0)
+            const int back = MoveEntryByEntries(into, it->first.c_str(), in, it->first.c_str(), it->second);
+            if (back == 0)
                 FolderMoveSteps::Taken(true);
+            else if (!stuck)
+                stuck = back;
         }
         --t_goingBack;
+        // What could not go back is the failure then: a stop no longer says
+        // that all went back. Never as a taken name or a source gone, which
+        // the caller would take for its own (another name, a folder made again).
+        if (stuck)
+            error = stuck == EEXIST || stuck == ENOTEMPTY || stuck == ENOENT ? EIO : stuck;
     } else {
         fchmod(into, st.st_mode & 07777);
         GiveShownTimes(into, nullptr, st);

@@ -1246,6 +1246,45 @@ TEST_F(FatStick, AFolderMoveCountsItsEntriesAndAStopPutsThemAllBackThroughFuse) 
     EXPECT_TRUE(UnmountedAndWhole("stick"));
 }
 
+// Stopped while a folder on the stick moves entry by entry, an entry that
+// cannot go back (a file saved at its name in the folder meanwhile) stays
+// whole at the new name, and the move says why it failed, never that all
+// went back, nor that the new name was taken.
+TEST_F(FatStick, AStoppedFolderMoveSaysWhenAnEntryCouldNotGoBackThroughFuse) {
+    ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
+        << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    ASSERT_TRUE(FuseStick("stick", 0));
+    Write("stick/album/a.txt", "a.txt");
+    Write("stick/album/b.txt", "b.txt");
+    MakeFolder("stick/there");
+    std::string moved; // the entry that moved before the stop
+    FileResult result;
+    {
+        const FolderMoveSteps steps([&](long long entries, bool goingBack) {
+            if (goingBack || entries != 1)
+                return true;
+            const std::vector<std::string> there = Names("stick/there/album");
+            if (there.size() == 1) {
+                moved = there[0];
+                Write("stick/album/" + moved, "saved meanwhile");
+            }
+            return false;
+        });
+        result = MoveFileNoReplace(Path("stick/album"), Path("stick/there/album"));
+    }
+    ASSERT_FALSE(moved.empty()) << "no entry had moved at the stop";
+    EXPECT_FALSE(result.Ok());
+    EXPECT_NE(result.errorNumber, ECANCELED) << FileFailureReason(result).ToUtf8();
+    EXPECT_NE(result.status, FileStatus::AlreadyExists) << FileFailureReason(result).ToUtf8();
+    EXPECT_EQ(Read("stick/there/album/" + moved), moved) << "the entry that could not go back";
+    EXPECT_EQ(Read("stick/album/" + moved), "saved meanwhile");
+    const std::string other = moved == "a.txt" ? "b.txt" : "a.txt";
+    EXPECT_EQ(Read("stick/album/" + other), other);
+    EXPECT_TRUE(UnmountedAndWhole("stick"));
+}
+
 TEST_F(FatStick, ThroughTheKernel) {
     ASSERT_EQ(system("command -v mkfs.fat >/dev/null"), 0) << "mkfs.fat missing (apt-get install dosfstools)";
     if (!KernelStick("stick", kUser))
