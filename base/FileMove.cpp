@@ -369,11 +369,20 @@ int MoveFolderByEntries(int fromDir, const char* from, int into) {
     }
     if (error) {
         ++t_goingBack;
+        int stuck = 0;
         for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
-            if (MoveEntryByEntries(into, it->first.c_str(), in, it->first.c_str(), it->second) == 0)
+            const int back = MoveEntryByEntries(into, it->first.c_str(), in, it->first.c_str(), it->second);
+            if (back == 0)
                 FolderMoveSteps::Taken(true);
+            else if (!stuck)
+                stuck = back;
         }
         --t_goingBack;
+        // What could not go back is the failure then: a stop no longer says
+        // that all went back. Never as a taken name or a source gone, which
+        // the caller would take for its own (another name, a folder made again).
+        if (stuck)
+            error = stuck == EEXIST || stuck == ENOTEMPTY || stuck == ENOENT ? EIO : stuck;
     } else {
         fchmod(into, st.st_mode & 07777);
         GiveShownTimes(into, nullptr, st);
@@ -965,8 +974,18 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
     if (removed.Ok())
         return {};
     if (!begun && (removed.status == FileStatus::NameChanged || !isFolder)) {
-        RemoveListedAt(dstDir, toName, WithoutTime(copy)); // keep one, the untouched source
-        return removed;
+        // Keep one, the untouched source: the copy goes only while the source
+        // is at its name (by its inode where inode numbers are kept), or
+        // while another entry took its name before the removal touched it.
+        FileIdentity stays = IdentityOf(source);
+        stays.size = FileIdentity::kNotSeen; // written since, it stays as written
+        stays.modifiedNs = FileIdentity::kNotSeen;
+        struct stat now {};
+        if (removed.status == FileStatus::NameChanged ||
+            (fstatat(srcDir, fromName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && IsListedEntry(now, srcDir, stays))) {
+            RemoveListedAt(dstDir, toName, WithoutTime(copy));
+            return removed;
+        }
     }
     // The target is complete; what is left of the source stays. No error
     // number: the source changed during the move.

@@ -642,9 +642,12 @@ static_assert(kWrittenSinceCopied != kNotTheListedEntry);
 // it, as with any mover. 0, an errno, kWrittenSinceCopied or
 // kNotTheListedEntry (another entry at the name, or, told by the held
 // file's link count as RemoveNameOf tells it, another file went in its place
-// in the last instant). `after` learns the held file as the unlink left it.
+// in the last instant). `after` learns the held file as the unlink left it
+// (all zero when nothing answers for it any more); `unlinked`, that the
+// unlink was made, so the file may be gone whatever comes back.
 int UnlinkIfAsCopied(int dirFd, const char* name, int held, const struct stat& st, const CopiedEntry& copied,
-                     bool stableInodes, struct stat& after) {
+                     bool stableInodes, struct stat& after, bool& unlinked) {
+    unlinked = false;
     struct stat now {};
     if (fstatat(dirFd, name, &now, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
@@ -657,8 +660,15 @@ int UnlinkIfAsCopied(int dirFd, const char* name, int held, const struct stat& s
         return kWrittenSinceCopied;
     if (unlinkat(dirFd, name, 0) != 0)
         return errno;
-    if (fstat(held, &after) != 0)
-        return stableInodes ? kNotTheListedEntry : 0;
+    unlinked = true;
+    if (fstat(held, &after) != 0) {
+        // Nothing found for it any more (FUSE, which finds what it holds by
+        // its name, bindfs and ntfs-3g among them; NFS): it has no name left,
+        // as RemoveNameOf tells it (HeldEntryIsGone).
+        const bool gone = errno == ESTALE || errno == ENOENT;
+        after = {};
+        return !stableInodes || gone ? 0 : kNotTheListedEntry;
+    }
     return stableInodes && after.st_nlink >= now.st_nlink ? kNotTheListedEntry : 0;
 }
 
@@ -666,24 +676,42 @@ int UnlinkIfAsCopied(int dirFd, const char* name, int held, const struct stat& s
 // holds (`st`), which a move's copy took as it is (`copied`). It takes a
 // fresh hidden name first, so a file saved anew over it by then is never
 // what goes (see UnlinkIfAsCopied), and what stays goes back to its name,
-// counted as kept.
+// counted as kept; what cannot go back is a failure of its own, with why.
 void RemoveCopiedFile(int dirFd, const char* name, int held, const struct stat& st, const CopiedEntry& copied,
                       TreeRemoval& removal) {
     // Where inode numbers tell no file from another (FUSE, a FAT stick's
     // slow renames) the hidden name would tell nothing either.
     const std::string hidden =
         removal.stableInodes ? std::string(NameOf(UniqueTempName(".", kRemoveTempKind))) : std::string(name);
+    int heldThere = -1;
     if (removal.stableInodes) {
         if (const int error = RenameWithoutReplacingAt(dirFd, name, dirFd, hidden.c_str(), false)) {
             removal.Note(error);
             return;
         }
+        // Held again where it landed: where the file system refuses the
+        // no-replace flag the rename is a new link and an unlink, and a FUSE
+        // mount that finds what it holds by its name (bindfs, ntfs-3g)
+        // answers for `held` then that nothing is there. Held there only
+        // while it is the file held, by its inode; anything else at the
+        // hidden name is left to the look that refuses it.
+        struct stat there {};
+        heldThere = HoldEntryAt(dirFd, hidden.c_str(), there);
+        if (heldThere >= 0 && !IsHeldEntry(there, st, true)) {
+            close(heldThere);
+            heldThere = -1;
+        }
     }
     struct stat after {};
-    const int gone = UnlinkIfAsCopied(dirFd, hidden.c_str(), held, st, copied, removal.stableInodes, after);
+    bool unlinked = false;
+    const int gone = UnlinkIfAsCopied(dirFd, hidden.c_str(), heldThere >= 0 ? heldThere : held, st, copied,
+                                      removal.stableInodes, after, unlinked);
+    if (heldThere >= 0)
+        close(heldThere);
     if (gone == 0) {
-        if (st.st_nlink > 1)
-            removal.relinked.emplace_back(after.st_ino, after.st_ctim); // its other names changed with it
+        // Its other names changed with it, as far as what is held still tells.
+        if (st.st_nlink > 1 && after.st_ino != 0)
+            removal.relinked.emplace_back(after.st_ino, after.st_ctim);
         return;
     }
     if (gone == ENOENT || gone == kNotTheListedEntry || gone == kWrittenSinceCopied)
@@ -691,8 +719,12 @@ void RemoveCopiedFile(int dirFd, const char* name, int held, const struct stat& 
     else
         removal.Note(gone);
     struct stat there {};
-    if (removal.stableInodes && fstatat(dirFd, hidden.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0)
-        RenameWithoutReplacingAt(dirFd, hidden.c_str(), dirFd, name, S_ISDIR(there.st_mode));
+    if (removal.stableInodes && fstatat(dirFd, hidden.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
+        // Left under the hidden name, it is not where the user looks for it:
+        // why it could not go back is the reason, not a change.
+        if (const int back = RenameWithoutReplacingAt(dirFd, hidden.c_str(), dirFd, name, S_ISDIR(there.st_mode)))
+            removal.Note(back);
+    }
 }
 
 // Removes everything inside the held folder `dir` lists, read from its start,
@@ -843,7 +875,12 @@ FileResult RemoveHeldAt(int dirFd, const char* name, int held, const struct stat
     removal.stableInodes = HasStableInodes(held);
     if (!S_ISDIR(st.st_mode) && copied) {
         struct stat after {};
-        const int gone = UnlinkIfAsCopied(dirFd, name, held, st, *copied, removal.stableInodes, after);
+        bool unlinked = false;
+        const int gone = UnlinkIfAsCopied(dirFd, name, held, st, *copied, removal.stableInodes, after, unlinked);
+        // Unlinked, it may be gone whatever the look after says: never
+        // taken for a source left untouched (see MoveAcrossFileSystemsAt).
+        if (begun)
+            *begun = unlinked;
         return gone == kWrittenSinceCopied ? FileResult{FileStatus::ChangedWhileRead, 0} : Said(gone);
     }
     if (!S_ISDIR(st.st_mode))

@@ -334,12 +334,17 @@ FileResult rg_fs_detail::RemoveListedAt(int dirFd, const std::string& name, cons
         const int back = RenameWithoutReplacingAt(dirFd, temp.c_str(), dirFd, name.c_str(), S_ISDIR(now.st_mode));
         return error != 0 && error != ENOENT ? FileResult::FromErrno(error) : FileResult{FileStatus::NameChanged, back};
     }
-    const FileResult removed = RemoveHeldAt(dirFd, temp.c_str(), held, heldSt, mountsLeft, begun, copied);
+    FileResult removed = RemoveHeldAt(dirFd, temp.c_str(), held, heldSt, mountsLeft, begun, copied);
     // What a folder kept goes back to its name, while the hidden name holds it.
+    // Left under the hidden name, why it could not go back is the reason
+    // (never AlreadyExists, which would read as a taken target).
     struct stat left {};
     if (!removed.Ok() && removed.status != FileStatus::NameChanged &&
-        fstatat(dirFd, temp.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0 && IsListedEntry(left, dirFd, IdentityOf(heldSt)))
-        RenameWithoutReplacingAt(dirFd, temp.c_str(), dirFd, name.c_str(), S_ISDIR(left.st_mode));
+        fstatat(dirFd, temp.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0 &&
+        IsListedEntry(left, dirFd, IdentityOf(heldSt))) {
+        if (const int back = RenameWithoutReplacingAt(dirFd, temp.c_str(), dirFd, name.c_str(), S_ISDIR(left.st_mode)))
+            removed = {FileStatus::Failed, back};
+    }
     close(held);
     return removed;
 }

@@ -883,6 +883,42 @@ TEST_F(FatStick, OnAFuseDiskThatKeepsInodeNumbersAFolderSwappedAfterTheListingIs
     }
 }
 
+// A file and a folder with a sub-folder moved off a disk that keeps inode
+// numbers (bindfs, ntfs-3g) to another file system: both land whole, leave
+// the disk and say so. Neither disk takes a rename's no-replace flag, so the
+// source's removal renames each file aside by a new link and an unlink; a
+// file held before that rename, and one unlinked, answers there that nothing
+// is there any more: that is the file gone, never another file taken for it.
+TEST_F(FatStick, OnAFuseDiskThatKeepsInodeNumbersAFolderAndAFileMoveOffWhole) {
+    ASSERT_EQ(system("command -v bindfs >/dev/null && command -v ntfs-3g >/dev/null && command -v mkntfs >/dev/null"),
+              0)
+        << "bindfs or ntfs-3g missing (apt-get install bindfs ntfs-3g)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    int disks = 0;
+    for (const std::string kind : {"bindfs", "ntfs-3g"}) {
+        SCOPED_TRACE(kind);
+        const std::string disk = "disk" + std::to_string(++disks);
+        ASSERT_TRUE(KeepingDisk(kind, disk)) << kind << " could not mount";
+        const std::string home = "home" + std::to_string(disks);
+        Write(disk + "/dir/a.txt", "a");
+        Write(disk + "/dir/sub/b.txt", "b");
+        Write(disk + "/photo.jpg", "jpeg");
+        MakeFolder(home);
+        for (const char* name : {"photo.jpg", "dir"}) {
+            SCOPED_TRACE(name);
+            const FileResult result = MoveFileNoReplace(Path(disk + "/" + name), Path(home + "/" + name));
+            EXPECT_TRUE(result.Ok()) << FileFailureReason(result).ToUtf8();
+        }
+        EXPECT_EQ(Read(home + "/photo.jpg"), "jpeg");
+        EXPECT_EQ(Read(home + "/dir/a.txt"), "a");
+        EXPECT_EQ(Read(home + "/dir/sub/b.txt"), "b");
+        EXPECT_EQ(Names(home), (std::vector<std::string>{"dir", "photo.jpg"}));
+        EXPECT_EQ(Names(home + "/dir"), (std::vector<std::string>{"a.txt", "sub"}));
+        EXPECT_EQ(Names(disk), std::vector<std::string>{});
+    }
+}
+
 // fusefat numbers its entries anew, so there a listed entry is known by
 // its kind, and a file by its size and time as well: a file put at a listed
 // file's name (of another size, or of the same size and another time) or a
@@ -1207,6 +1243,45 @@ TEST_F(FatStick, AFolderMoveCountsItsEntriesAndAStopPutsThemAllBackThroughFuse) 
     EXPECT_FALSE(Exists("outside/album"));
     expectTree("stick/there/from outside");
     EXPECT_EQ(Names("stick/there"), (std::vector<std::string>{"album", "from outside"}));
+    EXPECT_TRUE(UnmountedAndWhole("stick"));
+}
+
+// Stopped while a folder on the stick moves entry by entry, an entry that
+// cannot go back (a file saved at its name in the folder meanwhile) stays
+// whole at the new name, and the move says why it failed, never that all
+// went back, nor that the new name was taken.
+TEST_F(FatStick, AStoppedFolderMoveSaysWhenAnEntryCouldNotGoBackThroughFuse) {
+    ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
+        << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    ASSERT_TRUE(FuseStick("stick", 0));
+    Write("stick/album/a.txt", "a.txt");
+    Write("stick/album/b.txt", "b.txt");
+    MakeFolder("stick/there");
+    std::string moved; // the entry that moved before the stop
+    FileResult result;
+    {
+        const FolderMoveSteps steps([&](long long entries, bool goingBack) {
+            if (goingBack || entries != 1)
+                return true;
+            const std::vector<std::string> there = Names("stick/there/album");
+            if (there.size() == 1) {
+                moved = there[0];
+                Write("stick/album/" + moved, "saved meanwhile");
+            }
+            return false;
+        });
+        result = MoveFileNoReplace(Path("stick/album"), Path("stick/there/album"));
+    }
+    ASSERT_FALSE(moved.empty()) << "no entry had moved at the stop";
+    EXPECT_FALSE(result.Ok());
+    EXPECT_NE(result.errorNumber, ECANCELED) << FileFailureReason(result).ToUtf8();
+    EXPECT_NE(result.status, FileStatus::AlreadyExists) << FileFailureReason(result).ToUtf8();
+    EXPECT_EQ(Read("stick/there/album/" + moved), moved) << "the entry that could not go back";
+    EXPECT_EQ(Read("stick/album/" + moved), "saved meanwhile");
+    const std::string other = moved == "a.txt" ? "b.txt" : "a.txt";
+    EXPECT_EQ(Read("stick/album/" + other), other);
     EXPECT_TRUE(UnmountedAndWhole("stick"));
 }
 

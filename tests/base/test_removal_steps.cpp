@@ -496,6 +496,89 @@ TEST_F(RemovalSteps, AMoveThatKeepsItsSourceRemovesOnlyItsOwnCopy) {
     EXPECT_GT(keptOne, 0) << "no run reached the clean-up with mine/ at the target's name";
 }
 
+// A move's source removal finds a file it took aside under its hidden name
+// written since (so it stays) and its own name taken meanwhile (a new file
+// saved there), once before each step: that file cannot go back to its
+// name. The move says the source was kept and why, never only that it
+// changed, and nothing is lost. For a folder's file and a single file.
+TEST_F(RemovalSteps, AFileThatCannotGoBackToItsNameIsSaidSo) {
+    struct Move {
+        const char* name;
+        const char* folder; // held as the source's folder, below team/
+        const char16_t* entry;
+        const char* moved; // its copy, below away/
+    } const moves[] = {{"a folder", "team", u"proj", "proj/b.txt"}, {"a single file", "team/proj", u"b.txt", "b.txt"}};
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.name);
+        FolderHandle from;
+        FolderHandle away;
+        FileIdentity listed;
+        FileResult result;
+        std::string written; // the bytes written into the file under its hidden name
+        int said = 0;
+        const int runs = test_support::RunAtEveryStep(
+            m_root,
+            [&] {
+                written.clear();
+                Build();
+                ASSERT_TRUE(from.Open(NativeToPath(Native(m.folder))).Ok());
+                ASSERT_TRUE(away.Open(NativeToPath(Native("away"))).Ok());
+                ASSERT_TRUE(from.EntryIdentity(m.entry, listed).Ok());
+            },
+            [&] { result = away.TransferIn(from, m.entry, m.entry, true, &listed); },
+            [&] {
+                for (const auto& entry : fs::recursive_directory_iterator(Native("team"))) {
+                    const std::string name = entry.path().filename().string();
+                    if (entry.is_symlink() || !entry.is_regular_file() || !name.starts_with(".~yimingfang-remove-"))
+                        continue;
+                    const std::string bytes = test_support::StepWorld::Read(entry.path().string());
+                    for (const auto& [path, was] : kProj) {
+                        if (was != bytes)
+                            continue;
+                        std::ofstream(entry.path(), std::ios::binary | std::ios::app) << "!";
+                        std::ofstream(entry.path().parent_path() / fs::path(path).filename(), std::ios::binary)
+                            << "saved anew";
+                        written = bytes + "!";
+                        return;
+                    }
+                }
+            },
+            [&](int step, bool, const test_support::FileSteps& steps) {
+                SCOPED_TRACE("written before step " + std::to_string(step) + (written.empty() ? " (not yet)" : ""));
+                const bool lastInstant =
+                    ("\n" + steps.Calls()).find("\n" + std::to_string(step) + " unlinkat ") != std::string::npos;
+                const std::multiset<std::string> all = AllBytes();
+                for (const auto& [name, bytes] : kProj) {
+                    if (bytes != "<folder>" && bytes + "!" != written) {
+                        EXPECT_GT(all.count(bytes), 0u) << "proj/" << name << " is lost";
+                    }
+                }
+                if (written.empty()) {
+                    EXPECT_TRUE(result.Ok()) << FileFailureReason(result).ToUtf8();
+                    return;
+                }
+                EXPECT_EQ(all.count("saved anew"), 1u) << "the file saved anew is lost";
+                // Written in the instant before its unlink, it went, as with
+                // any mover; the file saved anew stays, as the copy never took it.
+                if (lastInstant) {
+                    EXPECT_TRUE(result.Ok() || result.status == FileStatus::SourceKept)
+                        << FileFailureReason(result).ToUtf8();
+                    return;
+                }
+                ++said;
+                EXPECT_FALSE(result.Ok()) << "said done with the file written left behind";
+                // Its source not at its name, the copy stays.
+                EXPECT_EQ(test_support::StepWorld::Read(Native("away/") + m.moved), "team b") << "the copy went";
+                EXPECT_EQ(all.count(written), 1u) << "the file written is lost";
+                EXPECT_EQ(FileFailureReason(result).ToU16(),
+                          u"已复制到新位置，但原文件无法删除（同名的文件或文件夹已存在）");
+            });
+        std::cout << m.name << ": runs " << runs << ", said " << said << "\n";
+        EXPECT_GT(runs, 5);
+        EXPECT_GT(said, 0) << "no run found the file under its hidden name";
+    }
+}
+
 // A single file moved to another file system while a program writes into it
 // through the descriptor it holds, once before each step the move takes:
 // written after its copy began, it stays in the source as written, its copy
