@@ -77,6 +77,7 @@ rg_QiaolunMuLuShuKuang1::rg_QiaolunMuLuShuKuang1() : SettingsName(u"目录树") 
 }
 
 rg_QiaolunMuLuShuKuang1::~rg_QiaolunMuLuShuKuang1() {
+    *m_alive = false; // a trash still running in a pump further up ends
     RemoveSubfoldersChangedListener(m_subfolderListener);
     m_pendingSubfolders.reset(); // a round already posted finds nothing
     BeginControlDestruction(*this, m_receiver);

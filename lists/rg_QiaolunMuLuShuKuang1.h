@@ -167,10 +167,19 @@ private:
     // Shows the node (unfolding its parents) while the current node stays in sight.
     void RevealKeepingCurrent(int node);
     void DeleteNode(int node);
+    // The node `node` was when an act began, found again after the act let
+    // the windows answer (a node listed or removed meanwhile moves the
+    // others): the folder node of `path` ("/" at the end), or the favourite
+    // with the id `favourite`. -1 when it is gone.
+    int FolderNodeNow(int node, const CWString& path);
+    int FavouriteNodeNow(int node, int favourite);
     // Moves the folder to the trash; says so, with the reason, when the
     // trash refuses. A listed folder node goes from the folder that listed
     // it, and only while its name holds the folder listed there; a
-    // favourite's folder goes by the path the user stored.
+    // favourite's folder goes by the path the user stored. A folder that
+    // goes entry by entry (a FAT stick through FUSE) says in the main
+    // window's title how far it is while the windows answer; 删除 or Esc
+    // meanwhile stops it, what went comes back, and the box says so.
     bool TrashFolder(const CWString& path, bool listed);
 
     // ---- Folders as listed ----
@@ -206,6 +215,12 @@ private:
     void AddMissingChildren(int node, const CWString& folder);
     std::shared_ptr<PendingSubfolders> m_pendingSubfolders;
     int m_subfolderListener = 0;
+
+    // A folder on its way to the trash: the menu and keys only stop it.
+    bool m_trashing = false;
+    std::int32_t m_trashStop = 0;
+    // False once the tree is gone: an act that let the windows answer ends.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 
     int m_iconsLoaded = 0;
     int m_replacing = 0; // a listing replaces children: the tree box's removal event is ours

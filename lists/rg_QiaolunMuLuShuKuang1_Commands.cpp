@@ -10,6 +10,7 @@
 #include "base/ui/Dialogs.h"
 #include "base/ui/Shell.h"
 #include "base/ui/WinDefs.h"
+#include "controls/FolderMoveProgress.h"
 #include "controls/UiUtilities.h"
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "core/FileHelpers.h"
@@ -17,10 +18,15 @@
 #include "core/SettingsKeys.h"
 #include "text/PathText.h"
 
+#include <memory>
+#include <optional>
+#include <utility>
+
 namespace {
 
 using Tree = rg_QiaolunMuLuShuKuang1;
 
+constexpr int kKeyEscape = 27;
 constexpr int kKeyDelete = 46;
 constexpr int kKeyC = 67;
 constexpr int kKeyF3 = 114;
@@ -71,6 +77,14 @@ void rg_QiaolunMuLuShuKuang1::ShowContextMenu() {
 }
 
 int rg_QiaolunMuLuShuKuang1::OnTreeKeyDown(int key, int modifiers) {
+    // A folder on its way to the trash: Del again or Esc stops it, and no
+    // other key acts meanwhile.
+    if (m_trashing) {
+        if (key == kKeyDelete || key == kKeyEscape) {
+            m_trashStop = 1;
+        }
+        return 0;
+    }
     // A key acts on the node the user sees selected: a current node scrolled
     // out of sight or folded away (adding a favourite reveals the favourite)
     // is not what Del should reach.
@@ -97,6 +111,14 @@ int rg_QiaolunMuLuShuKuang1::OnTreeKeyDown(int key, int modifiers) {
 }
 
 void rg_QiaolunMuLuShuKuang1::OnMenuCommand(int commandId) {
+    // A folder on its way to the trash: 删除 again stops it, and no other
+    // command acts meanwhile.
+    if (m_trashing) {
+        if (commandId == kCmdDelete) {
+            m_trashStop = 1;
+        }
+        return;
+    }
     const int node = TreeBox.GetCurrentNode();
     switch (commandId) {
     case kCmdRead:
@@ -118,26 +140,39 @@ void rg_QiaolunMuLuShuKuang1::OnMenuCommand(int commandId) {
         if (node < 0) {
             break;
         }
+        // The question and the trash let the windows answer: the node is
+        // found again by what it shows before it goes.
         if (IsFolderKind(TreeBox.Store.GetNodeIcon(node))) {
             const CWString path = GetSelectedPath();
+            const std::shared_ptr<bool> alive = m_alive;
             if (rg_ui::ShowMessageBox(this, CWString(u"确定要删除到回收站吗？") + ShownName(path), Caption(),
                                       MB_OKCANCEL | MB_ICONWARNING) == IDOK &&
-                TrashFolder(path, true)) {
-                DeleteNode(node);
+                TrashFolder(path, true) && *alive) {
+                if (const int now = FolderNodeNow(node, path); now >= 0) {
+                    DeleteNode(now);
+                }
             }
         } else if (IsFavourite(node)) {
+            const CWString path = GetNodePath(node);
+            const int favourite = TreeBox.Store.GetNodeUserValue(node);
             const CWString text = CWString(u"确定要删除收藏项吗？") + ShownName(TreeBox.GetNodeText(node)) +
                                   u"\r\n(如果需要连同收藏指向的文件夹一起删除，请按下Ctrl键再点击确定按钮)";
-            if (rg_ui::ShowMessageBox(this, text, Caption(), MB_OKCANCEL | MB_ICONWARNING) != IDOK) {
+            const std::shared_ptr<bool> alive = m_alive;
+            if (rg_ui::ShowMessageBox(this, text, Caption(), MB_OKCANCEL | MB_ICONWARNING) != IDOK || !*alive) {
                 break;
             }
             if (rg_ui::IsKeyDown(VK_CONTROL) != 0) {
-                TrashFolder(GetSelectedPath(), false);
+                TrashFolder(path, false);
+                if (!*alive) {
+                    return;
+                }
             }
-            const CWString id = IntToText(TreeBox.Store.GetNodeUserValue(node));
+            const CWString id = IntToText(favourite);
             DeleteSetting(FavouritesSection(), id + u"名称");
             DeleteSetting(FavouritesSection(), id + u"路径");
-            DeleteNode(node);
+            if (const int now = FavouriteNodeNow(node, favourite); now >= 0) {
+                DeleteNode(now);
+            }
         }
         break;
     case kCmdCopyName:
@@ -262,6 +297,9 @@ void rg_QiaolunMuLuShuKuang1::RevealKeepingCurrent(int node) {
 // ---- Renaming ----
 
 int rg_QiaolunMuLuShuKuang1::OnBeforeLabelEdit(int node) {
+    if (m_trashing) {
+        return 1;
+    }
     const int icon = TreeBox.Store.GetNodeIcon(node);
     return IsFolderKind(icon) || (icon == kNodeSpecial && IsFavourite(node)) ? 0 : 1;
 }
@@ -380,25 +418,89 @@ void rg_QiaolunMuLuShuKuang1::DeleteNode(int node) {
     TreeBox.PaintNodes(-1);
 }
 
+int rg_QiaolunMuLuShuKuang1::FolderNodeNow(int node, const CWString& path) {
+    const CWString wanted = AddTrailingBackslash(path);
+    const auto shows = [&](int n) {
+        return n >= 0 && n < TreeBox.GetNodeCount() && IsFolderKind(TreeBox.Store.GetNodeIcon(n)) &&
+               AddTrailingBackslash(GetNodePath(n)) == wanted;
+    };
+    if (shows(node)) {
+        return node;
+    }
+    for (int n = 0; n < TreeBox.GetNodeCount(); ++n) {
+        if (shows(n)) {
+            return n;
+        }
+    }
+    return -1;
+}
+
+int rg_QiaolunMuLuShuKuang1::FavouriteNodeNow(int node, int favourite) {
+    const auto shows = [&](int n) {
+        return n >= 0 && n < TreeBox.GetNodeCount() && IsFavourite(n) && TreeBox.Store.GetNodeUserValue(n) == favourite;
+    };
+    if (shows(node)) {
+        return node;
+    }
+    const int favourites = TreeBox.Store.FindNodeByLevelAndIcon(0, kNodeFavourites);
+    if (favourites < 0) {
+        return -1;
+    }
+    rg_ZhengShuShuZuLei children;
+    TreeBox.GetNodesAtLevel(-1, children, TreeNodeStore::NoBounds(), favourites);
+    for (int i = 0; i < children.GetCount(); ++i) {
+        if (shows(children.GetAt(i))) {
+            return children.GetAt(i);
+        }
+    }
+    return -1;
+}
+
 bool rg_QiaolunMuLuShuKuang1::TrashFolder(const CWString& path, bool listed) {
     const CWString target = RemoveTrailingBackslash(path);
     if (target.IsEmpty() || target[0] != u'/' || target == u"/") {
         return false;
     }
+    const CWString name = GetFileName(target);
+    // Entry by entry (a FAT stick through FUSE, about a tenth of a second
+    // each) the title says how far it is and the windows answer; 删除 or Esc
+    // stops it, and what went comes back (the reason below says so).
+    const std::shared_ptr<bool> alive = m_alive;
+    bool stepped = false;
+    m_trashStop = 0;
+    m_trashing = true;
     // Never a permanent delete: when the trash refuses, the folder stays.
     FileResult trashed;
-    if (listed) {
-        // The node's own folder as its parent listed it, or nothing: never
-        // another entry put at its name since.
-        const auto entry = m_listedFolders.find(AddTrailingBackslash(target).ToU16());
-        FolderHandle folder;
-        trashed = OpenListedFolder(AddTrailingBackslash(GetParentPath(target)), folder, true);
-        if (trashed.Ok()) {
-            trashed = entry == m_listedFolders.end() ? FileResult{FileStatus::NameChanged, 0}
-                                                     : folder.Trash(GetFileName(target).View(), &entry->second);
+    {
+        FolderMoveSteps::Step shown =
+            EntryMoveSteps(alive, u"删除文件夹 " + name, u"：已移入回收站 ", name, m_trashStop, u"，按 Esc 键停止");
+        const FolderMoveSteps steps([&stepped, shown = std::move(shown)](long long entries, bool goingBack) {
+            stepped = true;
+            return shown(entries, goingBack);
+        });
+        if (listed) {
+            // The node's own folder as its parent listed it, or nothing: never
+            // another entry put at its name since. Kept: listings meanwhile
+            // may change the table.
+            const auto entry = m_listedFolders.find(AddTrailingBackslash(target).ToU16());
+            const std::optional<FileIdentity> listedEntry =
+                entry == m_listedFolders.end() ? std::nullopt : std::optional<FileIdentity>(entry->second);
+            FolderHandle folder;
+            trashed = OpenListedFolder(AddTrailingBackslash(GetParentPath(target)), folder, true);
+            if (trashed.Ok()) {
+                trashed =
+                    !listedEntry ? FileResult{FileStatus::NameChanged, 0} : folder.Trash(name.View(), &*listedEntry);
+            }
+        } else {
+            trashed = MoveToTrash(target);
         }
-    } else {
-        trashed = MoveToTrash(target);
+    }
+    if (!*alive) {
+        return false;
+    }
+    m_trashing = false;
+    if (stepped) {
+        SetTitleHint(CWString()); // the plain title again
     }
     if (trashed.Ok()) {
         return true;

@@ -430,11 +430,6 @@ public:
 
 private:
     enum class TransferKind { Move, Copy };
-    // The step of a folder moved or trashed entry by entry (a FAT stick
-    // through FUSE): the title says how far it is ("head", "done", the
-    // count), the window answers, and `stop` or the window's end stops it.
-    FolderMoveSteps::Step EntryMoveSteps(const std::shared_ptr<bool>& alive, CWString head, CWString done,
-                                         CWString name, const std::int32_t& stop);
     void RunDelete(rg_QiaolunAnNiu1& button, bool permanent);
     void RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind);
     void RunListAction(rg_QiaolunAnNiu1& button, int action, int flag);

@@ -6,12 +6,12 @@
 #include "base/Clock.h"
 #include "base/FileSystem.h"
 #include "base/MessagePump.h"
-#include "base/ProgressReporter.h"
 #include "base/ShownName.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/ModalInput.h"
 #include "base/ui/Shell.h"
 #include "controls/FailureList.h"
+#include "controls/FolderMoveProgress.h"
 #include "controls/TextMeasure.h"
 #include "controls/UiUtilities.h"
 #include "controls/rg_QiaolunShuRuKuangLei.h"
@@ -63,22 +63,6 @@ std::vector<std::int32_t> rg_ZhuChuangKouLei::SelectedRowsFor(const CWString& op
         rg_ui::ShowMessageBox(this, u"请选择要" + op + u"的文件列表", kInfoCaption, MB_OK);
     }
     return rows;
-}
-
-FolderMoveSteps::Step rg_ZhuChuangKouLei::EntryMoveSteps(const std::shared_ptr<bool>& alive, CWString head,
-                                                         CWString done, CWString name, const std::int32_t& stop) {
-    return [this, alive, head = std::move(head), done = std::move(done), name = std::move(name), &stop,
-            reporter = ProgressReporter()](long long entries, bool goingBack) mutable {
-        if (!*alive) {
-            return false;
-        }
-        if (reporter.Due()) {
-            SetTitleHint(goingBack ? u"正在放回原处：还有 " + Number(entries) + u" 项 " + name
-                                   : head + done + Number(entries) + u" 项");
-            PumpMessages();
-        }
-        return *alive && stop == 0;
-    };
 }
 
 void rg_ZhuChuangKouLei::RunDelete(rg_QiaolunAnNiu1& button, bool permanent) {
