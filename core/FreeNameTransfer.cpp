@@ -226,11 +226,16 @@ FileResult CopyOrMoveToFreeNameAt(const FolderHandle& from, const CWString& name
         [&](const CWString& candidateName, const CWString&, int k) {
             const FileResult result =
                 held.Handle.TransferIn(from, name.View(), candidateName.View(), move, listed, moved);
-            // The source itself under another road to its folder: done.
+            // The source itself under another road to its folder: done, and
+            // the entry at the target name is the one that same look found.
             FileStamp there;
+            FileIdentity found;
             if (result.status == FileStatus::AlreadyExists && k == 0 && from.Stamp(name.View(), stamp).Ok() &&
-                held.Handle.Stamp(candidateName.View(), there).Ok() && held.Handle.IsSameFile(stamp, there))
+                held.Handle.Stamp(candidateName.View(), there, &found).Ok() && held.Handle.IsSameFile(stamp, there)) {
+                if (moved)
+                    *moved = found;
                 return FileResult{FileStatus::SameFile, 0};
+            }
             return result;
         },
         [&] { return from.Stamp(name.View(), stamp).Ok(); }, [&] { return OpenTarget(from, folder, held); });

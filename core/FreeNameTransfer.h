@@ -47,8 +47,10 @@ struct HeldTargetFolder {
 // held in `held` for the files after it. A copy takes the entry itself, a
 // link as a link. With `listed`, only while the entry is that one:
 // NameChanged, before any folder is made, otherwise. A move hands back in
-// `moved` the entry it put at `usedTarget` (see FolderHandle::TransferIn);
-// zeros where nothing was moved or what was cannot be told.
+// `moved` the entry it put at `usedTarget` (see FolderHandle::TransferIn),
+// or the source itself where it was found there already by another road to
+// its folder (a link onto it); zeros where nothing was moved or what was
+// cannot be told.
 FileResult CopyOrMoveToFreeNameAt(const FolderHandle& from, const CWString& name, const CWString& target, bool move,
                                   CWString& usedTarget, HeldTargetFolder& held, const FileIdentity* listed = nullptr,
                                   FileIdentity* moved = nullptr);

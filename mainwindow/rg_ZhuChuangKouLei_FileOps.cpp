@@ -190,7 +190,7 @@ void rg_ZhuChuangKouLei::PathsMoved(const std::vector<MovedPath>& moved) {
         // holds by now, which another may have put there.
         const CWString folder = GetParentPath(m.To);
         if (m.Folder != FileIdentity{}) {
-            ListedRowFolders.Note(folder, &m.Folder);
+            ListedRowFolders.NoteHeld(folder, m.Folder);
         }
         ListedRowFolders.NoteEntry(folder, GetFileName(m.To).View(), m.Entry, true);
         for (int row : found->second) {

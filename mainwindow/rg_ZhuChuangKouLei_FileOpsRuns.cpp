@@ -303,7 +303,7 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
                 FollowMovedFolder(source, destination);
                 // The row names the file where it now is, under the name it got.
                 FileList.SetCellText(row, folderColumn, target);
-                ListedRowFolders.Note(target, &targetIdentity);
+                ListedRowFolders.NoteHeld(target, targetIdentity);
                 // The entry the move put there (across file systems the copy
                 // it made), never what the name holds by now: another who
                 // may write the folder may have put anything there since.

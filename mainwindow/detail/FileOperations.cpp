@@ -138,6 +138,28 @@ void ListedFolders::Note(const CWString& folder, const FileIdentity* identity) {
     }
 }
 
+void ListedFolders::NoteHeld(const CWString& folder, const FileIdentity& identity) {
+    const std::u16string_view key = FolderKey(folder.View());
+    if (key.empty()) {
+        return;
+    }
+    m_last = key;
+    // Opened by its path and checked as this folder: an act may reach its
+    // target through the user's own link, which no walk's road crosses.
+    Listed now;
+    now.identity = identity;
+    now.read = true;
+    const auto [at, added] = m_identities.emplace(m_last, now);
+    if (added) {
+        return;
+    }
+    if (at->second.identity != identity) {
+        at->second = Listed{}; // two folders were listed under this path
+    } else if (!at->second.read) {
+        at->second = now; // the act's folder, not a look's
+    }
+}
+
 void ListedFolders::NoteEntry(const CWString& folder, std::u16string_view name, const FileIdentity& identity,
                               bool replaced) {
     const std::u16string_view key = FolderKey(folder.View());

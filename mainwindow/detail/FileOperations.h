@@ -29,13 +29,25 @@ CWString FreeNumberedName(const CWString& folder, const CWString& sourceName);
 // listed or on nothing.
 class ListedFolders {
 public:
-    // Notes `folder` as listed: as `identity` when the listing read it, else
-    // as what the path comes to now. A folder noted before as another folder
-    // is known as changed from then on: rows of either listing may be there.
+    // Notes `folder` as listed: as `identity` when a walk read it (its start
+    // first, then the folders below, reached from the start), else as what
+    // the path comes to now. Only a walk notes with an identity here; an act
+    // notes the folder it held with NoteHeld. A folder noted before as
+    // another folder is known as changed from then on: rows of either
+    // listing may be there.
     // A folder a listing noted keeps that note: a look at its path later
     // (a row of it put in the list after the walk) tells nothing more, and
     // the same folder noted again keeps the road it was first reached by.
     void Note(const CWString& folder, const FileIdentity* identity = nullptr);
+    // Notes `folder` as the folder an act held and put rows' entries in (a
+    // move's target, a gathering's, a classification's): as `identity`, the
+    // held folder's own, never a look at the path afterwards. It is opened
+    // by its path (links on the way followed, as the act reached it) and
+    // only while that comes to this folder; it is no walk's start, and no
+    // walk's road leads to it, wherever its path lies. The same folder
+    // noted before keeps the road it was first reached by; another folder
+    // noted before under the path is known as changed, as with Note.
+    void NoteHeld(const CWString& folder, const FileIdentity& identity);
     // Notes the entry `name` of `folder` as listed: as `identity`, the
     // entry's own (a link itself, never what it names). An entry noted
     // before as another one matches nothing from then on, unless `replaced`
@@ -52,7 +64,8 @@ public:
     // comes to the folder that was listed; a folder never noted (a row put
     // in the list by other means) is opened as it is now. A folder a walk
     // listed below its start is opened from the start, held, by the road the
-    // walk took, never through a link.
+    // walk took, never through a link; a folder an act noted (NoteHeld) by
+    // its path, as that act reached it.
     FileResult Open(const CWString& folder, FolderHandle& handle) const;
 
 private:
@@ -61,7 +74,8 @@ private:
     struct Listed {
         FileIdentity identity;
         int root = -1;
-        // Noted with the identity a listing held, not by a look at the path.
+        // Noted with the identity a listing or an act held, not by a look at
+        // the path.
         bool read = false;
     };
     // A folder a walk started from: a folder noted below it is reached from

@@ -367,6 +367,46 @@ TEST_F(FileOps, ALookAtAFolderAWalkListedKeepsTheWalksNote) {
     EXPECT_FALSE(held.IsOpen());
 }
 
+// A folder an act held (a move's target) is noted as the act reached it:
+// by its path, through the user's own link below a walk's start too, and
+// only while the path comes to that folder. The same folder a walk listed
+// keeps the walk's road; another folder under a walk's path is no folder
+// listed.
+TEST_F(FileOps, AFolderAnActHeldIsOpenedByItsPathWhileItIsThatFolder) {
+    MakeFile("h/read/sub/a.txt", "listed");
+    MakeFile("h/elsewhere/sorted/b.txt", "moved");
+    MakeFile("h/other/c.txt", "other");
+    std::filesystem::create_directory_symlink(Native("h/elsewhere/sorted"), Native("h/read/sorted"));
+    const auto identity = [&](const std::string& folder) {
+        FileIdentity id;
+        EXPECT_TRUE(GetFileIdentity(Path(folder), id)) << folder;
+        return id;
+    };
+    const FileIdentity read = identity("h/read");
+    const FileIdentity sub = identity("h/read/sub");
+    const FileIdentity sorted = identity("h/elsewhere/sorted");
+    ListedFolders listed;
+    listed.Note(Path("h/read"), &read);
+    listed.Note(Path("h/read/sub"), &sub);
+    listed.NoteHeld(Path("h/read/sorted"), sorted);
+    listed.NoteHeld(Path("h/read/sub"), sub);
+    listed.NoteHeld(Path("h/read"), identity("h/other"));
+    FolderHandle held;
+    ASSERT_TRUE(listed.Open(Path("h/read/sorted"), held).Ok());
+    EXPECT_EQ(held.Identity(), sorted);
+    EXPECT_EQ(listed.Open(Path("h/read"), held).status, FileStatus::FolderChanged);
+
+    // The link now comes to another folder; sub is moved aside, a link to
+    // it put at its name: off the walk's road.
+    std::filesystem::remove(Native("h/read/sorted"));
+    std::filesystem::create_directory_symlink(Native("h/other"), Native("h/read/sorted"));
+    std::filesystem::rename(Native("h/read/sub"), Native("h/sub.aside"));
+    std::filesystem::create_directory_symlink(Native("h/sub.aside"), Native("h/read/sub"));
+    EXPECT_EQ(listed.Open(Path("h/read/sorted"), held).status, FileStatus::FolderChanged);
+    EXPECT_EQ(listed.Open(Path("h/read/sub"), held).status, FileStatus::FolderChanged);
+    EXPECT_FALSE(held.IsOpen());
+}
+
 TEST_F(FileOps, ExportWritesMarkPathsAndNoFinalBreakAndNeverReplaces) {
     ExportWriter writer;
     writer.Add(u"/a/甲.txt");

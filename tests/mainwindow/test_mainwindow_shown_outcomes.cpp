@@ -5,7 +5,8 @@
 // folder, a date that does not exist refuses the read, the
 // paste button fills "关键文字", a stopped read says so, the path box
 // follows a rename of its folder in the tree, and rows follow files that
-// classification and gathering moved, the list shows no new names once the
+// classification, gathering and moves moved, as the files moved, whatever
+// road led to the folder they went to, the list shows no new names once the
 // rename panel is closed, and a row shows the size and time a notepad save
 // gave its file.
 
@@ -43,6 +44,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -108,6 +110,13 @@ protected:
         button.DisplayPainter.SendMessage(WM_MOUSEMOVE, 0, at);
         button.DisplayPainter.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
         button.DisplayPainter.SendMessage(WM_LBUTTONUP, 0, at);
+    }
+    // The same with the right button.
+    static void RightClick(rg_QiaolunAnNiu1& button) {
+        const std::intptr_t at = MakeLParam(button.GetWidth() / 2, button.GetHeight() / 2);
+        button.DisplayPainter.SendMessage(WM_MOUSEMOVE, 0, at);
+        button.DisplayPainter.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, at);
+        button.DisplayPainter.SendMessage(WM_RBUTTONUP, 0, at);
     }
     static void Key(CWinControl& target, int key) {
         target.SendMessage(WM_KEYDOWN, static_cast<std::uintptr_t>(key), 0);
@@ -605,6 +614,131 @@ TEST_F(ShownOutcomes, RowsFollowFilesThatClassificationAndGatheringMoved) {
     Click(window->Banner.ToolButtons[2]);
     ASSERT_TRUE(fs::exists(Data() / "g/y.txt"));
     EXPECT_EQ(rowPaths(), (std::vector<std::string>{"g/x.txt", "g/y.txt", "out/a.txt"}));
+
+    // Then from a read of a folder with its sub-folders, each case in a
+    // folder of its own: read/a.txt and read/b.txt go where the folder they
+    // are put in is reached through the user's own link below the read
+    // folder (read/sorted, to elsewhere/sorted) or below a folder an act put
+    // rows in before (out/link), or is the read folder itself by another
+    // road (alias, a link to read). The moved rows are the files the act
+    // moved: the next act takes a.txt, and refuses b.txt, whose name another
+    // file took since.
+    window->WalkDepthCombo.SelectIndex(1); // 所有子目录
+    window->PatternCombo.SelectIndex(1);   // *.txt, never the links
+    const auto classifyBy = [&](const CWString& pattern) {
+        classify.TemplateCombo.SelectByText(pattern);
+        SetMessagePumpForTests([] {
+            rg_QiaolunShuRuKuangLei& summary = GetProgramInputBox();
+            if (summary.HasWindow()) {
+                summary.DestroyWnd();
+            }
+        });
+        Click(classify.MoveRunButton);
+        SetMessagePumpForTests({});
+        EXPECT_EQ(classify.ClassifiedCount, 2);
+    };
+    const auto selectAll = [&] {
+        list.SelectedRows.Items().clear();
+        for (int r = 0; r < list.GetRowCount(); ++r) {
+            list.SelectedRows.Items().push_back(r);
+        }
+    };
+    const auto moveTo = [&](const fs::path& folder) {
+        selectAll();
+        rg_ui::seams::ScriptMessageBoxAnswers({IDOK, IDOK});
+        rg_ui::seams::ScriptFileDialogAnswers({{PathOf(folder)}});
+        Click(window->MoveToButton);
+        EXPECT_TRUE(Title().Contains(u"共 2 个文件，移动成功了 2 个。")) << Title().ToUtf8();
+    };
+    const auto gatherInto = [&](const fs::path& folder) {
+        rg_ui::seams::ScriptFileDialogAnswers({{PathOf(folder)}});
+        Click(window->Banner.ToolButtons[2]);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& at)> acts;
+        std::vector<std::string> moved; // the rows after, below the case's folder
+        bool deleteNext;                // else 移动到 final/
+    };
+    const CWString byExtension(u"[父路径]/sorted/[扩展名]/[文件名]");
+    const Case cases[] = {
+        {"文件归类 through the user's link below the read folder",
+         [&](const fs::path&) { classifyBy(byExtension); },
+         {"read/sorted/txt/a.txt", "read/sorted/txt/b.txt"},
+         true},
+        {"文件归类, then 一键归父 into the user's link below the read folder",
+         [&](const fs::path& at) {
+             classifyBy(byExtension);
+             gatherInto(at / "read/sorted");
+         },
+         {"read/sorted/a.txt", "read/sorted/b.txt"},
+         false},
+        {"移动到 the user's link below the read folder",
+         [&](const fs::path& at) { moveTo(at / "read/sorted"); },
+         {"read/sorted/a.txt", "read/sorted/b.txt"},
+         true},
+        {"移动到 a folder, then to the user's link below it",
+         [&](const fs::path& at) {
+             moveTo(at / "out");
+             moveTo(at / "out/link");
+         },
+         {"out/link/a.txt", "out/link/b.txt"},
+         false},
+        {"文件归类 by a template whose root is a link to the read folder",
+         [&](const fs::path& at) { classifyBy(PathOf(at / "alias") + u"/[文件名]"); },
+         {"alias/a.txt", "alias/b.txt"},
+         false},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path at = Data() / ("case" + std::to_string(index++));
+        const std::string folder = fs::path(at).lexically_relative(Data()).string();
+        File(folder + "/read/a.txt", "a");
+        File(folder + "/read/b.txt", "b");
+        File(folder + "/spare.txt", "another file");
+        for (const char* made : {"elsewhere/sorted", "out", "final"}) {
+            fs::create_directories(at / made);
+        }
+        fs::create_directory_symlink(at / "elsewhere/sorted", at / "read/sorted");
+        fs::create_directory_symlink(at / "elsewhere/sorted", at / "out/link");
+        fs::create_directory_symlink(at / "read", at / "alias");
+        ReadWithPanel(at / "read");
+        ASSERT_EQ(ListedNames(), (Names{"a.txt", "b.txt"}));
+        c.acts(at);
+        Messages();
+        std::vector<std::string> paths;
+        for (int r = 0; r < list.GetRowCount(); ++r) {
+            const fs::path row = fs::path(list.GetCellText(r, 4).ToUtf8()) / list.GetCellText(r, 0).ToUtf8();
+            paths.push_back(row.lexically_relative(at).string());
+        }
+        std::sort(paths.begin(), paths.end());
+        ASSERT_EQ(paths, c.moved);
+        const fs::path a = at / c.moved[0];
+        const fs::path b = at / c.moved[1];
+        ASSERT_TRUE(fs::is_regular_file(a));
+        // Another file takes b.txt's name.
+        fs::rename(at / "spare.txt", b);
+
+        selectAll();
+        rg_ui::seams::ScriptMessageBoxAnswers({IDOK, IDOK});
+        if (c.deleteNext) {
+            RightClick(window->DeleteButton);
+        } else {
+            rg_ui::seams::ScriptFileDialogAnswers({{PathOf(at / "final")}});
+            Click(window->MoveToButton);
+        }
+        const CWString counts(c.deleteNext ? u"共 2 个文件，删除成功了 1 个。" : u"共 2 个文件，移动成功了 1 个。");
+        EXPECT_TRUE(Title().Contains(counts.View())) << Title().ToUtf8();
+        const std::vector<CWString> shown = Messages();
+        const CWString summary = shown.empty() ? CWString() : shown.back();
+        EXPECT_TRUE(summary.Contains((PathOf(b) + u"：这个名称已不是原来的文件").View())) << summary.ToUtf8();
+        EXPECT_FALSE(summary.Contains(PathOf(a).View())) << summary.ToUtf8();
+        EXPECT_FALSE(fs::exists(a));
+        EXPECT_EQ(fs::exists(at / "final/a.txt"), !c.deleteNext);
+        std::ifstream other(b, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(other), {}), "another file");
+    }
 }
 
 // The rightmost x in a row's name cell where something is drawn over the
