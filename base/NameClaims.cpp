@@ -79,9 +79,7 @@ std::string Hex(std::string_view bytes) {
 }
 
 bool FromHex(std::string_view hex, std::string& bytes) {
-    const auto digit = [](char c) {
-        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-    };
+    const auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
     if (hex.empty() || hex.size() % 2 != 0)
         return false;
     bytes.clear();
@@ -94,8 +92,7 @@ bool FromHex(std::string_view hex, std::string& bytes) {
     return true;
 }
 
-template <typename Number>
-bool NumberFrom(std::string_view text, Number& number) {
+template <typename Number> bool NumberFrom(std::string_view text, Number& number) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
     return error == std::errc() && end == text.data() + text.size();
 }
@@ -280,8 +277,8 @@ void DropNote(int fd, const std::string& path) {
 
 std::string NoteOpening(dev_t device, const std::string& folder, const std::string& name) {
     std::string text(kNoteHead);
-    text += "run " + HostName() + " " + BootId() + " " + std::to_string(getpid()) + " " + std::to_string(OwnStart()) +
-            "\n";
+    text +=
+        "run " + HostName() + " " + BootId() + " " + std::to_string(getpid()) + " " + std::to_string(OwnStart()) + "\n";
     text += "wall " + std::to_string(WallNs()) + "\n";
     text += "device " + std::to_string(static_cast<unsigned long long>(device)) + "\n";
     text += "folder " + Hex(folder) + "\n";
@@ -304,8 +301,9 @@ std::string SeenText(const struct stat& st) {
 }
 
 bool SeenFrom(const std::vector<std::string_view>& words, std::size_t first, Seen& seen) {
-    return words.size() == first + 4 && NumberFrom(words[first], seen.inode) && NumberFrom(words[first + 1], seen.kind) &&
-           NumberFrom(words[first + 2], seen.size) && NumberFrom(words[first + 3], seen.modifiedNs);
+    return words.size() == first + 4 && NumberFrom(words[first], seen.inode) &&
+           NumberFrom(words[first + 1], seen.kind) && NumberFrom(words[first + 2], seen.size) &&
+           NumberFrom(words[first + 3], seen.modifiedNs);
 }
 
 // `st` is the entry `seen` describes, on the file system of the open `dirFd`.
@@ -431,9 +429,8 @@ void SweepNote(const Note& note, std::unordered_map<unsigned long long, std::opt
     if (folderFd < 0)
         return;
     struct stat st {};
-    if (fstatat(folderFd, note.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-        st.st_size == 0 && static_cast<unsigned long long>(st.st_dev) == note.device &&
-        IsTheClaim(note, folderFd, st, offsets)) {
+    if (fstatat(folderFd, note.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_size == 0 &&
+        static_cast<unsigned long long>(st.st_dev) == note.device && IsTheClaim(note, folderFd, st, offsets)) {
         // Taken aside and checked on what was taken before it goes: what
         // another put at the name meanwhile stays.
         RemoveListedAt(folderFd, note.name, IdentityOf(st));
