@@ -5,6 +5,7 @@
 #include "base/FileSystem.h"
 #include "base/FileSystemPrivate.h"
 #include "base/FolderHandle.h"
+#include "base/NameClaims.h"
 
 #include <algorithm>
 #include <atomic>
@@ -429,16 +430,23 @@ int RenameWithoutReplacing(int fromDir, const char* from, int toDir, const char*
             return error;
         // No hard links either (FAT, some network mounts): claim the name
         // with an empty file of our own, then rename over that file only.
+        // The claim is noted while it stands, so that a run killed in
+        // between leaves no empty file under the name for good: the next
+        // run removes it (NameClaims.h).
         struct stat before {};
         if (fstatat(fromDir, from, &before, AT_SYMLINK_NOFOLLOW) != 0)
             return errno;
+        NameClaimNote note(fromDir, from, before, toDir, to);
         const int claimed = openat(toDir, to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (claimed < 0)
             return errno;
         struct stat made {};
         const bool known = fstat(claimed, &made) == 0;
+        if (known)
+            note.Made(made);
         close(claimed);
         if (renameat(fromDir, from, toDir, to) == 0) {
+            note.RenamedOver();
             KeepTimesOverRename(toDir, to, before);
             return 0;
         }
@@ -464,8 +472,11 @@ int RenameWithoutReplacing(int fromDir, const char* from, int toDir, const char*
     // folder, and the entries move into it one by one. Asked anew each time:
     // the refusal costs two calls, and a device number may come to another
     // file system after an unmount.
-    if (error == EPERM)
+    // What runs killed during such a move left of their claims goes first.
+    if (error == EPERM) {
+        SweepNameClaimsOfEndedRuns();
         error = MoveFolderByEntries(fromDir, from, claimed);
+    }
     if (error)
         RemoveOwnFolder(toDir, to, claimed);
     close(claimed);

@@ -82,6 +82,15 @@ CWString GetUserFolder() {
     return folder;
 }
 
+CWString GetUserFolderPath() {
+    {
+        std::lock_guard lock(g_programFolderLock);
+        if (g_programFolderOverride)
+            return *g_programFolderOverride;
+    }
+    return NativeToPath(PerUserFolder());
+}
+
 void SetProgramFolderForTests(const CWString& path) {
     std::lock_guard lock(g_programFolderLock);
     if (path.IsEmpty()) {

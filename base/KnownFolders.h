@@ -18,6 +18,8 @@ CWString GetExecutablePath();
 // installation: "$XDG_CONFIG_HOME/yimingfang" (default ~/.config/yimingfang,
 // created on first use). While a test set the program folder, that folder.
 CWString GetUserFolder();
+// GetUserFolder's path, without making the folder.
+CWString GetUserFolderPath();
 
 // The user's Desktop and Documents folders (XDG user dirs); empty when unknown.
 CWString GetDesktopFolder();

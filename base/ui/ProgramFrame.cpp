@@ -1,5 +1,6 @@
 #include "base/ui/ProgramFrame.h"
 
+#include "base/NameClaims.h"
 #include "base/OpenFileLimit.h"
 #include "base/ui/Application.h"
 #include "base/ui/CWinForm.h"
@@ -53,6 +54,8 @@ int RunProgram(int argc, char** argv, const ClassInfo& programClass, const std::
         hooks.Exit = [windowed] { windowed->OnExit(); };
         app.SetHooks(std::move(hooks));
     }
+    // Empty files a killed run left claiming names on a FAT stick go now.
+    SweepNameClaimsOfEndedRuns();
     const int started = start(*g_program);
     int code = started < 0 ? started : kExitStartFailed;
     if (started > 0 && app.GetMainWindow() && app.GetMainWindow()->HasWindow()) {

@@ -42,11 +42,17 @@ protected:
         std::string pattern = (std::filesystem::temp_directory_path() / "rg-files-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_root = pattern;
+        // The program's own files (the notes of names a move claims) go to a folder of the test's.
+        m_program = (std::filesystem::temp_directory_path() / "rg-program-XXXXXX").string();
+        ASSERT_NE(mkdtemp(m_program.data()), nullptr);
+        SetProgramFolderForTests(NativeToPath(m_program));
     }
     void TearDown() override {
+        SetProgramFolderForTests(CWString());
         chmod(m_root.c_str(), 0700);
         std::error_code ignored;
         std::filesystem::remove_all(m_root, ignored);
+        std::filesystem::remove_all(m_program, ignored);
     }
 
     // Native path of a name inside the folder (bytes as given).
@@ -130,6 +136,7 @@ protected:
     }
 
     std::string m_root;
+    std::string m_program; // the program folder
 };
 
 TEST(FileNameCodec, RoundTripsEveryNameOnDisk) {
@@ -1420,6 +1427,7 @@ TEST_F(FilesTest, CaseOnlyRenameOnAFuseFatMount) {
 }
 
 TEST_F(FilesTest, ProgramFolderCanBeReplacedForTests) {
+    SetProgramFolderForTests(CWString());
     const CWString real = GetProgramFolder();
     EXPECT_FALSE(real.IsEmpty());
     SetProgramFolderForTests(NativeToPath(m_root) + u"/");

@@ -5,6 +5,7 @@
 #include "base/FileSystem.h"
 #include "base/FolderHandle.h"
 #include "base/KnownFolders.h"
+#include "base/NameClaims.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PrintFileResult.h"
 #include "tests/support/PrintTo.h"
@@ -145,8 +146,19 @@ protected:
             m_dataHome = kept;
         // The home lies on the test's own file system; each case's files on another.
         setenv("XDG_DATA_HOME", Native("home/share").c_str(), 1);
+        // The program's own files (the notes of names a move claims) go to
+        // a folder of the test's, the user's own.
+        m_program = (std::filesystem::temp_directory_path() / "rg-program-XXXXXX").string();
+        ASSERT_NE(mkdtemp(m_program.data()), nullptr);
+        ASSERT_EQ(chown(m_program.c_str(), kUser, kUser), 0);
+        SetProgramFolderForTests(NativeToPath(m_program));
     }
     void TearDown() override {
+        SetProgramFolderForTests(CWString());
+        if (!m_program.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(m_program, ignored);
+        }
         if (m_dataHome)
             setenv("XDG_DATA_HOME", m_dataHome->c_str(), 1);
         else
@@ -212,6 +224,8 @@ protected:
         struct stat st {};
         return lstat(Native(name).c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
     }
+
+    std::string m_program; // the program folder, the user's
 
 private:
     std::optional<std::string> m_dataHome;
@@ -1282,6 +1296,183 @@ TEST_F(FatStick, AStoppedFolderMoveSaysWhenAnEntryCouldNotGoBackThroughFuse) {
     EXPECT_EQ(Read("stick/album/" + moved), "saved meanwhile");
     const std::string other = moved == "a.txt" ? "b.txt" : "a.txt";
     EXPECT_EQ(Read("stick/album/" + other), other);
+    EXPECT_TRUE(UnmountedAndWhole("stick"));
+}
+
+// Where a move claims the new name with an empty file of its own and then
+// renames over it (a FAT stick through FUSE, or a file system that neither
+// renames without replacing nor links), a run killed at any point of a
+// claim leaves, once the next run swept, no empty file under a real name:
+// each file is whole at its old name or at its new one, and the sweep's own
+// look at the file system's clock leaves nothing either. What the name holds
+// by then that is not the claim as noted stays as it is: the user's own
+// empty file put there with its own time, or the moved file itself, empty.
+TEST_F(FatStick, AMoveKilledWhileItClaimsANameLeavesNoEmptyFileThere) {
+    ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
+        << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    ASSERT_TRUE(FuseStick("stick", kUser));
+    MakeFolder("plain");
+    ASSERT_EQ(chown(Native("plain").c_str(), kUser, kUser), 0);
+    // An even second long past: the user's own file's time (FAT keeps two-second steps).
+    const struct timespec ownTime[2] = {{978'307'200, 0}, {978'307'200, 0}};
+    // A file of the user's (the stick shows every entry as the user's, and takes no owner).
+    const auto userMade = [&](const std::string& name, const std::string& bytes) {
+        Write(name, bytes);
+        if (!name.starts_with("stick/")) {
+            ASSERT_EQ(lchown(Native(name).c_str(), kUser, kUser), 0) << name;
+        }
+    };
+    const auto emptyFiles = [&](const std::string& folder) {
+        std::vector<std::string> empty;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(Native(folder))) {
+            if (entry.is_regular_file() && entry.file_size() == 0)
+                empty.push_back(std::filesystem::relative(entry.path(), Native(folder)).string());
+        }
+        std::sort(empty.begin(), empty.end());
+        return empty;
+    };
+
+    enum class Then { Nothing, OwnFileThere, SweptByAMove };
+    struct Case {
+        const char* where;        // the folder the move takes place in
+        bool refusing;            // made to refuse the flag and links (fusefat refuses them itself)
+        bool folder;              // a folder moved entry by entry, killed at its second file's claim
+        ClaimStep killedAt;       // where the run is killed
+        Then then;                // what happens before the next run sweeps
+        bool emptySource = false; // the file moved is empty
+    };
+    const Case cases[] = {
+        {"stick", false, false, ClaimStep::Noted, Then::Nothing},
+        {"stick", false, false, ClaimStep::Made, Then::Nothing},
+        {"stick", false, false, ClaimStep::Identified, Then::Nothing},
+        {"stick", false, false, ClaimStep::RenamedOver, Then::Nothing},
+        {"stick", false, false, ClaimStep::Made, Then::OwnFileThere},
+        {"stick", false, false, ClaimStep::Identified, Then::OwnFileThere},
+        {"stick", false, false, ClaimStep::RenamedOver, Then::Nothing, true},
+        {"stick", false, false, ClaimStep::Identified, Then::SweptByAMove},
+        {"stick", false, true, ClaimStep::Made, Then::Nothing},
+        {"stick", false, true, ClaimStep::Identified, Then::Nothing},
+        {"stick", false, true, ClaimStep::RenamedOver, Then::Nothing},
+        {"plain", true, false, ClaimStep::Noted, Then::Nothing},
+        {"plain", true, false, ClaimStep::Made, Then::Nothing},
+        {"plain", true, false, ClaimStep::Identified, Then::Nothing},
+        {"plain", true, false, ClaimStep::RenamedOver, Then::Nothing},
+        {"plain", true, false, ClaimStep::Made, Then::OwnFileThere},
+        {"plain", true, false, ClaimStep::Identified, Then::OwnFileThere},
+        {"plain", true, false, ClaimStep::RenamedOver, Then::Nothing, true},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.where << (c.folder ? ", a folder" : ", a file") << ", killed at step "
+                                        << static_cast<int>(c.killedAt) << ", then " << static_cast<int>(c.then)
+                                        << (c.emptySource ? ", an empty file" : ""));
+        // Fresh names each run: fusefat frees the clusters of a file written over.
+        const std::string k = std::to_string(++run);
+        const std::string from = std::string(c.where) + "/" + (c.folder ? "album" : "photo") + k;
+        const std::string into = std::string(c.where) + "/there" + k;
+        const std::string to = into + "/" + (c.folder ? "album" : "photo") + k;
+        const std::vector<std::string> files =
+            c.folder ? std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg"} : std::vector<std::string>{""};
+        const auto bytesOf = [&](const std::string& file) { return c.emptySource ? std::string() : "jpeg " + file; };
+        for (const std::string& folder : c.folder ? std::vector{into, from} : std::vector{into}) {
+            MakeFolder(folder);
+            if (c.refusing) {
+                ASSERT_EQ(lchown(Native(folder).c_str(), kUser, kUser), 0);
+            }
+        }
+        for (const std::string& file : files)
+            userMade(file.empty() ? from : from + "/" + file, bytesOf(file));
+
+        // The move, killed at the step; the name it was claiming then.
+        const std::optional<int> ended = test_support::AsOtherUser(
+            kUser,
+            [&] {
+                SetNoReplaceRefusalForTests(c.refusing ? NoReplaceRefusal::FlagAndLinks : NoReplaceRefusal::None);
+                int claims = 0;
+                SetClaimStepsForTests([&](ClaimStep step, const CWString&) {
+                    claims += step == ClaimStep::Noted ? 1 : 0;
+                    if (step == c.killedAt && claims == (c.folder ? 2 : 1))
+                        kill(getpid(), SIGKILL);
+                });
+                MoveFileNoReplace(Path(from), Path(to));
+                return 0;
+            },
+            std::chrono::seconds(60));
+        ASSERT_TRUE(ended && WIFSIGNALED(*ended) && WTERMSIG(*ended) == SIGKILL)
+            << "the move was not killed at the step: " << ended.value_or(-1);
+        // The entries moved before the one killed, and that one after its rename.
+        const std::size_t moved = (c.folder ? 1 : 0) + (c.killedAt == ClaimStep::RenamedOver ? 1 : 0);
+        std::vector<std::string> inTarget;
+        if (Exists(to)) {
+            if (!c.folder)
+                inTarget.push_back("");
+            else
+                inTarget = Names(to);
+        }
+        ASSERT_EQ(inTarget.size(), moved + (c.killedAt == ClaimStep::Made || c.killedAt == ClaimStep::Identified))
+            << "what the killed move left at the new name";
+        std::string claimed; // the claim the kill left standing, "" for none
+        for (const std::string& file : inTarget) {
+            const std::string at = file.empty() ? to : to + "/" + file;
+            if (Exists(file.empty() ? from : from + "/" + file))
+                claimed = at;
+        }
+        if (c.killedAt == ClaimStep::Made || c.killedAt == ClaimStep::Identified) {
+            ASSERT_FALSE(claimed.empty());
+            EXPECT_EQ(Read(claimed), "") << "the claim is an empty file";
+        }
+        if (c.then == Then::OwnFileThere) {
+            ASSERT_EQ(unlink(Native(claimed).c_str()), 0);
+            userMade(claimed, "");
+            ASSERT_EQ(utimensat(AT_FDCWD, Native(claimed).c_str(), ownTime, 0), 0);
+        }
+
+        // The next run sweeps: at its start, or before a folder moves entry by entry.
+        const std::string next = std::string(c.where) + "/next" + k;
+        if (c.then == Then::SweptByAMove)
+            userMade(next + "/n.jpg", "n");
+        EXPECT_EQ(AsUser([&] {
+                      if (c.then != Then::SweptByAMove) {
+                          SweepNameClaimsOfEndedRuns();
+                          return FileResult{};
+                      }
+                      return MoveFileNoReplace(Path(next), Path(into + "/next"));
+                  }),
+                  0);
+
+        // Each file whole in one place, and no empty file under a real name
+        // but the user's own or the empty file moved.
+        for (const std::string& file : files) {
+            const std::string old = file.empty() ? from : from + "/" + file;
+            const std::string now = file.empty() ? to : to + "/" + file;
+            if (!Exists(old)) {
+                EXPECT_EQ(Read(now), bytesOf(file)) << now;
+                continue;
+            }
+            EXPECT_EQ(Read(old), bytesOf(file)) << old;
+            if (Exists(now)) {
+                EXPECT_TRUE(c.then == Then::OwnFileThere && now == claimed) << now << " is left";
+            }
+        }
+        std::vector<std::string> allowedEmpty;
+        if (c.then == Then::OwnFileThere)
+            allowedEmpty.push_back(claimed.substr(into.size() + 1));
+        if (c.emptySource)
+            allowedEmpty.push_back(to.substr(into.size() + 1));
+        EXPECT_EQ(emptyFiles(into), allowedEmpty) << "an empty file under a real name, or the user's own gone";
+        std::vector<std::string> expected = {to.substr(into.size() + 1)};
+        if (c.then == Then::SweptByAMove)
+            expected.push_back("next");
+        if (!Exists(to))
+            expected.erase(expected.begin());
+        EXPECT_EQ(Names(into), expected) << "nothing else in the folder, no hidden name";
+        std::vector<std::string> notes;
+        for (const auto& entry : std::filesystem::directory_iterator(m_program))
+            notes.push_back(entry.path().filename().string());
+        EXPECT_EQ(notes, std::vector<std::string>{}) << "the notes are dropped";
+    }
     EXPECT_TRUE(UnmountedAndWhole("stick"));
 }
 

@@ -1,0 +1,540 @@
+#include "base/NameClaims.h"
+
+#include "base/FileNameCodec.h"
+#include "base/FileSystemPrivate.h"
+#include "base/KnownFolders.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace rg_fs_detail;
+
+namespace {
+
+// A note is the file kTempPrefix + kNoteKind + "<pid>-<start>-<count>.note"
+// in the user's folder; a sweep's probe of a file system's clock is a file
+// kTempPrefix + kNoteKind + "….tmp" in the folder it looks at.
+constexpr std::string_view kNoteKind = "claim-";
+constexpr std::string_view kNoteEnd = ".note";
+constexpr std::string_view kNoteHead = "name-claim 1\n";
+
+// How far a claim's time may lie from the time of its note, on the file
+// system's clock: FAT keeps two-second steps, and the claim is made at once
+// after its note unless the file system is slow to answer. One made later
+// than that is not taken for the claim.
+constexpr long long kSecondNs = 1'000'000'000;
+constexpr long long kClaimBeforeNoteNs = 5 * kSecondNs;
+constexpr long long kClaimAfterNoteNs = 15 * kSecondNs;
+
+std::atomic<bool> g_hasStepHook{false};
+std::function<void(ClaimStep, const CWString&)>& StepHook() {
+    static std::function<void(ClaimStep, const CWString&)> hook;
+    return hook;
+}
+
+void TakeStep(ClaimStep step, const std::string& target) {
+    if (g_hasStepHook.load(std::memory_order_relaxed) && !target.empty())
+        StepHook()(step, NativeToPath(target));
+}
+
+long long Ns(const struct timespec& t) {
+    return static_cast<long long>(t.tv_sec) * kSecondNs + t.tv_nsec;
+}
+
+long long WallNs() {
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return Ns(now);
+}
+
+std::string Hex(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        hex += kDigits[b >> 4];
+        hex += kDigits[b & 15];
+    }
+    return hex;
+}
+
+bool FromHex(std::string_view hex, std::string& bytes) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+    if (hex.empty() || hex.size() % 2 != 0)
+        return false;
+    bytes.clear();
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int high = digit(hex[i]), low = digit(hex[i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        bytes += static_cast<char>(high * 16 + low);
+    }
+    return true;
+}
+
+template <typename Number> bool NumberFrom(std::string_view text, Number& number) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+// The first `limit` bytes of a small file; false when it cannot be read.
+bool ReadSmall(int fd, std::string& text, std::size_t limit) {
+    text.clear();
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0 || text.size() + static_cast<std::size_t>(n) > limit)
+            return n == 0;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+// The start of process `pid` (clock ticks after boot, field 22 of its /proc
+// stat): 0 when /proc does not say, -1 when there is no such process.
+long long StartOf(pid_t pid) {
+    const int fd = open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ESRCH ? -1 : 0;
+    std::string text;
+    const bool read = ReadSmall(fd, text, 4096);
+    close(fd);
+    // "pid (name) state ppid …": the name may hold anything, ")" included.
+    const std::size_t nameEnd = text.rfind(')');
+    if (!read || nameEnd == std::string::npos)
+        return 0;
+    std::size_t at = nameEnd + 2;
+    for (int field = 3; field < 22; ++field) {
+        at = text.find(' ', at);
+        if (at == std::string::npos)
+            return 0;
+        ++at;
+    }
+    long long start = 0;
+    return NumberFrom(std::string_view(text).substr(at, text.find(' ', at) - at), start) && start > 0 ? start : 0;
+}
+
+// This machine ("run" lines tell whose a note is): its name and boot.
+const std::string& HostName() {
+    static const std::string host = [] {
+        char name[HOST_NAME_MAX + 1] = {};
+        return gethostname(name, sizeof name - 1) == 0 ? Hex(name) : std::string("-");
+    }();
+    return host;
+}
+
+const std::string& BootId() {
+    static const std::string boot = [] {
+        std::string id;
+        const int fd = open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            ReadSmall(fd, id, 128);
+            close(fd);
+        }
+        while (!id.empty() && id.back() == '\n')
+            id.pop_back();
+        for (const char c : id) {
+            if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == '-'))
+                return std::string("-");
+        }
+        return id.empty() ? std::string("-") : id;
+    }();
+    return boot;
+}
+
+// This process's start, read once a process (a forked child is another).
+long long OwnStart() {
+    static std::mutex lock;
+    static pid_t known = 0;
+    static long long start = 0;
+    const std::lock_guard hold(lock);
+    if (known != getpid()) {
+        known = getpid();
+        start = std::max(StartOf(known), 0LL);
+    }
+    return start;
+}
+
+// The run `pid` that started at `start` still goes, or may: only a process
+// that is gone, or another one under its number, has ended.
+bool RunGoesOn(pid_t pid, long long start) {
+    if (pid == getpid())
+        return true;
+    if (OwnStart() > 0) {
+        const long long now = StartOf(pid);
+        return now == 0 || (now > 0 && (start == 0 || now == start));
+    }
+    return !(kill(pid, 0) != 0 && errno == ESRCH);
+}
+
+// The path of the folder that dirFd/name lies in, as the kernel holds it
+// (no link in it), and the last part of `name`; false when there is none
+// (a folder removed meanwhile, no /proc).
+bool WhereIs(int dirFd, const char* name, std::string& folder, std::string& leaf) {
+    const std::string_view whole(name);
+    const std::size_t slash = whole.rfind('/');
+    leaf = std::string(slash == std::string_view::npos ? whole : whole.substr(slash + 1));
+    if (!IsValidNativeName(leaf))
+        return false;
+    int held = -1;
+    std::string link;
+    if (slash == std::string_view::npos) {
+        link = dirFd == AT_FDCWD ? std::string("/proc/self/cwd") : "/proc/self/fd/" + std::to_string(dirFd);
+    } else {
+        const std::string part = slash == 0 ? std::string("/") : std::string(whole.substr(0, slash));
+        held = openat(dirFd, part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (held < 0)
+            return false;
+        link = "/proc/self/fd/" + std::to_string(held);
+    }
+    char buffer[PATH_MAX];
+    const ssize_t n = readlink(link.c_str(), buffer, sizeof buffer);
+    if (held >= 0)
+        close(held);
+    if (n <= 0 || n >= static_cast<ssize_t>(sizeof buffer) || buffer[0] != '/')
+        return false;
+    folder.assign(buffer, static_cast<std::size_t>(n));
+    return !folder.ends_with(" (deleted)");
+}
+
+std::string Joined(const std::string& folder, const std::string& name) {
+    return (folder == "/" ? std::string() : folder) + "/" + name;
+}
+
+// The folder at the absolute path `folder`, opened part by part through no
+// link at all; -1 when it cannot be.
+int OpenWithoutLinks(const std::string& folder) {
+    if (folder.empty() || folder[0] != '/')
+        return -1;
+    const int root = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (root < 0)
+        return -1;
+    int error = 0;
+    const int fd = OpenFolderBelow(root, std::string_view(folder).substr(1), LinksBelow::Refused, false, "/", error);
+    close(root);
+    return fd;
+}
+
+std::atomic<unsigned> g_notes{0};
+// The process that swept last: a run's first claim sweeps first.
+std::atomic<pid_t> g_sweptIn{0};
+std::mutex g_sweeping;
+
+// Starts a new note in the user's folder with `text`: its descriptor and
+// path, or -1 when none could be written.
+int NewNote(const std::string& text, std::string& path) {
+    const std::string folder = PathToNative(GetUserFolderPath().View());
+    if (folder.empty() || folder.find('\0') != std::string::npos)
+        return -1;
+    char name[128];
+    std::snprintf(name, sizeof name, "%s%.*s%d-%lld-%u%.*s", kTempPrefix, static_cast<int>(kNoteKind.size()),
+                  kNoteKind.data(), static_cast<int>(getpid()), OwnStart(), g_notes.fetch_add(1),
+                  static_cast<int>(kNoteEnd.size()), kNoteEnd.data());
+    path = Joined(folder, name);
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == ENOENT) {
+        GetUserFolder(); // made on its first use
+        fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    }
+    if (fd < 0)
+        return -1;
+    // One write: a note is whole, or a kill came before it and it is empty.
+    if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+        close(fd);
+        unlink(path.c_str());
+        return -1;
+    }
+    return fd;
+}
+
+void DropNote(int fd, const std::string& path) {
+    unlink(path.c_str());
+    close(fd);
+}
+
+std::string NoteOpening(dev_t device, const std::string& folder, const std::string& name) {
+    std::string text(kNoteHead);
+    text +=
+        "run " + HostName() + " " + BootId() + " " + std::to_string(getpid()) + " " + std::to_string(OwnStart()) + "\n";
+    text += "wall " + std::to_string(WallNs()) + "\n";
+    text += "device " + std::to_string(static_cast<unsigned long long>(device)) + "\n";
+    text += "folder " + Hex(folder) + "\n";
+    text += "name " + Hex(name) + "\n";
+    return text;
+}
+
+// What a note keeps of an entry: enough to tell it where inode numbers
+// are not kept (fusefat), with its inode number for where they are.
+struct Seen {
+    unsigned long long inode = 0;
+    unsigned kind = 0;
+    long long size = 0;
+    long long modifiedNs = 0;
+};
+
+std::string SeenText(const struct stat& st) {
+    return std::to_string(static_cast<unsigned long long>(st.st_ino)) + " " + std::to_string(st.st_mode & S_IFMT) +
+           " " + std::to_string(static_cast<long long>(st.st_size)) + " " + std::to_string(Ns(st.st_mtim));
+}
+
+bool SeenFrom(const std::vector<std::string_view>& words, std::size_t first, Seen& seen) {
+    return words.size() == first + 4 && NumberFrom(words[first], seen.inode) &&
+           NumberFrom(words[first + 1], seen.kind) && NumberFrom(words[first + 2], seen.size) &&
+           NumberFrom(words[first + 3], seen.modifiedNs);
+}
+
+// `st` is the entry `seen` describes, on the file system of the open `dirFd`.
+bool IsAsSeen(const struct stat& st, unsigned long long device, const Seen& seen, int dirFd) {
+    return static_cast<unsigned long long>(st.st_dev) == device && (st.st_mode & S_IFMT) == seen.kind &&
+           st.st_size == seen.size && Ns(st.st_mtim) == seen.modifiedNs &&
+           (st.st_ino == seen.inode || !HasStableInodes(dirFd));
+}
+
+struct Note {
+    std::string host, boot;
+    long long pid = 0, start = 0;
+    long long wall = 0;
+    unsigned long long device = 0;
+    std::string folder, name;
+    bool hasSource = false; // none: a sweep's probe at its own hidden name
+    std::string sourceFolder, sourceName;
+    Seen source;
+    bool made = false; // none: the run ended before it noted what the claim was
+    Seen claim;
+};
+
+// Only whole lines count: a line a kill cut short is not there.
+bool ParseNote(std::string_view text, Note& note) {
+    if (!text.starts_with(kNoteHead))
+        return false;
+    text.remove_prefix(kNoteHead.size());
+    bool run = false, wall = false, device = false, folder = false, name = false;
+    for (std::size_t end; (end = text.find('\n')) != std::string_view::npos; text.remove_prefix(end + 1)) {
+        std::vector<std::string_view> words;
+        for (std::string_view line = text.substr(0, end); !line.empty();) {
+            const std::size_t space = line.find(' ');
+            words.push_back(line.substr(0, space));
+            line.remove_prefix(space == std::string_view::npos ? line.size() : space + 1);
+        }
+        if (words.empty())
+            return false;
+        const std::string_view key = words[0];
+        if (key == "run" && words.size() == 5) {
+            note.host = words[1];
+            note.boot = words[2];
+            run = NumberFrom(words[3], note.pid) && NumberFrom(words[4], note.start);
+        } else if (key == "wall" && words.size() == 2) {
+            wall = NumberFrom(words[1], note.wall);
+        } else if (key == "device" && words.size() == 2) {
+            device = NumberFrom(words[1], note.device);
+        } else if (key == "folder" && words.size() == 2) {
+            folder = FromHex(words[1], note.folder);
+        } else if (key == "name" && words.size() == 2) {
+            name = FromHex(words[1], note.name) && IsValidNativeName(note.name);
+        } else if (key == "source" && words.size() == 7) {
+            note.hasSource = FromHex(words[1], note.sourceFolder) && FromHex(words[2], note.sourceName) &&
+                             IsValidNativeName(note.sourceName) && SeenFrom(words, 3, note.source);
+            if (!note.hasSource)
+                return false;
+        } else if (key == "made" && words.size() == 5) {
+            note.made = SeenFrom(words, 1, note.claim);
+            if (!note.made)
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return run && wall && device && folder && name;
+}
+
+// How far this file system's clock, as its entries show it, lies from the
+// wall clock: a file made, looked at and removed again at a hidden name of
+// the sweep's own in `folderFd` (noted first, like a claim). fusefat shows
+// times shifted by its time zone, and FAT keeps two-second steps.
+std::optional<long long> ClockOffset(int folderFd, const std::string& folder, unsigned long long device) {
+    const std::string name(NameOf(UniqueTempName(".", kNoteKind)));
+    std::string notePath;
+    const int note = NewNote(NoteOpening(static_cast<dev_t>(device), folder, name), notePath);
+    if (note < 0)
+        return std::nullopt;
+    std::optional<long long> offset;
+    const long long before = WallNs();
+    const int fd = openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        struct stat made {};
+        if (fstat(fd, &made) == 0 && static_cast<unsigned long long>(made.st_dev) == device)
+            offset = Ns(made.st_mtim) - before;
+        close(fd);
+        unlinkat(folderFd, name.c_str(), 0);
+    }
+    DropNote(note, notePath);
+    return offset;
+}
+
+// The empty regular file `st` at the noted name is the claim as noted.
+bool IsTheClaim(const Note& note, int folderFd, const struct stat& st,
+                std::unordered_map<unsigned long long, std::optional<long long>>& offsets) {
+    // A probe's name is its own: made by that run, and no one else's.
+    if (!note.hasSource)
+        return std::string_view(note.name).starts_with(std::string(kTempPrefix) + std::string(kNoteKind));
+    // The entry that was to move is still where it was, as it was: the run
+    // ended before the rename (after it, the name holds the entry itself).
+    const int sourceFd = OpenWithoutLinks(note.sourceFolder);
+    if (sourceFd < 0)
+        return false;
+    struct stat source {};
+    const bool stays = fstatat(sourceFd, note.sourceName.c_str(), &source, AT_SYMLINK_NOFOLLOW) == 0 &&
+                       IsAsSeen(source, note.device, note.source, sourceFd);
+    close(sourceFd);
+    if (!stays)
+        return false;
+    if (note.made)
+        return IsAsSeen(st, note.device, note.claim, folderFd);
+    // Ended while the claim was being made: it is the file made then, on
+    // this file system's clock, or it is not taken for the claim.
+    auto known = offsets.find(note.device);
+    if (known == offsets.end())
+        known = offsets.emplace(note.device, ClockOffset(folderFd, note.folder, note.device)).first;
+    if (!known->second)
+        return false;
+    const long long late = Ns(st.st_mtim) - note.wall - *known->second;
+    return late >= -kClaimBeforeNoteNs && late <= kClaimAfterNoteNs;
+}
+
+void SweepNote(const Note& note, std::unordered_map<unsigned long long, std::optional<long long>>& offsets) {
+    const int folderFd = OpenWithoutLinks(note.folder);
+    if (folderFd < 0)
+        return;
+    struct stat st {};
+    if (fstatat(folderFd, note.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_size == 0 &&
+        static_cast<unsigned long long>(st.st_dev) == note.device && IsTheClaim(note, folderFd, st, offsets)) {
+        // Taken aside and checked on what was taken before it goes: what
+        // another put at the name meanwhile stays.
+        RemoveListedAt(folderFd, note.name, IdentityOf(st));
+    }
+    close(folderFd);
+}
+
+// The run a note's name says wrote it: "<pid>-<start>-<count>.note".
+bool RunOfName(std::string_view name, long long& pid, long long& start) {
+    const std::string prefix = std::string(kTempPrefix) + std::string(kNoteKind);
+    if (!name.starts_with(prefix) || !name.ends_with(kNoteEnd))
+        return false;
+    name = name.substr(prefix.size(), name.size() - prefix.size() - kNoteEnd.size());
+    const std::size_t first = name.find('-');
+    const std::size_t second = first == std::string_view::npos ? first : name.find('-', first + 1);
+    unsigned count = 0;
+    return second != std::string_view::npos && NumberFrom(name.substr(0, first), pid) && pid > 0 &&
+           NumberFrom(name.substr(first + 1, second - first - 1), start) && NumberFrom(name.substr(second + 1), count);
+}
+
+} // namespace
+
+void SetClaimStepsForTests(std::function<void(ClaimStep step, const CWString& target)> hook) {
+    g_hasStepHook.store(static_cast<bool>(hook));
+    StepHook() = std::move(hook);
+}
+
+void SweepNameClaimsOfEndedRuns() {
+    // One sweep at a time; the removals of a sweep claim names themselves.
+    const std::unique_lock hold(g_sweeping, std::try_to_lock);
+    if (!hold.owns_lock())
+        return;
+    g_sweptIn.store(getpid());
+    const std::string folder = PathToNative(GetUserFolderPath().View());
+    const int dirFd = folder.empty() ? -1 : open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = dirFd < 0 ? nullptr : fdopendir(dirFd);
+    if (!dir) {
+        if (dirFd >= 0)
+            close(dirFd);
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* de = readdir(dir)) {
+        long long pid = 0, start = 0;
+        if (RunOfName(de->d_name, pid, start))
+            names.emplace_back(de->d_name);
+    }
+    std::unordered_map<unsigned long long, std::optional<long long>> offsets;
+    for (const std::string& name : names) {
+        long long pid = 0, start = 0;
+        RunOfName(name, pid, start);
+        const int fd = openat(dirfd(dir), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        std::string text;
+        const bool read =
+            fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && ReadSmall(fd, text, 65536);
+        close(fd);
+        if (!read)
+            continue;
+        Note note;
+        const bool parsed = ParseNote(text, note) && note.pid == pid && note.start == start;
+        // Another machine's, or a run that still goes: not this sweep's.
+        if (parsed && note.host != HostName())
+            continue;
+        if ((!parsed || note.boot == BootId()) && RunGoesOn(static_cast<pid_t>(pid), start))
+            continue;
+        if (parsed)
+            SweepNote(note, offsets);
+        unlinkat(dirfd(dir), name.c_str(), 0);
+    }
+    closedir(dir);
+}
+
+rg_fs_detail::NameClaimNote::NameClaimNote(int fromDir, const char* from, const struct stat& source, int toDir,
+                                           const char* to) {
+    if (g_sweptIn.load() != getpid())
+        SweepNameClaimsOfEndedRuns();
+    std::string folder, name, sourceFolder, sourceName;
+    if (!WhereIs(toDir, to, folder, name))
+        return;
+    m_target = Joined(folder, name);
+    if (WhereIs(fromDir, from, sourceFolder, sourceName)) {
+        const std::string text = NoteOpening(source.st_dev, folder, name) + "source " + Hex(sourceFolder) + " " +
+                                 Hex(sourceName) + " " + SeenText(source) + "\n";
+        m_fd = NewNote(text, m_note);
+    }
+    TakeStep(ClaimStep::Noted, m_target);
+}
+
+rg_fs_detail::NameClaimNote::~NameClaimNote() {
+    if (m_fd >= 0)
+        DropNote(m_fd, m_note);
+}
+
+void rg_fs_detail::NameClaimNote::Made(const struct stat& claim) {
+    TakeStep(ClaimStep::Made, m_target);
+    // A line a failed write cut short is no line: the note stays as it was.
+    const std::string line = "made " + SeenText(claim) + "\n";
+    [[maybe_unused]] const ssize_t written = m_fd >= 0 ? write(m_fd, line.data(), line.size()) : 0;
+    TakeStep(ClaimStep::Identified, m_target);
+}
+
+void rg_fs_detail::NameClaimNote::RenamedOver() {
+    TakeStep(ClaimStep::RenamedOver, m_target);
+}

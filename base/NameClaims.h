@@ -1,0 +1,63 @@
+#pragma once
+// Where a file system neither renames without replacing nor makes a second
+// link (FAT through FUSE), a move claims the new name first with an empty
+// file of its own and then renames over that file only. A run killed between
+// the two steps would leave that empty file under a real name, the file
+// itself still at its old one. So each claim is noted in a file of the
+// user's folder (GetUserFolder) for as long as it stands: before it is made
+// (the folder, the name, the entry that moves and the time), and once it is
+// made (what tells it apart: its device, inode number, kind, size and time).
+// A later run removes, of the claims a run that is gone left noted, only
+// those still at their name, empty, and provably the claim as noted, while
+// the entry that was to move is still where it was, as it was; anything
+// else at a noted name stays. (NameClaims.cpp)
+
+#include "base/CWString.h"
+
+#include <functional>
+#include <string>
+
+#include <sys/stat.h>
+
+// Removes what runs of this program that are gone (killed) left of their
+// claims, as said above, and drops their notes. Runs at the program's start,
+// before a folder moves entry by entry and before the first claim of a run.
+// Notes of a run that still goes, or of another machine, are left alone.
+void SweepNameClaimsOfEndedRuns();
+
+// The points of a claim a test may stop a run at (by killing it).
+enum class ClaimStep {
+    Noted,      // the folder, the name and the entry that moves are noted; no claim made yet
+    Made,       // the empty file is made, what tells it apart not noted yet
+    Identified, // that is noted too; nothing renamed over it yet
+    RenamedOver // the entry renamed over it; the note not dropped yet
+};
+// Test seam: `hook` runs at each of those points with the claimed name's path.
+void SetClaimStepsForTests(std::function<void(ClaimStep step, const CWString& target)> hook);
+
+namespace rg_fs_detail {
+
+// The note of one claim of toDir/to for the entry fromDir/from (`source` is
+// what a look at it saw). Made before the claim; dropped when it goes out
+// of scope, once the entry was renamed over the claim or the claim removed.
+// Where no note can be written (no user folder, no /proc), the claim goes on
+// unnoted.
+class NameClaimNote {
+public:
+    NameClaimNote(int fromDir, const char* from, const struct stat& source, int toDir, const char* to);
+    ~NameClaimNote();
+    NameClaimNote(const NameClaimNote&) = delete;
+    NameClaimNote& operator=(const NameClaimNote&) = delete;
+
+    // The claim is made: `claim` is what its descriptor shows.
+    void Made(const struct stat& claim);
+    // The entry took the claimed name.
+    void RenamedOver();
+
+private:
+    std::string m_note; // the note's path, "" when none was written
+    std::string m_target;
+    int m_fd = -1;
+};
+
+} // namespace rg_fs_detail
