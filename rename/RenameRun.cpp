@@ -529,6 +529,14 @@ void rg_WenJianGaiMingJieMianLei::RunUndo() {
             continue;
         }
         ++undone;
+        // The old name is noted with the entry the run noted at the new name,
+        // which is the one listed under the old name (EntryRenamed hands the
+        // listed identity on, never a look at the name): a name the run gave
+        // another file in the meantime shows its own entry again.
+        if (MainWindowPointer) {
+            MainWindowPointer->EntryRenamed(CWString(record.Folder), CWString(record.NewName),
+                                            CWString(record.OldName));
+        }
         // Only a row that still shows this very file takes the old name back.
         const int lastColumn = grid.GetColumnCount() - 1;
         const std::u16string_view folderView = record.Folder; // ends with its separator
