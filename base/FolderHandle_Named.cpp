@@ -85,9 +85,8 @@ FileResult FolderHandle::OpenNamed(const CWString& folder, CWString* refusedLink
         // The name held once, and the link that holds is the one both
         // weighed and read: looked up again, another user could swap it
         // between the two.
-        const int held = error == ELOOP || error == ENOTDIR
-                             ? openat(fd, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)
-                             : -1;
+        const int held =
+            error == ELOOP || error == ENOTDIR ? openat(fd, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
         struct stat link {};
         if (held >= 0 && fstat(held, &link) == 0 && S_ISLNK(link.st_mode)) {
             // Another user's link may lead anywhere, the user's own private

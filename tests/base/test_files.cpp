@@ -496,7 +496,7 @@ TEST_F(FilesTest, FilesDatedFarOutAreListedAndKnown) {
         std::time_t seconds;
         std::int64_t held;
     } const rows[] = {
-        {"2300.txt", 10'413'792'000, INT64_MAX},                  // 2300-01-01
+        {"2300.txt", 10'413'792'000, INT64_MAX},                   // 2300-01-01
         {"1600.txt", -11'676'096'000, FileIdentity::kNotSeen + 1}, // 1600-01-01
     };
     for (const Row& row : rows) {
@@ -518,8 +518,9 @@ TEST_F(FilesTest, FilesDatedFarOutAreListedAndKnown) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const CWString path = NativeToPath(folder + "/" + row.name);
-        const auto listed = std::find_if(entries.begin(), entries.end(),
-                                         [&](const FolderEntry& entry) { return entry.name == NativeToPath(row.name); });
+        const auto listed = std::find_if(entries.begin(), entries.end(), [&](const FolderEntry& entry) {
+            return entry.name == NativeToPath(row.name);
+        });
         ASSERT_NE(listed, entries.end());
         EXPECT_EQ(listed->identity.modifiedNs, row.held);
         FileIdentity entry;
