@@ -1655,13 +1655,27 @@ FileResult WriteNewFileAtomically(const CWString& path, const void* data, std::s
     return WriteAtomically(path, data, size, false);
 }
 
+namespace {
+
+// A file time in nanoseconds since the epoch, held at the ends of what
+// int64 counts (past 2262, before 1677) and never FileIdentity::kNotSeen.
+std::int64_t NanosecondsOf(std::int64_t seconds, std::int64_t nanoseconds) {
+    std::int64_t ns = 0;
+    if (__builtin_mul_overflow(seconds, std::int64_t{1'000'000'000}, &ns) ||
+        __builtin_add_overflow(ns, nanoseconds, &ns))
+        return seconds < 0 ? FileIdentity::kNotSeen + 1 : INT64_MAX;
+    return ns == FileIdentity::kNotSeen ? ns + 1 : ns;
+}
+
+} // namespace
+
 FileIdentity rg_fs_detail::IdentityOf(const struct stat& st) {
     FileIdentity identity{(static_cast<std::uint64_t>(major(st.st_dev)) << 32) | minor(st.st_dev),
                           static_cast<std::uint64_t>(st.st_ino)};
     identity.kind = st.st_mode & S_IFMT;
     if (!S_ISDIR(st.st_mode)) {
         identity.size = static_cast<std::int64_t>(st.st_size);
-        identity.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+        identity.modifiedNs = NanosecondsOf(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
     }
     return identity;
 }
@@ -1674,7 +1688,7 @@ FileIdentity rg_fs_detail::IdentityOf(const struct statx& sx) {
         if (sx.stx_mask & STATX_SIZE)
             identity.size = static_cast<std::int64_t>(sx.stx_size);
         if (sx.stx_mask & STATX_MTIME)
-            identity.modifiedNs = static_cast<std::int64_t>(sx.stx_mtime.tv_sec) * 1'000'000'000 + sx.stx_mtime.tv_nsec;
+            identity.modifiedNs = NanosecondsOf(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
     }
     return identity;
 }
@@ -1682,7 +1696,7 @@ FileIdentity rg_fs_detail::IdentityOf(const struct statx& sx) {
 void rg_fs_detail::DescribeFile(NamedFile& named, const struct stat& st) {
     named.identity = IdentityOf(st);
     named.size = static_cast<std::int64_t>(st.st_size);
-    named.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    named.modifiedNs = NanosecondsOf(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
 }
 
 namespace {

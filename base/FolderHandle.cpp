@@ -892,13 +892,6 @@ FileResult FolderHandle::TransferIn(const FolderHandle& source, std::u16string_v
     return result;
 }
 
-FileIdentity StampIdentity(const FileStamp& stamp) noexcept {
-    struct stat st {};
-    st.st_dev = static_cast<dev_t>(stamp.device);
-    st.st_ino = static_cast<ino_t>(stamp.inode);
-    return rg_fs_detail::IdentityOf(st);
-}
-
 FileResult FolderHandle::Stamp(std::u16string_view name, FileStamp& stamp, FileIdentity* identity) const {
     if (m_fd < 0)
         return {FileStatus::NotFound, EBADF};

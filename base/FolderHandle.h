@@ -24,10 +24,6 @@ struct FileStamp {
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
-// The identity of the file a stamp was taken of, in the form FileIdentity
-// takes (FolderHandle::EntryIdentity's).
-FileIdentity StampIdentity(const FileStamp& stamp) noexcept;
-
 // A file held open for nothing but reading it again by Path(): a read by
 // that path opens the very file held, whatever its name holds by then.
 class HeldEntry {

@@ -5,7 +5,9 @@
 #include "base/FileNameCodec.h"
 #include "base/FileSystemPrivate.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -80,12 +82,17 @@ FileResult FolderHandle::OpenNamed(const CWString& folder, CWString* refusedLink
             reached += part + "/";
             continue;
         }
+        // The name held once, and the link that holds is the one both
+        // weighed and read: looked up again, another user could swap it
+        // between the two.
+        const int held =
+            error == ELOOP || error == ENOTDIR ? openat(fd, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
         struct stat link {};
-        if ((error == ELOOP || error == ENOTDIR) && fstatat(fd, part.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISLNK(link.st_mode)) {
+        if (held >= 0 && fstat(held, &link) == 0 && S_ISLNK(link.st_mode)) {
             // Another user's link may lead anywhere, the user's own private
             // folders too: the user chose the name, not where it leads now.
             if (!MayFollow(link)) {
+                close(held);
                 close(fd);
                 if (refusedLink) {
                     *refusedLink = NativeToPath(reached + part);
@@ -93,16 +100,19 @@ FileResult FolderHandle::OpenNamed(const CWString& folder, CWString* refusedLink
                 return {FileStatus::AccessDenied, EPERM};
             }
             if (++links > kMaxLinks) {
+                close(held);
                 close(fd);
                 return FileResult::FromErrno(ELOOP);
             }
-            std::string target(static_cast<std::size_t>(link.st_size > 0 ? link.st_size : 255) + 1, '\0');
-            const ssize_t length = readlinkat(fd, part.c_str(), target.data(), target.size());
-            error = errno;
+            // Room for any target a path can hold, whatever size the file
+            // system gives the link (some give none).
+            std::string target(std::max<std::size_t>(static_cast<std::size_t>(link.st_size), PATH_MAX) + 1, '\0');
+            const ssize_t length = readlinkat(held, "", target.data(), target.size());
+            error = length < 0 ? errno : length == 0 ? ENOENT : ENAMETOOLONG;
+            close(held);
             if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) {
                 close(fd);
-                // Changed while read: the name holds another link now.
-                return length < 0 ? FileResult::FromErrno(error) : FileResult{FileStatus::NameChanged, 0};
+                return FileResult::FromErrno(error);
             }
             target.resize(static_cast<std::size_t>(length));
             if (target[0] == '/') {
@@ -117,6 +127,8 @@ FileResult FolderHandle::OpenNamed(const CWString& folder, CWString* refusedLink
             PushFront(parts, target);
             continue;
         }
+        if (held >= 0)
+            close(held);
         close(fd);
         return FileResult::FromErrno(error);
     }

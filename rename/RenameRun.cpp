@@ -494,7 +494,8 @@ void rg_WenJianGaiMingJieMianLei::RunUndo() {
             }
         }
         FileStamp now;
-        const FileResult found = folder.Stamp(record.NewName, now);
+        FileIdentity seen; // what this look saw at the new name, for the rename back
+        const FileResult found = folder.Stamp(record.NewName, now, &seen);
         const CWString what = FailedRename(CWString(record.NewName), CWString(record.OldName));
         if (found.status == FileStatus::NotFound) {
             ++missing;
@@ -519,16 +520,25 @@ void rg_WenJianGaiMingJieMianLei::RunUndo() {
             kept.push_back(index);
             continue;
         }
-        // The stamped entry alone goes back: another put at the name after
-        // the look above is refused untouched, or goes back to the name (see
-        // FolderHandle::Rename); the row keeps the identity it was listed as.
-        const FileIdentity renamed = StampIdentity(record.Stamp);
-        if (const FileResult back = folder.Rename(record.NewName, record.OldName, nullptr, &renamed); !back.Ok()) {
+        // The stamped entry alone goes back: the one the look above found,
+        // known by what that look saw of it (a FAT stick through FUSE numbers
+        // its entries anew, and there its kind, size and time tell it);
+        // another put at the name since is refused untouched, or goes back to
+        // the name (see FolderHandle::Rename).
+        if (const FileResult back = folder.Rename(record.NewName, record.OldName, nullptr, &seen); !back.Ok()) {
             failed.Add(what, back);
             kept.push_back(index);
             continue;
         }
         ++undone;
+        // The old name is noted with the entry the run noted at the new name,
+        // which is the one listed under the old name (EntryRenamed hands the
+        // listed identity on, never a look at the name): a name the run gave
+        // another file in the meantime shows its own entry again.
+        if (MainWindowPointer) {
+            MainWindowPointer->EntryRenamed(CWString(record.Folder), CWString(record.NewName),
+                                            CWString(record.OldName));
+        }
         // Only a row that still shows this very file takes the old name back.
         const int lastColumn = grid.GetColumnCount() - 1;
         const std::u16string_view folderView = record.Folder; // ends with its separator

@@ -15,8 +15,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -479,6 +481,66 @@ TEST_F(FilesTest, FileTimesComeBackAsLocalOleDates) {
     EXPECT_EQ(got.creation, kMissingFileTime);
     EXPECT_EQ(got.write, kMissingFileTime);
     EXPECT_EQ(got.access, kMissingFileTime);
+}
+
+// Files dated past what nanoseconds since 1970 hold in 64 bits (after 2262,
+// before 1677) are listed and known like any other: their times held at
+// the ends of the range, never the mark of a time not seen. A tmpfs keeps
+// any time (ext4 none before 1901).
+TEST_F(FilesTest, FilesDatedFarOutAreListedAndKnown) {
+    std::string folder = "/dev/shm/rg-times-XXXXXX";
+    if (mkdtemp(folder.data()) == nullptr)
+        folder = m_root;
+    struct Removed {
+        std::string path;
+        ~Removed() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } const removed{folder == m_root ? std::string() : folder};
+    struct Row {
+        const char* name;
+        std::time_t seconds;
+        std::int64_t held;
+    } const rows[] = {
+        {"2300.txt", 10'413'792'000, INT64_MAX},                   // 2300-01-01
+        {"1600.txt", -11'676'096'000, FileIdentity::kNotSeen + 1}, // 1600-01-01
+    };
+    for (const Row& row : rows) {
+        const std::string path = folder + "/" + row.name;
+        ASSERT_EQ(close(open(path.c_str(), O_CREAT | O_WRONLY, 0644)), 0);
+        const struct timespec times[2] = {{row.seconds, 5}, {row.seconds, 5}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        ASSERT_EQ(st.st_mtim.tv_sec, row.seconds) << "the file system did not keep the time";
+    }
+    std::vector<FolderEntry> entries;
+    ListOptions options;
+    options.identities = true;
+    ASSERT_TRUE(ListFolderEntries(NativeToPath(folder), u"*", entries, options));
+    ASSERT_EQ(entries.size(), 2u);
+    FolderHandle held;
+    ASSERT_TRUE(held.Open(NativeToPath(folder)));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CWString path = NativeToPath(folder + "/" + row.name);
+        const auto listed = std::find_if(entries.begin(), entries.end(), [&](const FolderEntry& entry) {
+            return entry.name == NativeToPath(row.name);
+        });
+        ASSERT_NE(listed, entries.end());
+        EXPECT_EQ(listed->identity.modifiedNs, row.held);
+        FileIdentity entry;
+        ASSERT_TRUE(GetEntryIdentity(path, entry));
+        EXPECT_EQ(entry.modifiedNs, row.held);
+        FileIdentity inFolder;
+        ASSERT_TRUE(held.EntryIdentity(NativeToPath(row.name).View(), inFolder));
+        EXPECT_EQ(inFolder.modifiedNs, row.held);
+        EXPECT_EQ(inFolder, listed->identity);
+        const NamedFile named = LookUpName(path);
+        EXPECT_TRUE(named.file);
+        EXPECT_EQ(named.modifiedNs, row.held);
+    }
 }
 
 TEST_F(FilesTest, QueriesTellFilesFoldersAndLinksApart) {

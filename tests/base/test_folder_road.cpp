@@ -228,6 +228,30 @@ TEST_P(FolderRoad, ANamedFolderIsReachedThroughNoLinkOfAnotherUser) {
     EXPECT_FALSE(relative.IsListedFolder(a));
 }
 
+// A link whose size the file system does not give (a process's own folder
+// under /proc) is followed to a target however long a path may be.
+TEST_P(FolderRoad, ANamedFolderIsReachedThroughALinkOfNoGivenSize) {
+    std::string deep = m_root + "/held";
+    for (const char part : {'x', 'y', 'z'}) {
+        deep += "/" + std::string(100, part);
+        ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+    }
+    struct stat link {};
+    ASSERT_EQ(lstat("/proc/self/cwd", &link), 0);
+    ASSERT_EQ(link.st_size, 0) << "the link gives its size";
+    const int back = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(back, 0);
+    ASSERT_EQ(chdir(deep.c_str()), 0);
+    FolderHandle named;
+    const FileResult opened = named.OpenNamed(CWString(u"/proc/self/cwd"));
+    EXPECT_EQ(fchdir(back), 0);
+    close(back);
+    EXPECT_EQ(opened.status, FileStatus::Ok) << "errno " << opened.errorNumber;
+    struct stat st {};
+    ASSERT_EQ(stat(deep.c_str(), &st), 0);
+    EXPECT_EQ(named.Identity(), rg_fs_detail::IdentityOf(st));
+}
+
 std::string RoadName(const ::testing::TestParamInfo<bool>& param) {
     return param.param ? "OneCall" : "PartByPart";
 }

@@ -8,9 +8,14 @@
 
 #include "base/InputState.h"
 #include "base/MessagePump.h"
+#include "base/ui/CWinForm.h"
 #include "base/ui/UiSeams.h"
 #include "base/ui/WinDefs.h"
 #include "controls/rg_QiaolunShuRuKuangLei.h"
+#include "rename/RenameRules.h"
+#include "rename/rg_QiaolunJieMianDouXieLei.h"
+#include "rename/rg_WenJianGaiMingChuanCanLei.h"
+#include "rename/rg_WenJianGaiMingJieMianLei.h"
 #include "tests/mainwindow/FileOpsWindowTest.h"
 #include "tests/mainwindow/ReaderTestSupport.h"
 #include "tests/support/OtherUser.h"
@@ -25,6 +30,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -330,6 +337,69 @@ TEST_F(ListedEntryActs, ActsOnAFileSwappedForALinkAfterTheListingFailWithTheReas
         EXPECT_EQ(Names(at + "/out"), act.out);
         ExpectPrivateFileUntouched(at);
     }
+}
+
+// A rule that gives each name the one mapped to it and leaves the rest.
+class MappedNamesRule : public rg_QiaolunJieMianDouXieLei {
+public:
+    std::int32_t PrepareRule(std::int32_t) override { return 0; }
+    std::int32_t ApplyRule(rg_WenJianGaiMingChuanCanLei& record) override {
+        if (const auto to = names.find(record.OriginalName.ToU16()); to != names.end()) {
+            record.NameStem = CWString(to->second);
+            record.Extension.Empty();
+        }
+        return 0;
+    }
+    std::map<std::u16string, std::u16string> names;
+};
+
+// A rename run that renamed the first row to a new name and the second to
+// the first's name, undone: each row is its own entry again, and acts on
+// both land, as on any listed row.
+TEST_F(ListedEntryActs, AnUndoneRenameRunLeavesEachRowItsOwnEntry) {
+    MakeFile("u/one.txt", "one");
+    MakeFile("u/two.txt", "two, longer");
+    Own("u");
+    List("u");
+    ASSERT_EQ(window.FileList.GetRowCount(), 2);
+    // Row by row as listed: the first row's name is freed before the second takes it.
+    const CWString first = window.FileList.GetCellText(0, 0);
+    const CWString second = window.FileList.GetCellText(1, 0);
+    CWinForm form;
+    ASSERT_TRUE(form.Create(nullptr, 0, 0, 1000, 400));
+    rg_WenJianGaiMingJieMianLei page;
+    page.FileList = &window.FileList;
+    auto rule = std::make_unique<MappedNamesRule>();
+    rule->names = {{first.ToU16(), u"three.txt"}, {second.ToU16(), first.ToU16()}};
+    page.Panels[RenameNumbering] = std::move(rule);
+    ASSERT_TRUE(page.Create(&form, 0, 0, page.DesignedWidth() + 1, page.DesignedHeight() + 1, 65535));
+    rg_ui::seams::TakeRecordedMessageBoxes();
+    {
+        Unprivileged nobody;
+        page.RenameButton.Clicked.Fire(&page.RenameButton);
+    }
+    ASSERT_EQ(Names("u"), (std::vector<std::string>{first.ToUtf8(), "three.txt"}));
+    ASSERT_EQ(page.RenameLog.size(), 2u) << LastBox().ToUtf8();
+    rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
+    {
+        Unprivileged nobody;
+        page.UndoButton.Clicked.Fire(&page.UndoButton);
+    }
+    const CWString undone = LastBox();
+    EXPECT_TRUE(undone.StartsWith(u"撤销改名全部成功（撤销了 2 个改名）")) << undone.ToUtf8();
+    EXPECT_EQ(Read("u/one.txt"), "one");
+    EXPECT_EQ(Read("u/two.txt"), "two, longer");
+
+    SelectAll();
+    rg_ui::seams::ScriptMessageBoxAnswers({IDOK, IDOK});
+    {
+        Unprivileged nobody;
+        window.OnListButtonRightClick(&window.DeleteButton);
+    }
+    const CWString deleted = window.GetCaption();
+    EXPECT_TRUE(deleted.Contains(u"共 2 个文件，删除成功了 2 个")) << deleted.ToUtf8() << "\n" << LastBox().ToUtf8();
+    EXPECT_EQ(Names("u"), std::vector<std::string>{});
+    EXPECT_EQ(window.FileList.GetRowCount(), 0);
 }
 
 } // namespace

@@ -7,10 +7,16 @@
 #include "base/FileSystem.h"
 #include "base/KnownFolders.h"
 #include "base/MessagePump.h"
+#include "base/ui/CWinForm.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/UiSeams.h"
 #include "controls/UiUtilities.h"
+#include "rename/RenameRules.h"
+#include "rename/rg_QiaolunJieMianDouXieLei.h"
+#include "rename/rg_WenJianGaiMingChuanCanLei.h"
+#include "rename/rg_WenJianGaiMingJieMianLei.h"
 #include "tests/mainwindow/FailureSummaryChecks.h"
+#include "tests/mainwindow/ReaderTestSupport.h"
 #include "tests/mainwindow/TrashTestFolder.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PrintTo.h"
@@ -24,8 +30,12 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -375,6 +385,103 @@ TEST_F(MountedFileOps, GatheringOntoAFullDiskSaysWhichFileFailedAndWhy) {
     for (const auto& entry : std::filesystem::directory_iterator(Native("top"))) {
         EXPECT_NE(entry.path().filename().string().rfind(".~yimingfang-", 0), 0u) << entry.path();
     }
+}
+
+// A rule that gives each name the one mapped to it and leaves the rest.
+class MappedNamesRule : public rg_QiaolunJieMianDouXieLei {
+public:
+    std::int32_t PrepareRule(std::int32_t) override { return 0; }
+    std::int32_t ApplyRule(rg_WenJianGaiMingChuanCanLei& record) override {
+        if (const auto to = names.find(record.OriginalName.ToU16()); to != names.end()) {
+            record.NameStem = CWString(to->second);
+            record.Extension.Empty();
+        }
+        return 0;
+    }
+    std::map<std::u16string, std::u16string> names;
+};
+
+// On a FAT stick through FUSE, which numbers its entries anew, a rename run
+// is undone file by file, each known by what the undo's look saw of it; the
+// rows are then their own entries again, and a delete for good of both lands.
+TEST_F(MountedFileOps, ARenameRunOnAFatStickIsUndone) {
+    ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
+        << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    MakeFolder("stick");
+    ASSERT_EQ(system(("mkfs.fat -C '" + Native("stick.img") + "' 4096 >/dev/null").c_str()), 0);
+    ASSERT_EQ(
+        system(("fusefat -o rw+ '" + Native("stick.img") + "' '" + Native("stick") + "' >/dev/null 2>&1").c_str()), 0);
+    struct Unmount {
+        std::string point;
+        ~Unmount() {
+            if (!point.empty()) {
+                [[maybe_unused]] const int rc = system(("fusermount -u '" + point + "'").c_str());
+            }
+        }
+    } stick{Native("stick")};
+    MakeFile("stick/one.txt", "one");
+    MakeFile("stick/two.txt", "two, longer");
+    reader_test::PrepareForReading(window);
+    window.FilterPanelShown = 1;
+    window.PatternCombo.AddItem(CWString(u"*.*"));
+    window.PatternCombo.SelectByText(CWString(u"*.*"));
+    rg_ui::seams::ScriptFileDialogAnswers({{Path("stick")}});
+    window.StartReadButton.Clicked.Fire(&window.StartReadButton);
+    ASSERT_EQ(window.FileList.GetRowCount(), 2);
+    // Row by row as listed: the first row's name is freed before the second takes it.
+    const CWString first = window.FileList.GetCellText(0, 0);
+    const CWString second = window.FileList.GetCellText(1, 0);
+    CWinForm form;
+    ASSERT_TRUE(form.Create(nullptr, 0, 0, 1000, 400));
+    rg_WenJianGaiMingJieMianLei page;
+    page.FileList = &window.FileList;
+    auto rule = std::make_unique<MappedNamesRule>();
+    rule->names = {{first.ToU16(), u"three.txt"}, {second.ToU16(), first.ToU16()}};
+    page.Panels[RenameNumbering] = std::move(rule);
+    ASSERT_TRUE(page.Create(&form, 0, 0, page.DesignedWidth() + 1, page.DesignedHeight() + 1, 65535));
+    rg_ui::seams::TakeRecordedMessageBoxes();
+    page.RenameButton.Clicked.Fire(&page.RenameButton);
+    ASSERT_EQ(page.RenameLog.size(), 2u);
+    ASSERT_TRUE(Exists("stick/three.txt"));
+
+    // The stick numbers the renamed entries anew once the kernel forgets them.
+    FileIdentity renamed[2];
+    ASSERT_TRUE(GetEntryIdentity(Path("stick/three.txt"), renamed[0]));
+    ASSERT_TRUE(GetEntryIdentity(Path("stick/" + first.ToUtf8()), renamed[1]));
+    const auto numberedAnew = [&] {
+        FileIdentity now[2];
+        return GetEntryIdentity(Path("stick/three.txt"), now[0]) && now[0].inode != renamed[0].inode &&
+               GetEntryIdentity(Path("stick/" + first.ToUtf8()), now[1]) && now[1].inode != renamed[1].inode;
+    };
+    // The stick hears that the kernel forgot them a moment later: ask again until it has.
+    for (int tries = 0; tries < 200 && !numberedAnew(); ++tries) {
+        std::ofstream("/proc/sys/vm/drop_caches") << "2\n";
+        if (tries > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ASSERT_TRUE(numberedAnew()) << "the stick kept its numbers (root may write /proc/sys/vm/drop_caches)";
+
+    rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
+    page.UndoButton.Clicked.Fire(&page.UndoButton);
+    std::vector<rg_ui::seams::RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_TRUE(boxes.back().Text.StartsWith(u"撤销改名全部成功（撤销了 2 个改名）")) << boxes.back().Text.ToUtf8();
+    EXPECT_EQ(Read("stick/one.txt"), "one");
+    EXPECT_EQ(Read("stick/two.txt"), "two, longer");
+    EXPECT_FALSE(Exists("stick/three.txt"));
+
+    window.FileList.SelectedRows.Items() = {0, 1};
+    rg_ui::seams::ScriptMessageBoxAnswers({IDOK, IDOK});
+    window.OnListButton(&window.PermanentDeleteButton, 0);
+    const CWString hint = window.GetCaption();
+    EXPECT_TRUE(hint.Contains(u"共 2 个文件，删除成功了 2 个")) << hint.ToUtf8();
+    EXPECT_TRUE(std::filesystem::is_empty(Native("stick")));
+    stick.point.clear();
+    ASSERT_EQ(system(("fusermount -u '" + Native("stick") + "'").c_str()), 0);
+    EXPECT_EQ(system(("fsck.fat -n '" + Native("stick.img") + "' >/dev/null 2>&1").c_str()), 0);
 }
 
 } // namespace
