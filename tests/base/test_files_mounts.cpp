@@ -25,6 +25,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -1016,9 +1017,12 @@ TEST_F(FatStick, OnAFatStickThroughFuseAListedEntryIsKnownByWhatTheListingSaw) {
                GetEntryIdentity(Path("stick/renumbered.txt"), now[1]) && now[1].inode != file.inode &&
                GetEntryIdentity(Path("stick/moved.txt"), now[2]) && now[2].inode != moved.inode;
     };
-    for (int tries = 0; tries < 3 && !numberedAnew(); ++tries) {
-        // The kernel forgets the entries it holds no more.
+    // The kernel forgets the entries it holds no more; the stick hears of it
+    // a moment later: ask again until it has.
+    for (int tries = 0; tries < 200 && !numberedAnew(); ++tries) {
         std::ofstream("/proc/sys/vm/drop_caches") << "2\n";
+        if (tries > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_TRUE(numberedAnew()) << "the stick kept its numbers (root may write /proc/sys/vm/drop_caches)";
     EXPECT_EQ(removeAsUser("renumbered", folder), 0);
