@@ -117,8 +117,10 @@ public:
     // Rows of moved files name them where they are now; the path box follows
     // a moved folder that holds what it shows.
     void PathsMoved(const std::vector<MovedPath>& moved) override;
-    // Rows of the written file take its size and time (as a read shows them).
-    void FileWritten(const CWString& path) override;
+    // Rows of the written file take its size and time (as a read shows
+    // them), and a row that listed the file the write replaced is noted as
+    // the file written: never a look at the name afterwards.
+    void FileWritten(const CWString& path, const NamedFile& before, const NamedFile& written) override;
     // Through the identities of the folders the rows were listed from.
     FileResult OpenListedFolder(const CWString& folder, FolderHandle& handle) override {
         return ListedRowFolders.Open(folder, handle);

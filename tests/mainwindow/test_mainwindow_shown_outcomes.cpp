@@ -7,7 +7,10 @@
 // follows a rename of its folder in the tree, and rows follow files that
 // classification and gathering moved, the list shows no new names once the
 // rename panel is closed, and a row shows the size and time a notepad save
-// gave its file.
+// gave its file; the folder browser's choice is read whatever the path box
+// holds, a typed folder is held from the box's check to its read and not
+// after, another folder put at its path after the check is not read, and a
+// row saved by the notepad is still its entry for a delete.
 
 #include "base/FileNameCodec.h"
 #include "base/FileSystem.h"
@@ -756,9 +759,7 @@ TEST_F(ShownOutcomes, TheFolderTheBrowserGivesIsReadWhateverThePathBoxHolds) {
         const int readsThen = window->ReadsStarted;
         ReadWithPanel(Data() / "pics");
         ASSERT_TRUE(WaitWithMessagesUntil(
-            [&] {
-                return window->ReadsStarted > readsThen && window->StartReadButton.GetCaption() == u"开始读入";
-            },
+            [&] { return window->ReadsStarted > readsThen && window->StartReadButton.GetCaption() == u"开始读入"; },
             kDeadlineMs));
         EXPECT_EQ(ListedNames(), (Names{"p.jpg", "q.jpg"}));
         EXPECT_EQ(RowFolders(), std::set<CWString>{pics});
@@ -860,6 +861,71 @@ TEST_F(ShownOutcomes, AFolderSwappedAfterThePathBoxsCheckIsNotRead) {
         fs::remove_all(folder);
         fs::remove_all(Data() / "aside");
     }
+}
+
+// A listed file saved by the notepad (a new file put at its name) is still
+// the row's entry: a delete for good of the row lands. A row whose name
+// came to hold another file, before the notepad opened it or after the
+// save, is still refused with the reason, and that file stays.
+TEST_F(ShownOutcomes, ARowSavedByTheNotepadIsStillItsEntry) {
+    for (const char* name : {"saved.txt", "swapped_before.txt", "swapped_after.txt", "kept.txt"}) {
+        File(std::string("d/") + name, name);
+    }
+    File("other1.txt", "another file");
+    File("other2.txt", "another file");
+    ReadWithPanel(Data() / "d");
+    ASSERT_TRUE(WaitWithMessagesUntil(
+        [&] { return window->ReadsStarted > 0 && window->StartReadButton.GetCaption() == u"开始读入"; }, kDeadlineMs));
+    ASSERT_EQ(ListedNames(), (Names{"kept.txt", "saved.txt", "swapped_after.txt", "swapped_before.txt"}));
+    window->FilterPanelShown = 0;
+
+    rg_DuoBiaoQianJiShiBenZhuChuangKouLei* notepad = window->GetNotepadWindow();
+    ASSERT_NE(notepad, nullptr);
+    const auto saveInNotepad = [&](const fs::path& file) {
+        notepad->OpenFiles({PathOf(file)});
+        PumpMessages();
+        rg_JiShiBenWenDang* document = notepad->CurrentDocument();
+        ASSERT_NE(document, nullptr);
+        ASSERT_EQ(document->Path, PathOf(file));
+        constexpr unsigned kSciAddText = 2001;
+        constexpr unsigned kSciDocumentEnd = 2318;
+        const char* typed = " and saved";
+        document->Editor.SendEditor(kSciDocumentEnd);
+        document->Editor.SendEditor(kSciAddText, std::strlen(typed), typed);
+        PumpMessages();
+        notepad->OnMenuCommand(nullptr, 0, kCmdSave);
+        PumpMessages();
+        ASSERT_EQ(mainwindow_test::ReadBytes(file).ends_with(typed), true) << "saved";
+    };
+    const fs::path d = Data() / "d";
+    saveInNotepad(d / "saved.txt");
+    saveInNotepad(d / "kept.txt");
+    fs::rename(Data() / "other1.txt", d / "swapped_before.txt");
+    saveInNotepad(d / "swapped_before.txt");
+    saveInNotepad(d / "swapped_after.txt");
+    fs::rename(Data() / "other2.txt", d / "swapped_after.txt");
+
+    // 彻底删除 of saved.txt, swapped_before.txt and swapped_after.txt.
+    std::vector<std::int32_t> rows;
+    for (int r = 0; r < window->FileList.GetRowCount(); ++r) {
+        if (window->FileList.GetCellText(r, 0) != u"kept.txt") {
+            rows.push_back(r);
+        }
+    }
+    window->FileList.SelectedRows.Items() = rows;
+    Messages();
+    rg_ui::seams::ScriptMessageBoxAnswers({IDOK, IDOK});
+    window->OnListButtonRightClick(&window->DeleteButton);
+    EXPECT_TRUE(Title().Contains(u"共 3 个文件，删除成功了 1 个")) << Title().ToUtf8();
+    EXPECT_FALSE(fs::exists(d / "saved.txt"));
+    const std::vector<CWString> said = Messages();
+    const CWString summary = said.empty() ? CWString() : said.back();
+    for (const char* name : {"swapped_before.txt", "swapped_after.txt"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(summary.Contains((PathOf(d / name) + u"：这个名称已不是原来的文件").View())) << summary.ToUtf8();
+        EXPECT_EQ(mainwindow_test::ReadBytes(d / name).starts_with("another file"), true);
+    }
+    EXPECT_TRUE(fs::exists(d / "kept.txt"));
 }
 
 } // namespace
