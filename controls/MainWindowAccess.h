@@ -39,8 +39,15 @@ public:
     // path box shows) name them where they are now.
     virtual void PathsMoved(const std::vector<MovedPath>& moved) { (void)moved; }
     // Told after another window wrote the file at `path` (the notepad's
-    // save), so a row that lists it shows its size and time now.
-    virtual void FileWritten(const CWString& path) { (void)path; }
+    // save, which puts a new file at the name), with what the write itself
+    // knows: `before`, the file the name held and the write replaced (none
+    // for a new name), and `written`, the file it put there. A row that
+    // lists `before` then lists `written`, with its size and time.
+    virtual void FileWritten(const CWString& path, const NamedFile& before, const NamedFile& written) {
+        (void)path;
+        (void)before;
+        (void)written;
+    }
     // Opens the folder of a row of the main file list for an act on that
     // row: only while the path still comes to the folder that was listed
     // there (FolderChanged otherwise).

@@ -117,8 +117,10 @@ public:
     // Rows of moved files name them where they are now; the path box follows
     // a moved folder that holds what it shows.
     void PathsMoved(const std::vector<MovedPath>& moved) override;
-    // Rows of the written file take its size and time (as a read shows them).
-    void FileWritten(const CWString& path) override;
+    // Rows of the written file take its size and time (as a read shows
+    // them), and a row that listed the file the write replaced is noted as
+    // the file written: never a look at the name afterwards.
+    void FileWritten(const CWString& path, const NamedFile& before, const NamedFile& written) override;
     // Through the identities of the folders the rows were listed from.
     FileResult OpenListedFolder(const CWString& folder, FolderHandle& handle) override {
         return ListedRowFolders.Open(folder, handle);
@@ -339,7 +341,7 @@ public:
     bool TreeGoToPath(const CWString& path);
     // TreeGoToPath, then a quick read when the tree reads on a click. A folder
     // the tree has no node for becomes FolderBesideTree. `checked`, when
-    // given, is the folder the path box's check opened at `path`: the read
+    // given, is the folder the path box's check opened at `path`: the next read
     // reads that folder, and only while the path still comes to it.
     void TreeGoToPathAndRead(const CWString& path, std::unique_ptr<FolderHandle> checked = nullptr);
     CWString TreeSelectedPath();
@@ -384,7 +386,10 @@ public:
     CWString FolderBesideTree;
     // The folder the path box's check opened, from the check until the box
     // shows it; then, while the box shows that path (as FolderBesideTree or
-    // as the tree's selected node), ChosenFolder: what its reads read.
+    // as the tree's selected node), ChosenFolder: what its next read reads.
+    // That read takes it and holds it only until it has walked the folder,
+    // so no descriptor keeps a folder the user read busy (a stick to eject);
+    // a later read of the box's path opens it afresh, as a new read does.
     std::unique_ptr<FolderHandle> CheckedTypedFolder;
     std::unique_ptr<FolderHandle> ChosenFolder;
     // The duplicate comparison of the kinds "文件名" and "文本内容", run after

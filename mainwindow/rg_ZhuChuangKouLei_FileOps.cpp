@@ -201,22 +201,53 @@ void rg_ZhuChuangKouLei::PathsMoved(const std::vector<MovedPath>& moved) {
     FileList.SetAutoRepaint(1);
 }
 
-void rg_ZhuChuangKouLei::FileWritten(const CWString& path) {
-    const std::int64_t size = GetPathSize(path);
-    FileTimes times{};
-    if (size < 0 || !GetPathTimes(path, times)) {
-        return;
+void rg_ZhuChuangKouLei::FileWritten(const CWString& path, const NamedFile& before, const NamedFile& written) {
+    if (!written.file) {
+        return; // the write told nothing of what it put there
     }
-    // The time a read puts in the row: the kind its time filter compares,
-    // else the modification time.
-    const double time = TimeFilterKind == 1 ? times.creation : TimeFilterKind == 3 ? times.access : times.write;
+    // Its size and modification time from the write's own descriptor. The
+    // time a read puts in the row is the kind its time filter compares, else
+    // the modification time; the creation and access times the write does
+    // not know are looked at, and shown only while the name still comes to
+    // the file written (else the row keeps the time it shows).
+    const std::int64_t size = written.size;
+    constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+    const std::int64_t seconds = written.modifiedNs / kNsPerSecond - (written.modifiedNs % kNsPerSecond < 0 ? 1 : 0);
+    const auto nanoseconds = static_cast<std::int32_t>(written.modifiedNs - seconds * kNsPerSecond);
+    double time = FileTimeStamp{seconds, nanoseconds}.ToOleDate();
+    bool timeKnown = true;
+    if (TimeFilterKind == 1 || TimeFilterKind == 3) {
+        FileIdentity seen;
+        FileIdentity seenAfter;
+        FileTimes times{};
+        timeKnown = GetFileIdentity(path, seen) && seen == written.identity && GetPathTimes(path, times) &&
+                    GetFileIdentity(path, seenAfter) && seenAfter == written.identity;
+        time = TimeFilterKind == 1 ? times.creation : times.access;
+    }
+    // The name held the file the page was tied to when the write replaced
+    // it: a row that listed that entry now lists the file written. A save
+    // through a link changes the file it comes to, never the link a row
+    // lists; a row that listed another entry at the name is not this file.
+    const bool tiedFile = before.exists && before.file && !before.link && before.identity != FileIdentity{};
     const int rows = FileList.GetRowCount();
     for (int row = 0; row < rows; ++row) {
-        if (fileops_detail::JoinPath(RowFolder(row), RowName(row)) != path) {
+        const CWString folder = RowFolder(row);
+        const CWString name = RowName(row);
+        if (fileops_detail::JoinPath(folder, name) != path) {
             continue;
         }
+        if (!before.link) {
+            if (const FileIdentity* listed = ListedRowFolders.Entry(folder, name.View())) {
+                if (!tiedFile || !(*listed == before.identity)) {
+                    continue;
+                }
+                ListedRowFolders.NoteEntry(folder, name.View(), written.identity, true);
+            }
+        }
         FileList.SetCellText(row, 1, ReaderSizeTexts.Get(size));
-        FileList.SetCellText(row, 2, reader_detail::RowTimeText(time));
+        if (timeKnown) {
+            FileList.SetCellText(row, 2, reader_detail::RowTimeText(time));
+        }
         FileList.SetRowUserValue(row, static_cast<std::int32_t>(static_cast<std::uint32_t>(size)));
     }
 }

@@ -73,7 +73,7 @@ void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
     }
     // The items may be PendingReadItems, which a message handled during the
     // walk can refill.
-    const rg_WenBenShuZuLei items = itemsIn;
+    rg_WenBenShuZuLei items = itemsIn;
     // The tree's checked folders behind them, held: walked as checked.
     std::vector<std::unique_ptr<FolderHandle>> heldItems;
     if (&itemsIn == &PendingReadItems) {
@@ -108,19 +108,32 @@ void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
     // A folder named by its path (typed, or given by the browser), opened
     // once here; the one the path box's check opened is read in its place.
     FolderHandle namedFolder;
+    // The folder the path box's check opened, taken by this read: held only
+    // until the read has walked it, never after (a stick the user read and
+    // then ejects is not kept busy); a later read opens the path afresh.
+    std::unique_ptr<FolderHandle> typedFolder;
     const FolderHandle* chosen = nullptr;
     bool haveWork = !items.IsEmpty();
     if (TimeFilterKind > 0 && !ReadTimeFilterBounds()) {
         haveWork = false;
     } else if (items.IsEmpty()) {
         if (FilterPanelShown != 0) {
+            // The browser's choice is the folder read, whatever the path box
+            // still holds.
             folder = rg_ui::ShowFolderDialog(this, CWString(u"选择读入的文件夹（基于筛选设置）："),
                                              BrowseStartFolder(StartReadButton.TagText));
             if (!folder.IsEmpty() && !alive.expired()) {
                 folder = HoldNamedFolder(folder, nullptr, namedFolder);
             }
+            if (namedFolder.IsOpen()) {
+                chosen = &namedFolder;
+            }
         } else if (!FolderBesideTree.IsEmpty()) {
             folder = HoldNamedFolder(FolderBesideTree, ChosenFolder.get(), namedFolder);
+            if (!folder.IsEmpty()) {
+                typedFolder = std::move(ChosenFolder);
+                chosen = typedFolder ? typedFolder.get() : &namedFolder;
+            }
         } else {
             folder = HoldTreeSelectedFolder(treeFolder);
             if (!folder.IsEmpty() && ChosenFolder && treeFolder.IsOpen() &&
@@ -135,11 +148,48 @@ void rg_ZhuChuangKouLei::StartReading(const rg_WenBenShuZuLei& itemsIn) {
             } else if (!folder.IsEmpty() && ChosenFolder && !treeFolder.IsOpen()) {
                 folder = HoldNamedFolder(folder, ChosenFolder.get(), namedFolder);
             }
-        }
-        if (namedFolder.IsOpen()) {
-            chosen = ChosenFolder && !FolderBesideTree.IsEmpty() ? ChosenFolder.get() : &namedFolder;
+            if (!folder.IsEmpty()) {
+                typedFolder = std::move(ChosenFolder); // checked against: this read has taken it
+            }
+            if (namedFolder.IsOpen()) {
+                chosen = &namedFolder;
+            }
         }
         haveWork = !folder.IsEmpty();
+    } else if (ChosenFolder) {
+        // The tree's ticked folders, read as the tree held them; the one at
+        // the path the box shows only while it is the folder the box's check
+        // opened. This read takes that folder.
+        typedFolder = std::move(ChosenFolder);
+        const auto bare = [](const CWString& path) {
+            return path.GetLength() > 1 ? RemoveTrailingBackslash(path) : path;
+        };
+        const CWString typed = bare(PathBox.GetPath());
+        for (int k = 0; k < items.GetCount() && heldItems.size() == static_cast<std::size_t>(items.GetCount()); ++k) {
+            const CWString path = bare(items.GetAt(k));
+            if (path != typed) {
+                continue;
+            }
+            std::unique_ptr<FolderHandle>& held = heldItems[static_cast<std::size_t>(k)];
+            bool refused = false;
+            if (!held) {
+                // A node that names no folder of its own: opened by its path.
+                held = std::make_unique<FolderHandle>();
+                refused = HoldNamedFolder(path, typedFolder.get(), *held).IsEmpty();
+            } else if (!held->IsListedFolder(typedFolder->Identity())) {
+                refused = true;
+                rg_ui::ShowMessageBox(this,
+                                      CWString(u"无法读入文件夹：") + ShownName(path) + u"\r\n" +
+                                          FileFailureReason({FileStatus::FolderChanged, 0}),
+                                      CWString(u"信息:"), MB_OK | MB_ICONWARNING);
+            }
+            if (refused) {
+                items.RemoveAt(k);
+                heldItems.erase(heldItems.begin() + k);
+                --k;
+            }
+        }
+        haveWork = !items.IsEmpty();
     }
     if (alive.expired()) {
         return;

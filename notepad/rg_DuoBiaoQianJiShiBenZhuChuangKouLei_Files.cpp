@@ -400,7 +400,8 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
         return 0; // the file stays as it is, the page open; save all goes on
     }
     NamedFile saved;
-    CWString setAside; // another's file the write moved off its hidden name
+    NamedFile replacedFile; // what the name held for the last write tried
+    CWString setAside;      // another's file the write moved off its hidden name
     int changedRounds = 0;
     for (int k = 1; written.Ok(); ++k) {
         // Into a folder a page never writes over another file: the name is
@@ -409,6 +410,7 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
         const bool newFileOnly = intoFolder && target != document.Path;
         const NamedFile wanted = newFileOnly ? NamedFile() : expected;
         const FileIdentity* chosen = newFileOnly ? folderIdentity : nullptr;
+        replacedFile = wanted;
         FileResult result = WriteFileAtomicallyIfStill(target, bytes.View(), wanted, &saved, &setAside, chosen);
         if (!result.Ok() && result.status != FileStatus::NameChanged && result.status != FileStatus::InvalidName &&
             result.status != FileStatus::FolderChanged && setAside.IsEmpty()) {
@@ -488,7 +490,8 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
     }
     document.Editor.SetSavePoint();
     if (MainWindowPointer) {
-        MainWindowPointer->FileWritten(document.Path); // a listed file's row shows its new size and time
+        // A listed file's row is the file written, with its size and time.
+        MainWindowPointer->FileWritten(document.Path, replacedFile, saved);
     }
     if (&document == CurrentDocument()) {
         MarkEncodingItems(document);

@@ -8,7 +8,10 @@
 // classification, gathering and moves moved, as the files moved, whatever
 // road led to the folder they went to, the list shows no new names once the
 // rename panel is closed, and a row shows the size and time a notepad save
-// gave its file.
+// gave its file; the folder browser's choice is read whatever the path box
+// holds, a typed folder is held from the box's check to its read and not
+// after, another folder put at its path after the check is not read, and a
+// row saved by the notepad is still its entry for a delete.
 
 #include "base/FileNameCodec.h"
 #include "base/FileSystem.h"
@@ -856,6 +859,207 @@ TEST_F(ShownOutcomes, ARowShowsTheSizeAndTimeANotepadSaveGaveItsFile) {
     EXPECT_EQ(list.GetCellText(0, 1), FormatByteSize(1)) << "other rows stay";
     EXPECT_EQ(list.GetCellText(0, 2), otherTime);
     SaveShot("mainwindow_row_after_notepad_save");
+}
+
+// A folder typed into the path box that the tree has no node for (a hidden
+// one) waits there as the box's folder, read or not yet read; 开始读入 with
+// the filter panel shown reads the folder the browser gives, never the
+// typed one, and says so.
+TEST_F(ShownOutcomes, TheFolderTheBrowserGivesIsReadWhateverThePathBoxHolds) {
+    File("one/a.txt");
+    File("pics/p.jpg");
+    File("pics/q.jpg");
+    const CWString pics = PathOf(Data() / "pics");
+    ReadInTree(Data() / "one");
+    ASSERT_EQ(ListedNames(), (Names{"a.txt"}));
+    const struct {
+        const char* typed;
+        bool readFirst; // the typed folder read before the panel's read
+    } cases[] = {{".typed", true}, {".pending", false}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.typed);
+        File(std::string(row.typed) + "/t.txt");
+        const CWString typed = PathOf(Data() / row.typed);
+        window->FilterPanelShown = row.readFirst ? 0 : 1;
+        const int readsBefore = window->ReadsStarted;
+        TypeIntoPathBox(typed);
+        if (row.readFirst) {
+            ASSERT_TRUE(WaitWithMessagesUntil([&] { return ListedNames() == Names{"t.txt"}; }, kDeadlineMs));
+        } else {
+            WaitWithMessagesUntil([] { return false; }, 100);
+            ASSERT_EQ(window->ReadsStarted, readsBefore) << "the panel's reads wait for 开始读入";
+        }
+        ASSERT_EQ(window->PathBox.GetPath(), typed);
+        const int readsThen = window->ReadsStarted;
+        ReadWithPanel(Data() / "pics");
+        ASSERT_TRUE(WaitWithMessagesUntil(
+            [&] { return window->ReadsStarted > readsThen && window->StartReadButton.GetCaption() == u"开始读入"; },
+            kDeadlineMs));
+        EXPECT_EQ(ListedNames(), (Names{"p.jpg", "q.jpg"}));
+        EXPECT_EQ(RowFolders(), std::set<CWString>{pics});
+        EXPECT_EQ(window->StartReadButton.TagText, pics);
+        window->FilterPanelShown = 0;
+    }
+}
+
+// How many of the program's descriptors are open on `folder`.
+int DescriptorsOn(const fs::path& folder) {
+    const fs::path target = fs::canonical(folder);
+    int count = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const fs::path to = fs::read_symlink(entry.path(), error);
+        count += !error && to == target ? 1 : 0;
+    }
+    return count;
+}
+
+// A folder typed into the path box is held from the box's check to its
+// read, and not after it: a stick the user typed, read and then ejects is
+// not kept busy by the program. Read again it is opened afresh; whether the
+// tree lists it or not (a hidden folder, a link to a folder).
+TEST_F(ShownOutcomes, AFolderTypedIntoThePathBoxIsNotHeldOnceRead) {
+    File("one/a.txt");
+    File(".stick/s.txt");
+    File("卡/c.jpg");
+    File("listed/l.txt");
+    fs::create_symlink(Data() / "卡", Data() / "卡链接");
+    ReadInTree(Data() / "one");
+    const struct {
+        const char* typed;
+        const char* folder; // the folder it names
+        const char* name;   // the file it holds
+    } cases[] = {{".stick", ".stick", "s.txt"}, {"卡链接", "卡", "c.jpg"}, {"listed", "listed", "l.txt"}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.typed);
+        const fs::path folder = Data() / row.folder;
+        ASSERT_EQ(DescriptorsOn(folder), 0);
+        // Typed with the filter panel shown: nothing reads it yet.
+        window->FilterPanelShown = 1;
+        TypeIntoPathBox(PathOf(Data() / row.typed));
+        WaitWithMessagesUntil([] { return false; }, 100);
+        ASSERT_EQ(window->PathBox.GetPath(), PathOf(Data() / row.typed));
+        EXPECT_EQ(DescriptorsOn(folder), 1) << "the box's check holds the folder it opened";
+        window->FilterPanelShown = 0;
+        for (int read = 0; read < 2; ++read) {
+            SCOPED_TRACE(read == 0 ? "read" : "read again");
+            const int readsBefore = window->ReadsStarted;
+            File(std::string(row.folder) + "/new" + std::to_string(read) + ".txt");
+            Click(window->PathReadButton);
+            ASSERT_TRUE(WaitWithMessagesUntil(
+                [&] {
+                    return window->ReadsStarted > readsBefore && window->QuickReadPosted == 0 &&
+                           window->StartReadButton.GetCaption() == u"开始读入";
+                },
+                kDeadlineMs));
+            EXPECT_EQ(ListedNames().count(row.name), 1u);
+            EXPECT_EQ(ListedNames().count("new" + std::to_string(read) + ".txt"), 1u);
+            EXPECT_EQ(RowFolders(), std::set<CWString>{PathOf(Data() / row.typed)});
+            EXPECT_EQ(DescriptorsOn(folder), 0) << "the read keeps the folder open";
+        }
+    }
+}
+
+// A folder typed into the path box is the folder the box's check opened:
+// another folder put at its path after the check, before the tree lists it
+// (deep below the folders the tree knows) or beside the tree (a hidden
+// one), is not read; the read says why and lists none of its files.
+TEST_F(ShownOutcomes, AFolderSwappedAfterThePathBoxsCheckIsNotRead) {
+    File("one/a.txt");
+    ReadInTree(Data() / "one");
+    const char* const cases[] = {"a/b/c", "a/b/.c"};
+    for (const char* relative : cases) {
+        SCOPED_TRACE(relative);
+        const fs::path folder = Data() / relative;
+        File(std::string(relative) + "/typed.txt");
+        File("other/private.txt");
+        window->FileList.ClearRows();
+        const CWString typed = PathOf(folder);
+        rg_QiaolunLuJingKuang& box = window->PathBox;
+        ASSERT_EQ(box.EditConfirming.Fire(&box, box.GetPath(), typed), 0) << "the box takes the path";
+        fs::rename(folder, Data() / "aside");
+        fs::rename(Data() / "other", folder);
+        Messages();
+        const int readsBefore = window->ReadsStarted;
+        box.SetPath(typed);
+        box.PathChanged.Fire(&box);
+        const std::u16string said =
+            (u"无法读入文件夹：" + typed + u"\r\n" + FileFailureReason({FileStatus::FolderChanged, 0})).ToU16();
+        ASSERT_EQ(window->QuickReadPosted, 1) << "a read is asked for";
+        ASSERT_TRUE(WaitWithMessagesUntil(
+            [&] { return window->QuickReadPosted == 0 && window->StartReadButton.GetCaption() == u"开始读入"; },
+            kDeadlineMs));
+        EXPECT_EQ(Messages(), std::vector<CWString>{CWString(said)});
+        EXPECT_EQ(ListedNames().count("private.txt"), 0u);
+        EXPECT_EQ(window->ReadsStarted, readsBefore) << "nothing is read";
+        fs::remove_all(folder);
+        fs::remove_all(Data() / "aside");
+    }
+}
+
+// A listed file saved by the notepad (a new file put at its name) is still
+// the row's entry: a delete for good of the row lands. A row whose name
+// came to hold another file, before the notepad opened it or after the
+// save, is still refused with the reason, and that file stays.
+TEST_F(ShownOutcomes, ARowSavedByTheNotepadIsStillItsEntry) {
+    for (const char* name : {"saved.txt", "swapped_before.txt", "swapped_after.txt", "kept.txt"}) {
+        File(std::string("d/") + name, name);
+    }
+    File("other1.txt", "another file");
+    File("other2.txt", "another file");
+    ReadWithPanel(Data() / "d");
+    ASSERT_TRUE(WaitWithMessagesUntil(
+        [&] { return window->ReadsStarted > 0 && window->StartReadButton.GetCaption() == u"开始读入"; }, kDeadlineMs));
+    ASSERT_EQ(ListedNames(), (Names{"kept.txt", "saved.txt", "swapped_after.txt", "swapped_before.txt"}));
+    window->FilterPanelShown = 0;
+
+    rg_DuoBiaoQianJiShiBenZhuChuangKouLei* notepad = window->GetNotepadWindow();
+    ASSERT_NE(notepad, nullptr);
+    const auto saveInNotepad = [&](const fs::path& file) {
+        notepad->OpenFiles({PathOf(file)});
+        PumpMessages();
+        rg_JiShiBenWenDang* document = notepad->CurrentDocument();
+        ASSERT_NE(document, nullptr);
+        ASSERT_EQ(document->Path, PathOf(file));
+        constexpr unsigned kSciAddText = 2001;
+        constexpr unsigned kSciDocumentEnd = 2318;
+        const char* typed = " and saved";
+        document->Editor.SendEditor(kSciDocumentEnd);
+        document->Editor.SendEditor(kSciAddText, std::strlen(typed), typed);
+        PumpMessages();
+        notepad->OnMenuCommand(nullptr, 0, kCmdSave);
+        PumpMessages();
+        ASSERT_EQ(mainwindow_test::ReadBytes(file).ends_with(typed), true) << "saved";
+    };
+    const fs::path d = Data() / "d";
+    saveInNotepad(d / "saved.txt");
+    saveInNotepad(d / "kept.txt");
+    fs::rename(Data() / "other1.txt", d / "swapped_before.txt");
+    saveInNotepad(d / "swapped_before.txt");
+    saveInNotepad(d / "swapped_after.txt");
+    fs::rename(Data() / "other2.txt", d / "swapped_after.txt");
+
+    // 彻底删除 of saved.txt, swapped_before.txt and swapped_after.txt.
+    std::vector<std::int32_t> rows;
+    for (int r = 0; r < window->FileList.GetRowCount(); ++r) {
+        if (window->FileList.GetCellText(r, 0) != u"kept.txt") {
+            rows.push_back(r);
+        }
+    }
+    window->FileList.SelectedRows.Items() = rows;
+    Messages();
+    rg_ui::seams::ScriptMessageBoxAnswers({IDOK, IDOK});
+    window->OnListButtonRightClick(&window->DeleteButton);
+    EXPECT_TRUE(Title().Contains(u"共 3 个文件，删除成功了 1 个")) << Title().ToUtf8();
+    EXPECT_FALSE(fs::exists(d / "saved.txt"));
+    const std::vector<CWString> said = Messages();
+    const CWString summary = said.empty() ? CWString() : said.back();
+    for (const char* name : {"swapped_before.txt", "swapped_after.txt"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(summary.Contains((PathOf(d / name) + u"：这个名称已不是原来的文件").View())) << summary.ToUtf8();
+        EXPECT_EQ(mainwindow_test::ReadBytes(d / name).starts_with("another file"), true);
+    }
+    EXPECT_TRUE(fs::exists(d / "kept.txt"));
 }
 
 } // namespace
