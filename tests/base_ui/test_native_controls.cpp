@@ -28,8 +28,8 @@
 #include <QAccessibleTextInterface>
 #include <QApplication>
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>

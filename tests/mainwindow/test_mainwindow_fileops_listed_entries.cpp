@@ -17,6 +17,7 @@
 #include "rename/rg_WenJianGaiMingChuanCanLei.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
 #include "tests/mainwindow/FileOpsWindowTest.h"
+#include "tests/mainwindow/MappedNamesRule.h"
 #include "tests/mainwindow/ReaderTestSupport.h"
 #include "tests/support/OtherUser.h"
 #include "tests/support/Unprivileged.h"
@@ -338,20 +339,6 @@ TEST_F(ListedEntryActs, ActsOnAFileSwappedForALinkAfterTheListingFailWithTheReas
         ExpectPrivateFileUntouched(at);
     }
 }
-
-// A rule that gives each name the one mapped to it and leaves the rest.
-class MappedNamesRule : public rg_QiaolunJieMianDouXieLei {
-public:
-    std::int32_t PrepareRule(std::int32_t) override { return 0; }
-    std::int32_t ApplyRule(rg_WenJianGaiMingChuanCanLei& record) override {
-        if (const auto to = names.find(record.OriginalName.ToU16()); to != names.end()) {
-            record.NameStem = CWString(to->second);
-            record.Extension.Empty();
-        }
-        return 0;
-    }
-    std::map<std::u16string, std::u16string> names;
-};
 
 // A rename run that renamed the first row to a new name and the second to
 // the first's name, undone: each row is its own entry again, and acts on

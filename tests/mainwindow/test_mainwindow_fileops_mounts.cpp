@@ -16,6 +16,7 @@
 #include "rename/rg_WenJianGaiMingChuanCanLei.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
 #include "tests/mainwindow/FailureSummaryChecks.h"
+#include "tests/mainwindow/MappedNamesRule.h"
 #include "tests/mainwindow/ReaderTestSupport.h"
 #include "tests/mainwindow/TrashTestFolder.h"
 #include "tests/support/ChildProcess.h"
@@ -71,6 +72,31 @@ protected:
         window.Close();
         mounts.UnmountAll();
         TrashTestFolder::TearDown();
+    }
+    // A FAT image of 4 MiB through fusefat at `folder`, unmounted when the
+    // guard goes.
+    struct StickMount {
+        std::string point;
+        StickMount() = default;
+        explicit StickMount(std::string at) : point(std::move(at)) {}
+        StickMount(const StickMount&) = delete;
+        StickMount& operator=(const StickMount&) = delete;
+        StickMount(StickMount&& other) noexcept : point(std::exchange(other.point, {})) {}
+        ~StickMount() {
+            if (!point.empty()) {
+                [[maybe_unused]] const int rc = system(("fusermount -u '" + point + "'").c_str());
+            }
+        }
+        bool Mounted() const { return !point.empty(); }
+    };
+    StickMount MountFatStick(const std::string& folder) {
+        MakeFolder(folder);
+        const std::string image = Native(folder + ".img");
+        if (system(("mkfs.fat -C '" + image + "' 4096 >/dev/null").c_str()) != 0 ||
+            system(("fusefat -o rw+ '" + image + "' '" + Native(folder) + "' >/dev/null 2>&1").c_str()) != 0) {
+            return {};
+        }
+        return StickMount(Native(folder));
     }
     void AddRow(const std::string& folder, const std::string& name) {
         window.FileList.AddRow(NativeToPath(name), -1, 0, u"", u"", u"", Path(folder).View());
@@ -244,18 +270,8 @@ TEST_F(MountedFileOps, AFolderMovedOrTrashedOnAFatStickShowsHowFarItIsAndStops) 
         << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
     if (access("/dev/fuse", R_OK | W_OK) != 0)
         GTEST_SKIP() << "no /dev/fuse on this machine";
-    MakeFolder("stick");
-    ASSERT_EQ(system(("mkfs.fat -C '" + Native("stick.img") + "' 4096 >/dev/null").c_str()), 0);
-    ASSERT_EQ(
-        system(("fusefat -o rw+ '" + Native("stick.img") + "' '" + Native("stick") + "' >/dev/null 2>&1").c_str()), 0);
-    struct Unmount {
-        std::string point;
-        ~Unmount() {
-            if (!point.empty()) {
-                [[maybe_unused]] const int rc = system(("fusermount -u '" + point + "'").c_str());
-            }
-        }
-    } stick{Native("stick")};
+    StickMount stick = MountFatStick("stick");
+    ASSERT_TRUE(stick.Mounted());
     std::vector<std::string> photos;
     for (int i = 0; i < 8; ++i) {
         photos.push_back("p" + std::to_string(i) + ".jpg");
@@ -387,20 +403,6 @@ TEST_F(MountedFileOps, GatheringOntoAFullDiskSaysWhichFileFailedAndWhy) {
     }
 }
 
-// A rule that gives each name the one mapped to it and leaves the rest.
-class MappedNamesRule : public rg_QiaolunJieMianDouXieLei {
-public:
-    std::int32_t PrepareRule(std::int32_t) override { return 0; }
-    std::int32_t ApplyRule(rg_WenJianGaiMingChuanCanLei& record) override {
-        if (const auto to = names.find(record.OriginalName.ToU16()); to != names.end()) {
-            record.NameStem = CWString(to->second);
-            record.Extension.Empty();
-        }
-        return 0;
-    }
-    std::map<std::u16string, std::u16string> names;
-};
-
 // On a FAT stick through FUSE, which numbers its entries anew, a rename run
 // is undone file by file, each known by what the undo's look saw of it; the
 // rows are then their own entries again, and a delete for good of both lands.
@@ -409,18 +411,8 @@ TEST_F(MountedFileOps, ARenameRunOnAFatStickIsUndone) {
         << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
     if (access("/dev/fuse", R_OK | W_OK) != 0)
         GTEST_SKIP() << "no /dev/fuse on this machine";
-    MakeFolder("stick");
-    ASSERT_EQ(system(("mkfs.fat -C '" + Native("stick.img") + "' 4096 >/dev/null").c_str()), 0);
-    ASSERT_EQ(
-        system(("fusefat -o rw+ '" + Native("stick.img") + "' '" + Native("stick") + "' >/dev/null 2>&1").c_str()), 0);
-    struct Unmount {
-        std::string point;
-        ~Unmount() {
-            if (!point.empty()) {
-                [[maybe_unused]] const int rc = system(("fusermount -u '" + point + "'").c_str());
-            }
-        }
-    } stick{Native("stick")};
+    StickMount stick = MountFatStick("stick");
+    ASSERT_TRUE(stick.Mounted());
     MakeFile("stick/one.txt", "one");
     MakeFile("stick/two.txt", "two, longer");
     reader_test::PrepareForReading(window);
