@@ -422,17 +422,10 @@ TEST_F(MountedFileOps, ARenameRunOnAFatStickIsUndone) {
     rg_ui::seams::ScriptFileDialogAnswers({{Path("stick")}});
     window.StartReadButton.Clicked.Fire(&window.StartReadButton);
     ASSERT_EQ(window.FileList.GetRowCount(), 2);
-    // Row by row as listed: the first row's name is freed before the second takes it.
     const CWString first = window.FileList.GetCellText(0, 0);
-    const CWString second = window.FileList.GetCellText(1, 0);
-    CWinForm form;
-    ASSERT_TRUE(form.Create(nullptr, 0, 0, 1000, 400));
-    rg_WenJianGaiMingJieMianLei page;
-    page.FileList = &window.FileList;
-    auto rule = std::make_unique<MappedNamesRule>();
-    rule->names = {{first.ToU16(), u"three.txt"}, {second.ToU16(), first.ToU16()}};
-    page.Panels[RenameNumbering] = std::move(rule);
-    ASSERT_TRUE(page.Create(&form, 0, 0, page.DesignedWidth() + 1, page.DesignedHeight() + 1, 65535));
+    ChainRenamePage chain;
+    ASSERT_TRUE(chain.Create(window.FileList, u"three.txt"));
+    rg_WenJianGaiMingJieMianLei& page = chain.page;
     rg_ui::seams::TakeRecordedMessageBoxes();
     page.RenameButton.Clicked.Fire(&page.RenameButton);
     ASSERT_EQ(page.RenameLog.size(), 2u);

@@ -282,12 +282,22 @@ TEST(ListedEntryFacts, ARowsSizeAndTimesAreItsEntrysOwnAsListed) {
         const std::string target = (root / "private/secret.txt").string();
         test_support::OtherUser other([&link, &target] { return symlink(target.c_str(), link.c_str()) == 0; });
         other.Swap();
-        // A link's access time moves at the first read after it was made
-        // (relatime): read it once now, a clock tick later, so the row's
+        // A link's access time moves at a read while it is not past the
+        // link's change time (relatime): read it until it is, so the row's
         // access time as listed is the one every later look sees.
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        char ignored[PATH_MAX];
-        ASSERT_GT(readlink(link.c_str(), ignored, sizeof ignored), 0);
+        const auto settled = [&link] {
+            char ignored[PATH_MAX];
+            struct stat st {};
+            return readlink(link.c_str(), ignored, sizeof ignored) > 0 && lstat(link.c_str(), &st) == 0 &&
+                   (st.st_atim.tv_sec > st.st_ctim.tv_sec ||
+                    (st.st_atim.tv_sec == st.st_ctim.tv_sec && st.st_atim.tv_nsec > st.st_ctim.tv_nsec));
+        };
+        bool past = settled();
+        for (int tries = 0; !past && tries < 1000; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            past = settled();
+        }
+        // (Never moved: access times are not kept here, and none moves later.)
     }
 
     // The rows as the list shows them: the listing's own details.
