@@ -292,10 +292,10 @@ TEST(ListedEntryFacts, ARowsSizeAndTimesAreItsEntrysOwnAsListed) {
                    (st.st_atim.tv_sec > st.st_ctim.tv_sec ||
                     (st.st_atim.tv_sec == st.st_ctim.tv_sec && st.st_atim.tv_nsec > st.st_ctim.tv_nsec));
         };
-        bool past = settled();
-        for (int tries = 0; !past && tries < 1000; ++tries) {
+        bool moved = settled();
+        for (int tries = 0; !moved && tries < 1000; ++tries) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            past = settled();
+            moved = settled();
         }
         // (Never moved: access times are not kept here, and none moves later.)
     }
