@@ -15,5 +15,9 @@
 // left to put back of `name`), at most about ten times a second, and the
 // messages waiting are handled then. It answers stop once `stop` is set or
 // `*alive` is false. `stop` is read where it lives: it outlives the scope.
+// `shownTitle` (optional, outliving the scope too) learns the main window's
+// title as each step set it, before the messages waiting are handled: a run
+// those messages start and end may leave its own outcome there.
 FolderMoveSteps::Step EntryMoveSteps(const std::shared_ptr<bool>& alive, CWString head, CWString done, CWString name,
-                                     const std::int32_t& stop, CWString tail = CWString());
+                                     const std::int32_t& stop, CWString tail = CWString(),
+                                     CWString* shownTitle = nullptr);

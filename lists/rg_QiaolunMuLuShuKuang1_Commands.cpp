@@ -7,10 +7,12 @@
 #include "base/InputState.h"
 #include "base/KnownFolders.h"
 #include "base/NumberText.h"
+#include "base/ui/CWinForm.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/Shell.h"
 #include "base/ui/WinDefs.h"
 #include "controls/FolderMoveProgress.h"
+#include "controls/MainWindowAccess.h"
 #include "controls/UiUtilities.h"
 #include "controls/rg_QiaolunMFCZuJianPeiZhiLei.h"
 #include "core/FileHelpers.h"
@@ -467,13 +469,17 @@ bool rg_QiaolunMuLuShuKuang1::TrashFolder(const CWString& path, bool listed) {
     // stops it, and what went comes back (the reason below says so).
     const std::shared_ptr<bool> alive = m_alive;
     bool stepped = false;
+    // The title the last step showed: a run of the main window that ended
+    // meanwhile leaves its outcome there, which the end of this one keeps.
+    CWString shownTitle;
+    const auto mainTitle = [] { return MainWindowPointer ? MainWindowPointer->MainForm().GetCaption() : CWString(); };
     m_trashStop = 0;
     m_trashing = true;
     // Never a permanent delete: when the trash refuses, the folder stays.
     FileResult trashed;
     {
-        FolderMoveSteps::Step shown =
-            EntryMoveSteps(alive, u"删除文件夹 " + name, u"：已移入回收站 ", name, m_trashStop, u"，按 Esc 键停止");
+        FolderMoveSteps::Step shown = EntryMoveSteps(alive, u"删除文件夹 " + name, u"：已移入回收站 ", name,
+                                                     m_trashStop, u"，按 Esc 键停止", &shownTitle);
         const FolderMoveSteps steps([&stepped, shown = std::move(shown)](long long entries, bool goingBack) {
             stepped = true;
             return shown(entries, goingBack);
@@ -499,7 +505,7 @@ bool rg_QiaolunMuLuShuKuang1::TrashFolder(const CWString& path, bool listed) {
         return false;
     }
     m_trashing = false;
-    if (stepped) {
+    if (stepped && mainTitle() == shownTitle) {
         SetTitleHint(CWString()); // the plain title again
     }
     if (trashed.Ok()) {

@@ -103,7 +103,13 @@ TEST_F(DirectoryTreeOnAStick, AFolderTrashedEntryByEntryShowsHowFarItIsAndStops)
     struct Case {
         const char* what;
         int stopKey; // the key pressed once the title shows entries gone; 0: none
-    } const cases[] = {{"Esc", Qt::Key_Escape}, {"Del again", Qt::Key_Delete}, {"left alone", 0}};
+        // A run of the main window ends while the windows answer, its
+        // outcome in the title: the end of the trash leaves it there.
+        bool otherRun;
+    } const cases[] = {{"Esc", Qt::Key_Escape, false},
+                       {"Esc, another run ending meanwhile", Qt::Key_Escape, true},
+                       {"Del again", Qt::Key_Delete, false},
+                       {"left alone", 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_GE(tree.FindPath(world.Path("data/stick/album")), 0);
@@ -122,6 +128,9 @@ TEST_F(DirectoryTreeOnAStick, AFolderTrashedEntryByEntryShowsHowFarItIsAndStops)
             }
             ++ticks;
             const CWString title = host.GetCaption();
+            if (c.otherRun && !shown.empty()) {
+                SetTitleHint(CWString(u"共 3 个文件，删除成功了 3 个"));
+            }
             if (shown.empty() && title.Contains(u"album：已移入回收站 ")) {
                 shown.push_back(title);
                 if (c.stopKey != 0) {
@@ -141,7 +150,13 @@ TEST_F(DirectoryTreeOnAStick, AFolderTrashedEntryByEntryShowsHowFarItIsAndStops)
         EXPECT_GT(ticks, 0) << "the windows did not answer while the folder went";
         ASSERT_EQ(shown.size(), 1u) << "the title never said how far it was";
         EXPECT_TRUE(shown[0].Contains(u"删除文件夹 album：已移入回收站 ")) << shown[0].ToUtf8();
-        EXPECT_EQ(host.GetCaption(), CWString(u"易名坊")) << "the plain title comes back";
+        if (c.otherRun) {
+            EXPECT_EQ(host.GetCaption(), CWString(u"易名坊 - 共 3 个文件，删除成功了 3 个"))
+                << "the other run's outcome stays";
+            SetTitleHint(CWString());
+        } else {
+            EXPECT_EQ(host.GetCaption(), CWString(u"易名坊")) << "the plain title comes back";
+        }
         const std::vector<rg_ui::seams::RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
         ASSERT_FALSE(boxes.empty());
         if (c.stopKey != 0) {
