@@ -1217,7 +1217,7 @@ bool rg_fs_detail::FolderHolds(const struct stat& folder, int dirFd) {
         struct stat st {};
         if (fstat(current, &st) != 0)
             break;
-        if (st.st_dev == folder.st_dev && st.st_ino == folder.st_ino) {
+        if (IsSameEntryByAnyRoad(st, folder)) {
             holds = true;
             break;
         }

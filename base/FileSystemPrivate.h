@@ -39,6 +39,14 @@ inline FileIdentity WithoutTime(FileIdentity identity) {
 // by its type in the mount table); other FUSE mounts (ntfs-3g, bindfs,
 // sshfs) keep them.
 bool HasStableInodes(int fd);
+// `a` and `b` are one entry, by one road or by two: the same device and
+// inode; or, on two devices, the same inode number and kind where one is a
+// FUSE view of a folder on the other (bindfs: its source in the mount
+// table), else where the size and the write and change times agree too.
+bool IsSameEntryByAnyRoad(const struct stat& a, const struct stat& b);
+// A field of /proc/self/mountinfo with its octal escapes ("\040" for a
+// space) undone.
+std::string UnescapeMountField(std::string_view field);
 // The open folder `dirFd` is the one `listed` names; where inode numbers are
 // not stable the device is compared, with the kind, and a file's size and
 // time, as `listed` saw them.
@@ -222,15 +230,21 @@ int OpenFolderBelow(int dirFd, std::string_view relative, LinksBelow links, bool
 void TakeWholeRoadsInOneCall(bool allowed);
 // HasVisibleSubfolder of the open folder `dirFd`, which it reads and closes.
 bool HasVisibleSubfolderAt(int dirFd);
-// The folder `folder` is the open folder `dirFd` or one of its parents.
+// The folder `folder` is the open folder `dirFd` or one of its parents, by
+// any road (IsSameEntryByAnyRoad): a folder seen through a view is the one
+// it shows.
 bool FolderHolds(const struct stat& folder, int dirFd);
 // Moves the entry `name` of the open folder `dirFd` (whose path is `folder`)
 // to the desktop trash, by a rename from that folder: never by its path.
 // With `listed`, only while the entry is that one: what the rename took into
 // the trash is looked at there, and anything else goes back, its info file
-// removed (see ListedOrBackAt).
+// removed (see ListedOrBackAt). With `keptName`, the entry of the open
+// folder `keptDir` that must not go: where that name holds nothing right
+// after the rename (looked at anew through any FUSE cache), or what the
+// rename took, it took that entry by another road, which goes back, its
+// info file removed (SameFile).
 FileResult MoveToTrashAt(int dirFd, const std::string& folder, const std::string& name,
-                         const FileIdentity* listed = nullptr);
+                         const FileIdentity* listed = nullptr, int keptDir = -1, const char* keptName = nullptr);
 // An XDG base folder: the variable when it holds an absolute path, else
 // HomeFolder() + `homeFallback`, else PrivateFallbackFolder() + `homeFallback`.
 std::string XdgFolder(const char* variable, const char* homeFallback);

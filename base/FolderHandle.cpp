@@ -236,6 +236,70 @@ bool rg_fs_detail::HasStableInodes(int fd) {
     return fstat(fd, &st) != 0 || FuseKeepsInodes(st.st_dev);
 }
 
+namespace {
+
+// The device of the folder that the FUSE mount of `device` shows, as bindfs
+// shows one: FUSE's type in the mount table and a folder as its source
+// (ntfs-3g's is a disk or an image). Zero for any other mount.
+dev_t ViewedDevice(dev_t device) {
+    FILE* table = std::fopen("/proc/self/mountinfo", "re");
+    if (!table)
+        return 0;
+    const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device)) + " ";
+    std::string source;
+    char* line = nullptr;
+    std::size_t capacity = 0;
+    while (source.empty() && getline(&line, &capacity, table) > 0) {
+        // "id parent major:minor root point options [tags] - type source ..."
+        std::string_view text(line);
+        const std::size_t third = text.find(' ', text.find(' ') + 1);
+        const std::size_t dash = text.find(" - ");
+        if (third == std::string_view::npos || dash == std::string_view::npos ||
+            text.substr(third + 1, wanted.size()) != wanted)
+            continue;
+        text = text.substr(dash + 3);
+        const std::size_t space = text.find(' ');
+        if (space == std::string_view::npos || !text.starts_with("fuse"))
+            break;
+        text = text.substr(space + 1);
+        source = rg_fs_detail::UnescapeMountField(text.substr(0, text.find_first_of(" \n")));
+    }
+    std::free(line);
+    std::fclose(table);
+    struct stat st {};
+    return source.starts_with('/') && stat(source.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? st.st_dev : 0;
+}
+
+// The FUSE mount of `view` shows a folder of `below`, itself or through
+// other views.
+bool ShowsDevice(dev_t view, dev_t below) {
+    for (int depth = 0; depth < 8 && view != 0; ++depth) {
+        view = ViewedDevice(view);
+        if (view == below)
+            return true;
+    }
+    return false;
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+} // namespace
+
+bool rg_fs_detail::IsSameEntryByAnyRoad(const struct stat& a, const struct stat& b) {
+    if (a.st_dev == b.st_dev)
+        return a.st_ino == b.st_ino;
+    if (a.st_ino != b.st_ino || (a.st_mode & S_IFMT) != (b.st_mode & S_IFMT))
+        return false;
+    // A view gives the entries of the file system below their own numbers:
+    // one of them is the entry of that number there.
+    if (ShowsDevice(a.st_dev, b.st_dev) || ShowsDevice(b.st_dev, a.st_dev))
+        return true;
+    // A view whose source is not told: the number with the size and times.
+    return a.st_size == b.st_size && SameTime(a.st_mtim, b.st_mtim) && SameTime(a.st_ctim, b.st_ctim);
+}
+
 bool rg_fs_detail::IsListedFolder(int dirFd, const FileIdentity& listed) {
     struct stat st {};
     return fstat(dirFd, &st) == 0 && IsListedEntry(st, dirFd, listed);
@@ -812,7 +876,8 @@ FileResult FolderHandle::CreateFolder(std::u16string_view name, FileIdentity* ma
     return {};
 }
 
-FileResult FolderHandle::Trash(std::u16string_view name, const FileIdentity* listed) const {
+FileResult FolderHandle::Trash(std::u16string_view name, const FileIdentity* listed, const FolderHandle* kept,
+                               std::u16string_view keptName) const {
     const std::string native = PathToNative(name);
     if (!rg_fs_detail::IsValidNativeName(native))
         return {FileStatus::InvalidName, 0};
@@ -823,7 +888,30 @@ FileResult FolderHandle::Trash(std::u16string_view name, const FileIdentity* lis
         if (const FileResult checked = IsListedEntry(name, *listed); !checked.Ok())
             return checked;
     }
-    return rg_fs_detail::MoveToTrashAt(m_fd, NativeFolder(m_path), native, listed);
+    const std::string keptNative = kept ? PathToNative(keptName) : std::string();
+    if (kept && (kept->m_fd < 0 || !rg_fs_detail::IsValidNativeName(keptNative)))
+        return {FileStatus::NotFound, EBADF};
+    return rg_fs_detail::MoveToTrashAt(m_fd, NativeFolder(m_path), native, listed, kept ? kept->m_fd : -1,
+                                       kept ? keptNative.c_str() : nullptr);
+}
+
+FileResult FolderHandle::OverlapWith(std::u16string_view name, const FolderHandle& source,
+                                     std::u16string_view sourceName) const {
+    const std::string to = PathToNative(name);
+    const std::string from = PathToNative(sourceName);
+    struct stat src {};
+    if (m_fd < 0 || source.m_fd < 0 || !rg_fs_detail::IsValidNativeName(from) ||
+        fstatat(source.m_fd, from.c_str(), &src, AT_SYMLINK_NOFOLLOW) != 0)
+        return {};
+    struct stat dst {};
+    const bool there = rg_fs_detail::IsValidNativeName(to) && fstatat(m_fd, to.c_str(), &dst, AT_SYMLINK_NOFOLLOW) == 0;
+    if (there && rg_fs_detail::IsSameEntryByAnyRoad(src, dst))
+        return {FileStatus::SameFile, 0};
+    if (S_ISDIR(src.st_mode) && rg_fs_detail::FolderHolds(src, m_fd))
+        return {FileStatus::IntoItself, 0};
+    if (there && S_ISDIR(dst.st_mode) && rg_fs_detail::FolderHolds(dst, source.m_fd))
+        return {FileStatus::SourceInsideTarget, 0};
+    return {};
 }
 
 FileResult FolderHandle::TransferIn(const FolderHandle& source, std::u16string_view name, std::u16string_view newName,

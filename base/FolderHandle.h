@@ -156,8 +156,20 @@ public:
     // nothing. An empty one there loses nothing.
     FileResult CreateFolder(std::u16string_view name, FileIdentity* made = nullptr) const;
     // Moves the entry `name` to the desktop trash by a rename from this
-    // folder (see MoveToTrash).
-    FileResult Trash(std::u16string_view name, const FileIdentity* listed = nullptr) const;
+    // folder (see MoveToTrash). With `kept`, the entry `keptName` of that
+    // folder is never what goes: where that name holds nothing right after
+    // the rename, or what the trash took, the trash took it by another road
+    // and it goes back, its info file removed (SameFile).
+    FileResult Trash(std::u16string_view name, const FileIdentity* listed = nullptr, const FolderHandle* kept = nullptr,
+                     std::u16string_view keptName = {}) const;
+    // How the entry `name` of this folder, a target, stands to the entry
+    // `sourceName` of `source`, by this road or another (a FUSE view of the
+    // same file system, or the same inode number, kind, size and times on
+    // another device): SameFile when they are one entry, IntoItself when the
+    // source is a folder that is this folder or holds it, SourceInsideTarget
+    // when the target is a folder that holds the source. Ok when they are
+    // apart, or the source is not there.
+    FileResult OverlapWith(std::u16string_view name, const FolderHandle& source, std::u16string_view sourceName) const;
     // Moves or copies the entry `name` of the folder `source` to the new
     // entry `newName` of this folder, never replacing or merging (see
     // TransferNoReplace): both ends are the folders held, whatever their

@@ -248,9 +248,9 @@ bool LiesOn(std::string path, const MountOfFile& mount) {
     return found == mount;
 }
 
-// A field of /proc/self/mountinfo with its octal escapes ("\040" for a
-// space) undone.
-std::string UnescapeMountField(std::string_view field) {
+} // namespace
+
+std::string rg_fs_detail::UnescapeMountField(std::string_view field) {
     std::string out;
     for (size_t i = 0; i < field.size(); ++i) {
         if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '3' &&
@@ -263,6 +263,8 @@ std::string UnescapeMountField(std::string_view field) {
     }
     return out;
 }
+
+namespace {
 
 // The mount points /proc/self/mountinfo gives for `mount`: the one of its id,
 // or, where the kernel tells no ids, those of every mount of its device.
@@ -289,7 +291,7 @@ std::vector<std::string> MountPointsOf(const MountOfFile& mount) {
             continue;
         if (makedev(major, minor) != mount.device || (mount.knowsId && id != mount.id))
             continue;
-        points.push_back(UnescapeMountField(fields[4]));
+        points.push_back(rg_fs_detail::UnescapeMountField(fields[4]));
     }
     return points;
 }
@@ -466,8 +468,27 @@ FileResult MoveToTrash(const CWString& path) {
     return moved;
 }
 
+namespace {
+
+// The rename into the trash took the entry `keptName` of `keptDir` by
+// another road: the name holds nothing now, or the entry the trash holds
+// as `entry`. Looked at anew through a FUSE view, whose cache would still
+// show the entry that went.
+bool TookKeptEntry(int filesFd, const std::string& entry, int keptDir, const char* keptName) {
+    struct statx fresh {};
+    if (statx(keptDir, keptName, AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &fresh) != 0)
+        return errno == ENOENT;
+    struct stat kept {};
+    struct stat taken {};
+    return fstatat(keptDir, keptName, &kept, AT_SYMLINK_NOFOLLOW) == 0 &&
+           fstatat(filesFd, entry.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0 &&
+           rg_fs_detail::IsSameEntryByAnyRoad(kept, taken);
+}
+
+} // namespace
+
 FileResult rg_fs_detail::MoveToTrashAt(int dirFd, const std::string& folder, const std::string& name,
-                                       const FileIdentity* listed) {
+                                       const FileIdentity* listed, int keptDir, const char* keptName) {
     if (!IsValidNativeName(name)) {
         return {FileStatus::InvalidName, 0};
     }
@@ -525,6 +546,16 @@ FileResult rg_fs_detail::MoveToTrashAt(int dirFd, const std::string& folder, con
                     }
                     break;
                 }
+            }
+            // The entry the act keeps, reached by another road: back it goes.
+            if (moved.Ok() && keptName && TookKeptEntry(filesFd, entry, keptDir, keptName)) {
+                const int back =
+                    rg_fs_detail::RenameWithoutReplacingAt(filesFd, entry.c_str(), dirFd, name.c_str(), isFolder);
+                if (back == 0) {
+                    unlinkat(infoFd, infoFile.c_str(), 0);
+                }
+                moved = {FileStatus::SameFile, back};
+                break;
             }
         }
         if (moved.status == FileStatus::AlreadyExists) {

@@ -228,10 +228,13 @@ FileResult CopyOrMoveToFreeNameAt(const FolderHandle& from, const CWString& name
                 held.Handle.TransferIn(from, name.View(), candidateName.View(), move, listed, moved);
             // The source itself under another road to its folder: done, and
             // the entry at the target name is the one that same look found.
+            // A FUSE view of the folder is another road too, under other numbers.
             FileStamp there;
             FileIdentity found;
             if (result.status == FileStatus::AlreadyExists && k == 0 && from.Stamp(name.View(), stamp).Ok() &&
-                held.Handle.Stamp(candidateName.View(), there, &found).Ok() && held.Handle.IsSameFile(stamp, there)) {
+                held.Handle.Stamp(candidateName.View(), there, &found).Ok() &&
+                (held.Handle.IsSameFile(stamp, there) ||
+                 held.Handle.OverlapWith(candidateName.View(), from, name.View()).status == FileStatus::SameFile)) {
                 if (moved)
                     *moved = found;
                 return FileResult{FileStatus::SameFile, 0};

@@ -253,6 +253,13 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
             continue;
         }
         if (found.Ok()) {
+            // The source itself, by this road or another (a view of its
+            // folder), or a folder into itself: no choice makes that right.
+            if (const FileResult apart = targetFolder.OverlapWith(newName.View(), from, name.View());
+                apart.status == FileStatus::SameFile || apart.status == FileStatus::IntoItself) {
+                failed.Add(source, apart);
+                continue;
+            }
             if (KeepConflictChoice == 0) {
                 ConflictChoice = -1;
             }
@@ -279,9 +286,11 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
                            name, TransferStopRequested));
         // The entry the move put at the new name, as the move itself knows it.
         FileIdentity moved;
+        // A target that changed before 覆盖 is the target's failure, named by its path.
+        bool targetFailed = false;
         FileResult result =
             replace ? fileops_detail::TransferReplacingToTrash(from, name, targetFolder, newName, move, asked, listed,
-                                                               &moved)
+                                                               &moved, &targetFailed)
                     : fileops_detail::TransferWithoutReplacing(from, name, targetFolder, newName, move, listed, &moved);
         if (!*alive) {
             return;
@@ -314,7 +323,7 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
             }
             ++done;
         } else {
-            failed.Add(source, result);
+            failed.Add(targetFailed ? destination : source, result);
         }
         progress.AfterRow(i + 1);
         if (TransferStopRequested) {

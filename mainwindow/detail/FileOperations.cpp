@@ -284,7 +284,11 @@ FileResult TransferChecks(const FolderHandle& from, const CWString& name, const 
             return checked;
         }
     }
-    return Overlap(JoinPath(from.Path(), name), JoinPath(to.Path(), newName));
+    if (const FileResult apart = Overlap(JoinPath(from.Path(), name), JoinPath(to.Path(), newName)); !apart.Ok()) {
+        return apart;
+    }
+    // The same files by another road (a FUSE view of the folder) look apart by their paths.
+    return to.OverlapWith(newName.View(), from, name.View());
 }
 
 } // namespace
@@ -305,16 +309,23 @@ FileResult TransferWithoutReplacing(const FolderHandle& from, const CWString& na
 
 FileResult TransferReplacingToTrash(const FolderHandle& from, const CWString& name, const FolderHandle& to,
                                     const CWString& newName, bool move, const FileIdentity& replaced,
-                                    const FileIdentity* listed, FileIdentity* moved) {
+                                    const FileIdentity* listed, FileIdentity* moved, bool* targetFailed) {
+    if (targetFailed) {
+        *targetFailed = false;
+    }
     if (const FileResult checked = TransferChecks(from, name, to, newName, listed); !checked.Ok()) {
         return checked;
     }
     FileStamp stamp;
     if (to.Stamp(newName.View(), stamp).Ok()) {
         // Only the entry the user chose to replace: anything put at the name
-        // since is another's, and stays where it is.
-        if (const FileResult trashed = to.Trash(newName.View(), &replaced); !trashed.Ok()) {
-            return trashed.status == FileStatus::NameChanged
+        // since is another's, and stays where it is. Never the source, which
+        // a road the checks did not tell may reach there.
+        if (const FileResult trashed = to.Trash(newName.View(), &replaced, &from, name.View()); !trashed.Ok()) {
+            if (trashed.status == FileStatus::NameChanged && targetFailed) {
+                *targetFailed = true;
+            }
+            return trashed.status == FileStatus::NameChanged || trashed.status == FileStatus::SameFile
                        ? trashed
                        : FileResult{FileStatus::TargetNotTrashed, trashed.errorNumber};
         }
@@ -401,7 +412,8 @@ FileResult FileGatherer::Gather(const FolderHandle& from, const CWString& name, 
         CWString candidate = k == 0 ? name : AutoRenamedName(name, k);
         FileStamp there;
         if (const FileResult found = m_target.Stamp(candidate.View(), there); found.Ok()) {
-            if (m_target.IsSameFile(stamp, there)) {
+            if (m_target.IsSameFile(stamp, there) ||
+                m_target.OverlapWith(candidate.View(), from, name.View()).status == FileStatus::SameFile) {
                 return {FileStatus::SameFile, 0};
             }
             continue;

@@ -138,7 +138,8 @@ FileResult DeleteListedPath(const CWString& path, bool permanent, int* mountsLef
 
 // Moves or copies `source` to the free name `target`; an existing target is
 // refused (AlreadyExists), never replaced. A target that is the source
-// itself (SameFile), or lies inside the source folder (IntoItself), is refused.
+// itself (SameFile), or lies inside the source folder (IntoItself), by its
+// path or by another road (a FUSE view of the same files), is refused.
 FileResult TransferWithoutReplacing(const CWString& source, const CWString& target, bool move);
 // The explicit overwrite: the existing `target` first goes to the trash (a
 // refusal fails the row with both files unchanged: TargetNotTrashed), then
@@ -157,9 +158,13 @@ FileResult TransferWithoutReplacing(const FolderHandle& from, const CWString& na
 // (as the look that raised the question found it): another entry at
 // `newName` by then is left as it is and the row fails (NameChanged), with
 // nothing trashed or written. A name found free by then is simply taken.
+// `targetFailed`, when given, says the failure is the target's (its name
+// holds another entry now), not the source's. A trash that took the source
+// by another road puts it back (SameFile).
 FileResult TransferReplacingToTrash(const FolderHandle& from, const CWString& name, const FolderHandle& to,
                                     const CWString& newName, bool move, const FileIdentity& replaced,
-                                    const FileIdentity* listed = nullptr, FileIdentity* moved = nullptr);
+                                    const FileIdentity* listed = nullptr, FileIdentity* moved = nullptr,
+                                    bool* targetFailed = nullptr);
 // FreeNumberedName in a held folder.
 CWString FreeNumberedName(const FolderHandle& folder, const CWString& sourceName);
 

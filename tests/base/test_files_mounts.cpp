@@ -801,6 +801,55 @@ TEST_F(FatStick, FoldersAndFilesMoveWithoutReplacingThroughFuse) {
     EXPECT_TRUE(UnmountedAndWhole("stick")) << "the stick's image lost what a folder held";
 }
 
+// The user's folder seen also through a bindfs view of it: a file there is
+// one file by two roads, and a folder cannot go into its own sub-folder by
+// the other road. The trash never takes the file the act keeps (it goes
+// back, and its info file with it), and a folder's move or copy into itself
+// is refused with nothing made, either way round.
+TEST_F(FatStick, ThroughABindfsViewAFileIsNotReplacedByItselfNorAFolderMovedIntoItself) {
+    ASSERT_EQ(system("command -v bindfs >/dev/null"), 0) << "bindfs missing (apt-get install bindfs)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    ASSERT_TRUE(KeepingDisk("bindfs", "view")) << "bindfs could not mount";
+    Write("view.under/ov/x.txt", "the only copy");
+    Write("view.under/proj/sub/a.txt", "a");
+    const auto hold = [&](FolderHandle& folder, const std::string& name) {
+        EXPECT_TRUE(folder.Open(Path(name)).Ok()) << name;
+    };
+    FolderHandle ov, viewOv;
+    hold(ov, "view.under/ov");
+    hold(viewOv, "view/ov");
+    EXPECT_EQ(ov.OverlapWith(u"x.txt", viewOv, u"x.txt").status, FileStatus::SameFile);
+    EXPECT_EQ(viewOv.OverlapWith(u"x.txt", ov, u"x.txt").status, FileStatus::SameFile);
+    // The trash, asked to keep the view's file, took it by the other road.
+    EXPECT_EQ(ov.Trash(u"x.txt", nullptr, &viewOv, u"x.txt").status, FileStatus::SameFile);
+    EXPECT_EQ(Read("view.under/ov/x.txt"), "the only copy");
+    EXPECT_EQ(Found("home/share", "x.txt"), std::vector<std::string>{});
+    EXPECT_EQ(Found("home/share", "x.txt.trashinfo"), std::vector<std::string>{});
+
+    struct Case {
+        const char* what;
+        const char* from; // the folder that holds `proj`
+        const char* into; // its sub-folder by the other road
+        bool move;
+    } const cases[] = {
+        {"moved from the view", "view", "view.under/proj/sub", true},
+        {"copied from the view", "view", "view.under/proj/sub", false},
+        {"moved into the view", "view.under", "view/proj/sub", true},
+        {"copied into the view", "view.under", "view/proj/sub", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FolderHandle from, into;
+        hold(from, c.from);
+        hold(into, c.into);
+        EXPECT_EQ(into.OverlapWith(u"proj", from, u"proj").status, FileStatus::IntoItself);
+        EXPECT_EQ(into.TransferIn(from, u"proj", u"proj", c.move).status, FileStatus::IntoItself);
+        EXPECT_EQ(Names("view.under/proj/sub"), std::vector<std::string>{"a.txt"});
+        EXPECT_EQ(Names("view.under"), (std::vector<std::string>{"ov", "proj"}));
+    }
+}
+
 // Only fusefat numbers its entries anew; ntfs-3g and bindfs keep their
 // inode numbers, and there an entry is known by its own. The other user of
 // a shared folder on such a disk renames the listed `proj` aside and the

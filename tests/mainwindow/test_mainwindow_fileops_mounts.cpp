@@ -215,6 +215,68 @@ TEST_F(MountedFileOps, CopyToATeamFolderLeavesTheFolderAnotherUserPutAtACopysNam
     EXPECT_EQ(Read(taken + "/sub/notes.txt"), "the user's notes");
 }
 
+// The user's folder seen also through a bindfs view of it. 移动到 and 复制到
+// of a file from the view onto its own folder, 覆盖 pressed at any question:
+// refused as the file itself before a question is asked, the file still
+// there, nothing in the trash. A folder moved or copied from the view into
+// its own sub-folder: refused as into itself, nothing made.
+TEST_F(MountedFileOps, ThroughABindfsViewNothingIsReplacedByItselfNorMovedIntoItself) {
+    ASSERT_EQ(system("command -v bindfs >/dev/null"), 0) << "bindfs missing (apt-get install bindfs)";
+    MakeFile("real/ov/x.txt", "the only copy");
+    MakeFile("real/proj/sub/a.txt", "a");
+    MakeFolder("view");
+    ASSERT_EQ(system(("bindfs '" + Native("real") + "' '" + Native("view") + "' >/dev/null 2>&1").c_str()), 0);
+    const StickMount view(Native("view"));
+    constexpr const char16_t* kItself = u"来源和目标是同一个文件";
+    constexpr const char16_t* kIntoItself = u"不能把文件夹复制或移动到它自己里面";
+    struct Act {
+        const char* what;
+        rg_QiaolunAnNiu1 rg_ZhuChuangKouLei::*button;
+        std::string folder; // the row's
+        std::string name;
+        std::string chosen; // the folder chosen for it
+        const char16_t* counts;
+        const char16_t* reason;
+    } const acts[] = {
+        {"a file moved onto itself", &rg_ZhuChuangKouLei::MoveToButton, "view/ov", "x.txt", "real/ov",
+         u"共 1 个文件，移动成功了 0 个。", kItself},
+        {"a file copied onto itself", &rg_ZhuChuangKouLei::CopyToButton, "view/ov", "x.txt", "real/ov",
+         u"共 1 个文件，复制成功了 0 个。", kItself},
+        {"a folder moved into itself", &rg_ZhuChuangKouLei::MoveToButton, "view", "proj", "real/proj/sub",
+         u"共 1 个文件，移动成功了 0 个。", kIntoItself},
+        {"a folder copied into itself", &rg_ZhuChuangKouLei::CopyToButton, "view", "proj", "real/proj/sub",
+         u"共 1 个文件，复制成功了 0 个。", kIntoItself},
+    };
+    for (const Act& act : acts) {
+        SCOPED_TRACE(act.what);
+        window.FileList.ClearRows();
+        AddRow(act.folder, act.name);
+        window.FileList.SelectedRows.Items() = {0};
+        int prompts = 0;
+        window.TargetLabel.TagText.Empty();
+        SetMessagePumpForTests([&] {
+            if (window.ConflictChoice == -1 && window.TransferStopRequested == 0 &&
+                !window.TargetLabel.TagText.IsEmpty()) {
+                ++prompts;
+                window.OnListButton(&window.OverwriteButton, 0);
+            }
+        });
+        rg_ui::seams::TakeRecordedMessageBoxes();
+        rg_ui::seams::ScriptFileDialogAnswers({{Path(act.chosen)}});
+        window.OnListButton(&(window.*act.button), 0);
+        SetMessagePumpForTests({});
+
+        EXPECT_EQ(prompts, 0) << "asked about one file as two";
+        ExpectFailureSummary(act.counts, {{Path(act.folder + "/" + act.name), act.reason}});
+        EXPECT_EQ(Read("real/ov/x.txt"), "the only copy");
+        EXPECT_FALSE(Exists(std::string(kTrash) + "/files/x.txt"));
+        EXPECT_FALSE(Exists(std::string(kTrash) + "/info/x.txt.trashinfo"));
+        EXPECT_EQ(Names("real"), (std::vector<std::string>{"ov", "proj"}));
+        EXPECT_EQ(Names("real/ov"), std::vector<std::string>{"x.txt"});
+        EXPECT_EQ(Names("real/proj/sub"), std::vector<std::string>{"a.txt"});
+    }
+}
+
 // "复制到" and "移动到" of a folder onto a disk too small for it: the row fails
 // with its reason in the summary; the copy keeps only whole files and says
 // so, the move leaves the target empty and the source whole.

@@ -219,8 +219,7 @@ TEST_F(FileOpsWindow, ThreeConflictsSkippedWithDontAskAgainAskOnce) {
         << window.TargetLabel.GetText().ToUtf8();
     EXPECT_TRUE(window.SourceLabel.GetText().View().starts_with(u"【来源文件夹】/"))
         << window.SourceLabel.GetText().ToUtf8();
-    EXPECT_TRUE(window.SourceLabel.GetText().Contains(u"/src  3 B  2"))
-        << window.SourceLabel.GetText().ToUtf8();
+    EXPECT_TRUE(window.SourceLabel.GetText().Contains(u"/src  3 B  2")) << window.SourceLabel.GetText().ToUtf8();
     // A press on either label shows its file.
     window.TargetLabel.LeftButtonDown.Fire(&window.TargetLabel, 0, 0, 0);
     window.SourceLabel.LeftButtonDown.Fire(&window.SourceLabel, 0, 0, 0);
@@ -274,7 +273,7 @@ TEST_F(FileOpsWindow, OverwriteTrashesTheOldTargetOrFailsTheRow) {
 
 // "覆盖" trashes only the file the question was about: another file put at
 // the name while the question is up stays where it is, the row fails with
-// the reason, and the source is untouched.
+// the reason under the target's path, and the source is untouched.
 TEST_F(FileOpsWindow, OverwriteTrashesOnlyTheFileTheQuestionWasAbout) {
     struct Act {
         const char* name;
@@ -314,7 +313,7 @@ TEST_F(FileOpsWindow, OverwriteTrashesOnlyTheFileTheQuestionWasAbout) {
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_TRUE(boxes[0].Text.StartsWith(act.counts)) << boxes[0].Text.ToUtf8();
         const CWString listed =
-            u"\r\n\r\n失败的文件及原因：\r\n" + Path(at + "/src/b.txt") + u"：这个名称已不是原来的文件";
+            u"\r\n\r\n失败的文件及原因：\r\n" + Path(at + "/dst/b.txt") + u"：这个名称已不是原来的文件";
         EXPECT_TRUE(boxes[0].Text.EndsWith(listed.View())) << boxes[0].Text.ToUtf8();
         EXPECT_EQ(Read(at + "/dst/b.txt"), "put there meanwhile");
         EXPECT_EQ(Read(at + "/dst/b.aside"), "asked about");
