@@ -11,6 +11,8 @@
 #include "base/ui/Dialogs.h"
 #include "base/ui/UiSeams.h"
 #include "controls/UiUtilities.h"
+#include "core/FreeNameTransfer.h"
+#include "mainwindow/detail/FileOperations.h"
 #include "rename/RenameRules.h"
 #include "rename/rg_QiaolunJieMianDouXieLei.h"
 #include "rename/rg_WenJianGaiMingChuanCanLei.h"
@@ -274,6 +276,32 @@ TEST_F(MountedFileOps, ThroughABindfsViewNothingIsReplacedByItselfNorMovedIntoIt
         EXPECT_EQ(Names("real"), (std::vector<std::string>{"ov", "proj"}));
         EXPECT_EQ(Names("real/ov"), std::vector<std::string>{"x.txt"});
         EXPECT_EQ(Names("real/proj/sub"), std::vector<std::string>{"a.txt"});
+    }
+}
+
+// 文件归类 and 一键归父 of a file through a bindfs view into the folder the
+// view shows: the file is there already (归类 counts it done, 归父 says it is
+// the file itself), and no numbered copy of it is made.
+TEST_F(MountedFileOps, ThroughABindfsViewSortingAndGatheringFindTheFileInPlace) {
+    ASSERT_EQ(system("command -v bindfs >/dev/null"), 0) << "bindfs missing (apt-get install bindfs)";
+    MakeFile("real/ov/x.txt", "the only copy");
+    MakeFolder("view");
+    ASSERT_EQ(system(("bindfs '" + Native("real") + "' '" + Native("view") + "' >/dev/null 2>&1").c_str()), 0);
+    const StickMount view(Native("view"));
+    FolderHandle from;
+    ASSERT_TRUE(from.Open(Path("view/ov")).Ok());
+    for (const bool move : {true, false}) {
+        SCOPED_TRACE(move ? "moved" : "copied");
+        HeldTargetFolder held;
+        CWString used;
+        EXPECT_EQ(CopyOrMoveToFreeNameAt(from, CWString(u"x.txt"), Path("real/ov/x.txt"), move, used, held).status,
+                  FileStatus::Ok);
+        EXPECT_EQ(used, Path("real/ov/x.txt"));
+        fileops_detail::FileGatherer gatherer(Path("real/ov"), !move);
+        CWString got;
+        EXPECT_EQ(gatherer.Gather(from, CWString(u"x.txt"), got).status, FileStatus::SameFile);
+        EXPECT_EQ(Names("real/ov"), std::vector<std::string>{"x.txt"});
+        EXPECT_EQ(Read("real/ov/x.txt"), "the only copy");
     }
 }
 
