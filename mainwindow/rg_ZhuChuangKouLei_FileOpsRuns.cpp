@@ -253,10 +253,11 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
             continue;
         }
         if (found.Ok()) {
-            // The source itself, by this road or another (a view of its
-            // folder), or a folder into itself: no choice makes that right.
+            // A folder into itself, by this road or another (a view of its
+            // folder): no choice makes that right. The file itself is still
+            // asked about: 自动改名 makes a copy beside it, and 覆盖 is refused.
             if (const FileResult apart = targetFolder.OverlapWith(newName.View(), from, name.View());
-                apart.status == FileStatus::SameFile || apart.status == FileStatus::IntoItself) {
+                apart.status == FileStatus::IntoItself) {
                 failed.Add(source, apart);
                 continue;
             }

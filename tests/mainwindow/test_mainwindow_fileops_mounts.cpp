@@ -239,15 +239,16 @@ TEST_F(MountedFileOps, ThroughABindfsViewNothingIsReplacedByItselfNorMovedIntoIt
         std::string chosen; // the folder chosen for it
         const char16_t* counts;
         const char16_t* reason;
+        int asked; // the one file is asked about as any taken name is; 覆盖 is what is refused
     } const acts[] = {
         {"a file moved onto itself", &rg_ZhuChuangKouLei::MoveToButton, "view/ov", "x.txt", "real/ov",
-         u"共 1 个文件，移动成功了 0 个。", kItself},
+         u"共 1 个文件，移动成功了 0 个。", kItself, 1},
         {"a file copied onto itself", &rg_ZhuChuangKouLei::CopyToButton, "view/ov", "x.txt", "real/ov",
-         u"共 1 个文件，复制成功了 0 个。", kItself},
+         u"共 1 个文件，复制成功了 0 个。", kItself, 1},
         {"a folder moved into itself", &rg_ZhuChuangKouLei::MoveToButton, "view", "proj", "real/proj/sub",
-         u"共 1 个文件，移动成功了 0 个。", kIntoItself},
+         u"共 1 个文件，移动成功了 0 个。", kIntoItself, 0},
         {"a folder copied into itself", &rg_ZhuChuangKouLei::CopyToButton, "view", "proj", "real/proj/sub",
-         u"共 1 个文件，复制成功了 0 个。", kIntoItself},
+         u"共 1 个文件，复制成功了 0 个。", kIntoItself, 0},
     };
     for (const Act& act : acts) {
         SCOPED_TRACE(act.what);
@@ -268,7 +269,7 @@ TEST_F(MountedFileOps, ThroughABindfsViewNothingIsReplacedByItselfNorMovedIntoIt
         window.OnListButton(&(window.*act.button), 0);
         SetMessagePumpForTests({});
 
-        EXPECT_EQ(prompts, 0) << "asked about one file as two";
+        EXPECT_EQ(prompts, act.asked);
         ExpectFailureSummary(act.counts, {{Path(act.folder + "/" + act.name), act.reason}});
         EXPECT_EQ(Read("real/ov/x.txt"), "the only copy");
         EXPECT_FALSE(Exists(std::string(kTrash) + "/files/x.txt"));
