@@ -611,6 +611,28 @@ bool HeldEntryIsGone(int held, nlink_t linksBefore = 1) {
 // count then tells whether it was ours that went. (fusefat, which numbers
 // its files anew, may also answer for a removed folder as it was: there the
 // rmdir is taken as ours.)
+// The held folder `held` lists an entry; read through a descriptor of its
+// own, so a listing of `held` under way keeps its place.
+bool HoldsEntries(int held) {
+    const int fd = openat(held, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd < 0 ? nullptr : fdopendir(fd);
+    if (!dir) {
+        if (fd >= 0)
+            close(fd);
+        return false;
+    }
+    bool holds = false;
+    while (const dirent* de = readdir(dir)) {
+        const char* n = de->d_name;
+        if (!(n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))) {
+            holds = true;
+            break;
+        }
+    }
+    closedir(dir);
+    return holds;
+}
+
 int RemoveNameOf(int dirFd, const char* name, int held, const struct stat& st, bool stableInodes) {
     struct stat now {};
     if (fstatat(dirFd, name, &now, AT_SYMLINK_NOFOLLOW) != 0)
@@ -618,8 +640,11 @@ int RemoveNameOf(int dirFd, const char* name, int held, const struct stat& st, b
     if (!IsHeldEntry(now, st, stableInodes))
         return kNotTheListedEntry;
     const bool folder = S_ISDIR(st.st_mode);
-    if (unlinkat(dirFd, name, folder ? AT_REMOVEDIR : 0) != 0)
-        return errno;
+    if (unlinkat(dirFd, name, folder ? AT_REMOVEDIR : 0) != 0) {
+        // fusefat refuses a folder that still holds entries with EPERM.
+        const int error = errno;
+        return folder && error == EPERM && HoldsEntries(held) ? ENOTEMPTY : error;
+    }
     if (!stableInodes)
         return 0;
     if (folder)

@@ -39,6 +39,9 @@ inline FileIdentity WithoutTime(FileIdentity identity) {
 // by its type in the mount table); other FUSE mounts (ntfs-3g, bindfs,
 // sshfs) keep them.
 bool HasStableInodes(int fd);
+// The file system of the open `fd` keeps holes in a file written past its
+// end: not FAT (fusefat refuses such a write; the kernel's fills it).
+bool HoldsHoles(int fd);
 // The open folder `dirFd` is the one `listed` names; where inode numbers are
 // not stable the device is compared, with the kind, and a file's size and
 // time, as `listed` saw them.
