@@ -600,34 +600,38 @@ int CopyRangeKeepingZerosOut(int in, int out, off_t& at, off_t to, std::size_t b
 // holes: only the parts that hold data are copied, so a sparse disk image
 // takes no more room in its copy than where it lies. A sparse file (fewer
 // blocks than its length needs, cp's rule) also leaves out the runs of zeros
-// its file system shows as data; onto a file system that holds no holes
-// (FAT: fusefat refuses a write past a file's end) it is copied whole. An
-// ordinary file is copied as it is, never scanned for zeros.
+// its file system shows as data. Onto a file system that holds no holes
+// (FAT: fusefat refuses a write past a file's end) a file is copied whole
+// from its first hole on. An ordinary file is never scanned for zeros, and
+// its target's file system is asked about holes only once one is met.
 int CopyBytes(int in, int out) {
     struct stat st {
     }, written{};
     if (fstat(in, &st) != 0)
         return errno;
-    const bool sparse = S_ISREG(st.st_mode) && st.st_blocks * 512 < st.st_size;
+    int holesKept = -1; // not asked yet
+    const auto keepsHoles = [&] {
+        if (holesKept < 0)
+            holesKept = HoldsHoles(out) ? 1 : 0;
+        return holesKept == 1;
+    };
+    std::size_t block = 0;
+    if (S_ISREG(st.st_mode) && st.st_blocks * 512 < st.st_size && keepsHoles() && fstat(out, &written) == 0)
+        block = static_cast<std::size_t>(std::clamp<blksize_t>(written.st_blksize, 512, 1 << 20));
     CopyWays ways;
     off_t at = 0;
-    if (sparse && !HoldsHoles(out))
-        return CopyRange(in, out, at, std::numeric_limits<off_t>::max(), ways);
-    std::size_t block = 0;
-    if (sparse && fstat(out, &written) == 0)
-        block = static_cast<std::size_t>(std::clamp<blksize_t>(written.st_blksize, 512, 1 << 20));
     for (;;) {
         off_t data = lseek(in, at, SEEK_DATA);
         off_t hole = -1;
-        if (data < 0 && errno == ENXIO)
-            break; // nothing but a hole from here, or the end
+        if (data < 0 && errno == ENXIO && (at >= st.st_size || keepsHoles()))
+            break; // the end, or nothing but a hole from here
         if (data >= 0) {
             hole = lseek(in, data, SEEK_HOLE);
             if (hole < 0 && errno == ENXIO)
                 break; // shorter now
         }
-        if (data < 0 || hole < 0) {
-            // Holes cannot be told here: everything from `at` is data.
+        if (data < 0 || hole < 0 || (data > at && !keepsHoles())) {
+            // Holes cannot be told here, or not kept there: everything from `at` is data.
             data = at;
             hole = std::numeric_limits<off_t>::max();
         }
