@@ -701,7 +701,7 @@ TEST_F(FatStick, AFileWrittenInPlaceWhileItMovesOffTheStickStaysAsWritten) {
             EXPECT_FALSE(Exists(std::string("home/") + c.moved)) << "its copy stayed";
         } else {
             EXPECT_EQ(Exists(std::string("stick/") + c.moved) ? Names(std::string("stick/") + c.moved)
-                                                               : std::vector<std::string>{},
+                                                              : std::vector<std::string>{},
                       c.leftInFolder);
             EXPECT_EQ(Read("home/tree/b.txt"), "b");
             EXPECT_EQ(Read("home/tree/sub/a.txt"), "old a");
