@@ -602,15 +602,6 @@ bool HeldEntryIsGone(int held, nlink_t linksBefore = 1) {
     return fstat(held, &st) == 0 ? st.st_nlink < linksBefore : errno == ESTALE || errno == ENOENT;
 }
 
-// Removes the name `name` of the open folder `dirFd` only while it holds
-// what `held` holds (`st`): 0, an errno or kNotTheListedEntry. Another who
-// may write the folder can still put something at the name between the look
-// and the removal, but an rmdir removes only an empty folder, which they
-// could have removed themselves, and an unlink removes only what is not a
-// folder, which they could unlink themselves too; the held entry's link
-// count then tells whether it was ours that went. (fusefat, which numbers
-// its files anew, may also answer for a removed folder as it was: there the
-// rmdir is taken as ours.)
 // The held folder `held` lists an entry; read through a descriptor of its
 // own, so a listing of `held` under way keeps its place.
 bool HoldsEntries(int held) {
@@ -633,6 +624,15 @@ bool HoldsEntries(int held) {
     return holds;
 }
 
+// Removes the name `name` of the open folder `dirFd` only while it holds
+// what `held` holds (`st`): 0, an errno or kNotTheListedEntry. Another who
+// may write the folder can still put something at the name between the look
+// and the removal, but an rmdir removes only an empty folder, which they
+// could have removed themselves, and an unlink removes only what is not a
+// folder, which they could unlink themselves too; the held entry's link
+// count then tells whether it was ours that went. (fusefat, which numbers
+// its files anew, may also answer for a removed folder as it was: there the
+// rmdir is taken as ours.)
 int RemoveNameOf(int dirFd, const char* name, int held, const struct stat& st, bool stableInodes) {
     struct stat now {};
     if (fstatat(dirFd, name, &now, AT_SYMLINK_NOFOLLOW) != 0)
