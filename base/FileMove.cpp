@@ -20,12 +20,14 @@
 #include <limits>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -559,36 +561,88 @@ int CopyRange(int in, int out, off_t& at, off_t to, CopyWays& ways) {
     return 0;
 }
 
+// Copies the bytes of `in` from `at` up to `to` (or its end, when sooner) to
+// the same place in `out`, leaving out every block of `block` bytes that
+// holds only zeros: a hole there, as `cp` makes one, for a sparse file read
+// where holes cannot be told (ntfs-3g, bindfs). `at` ends where the copy ended.
+int CopyRangeKeepingZerosOut(int in, int out, off_t& at, off_t to, std::size_t block) {
+    std::vector<char> buffer(std::max<std::size_t>(block, 128 << 10) / block * block);
+    while (at < to) {
+        const std::size_t want = static_cast<std::size_t>(std::min<off_t>(to - at, off_t(buffer.size())));
+        const ssize_t n = pread(in, buffer.data(), want, at);
+        if (n == 0)
+            return 0;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        for (ssize_t done = 0; done < n;) {
+            const std::size_t part = std::min<std::size_t>(block, static_cast<std::size_t>(n - done));
+            const char* bytes = buffer.data() + done;
+            const bool zeros = bytes[0] == 0 && std::memcmp(bytes, bytes + 1, part - 1) == 0;
+            for (std::size_t put = 0; !zeros && put < part;) {
+                const ssize_t w = pwrite(out, bytes + put, part - put, at + done + static_cast<off_t>(put));
+                if (w < 0 && errno == EINTR)
+                    continue;
+                if (w <= 0)
+                    return w < 0 ? errno : EIO;
+                put += static_cast<std::size_t>(w);
+            }
+            done += static_cast<ssize_t>(part);
+        }
+        at += n;
+    }
+    return 0;
+}
+
 // Copies the bytes of one open file to another, a new empty one, with its
 // holes: only the parts that hold data are copied, so a sparse disk image
-// takes no more room in its copy than where it lies.
+// takes no more room in its copy than where it lies. A sparse file (fewer
+// blocks than its length needs, cp's rule) also leaves out the runs of zeros
+// its file system shows as data. Onto a file system that holds no holes
+// (FAT: fusefat refuses a write past a file's end) a file is copied whole
+// from its first hole on. An ordinary file is never scanned for zeros, and
+// its target's file system is asked about holes only once one is met.
 int CopyBytes(int in, int out) {
+    struct stat st {
+    }, written{};
+    if (fstat(in, &st) != 0)
+        return errno;
+    int holesKept = -1; // not asked yet
+    const auto keepsHoles = [&] {
+        if (holesKept < 0)
+            holesKept = HoldsHoles(out) ? 1 : 0;
+        return holesKept == 1;
+    };
+    std::size_t block = 0;
+    if (S_ISREG(st.st_mode) && st.st_blocks * 512 < st.st_size && keepsHoles() && fstat(out, &written) == 0)
+        block = static_cast<std::size_t>(std::clamp<blksize_t>(written.st_blksize, 512, 1 << 20));
     CopyWays ways;
     off_t at = 0;
     for (;;) {
         off_t data = lseek(in, at, SEEK_DATA);
         off_t hole = -1;
-        if (data < 0 && errno == ENXIO)
-            break; // nothing but a hole from here, or the end
+        if (data < 0 && errno == ENXIO && (at >= st.st_size || keepsHoles()))
+            break; // the end, or nothing but a hole from here
         if (data >= 0) {
             hole = lseek(in, data, SEEK_HOLE);
             if (hole < 0 && errno == ENXIO)
                 break; // shorter now
         }
-        if (data < 0 || hole < 0) {
-            // Holes cannot be told here: everything from `at` is data.
+        if (data < 0 || hole < 0 || (data > at && !keepsHoles())) {
+            // Holes cannot be told here, or not kept there: everything from `at` is data.
             data = at;
             hole = std::numeric_limits<off_t>::max();
         }
         at = data;
-        if (const int error = CopyRange(in, out, at, hole, ways))
+        if (const int error =
+                block ? CopyRangeKeepingZerosOut(in, out, at, hole, block) : CopyRange(in, out, at, hole, ways))
             return error;
         if (at < hole)
             break; // the end
     }
     // A hole at the end is the file's length, never data.
-    struct stat st {
-    }, written{};
     if (fstat(in, &st) != 0 || fstat(out, &written) != 0)
         return errno;
     if (st.st_size > written.st_size && ftruncate(out, st.st_size) != 0)
@@ -686,11 +740,141 @@ int CreateTemporaryAt(int dirFd, std::string_view kind, mode_t mode, std::string
     return -1;
 }
 
+// A move's watch on its source where a write in place changes neither a
+// file's size nor its times (fusefat, the file system that numbers its
+// entries anew): there the looks the copy takes cannot tell a write, and
+// the kernel's inotify does, for every write through this machine. Each
+// folder of the source (a file moved alone: the file) is watched from
+// before its copy begins, so a file written from the start of its copy on
+// is known by its path below the top ("" for the top). Where no watch can
+// be had, every file counts as written: the source stays whole.
+class SourceWatch {
+public:
+    SourceWatch() = default;
+    SourceWatch(const SourceWatch&) = delete;
+    SourceWatch& operator=(const SourceWatch&) = delete;
+    ~SourceWatch() {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+
+    // The source's top, opened: watched only where a write may go untold.
+    void Begin(int top) {
+        m_on = !HasStableInodes(top);
+        if (m_on && (m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) < 0)
+            m_blind = true;
+    }
+    bool On() const { return m_on; }
+    // The top, a file moved alone, opened.
+    void WatchFile(int fd) { Add(fd, IN_MODIFY, ""); }
+    // The open folder `fd`, the entry `name` of the folder entered last (the
+    // top itself when none is), from now until the move is done.
+    void EnterFolder(int fd, const char* name) {
+        m_folders.push_back(m_folders.empty() ? std::string() : PathOf(name));
+        Add(fd, IN_MODIFY | IN_CREATE | IN_MOVED_TO | IN_ONLYDIR, m_folders.back());
+    }
+    void LeaveFolder() { m_folders.pop_back(); }
+    // The path below the top of the entry `name` of the folder entered last.
+    std::string PathOf(const char* name) const {
+        return m_folders.empty() || m_folders.back().empty() ? std::string(name) : m_folders.back() + "/" + name;
+    }
+    // The file at `path` begins to be copied: what was written before is in the copy.
+    void Begins(const std::string& path) {
+        Drain();
+        m_written.erase(path);
+    }
+    // The file at `path` was written since its copy began.
+    bool Written(const std::string& path) {
+        Drain();
+        return m_blind || m_written.contains(path);
+    }
+    // Takes out of `taken` every file written since its copy began, so its
+    // removal leaves it; true when that is the top, a file moved alone.
+    bool LeaveOutWritten(CopiedEntry& taken) {
+        if (!m_on)
+            return false;
+        Drain();
+        if (m_blind)
+            return LeaveOutFiles(taken);
+        bool top = false;
+        for (const std::string& path : m_written)
+            top = LeaveOut(taken, path) || top;
+        return top;
+    }
+
+private:
+    void Add(int fd, uint32_t mask, const std::string& path) {
+        if (!m_on || m_blind)
+            return;
+        const int wd = inotify_add_watch(m_fd, ("/proc/self/fd/" + std::to_string(fd)).c_str(), mask);
+        if (wd < 0)
+            m_blind = true;
+        else
+            m_paths[wd] = path;
+    }
+    void Drain() {
+        if (!m_on || m_blind)
+            return;
+        alignas(inotify_event) char buffer[16384];
+        for (;;) {
+            const ssize_t n = read(m_fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return; // EAGAIN: nothing more for now
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                if (event->mask & IN_Q_OVERFLOW)
+                    m_blind = true;
+                const auto folder = m_paths.find(event->wd);
+                if (folder == m_paths.end() || (event->mask & IN_IGNORED))
+                    continue;
+                const std::string name = event->len ? std::string(event->name) : std::string();
+                m_written.insert(folder->second.empty() ? name
+                                 : name.empty()         ? folder->second
+                                                        : folder->second + "/" + name);
+            }
+        }
+    }
+    // Takes the entry at `path` out of `entry`; true for the top itself.
+    static bool LeaveOut(CopiedEntry& entry, std::string_view path) {
+        if (path.empty())
+            return true;
+        const std::size_t slash = path.find('/');
+        const std::string_view name = path.substr(0, slash);
+        const auto at = std::find_if(entry.inside.begin(), entry.inside.end(),
+                                     [&](const CopiedEntry& inside) { return inside.name == name; });
+        if (at == entry.inside.end())
+            return false;
+        if (slash == std::string_view::npos)
+            entry.inside.erase(at);
+        else
+            LeaveOut(*at, path.substr(slash + 1));
+        return false;
+    }
+    static bool LeaveOutFiles(CopiedEntry& entry) {
+        if (!S_ISDIR(entry.mode))
+            return true;
+        std::erase_if(entry.inside, [](CopiedEntry& inside) { return LeaveOutFiles(inside); });
+        return false;
+    }
+
+    bool m_on = false;
+    bool m_blind = false;
+    int m_fd = -1;
+    std::unordered_map<int, std::string> m_paths; // a watch's folder, by its descriptor
+    std::vector<std::string> m_folders;           // the folders entered, the last innermost
+    std::unordered_set<std::string> m_written;    // paths written, as watched
+};
+
 // How a move's temporary tree marks what it makes (kCopyMark): its top
 // carries the tree's name until it is whole, all inside `inside` for good.
+// `watch`: the move's watch on its source.
 struct TreeMark {
     std::string top;
     std::string inside; // top + "/"
+    SourceWatch* watch = nullptr;
 };
 
 // Copies the regular file `in` to the new entry dirFd/name (which must not
@@ -853,8 +1037,18 @@ int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName,
             close(in);
             return error;
         }
+        SourceWatch* watch = taken && tree ? tree->watch : nullptr;
+        if (watch && top) {
+            watch->Begin(in);
+            watch->WatchFile(in);
+        }
+        const std::string path = watch && watch->On() && !top ? watch->PathOf(srcName) : std::string();
+        if (watch)
+            watch->Begins(path);
         const int error = CopyRegularInto(in, st, dstDir, dstName, underRealNames, tree, top, made);
-        const bool changed = taken && !error && (fstat(in, &after) != 0 || !SameFileContent(seen, after));
+        const bool changed =
+            taken && !error &&
+            (fstat(in, &after) != 0 || !SameFileContent(seen, after) || (watch && watch->Written(path)));
         close(in);
         if (error || !taken)
             return error;
@@ -895,7 +1089,14 @@ int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName,
     const bool marked = tree && MarkCopy(out, top ? tree->top : tree->inside);
     if (taken)
         taken->Note(st);
+    SourceWatch* watch = taken && tree ? tree->watch : nullptr;
+    if (watch && top)
+        watch->Begin(in);
+    if (watch)
+        watch->EnterFolder(in, srcName);
     int error = CopyFolderContents(in, out, underRealNames, skip, tree, taken);
+    if (watch)
+        watch->LeaveFolder();
     if (!error && marked && top)
         error = UnmarkCopy(out);
     if (!error || underRealNames)
@@ -937,7 +1138,8 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
     if (const int error = MayLeaveItsFolder(srcDir, fromName, source))
         return FileResult::FromErrno(error);
     const std::string temp(NameOf(UniqueTempName(".", kCopyTempKind)));
-    TreeMark tree{temp, temp + "/"};
+    SourceWatch watch;
+    TreeMark tree{temp, temp + "/", &watch};
     // The copy is known by what it was made as: another user who may write
     // the target folder may put anything at its hidden name meanwhile.
     // What it took is known as it saw it: only that goes from the source.
@@ -981,7 +1183,9 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
     // that entry only what the copy took, as it took it, goes: a file
     // written since, or put in a folder after the copy listed it, stays.
     bool begun = false;
-    const FileResult removed = RemoveListedAt(srcDir, fromName, IdentityOf(source), nullptr, &begun, &taken);
+    const FileResult removed = watch.LeaveOutWritten(taken) && !isFolder
+                                   ? FileResult{FileStatus::ChangedWhileRead, 0}
+                                   : RemoveListedAt(srcDir, fromName, IdentityOf(source), nullptr, &begun, &taken);
     if (removed.Ok())
         return {};
     if (!begun && (removed.status == FileStatus::NameChanged || !isFolder)) {

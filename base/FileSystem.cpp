@@ -602,6 +602,28 @@ bool HeldEntryIsGone(int held, nlink_t linksBefore = 1) {
     return fstat(held, &st) == 0 ? st.st_nlink < linksBefore : errno == ESTALE || errno == ENOENT;
 }
 
+// The held folder `held` lists an entry; read through a descriptor of its
+// own, so a listing of `held` under way keeps its place.
+bool HoldsEntries(int held) {
+    const int fd = openat(held, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd < 0 ? nullptr : fdopendir(fd);
+    if (!dir) {
+        if (fd >= 0)
+            close(fd);
+        return false;
+    }
+    bool holds = false;
+    while (const dirent* de = readdir(dir)) {
+        const char* n = de->d_name;
+        if (!(n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))) {
+            holds = true;
+            break;
+        }
+    }
+    closedir(dir);
+    return holds;
+}
+
 // Removes the name `name` of the open folder `dirFd` only while it holds
 // what `held` holds (`st`): 0, an errno or kNotTheListedEntry. Another who
 // may write the folder can still put something at the name between the look
@@ -618,8 +640,11 @@ int RemoveNameOf(int dirFd, const char* name, int held, const struct stat& st, b
     if (!IsHeldEntry(now, st, stableInodes))
         return kNotTheListedEntry;
     const bool folder = S_ISDIR(st.st_mode);
-    if (unlinkat(dirFd, name, folder ? AT_REMOVEDIR : 0) != 0)
-        return errno;
+    if (unlinkat(dirFd, name, folder ? AT_REMOVEDIR : 0) != 0) {
+        // fusefat refuses a folder that still holds entries with EPERM.
+        const int error = errno;
+        return folder && error == EPERM && HoldsEntries(held) ? ENOTEMPTY : error;
+    }
     if (!stableInodes)
         return 0;
     if (folder)

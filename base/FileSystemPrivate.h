@@ -47,6 +47,9 @@ bool IsSameEntryByAnyRoad(const struct stat& a, const struct stat& b);
 // A field of /proc/self/mountinfo with its octal escapes ("\040" for a
 // space) undone.
 std::string UnescapeMountField(std::string_view field);
+// The file system of the open `fd` keeps holes in a file written past its
+// end: not FAT (fusefat refuses such a write; the kernel's fills it).
+bool HoldsHoles(int fd);
 // The open folder `dirFd` is the one `listed` names; where inode numbers are
 // not stable the device is compared, with the kind, and a file's size and
 // time, as `listed` saw them.

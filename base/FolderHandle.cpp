@@ -26,6 +26,8 @@
 namespace {
 
 constexpr unsigned long kFuseMagic = 0x65735546;
+constexpr unsigned long kMsdosMagic = 0x4d44;
+constexpr unsigned long kExfatMagic = 0x2011BAB0;
 
 std::atomic<bool> g_hasAfterRenameHook{false};
 
@@ -298,6 +300,20 @@ bool rg_fs_detail::IsSameEntryByAnyRoad(const struct stat& a, const struct stat&
         return true;
     // A view whose source is not told: the number with the size and times.
     return a.st_size == b.st_size && SameTime(a.st_mtim, b.st_mtim) && SameTime(a.st_ctim, b.st_ctim);
+}
+
+bool rg_fs_detail::HoldsHoles(int fd) {
+    struct statfs fs {};
+    if (fstatfs(fd, &fs) != 0)
+        return true;
+    const auto type = static_cast<unsigned long>(fs.f_type);
+    if (type == kMsdosMagic || type == kExfatMagic)
+        return false;
+    struct stat st {};
+    if (type != kFuseMagic || fstat(fd, &st) != 0)
+        return true;
+    // "fuse.fusefat", "fuseblk.fusefat", "fuse.exfat"
+    return MountType(st.st_dev).find("fat") == std::string::npos;
 }
 
 bool rg_fs_detail::IsListedFolder(int dirFd, const FileIdentity& listed) {

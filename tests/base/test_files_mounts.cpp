@@ -644,6 +644,138 @@ TEST_F(FatStick, AFolderAndAFileMoveOffTheStickWhole) {
     EXPECT_TRUE(UnmountedAndWhole("stick"));
 }
 
+// fusefat changes neither a file's size nor its times when it is written in
+// place: a file on the stick so written while it moves to another disk,
+// after its copy and before the source goes, stays in the source as
+// written, moved alone or in a folder, and the move says so, as it does
+// where the times tell a write.
+TEST_F(FatStick, AFileWrittenInPlaceWhileItMovesOffTheStickStaysAsWritten) {
+    ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
+        << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    ASSERT_TRUE(FuseStick("stick", 0));
+    MakeFolder("home");
+    Write("stick/photo.jpg", "jpeg");
+    Write("stick/tree/b.txt", "b");
+    Write("stick/tree/sub/a.txt", "old a");
+    struct Case {
+        const char* moved;
+        const char* written;
+        const char16_t* said;
+        std::vector<std::string> leftInFolder; // of the folder moved
+    } const cases[] = {
+        {"photo.jpg", "photo.jpg", u"读入时文件有了变化", {}},
+        {"tree", "tree/sub/a.txt", u"已复制到新位置，但原文件无法删除（移动时原文件有了变化）", {"sub"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.moved);
+        const std::string written = Native(std::string("stick/") + c.written);
+        struct stat before {
+        }, after{};
+        ASSERT_EQ(stat(written.c_str(), &before), 0);
+        bool wrote = false;
+        // Once the copy is whole under its hidden name, before it takes its own.
+        SetBeforeClaimForTests([&](const CWString&) {
+            const std::vector<std::string> names = Names("home");
+            if (wrote || std::none_of(names.begin(), names.end(),
+                                      [](const std::string& n) { return n.starts_with(".~yimingfang-copy-"); }))
+                return;
+            const int fd = open(written.c_str(), O_WRONLY | O_CLOEXEC);
+            wrote = fd >= 0 && pwrite(fd, "NEW", 3, 0) == 3;
+            if (fd >= 0)
+                close(fd);
+        });
+        const FileResult result =
+            MoveFileNoReplace(Path(std::string("stick/") + c.moved), Path(std::string("home/") + c.moved));
+        SetBeforeClaimForTests({});
+        ASSERT_TRUE(wrote);
+        EXPECT_FALSE(result.Ok()) << "said done with the file written gone";
+        EXPECT_EQ(FileFailureReason(result).ToU16(), c.said);
+        EXPECT_EQ(Read(std::string("stick/") + c.written).substr(0, 3), "NEW") << "the file as written is lost";
+        if (stat(written.c_str(), &after) == 0) {
+            EXPECT_EQ(std::pair(after.st_size, after.st_mtim.tv_sec), std::pair(before.st_size, before.st_mtim.tv_sec))
+                << "the stick told the write by the file's size or time";
+        }
+        if (c.leftInFolder.empty()) {
+            EXPECT_FALSE(Exists(std::string("home/") + c.moved)) << "its copy stayed";
+        } else {
+            EXPECT_EQ(Exists(std::string("stick/") + c.moved) ? Names(std::string("stick/") + c.moved)
+                                                              : std::vector<std::string>{},
+                      c.leftInFolder);
+            EXPECT_EQ(Read("home/tree/b.txt"), "b");
+            EXPECT_EQ(Read("home/tree/sub/a.txt"), "old a");
+        }
+    }
+}
+
+// A sparse file (a disk image that uses next to no room) copied or moved:
+// onto a FAT stick, which holds no holes, whole with its bytes; from a disk
+// that does not tell its holes (ntfs-3g, bindfs) onto a disk smaller than
+// its length, with its runs of zeros left as holes, as `cp` leaves them.
+TEST_F(FatStick, ASparseFileLandsWholeOnAStickAndWithItsHolesFromADiskThatHidesThem) {
+    ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null && command -v bindfs "
+                     ">/dev/null && command -v ntfs-3g >/dev/null && command -v mkntfs >/dev/null"),
+              0)
+        << "fusefat, mkfs.fat, bindfs or ntfs-3g missing (apt-get install fusefat dosfstools bindfs ntfs-3g)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    ASSERT_TRUE(FuseStick("stick", 0));
+    ASSERT_TRUE(KeepingDisk("bindfs", "view"));
+    ASSERT_TRUE(KeepingDisk("ntfs-3g", "ntfs"));
+    MakeFolder("small");
+    ASSERT_TRUE(mounts.Tmpfs(Native("small"), "1m"));
+    struct Case {
+        const char* from;
+        const char* to;
+        off_t length;
+        bool keepsHoles;
+    } const cases[] = {
+        {"disk", "stick", off_t{2} << 20, false},
+        {"view", "small", off_t{64} << 20, true},
+        {"ntfs", "small", off_t{64} << 20, true},
+    };
+    MakeFolder("disk");
+    for (const Case& c : cases) {
+        for (const bool move : {true, false}) {
+            SCOPED_TRACE(std::string(c.from) + " to " + c.to + (move ? ", moved" : ", copied"));
+            const std::string source = std::string(c.from) + "/disk.img";
+            const std::string target = std::string(c.to) + (move ? "/moved.img" : "/copied.img");
+            {
+                const int fd = open(Native(source).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+                ASSERT_GE(fd, 0);
+                ASSERT_EQ(pwrite(fd, "boot", 4, 0), 4);
+                ASSERT_EQ(pwrite(fd, "middle", 6, c.length / 2), 6);
+                ASSERT_EQ(ftruncate(fd, c.length), 0); // a hole at the end too
+                close(fd);
+            }
+            const FileResult result = TransferNoReplace(Path(source), Path(target), move);
+            EXPECT_TRUE(result.Ok()) << FileFailureReason(result).ToUtf8();
+            const bool sourceStayed = Exists(source);
+            std::filesystem::remove(Native(source));
+            struct stat st {};
+            if (!result.Ok() || stat(Native(target).c_str(), &st) != 0)
+                continue;
+            EXPECT_EQ(sourceStayed, !move);
+            EXPECT_EQ(st.st_size, c.length);
+            if (c.keepsHoles) {
+                EXPECT_LE(st.st_blocks * 512, 256 << 10) << "the holes were written as data";
+            }
+            const int fd = open(Native(target).c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            char bytes[8] = {};
+            EXPECT_EQ(pread(fd, bytes, 4, 0), 4);
+            EXPECT_EQ(std::string(bytes, 4), "boot");
+            EXPECT_EQ(pread(fd, bytes, 8, c.length / 2 - 1), 8);
+            EXPECT_EQ(std::string(bytes, 8), std::string("\0middle\0", 8));
+            EXPECT_EQ(pread(fd, bytes, 8, c.length - 8), 8);
+            EXPECT_EQ(std::string(bytes, 8), std::string(8, '\0'));
+            close(fd);
+            std::filesystem::remove(Native(target));
+        }
+    }
+}
+
 TEST_F(FatStick, ThroughFuse) {
     // The tools come with scripts/packages.txt; only a machine without FUSE
     // (a container without the device) cannot run this.
