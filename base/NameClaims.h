@@ -20,7 +20,8 @@
 #include <sys/stat.h>
 
 // Removes what runs of this program that are gone (killed) left of their
-// claims, as said above, and drops their notes. Runs at the program's start,
+// claims, as said above, and of their partial copies (PartialCopyNote), and
+// drops their notes. Runs at the program's start,
 // before a folder moves entry by entry and before the first claim of a run.
 // Notes of a run that still goes, or of another machine, are left alone.
 void SweepNameClaimsOfEndedRuns();
