@@ -127,6 +127,29 @@ std::function<void(const CWString&)>& SwapHook() {
     return hook;
 }
 
+std::atomic<bool> g_hasOldNameHook{false};
+std::function<void(const CWString&)>& OldNameHook() {
+    static std::function<void(const CWString&)> hook;
+    return hook;
+}
+
+// Calls the test's hook, if any, with the path of fromDir/from.
+void BeforeOldNameGoes(int fromDir, const char* from) {
+    if (!g_hasOldNameHook.load(std::memory_order_relaxed))
+        return;
+    std::string path = from;
+    if (from[0] != '/') {
+        char folder[PATH_MAX];
+        const std::string link =
+            fromDir == AT_FDCWD ? std::string("/proc/self/cwd") : "/proc/self/fd/" + std::to_string(fromDir);
+        const ssize_t n = readlink(link.c_str(), folder, sizeof folder);
+        if (n <= 0 || n >= static_cast<ssize_t>(sizeof folder))
+            return;
+        path = std::string(folder, static_cast<std::size_t>(n)) + "/" + from;
+    }
+    OldNameHook()(NativeToPath(path));
+}
+
 std::atomic<bool> g_hasWriteAnswer{false};
 std::function<FileResult(const CWString&)>& WriteAnswer() {
     static std::function<FileResult(const CWString&)> answer;
@@ -157,6 +180,11 @@ void SetBeforeClaimForTests(std::function<void(const CWString& path)> hook) {
 void SetBetweenSwapsForTests(std::function<void(const CWString& path)> hook) {
     g_hasSwapHook.store(static_cast<bool>(hook));
     SwapHook() = std::move(hook);
+}
+
+void SetBeforeOldNameGoesForTests(std::function<void(const CWString& path)> hook) {
+    g_hasOldNameHook.store(static_cast<bool>(hook));
+    OldNameHook() = std::move(hook);
 }
 
 void SetCheckedWriteAnswerForTests(std::function<FileResult(const CWString& path)> answer) {
@@ -419,13 +447,29 @@ int RenameWithoutReplacing(int fromDir, const char* from, int toDir, const char*
         if (error == 0) {
             struct stat linked {};
             const bool known = fstatat(toDir, to, &linked, AT_SYMLINK_NOFOLLOW) == 0;
-            if (unlinkat(fromDir, from, 0) == 0)
+            BeforeOldNameGoes(fromDir, from);
+            // Another may put an entry of theirs at the old name meanwhile:
+            // it goes only while it holds the file linked, as a removal's
+            // name goes (RemoveHeldNameAt).
+            struct stat held {};
+            const int source = HoldEntryAt(fromDir, from, held);
+            if (source < 0) {
+                error = errno;
+            } else {
+                error = known && SameInode(held, linked) ? RemoveHeldNameAt(fromDir, from, source, held)
+                                                         : kNotTheListedEntry;
+                close(source);
+            }
+            if (error == 0)
                 return 0;
-            error = errno;
-            // The new link goes again, while it is the file's.
+            // The new link goes again, while it is the file's; as its only
+            // name left it stays, the move done.
             struct stat now {};
-            if (known && fstatat(toDir, to, &now, AT_SYMLINK_NOFOLLOW) == 0 && SameInode(now, linked))
+            if (known && fstatat(toDir, to, &now, AT_SYMLINK_NOFOLLOW) == 0 && SameInode(now, linked)) {
+                if (now.st_nlink <= 1)
+                    return 0;
                 unlinkat(toDir, to, 0);
+            }
             return error;
         }
         if (error != EPERM && error != EOPNOTSUPP && error != EMLINK && error != ENOSYS)
@@ -1145,6 +1189,8 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
     // What it took is known as it saw it: only that goes from the source.
     struct stat made {};
     CopiedEntry taken;
+    // Where files keep no marks only this note tells a killed run's copy.
+    const PartialCopyNote copyNote(srcDir, fromName.c_str(), source, dstDir, temp.c_str());
     int error = CopyTreeAt(srcDir, fromName.c_str(), dstDir, temp.c_str(), false, nullptr, &tree, true, &made, &taken);
     const FileIdentity copy = IdentityOf(made);
     const bool madeKnown = made.st_ino != 0;

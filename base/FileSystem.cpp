@@ -144,6 +144,8 @@ FileResult FileResult::FromErrno(int error) noexcept {
     case 0:
         status = FileStatus::Ok;
         break;
+    case kNotTheListedEntry: // another entry at the name now
+        return {FileStatus::NameChanged, 0};
     case ENOENT:
         status = FileStatus::NotFound;
         break;
@@ -859,6 +861,10 @@ int HoldEntryAt(int dirFd, const char* name, struct stat& st) {
     close(path);
     errno = error;
     return folder;
+}
+
+int RemoveHeldNameAt(int dirFd, const char* name, int held, const struct stat& st) {
+    return RemoveNameOf(dirFd, name, held, st, HasStableInodes(dirFd));
 }
 
 bool IsAsCopied(const struct stat& now, const CopiedEntry& copied, bool stableInodes) {

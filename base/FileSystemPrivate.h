@@ -134,6 +134,10 @@ std::string PrivateFallbackFolder();
 // automount there. The descriptor, with `st` of what it holds, or -1 with
 // errno set.
 int HoldEntryAt(int dirFd, const char* name, struct stat& st);
+// Removes the name `name` (not a folder's) of the open folder `dirFd` only
+// while it holds what `held` holds (`st`), looked at right before the
+// unlink, as RemoveHeldAt removes a name: 0, an errno or kNotTheListedEntry.
+int RemoveHeldNameAt(int dirFd, const char* name, int held, const struct stat& st);
 // Removes the entry `name` of the open folder `dirFd` that `held` holds
 // (HoldEntryAt; `st` is what it holds), and never anything else put at the
 // name: a folder is emptied through `held`, without following links and

@@ -324,6 +324,7 @@ struct Note {
     Seen source;
     bool made = false; // none: the run ended before it noted what the claim was
     Seen claim;
+    bool copy = false; // a move's partial copy at the name, not a claim
 };
 
 // Only whole lines count: a line a kill cut short is not there.
@@ -359,6 +360,8 @@ bool ParseNote(std::string_view text, Note& note) {
                              IsValidNativeName(note.sourceName) && SeenFrom(words, 3, note.source);
             if (!note.hasSource)
                 return false;
+        } else if (key == "copy" && words.size() == 1) {
+            note.copy = true;
         } else if (key == "made" && words.size() == 5) {
             note.made = SeenFrom(words, 1, note.claim);
             if (!note.made)
@@ -424,7 +427,104 @@ bool IsTheClaim(const Note& note, int folderFd, const struct stat& st,
     return late >= -kClaimBeforeNoteNs && late <= kClaimAfterNoteNs;
 }
 
+// The tree the open folder `copy` holds is part of the open folder
+// `source`'s: each entry there by name, of the same kind, no file larger.
+bool MirrorsPartOf(int copy, int source, int depth = 0) {
+    std::vector<std::string> names;
+    const int listFd = dup(copy);
+    DIR* dir = listFd < 0 ? nullptr : fdopendir(listFd);
+    if (!dir) {
+        if (listFd >= 0)
+            close(listFd);
+        return false;
+    }
+    while (const dirent* de = readdir(dir)) {
+        const std::string_view n = de->d_name;
+        if (n != "." && n != "..")
+            names.emplace_back(n);
+    }
+    closedir(dir);
+    for (const std::string& name : names) {
+        struct stat made {};
+        struct stat was {};
+        if (fstatat(copy, name.c_str(), &made, AT_SYMLINK_NOFOLLOW) != 0 ||
+            fstatat(source, name.c_str(), &was, AT_SYMLINK_NOFOLLOW) != 0 ||
+            (made.st_mode & S_IFMT) != (was.st_mode & S_IFMT) || (S_ISREG(made.st_mode) && made.st_size > was.st_size))
+            return false;
+        if (!S_ISDIR(made.st_mode))
+            continue;
+        const int inner = openat(copy, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int innerSource = openat(source, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const bool mirrors =
+            inner >= 0 && innerSource >= 0 && depth < 256 && MirrorsPartOf(inner, innerSource, depth + 1);
+        if (inner >= 0)
+            close(inner);
+        if (innerSource >= 0)
+            close(innerSource);
+        if (!mirrors)
+            return false;
+    }
+    return true;
+}
+
+// The entry `held` holds (`st`) at the noted name is the partial copy the
+// note's run was making (see PartialCopyNote).
+bool IsTheCopy(const Note& note, int folderFd, int held, const struct stat& st,
+               std::unordered_map<unsigned long long, std::optional<long long>>& offsets) {
+    if (!note.hasSource || static_cast<unsigned long long>(st.st_dev) != note.device ||
+        (st.st_mode & S_IFMT) != note.source.kind || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)) ||
+        !std::string_view(note.name).starts_with(std::string(kTempPrefix) + std::string(kCopyTempKind)))
+        return false;
+    // Made or written to since the note: a copy's folder changes with each
+    // entry made in it, a file with each write.
+    auto known = offsets.find(note.device);
+    if (known == offsets.end())
+        known = offsets.emplace(note.device, ClockOffset(folderFd, note.folder, note.device)).first;
+    if (!known->second || Ns(st.st_mtim) - note.wall - *known->second < -kClaimBeforeNoteNs)
+        return false;
+    const int sourceFolder = OpenWithoutLinks(note.sourceFolder);
+    if (sourceFolder < 0)
+        return false;
+    bool mirrors = false;
+    struct stat source {};
+    if (fstatat(sourceFolder, note.sourceName.c_str(), &source, AT_SYMLINK_NOFOLLOW) == 0 &&
+        (source.st_mode & S_IFMT) == note.source.kind &&
+        (source.st_ino == note.source.inode || !HasStableInodes(sourceFolder))) {
+        if (S_ISREG(st.st_mode)) {
+            mirrors = st.st_size <= source.st_size;
+        } else {
+            const int sourceFd =
+                openat(sourceFolder, note.sourceName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            mirrors = sourceFd >= 0 && MirrorsPartOf(held, sourceFd);
+            if (sourceFd >= 0)
+                close(sourceFd);
+        }
+    }
+    close(sourceFolder);
+    return mirrors;
+}
+
+// Removes the partial copy a note names while it is provably that copy,
+// through a hold on what was looked at (see RemoveHeldAt).
+void SweepCopy(const Note& note, std::unordered_map<unsigned long long, std::optional<long long>>& offsets) {
+    const int folderFd = OpenWithoutLinks(note.folder);
+    if (folderFd < 0)
+        return;
+    struct stat st {};
+    const int held = HoldEntryAt(folderFd, note.name.c_str(), st);
+    if (held >= 0) {
+        if (IsTheCopy(note, folderFd, held, st, offsets))
+            RemoveHeldAt(folderFd, note.name.c_str(), held, st);
+        close(held);
+    }
+    close(folderFd);
+}
+
 void SweepNote(const Note& note, std::unordered_map<unsigned long long, std::optional<long long>>& offsets) {
+    if (note.copy) {
+        SweepCopy(note, offsets);
+        return;
+    }
     const int folderFd = OpenWithoutLinks(note.folder);
     if (folderFd < 0)
         return;
@@ -537,4 +637,21 @@ void rg_fs_detail::NameClaimNote::Made(const struct stat& claim) {
 
 void rg_fs_detail::NameClaimNote::RenamedOver() {
     TakeStep(ClaimStep::RenamedOver, m_target);
+}
+
+rg_fs_detail::PartialCopyNote::PartialCopyNote(int fromDir, const char* from, const struct stat& source, int toDir,
+                                               const char* temp) {
+    std::string folder, name, sourceFolder, sourceName;
+    struct stat target {};
+    if (fstat(toDir, &target) != 0 || !WhereIs(toDir, temp, folder, name) ||
+        !WhereIs(fromDir, from, sourceFolder, sourceName))
+        return;
+    const std::string text = NoteOpening(target.st_dev, folder, name) + "source " + Hex(sourceFolder) + " " +
+                             Hex(sourceName) + " " + SeenText(source) + "\ncopy\n";
+    m_fd = NewNote(text, m_note);
+}
+
+rg_fs_detail::PartialCopyNote::~PartialCopyNote() {
+    if (m_fd >= 0)
+        DropNote(m_fd, m_note);
 }

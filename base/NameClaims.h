@@ -20,7 +20,8 @@
 #include <sys/stat.h>
 
 // Removes what runs of this program that are gone (killed) left of their
-// claims, as said above, and drops their notes. Runs at the program's start,
+// claims, as said above, and of their partial copies (PartialCopyNote), and
+// drops their notes. Runs at the program's start,
 // before a folder moves entry by entry and before the first claim of a run.
 // Notes of a run that still goes, or of another machine, are left alone.
 void SweepNameClaimsOfEndedRuns();
@@ -57,6 +58,28 @@ public:
 private:
     std::string m_note; // the note's path, "" when none was written
     std::string m_target;
+    int m_fd = -1;
+};
+
+// The note of a move's copy onto another file system, made under the hidden
+// name toDir/temp (kCopyTempKind) from the entry fromDir/from (`source`):
+// written before the copy begins, dropped when it goes out of scope, once
+// the copy took its name or went. Where files keep no marks (FAT) it alone
+// tells a killed run's partial copy from anything else at such a name: the
+// sweep above removes, of a run that is gone, the entry at the noted name
+// only while it is provably that copy: on the noted file system, of the
+// source's kind, changed since the note on that file system's clock, and
+// holding nothing the source (still where it was) does not hold by name and
+// kind, no file larger than the source's.
+class PartialCopyNote {
+public:
+    PartialCopyNote(int fromDir, const char* from, const struct stat& source, int toDir, const char* temp);
+    ~PartialCopyNote();
+    PartialCopyNote(const PartialCopyNote&) = delete;
+    PartialCopyNote& operator=(const PartialCopyNote&) = delete;
+
+private:
+    std::string m_note;
     int m_fd = -1;
 };
 

@@ -347,6 +347,9 @@ void rg_WenJianGaiMingJieMianLei::RunRename(std::int32_t preview, std::int32_t l
         }
         RenameLog.Add(r, Record.FolderPath.View(), newName.View(), Record.OriginalName.View(), stamp);
     }
+    // What the rule held for the rows goes with them: the user may eject
+    // the stick they lie on.
+    panel.FinishRule();
 
     RunState = 0;
     if (preview != 0) {

@@ -36,6 +36,9 @@ public:
     // empty stem means no new name. 0, or kRowCannotBeNamed for a row whose
     // name cannot be computed (the run counts it as failed).
     virtual std::int32_t ApplyRule(rg_WenJianGaiMingChuanCanLei& record);
+    // The run or preview named its last row: what the rule held for its
+    // rows goes (a row's folder, which would keep a stick busy).
+    virtual void FinishRule() {}
     // ApplyRule for one row of a run: a row whose work runs out of memory
     // fails alone ("文件太大"), and a failed row always says why.
     RowNaming NameRow(rg_WenJianGaiMingChuanCanLei& record);

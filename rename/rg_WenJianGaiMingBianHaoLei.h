@@ -30,6 +30,7 @@ public:
     void BindEvents() override;
     std::int32_t PrepareRule(std::int32_t unused) override;
     std::int32_t ApplyRule(rg_WenJianGaiMingChuanCanLei& record) override;
+    void FinishRule() override { m_entries.Forget(); }
     void ReadWriteSettings(std::int32_t mode, std::int32_t unused) override;
 
     // Enables the zero-padding, start, step, type and separator fields by

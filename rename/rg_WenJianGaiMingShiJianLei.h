@@ -31,6 +31,7 @@ public:
     // TimeTemplate and HasFileName from the template box.
     std::int32_t PrepareRule(std::int32_t unused) override;
     std::int32_t ApplyRule(rg_WenJianGaiMingChuanCanLei& record) override;
+    void FinishRule() override { m_entries.Forget(); }
     void ReadWriteSettings(std::int32_t mode, std::int32_t unused) override;
 
     // The new name of one row (ApplyRule's work).

@@ -979,6 +979,48 @@ TEST_F(FilesTest, NoReplaceFallbacksRefuseANameTakenJustBeforeTheirAct) {
     }
 }
 
+// Where the file system refuses the no-replace flag a file moves by a new
+// link and an unlink of its old name: what another put at the old name once
+// the link was made is never unlinked. The new link goes again while the
+// file keeps another name (the rename fails as a name that changed); as the
+// file's only name left it stays, the move done.
+TEST_F(FilesTest, AMoveByANewLinkUnlinksNoEntryPutAtTheOldNameMeanwhile) {
+    struct Case {
+        const char* what;
+        bool keptAside; // the user's file renamed aside before theirs came, or theirs renamed over it
+        FileStatus status;
+        std::vector<std::string> names;
+    } const cases[] = {
+        {"the user's file renamed aside", true, FileStatus::NameChanged, {"a.txt", "aside.txt"}},
+        {"theirs renamed over the old name", false, FileStatus::Ok, {"a.txt", "b.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("a.txt", "mine");
+        SetNoReplaceRefusalForTests(NoReplaceRefusal::Flag);
+        bool came = false;
+        SetBeforeOldNameGoesForTests([&](const CWString& old) {
+            EXPECT_EQ(old, Path(u"a.txt"));
+            came = true;
+            if (c.keptAside) {
+                ASSERT_EQ(rename(Native("a.txt").c_str(), Native("aside.txt").c_str()), 0);
+            }
+            Write("theirs.tmp", "theirs");
+            ASSERT_EQ(rename(Native("theirs.tmp").c_str(), Native("a.txt").c_str()), 0);
+        });
+        const FileResult result = RenameNoReplace(Path(u"a.txt"), u"b.txt");
+        SetBeforeOldNameGoesForTests({});
+        SetNoReplaceRefusalForTests(NoReplaceRefusal::None);
+        EXPECT_TRUE(came);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(Names(), c.names);
+        EXPECT_EQ(Read("a.txt"), "theirs");
+        EXPECT_EQ(Read(c.keptAside ? "aside.txt" : "b.txt"), "mine");
+        for (const std::string& name : Names())
+            std::filesystem::remove(m_root + "/" + name);
+    }
+}
+
 // A copy claims its target by making it: a file or folder that appears under
 // the name just before is never merged into or written over, and nothing of
 // the copy is left behind.

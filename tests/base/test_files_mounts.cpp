@@ -23,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -1658,6 +1659,95 @@ TEST_F(FatStick, AMoveKilledWhileItClaimsANameLeavesNoEmptyFileThere) {
             notes.push_back(entry.path().filename().string());
         EXPECT_EQ(notes, std::vector<std::string>{}) << "the notes are dropped";
     }
+    EXPECT_TRUE(UnmountedAndWhole("stick"));
+}
+
+// A move from the disk onto a FAT stick killed while it copies leaves its
+// partial copy under a hidden name, which no mark there tells from another
+// entry: the next run's sweep removes it by its run's note, the source whole.
+// What stays: the copy of a run that still goes (until it is killed too), a
+// killed run's copy that came to hold what its source does not, and a
+// folder of the user's at a name like a copy's.
+TEST_F(FatStick, AMoveKilledWhileItCopiesOntoTheStickLeavesNoPartialCopy) {
+    ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
+        << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    constexpr rlim_t kStoppedAt = 64 << 10;
+    ASSERT_TRUE(FuseStick("stick", 0));
+    MakeFolder("stick/there");
+    const std::map<std::string, std::string> source = {
+        {"album/a.txt", "a"},
+        {"album/b.txt", "b"},
+        {"album/sub/big.bin", std::string(4 * kStoppedAt, 'b')},
+        {"album/sub/c.txt", "c"},
+    };
+    for (const auto& [name, bytes] : source)
+        Write(name, bytes);
+    // A move stopped (alive) once a file it writes reaches the limit.
+    const auto stoppedMove = [&] {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            std::signal(SIGXFSZ, [](int) { raise(SIGSTOP); });
+            const struct rlimit limit { kStoppedAt, kStoppedAt };
+            setrlimit(RLIMIT_FSIZE, &limit);
+            MoveFileNoReplace(Path("album"), Path("stick/there/album"));
+            _exit(0);
+        }
+        int status = 0;
+        EXPECT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+        EXPECT_TRUE(WIFSTOPPED(status)) << "the move ended before it was stopped: " << status;
+        return pid;
+    };
+    const auto killed = [](pid_t pid) {
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+    };
+    std::vector<std::string> seen;
+    // The partial copy the last move left.
+    const auto newCopy = [&] {
+        std::string made;
+        for (const std::string& name : Names("stick/there")) {
+            if (std::find(seen.begin(), seen.end(), name) == seen.end())
+                made = name;
+        }
+        seen.push_back(made);
+        EXPECT_TRUE(made.starts_with(".~yimingfang-copy-")) << made;
+        EXPECT_TRUE(Exists("stick/there/" + made + "/sub")) << "stopped part way through sub/big.bin";
+        return made;
+    };
+
+    const pid_t dead = stoppedMove();
+    killed(dead);
+    const std::string deadCopy = newCopy();
+    const pid_t changedRun = stoppedMove();
+    killed(changedRun);
+    const std::string changedCopy = newCopy();
+    Write("stick/there/" + changedCopy + "/mine.txt", "the user's");
+    const pid_t live = stoppedMove();
+    const std::string liveCopy = newCopy();
+    const std::string usersOwn = ".~yimingfang-copy-" + std::to_string(dead) + "-0-00000000.tmp";
+    Write("stick/there/" + usersOwn + "/a.txt", "a");
+
+    SweepNameClaimsOfEndedRuns();
+    std::vector<std::string> expected = {changedCopy, liveCopy, usersOwn};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names("stick/there"), expected) << "only the killed run's copy goes";
+    EXPECT_EQ(Read("stick/there/" + changedCopy + "/mine.txt"), "the user's");
+    EXPECT_EQ(Read("stick/there/" + usersOwn + "/a.txt"), "a");
+    killed(live);
+    SweepNameClaimsOfEndedRuns();
+    expected = {changedCopy, usersOwn};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names("stick/there"), expected) << "the run that went on is gone now, and its copy";
+    for (const auto& [name, bytes] : source)
+        EXPECT_EQ(Read(name), bytes) << "the source is whole";
+    EXPECT_EQ(Names("album"), (std::vector<std::string>{"a.txt", "b.txt", "sub"}));
+    std::vector<std::string> notes;
+    for (const auto& entry : std::filesystem::directory_iterator(m_program))
+        notes.push_back(entry.path().filename().string());
+    EXPECT_EQ(notes, std::vector<std::string>{}) << "the notes are dropped";
     EXPECT_TRUE(UnmountedAndWhole("stick"));
 }
 

@@ -15,8 +15,10 @@
 #include "mainwindow/detail/FileOperations.h"
 #include "rename/RenameRules.h"
 #include "rename/rg_QiaolunJieMianDouXieLei.h"
+#include "rename/rg_WenJianGaiMingBianHaoLei.h"
 #include "rename/rg_WenJianGaiMingChuanCanLei.h"
 #include "rename/rg_WenJianGaiMingJieMianLei.h"
+#include "rename/rg_WenJianGaiMingShiJianLei.h"
 #include "tests/mainwindow/FailureSummaryChecks.h"
 #include "tests/mainwindow/MappedNamesRule.h"
 #include "tests/mainwindow/ReaderTestSupport.h"
@@ -558,6 +560,110 @@ TEST_F(MountedFileOps, ARenameRunOnAFatStickIsUndone) {
     stick.point.clear();
     ASSERT_EQ(system(("fusermount -u '" + Native("stick") + "'").c_str()), 0);
     EXPECT_EQ(system(("fsck.fat -n '" + Native("stick.img") + "' >/dev/null 2>&1").c_str()), 0);
+}
+
+// A rename run on a FAT stick, and its undo, let go of the stick's folder
+// once done, also where the rule looked at the rows' files (a time rule):
+// no descriptor of the program points into the stick, so it unmounts. The
+// undo still takes the names back, and still refuses what another folder
+// made at the folder's path holds.
+TEST_F(MountedFileOps, ARenameRunAndItsUndoLetGoOfTheSticksFolder) {
+    ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
+        << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    StickMount stick = MountFatStick("stick");
+    ASSERT_TRUE(stick.Mounted());
+    // The descriptors of this process that point into the stick.
+    const auto heldOnStick = [&] {
+        std::vector<std::string> held;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code error;
+            const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+            if (!error && (target == Native("stick") || target.starts_with(Native("stick") + "/")))
+                held.push_back(target);
+        }
+        return held;
+    };
+    struct Case {
+        const char* folder;
+        int function; // a rule that looks at the rows' files
+        const char16_t* pattern;
+        bool swapped; // another folder at the path before the undo
+    } const cases[] = {
+        {"stick/photos", RenameTime, u"[文件名] [年]", false},
+        {"stick/swapped", RenameTime, u"[文件名] [年]", true},
+        {"stick/numbered", RenameNumbering, u"[文件名] [文件大小]", false},
+    };
+    for (const Case& c : cases) {
+        const std::string photos = c.folder;
+        SCOPED_TRACE(photos);
+        const bool swap = c.swapped;
+        MakeFile(photos + "/one.txt", "one");
+        MakeFile(photos + "/two.txt", "two, longer");
+        window.FileList.ClearRows();
+        reader_test::PrepareForReading(window);
+        window.FilterPanelShown = 1;
+        window.PatternCombo.AddItem(CWString(u"*.*"));
+        window.PatternCombo.SelectByText(CWString(u"*.*"));
+        rg_ui::seams::ScriptFileDialogAnswers({{Path(photos)}});
+        window.StartReadButton.Clicked.Fire(&window.StartReadButton);
+        ASSERT_EQ(window.FileList.GetRowCount(), 2);
+        CWinForm form;
+        ASSERT_TRUE(form.Create(nullptr, 0, 0, 1000, 400));
+        rg_WenJianGaiMingJieMianLei page;
+        page.FileList = &window.FileList;
+        ASSERT_TRUE(page.Create(&form, 0, 0, page.DesignedWidth() + 1, page.DesignedHeight() + 1, 65535));
+        page.FunctionBox.SelectIndex(c.function);
+        page.SwitchFunction(&page.FunctionBox);
+        rg_QiaolunJieMianDouXieLei& rule = page.GetActivePanel();
+        (c.function == RenameTime ? dynamic_cast<rg_WenJianGaiMingShiJianLei&>(rule).TimeTemplateCombo
+                                  : dynamic_cast<rg_WenJianGaiMingBianHaoLei&>(rule).TemplateCombo)
+            .EditBox.SetText(CWString(c.pattern));
+        rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
+        page.PreviewButton.Clicked.Fire(&page.PreviewButton);
+        EXPECT_EQ(heldOnStick(), std::vector<std::string>{}) << "after the preview";
+        page.RenameButton.Clicked.Fire(&page.RenameButton);
+        ASSERT_EQ(page.RenameLog.size(), 2u);
+        const std::vector<std::string> renamed = Names(photos);
+        ASSERT_EQ(renamed.size(), 2u);
+        EXPECT_NE(renamed, (std::vector<std::string>{"one.txt", "two.txt"}));
+        EXPECT_EQ(heldOnStick(), std::vector<std::string>{}) << "after the rename run";
+
+        if (swap) {
+            // Another folder at the path (fusefat renames no folder that
+            // holds anything: the renamed files go aside one by one), with
+            // another file at a renamed file's new name.
+            MakeFolder(photos + " aside");
+            for (const std::string& name : renamed)
+                ASSERT_EQ(rename(Native(photos + "/" + name).c_str(), Native(photos + " aside/" + name).c_str()), 0);
+            ASSERT_EQ(rmdir(Native(photos).c_str()), 0);
+            MakeFile(photos + "/" + renamed[0], "not the renamed file");
+        }
+        rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
+        rg_ui::seams::TakeRecordedMessageBoxes();
+        page.UndoButton.Clicked.Fire(&page.UndoButton);
+        const std::vector<rg_ui::seams::RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(heldOnStick(), std::vector<std::string>{}) << "after the undo";
+        if (!swap) {
+            EXPECT_TRUE(boxes.back().Text.StartsWith(u"撤销改名全部成功（撤销了 2 个改名）"))
+                << boxes.back().Text.ToUtf8();
+            EXPECT_EQ(Names(photos), (std::vector<std::string>{"one.txt", "two.txt"}));
+            EXPECT_EQ(Read(photos + "/one.txt"), "one");
+        } else {
+            EXPECT_FALSE(boxes.back().Text.StartsWith(u"撤销改名全部成功")) << boxes.back().Text.ToUtf8();
+            EXPECT_EQ(Names(photos), std::vector<std::string>{renamed[0]});
+            EXPECT_EQ(Read(photos + "/" + renamed[0]), "not the renamed file");
+            EXPECT_EQ(Names(photos + " aside"), renamed);
+        }
+    }
+    stick.point.clear();
+    const bool unmounted = system(("fusermount -u '" + Native("stick") + "' 2>/dev/null").c_str()) == 0;
+    EXPECT_TRUE(unmounted) << "the stick is busy";
+    if (!unmounted) {
+        [[maybe_unused]] const int rc = system(("fusermount -u -z '" + Native("stick") + "'").c_str());
+    }
 }
 
 } // namespace
