@@ -530,9 +530,16 @@ struct TreeRemoval {
     int mountsLeft = 0;
     // A move's source: the entries left as its copy did not take them.
     int kept = 0;
-    // Files of more than one name one of which this removal took, and the
-    // last change that gave them: the change a copy saw, as far as we know.
-    std::vector<std::pair<ino_t, struct timespec>> relinked;
+    // Files of more than one name one of which this removal took: our unlink
+    // changed the others (their last change, their link count), never their
+    // size or last write. Known by inode alone, as FUSE disks (bindfs,
+    // ntfs-3g) answer for an unlinked name with nothing to compare.
+    std::vector<ino_t> relinked;
+    // The folder being emptied, below the removal's top ("" or "a/b/"), and
+    // where the first file that could not go back to its taken name was put
+    // beside it instead (relative to the top).
+    std::string below;
+    std::string keptAt;
 
     void Note(int error) {
         if (!firstError)
@@ -543,14 +550,11 @@ struct TreeRemoval {
     bool AsCopied(const struct stat& st, const CopiedEntry& copied) const {
         if (IsAsCopied(st, copied, stableInodes))
             return true;
-        for (const auto& [inode, changed] : relinked) {
-            if (inode == st.st_ino && changed.tv_sec == st.st_ctim.tv_sec && changed.tv_nsec == st.st_ctim.tv_nsec) {
-                struct stat before = st;
-                before.st_ctim = copied.changed;
-                return IsAsCopied(before, copied, stableInodes);
-            }
-        }
-        return false;
+        if (!stableInodes || std::find(relinked.begin(), relinked.end(), st.st_ino) == relinked.end())
+            return false;
+        struct stat before = st;
+        before.st_ctim = copied.changed;
+        return IsAsCopied(before, copied, stableInodes);
     }
 };
 
@@ -709,9 +713,9 @@ void RemoveCopiedFile(int dirFd, const char* name, int held, const struct stat& 
     if (heldThere >= 0)
         close(heldThere);
     if (gone == 0) {
-        // Its other names changed with it, as far as what is held still tells.
-        if (st.st_nlink > 1 && after.st_ino != 0)
-            removal.relinked.emplace_back(after.st_ino, after.st_ctim);
+        // Its other names changed with it.
+        if (st.st_nlink > 1)
+            removal.relinked.push_back(st.st_ino);
         return;
     }
     if (gone == ENOENT || gone == kNotTheListedEntry || gone == kWrittenSinceCopied)
@@ -720,10 +724,17 @@ void RemoveCopiedFile(int dirFd, const char* name, int held, const struct stat& 
         removal.Note(gone);
     struct stat there {};
     if (removal.stableInodes && fstatat(dirFd, hidden.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
-        // Left under the hidden name, it is not where the user looks for it:
-        // why it could not go back is the reason, not a change.
-        if (const int back = RenameWithoutReplacingAt(dirFd, hidden.c_str(), dirFd, name, S_ISDIR(there.st_mode)))
+        // Never left under the hidden name, where the user would not look
+        // for it: back at its name, or beside it where that was taken, and
+        // that is the reason then, not a change.
+        std::string placed;
+        if (const int back = PutBackAt(dirFd, hidden.c_str(), name, S_ISDIR(there.st_mode), placed)) {
             removal.Note(back);
+        } else if (placed != name) {
+            removal.Note(EEXIST);
+            if (removal.keptAt.empty())
+                removal.keptAt = removal.below + placed;
+        }
     }
 }
 
@@ -792,7 +803,10 @@ void RemoveHeldFolder(int dirFd, const char* name, int held, const struct stat& 
         close(held);
         return;
     }
+    const std::size_t above = removal.below.size();
+    removal.below.append(name).append("/");
     const int listError = EmptyFolder(dir, removal, copied);
+    removal.below.resize(above);
     const int gone = RemoveNameOf(dirFd, name, held, st, removal.stableInodes);
     closedir(dir);
     if (gone == 0)
@@ -917,6 +931,7 @@ FileResult RemoveHeldAt(int dirFd, const char* name, int held, const struct stat
             removal.firstError = 0;
             removal.mountsLeft = 0;
             removal.kept = 0;
+            removal.keptAt.clear();
             listError = EmptyFolder(dir, removal, copied);
             gone = RemoveNameOf(dirFd, name, held, st, removal.stableInodes);
         }
@@ -951,7 +966,32 @@ FileResult RemoveHeldAt(int dirFd, const char* name, int held, const struct stat
     closedir(dir);
     if (mountsLeft)
         *mountsLeft = removal.mountsLeft;
+    if (!result.Ok() && !removal.keptAt.empty())
+        result.path = NativeToPath(removal.keptAt);
     return result;
+}
+
+std::string NumberedName(std::string_view name, int k) {
+    // "a.txt" -> "a (1).txt"; ".profile" and "README" have no extension.
+    const std::size_t dot = name.rfind('.');
+    const bool extension = dot != std::string_view::npos && dot > 0;
+    std::string numbered(name.substr(0, extension ? dot : name.size()));
+    numbered += " (" + std::to_string(k) + ")";
+    if (extension)
+        numbered += name.substr(dot);
+    return numbered;
+}
+
+int PutBackAt(int dirFd, const char* hidden, const std::string& name, bool isFolder, std::string& placed) {
+    placed = name;
+    int error = RenameWithoutReplacingAt(dirFd, hidden, dirFd, name.c_str(), isFolder);
+    for (int k = 1; (error == EEXIST || error == ENOTEMPTY) && k <= 1000; ++k) {
+        placed = NumberedName(name, k);
+        error = RenameWithoutReplacingAt(dirFd, hidden, dirFd, placed.c_str(), isFolder);
+    }
+    if (error)
+        placed.clear();
+    return error;
 }
 
 FileResult RemoveTreeAt(int dirFd, const char* name, int* mountsLeft) {

@@ -61,11 +61,12 @@ struct Held {
 
 struct Act {
     const char* name;
-    const char* hidden; // the hidden name the other user renames a folder into
+    const char* hidden; // the hidden name the other user renames a folder into (or the source's own)
     const char* victim; // that folder: the user's team/mywork or away/mine, or the empty team/spare
     bool takesTarget;   // the other user also makes a folder at the move's target name
     std::function<FileResult(const Held&)> run;
-    bool moves; // done, proj/ is at away/proj
+    bool moves;                  // done, proj/ is at away/proj
+    const char* after = nullptr; // the other user waits until this is there
 };
 
 class RemovalSteps : public ::testing::Test {
@@ -150,6 +151,15 @@ protected:
         }
         return testing::AssertionSuccess();
     }
+    // Every entry below the test's folder under one of the acts' hidden names.
+    std::vector<std::string> HiddenEntries() const {
+        std::vector<std::string> hidden;
+        for (const auto& entry : fs::recursive_directory_iterator(m_root)) {
+            if (entry.path().filename().string().starts_with(".~yimingfang-"))
+                hidden.push_back(entry.path().string());
+        }
+        return hidden;
+    }
     std::set<std::string> Names(const std::string& folder) const {
         std::set<std::string> names;
         for (const auto& entry : fs::directory_iterator(Native(folder)))
@@ -177,7 +187,9 @@ TEST_F(RemovalSteps, AnActRemovesOnlyWhatItCheckedAndNeverThePrivateFolderPutAtI
         {"delete for good", ".~yimingfang-remove-", "team/mywork", false, deleteForGood, false},
         {"delete for good, an empty folder put there", ".~yimingfang-remove-", "team/spare", false, deleteForGood,
          false},
-        {"move across file systems, its source removed", ".~yimingfang-remove-", "team/mywork", false, move, true},
+        // A move's source keeps its name while it is removed: the user's
+        // folder is put at that name instead.
+        {"move across file systems, its source removed", "proj", "team/mywork", false, move, true, "away/proj"},
         {"move across file systems, its copy claimed", ".~yimingfang-copy-", "away/mine", false, move, true},
         {"the same, the target name taken meanwhile", ".~yimingfang-copy-", "away/mine", true, move, true},
     };
@@ -210,8 +222,10 @@ TEST_F(RemovalSteps, AnActRemovesOnlyWhatItCheckedAndNeverThePrivateFolderPutAtI
             },
             [&] { result = act.run(held); },
             [&] {
+                if (act.after && !fs::exists(fs::symlink_status(Native(act.after))))
+                    return;
                 const std::string hidden = test_support::EntryStartingWith(Native(victimFolder), act.hidden);
-                if (hidden.empty())
+                if (hidden.empty() || renamed)
                     return;
                 const ino_t victim = test_support::InodeAt(Native(act.victim));
                 ASSERT_TRUE(other.RenameInto(hidden, Native(act.victim)))
@@ -499,8 +513,9 @@ TEST_F(RemovalSteps, AMoveThatKeepsItsSourceRemovesOnlyItsOwnCopy) {
 // A move's source removal finds a file it took aside under its hidden name
 // written since (so it stays) and its own name taken meanwhile (a new file
 // saved there), once before each step: that file cannot go back to its
-// name. The move says the source was kept and why, never only that it
-// changed, and nothing is lost. For a folder's file and a single file.
+// name. It goes beside it, to a free " (k)" name, never left under the
+// hidden name; the move says the source was kept, why and where, and
+// nothing is lost. For a folder's file and a single file.
 TEST_F(RemovalSteps, AFileThatCannotGoBackToItsNameIsSaidSo) {
     struct Move {
         const char* name;
@@ -515,11 +530,13 @@ TEST_F(RemovalSteps, AFileThatCannotGoBackToItsNameIsSaidSo) {
         FileIdentity listed;
         FileResult result;
         std::string written; // the bytes written into the file under its hidden name
+        std::string beside;  // the first free name beside its own name
         int said = 0;
         const int runs = test_support::RunAtEveryStep(
             m_root,
             [&] {
                 written.clear();
+                beside.clear();
                 Build();
                 ASSERT_TRUE(from.Open(NativeToPath(Native(m.folder))).Ok());
                 ASSERT_TRUE(away.Open(NativeToPath(Native("away"))).Ok());
@@ -539,6 +556,10 @@ TEST_F(RemovalSteps, AFileThatCannotGoBackToItsNameIsSaidSo) {
                         std::ofstream(entry.path().parent_path() / fs::path(path).filename(), std::ios::binary)
                             << "saved anew";
                         written = bytes + "!";
+                        const fs::path own = fs::path(path).filename();
+                        beside = (entry.path().parent_path() /
+                                  (own.stem().string() + " (1)" + own.extension().string()))
+                                     .string();
                         return;
                     }
                 }
@@ -570,8 +591,13 @@ TEST_F(RemovalSteps, AFileThatCannotGoBackToItsNameIsSaidSo) {
                 // Its source not at its name, the copy stays.
                 EXPECT_EQ(test_support::StepWorld::Read(Native("away/") + m.moved), "team b") << "the copy went";
                 EXPECT_EQ(all.count(written), 1u) << "the file written is lost";
-                EXPECT_EQ(FileFailureReason(result).ToU16(),
-                          u"已复制到新位置，但原文件无法删除（同名的文件或文件夹已存在）");
+                const std::u16string reason = FileFailureReason(result).ToU16();
+                const std::u16string why = u"已复制到新位置，但原文件无法删除（同名的文件或文件夹已存在），留下的文件在 ";
+                ASSERT_TRUE(reason.starts_with(why)) << FileFailureReason(result).ToUtf8();
+                const std::string place = CWString(reason.substr(why.size())).ToUtf8();
+                EXPECT_EQ(place, beside) << "the first free name beside its own";
+                EXPECT_EQ(test_support::StepWorld::Read(place), written) << "what stays is where the move says";
+                EXPECT_EQ(HiddenEntries(), std::vector<std::string>{}) << "left under a hidden name";
             });
         std::cout << m.name << ": runs " << runs << ", said " << said << "\n";
         EXPECT_GT(runs, 5);
