@@ -663,3 +663,138 @@ TEST_F(RemovalSteps, AFileWrittenWhileItMovesStaysWhole) {
 }
 
 } // namespace
+
+// The user's programs while a folder moves to another file system, once
+// before each step the move takes: one working in the folder writes a file
+// through the folder it holds open, a sync client looks for the folder by
+// its path and makes it again when it is missing, then saves a file there
+// by path. The folder is reachable at its name until the move removed it;
+// nothing is ever left under a hidden name, and what the move keeps is at
+// the folder's name, or where the failure says.
+TEST_F(RemovalSteps, AMovingFolderStaysAtItsNameAndKeepsWhatIsWrittenThere) {
+    const auto writeNew = [](int dir, const char* name, const std::string& bytes) {
+        const int fd = openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return false;
+        const bool wrote = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        close(fd);
+        return wrote;
+    };
+    FolderHandle team;
+    FolderHandle away;
+    FileIdentity listed;
+    FileResult result;
+    int proj = -1;
+    bool throughHold = false; // held.txt landed in the folder held
+    bool byPath = false;      // bypath.txt landed at team/proj
+    bool missing = false;     // the sync client found no team/proj
+    int kept = 0;
+    const int runs = test_support::RunAtEveryStep(
+        m_root,
+        [&] {
+            throughHold = byPath = missing = false;
+            if (proj >= 0)
+                close(proj);
+            Build();
+            ASSERT_TRUE(team.Open(NativeToPath(Native("team"))).Ok());
+            ASSERT_TRUE(away.Open(NativeToPath(Native("away"))).Ok());
+            ASSERT_TRUE(team.EntryIdentity(u"proj", listed).Ok());
+            proj = open(Native("team/proj").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_GE(proj, 0);
+        },
+        [&] { result = away.TransferIn(team, u"proj", u"proj", true, &listed); },
+        [&] {
+            throughHold = writeNew(proj, "held.txt", "through the folder held");
+            missing = !fs::exists(fs::symlink_status(Native("team/proj")));
+            if (missing)
+                fs::create_directory(Native("team/proj"));
+            const int folder = open(Native("team/proj").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            byPath = folder >= 0 && writeNew(folder, "bypath.txt", "by its path");
+            if (folder >= 0)
+                close(folder);
+        },
+        [&](int step, bool swapped) {
+            SCOPED_TRACE("written before step " + std::to_string(step) + (missing ? " (the folder was missing)" : ""));
+            EXPECT_EQ(HiddenEntries(), std::vector<std::string>{}) << "left under a hidden name";
+            EXPECT_TRUE(NothingOfProjLost());
+            EXPECT_TRUE(result.Ok() || result.status == FileStatus::SourceKept) << FileFailureReason(result).ToUtf8();
+            // Missing only once the move removed it: never while it moved.
+            EXPECT_FALSE(missing && !result.Ok()) << "the folder could not be reached while it moved";
+            EXPECT_TRUE(byPath || !swapped) << "no file could be saved at the folder's path";
+            const std::multiset<std::string> all = AllBytes();
+            const std::pair<bool, std::pair<const char*, const char*>> written[] = {
+                {throughHold, {"held.txt", "through the folder held"}}, {byPath, {"bypath.txt", "by its path"}}};
+            for (const auto& [landed, file] : written) {
+                if (landed) {
+                    EXPECT_EQ(all.count(file.second), 1u) << file.first << " is lost";
+                }
+            }
+            if (result.status != FileStatus::SourceKept)
+                return;
+            // What the copy did not take stays at the folder's name, or where the failure says.
+            ++kept;
+            const std::string place =
+                result.path.IsEmpty() ? Native("team/proj") : std::string(PathToNative(result.path.View()));
+            for (const auto& [landed, file] : written) {
+                if (landed && test_support::StepWorld::Read(Native("away/proj/") + file.first) != file.second) {
+                    EXPECT_EQ(test_support::StepWorld::Read(place + "/" + file.first), file.second)
+                        << FileFailureReason(result).ToUtf8();
+                }
+            }
+        });
+    if (proj >= 0)
+        close(proj);
+    std::cout << "a folder written to while it moves: runs " << runs << ", kept " << kept << "\n";
+    EXPECT_GT(runs, 10);
+    EXPECT_GT(kept, 0) << "no write came while the move was under way";
+}
+
+// The user's program deletes or renames a file of a folder while the folder
+// is copied to another file system, once before each step the move takes:
+// the move fails, nothing is lost, and the failure names the entry that
+// went, not the folder, which is there.
+TEST_F(RemovalSteps, AnEntryThatWentWhileItsFolderWasCopiedIsNamed) {
+    struct Going {
+        const char* name;
+        std::function<bool()> go;
+    } const goings[] = {
+        {"deleted", [&] { return unlink(Native("team/proj/sub/deeper/d.txt").c_str()) == 0; }},
+        {"renamed",
+         [&] {
+             return rename(Native("team/proj/sub/deeper/d.txt").c_str(), Native("team/proj/sub/d2.txt").c_str()) == 0;
+         }},
+    };
+    for (const Going& g : goings) {
+        SCOPED_TRACE(g.name);
+        FolderHandle team;
+        FolderHandle away;
+        FileIdentity listed;
+        FileResult result;
+        bool gone = false;
+        int named = 0;
+        const int runs = test_support::RunAtEveryStep(
+            m_root,
+            [&] {
+                gone = false;
+                Build();
+                ASSERT_TRUE(team.Open(NativeToPath(Native("team"))).Ok());
+                ASSERT_TRUE(away.Open(NativeToPath(Native("away"))).Ok());
+                ASSERT_TRUE(team.EntryIdentity(u"proj", listed).Ok());
+            },
+            [&] { result = away.TransferIn(team, u"proj", u"proj", true, &listed); }, [&] { gone = g.go(); },
+            [&](int step, bool) {
+                SCOPED_TRACE("gone before step " + std::to_string(step));
+                if (result.status != FileStatus::NotFound)
+                    return;
+                ++named;
+                EXPECT_TRUE(gone);
+                EXPECT_EQ(result.path.ToUtf8(), Native("team/proj/sub/deeper/d.txt"));
+                EXPECT_EQ(TreeOf(Native("team/proj")).count("a.txt"), 1u) << "the folder stays";
+                EXPECT_EQ(Names("away"), std::set<std::string>{"mine"}) << "its copy went";
+            });
+        std::cout << "an entry " << g.name << " while its folder is copied: runs " << runs << ", named " << named
+                  << "\n";
+        EXPECT_GT(runs, 10);
+        EXPECT_GT(named, 0) << "no run failed on the entry that went";
+    }
+}
