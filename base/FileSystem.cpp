@@ -676,42 +676,40 @@ int UnlinkIfAsCopied(int dirFd, const char* name, int held, const struct stat& s
     return stableInodes && after.st_nlink >= now.st_nlink ? kNotTheListedEntry : 0;
 }
 
-// Removes the file (or link) `name` of the open folder `dirFd` that `held`
-// holds (`st`), which a move's copy took as it is (`copied`). It takes a
-// fresh hidden name first, so a file saved anew over it by then is never
-// what goes (see UnlinkIfAsCopied), and what stays goes back to its name,
-// counted as kept; what cannot go back is a failure of its own, with why.
-void RemoveCopiedFile(int dirFd, const char* name, int held, const struct stat& st, const CopiedEntry& copied,
+// Removes the file (or link) `name` of the open folder `dirFd`, looked at
+// as `st`, which a move's copy took as it is (`copied`). It takes a fresh
+// hidden name first, so a file saved anew over it by then is never what
+// goes: what the hidden name holds goes only while it is that file, not
+// written since (its size and last write, which no new name changes), the
+// last look right before the unlink, so only a write in between is lost
+// with it, as with any mover. (Another who may write the folder can put
+// something at the hidden name in that instant, but only what they could
+// have removed themselves; the file taken stays in the copy.) What stays
+// goes back to its name, or beside it where that was taken, counted as
+// kept; what cannot leave the hidden name is a failure of its own, with why.
+void RemoveCopiedFile(int dirFd, const char* name, const struct stat& st, const CopiedEntry& copied,
                       TreeRemoval& removal) {
     // Where inode numbers tell no file from another (FUSE, a FAT stick's
     // slow renames) the hidden name would tell nothing either.
     const std::string hidden =
         removal.stableInodes ? std::string(NameOf(UniqueTempName(".", kRemoveTempKind))) : std::string(name);
-    int heldThere = -1;
     if (removal.stableInodes) {
         if (const int error = RenameWithoutReplacingAt(dirFd, name, dirFd, hidden.c_str(), false)) {
             removal.Note(error);
             return;
         }
-        // Held again where it landed: where the file system refuses the
-        // no-replace flag the rename is a new link and an unlink, and a FUSE
-        // mount that finds what it holds by its name (bindfs, ntfs-3g)
-        // answers for `held` then that nothing is there. Held there only
-        // while it is the file held, by its inode; anything else at the
-        // hidden name is left to the look that refuses it.
-        struct stat there {};
-        heldThere = HoldEntryAt(dirFd, hidden.c_str(), there);
-        if (heldThere >= 0 && !IsHeldEntry(there, st, true)) {
-            close(heldThere);
-            heldThere = -1;
-        }
     }
-    struct stat after {};
-    bool unlinked = false;
-    const int gone = UnlinkIfAsCopied(dirFd, hidden.c_str(), heldThere >= 0 ? heldThere : held, st, copied,
-                                      removal.stableInodes, after, unlinked);
-    if (heldThere >= 0)
-        close(heldThere);
+    struct stat now {};
+    int gone = 0;
+    if (fstatat(dirFd, hidden.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
+        gone = errno;
+    else if (!IsHeldEntry(now, st, removal.stableInodes))
+        gone = kNotTheListedEntry;
+    else if (now.st_size != copied.size || now.st_mtim.tv_sec != copied.written.tv_sec ||
+             now.st_mtim.tv_nsec != copied.written.tv_nsec)
+        gone = kWrittenSinceCopied;
+    else if (unlinkat(dirFd, hidden.c_str(), 0) != 0)
+        gone = errno;
     if (gone == 0) {
         // Its other names changed with it.
         if (st.st_nlink > 1)
@@ -768,6 +766,17 @@ int EmptyFolder(DIR* dir, TreeRemoval& removal, const CopiedEntry* copied) {
             continue;
         }
         struct stat st {};
+        // A move's file listed as such is looked at, not held: its removal
+        // goes by the name it takes aside (RemoveCopiedFile).
+        if (was && (type == DT_REG || type == DT_LNK)) {
+            if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                removal.Note(errno);
+            else if (S_ISDIR(st.st_mode) || !removal.AsCopied(st, *was))
+                ++removal.kept; // written to, or another entry, since the copy took it
+            else
+                RemoveCopiedFile(dirFd, name.c_str(), st, *was, removal);
+            continue;
+        }
         const int held = HoldEntryAt(dirFd, name.c_str(), st);
         if (held < 0) {
             removal.Note(errno);
@@ -776,7 +785,7 @@ int EmptyFolder(DIR* dir, TreeRemoval& removal, const CopiedEntry* copied) {
             ++removal.kept;
         } else if (!S_ISDIR(st.st_mode)) {
             if (was)
-                RemoveCopiedFile(dirFd, name.c_str(), held, st, *was, removal);
+                RemoveCopiedFile(dirFd, name.c_str(), st, *was, removal);
             else if (unlinkat(dirFd, name.c_str(), 0) != 0)
                 removal.Note(errno);
             close(held);
