@@ -5,7 +5,9 @@
 # the target name to the end) and the whole move, in ms, for 20,000 small
 # files in one folder and for 3,312 entries (12 folders of 275 files). Each
 # round moves a tree made anew and written to the disk first (sync), as a
-# user's files are. The tmpfs is /dev/shm unless TMPFS_DIR names another.
+# user's files are (SYNC=0: straight from the page cache, where the calls
+# count more than the disk). The tmpfs is /dev/shm unless TMPFS_DIR names
+# another.
 set -euo pipefail
 . "$(dirname "$0")/compare_common.sh"
 
@@ -37,7 +39,7 @@ for f in range(max(folders, 1)):
         with open(os.path.join(folder, "file_%d.txt" % i), "wb") as out:
             out.write(b"hello world")
 PYEOF
-    sync
+    if [[ "${SYNC:-1}" == 1 ]]; then sync; fi
 }
 
 # move PROBE: one round's four figures with PROBE.
