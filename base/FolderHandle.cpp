@@ -902,8 +902,7 @@ FileResult FolderHandle::TransferIn(const FolderHandle& source, std::u16string_v
                 *moved = FileIdentity{};
             // Where the failure's path is, in the source's folder.
             if (!result.path.IsEmpty())
-                result.path = NativeToPath(
-                    NativeEntry(NativeFolder(source.m_path), PathToNative(result.path.View())));
+                result.path = NativeToPath(NativeEntry(NativeFolder(source.m_path), PathToNative(result.path.View())));
         } else {
             if (error == 0 && listed) {
                 result = rg_fs_detail::ListedOrBackAt(source.m_fd, from.c_str(), m_fd, to.c_str(), *listed);

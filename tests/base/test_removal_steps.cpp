@@ -1,9 +1,10 @@
 // A delete for good and a move to another file system, run once for each
 // step they take, in a team folder the user and another user may both write
-// (not sticky). Just before that step, when the act's hidden name is there,
-// the other user moves what it holds aside and renames the user's private
-// folder to it, which they may rename there but never remove (or an empty
-// folder, which they may). The user's folder is never emptied, removed or
+// (not sticky). Just before that step, when the act's hidden name is there
+// (a move's source folder keeps its own name while it is removed: that name
+// then), the other user moves what it holds aside and renames the user's
+// private folder to it, which they may rename there but never remove (or an
+// empty folder, which they may). The user's folder is never emptied, removed or
 // added to, under whatever name it ends up; the act removed or moved the
 // other user's proj/ and said so, or said why it failed. It never says it
 // is done while proj/ is left, another entry holds its target, or the empty
@@ -557,9 +558,9 @@ TEST_F(RemovalSteps, AFileThatCannotGoBackToItsNameIsSaidSo) {
                             << "saved anew";
                         written = bytes + "!";
                         const fs::path own = fs::path(path).filename();
-                        beside = (entry.path().parent_path() /
-                                  (own.stem().string() + " (1)" + own.extension().string()))
-                                     .string();
+                        beside =
+                            (entry.path().parent_path() / (own.stem().string() + " (1)" + own.extension().string()))
+                                .string();
                         return;
                     }
                 }
@@ -592,7 +593,8 @@ TEST_F(RemovalSteps, AFileThatCannotGoBackToItsNameIsSaidSo) {
                 EXPECT_EQ(test_support::StepWorld::Read(Native("away/") + m.moved), "team b") << "the copy went";
                 EXPECT_EQ(all.count(written), 1u) << "the file written is lost";
                 const std::u16string reason = FileFailureReason(result).ToU16();
-                const std::u16string why = u"已复制到新位置，但原文件无法删除（同名的文件或文件夹已存在），留下的文件在 ";
+                const std::u16string why =
+                    u"已复制到新位置，但原文件无法删除（同名的文件或文件夹已存在），留下的文件在 ";
                 ASSERT_TRUE(reason.starts_with(why)) << FileFailureReason(result).ToUtf8();
                 const std::string place = CWString(reason.substr(why.size())).ToUtf8();
                 EXPECT_EQ(place, beside) << "the first free name beside its own";

@@ -392,8 +392,9 @@ TEST(FailureSummary, AFailureAboutAnEntryInsideNamesItAndAKeptSourceSaysWhere) {
     FileResult kept{FileStatus::SourceKept, EEXIST};
     kept.path = CWString(u"/data/下载 (2)");
     failed.Add(CWString(u"/data/下载"), kept);
-    EXPECT_EQ(failed.Text(), CWString(u"\r\n\r\n失败的文件及原因：\r\n/data/proj/sub/d.txt：文件或文件夹不存在\r\n/data/下载："
-                                      u"已复制到新位置，但原文件无法删除（同名的文件或文件夹已存在），留下的文件在 /data/下载 (2)"));
+    EXPECT_EQ(failed.Text(),
+              CWString(u"\r\n\r\n失败的文件及原因：\r\n/data/proj/sub/d.txt：文件或文件夹不存在\r\n/data/下载："
+                       u"已复制到新位置，但原文件无法删除（同名的文件或文件夹已存在），留下的文件在 /data/下载 (2)"));
 }
 
 // A name of spaces, or a path wider than the box, could make the summary's
