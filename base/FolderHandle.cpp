@@ -349,8 +349,15 @@ FileResult rg_fs_detail::RemoveListedAt(int dirFd, const std::string& name, cons
         struct stat now {};
         if (fstatat(dirFd, temp.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
             return {FileStatus::NameChanged, 0};
-        const int back = RenameWithoutReplacingAt(dirFd, temp.c_str(), dirFd, name.c_str(), S_ISDIR(now.st_mode));
-        return error != 0 && error != ENOENT ? FileResult::FromErrno(error) : FileResult{FileStatus::NameChanged, back};
+        // Beside its name where that was taken meanwhile: never left hidden.
+        std::string placed;
+        const int back = PutBackAt(dirFd, temp.c_str(), name, S_ISDIR(now.st_mode), placed);
+        if (error != 0 && error != ENOENT)
+            return FileResult::FromErrno(error);
+        FileResult changed{FileStatus::NameChanged, back != 0 ? back : placed != name ? EEXIST : 0};
+        if (back == 0 && placed != name)
+            changed.path = NativeToPath(placed);
+        return changed;
     }
     FileResult removed = RemoveHeldAt(dirFd, temp.c_str(), held, heldSt, mountsLeft, begun, copied);
     // What is left goes back to its name, while the hidden name holds it, or
