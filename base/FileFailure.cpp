@@ -80,7 +80,9 @@ CWString FileFailureReason(const FileResult& result) {
                              : result.errorNumber == EXDEV
                                  ? CWString(u"原文件夹里有挂载点")
                                  : FileFailureReason(FileResult::FromErrno(result.errorNumber));
-        return u"已复制到新位置，但原文件无法删除（" + why + u"）";
+        // Left beside its own name, taken meanwhile: the user is told where.
+        const CWString where = result.path.IsEmpty() ? CWString() : u"，留下的文件在 " + result.path;
+        return u"已复制到新位置，但原文件无法删除（" + why + u"）" + where;
     }
     case FileStatus::NoTrash:
         return CWString(u"这个位置没有可用的回收站");

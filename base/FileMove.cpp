@@ -1021,6 +1021,9 @@ int CopyFolderContents(int in, int out, bool underRealNames, const struct stat* 
             entry.name = n;
             taken->inside.push_back(std::move(entry));
         }
+        // An entry that went while it was copied is what the failure names.
+        if (error == ENOENT && taken && !first)
+            taken->missing = entry.missing.empty() ? std::string(n) : n + ("/" + entry.missing);
         if (error && !first)
             first = error;
         if (error && !underRealNames)
@@ -1221,6 +1224,12 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
         if (fstatat(srcDir, fromName.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
             !IsListedEntry(now, srcDir, IdentityOf(source)))
             return {FileStatus::NameChanged, 0};
+        // An entry inside that went while the copy read it (deleted or
+        // renamed by the user's program): named, not the folder, which is there.
+        const std::string missing = fromName + "/" + taken.missing;
+        if (error == ENOENT && !taken.missing.empty() &&
+            fstatat(srcDir, missing.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+            failed.path = NativeToPath(missing);
         return failed;
     }
     // The copy was read by name: only the entry looked at above goes, and
@@ -1251,7 +1260,9 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
     // The target is complete; what is left of the source stays. No error
     // number: the source changed during the move.
     const bool changed = removed.status == FileStatus::NameChanged || removed.status == FileStatus::ChangedWhileRead;
-    return {FileStatus::SourceKept, changed ? 0 : removed.errorNumber};
+    FileResult kept{FileStatus::SourceKept, changed ? 0 : removed.errorNumber};
+    kept.path = removed.path; // beside its own name, taken meanwhile
+    return kept;
 }
 
 } // namespace rg_fs_detail

@@ -532,9 +532,16 @@ struct TreeRemoval {
     int mountsLeft = 0;
     // A move's source: the entries left as its copy did not take them.
     int kept = 0;
-    // Files of more than one name one of which this removal took, and the
-    // last change that gave them: the change a copy saw, as far as we know.
-    std::vector<std::pair<ino_t, struct timespec>> relinked;
+    // Files of more than one name one of which this removal took: our unlink
+    // changed the others (their last change, their link count), never their
+    // size or last write. Known by inode alone, as FUSE disks (bindfs,
+    // ntfs-3g) answer for an unlinked name with nothing to compare.
+    std::vector<ino_t> relinked;
+    // The folder being emptied, below the removal's top ("" or "a/b/"), and
+    // where the first file that could not go back to its taken name was put
+    // beside it instead (relative to the top).
+    std::string below;
+    std::string keptAt;
 
     void Note(int error) {
         if (!firstError)
@@ -545,14 +552,11 @@ struct TreeRemoval {
     bool AsCopied(const struct stat& st, const CopiedEntry& copied) const {
         if (IsAsCopied(st, copied, stableInodes))
             return true;
-        for (const auto& [inode, changed] : relinked) {
-            if (inode == st.st_ino && changed.tv_sec == st.st_ctim.tv_sec && changed.tv_nsec == st.st_ctim.tv_nsec) {
-                struct stat before = st;
-                before.st_ctim = copied.changed;
-                return IsAsCopied(before, copied, stableInodes);
-            }
-        }
-        return false;
+        if (!stableInodes || std::find(relinked.begin(), relinked.end(), st.st_ino) == relinked.end())
+            return false;
+        struct stat before = st;
+        before.st_ctim = copied.changed;
+        return IsAsCopied(before, copied, stableInodes);
     }
 };
 
@@ -699,46 +703,44 @@ int UnlinkIfAsCopied(int dirFd, const char* name, int held, const struct stat& s
     return stableInodes && after.st_nlink >= now.st_nlink ? kNotTheListedEntry : 0;
 }
 
-// Removes the file (or link) `name` of the open folder `dirFd` that `held`
-// holds (`st`), which a move's copy took as it is (`copied`). It takes a
-// fresh hidden name first, so a file saved anew over it by then is never
-// what goes (see UnlinkIfAsCopied), and what stays goes back to its name,
-// counted as kept; what cannot go back is a failure of its own, with why.
-void RemoveCopiedFile(int dirFd, const char* name, int held, const struct stat& st, const CopiedEntry& copied,
+// Removes the file (or link) `name` of the open folder `dirFd`, looked at
+// as `st`, which a move's copy took as it is (`copied`). It takes a fresh
+// hidden name first, so a file saved anew over it by then is never what
+// goes: what the hidden name holds goes only while it is that file, not
+// written since (its size and last write, which no new name changes), the
+// last look right before the unlink, so only a write in between is lost
+// with it, as with any mover. (Another who may write the folder can put
+// something at the hidden name in that instant, but only what they could
+// have removed themselves; the file taken stays in the copy.) What stays
+// goes back to its name, or beside it where that was taken, counted as
+// kept; what cannot leave the hidden name is a failure of its own, with why.
+void RemoveCopiedFile(int dirFd, const char* name, const struct stat& st, const CopiedEntry& copied,
                       TreeRemoval& removal) {
     // Where inode numbers tell no file from another (FUSE, a FAT stick's
     // slow renames) the hidden name would tell nothing either.
     const std::string hidden =
         removal.stableInodes ? std::string(NameOf(UniqueTempName(".", kRemoveTempKind))) : std::string(name);
-    int heldThere = -1;
     if (removal.stableInodes) {
         if (const int error = RenameWithoutReplacingAt(dirFd, name, dirFd, hidden.c_str(), false)) {
             removal.Note(error);
             return;
         }
-        // Held again where it landed: where the file system refuses the
-        // no-replace flag the rename is a new link and an unlink, and a FUSE
-        // mount that finds what it holds by its name (bindfs, ntfs-3g)
-        // answers for `held` then that nothing is there. Held there only
-        // while it is the file held, by its inode; anything else at the
-        // hidden name is left to the look that refuses it.
-        struct stat there {};
-        heldThere = HoldEntryAt(dirFd, hidden.c_str(), there);
-        if (heldThere >= 0 && !IsHeldEntry(there, st, true)) {
-            close(heldThere);
-            heldThere = -1;
-        }
     }
-    struct stat after {};
-    bool unlinked = false;
-    const int gone = UnlinkIfAsCopied(dirFd, hidden.c_str(), heldThere >= 0 ? heldThere : held, st, copied,
-                                      removal.stableInodes, after, unlinked);
-    if (heldThere >= 0)
-        close(heldThere);
+    struct stat now {};
+    int gone = 0;
+    if (fstatat(dirFd, hidden.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
+        gone = errno;
+    else if (!IsHeldEntry(now, st, removal.stableInodes))
+        gone = kNotTheListedEntry;
+    else if (now.st_size != copied.size || now.st_mtim.tv_sec != copied.written.tv_sec ||
+             now.st_mtim.tv_nsec != copied.written.tv_nsec)
+        gone = kWrittenSinceCopied;
+    else if (unlinkat(dirFd, hidden.c_str(), 0) != 0)
+        gone = errno;
     if (gone == 0) {
-        // Its other names changed with it, as far as what is held still tells.
-        if (st.st_nlink > 1 && after.st_ino != 0)
-            removal.relinked.emplace_back(after.st_ino, after.st_ctim);
+        // Its other names changed with it.
+        if (st.st_nlink > 1)
+            removal.relinked.push_back(st.st_ino);
         return;
     }
     if (gone == ENOENT || gone == kNotTheListedEntry || gone == kWrittenSinceCopied)
@@ -747,10 +749,17 @@ void RemoveCopiedFile(int dirFd, const char* name, int held, const struct stat& 
         removal.Note(gone);
     struct stat there {};
     if (removal.stableInodes && fstatat(dirFd, hidden.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
-        // Left under the hidden name, it is not where the user looks for it:
-        // why it could not go back is the reason, not a change.
-        if (const int back = RenameWithoutReplacingAt(dirFd, hidden.c_str(), dirFd, name, S_ISDIR(there.st_mode)))
+        // Never left under the hidden name, where the user would not look
+        // for it: back at its name, or beside it where that was taken, and
+        // that is the reason then, not a change.
+        std::string placed;
+        if (const int back = PutBackAt(dirFd, hidden.c_str(), name, S_ISDIR(there.st_mode), placed)) {
             removal.Note(back);
+        } else if (placed != name) {
+            removal.Note(EEXIST);
+            if (removal.keptAt.empty())
+                removal.keptAt = removal.below + placed;
+        }
     }
 }
 
@@ -784,6 +793,17 @@ int EmptyFolder(DIR* dir, TreeRemoval& removal, const CopiedEntry* copied) {
             continue;
         }
         struct stat st {};
+        // A move's file listed as such is looked at, not held: its removal
+        // goes by the name it takes aside (RemoveCopiedFile).
+        if (was && (type == DT_REG || type == DT_LNK)) {
+            if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                removal.Note(errno);
+            else if (S_ISDIR(st.st_mode) || !removal.AsCopied(st, *was))
+                ++removal.kept; // written to, or another entry, since the copy took it
+            else
+                RemoveCopiedFile(dirFd, name.c_str(), st, *was, removal);
+            continue;
+        }
         const int held = HoldEntryAt(dirFd, name.c_str(), st);
         if (held < 0) {
             removal.Note(errno);
@@ -792,7 +812,7 @@ int EmptyFolder(DIR* dir, TreeRemoval& removal, const CopiedEntry* copied) {
             ++removal.kept;
         } else if (!S_ISDIR(st.st_mode)) {
             if (was)
-                RemoveCopiedFile(dirFd, name.c_str(), held, st, *was, removal);
+                RemoveCopiedFile(dirFd, name.c_str(), st, *was, removal);
             else if (unlinkat(dirFd, name.c_str(), 0) != 0)
                 removal.Note(errno);
             close(held);
@@ -819,7 +839,10 @@ void RemoveHeldFolder(int dirFd, const char* name, int held, const struct stat& 
         close(held);
         return;
     }
+    const std::size_t above = removal.below.size();
+    removal.below.append(name).append("/");
     const int listError = EmptyFolder(dir, removal, copied);
+    removal.below.resize(above);
     const int gone = RemoveNameOf(dirFd, name, held, st, removal.stableInodes);
     closedir(dir);
     if (gone == 0)
@@ -948,6 +971,7 @@ FileResult RemoveHeldAt(int dirFd, const char* name, int held, const struct stat
             removal.firstError = 0;
             removal.mountsLeft = 0;
             removal.kept = 0;
+            removal.keptAt.clear();
             listError = EmptyFolder(dir, removal, copied);
             gone = RemoveNameOf(dirFd, name, held, st, removal.stableInodes);
         }
@@ -982,7 +1006,32 @@ FileResult RemoveHeldAt(int dirFd, const char* name, int held, const struct stat
     closedir(dir);
     if (mountsLeft)
         *mountsLeft = removal.mountsLeft;
+    if (!result.Ok() && !removal.keptAt.empty())
+        result.path = NativeToPath(removal.keptAt);
     return result;
+}
+
+std::string NumberedName(std::string_view name, int k) {
+    // "a.txt" -> "a (1).txt"; ".profile" and "README" have no extension.
+    const std::size_t dot = name.rfind('.');
+    const bool extension = dot != std::string_view::npos && dot > 0;
+    std::string numbered(name.substr(0, extension ? dot : name.size()));
+    numbered += " (" + std::to_string(k) + ")";
+    if (extension)
+        numbered += name.substr(dot);
+    return numbered;
+}
+
+int PutBackAt(int dirFd, const char* hidden, const std::string& name, bool isFolder, std::string& placed) {
+    placed = name;
+    int error = RenameWithoutReplacingAt(dirFd, hidden, dirFd, name.c_str(), isFolder);
+    for (int k = 1; (error == EEXIST || error == ENOTEMPTY) && k <= 1000; ++k) {
+        placed = NumberedName(name, k);
+        error = RenameWithoutReplacingAt(dirFd, hidden, dirFd, placed.c_str(), isFolder);
+    }
+    if (error)
+        placed.clear();
+    return error;
 }
 
 FileResult RemoveTreeAt(int dirFd, const char* name, int* mountsLeft) {

@@ -54,6 +54,14 @@ enum class FileStatus {
 struct FileResult {
     FileStatus status = FileStatus::Ok;
     int errorNumber = 0;
+    // The path the failure is about where it is not the entry the act was
+    // given: where what a move could not remove stays, beside its own name
+    // that was taken meanwhile (SourceKept), or an entry inside a folder
+    // that went while the folder was copied. Empty otherwise.
+    CWString path;
+
+    FileResult(FileStatus status = FileStatus::Ok, int errorNumber = 0) noexcept
+        : status(status), errorNumber(errorNumber) {}
 
     bool Ok() const noexcept { return status == FileStatus::Ok; }
     explicit operator bool() const noexcept { return Ok(); }

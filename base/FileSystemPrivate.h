@@ -79,6 +79,7 @@ struct CopiedEntry {
     struct timespec changed {};      // st_ctim
     struct timespec written {};      // st_mtim: a new name changes st_ctim, never this
     std::vector<CopiedEntry> inside; // a folder's entries the copy took, by name (Sort)
+    std::string missing;             // a failed copy: the entry below (a/b) that went while it was read
 
     void Note(const struct stat& st);
     // Puts `inside` in the order Find looks in.
@@ -94,13 +95,18 @@ bool IsAsCopied(const struct stat& now, const CopiedEntry& copied, bool stableIn
 // one `listed` names: it takes a fresh hidden name beside it first, is held
 // there (HoldEntryAt) and checked on what is held, and removed through that
 // hold (RemoveHeldAt). Anything else the rename took goes back to `name`
-// (NameChanged, as ListedOrBackAt says it), and so does what is left of a
-// folder that could not all be removed, while the hidden name still holds
-// it; anything else found at the hidden name later is left as it is.
+// (NameChanged, as ListedOrBackAt says it), and what is left of a folder
+// that could not all be removed goes back to its name, or beside it where
+// that is taken (PutBackAt; the result's path says where, relative to
+// `dirFd`), while the hidden name still holds it; anything else found at the
+// hidden name later is left as it is.
 // `begun`: the removal began on the entry, so a failure may leave less of
 // it than there was (a folder partly emptied). With `copied` (a move's
 // source) only what its copy took and is as the copy saw it goes (see
-// RemoveHeldAt): a file not so is not touched (ChangedWhileRead).
+// RemoveHeldAt): a file not so is not touched (ChangedWhileRead). A move's
+// source folder keeps its name meanwhile: the user's programs keep reaching
+// it. It is held where it is, emptied through the hold, and only its last
+// removal goes by its name, while the name holds it.
 FileResult RemoveListedAt(int dirFd, const std::string& name, const FileIdentity& listed, int* mountsLeft = nullptr,
                           bool* begun = nullptr, const CopiedEntry* copied = nullptr);
 // `named` learns the file `st` describes: its identity, size and last change.
@@ -156,6 +162,12 @@ int RemoveHeldNameAt(int dirFd, const char* name, int held, const struct stat& s
 // unless another failure says more. One attempt then: what stays, stays.
 FileResult RemoveHeldAt(int dirFd, const char* name, int held, const struct stat& st, int* mountsLeft = nullptr,
                         bool* begun = nullptr, const CopiedEntry* copied = nullptr);
+// Gives what stays at the hidden name `hidden` of the open folder `dirFd`
+// its own name `name` back, never replacing; where another entry took that
+// name meanwhile, the first free " (k)" name beside it ("下载 (2)",
+// "a (1).txt"), so nothing is left where the user would not look. 0 with
+// `placed` the name it got, or the errno of the way back (it stays hidden).
+int PutBackAt(int dirFd, const char* hidden, const std::string& name, bool isFolder, std::string& placed);
 // Holds the entry `name` of the open folder `dirFd` and removes it through
 // that hold (see both above): a folder with its tree, anything else, a link
 // to a folder included, loses its own name.

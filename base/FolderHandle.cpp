@@ -375,9 +375,10 @@ FileResult rg_fs_detail::RemoveListedAt(int dirFd, const std::string& name, cons
         const int folderFd = open(ParentOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folderFd < 0)
             return FileResult::FromErrno(errno);
-        const FileResult removed =
-            RemoveListedAt(folderFd, std::string(NameOf(name)), listed, mountsLeft, begun, copied);
+        FileResult removed = RemoveListedAt(folderFd, std::string(NameOf(name)), listed, mountsLeft, begun, copied);
         close(folderFd);
+        if (!removed.path.IsEmpty())
+            removed.path = NativeToPath(ParentOf(name) + "/") + removed.path;
         return removed;
     }
     struct stat st {};
@@ -391,6 +392,23 @@ FileResult rg_fs_detail::RemoveListedAt(int dirFd, const std::string& name, cons
         const bool sameEntry = st.st_dev == copied->device && (st.st_ino == copied->inode || !HasStableInodes(dirFd)) &&
                                (st.st_mode & S_IFMT) == (copied->mode & S_IFMT);
         return {sameEntry ? FileStatus::ChangedWhileRead : FileStatus::NameChanged, 0};
+    }
+    if (copied && S_ISDIR(st.st_mode)) {
+        // A move's source folder stays where the user's programs reach it,
+        // as with any mover: emptied through the hold, so another folder put
+        // at its name meanwhile is never touched, and its name goes last,
+        // only while it holds the folder held (RemoveHeldAt).
+        struct stat heldSt {};
+        const int held = HoldEntryAt(dirFd, name.c_str(), heldSt);
+        if (held < 0)
+            return FileResult::FromErrno(errno);
+        FileResult removed{FileStatus::NameChanged, 0};
+        if (IsAsCopied(heldSt, *copied, HasStableInodes(dirFd)))
+            removed = RemoveHeldAt(dirFd, name.c_str(), held, heldSt, mountsLeft, begun, copied);
+        close(held);
+        if (!removed.path.IsEmpty())
+            removed.path = NativeToPath(name + "/") + removed.path;
+        return removed;
     }
     // Another may put something else at the name between any look and an
     // unlink: the entry is taken out of their reach first, under a fresh
@@ -411,19 +429,35 @@ FileResult rg_fs_detail::RemoveListedAt(int dirFd, const std::string& name, cons
         struct stat now {};
         if (fstatat(dirFd, temp.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
             return {FileStatus::NameChanged, 0};
-        const int back = RenameWithoutReplacingAt(dirFd, temp.c_str(), dirFd, name.c_str(), S_ISDIR(now.st_mode));
-        return error != 0 && error != ENOENT ? FileResult::FromErrno(error) : FileResult{FileStatus::NameChanged, back};
+        // Beside its name where that was taken meanwhile: never left hidden.
+        std::string placed;
+        const int back = PutBackAt(dirFd, temp.c_str(), name, S_ISDIR(now.st_mode), placed);
+        if (error != 0 && error != ENOENT)
+            return FileResult::FromErrno(error);
+        FileResult changed{FileStatus::NameChanged, back != 0 ? back : placed != name ? EEXIST : 0};
+        if (back == 0 && placed != name)
+            changed.path = NativeToPath(placed);
+        return changed;
     }
     FileResult removed = RemoveHeldAt(dirFd, temp.c_str(), held, heldSt, mountsLeft, begun, copied);
-    // What a folder kept goes back to its name, while the hidden name holds it.
-    // Left under the hidden name, why it could not go back is the reason
-    // (never AlreadyExists, which would read as a taken target).
+    // What is left goes back to its name, while the hidden name holds it, or
+    // beside it where another entry took the name meanwhile: that is the
+    // reason then, with where it is. One that cannot leave the hidden name
+    // says why (never AlreadyExists, which would read as a taken target).
     struct stat left {};
     if (!removed.Ok() && removed.status != FileStatus::NameChanged &&
         fstatat(dirFd, temp.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0 &&
         IsListedEntry(left, dirFd, IdentityOf(heldSt))) {
-        if (const int back = RenameWithoutReplacingAt(dirFd, temp.c_str(), dirFd, name.c_str(), S_ISDIR(left.st_mode)))
+        std::string placed;
+        if (const int back = PutBackAt(dirFd, temp.c_str(), name, S_ISDIR(left.st_mode), placed)) {
             removed = {FileStatus::Failed, back};
+        } else if (placed != name) {
+            if (copied)
+                removed = {FileStatus::AlreadyExists, EEXIST};
+            removed.path = NativeToPath(placed);
+        } else if (!removed.path.IsEmpty()) {
+            removed.path = NativeToPath(name + "/") + removed.path;
+        }
     }
     close(held);
     return removed;
@@ -837,9 +871,12 @@ FileResult FolderHandle::Remove(std::u16string_view name, int* mountsLeft, const
         return {FileStatus::InvalidName, 0};
     if (m_fd < 0)
         return {FileStatus::NotFound, EBADF};
-    if (listed)
-        return rg_fs_detail::RemoveListedAt(m_fd, native, *listed, mountsLeft);
-    return rg_fs_detail::RemoveTreeAt(m_fd, native.c_str(), mountsLeft);
+    if (!listed)
+        return rg_fs_detail::RemoveTreeAt(m_fd, native.c_str(), mountsLeft);
+    FileResult removed = rg_fs_detail::RemoveListedAt(m_fd, native, *listed, mountsLeft);
+    if (!removed.path.IsEmpty())
+        removed.path = NativeToPath(NativeEntry(NativeFolder(m_path), PathToNative(removed.path.View())));
+    return removed;
 }
 
 namespace {
@@ -974,6 +1011,9 @@ FileResult FolderHandle::TransferIn(const FolderHandle& source, std::u16string_v
             result = rg_fs_detail::MoveAcrossFileSystemsAt(source.m_fd, from, m_fd, to, target, listed, moved);
             if (!result.Ok() && moved)
                 *moved = FileIdentity{};
+            // Where the failure's path is, in the source's folder.
+            if (!result.path.IsEmpty())
+                result.path = NativeToPath(NativeEntry(NativeFolder(source.m_path), PathToNative(result.path.View())));
         } else {
             if (error == 0 && listed) {
                 result = rg_fs_detail::ListedOrBackAt(source.m_fd, from.c_str(), m_fd, to.c_str(), *listed);

@@ -145,7 +145,8 @@ public:
     // it counts as removed, one gone after an attempt failed otherwise keeps
     // that failure. With `listed`, the entry goes under a fresh hidden name
     // beside it first and is held and removed there (see IsListedEntry);
-    // what a folder keeps comes back.
+    // what a folder keeps comes back, or goes beside its name where that was
+    // taken meanwhile (the result's path says where).
     FileResult Remove(std::u16string_view name, int* mountsLeft = nullptr, const FileIdentity* listed = nullptr) const;
     // Makes the new folder `name` in this folder (mode 0777 less the umask);
     // AlreadyExists when the name is taken, by anything. `made`, when given,
@@ -181,7 +182,10 @@ public:
     // the entry its rename took (the one it checked before the rename, and
     // with `listed` found again at the new name), or the copy a move across
     // file systems made; never a look at the new name afterwards, where
-    // another may have put anything by then.
+    // another may have put anything by then. A move across file systems
+    // that failed on an entry inside the folder (one that went while it was
+    // copied), or kept some of its source beside the source's name, taken
+    // meanwhile, gives that path in the result.
     FileResult TransferIn(const FolderHandle& source, std::u16string_view name, std::u16string_view newName, bool move,
                           const FileIdentity* listed = nullptr, FileIdentity* moved = nullptr) const;
     // The stamp of the entry `name` (a link itself, not its target);

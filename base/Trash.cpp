@@ -328,7 +328,7 @@ HeldFd TopFolderOf(const MountOfFile& mount, std::string& path) {
 // $topdir/.Trash-$uid). Each folder of it is checked on its descriptor and
 // the move goes through those, so nothing can be swapped in between.
 FileResult HoldTrashFor(int dirFd, const struct stat& source, HeldTrash& held) {
-    constexpr FileResult kNoTrash{FileStatus::NoTrash, ENOTSUP};
+    const FileResult kNoTrash{FileStatus::NoTrash, ENOTSUP};
     MountOfFile mount;
     if (!MountOfFolder(dirFd, mount))
         return FileResult::FromErrno(errno);

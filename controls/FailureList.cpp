@@ -16,8 +16,10 @@ void FailureList::Add(const CWString& what, const CWString& reason) {
 }
 
 void FailureList::Add(const CWString& what, const FileResult& result) {
-    // Only listed lines need their text.
-    Add(what, m_count < kListed ? FileFailureReason(result) : CWString());
+    // Only listed lines need their text. A failure about an entry inside
+    // (one that went while its folder was copied) names that entry.
+    const bool inside = !result.path.IsEmpty() && result.status != FileStatus::SourceKept;
+    Add(inside ? result.path : what, m_count < kListed ? FileFailureReason(result) : CWString());
 }
 
 CWString FailureList::Text() const {

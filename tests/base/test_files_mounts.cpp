@@ -1080,9 +1080,9 @@ TEST_F(FatStick, OnAFuseDiskThatKeepsInodeNumbersAFolderSwappedAfterTheListingIs
     }
 }
 
-// A file and a folder with a sub-folder moved off a disk that keeps inode
-// numbers (bindfs, ntfs-3g) to another file system: both land whole, leave
-// the disk and say so. Neither disk takes a rename's no-replace flag, so the
+// A file and a folder with a sub-folder, and a file with two names in it,
+// moved off a disk that keeps inode numbers (bindfs, ntfs-3g) to another
+// file system: both land whole, leave the disk and say so. Neither disk takes a rename's no-replace flag, so the
 // source's removal renames each file aside by a new link and an unlink; a
 // file held before that rename, and one unlinked, answers there that nothing
 // is there any more: that is the file gone, never another file taken for it.
@@ -1100,6 +1100,9 @@ TEST_F(FatStick, OnAFuseDiskThatKeepsInodeNumbersAFolderAndAFileMoveOffWhole) {
         const std::string home = "home" + std::to_string(disks);
         Write(disk + "/dir/a.txt", "a");
         Write(disk + "/dir/sub/b.txt", "b");
+        // A second name of a.txt: what the copy took too, though the first
+        // name's removal changed it as this name shows it.
+        ASSERT_EQ(link(Native(disk + "/dir/a.txt").c_str(), Native(disk + "/dir/sub/also-a.txt").c_str()), 0);
         Write(disk + "/photo.jpg", "jpeg");
         MakeFolder(home);
         for (const char* name : {"photo.jpg", "dir"}) {
@@ -1112,6 +1115,7 @@ TEST_F(FatStick, OnAFuseDiskThatKeepsInodeNumbersAFolderAndAFileMoveOffWhole) {
         EXPECT_EQ(Read(home + "/dir/sub/b.txt"), "b");
         EXPECT_EQ(Names(home), (std::vector<std::string>{"dir", "photo.jpg"}));
         EXPECT_EQ(Names(home + "/dir"), (std::vector<std::string>{"a.txt", "sub"}));
+        EXPECT_EQ(Read(home + "/dir/sub/also-a.txt"), "a");
         EXPECT_EQ(Names(disk), std::vector<std::string>{});
     }
 }

@@ -1,9 +1,10 @@
 // A delete for good and a move to another file system, run once for each
 // step they take, in a team folder the user and another user may both write
-// (not sticky). Just before that step, when the act's hidden name is there,
-// the other user moves what it holds aside and renames the user's private
-// folder to it, which they may rename there but never remove (or an empty
-// folder, which they may). The user's folder is never emptied, removed or
+// (not sticky). Just before that step, when the act's hidden name is there
+// (a move's source folder keeps its own name while it is removed: that name
+// then), the other user moves what it holds aside and renames the user's
+// private folder to it, which they may rename there but never remove (or an
+// empty folder, which they may). The user's folder is never emptied, removed or
 // added to, under whatever name it ends up; the act removed or moved the
 // other user's proj/ and said so, or said why it failed. It never says it
 // is done while proj/ is left, another entry holds its target, or the empty
@@ -61,11 +62,12 @@ struct Held {
 
 struct Act {
     const char* name;
-    const char* hidden; // the hidden name the other user renames a folder into
+    const char* hidden; // the hidden name the other user renames a folder into (or the source's own)
     const char* victim; // that folder: the user's team/mywork or away/mine, or the empty team/spare
     bool takesTarget;   // the other user also makes a folder at the move's target name
     std::function<FileResult(const Held&)> run;
-    bool moves; // done, proj/ is at away/proj
+    bool moves;                  // done, proj/ is at away/proj
+    const char* after = nullptr; // the other user waits until this is there
 };
 
 class RemovalSteps : public ::testing::Test {
@@ -150,6 +152,15 @@ protected:
         }
         return testing::AssertionSuccess();
     }
+    // Every entry below the test's folder under one of the acts' hidden names.
+    std::vector<std::string> HiddenEntries() const {
+        std::vector<std::string> hidden;
+        for (const auto& entry : fs::recursive_directory_iterator(m_root)) {
+            if (entry.path().filename().string().starts_with(".~yimingfang-"))
+                hidden.push_back(entry.path().string());
+        }
+        return hidden;
+    }
     std::set<std::string> Names(const std::string& folder) const {
         std::set<std::string> names;
         for (const auto& entry : fs::directory_iterator(Native(folder)))
@@ -177,7 +188,9 @@ TEST_F(RemovalSteps, AnActRemovesOnlyWhatItCheckedAndNeverThePrivateFolderPutAtI
         {"delete for good", ".~yimingfang-remove-", "team/mywork", false, deleteForGood, false},
         {"delete for good, an empty folder put there", ".~yimingfang-remove-", "team/spare", false, deleteForGood,
          false},
-        {"move across file systems, its source removed", ".~yimingfang-remove-", "team/mywork", false, move, true},
+        // A move's source keeps its name while it is removed: the user's
+        // folder is put at that name instead.
+        {"move across file systems, its source removed", "proj", "team/mywork", false, move, true, "away/proj"},
         {"move across file systems, its copy claimed", ".~yimingfang-copy-", "away/mine", false, move, true},
         {"the same, the target name taken meanwhile", ".~yimingfang-copy-", "away/mine", true, move, true},
     };
@@ -210,8 +223,10 @@ TEST_F(RemovalSteps, AnActRemovesOnlyWhatItCheckedAndNeverThePrivateFolderPutAtI
             },
             [&] { result = act.run(held); },
             [&] {
+                if (act.after && !fs::exists(fs::symlink_status(Native(act.after))))
+                    return;
                 const std::string hidden = test_support::EntryStartingWith(Native(victimFolder), act.hidden);
-                if (hidden.empty())
+                if (hidden.empty() || renamed)
                     return;
                 const ino_t victim = test_support::InodeAt(Native(act.victim));
                 ASSERT_TRUE(other.RenameInto(hidden, Native(act.victim)))
@@ -499,8 +514,9 @@ TEST_F(RemovalSteps, AMoveThatKeepsItsSourceRemovesOnlyItsOwnCopy) {
 // A move's source removal finds a file it took aside under its hidden name
 // written since (so it stays) and its own name taken meanwhile (a new file
 // saved there), once before each step: that file cannot go back to its
-// name. The move says the source was kept and why, never only that it
-// changed, and nothing is lost. For a folder's file and a single file.
+// name. It goes beside it, to a free " (k)" name, never left under the
+// hidden name; the move says the source was kept, why and where, and
+// nothing is lost. For a folder's file and a single file.
 TEST_F(RemovalSteps, AFileThatCannotGoBackToItsNameIsSaidSo) {
     struct Move {
         const char* name;
@@ -515,11 +531,13 @@ TEST_F(RemovalSteps, AFileThatCannotGoBackToItsNameIsSaidSo) {
         FileIdentity listed;
         FileResult result;
         std::string written; // the bytes written into the file under its hidden name
+        std::string beside;  // the first free name beside its own name
         int said = 0;
         const int runs = test_support::RunAtEveryStep(
             m_root,
             [&] {
                 written.clear();
+                beside.clear();
                 Build();
                 ASSERT_TRUE(from.Open(NativeToPath(Native(m.folder))).Ok());
                 ASSERT_TRUE(away.Open(NativeToPath(Native("away"))).Ok());
@@ -539,6 +557,10 @@ TEST_F(RemovalSteps, AFileThatCannotGoBackToItsNameIsSaidSo) {
                         std::ofstream(entry.path().parent_path() / fs::path(path).filename(), std::ios::binary)
                             << "saved anew";
                         written = bytes + "!";
+                        const fs::path own = fs::path(path).filename();
+                        beside =
+                            (entry.path().parent_path() / (own.stem().string() + " (1)" + own.extension().string()))
+                                .string();
                         return;
                     }
                 }
@@ -570,8 +592,14 @@ TEST_F(RemovalSteps, AFileThatCannotGoBackToItsNameIsSaidSo) {
                 // Its source not at its name, the copy stays.
                 EXPECT_EQ(test_support::StepWorld::Read(Native("away/") + m.moved), "team b") << "the copy went";
                 EXPECT_EQ(all.count(written), 1u) << "the file written is lost";
-                EXPECT_EQ(FileFailureReason(result).ToU16(),
-                          u"已复制到新位置，但原文件无法删除（同名的文件或文件夹已存在）");
+                const std::u16string reason = FileFailureReason(result).ToU16();
+                const std::u16string why =
+                    u"已复制到新位置，但原文件无法删除（同名的文件或文件夹已存在），留下的文件在 ";
+                ASSERT_TRUE(reason.starts_with(why)) << FileFailureReason(result).ToUtf8();
+                const std::string place = CWString(reason.substr(why.size())).ToUtf8();
+                EXPECT_EQ(place, beside) << "the first free name beside its own";
+                EXPECT_EQ(test_support::StepWorld::Read(place), written) << "what stays is where the move says";
+                EXPECT_EQ(HiddenEntries(), std::vector<std::string>{}) << "left under a hidden name";
             });
         std::cout << m.name << ": runs " << runs << ", said " << said << "\n";
         EXPECT_GT(runs, 5);
@@ -637,3 +665,138 @@ TEST_F(RemovalSteps, AFileWrittenWhileItMovesStaysWhole) {
 }
 
 } // namespace
+
+// The user's programs while a folder moves to another file system, once
+// before each step the move takes: one working in the folder writes a file
+// through the folder it holds open, a sync client looks for the folder by
+// its path and makes it again when it is missing, then saves a file there
+// by path. The folder is reachable at its name until the move removed it;
+// nothing is ever left under a hidden name, and what the move keeps is at
+// the folder's name, or where the failure says.
+TEST_F(RemovalSteps, AMovingFolderStaysAtItsNameAndKeepsWhatIsWrittenThere) {
+    const auto writeNew = [](int dir, const char* name, const std::string& bytes) {
+        const int fd = openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return false;
+        const bool wrote = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        close(fd);
+        return wrote;
+    };
+    FolderHandle team;
+    FolderHandle away;
+    FileIdentity listed;
+    FileResult result;
+    int proj = -1;
+    bool throughHold = false; // held.txt landed in the folder held
+    bool byPath = false;      // bypath.txt landed at team/proj
+    bool missing = false;     // the sync client found no team/proj
+    int kept = 0;
+    const int runs = test_support::RunAtEveryStep(
+        m_root,
+        [&] {
+            throughHold = byPath = missing = false;
+            if (proj >= 0)
+                close(proj);
+            Build();
+            ASSERT_TRUE(team.Open(NativeToPath(Native("team"))).Ok());
+            ASSERT_TRUE(away.Open(NativeToPath(Native("away"))).Ok());
+            ASSERT_TRUE(team.EntryIdentity(u"proj", listed).Ok());
+            proj = open(Native("team/proj").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_GE(proj, 0);
+        },
+        [&] { result = away.TransferIn(team, u"proj", u"proj", true, &listed); },
+        [&] {
+            throughHold = writeNew(proj, "held.txt", "through the folder held");
+            missing = !fs::exists(fs::symlink_status(Native("team/proj")));
+            if (missing)
+                fs::create_directory(Native("team/proj"));
+            const int folder = open(Native("team/proj").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            byPath = folder >= 0 && writeNew(folder, "bypath.txt", "by its path");
+            if (folder >= 0)
+                close(folder);
+        },
+        [&](int step, bool swapped) {
+            SCOPED_TRACE("written before step " + std::to_string(step) + (missing ? " (the folder was missing)" : ""));
+            EXPECT_EQ(HiddenEntries(), std::vector<std::string>{}) << "left under a hidden name";
+            EXPECT_TRUE(NothingOfProjLost());
+            EXPECT_TRUE(result.Ok() || result.status == FileStatus::SourceKept) << FileFailureReason(result).ToUtf8();
+            // Missing only once the move removed it: never while it moved.
+            EXPECT_FALSE(missing && !result.Ok()) << "the folder could not be reached while it moved";
+            EXPECT_TRUE(byPath || !swapped) << "no file could be saved at the folder's path";
+            const std::multiset<std::string> all = AllBytes();
+            const std::pair<bool, std::pair<const char*, const char*>> written[] = {
+                {throughHold, {"held.txt", "through the folder held"}}, {byPath, {"bypath.txt", "by its path"}}};
+            for (const auto& [landed, file] : written) {
+                if (landed) {
+                    EXPECT_EQ(all.count(file.second), 1u) << file.first << " is lost";
+                }
+            }
+            if (result.status != FileStatus::SourceKept)
+                return;
+            // What the copy did not take stays at the folder's name, or where the failure says.
+            ++kept;
+            const std::string place =
+                result.path.IsEmpty() ? Native("team/proj") : std::string(PathToNative(result.path.View()));
+            for (const auto& [landed, file] : written) {
+                if (landed && test_support::StepWorld::Read(Native("away/proj/") + file.first) != file.second) {
+                    EXPECT_EQ(test_support::StepWorld::Read(place + "/" + file.first), file.second)
+                        << FileFailureReason(result).ToUtf8();
+                }
+            }
+        });
+    if (proj >= 0)
+        close(proj);
+    std::cout << "a folder written to while it moves: runs " << runs << ", kept " << kept << "\n";
+    EXPECT_GT(runs, 10);
+    EXPECT_GT(kept, 0) << "no write came while the move was under way";
+}
+
+// The user's program deletes or renames a file of a folder while the folder
+// is copied to another file system, once before each step the move takes:
+// the move fails, nothing is lost, and the failure names the entry that
+// went, not the folder, which is there.
+TEST_F(RemovalSteps, AnEntryThatWentWhileItsFolderWasCopiedIsNamed) {
+    struct Going {
+        const char* name;
+        std::function<bool()> go;
+    } const goings[] = {
+        {"deleted", [&] { return unlink(Native("team/proj/sub/deeper/d.txt").c_str()) == 0; }},
+        {"renamed",
+         [&] {
+             return rename(Native("team/proj/sub/deeper/d.txt").c_str(), Native("team/proj/sub/d2.txt").c_str()) == 0;
+         }},
+    };
+    for (const Going& g : goings) {
+        SCOPED_TRACE(g.name);
+        FolderHandle team;
+        FolderHandle away;
+        FileIdentity listed;
+        FileResult result;
+        bool gone = false;
+        int named = 0;
+        const int runs = test_support::RunAtEveryStep(
+            m_root,
+            [&] {
+                gone = false;
+                Build();
+                ASSERT_TRUE(team.Open(NativeToPath(Native("team"))).Ok());
+                ASSERT_TRUE(away.Open(NativeToPath(Native("away"))).Ok());
+                ASSERT_TRUE(team.EntryIdentity(u"proj", listed).Ok());
+            },
+            [&] { result = away.TransferIn(team, u"proj", u"proj", true, &listed); }, [&] { gone = g.go(); },
+            [&](int step, bool) {
+                SCOPED_TRACE("gone before step " + std::to_string(step));
+                if (result.status != FileStatus::NotFound)
+                    return;
+                ++named;
+                EXPECT_TRUE(gone);
+                EXPECT_EQ(result.path.ToUtf8(), Native("team/proj/sub/deeper/d.txt"));
+                EXPECT_EQ(TreeOf(Native("team/proj")).count("a.txt"), 1u) << "the folder stays";
+                EXPECT_EQ(Names("away"), std::set<std::string>{"mine"}) << "its copy went";
+            });
+        std::cout << "an entry " << g.name << " while its folder is copied: runs " << runs << ", named " << named
+                  << "\n";
+        EXPECT_GT(runs, 10);
+        EXPECT_GT(named, 0) << "no run failed on the entry that went";
+    }
+}

@@ -22,6 +22,7 @@
 
 #include <QMessageBox>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -377,6 +378,23 @@ TEST(FailureSummary, ANameCannotFakeALineOfTheSummary) {
         EXPECT_EQ(boxes[0].Text, u"改名完成。\r\n\r\n失败的文件及原因：\r\n" + line);
         EXPECT_EQ(CountLineBreaks(boxes[0].Text.View()), 3) << "four lines, one of them empty";
     }
+}
+
+// A move that failed on an entry inside its folder (one the user's program
+// deleted while the folder was copied) names that entry, not the folder,
+// which is there; one that left its source beside the source's name, taken
+// meanwhile, says where.
+TEST(FailureSummary, AFailureAboutAnEntryInsideNamesItAndAKeptSourceSaysWhere) {
+    FailureList failed;
+    FileResult gone{FileStatus::NotFound, ENOENT};
+    gone.path = CWString(u"/data/proj/sub/d.txt");
+    failed.Add(CWString(u"/data/proj"), gone);
+    FileResult kept{FileStatus::SourceKept, EEXIST};
+    kept.path = CWString(u"/data/下载 (2)");
+    failed.Add(CWString(u"/data/下载"), kept);
+    EXPECT_EQ(failed.Text(),
+              CWString(u"\r\n\r\n失败的文件及原因：\r\n/data/proj/sub/d.txt：文件或文件夹不存在\r\n/data/下载："
+                       u"已复制到新位置，但原文件无法删除（同名的文件或文件夹已存在），留下的文件在 /data/下载 (2)"));
 }
 
 // A name of spaces, or a path wider than the box, could make the summary's
