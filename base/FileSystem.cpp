@@ -319,8 +319,8 @@ FileResult ListFolderEntries(const CWString& folder, const NamePatternList& patt
 FileResult rg_fs_detail::ListOpenFolder(int dirFd, const NamePatternList& patterns, std::vector<FolderEntry>& entries,
                                         const ListOptions& options) {
     if (options.identity) {
-        struct stat st {};
-        *options.identity = fstat(dirFd, &st) == 0 ? IdentityOf(st) : FileIdentity{};
+        EntryStat st{};
+        *options.identity = LookAtFd(dirFd, &st) == 0 ? IdentityOf(st) : FileIdentity{};
     }
     DIR* dir = fdopendir(dirFd);
     if (!dir) {
@@ -540,12 +540,12 @@ struct TreeRemoval {
     }
 
     // The entry `st` is what the copy took as `copied` (see IsAsCopied).
-    bool AsCopied(const struct stat& st, const CopiedEntry& copied) const {
+    bool AsCopied(const EntryStat& st, const CopiedEntry& copied) const {
         if (IsAsCopied(st, copied, stableInodes))
             return true;
         for (const auto& [inode, changed] : relinked) {
             if (inode == st.st_ino && changed.tv_sec == st.st_ctim.tv_sec && changed.tv_nsec == st.st_ctim.tv_nsec) {
-                struct stat before = st;
+                EntryStat before = st;
                 before.st_ctim = copied.changed;
                 return IsAsCopied(before, copied, stableInodes);
             }
@@ -584,6 +584,7 @@ bool IsOtherMount(int fd, const TreeRemoval& removal) {
 
 // `now`, looked up by a name, is the entry `held` describes: where inode
 // numbers tell nothing, a file of the same size and time (see IsListedEntry).
+// No birth time is needed: a number is not given again while it is held.
 bool IsHeldEntry(const struct stat& now, const struct stat& held, bool stableInodes) {
     if (now.st_dev != held.st_dev || (now.st_mode & S_IFMT) != (held.st_mode & S_IFMT))
         return false;
@@ -756,7 +757,7 @@ int EmptyFolder(DIR* dir, TreeRemoval& removal, const CopiedEntry* copied) {
                 removal.Note(errno);
             continue;
         }
-        struct stat st {};
+        EntryStat st{};
         const int held = HoldEntryAt(dirFd, name.c_str(), st);
         if (held < 0) {
             removal.Note(errno);
@@ -814,10 +815,17 @@ FileResult Said(int error) {
 namespace rg_fs_detail {
 
 int HoldEntryAt(int dirFd, const char* name, struct stat& st) {
+    EntryStat seen{};
+    const int held = HoldEntryAt(dirFd, name, seen);
+    st = seen;
+    return held;
+}
+
+int HoldEntryAt(int dirFd, const char* name, EntryStat& st) {
     const int path = openat(dirFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (path < 0)
         return -1;
-    if (fstat(path, &st) != 0) {
+    if (LookAtFd(path, &st) != 0) {
         const int error = errno;
         close(path);
         errno = error;
@@ -836,9 +844,9 @@ int HoldEntryAt(int dirFd, const char* name, struct stat& st) {
     return folder;
 }
 
-bool IsAsCopied(const struct stat& now, const CopiedEntry& copied, bool stableInodes) {
+bool IsAsCopied(const EntryStat& now, const CopiedEntry& copied, bool stableInodes) {
     if (now.st_dev != copied.device || (now.st_ino != copied.inode && stableInodes) ||
-        (now.st_mode & S_IFMT) != (copied.mode & S_IFMT))
+        (now.st_mode & S_IFMT) != (copied.mode & S_IFMT) || !FileIdentity::SameBirth(now.bornNs, copied.bornNs))
         return false;
     return S_ISDIR(now.st_mode) ||
            (now.st_size == copied.size && now.st_ctim.tv_sec == copied.changed.tv_sec &&
@@ -846,13 +854,14 @@ bool IsAsCopied(const struct stat& now, const CopiedEntry& copied, bool stableIn
             now.st_mtim.tv_nsec == copied.written.tv_nsec);
 }
 
-void CopiedEntry::Note(const struct stat& st) {
+void CopiedEntry::Note(const EntryStat& st) {
     device = st.st_dev;
     inode = st.st_ino;
     mode = st.st_mode;
     size = st.st_size;
     changed = st.st_ctim;
     written = st.st_mtim;
+    bornNs = st.bornNs;
 }
 
 void CopiedEntry::Sort() {
