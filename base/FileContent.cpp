@@ -75,7 +75,7 @@ std::function<void()>& ReadHook() {
 }
 
 // Opens a regular file for reading: the descriptor (-1 on failure) and its size.
-int OpenRegularFile(const CWString& path, FileResult& result, off_t& size, struct stat* opened = nullptr) {
+int OpenRegularFile(const CWString& path, FileResult& result, off_t& size, EntryStat* opened = nullptr) {
     const std::string native = PathToNative(path.View());
     if (!UsableNativePath(native)) {
         result = {FileStatus::InvalidName, 0};
@@ -89,8 +89,8 @@ int OpenRegularFile(const CWString& path, FileResult& result, off_t& size, struc
         result = FileResult::FromErrno(errno);
         return -1;
     }
-    struct stat st {};
-    if (fstat(fd, &st) != 0) {
+    EntryStat st{};
+    if (LookAtFd(fd, &st) != 0) {
         result = FileResult::FromErrno(errno);
     } else if (S_ISDIR(st.st_mode)) {
         result = {FileStatus::IsAFolder, EISDIR};
@@ -220,7 +220,7 @@ FileResult WholeFileBytes::OpenNamed(const CWString& path, NamedFile& read, bool
     nameHeld = false;
     FileResult result;
     off_t size = 0;
-    struct stat st {};
+    EntryStat st{};
     const int fd = OpenRegularFile(path, result, size, &st);
     if (fd < 0) {
         return result;

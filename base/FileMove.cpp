@@ -929,7 +929,7 @@ struct TreeMark {
 // On failure the file we made, and only that, is removed. `made`, when
 // given, learns what was made, from the descriptor it was written through.
 int CopyRegularInto(int in, const struct stat& st, int dirFd, const char* name, bool throughTemporary,
-                    const TreeMark* tree = nullptr, bool top = false, struct stat* made = nullptr) {
+                    const TreeMark* tree = nullptr, bool top = false, EntryStat* made = nullptr) {
     std::string temp;
     // 0600 until the bytes are all there: no one else opens it meanwhile.
     const int out = throughTemporary ? CreateTemporaryAt(dirFd, kCopyTempKind, 0600, temp)
@@ -946,7 +946,7 @@ int CopyRegularInto(int in, const struct stat& st, int dirFd, const char* name, 
         error = UnmarkCopy(out);
     if (!error)
         KeepModeAndTimes(out, st);
-    if (!error && made && fstat(out, made) != 0) {
+    if (!error && made && LookAtFd(out, made) != 0) {
         error = errno;
         *made = {};
     }
@@ -960,7 +960,7 @@ int CopyRegularInto(int in, const struct stat& st, int dirFd, const char* name, 
 }
 
 int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName, bool underRealNames,
-               const struct stat* skip, const TreeMark* tree = nullptr, bool top = false, struct stat* made = nullptr,
+               const struct stat* skip, const TreeMark* tree = nullptr, bool top = false, EntryStat* made = nullptr,
                CopiedEntry* taken = nullptr);
 
 // What CopyTreeAt gives for a move's file that changed while it was copied.
@@ -970,9 +970,9 @@ static_assert(kChangedWhileCopied != kNotTheListedEntry);
 // What the open file `in` is as its copy begins, once the clock has moved
 // past its last change: a write from then on gives it another change time,
 // even where change times are kept to the clock's tick. False with errno.
-bool SeenAsCopyBegins(int in, struct stat& seen) {
+bool SeenAsCopyBegins(int in, EntryStat& seen) {
     for (int waited = 0;; ++waited) {
-        if (fstat(in, &seen) != 0)
+        if (LookAtFd(in, &seen) != 0)
             return false;
         struct timespec now {};
         clock_gettime(CLOCK_REALTIME_COARSE, &now);
@@ -1051,9 +1051,9 @@ int CopyFolderContents(int in, int out, bool underRealNames, const struct stat* 
 // it: inside the tree its copy goes again and it is left out of `taken`,
 // at the top the copy fails with kChangedWhileCopied.
 int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName, bool underRealNames,
-               const struct stat* skip, const TreeMark* tree, bool top, struct stat* made, CopiedEntry* taken) {
-    struct stat st {};
-    if (fstatat(srcDir, srcName, &st, AT_SYMLINK_NOFOLLOW) != 0)
+               const struct stat* skip, const TreeMark* tree, bool top, EntryStat* made, CopiedEntry* taken) {
+    EntryStat st{};
+    if (LookAt(srcDir, srcName, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
     if (S_ISLNK(st.st_mode)) {
         std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
@@ -1065,7 +1065,7 @@ int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName,
         target[static_cast<size_t>(n)] = 0;
         if (symlinkat(target.data(), dstDir, dstName) != 0)
             return errno;
-        if (made && (fstatat(dstDir, dstName, made, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(made->st_mode))) {
+        if (made && (LookAt(dstDir, dstName, made, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(made->st_mode))) {
             *made = {}; // not known: nothing is taken for it
             return EEXIST;
         }
@@ -1077,8 +1077,8 @@ int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName,
         const int in = openat(srcDir, srcName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (in < 0)
             return errno;
-        struct stat seen {
-        }, after{};
+        EntryStat seen{};
+        struct stat after {};
         if (taken && !SeenAsCopyBegins(in, seen)) {
             const int error = errno;
             close(in);
@@ -1116,7 +1116,7 @@ int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName,
     const int in = openat(srcDir, srcName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0)
         return errno;
-    if (taken && fstat(in, &st) != 0) {
+    if (taken && LookAtFd(in, &st) != 0) {
         const int error = errno;
         close(in);
         return error;
@@ -1126,7 +1126,7 @@ int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName,
         close(in);
         return -out;
     }
-    if (made && fstat(out, made) != 0) {
+    if (made && LookAtFd(out, made) != 0) {
         const int error = errno;
         *made = {};
         close(in);
@@ -1174,8 +1174,8 @@ namespace rg_fs_detail {
 
 FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int dstDir, const std::string& toName,
                                    const std::string& shownTarget, const FileIdentity* listed, FileIdentity* moved) {
-    struct stat source {};
-    if (fstatat(srcDir, fromName.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0)
+    EntryStat source{};
+    if (LookAt(srcDir, fromName.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0)
         return FileResult::FromErrno(errno);
     if (listed && !IsListedEntry(source, srcDir, *listed))
         return {FileStatus::NameChanged, 0};
@@ -1190,7 +1190,7 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
     // The copy is known by what it was made as: another user who may write
     // the target folder may put anything at its hidden name meanwhile.
     // What it took is known as it saw it: only that goes from the source.
-    struct stat made {};
+    EntryStat made{};
     CopiedEntry taken;
     // Where files keep no marks only this note tells a killed run's copy.
     const PartialCopyNote copyNote(srcDir, fromName.c_str(), source, dstDir, temp.c_str());
@@ -1220,8 +1220,8 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
         if (failed.status == FileStatus::NameChanged)
             return failed;
         // Another entry put at the name meanwhile (a link the copy would not follow) is the reason.
-        struct stat now {};
-        if (fstatat(srcDir, fromName.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+        EntryStat now{};
+        if (LookAt(srcDir, fromName.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
             !IsListedEntry(now, srcDir, IdentityOf(source)))
             return {FileStatus::NameChanged, 0};
         // An entry inside that went while the copy read it (deleted or
@@ -1250,9 +1250,9 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
         FileIdentity stays = IdentityOf(source);
         stays.size = FileIdentity::kNotSeen; // written since, it stays as written
         stays.modifiedNs = FileIdentity::kNotSeen;
-        struct stat now {};
+        EntryStat now{};
         if (removed.status == FileStatus::NameChanged ||
-            (fstatat(srcDir, fromName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && IsListedEntry(now, srcDir, stays))) {
+            (LookAt(srcDir, fromName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && IsListedEntry(now, srcDir, stays))) {
             RemoveListedAt(dstDir, toName, WithoutTime(copy));
             return removed;
         }
@@ -1666,8 +1666,8 @@ int CopyNoReplaceAt(int srcDir, const char* srcName, int dstDir, const char* dst
         in = openat(srcDir, srcName, O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0)
         return errno;
-    struct stat st {};
-    if (fstat(in, &st) != 0) {
+    EntryStat st{};
+    if (LookAtFd(in, &st) != 0) {
         const int error = errno;
         close(in);
         return error;
@@ -1928,9 +1928,43 @@ std::int64_t NanosecondsOf(std::int64_t seconds, std::int64_t nanoseconds) {
     return ns == FileIdentity::kNotSeen ? ns + 1 : ns;
 }
 
+// The birth time statx gave, kNotSeen for none; a zero one is none too
+// (fusefat answers so for its files).
+std::int64_t BornNsOf(const struct statx& sx) {
+    if (!(sx.stx_mask & STATX_BTIME) || (sx.stx_btime.tv_sec == 0 && sx.stx_btime.tv_nsec == 0))
+        return FileIdentity::kNotSeen;
+    return NanosecondsOf(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec);
+}
+
 } // namespace
 
-FileIdentity rg_fs_detail::IdentityOf(const struct stat& st) {
+int rg_fs_detail::LookAt(int dirFd, const char* name, EntryStat* st, int flags) {
+    struct statx sx {};
+    if (statx(dirFd, name, flags | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+        return -1;
+    static_cast<struct stat&>(*st) = {};
+    st->st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    st->st_ino = sx.stx_ino;
+    st->st_mode = sx.stx_mode;
+    st->st_nlink = sx.stx_nlink;
+    st->st_uid = sx.stx_uid;
+    st->st_gid = sx.stx_gid;
+    st->st_rdev = makedev(sx.stx_rdev_major, sx.stx_rdev_minor);
+    st->st_size = static_cast<off_t>(sx.stx_size);
+    st->st_blksize = static_cast<blksize_t>(sx.stx_blksize);
+    st->st_blocks = static_cast<blkcnt_t>(sx.stx_blocks);
+    st->st_atim = {sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec};
+    st->st_mtim = {sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec};
+    st->st_ctim = {sx.stx_ctime.tv_sec, sx.stx_ctime.tv_nsec};
+    st->bornNs = BornNsOf(sx);
+    return 0;
+}
+
+int rg_fs_detail::LookAtFd(int fd, EntryStat* st) {
+    return LookAt(fd, "", st, AT_EMPTY_PATH);
+}
+
+FileIdentity rg_fs_detail::IdentityOf(const EntryStat& st) {
     FileIdentity identity{(static_cast<std::uint64_t>(major(st.st_dev)) << 32) | minor(st.st_dev),
                           static_cast<std::uint64_t>(st.st_ino)};
     identity.kind = st.st_mode & S_IFMT;
@@ -1938,6 +1972,7 @@ FileIdentity rg_fs_detail::IdentityOf(const struct stat& st) {
         identity.size = static_cast<std::int64_t>(st.st_size);
         identity.modifiedNs = NanosecondsOf(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
     }
+    identity.bornNs = st.bornNs;
     return identity;
 }
 
@@ -1951,10 +1986,11 @@ FileIdentity rg_fs_detail::IdentityOf(const struct statx& sx) {
         if (sx.stx_mask & STATX_MTIME)
             identity.modifiedNs = NanosecondsOf(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
     }
+    identity.bornNs = BornNsOf(sx);
     return identity;
 }
 
-void rg_fs_detail::DescribeFile(NamedFile& named, const struct stat& st) {
+void rg_fs_detail::DescribeFile(NamedFile& named, const EntryStat& st) {
     named.identity = IdentityOf(st);
     named.size = static_cast<std::int64_t>(st.st_size);
     named.modifiedNs = NanosecondsOf(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
@@ -1966,8 +2002,8 @@ namespace {
 // to: a regular file of that identity, or, for a link that came to nothing,
 // a link that still comes to nothing.
 bool EntryIsAsExpected(int dirFd, const char* name, const NamedFile& expected) {
-    struct stat st {};
-    if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    EntryStat st{};
+    if (LookAt(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
     if (expected.file)
         return S_ISREG(st.st_mode) && IdentityOf(st) == expected.identity;
@@ -1988,9 +2024,9 @@ std::string NumberedName(const std::string& leaf, int k) {
 // sweep of temporaries removes it. The native path it has now, or "" when
 // nothing of another's is there.
 std::string SetAsideAt(int dirFd, const std::string& folder, const std::string& temp, const std::string& leaf,
-                       const struct stat& made) {
-    struct stat st {};
-    if (fstatat(dirFd, temp.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                       const EntryStat& made) {
+    EntryStat st{};
+    if (LookAt(dirFd, temp.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return {};
     if (IdentityOf(st) == IdentityOf(made)) {
         unlinkat(dirFd, temp.c_str(), 0);
@@ -2015,12 +2051,12 @@ std::string SetAsideAt(int dirFd, const std::string& folder, const std::string& 
 NamedFile LookUpName(const CWString& path) {
     NamedFile found;
     const std::string native = PathToNative(path.View());
-    struct stat st {};
-    if (native.empty() || HasNul(native) || lstat(native.c_str(), &st) != 0)
+    EntryStat st{};
+    if (native.empty() || HasNul(native) || LookAt(AT_FDCWD, native.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return found;
     found.exists = true;
     found.link = S_ISLNK(st.st_mode);
-    if (found.link && stat(native.c_str(), &st) != 0)
+    if (found.link && LookAt(AT_FDCWD, native.c_str(), &st, 0) != 0)
         return found; // a link to nothing
     found.file = S_ISREG(st.st_mode);
     DescribeFile(found, st);
@@ -2095,8 +2131,8 @@ FileResult WriteFileAtomicallyIfStill(const CWString& path, std::string_view byt
     }
     const bool marked = MarkUnfinished(out);
     int error = FillSaveTemporary(out, existed ? &st : nullptr, marked, bytes.data(), bytes.size());
-    struct stat made {};
-    if (!error && fstat(out, &made) != 0)
+    EntryStat made{};
+    if (!error && LookAtFd(out, &made) != 0)
         error = errno;
     if (close(out) != 0 && !error)
         error = errno;

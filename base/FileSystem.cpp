@@ -321,8 +321,8 @@ FileResult ListFolderEntries(const CWString& folder, const NamePatternList& patt
 FileResult rg_fs_detail::ListOpenFolder(int dirFd, const NamePatternList& patterns, std::vector<FolderEntry>& entries,
                                         const ListOptions& options) {
     if (options.identity) {
-        struct stat st {};
-        *options.identity = fstat(dirFd, &st) == 0 ? IdentityOf(st) : FileIdentity{};
+        EntryStat st{};
+        *options.identity = LookAtFd(dirFd, &st) == 0 ? IdentityOf(st) : FileIdentity{};
     }
     DIR* dir = fdopendir(dirFd);
     if (!dir) {
@@ -549,12 +549,12 @@ struct TreeRemoval {
     }
 
     // The entry `st` is what the copy took as `copied` (see IsAsCopied).
-    bool AsCopied(const struct stat& st, const CopiedEntry& copied) const {
+    bool AsCopied(const EntryStat& st, const CopiedEntry& copied) const {
         if (IsAsCopied(st, copied, stableInodes))
             return true;
         if (!stableInodes || std::find(relinked.begin(), relinked.end(), st.st_ino) == relinked.end())
             return false;
-        struct stat before = st;
+        EntryStat before = st;
         before.st_ctim = copied.changed;
         return IsAsCopied(before, copied, stableInodes);
     }
@@ -590,6 +590,7 @@ bool IsOtherMount(int fd, const TreeRemoval& removal) {
 
 // `now`, looked up by a name, is the entry `held` describes: where inode
 // numbers tell nothing, a file of the same size and time (see IsListedEntry).
+// No birth time is needed: a number is not given again while it is held.
 bool IsHeldEntry(const struct stat& now, const struct stat& held, bool stableInodes) {
     if (now.st_dev != held.st_dev || (now.st_mode & S_IFMT) != (held.st_mode & S_IFMT))
         return false;
@@ -714,7 +715,7 @@ int UnlinkIfAsCopied(int dirFd, const char* name, int held, const struct stat& s
 // have removed themselves; the file taken stays in the copy.) What stays
 // goes back to its name, or beside it where that was taken, counted as
 // kept; what cannot leave the hidden name is a failure of its own, with why.
-void RemoveCopiedFile(int dirFd, const char* name, const struct stat& st, const CopiedEntry& copied,
+void RemoveCopiedFile(int dirFd, const char* name, const EntryStat& st, const CopiedEntry& copied,
                       TreeRemoval& removal) {
     // Where inode numbers tell no file from another (FUSE, a FAT stick's
     // slow renames) the hidden name would tell nothing either.
@@ -726,11 +727,11 @@ void RemoveCopiedFile(int dirFd, const char* name, const struct stat& st, const 
             return;
         }
     }
-    struct stat now {};
+    EntryStat now{};
     int gone = 0;
-    if (fstatat(dirFd, hidden.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
+    if (LookAt(dirFd, hidden.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
         gone = errno;
-    else if (!IsHeldEntry(now, st, removal.stableInodes))
+    else if (!IsHeldEntry(now, st, removal.stableInodes) || !FileIdentity::SameBirth(now.bornNs, st.bornNs))
         gone = kNotTheListedEntry;
     else if (now.st_size != copied.size || now.st_mtim.tv_sec != copied.written.tv_sec ||
              now.st_mtim.tv_nsec != copied.written.tv_nsec)
@@ -792,11 +793,11 @@ int EmptyFolder(DIR* dir, TreeRemoval& removal, const CopiedEntry* copied) {
                 removal.Note(errno);
             continue;
         }
-        struct stat st {};
+        EntryStat st{};
         // A move's file listed as such is looked at, not held: its removal
         // goes by the name it takes aside (RemoveCopiedFile).
         if (was && (type == DT_REG || type == DT_LNK)) {
-            if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            if (LookAt(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
                 removal.Note(errno);
             else if (S_ISDIR(st.st_mode) || !removal.AsCopied(st, *was))
                 ++removal.kept; // written to, or another entry, since the copy took it
@@ -864,10 +865,17 @@ FileResult Said(int error) {
 namespace rg_fs_detail {
 
 int HoldEntryAt(int dirFd, const char* name, struct stat& st) {
+    EntryStat seen{};
+    const int held = HoldEntryAt(dirFd, name, seen);
+    st = seen;
+    return held;
+}
+
+int HoldEntryAt(int dirFd, const char* name, EntryStat& st) {
     const int path = openat(dirFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (path < 0)
         return -1;
-    if (fstat(path, &st) != 0) {
+    if (LookAtFd(path, &st) != 0) {
         const int error = errno;
         close(path);
         errno = error;
@@ -890,9 +898,9 @@ int RemoveHeldNameAt(int dirFd, const char* name, int held, const struct stat& s
     return RemoveNameOf(dirFd, name, held, st, HasStableInodes(dirFd));
 }
 
-bool IsAsCopied(const struct stat& now, const CopiedEntry& copied, bool stableInodes) {
+bool IsAsCopied(const EntryStat& now, const CopiedEntry& copied, bool stableInodes) {
     if (now.st_dev != copied.device || (now.st_ino != copied.inode && stableInodes) ||
-        (now.st_mode & S_IFMT) != (copied.mode & S_IFMT))
+        (now.st_mode & S_IFMT) != (copied.mode & S_IFMT) || !FileIdentity::SameBirth(now.bornNs, copied.bornNs))
         return false;
     return S_ISDIR(now.st_mode) ||
            (now.st_size == copied.size && now.st_ctim.tv_sec == copied.changed.tv_sec &&
@@ -900,13 +908,14 @@ bool IsAsCopied(const struct stat& now, const CopiedEntry& copied, bool stableIn
             now.st_mtim.tv_nsec == copied.written.tv_nsec);
 }
 
-void CopiedEntry::Note(const struct stat& st) {
+void CopiedEntry::Note(const EntryStat& st) {
     device = st.st_dev;
     inode = st.st_ino;
     mode = st.st_mode;
     size = st.st_size;
     changed = st.st_ctim;
     written = st.st_mtim;
+    bornNs = st.bornNs;
 }
 
 void CopiedEntry::Sort() {

@@ -131,8 +131,16 @@ struct FileIdentity {
     std::uint32_t kind = 0;
     std::int64_t size = kNotSeen;
     std::int64_t modifiedNs = kNotSeen;
+    // When the entry was made (ns since the epoch; kNotSeen where the file
+    // system keeps no birth time, as FUSE mounts here): an inode number
+    // freed is given to the next entry made (ext4), and this tells the two
+    // apart. Compared where both sides saw it.
+    std::int64_t bornNs = kNotSeen;
+    static constexpr bool SameBirth(std::int64_t a, std::int64_t b) noexcept {
+        return a == kNotSeen || b == kNotSeen || a == b;
+    }
     friend bool operator==(const FileIdentity& a, const FileIdentity& b) noexcept {
-        return a.device == b.device && a.inode == b.inode;
+        return a.device == b.device && a.inode == b.inode && SameBirth(a.bornNs, b.bornNs);
     }
 };
 // False when the path does not exist (links followed).

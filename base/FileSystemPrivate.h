@@ -24,9 +24,19 @@ std::string ParentOf(const std::string& path);
 std::string_view NameOf(std::string_view path);
 // A name that may be created: not empty, ".", ".." and without "/" or NUL, at most 255 bytes.
 bool IsValidNativeName(std::string_view name);
+// A look at an entry that keeps its birth time, which struct stat has no
+// room for (FileIdentity::bornNs). Every look whose identity is compared or
+// kept is one of these, so a number given again is told apart.
+struct EntryStat : stat {
+    std::int64_t bornNs = FileIdentity::kNotSeen;
+};
+// fstatat and fstat (an O_PATH descriptor too) as EntryStat: statx, which
+// costs what they cost. 0, or -1 with errno set.
+int LookAt(int dirFd, const char* name, EntryStat* st, int flags);
+int LookAtFd(int fd, EntryStat* st);
 // The identity of what `st` describes, as GetFileIdentity gives it, with
 // what it saw of the entry.
-FileIdentity IdentityOf(const struct stat& st);
+FileIdentity IdentityOf(const EntryStat& st);
 FileIdentity IdentityOf(const struct statx& sx);
 // `identity` without the time it saw: what an entry is known by once a
 // rename of ours may have set its time (fusefat stamps an entry it renames).
@@ -56,7 +66,7 @@ bool HoldsHoles(int fd);
 bool IsListedFolder(int dirFd, const FileIdentity& listed);
 // The entry `st` of the open folder `dirFd` (looked at without following a
 // link) is the one `listed` names, compared as IsListedFolder compares.
-bool IsListedEntry(const struct stat& st, int dirFd, const FileIdentity& listed);
+bool IsListedEntry(const EntryStat& st, int dirFd, const FileIdentity& listed);
 // What a copy or a move of a listed entry, or a removal of a held one,
 // returns in place of an errno when another entry is at its name now.
 inline constexpr int kNotTheListedEntry = -1;
@@ -76,12 +86,13 @@ struct CopiedEntry {
     ino_t inode = 0;
     mode_t mode = 0;
     off_t size = 0;
-    struct timespec changed {};      // st_ctim
-    struct timespec written {};      // st_mtim: a new name changes st_ctim, never this
+    struct timespec changed {}; // st_ctim
+    struct timespec written {}; // st_mtim: a new name changes st_ctim, never this
+    std::int64_t bornNs = FileIdentity::kNotSeen;
     std::vector<CopiedEntry> inside; // a folder's entries the copy took, by name (Sort)
     std::string missing;             // a failed copy: the entry below (a/b) that went while it was read
 
-    void Note(const struct stat& st);
+    void Note(const EntryStat& st);
     // Puts `inside` in the order Find looks in.
     void Sort();
     // The entry of `inside` named `name`, or null: one the copy did not take.
@@ -90,7 +101,7 @@ struct CopiedEntry {
 // The entry `now` is the one `copied` saw (compared as IsHeldEntry does) and,
 // but for a folder, of the size and last change the copy saw: written to,
 // renamed over or changed in any way since, it is not.
-bool IsAsCopied(const struct stat& now, const CopiedEntry& copied, bool stableInodes);
+bool IsAsCopied(const EntryStat& now, const CopiedEntry& copied, bool stableInodes);
 // Removes the entry `name` of the open folder `dirFd` only while it is the
 // one `listed` names: it takes a fresh hidden name beside it first, is held
 // there (HoldEntryAt) and checked on what is held, and removed through that
@@ -110,7 +121,7 @@ bool IsAsCopied(const struct stat& now, const CopiedEntry& copied, bool stableIn
 FileResult RemoveListedAt(int dirFd, const std::string& name, const FileIdentity& listed, int* mountsLeft = nullptr,
                           bool* begun = nullptr, const CopiedEntry* copied = nullptr);
 // `named` learns the file `st` describes: its identity, size and last change.
-void DescribeFile(NamedFile& named, const struct stat& st);
+void DescribeFile(NamedFile& named, const EntryStat& st);
 // statx without following a final link (unless `follow`), relative to `dirFd`.
 bool StatxAt(int dirFd, const char* name, bool follow, struct statx& sx);
 // Every temporary name starts so; `kind` and the writer's process id follow.
@@ -139,6 +150,7 @@ std::string PrivateFallbackFolder();
 // O_PATH; never through a link at the name, and without triggering an
 // automount there. The descriptor, with `st` of what it holds, or -1 with
 // errno set.
+int HoldEntryAt(int dirFd, const char* name, EntryStat& st);
 int HoldEntryAt(int dirFd, const char* name, struct stat& st);
 // Removes the name `name` (not a folder's) of the open folder `dirFd` only
 // while it holds what `held` holds (`st`), looked at right before the

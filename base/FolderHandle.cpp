@@ -317,16 +317,18 @@ bool rg_fs_detail::HoldsHoles(int fd) {
 }
 
 bool rg_fs_detail::IsListedFolder(int dirFd, const FileIdentity& listed) {
-    struct stat st {};
-    return fstat(dirFd, &st) == 0 && IsListedEntry(st, dirFd, listed);
+    EntryStat st{};
+    return LookAtFd(dirFd, &st) == 0 && IsListedEntry(st, dirFd, listed);
 }
 
-bool rg_fs_detail::IsListedEntry(const struct stat& st, int dirFd, const FileIdentity& listed) {
+bool rg_fs_detail::IsListedEntry(const EntryStat& st, int dirFd, const FileIdentity& listed) {
     const FileIdentity now = IdentityOf(st);
     if (now.device != listed.device)
         return false;
+    // The number of an entry gone may be given to the next one made: its
+    // birth time, where both looks saw one, tells them apart.
     if (now.inode == listed.inode)
-        return true;
+        return FileIdentity::SameBirth(now.bornNs, listed.bornNs);
     // Only a file system that numbers its entries anew lets another inode
     // pass; it is asked about only then. There the entry must still be as
     // it was seen: its kind, and a file's size and time (a folder's change
@@ -342,7 +344,7 @@ namespace {
 // ListedOrBackAt with `to` looked at already: `seen` is what it held, null
 // for nothing.
 FileResult ListedOrBackSeen(int fromDir, const char* from, int toDir, const char* to, const FileIdentity& listed,
-                            bool throughTemporary, const struct stat* seen) {
+                            bool throughTemporary, const rg_fs_detail::EntryStat* seen) {
     // Gone from its new name at once: nothing there to vouch for, nor to take back.
     if (!seen)
         return {FileStatus::NameChanged, 0};
@@ -359,8 +361,8 @@ FileResult ListedOrBackSeen(int fromDir, const char* from, int toDir, const char
 
 FileResult rg_fs_detail::ListedOrBackAt(int fromDir, const char* from, int toDir, const char* to,
                                         const FileIdentity& listed, bool throughTemporary) {
-    struct stat st {};
-    const bool there = fstatat(toDir, to, &st, AT_SYMLINK_NOFOLLOW) == 0;
+    EntryStat st{};
+    const bool there = LookAt(toDir, to, &st, AT_SYMLINK_NOFOLLOW) == 0;
     return ListedOrBackSeen(fromDir, from, toDir, to, listed, throughTemporary, there ? &st : nullptr);
 }
 
@@ -381,8 +383,8 @@ FileResult rg_fs_detail::RemoveListedAt(int dirFd, const std::string& name, cons
             removed.path = NativeToPath(ParentOf(name) + "/") + removed.path;
         return removed;
     }
-    struct stat st {};
-    if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    EntryStat st{};
+    if (LookAt(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return FileResult::FromErrno(errno);
     if (!IsListedEntry(st, dirFd, listed))
         return {FileStatus::NameChanged, 0};
@@ -418,7 +420,7 @@ FileResult rg_fs_detail::RemoveListedAt(int dirFd, const std::string& name, cons
     const std::string temp(NameOf(UniqueTempName(".", kRemoveTempKind)));
     if (const int error = RenameWithoutReplacingAt(dirFd, name.c_str(), dirFd, temp.c_str(), S_ISDIR(st.st_mode)))
         return FileResult::FromErrno(error);
-    struct stat heldSt {};
+    EntryStat heldSt{};
     const int held = HoldEntryAt(dirFd, temp.c_str(), heldSt);
     if (held < 0 || !IsListedEntry(heldSt, dirFd, WithoutTime(listed))) {
         const int error = held < 0 ? errno : 0;
@@ -444,9 +446,9 @@ FileResult rg_fs_detail::RemoveListedAt(int dirFd, const std::string& name, cons
     // beside it where another entry took the name meanwhile: that is the
     // reason then, with where it is. One that cannot leave the hidden name
     // says why (never AlreadyExists, which would read as a taken target).
-    struct stat left {};
+    EntryStat left{};
     if (!removed.Ok() && removed.status != FileStatus::NameChanged &&
-        fstatat(dirFd, temp.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0 &&
+        LookAt(dirFd, temp.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0 &&
         IsListedEntry(left, dirFd, IdentityOf(heldSt))) {
         std::string placed;
         if (const int back = PutBackAt(dirFd, temp.c_str(), name, S_ISDIR(left.st_mode), placed)) {
@@ -598,8 +600,8 @@ CWString FolderHandle::EntryPath(std::u16string_view name) const {
 }
 
 FileIdentity FolderHandle::Identity() const noexcept {
-    struct stat st {};
-    if (m_fd < 0 || fstat(m_fd, &st) != 0)
+    rg_fs_detail::EntryStat st{};
+    if (m_fd < 0 || rg_fs_detail::LookAtFd(m_fd, &st) != 0)
         return {};
     return rg_fs_detail::IdentityOf(st);
 }
@@ -619,8 +621,9 @@ std::string NativeEntry(const std::string& folder, const std::string& name) {
     return (folder == "/" ? std::string() : folder) + "/" + name;
 }
 
-FileStamp StampOf(const struct stat& st) {
-    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, static_cast<std::int32_t>(st.st_mtim.tv_nsec)};
+FileStamp StampOf(const rg_fs_detail::EntryStat& st) {
+    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, static_cast<std::int32_t>(st.st_mtim.tv_nsec),
+            st.bornNs};
 }
 
 // The open folder `dirFd` lists an entry spelled exactly `name`; unknown counts as listed.
@@ -664,8 +667,8 @@ FileResult FolderHandle::HoldForReading(std::u16string_view name, const FileIden
     const int fd = openat(m_fd, native.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return FileResult::FromErrno(errno);
-    struct stat st {};
-    if (fstat(fd, &st) != 0) {
+    rg_fs_detail::EntryStat st{};
+    if (rg_fs_detail::LookAtFd(fd, &st) != 0) {
         const int error = errno;
         close(fd);
         return FileResult::FromErrno(error);
@@ -692,8 +695,8 @@ FileResult FolderHandle::IsListedEntry(std::u16string_view name, const FileIdent
     const std::string native = PathToNative(name);
     if (!rg_fs_detail::IsValidNativeName(native))
         return {FileStatus::InvalidName, 0};
-    struct stat st {};
-    if (fstatat(m_fd, native.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    rg_fs_detail::EntryStat st{};
+    if (rg_fs_detail::LookAt(m_fd, native.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return FileResult::FromErrno(errno);
     if (!rg_fs_detail::IsListedEntry(st, m_fd, listed))
         return {FileStatus::NameChanged, 0};
@@ -715,8 +718,8 @@ bool FolderHandle::NamesListedEntry(const std::string& native, const FileIdentit
                 close(fd);
             return false;
         }
-        struct stat self {};
-        if (fstat(dirfd(dir), &self) == 0) {
+        rg_fs_detail::EntryStat self{};
+        if (rg_fs_detail::LookAtFd(dirfd(dir), &self) == 0) {
             // The folder's device, under the one name no entry has.
             m_names->emplace(std::string(), rg_fs_detail::IdentityOf(self).device);
             while (const dirent* de = readdir(dir))
@@ -745,8 +748,8 @@ FileResult FolderHandle::Rename(std::u16string_view name, std::u16string_view ne
     // else its stamp in `before`.
     FileStamp before;
     const auto lookAtName = [&]() -> FileResult {
-        struct stat st {};
-        if (fstatat(m_fd, from.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        rg_fs_detail::EntryStat st{};
+        if (rg_fs_detail::LookAt(m_fd, from.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             return FileResult::FromErrno(errno);
         if (listed && !rg_fs_detail::IsListedEntry(st, m_fd, *listed))
             return {FileStatus::NameChanged, 0};
@@ -780,8 +783,8 @@ FileResult FolderHandle::Rename(std::u16string_view name, std::u16string_view ne
     if (error != 0) {
         // Case-only changes and file systems without the flag take the long
         // way, still inside the folder held: never by its path.
-        struct stat source {};
-        if (fstatat(m_fd, from.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0)
+        rg_fs_detail::EntryStat source{};
+        if (rg_fs_detail::LookAt(m_fd, from.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0)
             return FileResult::FromErrno(errno);
         if (listed && !rg_fs_detail::IsListedEntry(source, m_fd, *listed))
             return {FileStatus::NameChanged, 0};
@@ -816,8 +819,8 @@ FileResult FolderHandle::Rename(std::u16string_view name, std::u16string_view ne
         return {};
     // One look at the new name tells both whether it holds the listed entry
     // and what to stamp.
-    struct stat st {};
-    const bool there = fstatat(m_fd, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    rg_fs_detail::EntryStat st{};
+    const bool there = rg_fs_detail::LookAt(m_fd, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     if (listed) {
         if (const FileResult kept = ListedOrBackSeen(m_fd, from.c_str(), m_fd, to.c_str(), *listed, throughTemporary,
                                                      there ? &st : nullptr);
@@ -887,8 +890,8 @@ FileIdentity MadeFolderIdentity(int dirFd, const char* name) {
     const int fd = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return {};
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) {
+    rg_fs_detail::EntryStat st{};
+    if (rg_fs_detail::LookAtFd(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) {
         close(fd);
         return {};
     }
@@ -979,8 +982,8 @@ FileResult FolderHandle::TransferIn(const FolderHandle& source, std::u16string_v
         return {FileStatus::NotFound, EBADF};
     const std::string folder = NativeFolder(m_path);
     const std::string target = NativeEntry(folder, to);
-    struct stat st {};
-    if (fstatat(source.m_fd, from.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    rg_fs_detail::EntryStat st{};
+    if (rg_fs_detail::LookAt(source.m_fd, from.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return FileResult::FromErrno(errno);
     // A move renames the entry itself and looks at what it took (see
     // Rename); across file systems its copy takes each entry as it is, a
@@ -1043,8 +1046,8 @@ FileResult FolderHandle::Stamp(std::u16string_view name, FileStamp& stamp, FileI
     PathToNative(name, native);
     if (!rg_fs_detail::IsValidNativeName(native))
         return {FileStatus::InvalidName, 0};
-    struct stat st {};
-    if (fstatat(m_fd, native.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    rg_fs_detail::EntryStat st{};
+    if (rg_fs_detail::LookAt(m_fd, native.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return FileResult::FromErrno(errno);
     stamp = StampOf(st);
     if (identity)
@@ -1058,15 +1061,15 @@ FileResult FolderHandle::EntryIdentity(std::u16string_view name, FileIdentity& i
     const std::string native = PathToNative(name);
     if (!rg_fs_detail::IsValidNativeName(native))
         return {FileStatus::InvalidName, 0};
-    struct stat st {};
-    if (fstatat(m_fd, native.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    rg_fs_detail::EntryStat st{};
+    if (rg_fs_detail::LookAt(m_fd, native.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return FileResult::FromErrno(errno);
     identity = rg_fs_detail::IdentityOf(st);
     return {};
 }
 
 bool FolderHandle::IsSameFile(const FileStamp& a, const FileStamp& b) const noexcept {
-    if (a.device != b.device)
+    if (a.device != b.device || !FileIdentity::SameBirth(a.bornNs, b.bornNs))
         return false;
     if (m_stableInodes)
         return a.inode == b.inode;

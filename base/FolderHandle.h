@@ -14,13 +14,16 @@
 #include <vector>
 
 // What tells a file from another one put under its name later: device and
-// inode, and size and modification time where inode numbers are not stable.
+// inode, with the birth time where the file system keeps one (a number is
+// given again), and size and modification time where inode numbers are not
+// stable.
 struct FileStamp {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::int64_t size = 0;
     std::int64_t modifiedSeconds = 0;
     std::int32_t modifiedNanoseconds = 0;
+    std::int64_t bornNs = FileIdentity::kNotSeen;
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
@@ -201,8 +204,8 @@ public:
     // that name. (FolderHandle_EntryTimes.cpp)
     FileResult EntrySizeAndTimes(std::u16string_view name, std::int64_t& size, FileTimes& times) const;
     // Both stamps belong to one file, as far as this folder's file system can
-    // tell: where a file is numbered anew at a lookup (fusefat) its size and
-    // modification time decide.
+    // tell: birth times differ for a number given again; where a file is
+    // numbered anew at a lookup (fusefat) its size and modification time decide.
     bool IsSameFile(const FileStamp& a, const FileStamp& b) const noexcept;
 
 private:

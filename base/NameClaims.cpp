@@ -528,8 +528,8 @@ void SweepNote(const Note& note, std::unordered_map<unsigned long long, std::opt
     const int folderFd = OpenWithoutLinks(note.folder);
     if (folderFd < 0)
         return;
-    struct stat st {};
-    if (fstatat(folderFd, note.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_size == 0 &&
+    EntryStat st{};
+    if (LookAt(folderFd, note.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_size == 0 &&
         static_cast<unsigned long long>(st.st_dev) == note.device && IsTheClaim(note, folderFd, st, offsets)) {
         // Taken aside and checked on what was taken before it goes: what
         // another put at the name meanwhile stays.

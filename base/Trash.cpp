@@ -492,8 +492,8 @@ FileResult rg_fs_detail::MoveToTrashAt(int dirFd, const std::string& folder, con
     if (!IsValidNativeName(name)) {
         return {FileStatus::InvalidName, 0};
     }
-    struct stat source {};
-    if (fstatat(dirFd, name.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0) {
+    EntryStat source{};
+    if (LookAt(dirFd, name.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0) {
         return FileResult::FromErrno(errno);
     }
     if (listed && !IsListedEntry(source, dirFd, *listed)) {

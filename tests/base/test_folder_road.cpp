@@ -47,8 +47,8 @@ protected:
         std::filesystem::remove_all(m_root, ignored);
     }
     FileIdentity IdentityOf(const std::string& relative) const {
-        struct stat st {};
-        EXPECT_EQ(stat((m_root + "/held/" + relative).c_str(), &st), 0) << relative;
+        rg_fs_detail::EntryStat st{};
+        EXPECT_EQ(rg_fs_detail::LookAt(AT_FDCWD, (m_root + "/held/" + relative).c_str(), &st, 0), 0) << relative;
         return rg_fs_detail::IdentityOf(st);
     }
 
@@ -100,8 +100,8 @@ TEST_P(FolderRoad, MakesMissingFoldersButNeverThroughAnotherUsersLink) {
     ASSERT_TRUE(m_theirs) << "the test could not give a link to another user";
     FolderHandle made;
     ASSERT_TRUE(made.OpenBelow(m_held, u"a/new/deeper", true).Ok());
-    struct stat st {};
-    ASSERT_EQ(fstatat(AT_FDCWD, (m_root + "/held/a/new/deeper").c_str(), &st, AT_SYMLINK_NOFOLLOW), 0);
+    rg_fs_detail::EntryStat st{};
+    ASSERT_EQ(rg_fs_detail::LookAt(AT_FDCWD, (m_root + "/held/a/new/deeper").c_str(), &st, AT_SYMLINK_NOFOLLOW), 0);
     EXPECT_EQ(made.Identity(), rg_fs_detail::IdentityOf(st));
     FolderHandle through;
     EXPECT_EQ(through.OpenBelow(m_held, u"a/theirs/new", true).status, FileStatus::NotAFolder);
@@ -247,8 +247,8 @@ TEST_P(FolderRoad, ANamedFolderIsReachedThroughALinkOfNoGivenSize) {
     EXPECT_EQ(fchdir(back), 0);
     close(back);
     EXPECT_EQ(opened.status, FileStatus::Ok) << "errno " << opened.errorNumber;
-    struct stat st {};
-    ASSERT_EQ(stat(deep.c_str(), &st), 0);
+    rg_fs_detail::EntryStat st{};
+    ASSERT_EQ(rg_fs_detail::LookAt(AT_FDCWD, deep.c_str(), &st, 0), 0);
     EXPECT_EQ(named.Identity(), rg_fs_detail::IdentityOf(st));
 }
 

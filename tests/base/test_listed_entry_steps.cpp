@@ -255,4 +255,74 @@ TEST_F(ListedEntrySteps, ARunOfRenamesInOneFolderLooksOverItsNamesOnce) {
     }
 }
 
+// A listed folder of the other user's, gone, its number taken by a new
+// folder of the user's that the other user then put at its name (a disk
+// like ext4 gives a freed number to the next entry made): the look at the
+// name tells the two apart by their birth times wherever the listing and
+// the look both saw one, and a delete for good of the listed entry leaves
+// the user's folder. Where either lacks a birth time the device and number
+// decide, as they did before.
+TEST_F(ListedEntrySteps, ANumberGivenToALaterEntryIsNotTheListedEntry) {
+    ASSERT_TRUE(fs::create_directory(m_root + "/disk"));
+    ASSERT_TRUE(mounts.Ext4(m_root + "/disk.img", m_root + "/disk"));
+    test_support::OtherUsersLinks other(test_support::kOtherUser);
+    struct Case {
+        const char* name;
+        bool reused;     // the number went to the user's new folder
+        bool listedBorn; // the listing saw the birth time
+        bool isListed;   // what the look at the name finds is the listed entry
+    } const cases[] = {
+        {"the listed entry itself", false, true, true},
+        {"a later entry that took its number", true, true, false},
+        {"a later entry, listed without a birth time", true, false, true},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string team = m_root + "/disk/team" + std::to_string(index++);
+        ASSERT_TRUE(fs::create_directories(team + "/proj"));
+        ASSERT_EQ(chmod(team.c_str(), 0777), 0);
+        ASSERT_EQ(chown((team + "/proj").c_str(), test_support::kOtherUser, test_support::kOtherUser), 0);
+        FolderHandle folder;
+        ASSERT_TRUE(folder.Open(NativeToPath(team)).Ok());
+        std::vector<FolderEntry> rows;
+        ListOptions options;
+        options.identities = true;
+        ASSERT_TRUE(folder.List(NamePatternList(u"*"), rows, options).Ok());
+        ASSERT_EQ(rows.size(), 1u);
+        FileIdentity listed = rows[0].identity;
+        ASSERT_NE(listed.bornNs, FileIdentity::kNotSeen) << "ext4 keeps birth times";
+        FileStamp stamped;
+        ASSERT_TRUE(folder.Stamp(u"proj", stamped).Ok());
+        if (!c.listedBorn) {
+            listed.bornNs = FileIdentity::kNotSeen;
+            stamped.bornNs = FileIdentity::kNotSeen;
+        }
+        if (c.reused) {
+            std::string why;
+            const ino_t taken = test_support::PutNumberTakerAt(
+                other, team + "/proj", {}, [](const std::string& mine) { std::ofstream(mine + "/work.md") << "mine"; },
+                why);
+            ASSERT_EQ(taken, listed.inode) << why;
+        }
+        FileIdentity now;
+        ASSERT_TRUE(folder.EntryIdentity(u"proj", now).Ok());
+        EXPECT_EQ(now.inode, listed.inode);
+        EXPECT_EQ(now == listed, c.isListed);
+        FileIdentity lookWithoutBirth = now;
+        lookWithoutBirth.bornNs = FileIdentity::kNotSeen;
+        EXPECT_TRUE(lookWithoutBirth == listed);
+        FileStamp restamped;
+        ASSERT_TRUE(folder.Stamp(u"proj", restamped).Ok());
+        EXPECT_EQ(folder.IsSameFile(stamped, restamped), c.isListed);
+        const FileResult looked = folder.IsListedEntry(u"proj", listed);
+        EXPECT_EQ(looked.status, c.isListed ? FileStatus::Ok : FileStatus::NameChanged);
+        if (c.reused && !c.isListed) {
+            const FileResult removed = folder.Remove(u"proj", nullptr, &listed);
+            EXPECT_EQ(removed.status, FileStatus::NameChanged);
+            EXPECT_EQ(StepWorld::Read(team + "/proj/work.md"), "mine");
+        }
+    }
+}
+
 } // namespace

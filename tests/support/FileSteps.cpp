@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 
 #include <dirent.h>
@@ -225,6 +226,8 @@ OtherUsersLinks::OtherUsersLinks(uid_t uid) {
                 // Whatever is at the name goes aside first, if anything is.
                 const bool cleared = rename(path, aside) == 0 || errno == ENOENT;
                 ok = cleared && rename(target, path) == 0 ? 'y' : 'n';
+            } else if (kind == 'D') {
+                ok = unlink(path) == 0 || ((errno == EISDIR || errno == EPERM) && rmdir(path) == 0) ? 'y' : 'n';
             }
             if (write(answer[1], &ok, 1) != 1)
                 _exit(3);
@@ -253,6 +256,10 @@ bool OtherUsersLinks::Swap(const std::string& path, const std::string& target) {
 
 bool OtherUsersLinks::RenameInto(const std::string& path, const std::string& from) {
     return Ask('R', path, from);
+}
+
+bool OtherUsersLinks::Remove(const std::string& path) {
+    return Ask('D', path, {});
 }
 
 bool OtherUsersLinks::Ask(char kind, const std::string& path, const std::string& target) {
@@ -284,6 +291,76 @@ bool EntrySeenAt(const std::string& path, ino_t inode) {
 ino_t InodeAt(const std::string& path) {
     struct stat st {};
     return __real_lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+namespace {
+
+// The birth time of the entry `path` (links not followed), -1 where the file
+// system keeps none; not a step.
+long long BornNsAt(const std::string& path) {
+    struct statx sx {};
+    if (__real_statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &sx) != 0 ||
+        !(sx.stx_mask & STATX_BTIME))
+        return -1;
+    return sx.stx_btime.tv_sec * 1'000'000'000LL + sx.stx_btime.tv_nsec;
+}
+
+} // namespace
+
+ino_t PutNumberTakerAt(OtherUsersLinks& other, const std::string& path, const std::vector<std::string>& inside,
+                       const std::function<void(const std::string& folder)>& fill, std::string& why) {
+    const ino_t number = InodeAt(path);
+    const long long born = BornNsAt(path);
+    if (number == 0) {
+        why = path + " is not there";
+        return 0;
+    }
+    for (const std::string& name : inside) {
+        if (!other.Remove(path + "/" + name)) {
+            why = "the other user could not remove " + name;
+            return 0;
+        }
+    }
+    if (!other.Remove(path)) {
+        why = "the other user could not remove " + path;
+        return 0;
+    }
+    // Birth times come from the clock's tick (ext4): past it, a new entry's differs.
+    for (int waited = 0; waited < 1000; ++waited) {
+        struct timespec now {};
+        clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (now.tv_sec * 1'000'000'000LL + now.tv_nsec > born)
+            break;
+        const struct timespec tick { 0, 1'000'000 };
+        nanosleep(&tick, nullptr);
+    }
+    std::vector<std::string> made;
+    std::string taker;
+    for (int k = 0; k < 64 && taker.empty(); ++k) {
+        const std::string folder = path + ".mine" + (k == 0 ? std::string() : "-" + std::to_string(k));
+        if (mkdir(folder.c_str(), 0755) != 0)
+            break;
+        if (InodeAt(folder) == number)
+            taker = folder;
+        else
+            made.push_back(folder);
+    }
+    for (const std::string& folder : made)
+        rmdir(folder.c_str());
+    if (taker.empty()) {
+        why = "no new folder took the number " + std::to_string(number) + " of " + path;
+        return 0;
+    }
+    if (born >= 0 && BornNsAt(taker) == born) {
+        why = "the new folder has the birth time of " + path;
+        return 0;
+    }
+    fill(taker);
+    if (!other.RenameInto(path, taker) || !EntrySeenAt(path, number)) {
+        why = "the other user could not rename " + taker + " to " + path;
+        return 0;
+    }
+    return number;
 }
 
 std::string EntryStartingWith(const std::string& folder, const std::string& prefix) {

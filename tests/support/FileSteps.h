@@ -55,8 +55,8 @@ private:
 
 // Another user's hands: a child process of its own uid (kOtherUser of
 // OtherUser.h) that, when asked, moves an entry of a shared folder aside
-// ("<path>.old") and puts its own link to `target` at its name, or renames
-// another entry of that folder to its name. The child
+// ("<path>.old") and puts its own link to `target` at its name, renames
+// another entry of that folder to its name, or removes an entry. The child
 // makes no allocation, as a child of a process with threads may not.
 class OtherUsersLinks {
 public:
@@ -73,6 +73,9 @@ public:
     // private folder, which the other user may rename but never remove) to
     // `path`; false when the other user could not.
     bool RenameInto(const std::string& path, const std::string& from);
+    // Removes `path`: a file, a link or an empty folder; false when the
+    // other user could not.
+    bool Remove(const std::string& path);
 
 private:
     bool Ask(char kind, const std::string& path, const std::string& target);
@@ -92,6 +95,20 @@ bool EntrySeenAt(const std::string& path, ino_t inode);
 // The inode number of the entry `path` (links not followed), 0 when there
 // is none; not a step.
 ino_t InodeAt(const std::string& path);
+
+// Frees the number of the other user's entry `path` and puts at its name a
+// folder of the user's that took it, as another user of a shared folder that
+// is not sticky can, with no race to win: the other user removes `path`
+// (after `inside`, the names below it, deepest first); the user makes
+// folders beside it ("<path>.mine", "<path>.mine-1", ...) until one has the
+// number freed, which a disk like ext4 gives to the next entry made there,
+// and removes the others; `fill` puts the user's files in it; then the
+// other user renames it to `path`. The user's folders are made once the
+// clock has passed the old entry's birth time, so theirs differs, as it
+// would in use. The folder's inode number, 0 when no folder took the number
+// (or a step failed); `why` says what went wrong.
+ino_t PutNumberTakerAt(OtherUsersLinks& other, const std::string& path, const std::vector<std::string>& inside,
+                       const std::function<void(const std::string& folder)>& fill, std::string& why);
 
 // The path of the first entry of `folder` whose name starts with `prefix`
 // (a hidden name an act has just taken, such as ".~yimingfang-remove-"), or

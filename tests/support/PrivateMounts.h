@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -41,6 +42,25 @@ public:
     }
     // A ramfs at the existing folder `path`: a file system that keeps no user attributes.
     bool Ramfs(const std::string& path) { return Mount("ramfs", path, "ramfs", 0, "mode=0777"); }
+    // A new ext4 file system of `size` in the image file `image`, mounted
+    // through a loop device at the existing folder `path` and open to every
+    // user: a disk as most are, where a freed inode number goes to the next
+    // entry made beside it. Its inodes have room for birth times (-I 256),
+    // as a disk's do: a small image's might not.
+    bool Ext4(const std::string& image, const std::string& path, const std::string& size = "16M") {
+        if (!m_private)
+            return false;
+        const bool made = system(("truncate -s " + size + " '" + image + "' && mkfs.ext4 -q -F -I 256 '" + image +
+                                  "' >/dev/null 2>&1 && mount -t ext4 -o loop '" + image + "' '" + path + "'")
+                                     .c_str()) == 0;
+        EXPECT_TRUE(made) << "ext4 image at " << path << " (mkfs.ext4 of e2fsprogs, a loop device)";
+        if (!made)
+            return false;
+        m_mounted.push_back(path);
+        const bool open = chmod(path.c_str(), 0777) == 0;
+        EXPECT_TRUE(open) << "chmod " << path << ": " << std::strerror(errno);
+        return open;
+    }
     // The folder `from` seen again at the existing folder `to`.
     bool Bind(const std::string& from, const std::string& to) { return Mount(from, to, nullptr, MS_BIND, {}); }
     // The same, read-only: nothing may change there, root's acts included.

@@ -1,0 +1,219 @@
+// A row whose entry is gone and whose inode number a new folder of the
+// user's took. The other user's proj/ in a team folder both may write (not
+// sticky) is listed as a row; the other user removes it, the user makes a
+// folder of their own beside it, which takes its number (as ext4 gives it
+// to the next entry made there), and the other user renames that folder to
+// proj: no race is needed. Every act on the row is refused with its reason,
+// and the user's folder stays whole. On an ext4 disk of the test's own, in
+// a mount namespace of its own.
+#include "mainwindow/rg_ZhuChuangKouLei.h"
+
+#include "base/ui/CWinForm.h"
+#include "base/ui/UiSeams.h"
+#include "base/ui/WinDefs.h"
+#include "rename/rg_WenJianGaiMingJieMianLei.h"
+#include "tests/mainwindow/FileOpsWindowTest.h"
+#include "tests/mainwindow/MappedNamesRule.h"
+#include "tests/mainwindow/ReaderTestSupport.h"
+#include "tests/support/FileSteps.h"
+#include "tests/support/OtherUser.h"
+#include "tests/support/PrivateMounts.h"
+#include "tests/support/Unprivileged.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using rg_ui::seams::RecordedMessageBox;
+namespace fs = std::filesystem;
+
+constexpr uid_t kUser = 65534; // "nobody": the user of the program
+constexpr const char16_t* kChanged = u"这个名称已不是原来的文件";
+
+class ReusedNumberActs : public FileOpsWindowTest {
+protected:
+    void SetUp() override {
+        FileOpsWindowTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        if (geteuid() != 0) {
+            GTEST_SKIP() << "acting as two users needs root";
+        }
+        reader_test::PrepareForReading(window);
+        window.FilterPanelShown = 1;
+        window.TypeCombo.SelectIndex(2); // files and folders
+        window.PatternCombo.AddItem(CWString(u"*.*"));
+        window.PatternCombo.SelectByText(CWString(u"*.*"));
+        ASSERT_EQ(chmod(Root().c_str(), 0755), 0);
+        for (const char* mine : {"home", "program"}) {
+            Own(mine);
+        }
+        // The team's disk, and the user's folder on the disk the test's folder is on.
+        MakeFolder("disk");
+        ASSERT_TRUE(mounts.Ext4(Native("disk.img"), Native("disk")));
+        MakeFolder("elsewhere");
+        Own("elsewhere");
+    }
+    void TearDown() override {
+        mounts.UnmountAll();
+        FileOpsWindowTest::TearDown();
+    }
+    // Gives `name` and all below it to the user.
+    void Own(const std::string& name) const {
+        ASSERT_EQ(lchown(Native(name).c_str(), kUser, kUser), 0);
+        if (fs::is_directory(fs::symlink_status(Native(name)))) {
+            for (const auto& entry : fs::recursive_directory_iterator(Native(name))) {
+                ASSERT_EQ(lchown(entry.path().c_str(), kUser, kUser), 0);
+            }
+        }
+    }
+    // Under `at` on the disk: team/ (0777, not sticky) holding the other
+    // user's proj/ with their plan.txt; the user's out/.
+    void MakeTeam(const std::string& at) const {
+        MakeFile(at + "/team/proj/plan.txt", "their plan");
+        MakeFolder(at + "/out");
+        Own(at + "/out");
+        ASSERT_EQ(chmod(Native(at + "/team").c_str(), 0777), 0);
+        for (const char* theirs : {"/team/proj", "/team/proj/plan.txt"}) {
+            ASSERT_EQ(lchown(Native(at + theirs).c_str(), test_support::kOtherUser, test_support::kOtherUser), 0);
+        }
+    }
+    // Reads `folder` into the list as the user, through the read button.
+    void List(const std::string& folder) {
+        rg_ui::seams::ScriptFileDialogAnswers({{Path(folder)}});
+        Unprivileged nobody;
+        window.StartReadButton.Clicked.Fire(&window.StartReadButton);
+    }
+    // The text of the last message box shown since the last call.
+    static CWString LastBox() {
+        const std::vector<RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+        return boxes.empty() ? CWString() : boxes.back().Text;
+    }
+    // Presses a list button as the user; the run's summary.
+    CWString Press(rg_QiaolunAnNiu1& button, bool permanent) {
+        rg_ui::seams::TakeRecordedMessageBoxes();
+        rg_ui::seams::ScriptMessageBoxAnswers({IDOK, IDOK});
+        Unprivileged nobody;
+        if (permanent) {
+            window.OnListButtonRightClick(&button);
+        } else {
+            window.OnListButton(&button, 0);
+        }
+        return LastBox();
+    }
+    // The user's folder at `folder`: the user's real folder of inode
+    // `inode`, holding just a.txt and b.txt with their bytes.
+    testing::AssertionResult UsersFolderWhole(const std::string& folder, ino_t inode) const {
+        struct stat st {};
+        if (lstat(Native(folder).c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_ino != inode ||
+            st.st_uid != kUser) {
+            return testing::AssertionFailure() << folder << " is no longer the user's folder";
+        }
+        if (Names(folder) != std::vector<std::string>{"a.txt", "b.txt"} || Read(folder + "/a.txt") != "mine a" ||
+            Read(folder + "/b.txt") != "mine b") {
+            return testing::AssertionFailure() << folder << " holds " << testing::PrintToString(Names(folder));
+        }
+        return testing::AssertionSuccess();
+    }
+
+    PrivateMounts mounts;
+};
+
+// 彻底删除, 删除, 移动到 (on the disk and onto another), 复制到, a rename
+// run and a name typed over the row: each refuses the row with the reason,
+// and the user's folder at its name stays whole, nothing landing anywhere.
+TEST_F(ReusedNumberActs, EveryActOnARowWhoseNumberAFolderOfTheUsersTookIsRefused) {
+    CWinForm form;
+    ASSERT_TRUE(form.Create(nullptr, 0, 0, 1000, 400));
+    rg_WenJianGaiMingJieMianLei page;
+    page.FileList = &window.FileList;
+    auto rule = std::make_unique<MappedNamesRule>();
+    rule->names = {{u"proj", u"renamed"}};
+    page.Panels[RenameNumbering] = std::move(rule);
+    ASSERT_TRUE(page.Create(&form, 0, 0, page.DesignedWidth() + 1, page.DesignedHeight() + 1, 65535));
+
+    struct Act {
+        const char* name;
+        // Runs the act on the selected row proj of `at`/team; what it said.
+        std::function<CWString(const std::string& at)> run;
+    } const acts[] = {
+        {"delete for good", [&](const std::string&) { return Press(window.DeleteButton, true); }},
+        {"delete to the trash", [&](const std::string&) { return Press(window.DeleteButton, false); }},
+        {"move on the disk",
+         [&](const std::string& at) {
+             rg_ui::seams::ScriptFileDialogAnswers({{Path(at + "/out")}});
+             return Press(window.MoveToButton, false);
+         }},
+        {"move onto another disk",
+         [&](const std::string&) {
+             rg_ui::seams::ScriptFileDialogAnswers({{Path("elsewhere")}});
+             return Press(window.MoveToButton, false);
+         }},
+        {"copy",
+         [&](const std::string& at) {
+             rg_ui::seams::ScriptFileDialogAnswers({{Path(at + "/out")}});
+             return Press(window.CopyToButton, false);
+         }},
+        {"rename run",
+         [&](const std::string&) {
+             rg_ui::seams::TakeRecordedMessageBoxes();
+             rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
+             Unprivileged nobody;
+             page.RenameButton.Clicked.Fire(&page.RenameButton);
+             return LastBox();
+         }},
+        {"a name typed over the row",
+         [&](const std::string&) {
+             rg_ui::seams::TakeRecordedMessageBoxes();
+             Unprivileged nobody;
+             window.RenameByCellEdit(&window.FileList, 0, u"proj", u"renamed");
+             return LastBox();
+         }},
+    };
+    test_support::OtherUsersLinks other(test_support::kOtherUser);
+    int index = 0;
+    for (const Act& act : acts) {
+        SCOPED_TRACE(act.name);
+        const std::string at = "disk/act" + std::to_string(index++);
+        MakeTeam(at);
+        List(at + "/team");
+        ASSERT_EQ(window.FileList.GetRowCount(), 1);
+        ASSERT_EQ(window.FileList.GetCellText(0, 0), u"proj");
+        window.FileList.SelectedRows.Items() = {0};
+        ino_t mine = 0;
+        std::string why;
+        {
+            Unprivileged nobody;
+            mine = test_support::PutNumberTakerAt(
+                other, Native(at + "/team/proj"), {"plan.txt"},
+                [](const std::string& folder) {
+                    std::ofstream(folder + "/a.txt") << "mine a";
+                    std::ofstream(folder + "/b.txt") << "mine b";
+                },
+                why);
+        }
+        ASSERT_NE(mine, 0u) << why;
+        const CWString said = act.run(at);
+        EXPECT_TRUE(said.Contains(kChanged)) << said.ToUtf8();
+        EXPECT_TRUE(UsersFolderWhole(at + "/team/proj", mine));
+        EXPECT_EQ(Names(at + "/team"), std::vector<std::string>{"proj"});
+        EXPECT_EQ(Names(at + "/out"), std::vector<std::string>{});
+        EXPECT_EQ(Names("elsewhere"), std::vector<std::string>{});
+        for (const std::string& trash : {std::string(kTrash) + "/files", std::string("disk/.Trash-65534/files")}) {
+            EXPECT_EQ(Exists(trash) ? Names(trash) : std::vector<std::string>{}, std::vector<std::string>{});
+        }
+    }
+}
+
+} // namespace
