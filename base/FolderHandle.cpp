@@ -400,7 +400,7 @@ FileResult rg_fs_detail::RemoveListedAt(int dirFd, const std::string& name, cons
         // as with any mover: emptied through the hold, so another folder put
         // at its name meanwhile is never touched, and its name goes last,
         // only while it holds the folder held (RemoveHeldAt).
-        struct stat heldSt {};
+        EntryStat heldSt{};
         const int held = HoldEntryAt(dirFd, name.c_str(), heldSt);
         if (held < 0)
             return FileResult::FromErrno(errno);
