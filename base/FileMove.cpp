@@ -1367,18 +1367,12 @@ void RemoveStaleSaveTemporaries(const std::string& folder) {
 
 // The folder lists an entry spelled exactly `name` (byte for byte).
 bool FolderListsName(const std::string& folder, std::string_view name) {
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return true; // unknown: count the name as taken
-    bool found = false;
-    while (const dirent* de = readdir(dir)) {
-        if (name == de->d_name) {
-            found = true;
-            break;
-        }
-    }
-    closedir(dir);
-    return found;
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // Unknown: count the name as taken.
+    const int found = fd < 0 ? -1 : FindEntryName(fd, [&](std::string_view listed) { return listed == name; });
+    if (fd >= 0)
+        close(fd);
+    return found != 0;
 }
 
 } // namespace

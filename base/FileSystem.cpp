@@ -115,6 +115,26 @@ bool StatxAt(int dirFd, const char* name, bool follow, struct statx& sx) {
     return statx(dirFd, name, flags, kStatxWanted, &sx) == 0;
 }
 
+int FindEntryName(int dirFd, const std::function<bool(std::string_view name)>& wanted) {
+    const int fd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd < 0 ? nullptr : fdopendir(fd);
+    if (!dir) {
+        if (fd >= 0)
+            close(fd);
+        return -1;
+    }
+    int found = 0;
+    while (const dirent* de = readdir(dir)) {
+        const std::string_view name(de->d_name);
+        if (name != "." && name != ".." && wanted(name)) {
+            found = 1;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
 std::string UniqueTempName(const std::string& folder, std::string_view kind) {
     static std::atomic<unsigned> counter{0};
     thread_local std::mt19937 random{std::random_device{}()};
@@ -609,26 +629,9 @@ bool HeldEntryIsGone(int held, nlink_t linksBefore = 1) {
     return fstat(held, &st) == 0 ? st.st_nlink < linksBefore : errno == ESTALE || errno == ENOENT;
 }
 
-// The held folder `held` lists an entry; read through a descriptor of its
-// own, so a listing of `held` under way keeps its place.
+// The held folder `held` lists an entry.
 bool HoldsEntries(int held) {
-    const int fd = openat(held, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = fd < 0 ? nullptr : fdopendir(fd);
-    if (!dir) {
-        if (fd >= 0)
-            close(fd);
-        return false;
-    }
-    bool holds = false;
-    while (const dirent* de = readdir(dir)) {
-        const char* n = de->d_name;
-        if (!(n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))) {
-            holds = true;
-            break;
-        }
-    }
-    closedir(dir);
-    return holds;
+    return FindEntryName(held, [](std::string_view) { return true; }) == 1;
 }
 
 // Removes the name `name` of the open folder `dirFd` only while it holds
@@ -797,9 +800,10 @@ int EmptyFolder(DIR* dir, TreeRemoval& removal, const CopiedEntry* copied) {
         // A move's file listed as such is looked at, not held: its removal
         // goes by the name it takes aside (RemoveCopiedFile).
         if (was && (type == DT_REG || type == DT_LNK)) {
-            if (LookAt(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-                removal.Note(errno);
-            else if (S_ISDIR(st.st_mode) || !removal.AsCopied(st, *was))
+            if (LookAt(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno != ENOENT) // gone by the user's own hand meanwhile: nothing left to remove
+                    removal.Note(errno);
+            } else if (S_ISDIR(st.st_mode) || !removal.AsCopied(st, *was))
                 ++removal.kept; // written to, or another entry, since the copy took it
             else
                 RemoveCopiedFile(dirFd, name.c_str(), st, *was, removal);

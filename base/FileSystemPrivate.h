@@ -3,6 +3,7 @@
 
 #include "base/FileSystem.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -261,6 +262,11 @@ int OpenFolderBelow(int dirFd, std::string_view relative, LinksBelow links, bool
 void TakeWholeRoadsInOneCall(bool allowed);
 // HasVisibleSubfolder of the open folder `dirFd`, which it reads and closes.
 bool HasVisibleSubfolderAt(int dirFd);
+// Reads the open folder `dirFd` through a descriptor of its own (a listing
+// of it under way keeps its place) until `wanted` takes a name ("." and ".."
+// are never offered): 1 when one was taken, 0 when none, -1 when the folder
+// could not be read.
+int FindEntryName(int dirFd, const std::function<bool(std::string_view name)>& wanted);
 // The folder `folder` is the open folder `dirFd` or one of its parents, by
 // any road (IsSameEntryByAnyRoad): a folder seen through a view is the one
 // it shows.

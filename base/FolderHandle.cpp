@@ -628,22 +628,7 @@ FileStamp StampOf(const rg_fs_detail::EntryStat& st) {
 
 // The open folder `dirFd` lists an entry spelled exactly `name`; unknown counts as listed.
 bool ListsName(int dirFd, const std::string& name) {
-    const int fd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = fd < 0 ? nullptr : fdopendir(fd);
-    if (!dir) {
-        if (fd >= 0)
-            close(fd);
-        return true;
-    }
-    bool found = false;
-    while (const dirent* de = readdir(dir)) {
-        if (name == de->d_name) {
-            found = true;
-            break;
-        }
-    }
-    closedir(dir);
-    return found;
+    return rg_fs_detail::FindEntryName(dirFd, [&](std::string_view listed) { return listed == name; }) != 0;
 }
 
 } // namespace

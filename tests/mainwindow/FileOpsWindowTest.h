@@ -10,12 +10,14 @@
 #include "base/FileManager.h"
 #include "base/KnownFolders.h"
 #include "base/MessagePump.h"
+#include "base/ui/Dialogs.h"
 #include "base/ui/Shell.h"
 #include "base/ui/UiSeams.h"
 #include "controls/UiUtilities.h"
 #include "controls/rg_QiaolunShuRuKuangLei.h"
 #include "mainwindow/rg_ZhuChuangKouLei.h"
 #include "tests/mainwindow/TrashTestFolder.h"
+#include "tests/support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,24 @@
 
 class FileOpsWindowTest : public TrashTestFolder {
 protected:
+    // The text of the last message box shown since the last call.
+    static CWString LastBox() {
+        const std::vector<rg_ui::seams::RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
+        return boxes.empty() ? CWString() : boxes.back().Text;
+    }
+    // Presses a list button as the user ("nobody"), answering OK to its
+    // questions (a right press: the delete for good); the run's summary.
+    CWString PressAsUser(rg_QiaolunAnNiu1& button, bool rightPress) {
+        rg_ui::seams::TakeRecordedMessageBoxes();
+        rg_ui::seams::ScriptMessageBoxAnswers({IDOK, IDOK});
+        Unprivileged nobody;
+        if (rightPress) {
+            window.OnListButtonRightClick(&button);
+        } else {
+            window.OnListButton(&button, 0);
+        }
+        return LastBox();
+    }
     void SetUp() override {
         TrashTestFolder::SetUp();
         MakeFolder("program");

@@ -38,7 +38,6 @@
 
 namespace {
 
-using rg_ui::seams::RecordedMessageBox;
 namespace fs = std::filesystem;
 
 constexpr uid_t kUser = 65534; // "nobody": the user of the program
@@ -129,11 +128,6 @@ protected:
         }
         return -1;
     }
-    // The text of the last message box shown since the last call.
-    static CWString LastBox() {
-        const std::vector<RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
-        return boxes.empty() ? CWString() : boxes.back().Text;
-    }
     // The private file was neither read (its access time stayed) nor
     // changed, and no file outside victim/ holds its bytes.
     void ExpectPrivateFileUntouched(const std::string& at) const {
@@ -221,18 +215,6 @@ TEST_F(ListedEntryActs, ActsOnAFileSwappedForALinkAfterTheListingFailWithTheReas
         other.Swap();
         window.FileList.SelectedRows.Items() = {RowOf(u"report.txt")};
     };
-    // Presses a list button as the user; the run's summary.
-    const auto press = [this](rg_QiaolunAnNiu1& button, bool permanent) {
-        rg_ui::seams::TakeRecordedMessageBoxes();
-        rg_ui::seams::ScriptMessageBoxAnswers({IDOK, IDOK});
-        Unprivileged nobody;
-        if (permanent) {
-            window.OnListButtonRightClick(&button);
-        } else {
-            window.OnListButton(&button, 0);
-        }
-        return LastBox();
-    };
     struct Act {
         const char* name;
         // Runs the act under `at`; the text that should say why it failed.
@@ -247,21 +229,22 @@ TEST_F(ListedEntryActs, ActsOnAFileSwappedForALinkAfterTheListingFailWithTheReas
          [&](const std::string& at) {
              listThenSwap(at);
              rg_ui::seams::ScriptFileDialogAnswers({{Path(at + "/out")}});
-             return press(window.CopyToButton, false);
+             return PressAsUser(window.CopyToButton, false);
          },
          "team/report.txt", kLinkTarget},
         {"move",
          [&](const std::string& at) {
              listThenSwap(at);
              rg_ui::seams::ScriptFileDialogAnswers({{Path(at + "/out")}});
-             return press(window.MoveToButton, false);
+             return PressAsUser(window.MoveToButton, false);
          },
          "team/report.txt", kLinkTarget},
-        {"delete for good", [&](const std::string& at) { return listThenSwap(at), press(window.DeleteButton, true); },
+        {"delete for good",
+         [&](const std::string& at) { return listThenSwap(at), PressAsUser(window.DeleteButton, true); },
          "team/report.txt", kLinkTarget},
         {"delete to the trash",
-         [&](const std::string& at) { return listThenSwap(at), press(window.DeleteButton, false); }, "team/report.txt",
-         kLinkTarget},
+         [&](const std::string& at) { return listThenSwap(at), PressAsUser(window.DeleteButton, false); },
+         "team/report.txt", kLinkTarget},
         {"rename in place",
          [&](const std::string& at) {
              listThenSwap(at);

@@ -34,7 +34,6 @@
 
 namespace {
 
-using rg_ui::seams::RecordedMessageBox;
 namespace fs = std::filesystem;
 
 constexpr uid_t kUser = 65534; // "nobody": the user of the program
@@ -95,23 +94,6 @@ protected:
         Unprivileged nobody;
         window.StartReadButton.Clicked.Fire(&window.StartReadButton);
     }
-    // The text of the last message box shown since the last call.
-    static CWString LastBox() {
-        const std::vector<RecordedMessageBox> boxes = rg_ui::seams::TakeRecordedMessageBoxes();
-        return boxes.empty() ? CWString() : boxes.back().Text;
-    }
-    // Presses a list button as the user; the run's summary.
-    CWString Press(rg_QiaolunAnNiu1& button, bool permanent) {
-        rg_ui::seams::TakeRecordedMessageBoxes();
-        rg_ui::seams::ScriptMessageBoxAnswers({IDOK, IDOK});
-        Unprivileged nobody;
-        if (permanent) {
-            window.OnListButtonRightClick(&button);
-        } else {
-            window.OnListButton(&button, 0);
-        }
-        return LastBox();
-    }
     // The user's folder at `folder`: the user's real folder of inode
     // `inode`, holding just a.txt and b.txt with their bytes.
     testing::AssertionResult UsersFolderWhole(const std::string& folder, ino_t inode) const {
@@ -148,22 +130,22 @@ TEST_F(ReusedNumberActs, EveryActOnARowWhoseNumberAFolderOfTheUsersTookIsRefused
         // Runs the act on the selected row proj of `at`/team; what it said.
         std::function<CWString(const std::string& at)> run;
     } const acts[] = {
-        {"delete for good", [&](const std::string&) { return Press(window.DeleteButton, true); }},
-        {"delete to the trash", [&](const std::string&) { return Press(window.DeleteButton, false); }},
+        {"delete for good", [&](const std::string&) { return PressAsUser(window.DeleteButton, true); }},
+        {"delete to the trash", [&](const std::string&) { return PressAsUser(window.DeleteButton, false); }},
         {"move on the disk",
          [&](const std::string& at) {
              rg_ui::seams::ScriptFileDialogAnswers({{Path(at + "/out")}});
-             return Press(window.MoveToButton, false);
+             return PressAsUser(window.MoveToButton, false);
          }},
         {"move onto another disk",
          [&](const std::string&) {
              rg_ui::seams::ScriptFileDialogAnswers({{Path("elsewhere")}});
-             return Press(window.MoveToButton, false);
+             return PressAsUser(window.MoveToButton, false);
          }},
         {"copy",
          [&](const std::string& at) {
              rg_ui::seams::ScriptFileDialogAnswers({{Path(at + "/out")}});
-             return Press(window.CopyToButton, false);
+             return PressAsUser(window.CopyToButton, false);
          }},
         {"rename run",
          [&](const std::string&) {
