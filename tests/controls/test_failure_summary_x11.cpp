@@ -3,6 +3,7 @@
 // click. Each failure is one line of the box, its file and its whole reason,
 // however long its path. Run through tests/support/run-on-xvfb.sh.
 #include "base/CWString.h"
+#include "base/FileSystem.h"
 #include "base/ui/UiSeams.h"
 #include "controls/FailureList.h"
 #include "tests/support/MessageBoxLines.h"
@@ -19,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -29,8 +31,16 @@ namespace {
 struct Failure {
     const char* what;
     CWString name;
-    CWString reason;
+    CWString reason;     // as the box shows it
+    FileResult result{}; // when not Ok, what the act gave: the list words it
 };
+
+// A move's source kept beside its own name, taken meanwhile: the place is in the reason.
+FileResult KeptBeside() {
+    FileResult kept{FileStatus::SourceKept, EEXIST};
+    kept.path = CWString(u"/home/u/下载 (2)");
+    return kept;
+}
 
 CWString DeepPath() {
     CWString path(u"/home/u");
@@ -61,12 +71,19 @@ TEST(FailureSummaryOnScreen, EachReasonStaysWholeBesideItsFileAt1920By1080) {
         {"a name of spaces",
          CWString(u"/home/u/旧照片") + CWString(std::u16string(120, u' ')) + u"(空文件夹，删除不影响任何文件)",
          CWString(u"系统错误（错误号 22）")},
+        {"a source kept beside its name", CWString(u"/home/u/下载"),
+         CWString(u"已复制到新位置，但原文件无法删除（同名的文件或文件夹已存在），留下的文件在 /home/u/下载 (2)"),
+         KeptBeside()},
     };
     FailureList failed;
     for (const Failure& f : failures) {
-        failed.Add(f.name, f.reason);
+        if (f.result.Ok()) {
+            failed.Add(f.name, f.reason);
+        } else {
+            failed.Add(f.name, f.result);
+        }
     }
-    const QString head = QStringLiteral("总共有 3 个文件要移动，成功了 0 个，失败了 3 个");
+    const QString head = QStringLiteral("总共有 4 个文件要移动，成功了 0 个，失败了 4 个");
 
     rg_ui::seams::StopScriptingMessageBoxes(); // the real box
     MessageBoxLines shown;
