@@ -2005,16 +2005,9 @@ bool EntryIsAsExpected(int dirFd, const char* name, const NamedFile& expected) {
     return expected.link && S_ISLNK(st.st_mode) && fstatat(dirFd, name, &followed, 0) != 0;
 }
 
-// `leaf` with " (k)" before its extension: "notes.txt" -> "notes (1).txt".
-std::string NumberedName(const std::string& leaf, int k) {
-    const std::size_t dot = leaf.rfind('.');
-    const std::size_t stem = dot == std::string::npos || dot == 0 ? leaf.size() : dot;
-    return leaf.substr(0, stem) + " (" + std::to_string(k) + ")" + leaf.substr(stem);
-}
-
 // What the swaps left at the temporary name `temp` of the open folder: the
 // write's own file (`made`) is removed; another's file gets a name a user
-// sees, `leaf` when free, else the first free NumberedName, so no later
+// sees, `leaf` when free, else the first free " (k)" name (PutBackAt), so no later
 // sweep of temporaries removes it. The native path it has now, or "" when
 // nothing of another's is there.
 std::string SetAsideAt(int dirFd, const std::string& folder, const std::string& temp, const std::string& leaf,
@@ -2026,17 +2019,9 @@ std::string SetAsideAt(int dirFd, const std::string& folder, const std::string& 
         unlinkat(dirFd, temp.c_str(), 0);
         return {};
     }
-    const bool isFolder = S_ISDIR(st.st_mode);
-    for (int k = 0; k <= 10000; ++k) {
-        const std::string name = k == 0 ? leaf : NumberedName(leaf, k);
-        if (!IsValidNativeName(name))
-            break;
-        const int error = RenameWithoutReplacing(dirFd, temp.c_str(), dirFd, name.c_str(), isFolder);
-        if (error == 0)
-            return (folder == "/" ? folder : folder + "/") + name;
-        if (error != EEXIST)
-            break;
-    }
+    std::string placed;
+    if (PutBackAt(dirFd, temp.c_str(), leaf, S_ISDIR(st.st_mode), placed) == 0)
+        return (folder == "/" ? folder : folder + "/") + placed;
     return (folder == "/" ? folder : folder + "/") + temp; // said where it is, at least
 }
 

@@ -1038,8 +1038,10 @@ std::string NumberedName(std::string_view name, int k) {
 int PutBackAt(int dirFd, const char* hidden, const std::string& name, bool isFolder, std::string& placed) {
     placed = name;
     int error = RenameWithoutReplacingAt(dirFd, hidden, dirFd, name.c_str(), isFolder);
-    for (int k = 1; (error == EEXIST || error == ENOTEMPTY) && k <= 1000; ++k) {
+    for (int k = 1; (error == EEXIST || error == ENOTEMPTY) && k <= 10000; ++k) {
         placed = NumberedName(name, k);
+        if (!IsValidNativeName(placed))
+            break; // no longer name left to number: it stays where it is, and says why
         error = RenameWithoutReplacingAt(dirFd, hidden, dirFd, placed.c_str(), isFolder);
     }
     if (error)
