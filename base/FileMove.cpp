@@ -1934,8 +1934,10 @@ std::int64_t BornNsOf(const struct statx& sx) {
 
 int rg_fs_detail::LookAt(int dirFd, const char* name, EntryStat* st, int flags) {
     struct statx sx {};
-    if (statx(dirFd, name, flags | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+    if (statx(dirFd, name, flags | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME | kStatxMountWanted, &sx) !=
+        0)
         return -1;
+    st->generation = GenerationOf(dirFd, name, flags, sx);
     static_cast<struct stat&>(*st) = {};
     st->st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
     st->st_ino = sx.stx_ino;
@@ -1967,6 +1969,7 @@ FileIdentity rg_fs_detail::IdentityOf(const EntryStat& st) {
         identity.modifiedNs = NanosecondsOf(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
     }
     identity.bornNs = st.bornNs;
+    identity.generation = st.generation;
     return identity;
 }
 

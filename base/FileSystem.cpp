@@ -28,7 +28,8 @@ using namespace rg_fs_detail;
 namespace {
 
 constexpr unsigned kStatxWanted =
-    STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_ATIME | STATX_MTIME | STATX_CTIME | STATX_BTIME | STATX_INO;
+    STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_ATIME | STATX_MTIME | STATX_CTIME | STATX_BTIME | STATX_INO |
+    kStatxMountWanted;
 
 FileTimeStamp ToStamp(const statx_timestamp& t) {
     return {t.tv_sec, static_cast<std::int32_t>(t.tv_nsec)};
@@ -266,17 +267,23 @@ bool IsSameFile(const CWString& a, const CWString& b) {
 
 bool GetFileIdentity(const CWString& path, FileIdentity& identity) {
     struct statx sx {};
-    if (!StatPath(path, true, sx))
+    std::string native;
+    if (!StatPath(path, true, sx, &native))
         return false;
+    const std::int64_t generation = GenerationOf(AT_FDCWD, native.c_str(), 0, sx);
     identity = rg_fs_detail::IdentityOf(sx);
+    identity.generation = generation;
     return true;
 }
 
 bool GetEntryIdentity(const CWString& path, FileIdentity& identity) {
     struct statx sx {};
-    if (!StatPath(path, false, sx))
+    std::string native;
+    if (!StatPath(path, false, sx, &native))
         return false;
+    const std::int64_t generation = GenerationOf(AT_FDCWD, native.c_str(), AT_SYMLINK_NOFOLLOW, sx);
     identity = rg_fs_detail::IdentityOf(sx);
+    identity.generation = generation;
     return true;
 }
 
@@ -382,6 +389,9 @@ FileResult rg_fs_detail::ListOpenFolder(int dirFd, const NamePatternList& patter
             if (!haveStat && errno == ENOENT)
                 continue; // gone since it was read
         }
+        std::int64_t generation = FileIdentity::kNotSeen;
+        if (haveStat && (options.details || options.identities))
+            generation = GenerationOf(dirFd, rawName, AT_SYMLINK_NOFOLLOW, sx);
         if (haveStat) {
             if (S_ISDIR(sx.stx_mode))
                 type = DT_DIR;
@@ -391,6 +401,7 @@ FileResult rg_fs_detail::ListOpenFolder(int dirFd, const NamePatternList& patter
                 continue;
             entry.attributes = AttributesOf(sx, nameBytes);
             entry.identity = rg_fs_detail::IdentityOf(sx);
+            entry.identity.generation = generation;
             if (options.details) {
                 entry.attributes = AddLinkTarget(entry.attributes, dirFd, rawName);
                 entry.size = static_cast<std::int64_t>(sx.stx_size);
@@ -734,7 +745,7 @@ void RemoveCopiedFile(int dirFd, const char* name, const EntryStat& st, const Co
     int gone = 0;
     if (LookAt(dirFd, hidden.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
         gone = errno;
-    else if (!IsHeldEntry(now, st, removal.stableInodes) || !FileIdentity::SameBirth(now.bornNs, st.bornNs))
+    else if (!IsHeldEntry(now, st, removal.stableInodes) || !FileIdentity::SameMaking(now, st))
         gone = kNotTheListedEntry;
     else if (now.st_size != copied.size || now.st_mtim.tv_sec != copied.written.tv_sec ||
              now.st_mtim.tv_nsec != copied.written.tv_nsec)
@@ -904,7 +915,7 @@ int RemoveHeldNameAt(int dirFd, const char* name, int held, const struct stat& s
 
 bool IsAsCopied(const EntryStat& now, const CopiedEntry& copied, bool stableInodes) {
     if (now.st_dev != copied.device || (now.st_ino != copied.inode && stableInodes) ||
-        (now.st_mode & S_IFMT) != (copied.mode & S_IFMT) || !FileIdentity::SameBirth(now.bornNs, copied.bornNs))
+        (now.st_mode & S_IFMT) != (copied.mode & S_IFMT) || !FileIdentity::SameMaking(now, copied))
         return false;
     return S_ISDIR(now.st_mode) ||
            (now.st_size == copied.size && now.st_ctim.tv_sec == copied.changed.tv_sec &&
@@ -920,6 +931,7 @@ void CopiedEntry::Note(const EntryStat& st) {
     changed = st.st_ctim;
     written = st.st_mtim;
     bornNs = st.bornNs;
+    generation = st.generation;
 }
 
 void CopiedEntry::Sort() {

@@ -136,11 +136,22 @@ struct FileIdentity {
     // freed is given to the next entry made (ext4), and this tells the two
     // apart. Compared where both sides saw it.
     std::int64_t bornNs = kNotSeen;
+    // Where the disk keeps no birth time (ext4 made with small inodes), the
+    // generation it draws for each inode made does that in its place: read
+    // from a folder or a file that could be opened for reading (kNotSeen
+    // elsewhere, and wherever there is a birth time). Compared so too.
+    std::int64_t generation = kNotSeen;
     static constexpr bool SameBirth(std::int64_t a, std::int64_t b) noexcept {
         return a == kNotSeen || b == kNotSeen || a == b;
     }
+    // Two looks of one device and number (of any kind that keeps bornNs and
+    // generation) may be of one entry, as far as either tells.
+    template <class A, class B>
+    static constexpr bool SameMaking(const A& a, const B& b) noexcept {
+        return SameBirth(a.bornNs, b.bornNs) && SameBirth(a.generation, b.generation);
+    }
     friend bool operator==(const FileIdentity& a, const FileIdentity& b) noexcept {
-        return a.device == b.device && a.inode == b.inode && SameBirth(a.bornNs, b.bornNs);
+        return a.device == b.device && a.inode == b.inode && SameMaking(a, b);
     }
 };
 // False when the path does not exist (links followed).

@@ -25,16 +25,29 @@ std::string ParentOf(const std::string& path);
 std::string_view NameOf(std::string_view path);
 // A name that may be created: not empty, ".", ".." and without "/" or NUL, at most 255 bytes.
 bool IsValidNativeName(std::string_view name);
-// A look at an entry that keeps its birth time, which struct stat has no
-// room for (FileIdentity::bornNs). Every look whose identity is compared or
-// kept is one of these, so a number given again is told apart.
+// A look at an entry that keeps its birth time or generation, which struct
+// stat has no room for (FileIdentity::bornNs, generation). Every look whose
+// identity is compared or kept is one of these, so a number given again is
+// told apart.
 struct EntryStat : stat {
     std::int64_t bornNs = FileIdentity::kNotSeen;
+    std::int64_t generation = FileIdentity::kNotSeen;
 };
 // fstatat and fstat (an O_PATH descriptor too) as EntryStat: statx, which
-// costs what they cost. 0, or -1 with errno set.
+// costs what they cost where the disk keeps birth times (see GenerationOf
+// for where it does not). 0, or -1 with errno set.
 int LookAt(int dirFd, const char* name, EntryStat* st, int flags);
 int LookAtFd(int fd, EntryStat* st);
+// The generation of the entry `sx` describes, which statx saw as `name` of
+// the open folder `dirFd` with `flags` (AT_EMPTY_PATH: `dirFd` itself),
+// where it has no birth time and its disk keeps generations (ext2, ext3 and
+// ext4, known by device and mount): there it is opened, a folder or a
+// regular file only and only for reading, and `sx` is looked at anew
+// through what was opened, so both describe one entry. kNotSeen anywhere
+// else, and for what cannot be opened so.
+std::int64_t GenerationOf(int dirFd, const char* name, int flags, struct statx& sx);
+// The statx fields GenerationOf needs besides the birth time: the mount.
+inline constexpr unsigned kStatxMountWanted = STATX_MNT_ID | 0x4000U /* STATX_MNT_ID_UNIQUE */;
 // The identity of what `st` describes, as GetFileIdentity gives it, with
 // what it saw of the entry.
 FileIdentity IdentityOf(const EntryStat& st);
@@ -90,6 +103,7 @@ struct CopiedEntry {
     struct timespec changed {}; // st_ctim
     struct timespec written {}; // st_mtim: a new name changes st_ctim, never this
     std::int64_t bornNs = FileIdentity::kNotSeen;
+    std::int64_t generation = FileIdentity::kNotSeen;
     std::vector<CopiedEntry> inside; // a folder's entries the copy took, by name (Sort)
     std::string missing;             // a failed copy: the entry below (a/b) that went while it was read
 

@@ -1,5 +1,5 @@
 # target_sources(base PRIVATE ...) for this group
-target_sources(base PRIVATE FileNameCodec.cpp FileSystem.cpp FileFailure.cpp FileMove.cpp FolderHandle.cpp FolderHandle_EntryTimes.cpp FolderHandle_Named.cpp KnownFolders.cpp NameClaims.cpp Trash.cpp)
+target_sources(base PRIVATE FileNameCodec.cpp FileSystem.cpp FileFailure.cpp FileMove.cpp EntryGeneration.cpp FolderHandle.cpp FolderHandle_EntryTimes.cpp FolderHandle_Named.cpp KnownFolders.cpp NameClaims.cpp Trash.cpp)
 # The order every folder listing gives its entries in.
 target_sources(base PRIVATE ListingOrder.cpp)
 # Drives, special folders and the sub-folder probe of the directory tree.

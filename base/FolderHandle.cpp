@@ -326,9 +326,9 @@ bool rg_fs_detail::IsListedEntry(const EntryStat& st, int dirFd, const FileIdent
     if (now.device != listed.device)
         return false;
     // The number of an entry gone may be given to the next one made: its
-    // birth time, where both looks saw one, tells them apart.
+    // birth time or generation, where both looks saw one, tells them apart.
     if (now.inode == listed.inode)
-        return FileIdentity::SameBirth(now.bornNs, listed.bornNs);
+        return FileIdentity::SameMaking(now, listed);
     // Only a file system that numbers its entries anew lets another inode
     // pass; it is asked about only then. There the entry must still be as
     // it was seen: its kind, and a file's size and time (a folder's change
@@ -623,7 +623,7 @@ std::string NativeEntry(const std::string& folder, const std::string& name) {
 
 FileStamp StampOf(const rg_fs_detail::EntryStat& st) {
     return {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, static_cast<std::int32_t>(st.st_mtim.tv_nsec),
-            st.bornNs};
+            st.bornNs, st.generation};
 }
 
 // The open folder `dirFd` lists an entry spelled exactly `name`; unknown counts as listed.
@@ -1054,7 +1054,7 @@ FileResult FolderHandle::EntryIdentity(std::u16string_view name, FileIdentity& i
 }
 
 bool FolderHandle::IsSameFile(const FileStamp& a, const FileStamp& b) const noexcept {
-    if (a.device != b.device || !FileIdentity::SameBirth(a.bornNs, b.bornNs))
+    if (a.device != b.device || !FileIdentity::SameMaking(a, b))
         return false;
     if (m_stableInodes)
         return a.inode == b.inode;

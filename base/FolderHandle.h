@@ -14,9 +14,9 @@
 #include <vector>
 
 // What tells a file from another one put under its name later: device and
-// inode, with the birth time where the file system keeps one (a number is
-// given again), and size and modification time where inode numbers are not
-// stable.
+// inode, with the birth time or else the generation where the file system
+// keeps one (a number is given again; see FileIdentity), and size and
+// modification time where inode numbers are not stable.
 struct FileStamp {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
@@ -24,6 +24,7 @@ struct FileStamp {
     std::int64_t modifiedSeconds = 0;
     std::int32_t modifiedNanoseconds = 0;
     std::int64_t bornNs = FileIdentity::kNotSeen;
+    std::int64_t generation = FileIdentity::kNotSeen;
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 

@@ -19,6 +19,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -326,3 +328,97 @@ TEST_F(ListedEntrySteps, ANumberGivenToALaterEntryIsNotTheListedEntry) {
 }
 
 } // namespace
+
+// The same on an ext4 disk whose inodes have no room for birth times (-I
+// 128, as on old disks and small images), where the generation each inode
+// gets when made tells the entries apart: a folder and a file listed, gone,
+// and their numbers given to new entries put at their names. The listing
+// opens a folder or a regular file for its generation only there, and never
+// a FIFO or a device; on a disk with birth times it opens none.
+TEST_F(ListedEntrySteps, ANumberGivenToALaterEntryIsNotTheListedEntryWithoutBirthTimes) {
+    struct Entry {
+        const char* name;
+        std::function<bool(const std::string& path)> make;
+        // The opens of it where the disk keeps no birth times: a folder is
+        // read at once, a file held first (O_PATH) and read through the hold.
+        int opens;
+    } const entries[] = {
+        {"folder", [](const std::string& path) { return mkdir(path.c_str(), 0755) == 0; }, 1},
+        {"file.txt",
+         [](const std::string& path) {
+             std::ofstream(path) << "theirs";
+             return fs::is_regular_file(path);
+         },
+         2},
+        {"fifo", [](const std::string& path) { return mkfifo(path.c_str(), 0644) == 0; }, 0},
+        {"device", [](const std::string& path) { return mknod(path.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0; },
+         0},
+    };
+    for (const int inodeBytes : {256, 128}) {
+        SCOPED_TRACE("inodes of " + std::to_string(inodeBytes) + " bytes");
+        const std::string disk = m_root + "/disk" + std::to_string(inodeBytes);
+        const std::string team = disk + "/team";
+        ASSERT_TRUE(fs::create_directory(disk));
+        ASSERT_TRUE(mounts.Ext4(disk + ".img", disk, "16M", inodeBytes));
+        ASSERT_TRUE(fs::create_directory(team));
+        for (const Entry& entry : entries)
+            ASSERT_TRUE(entry.make(team + "/" + entry.name)) << entry.name;
+        FolderHandle folder;
+        ASSERT_TRUE(folder.Open(NativeToPath(team)).Ok());
+        std::vector<FolderEntry> rows;
+        ListOptions options;
+        options.identities = true;
+        test_support::FileSteps steps(team);
+        ASSERT_TRUE(folder.List(NamePatternList(u"*"), rows, options).Ok());
+        steps.Disarm();
+        ASSERT_EQ(rows.size(), std::size(entries));
+        const bool births = inodeBytes == 256;
+        for (const Entry& entry : entries) {
+            SCOPED_TRACE(entry.name);
+            const std::string path = team + "/" + entry.name;
+            const auto row = std::find_if(rows.begin(), rows.end(),
+                                          [&](const FolderEntry& r) { return r.name == NativeToPath(entry.name); });
+            ASSERT_NE(row, rows.end());
+            const FileIdentity listed = row->identity;
+            EXPECT_EQ(listed.bornNs != FileIdentity::kNotSeen, births);
+            EXPECT_EQ(listed.generation != FileIdentity::kNotSeen, !births && entry.opens > 0);
+            const auto onPath = [&](std::string_view p) { return p == path; };
+            EXPECT_EQ(steps.Taken("openat", onPath) + steps.Taken("open", onPath), births ? 0 : entry.opens)
+                << steps.Calls();
+            if (births || entry.opens == 0)
+                continue; // a birth time in the same clock tick is another matter (see above)
+            const std::u16string name(NativeToPath(entry.name).View());
+            FileStamp stamped;
+            ASSERT_TRUE(folder.Stamp(name, stamped).Ok());
+            // The number freed goes to the next entry of its kind made beside it.
+            ASSERT_EQ(std::remove(path.c_str()), 0);
+            std::string taker;
+            std::vector<std::string> others;
+            for (int k = 0; k < 64 && taker.empty(); ++k) {
+                const std::string made = path + ".new" + std::to_string(k);
+                ASSERT_TRUE(entry.make(made));
+                if (test_support::InodeAt(made) == listed.inode)
+                    taker = made;
+                else
+                    others.push_back(made);
+            }
+            for (const std::string& other : others)
+                std::remove(other.c_str());
+            ASSERT_FALSE(taker.empty()) << "no new entry took the number " << listed.inode;
+            if (fs::is_directory(taker))
+                std::ofstream(taker + "/mine.txt") << "mine";
+            ASSERT_EQ(rename(taker.c_str(), path.c_str()), 0);
+
+            FileIdentity now;
+            ASSERT_TRUE(folder.EntryIdentity(name, now).Ok());
+            EXPECT_EQ(now.inode, listed.inode);
+            EXPECT_FALSE(now == listed);
+            FileStamp restamped;
+            ASSERT_TRUE(folder.Stamp(name, restamped).Ok());
+            EXPECT_FALSE(folder.IsSameFile(stamped, restamped));
+            EXPECT_EQ(folder.IsListedEntry(name, listed).status, FileStatus::NameChanged);
+            EXPECT_EQ(folder.Remove(name, nullptr, &listed).status, FileStatus::NameChanged);
+            EXPECT_EQ(test_support::InodeAt(path), listed.inode) << "the new entry stays";
+        }
+    }
+}

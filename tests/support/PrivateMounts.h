@@ -46,11 +46,14 @@ public:
     // through a loop device at the existing folder `path` and open to every
     // user: a disk as most are, where a freed inode number goes to the next
     // entry made beside it. Its inodes have room for birth times (-I 256),
-    // as a disk's do: a small image's might not.
-    bool Ext4(const std::string& image, const std::string& path, const std::string& size = "16M") {
+    // as a disk's do; with `inodeBytes` 128 they have none, as on old disks
+    // and small images.
+    bool Ext4(const std::string& image, const std::string& path, const std::string& size = "16M",
+              int inodeBytes = 256) {
         if (!m_private)
             return false;
-        const bool made = system(("truncate -s " + size + " '" + image + "' && mkfs.ext4 -q -F -I 256 '" + image +
+        const bool made = system(("truncate -s " + size + " '" + image + "' && mkfs.ext4 -q -F -I " +
+                                  std::to_string(inodeBytes) + " '" + image +
                                   "' >/dev/null 2>&1 && mount -t ext4 -o loop '" + image + "' '" + path + "'")
                                      .c_str()) == 0;
         EXPECT_TRUE(made) << "ext4 image at " << path << " (mkfs.ext4 of e2fsprogs, a loop device)";
