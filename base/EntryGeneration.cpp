@@ -108,8 +108,8 @@ std::int64_t rg_fs_detail::GenerationOf(int dirFd, const char* name, int flags, 
             // through it above): read through it.
             char path[32];
             std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
-            const int readable = open(path, (S_ISDIR(sx.stx_mode) ? O_DIRECTORY : 0) | O_RDONLY | O_NONBLOCK |
-                                                O_NOCTTY | O_CLOEXEC);
+            const int readable =
+                open(path, (S_ISDIR(sx.stx_mode) ? O_DIRECTORY : 0) | O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
             if (readable >= 0) {
                 generation = AskGeneration(readable);
                 close(readable);

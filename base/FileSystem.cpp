@@ -27,9 +27,8 @@ using namespace rg_fs_detail;
 
 namespace {
 
-constexpr unsigned kStatxWanted =
-    STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_ATIME | STATX_MTIME | STATX_CTIME | STATX_BTIME | STATX_INO |
-    kStatxMountWanted;
+constexpr unsigned kStatxWanted = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_ATIME | STATX_MTIME | STATX_CTIME |
+                                  STATX_BTIME | STATX_INO | kStatxMountWanted;
 
 FileTimeStamp ToStamp(const statx_timestamp& t) {
     return {t.tv_sec, static_cast<std::int32_t>(t.tv_nsec)};

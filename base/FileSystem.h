@@ -146,8 +146,7 @@ struct FileIdentity {
     }
     // Two looks of one device and number (of any kind that keeps bornNs and
     // generation) may be of one entry, as far as either tells.
-    template <class A, class B>
-    static constexpr bool SameMaking(const A& a, const B& b) noexcept {
+    template <class A, class B> static constexpr bool SameMaking(const A& a, const B& b) noexcept {
         return SameBirth(a.bornNs, b.bornNs) && SameBirth(a.generation, b.generation);
     }
     friend bool operator==(const FileIdentity& a, const FileIdentity& b) noexcept {

@@ -622,7 +622,7 @@ std::string NativeEntry(const std::string& folder, const std::string& name) {
 }
 
 FileStamp StampOf(const rg_fs_detail::EntryStat& st) {
-    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, static_cast<std::int32_t>(st.st_mtim.tv_nsec),
+    return {st.st_dev, st.st_ino,    st.st_size, st.st_mtim.tv_sec, static_cast<std::int32_t>(st.st_mtim.tv_nsec),
             st.bornNs, st.generation};
 }
 

@@ -351,8 +351,7 @@ TEST_F(ListedEntrySteps, ANumberGivenToALaterEntryIsNotTheListedEntryWithoutBirt
          },
          2},
         {"fifo", [](const std::string& path) { return mkfifo(path.c_str(), 0644) == 0; }, 0},
-        {"device", [](const std::string& path) { return mknod(path.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0; },
-         0},
+        {"device", [](const std::string& path) { return mknod(path.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0; }, 0},
     };
     for (const int inodeBytes : {256, 128}) {
         SCOPED_TRACE("inodes of " + std::to_string(inodeBytes) + " bytes");

@@ -5,7 +5,9 @@
 // to the next entry made there), and the other user renames that folder to
 // proj: no race is needed. Every act on the row is refused with its reason,
 // and the user's folder stays whole. On an ext4 disk of the test's own, in
-// a mount namespace of its own.
+// a mount namespace of its own: one whose inodes keep birth times, and one
+// whose inodes have no room for them (-I 128), where the generation each
+// inode gets when made tells the entries apart.
 #include "mainwindow/rg_ZhuChuangKouLei.h"
 
 #include "base/ui/CWinForm.h"
@@ -39,7 +41,8 @@ namespace fs = std::filesystem;
 constexpr uid_t kUser = 65534; // "nobody": the user of the program
 constexpr const char16_t* kChanged = u"这个名称已不是原来的文件";
 
-class ReusedNumberActs : public FileOpsWindowTest {
+// The disk's inode size in bytes.
+class ReusedNumberActs : public FileOpsWindowTest, public testing::WithParamInterface<int> {
 protected:
     void SetUp() override {
         FileOpsWindowTest::SetUp();
@@ -60,7 +63,7 @@ protected:
         }
         // The team's disk, and the user's folder on the disk the test's folder is on.
         MakeFolder("disk");
-        ASSERT_TRUE(mounts.Ext4(Native("disk.img"), Native("disk")));
+        ASSERT_TRUE(mounts.Ext4(Native("disk.img"), Native("disk"), "16M", GetParam()));
         MakeFolder("elsewhere");
         Own("elsewhere");
     }
@@ -115,7 +118,7 @@ protected:
 // 彻底删除, 删除, 移动到 (on the disk and onto another), 复制到, a rename
 // run and a name typed over the row: each refuses the row with the reason,
 // and the user's folder at its name stays whole, nothing landing anywhere.
-TEST_F(ReusedNumberActs, EveryActOnARowWhoseNumberAFolderOfTheUsersTookIsRefused) {
+TEST_P(ReusedNumberActs, EveryActOnARowWhoseNumberAFolderOfTheUsersTookIsRefused) {
     CWinForm form;
     ASSERT_TRUE(form.Create(nullptr, 0, 0, 1000, 400));
     rg_WenJianGaiMingJieMianLei page;
@@ -197,5 +200,11 @@ TEST_F(ReusedNumberActs, EveryActOnARowWhoseNumberAFolderOfTheUsersTookIsRefused
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Disks, ReusedNumberActs, testing::Values(256, 128),
+                         [](const testing::TestParamInfo<int>& disk) {
+                             return disk.param == 256 ? std::string("WithBirthTimes")
+                                                      : std::string("WithoutBirthTimes");
+                         });
 
 } // namespace

@@ -52,10 +52,10 @@ public:
               int inodeBytes = 256) {
         if (!m_private)
             return false;
-        const bool made = system(("truncate -s " + size + " '" + image + "' && mkfs.ext4 -q -F -I " +
-                                  std::to_string(inodeBytes) + " '" + image +
-                                  "' >/dev/null 2>&1 && mount -t ext4 -o loop '" + image + "' '" + path + "'")
-                                     .c_str()) == 0;
+        const bool made =
+            system(("truncate -s " + size + " '" + image + "' && mkfs.ext4 -q -F -I " + std::to_string(inodeBytes) +
+                    " '" + image + "' >/dev/null 2>&1 && mount -t ext4 -o loop '" + image + "' '" + path + "'")
+                       .c_str()) == 0;
         EXPECT_TRUE(made) << "ext4 image at " << path << " (mkfs.ext4 of e2fsprogs, a loop device)";
         if (!made)
             return false;
