@@ -55,8 +55,8 @@ bool KeepsGenerations(int fd, Disk disk) {
     return disk.generations;
 }
 
-// Neither a birth time nor a disk that could give a generation: FUSE and
-// tmpfs sit on devices of no driver (major 0), where ext never does.
+// A folder or a regular file without a birth time, on a disk with a driver:
+// FUSE mounts and tmpfs sit on devices of none (major 0), where ext never does.
 bool MayHaveGeneration(const struct statx& sx) {
     return !(sx.stx_mask & STATX_BTIME) && sx.stx_dev_major != 0 && (S_ISREG(sx.stx_mode) || S_ISDIR(sx.stx_mode));
 }
