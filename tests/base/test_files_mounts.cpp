@@ -510,7 +510,34 @@ protected:
                 umount2(it->first.c_str(), MNT_DETACH);
             }
         }
+        for (const std::string& loop : m_loops) {
+            [[maybe_unused]] const int rc = system(("losetup -d '" + loop + "'").c_str());
+        }
         MountedTrash::TearDown();
+    }
+
+    // A loop device of the test's own over `image`, detached at the end; "" when none.
+    std::string LoopDevice(const std::string& image) {
+        FILE* found = popen(("losetup --find --show '" + image + "' 2>/dev/null").c_str(), "r");
+        if (!found)
+            return {};
+        char line[256] = {};
+        const bool read = fgets(line, sizeof line, found) != nullptr;
+        pclose(found);
+        std::string device = read ? line : "";
+        while (!device.empty() && (device.back() == '\n' || device.back() == ' '))
+            device.pop_back();
+        if (!device.empty())
+            m_loops.push_back(device);
+        return device;
+    }
+
+    // `command` mounts through FUSE at `name`; unmounted at the end.
+    bool FuseMountedBy(const std::string& command, const std::string& name) {
+        if (system((command + " >/dev/null 2>&1").c_str()) != 0)
+            return false;
+        m_sticks.emplace_back(Native(name), true);
+        return true;
     }
 
     // A new FAT image in the test's folder.
@@ -616,6 +643,7 @@ protected:
 
 private:
     std::vector<std::pair<std::string, bool>> m_sticks; // mount point, through FUSE
+    std::vector<std::string> m_loops;                   // loop devices made here
 };
 
 // A folder and a file moved off a FAT stick to another file system: the
@@ -1227,34 +1255,43 @@ TEST_F(FatStick, OnAFatStickThroughFuseAListedEntryIsKnownByWhatTheListingSaw) {
 
 // What a FUSE mount's type says is kept by its device number only until a
 // mount comes or goes: a stick's number, freed when it is unmounted, goes
-// to the next disk mounted, and a disk that keeps inode numbers there is
-// told anew: a folder swapped in after the listing is refused.
+// to the next disk mounted from its device (a stick formatted anew), and a
+// disk that keeps inode numbers there is told anew: a folder swapped in
+// after the listing is refused. The device is a loop device of the test's
+// own, so the number is the test's: no other mount can take it meanwhile.
 TEST_F(FatStick, ADiskMountedWithTheNumberOfAStickUnmountedIsToldAnew) {
-    ASSERT_EQ(system("command -v fusefat >/dev/null && command -v bindfs >/dev/null"), 0)
-        << "fusefat or bindfs missing (apt-get install fusefat bindfs)";
+    ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkntfs >/dev/null && command -v ntfs-3g >/dev/null "
+                     "&& command -v losetup >/dev/null"),
+              0)
+        << "fusefat, ntfs-3g or losetup missing (apt-get install fusefat ntfs-3g util-linux)";
     if (access("/dev/fuse", R_OK | W_OK) != 0)
         GTEST_SKIP() << "no /dev/fuse on this machine";
     const auto deviceOf = [&](const std::string& name) {
         struct stat st {};
         return stat(Native(name).c_str(), &st) == 0 ? st.st_dev : dev_t{0};
     };
-    ASSERT_TRUE(FuseStick("stick", 0));
+    const std::string image = Native("stick.img");
+    ASSERT_EQ(system(("truncate -s 8M '" + image + "' && mkfs.fat '" + image + "' >/dev/null").c_str()), 0);
+    const std::string device = LoopDevice(image);
+    ASSERT_FALSE(device.empty()) << "no loop device for " << image;
+    // fusefat on the block device, as a stick is mounted: its number is the device's.
+    MakeFolder("stick");
+    ASSERT_TRUE(FuseMountedBy("fusefat -o rw+,allow_other,umask=022,blkdev,fsname=" + device + ",subtype=fusefat '" +
+                                  device + "' '" + Native("stick") + "'",
+                              "stick"));
     const dev_t stick = deviceOf("stick");
     {
         FolderHandle held; // told by its type: a stick
         ASSERT_TRUE(held.Open(Path("stick")).Ok());
     }
     ASSERT_TRUE(Unmounted("stick"));
-    // The number goes to the next mount made anywhere: another's may take it first.
-    bool again = false;
-    for (int tries = 0; tries < 50 && !again; ++tries) {
-        ASSERT_TRUE(KeepingDisk("bindfs", "disk")) << "bindfs could not mount";
-        again = deviceOf("disk") == stick;
-        if (!again) {
-            ASSERT_TRUE(Unmounted("disk"));
-        }
-    }
-    ASSERT_TRUE(again) << "no disk got the stick's device number";
+    // Formatted anew as NTFS and mounted through ntfs-3g, which keeps inode numbers.
+    MakeFolder("disk");
+    ASSERT_TRUE(FuseMountedBy("mkntfs -F -Q '" + device + "' >/dev/null 2>&1 && ntfs-3g -o permissions,allow_other '" +
+                                  device + "' '" + Native("disk") + "'",
+                              "disk"));
+    ASSERT_EQ(chmod(Native("disk").c_str(), 0777), 0);
+    ASSERT_EQ(deviceOf("disk"), stick) << "the disk has the stick's device number";
 
     MakeFolder("disk/proj");
     Write("disk/mywork/secret.txt", "private");
