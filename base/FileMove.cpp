@@ -816,6 +816,8 @@ public:
     void EnterFolder(int fd, const char* name) {
         m_folders.push_back(m_folders.empty() ? std::string() : PathOf(name));
         Add(fd, IN_MODIFY | IN_CREATE | IN_MOVED_TO | IN_ONLYDIR, m_folders.back());
+        // Made before its copy lists it, it is no change (WrittenIn).
+        Begins(m_folders.back());
     }
     void LeaveFolder() { m_folders.pop_back(); }
     // The path below the top of the entry `name` of the folder entered last.

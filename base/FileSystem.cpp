@@ -550,9 +550,9 @@ struct TreeRemoval {
     bool stableInodes = true;
     int firstError = 0;
     int mountsLeft = 0;
-    // A move's source: the entries left as its copy did not take them, and
-    // where only a watch tells a write, that watch (CopiedEntry::writes).
+    // A move's source: the entries left as its copy did not take them.
     int kept = 0;
+    // Where only a watch tells a write in place: that watch (CopiedEntry::writes).
     SourceWrites* writes = nullptr;
     // Files of more than one name one of which this removal took: our unlink
     // changed the others (their last change, their link count), never their

@@ -741,8 +741,8 @@ TEST_F(FatStick, AFileWrittenInPlaceWhileItMovesOffTheStickStaysAsWritten) {
             [&] {
                 // Once the copy has its name, while the file has one: its
                 // own, or, moved alone, the one the removal took for it. (A
-                // descriptor opened before that rename would write beside
-                // the file: fusefat finds an open file by its old entry.)
+                // descriptor opened before that rename, written through,
+                // leaves a stray entry on fusefat.)
                 struct stat st {};
                 const std::string at = stat(written.c_str(), &st) == 0 ? written
                                        : c.leftInFolder.empty()
@@ -761,25 +761,32 @@ TEST_F(FatStick, AFileWrittenInPlaceWhileItMovesOffTheStickStaysAsWritten) {
                     EXPECT_TRUE(result.Ok()) << FileFailureReason(result).ToUtf8();
                     return;
                 }
-                // The step was the file's own unlink: written in that instant, it went.
+                // The step was the file's own unlink: written in that instant,
+                // it went; the folder it was in, read once more, stays and
+                // the move says why.
                 std::string taken;
                 const std::string calls = "\n" + steps.Calls();
                 const std::size_t at = calls.find("\n" + std::to_string(step) + " unlinkat ");
                 if (at != std::string::npos)
                     taken = calls.substr(at + 1, calls.find('\n', at + 1) - at - 1);
-                if (taken.ends_with(" " + written) || taken.find("/.~yimingfang-remove-") != std::string::npos)
+                if (taken.ends_with(" " + written) || taken.find("/.~yimingfang-remove-") != std::string::npos) {
+                    if (!c.leftInFolder.empty()) {
+                        EXPECT_EQ(FileFailureReason(result).ToU16(), c.said);
+                    }
                     return;
+                }
                 ++kept;
                 EXPECT_FALSE(result.Ok()) << "said done with the file written gone";
                 EXPECT_EQ(FileFailureReason(result).ToU16(), c.said);
                 EXPECT_EQ(Read(std::string("stick/steps/") + c.written).substr(0, 3), "NEW")
                     << "the file as written is lost";
                 EXPECT_EQ(Names("stick/steps"), (std::vector<std::string>{"photo.jpg", "tree"}))
-                    << "left under a hidden name";
+                    << "gone, or left under a hidden name";
                 if (c.leftInFolder.empty()) {
                     EXPECT_FALSE(Exists(std::string("home/") + c.moved)) << "its copy stayed";
                 } else {
-                    EXPECT_EQ(Names(std::string("stick/steps/") + c.moved), c.leftInFolder);
+                    const std::string left = std::string("stick/steps/") + c.moved;
+                    EXPECT_EQ(Exists(left) ? Names(left) : std::vector<std::string>{}, c.leftInFolder);
                     EXPECT_EQ(Read("home/tree/b.txt"), "b");
                     EXPECT_EQ(Read("home/tree/sub/a.txt"), "old a");
                 }
