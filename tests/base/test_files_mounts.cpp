@@ -7,6 +7,7 @@
 #include "base/KnownFolders.h"
 #include "base/NameClaims.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FileSteps.h"
 #include "tests/support/PrintFileResult.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/PrivateMounts.h"
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -677,7 +679,9 @@ TEST_F(FatStick, AFolderAndAFileMoveOffTheStickWhole) {
 // place: a file on the stick so written while it moves to another disk,
 // after its copy and before the source goes, stays in the source as
 // written, moved alone or in a folder, and the move says so, as it does
-// where the times tell a write.
+// where the times tell a write. So it does written through the descriptor
+// a program holds, once before each step of the removal, up to the last
+// look before its unlink: only a write in the instant after that goes.
 TEST_F(FatStick, AFileWrittenInPlaceWhileItMovesOffTheStickStaysAsWritten) {
     ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
         << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
@@ -735,6 +739,88 @@ TEST_F(FatStick, AFileWrittenInPlaceWhileItMovesOffTheStickStaysAsWritten) {
             EXPECT_EQ(Read("home/tree/b.txt"), "b");
             EXPECT_EQ(Read("home/tree/sub/a.txt"), "old a");
         }
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("during the removal: ") + c.moved);
+        // In a folder of the stick: its root holds a fixed number of entries,
+        // and every run takes new ones.
+        const std::string stick = Native("stick/steps");
+        const std::string written = Native(std::string("stick/steps/") + c.written);
+        bool wrote = false;
+        int kept = 0;
+        FileResult result;
+        const int runs = test_support::RunAtEveryStep(
+            m_root,
+            [&] {
+                wrote = false;
+                std::filesystem::remove_all(Native(std::string("home/") + c.moved));
+                std::filesystem::remove_all(Native("stick/steps/tree"));
+                std::filesystem::remove(Native("stick/steps/photo.jpg"));
+                MakeFolder("stick/steps");
+                ASSERT_EQ(Names("stick/steps"), std::vector<std::string>{});
+                Write("stick/steps/photo.jpg", "jpeg");
+                Write("stick/steps/tree/b.txt", "b");
+                Write("stick/steps/tree/sub/a.txt", "old a");
+            },
+            [&] {
+                result = MoveFileNoReplace(Path(std::string("stick/steps/") + c.moved),
+                                           Path(std::string("home/") + c.moved));
+            },
+            [&] {
+                // Once the copy has its name, while the file has one: its
+                // own, or, moved alone, the one the removal took for it. (A
+                // descriptor opened before that rename, written through,
+                // leaves a stray entry on fusefat.)
+                struct stat st {};
+                const std::string at = stat(written.c_str(), &st) == 0 ? written
+                                       : c.leftInFolder.empty()
+                                           ? test_support::EntryStartingWith(stick, ".~yimingfang-remove-")
+                                           : std::string();
+                if (at.empty() || !Exists(std::string("home/") + c.moved))
+                    return;
+                const int fd = open(at.c_str(), O_WRONLY | O_CLOEXEC);
+                wrote = fd >= 0 && pwrite(fd, "NEW", 3, 0) == 3;
+                if (fd >= 0)
+                    close(fd);
+            },
+            [&](int step, bool, const test_support::FileSteps& steps) {
+                SCOPED_TRACE("written before step " + std::to_string(step) + (wrote ? "" : " (not written)"));
+                if (!wrote) {
+                    EXPECT_TRUE(result.Ok()) << FileFailureReason(result).ToUtf8();
+                    return;
+                }
+                // The step was the file's own unlink: written in that instant,
+                // it went; the folder it was in, read once more, stays and
+                // the move says why.
+                std::string taken;
+                const std::string calls = "\n" + steps.Calls();
+                const std::size_t at = calls.find("\n" + std::to_string(step) + " unlinkat ");
+                if (at != std::string::npos)
+                    taken = calls.substr(at + 1, calls.find('\n', at + 1) - at - 1);
+                if (taken.ends_with(" " + written) || taken.find("/.~yimingfang-remove-") != std::string::npos) {
+                    if (!c.leftInFolder.empty()) {
+                        EXPECT_EQ(FileFailureReason(result).ToU16(), c.said);
+                    }
+                    return;
+                }
+                ++kept;
+                EXPECT_FALSE(result.Ok()) << "said done with the file written gone";
+                EXPECT_EQ(FileFailureReason(result).ToU16(), c.said);
+                EXPECT_EQ(Read(std::string("stick/steps/") + c.written).substr(0, 3), "NEW")
+                    << "the file as written is lost";
+                EXPECT_EQ(Names("stick/steps"), (std::vector<std::string>{"photo.jpg", "tree"}))
+                    << "gone, or left under a hidden name";
+                if (c.leftInFolder.empty()) {
+                    EXPECT_FALSE(Exists(std::string("home/") + c.moved)) << "its copy stayed";
+                } else {
+                    const std::string left = std::string("stick/steps/") + c.moved;
+                    EXPECT_EQ(Exists(left) ? Names(left) : std::vector<std::string>{}, c.leftInFolder);
+                    EXPECT_EQ(Read("home/tree/b.txt"), "b");
+                    EXPECT_EQ(Read("home/tree/sub/a.txt"), "old a");
+                }
+            });
+        std::cout << c.moved << ": runs " << runs << ", kept " << kept << "\n";
+        EXPECT_GT(kept, 0) << "no write came during the removal";
     }
 }
 
