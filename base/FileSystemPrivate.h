@@ -51,9 +51,9 @@ inline FileIdentity WithoutTime(FileIdentity identity) {
 // sshfs) keep them.
 bool HasStableInodes(int fd);
 // `a` and `b` are one entry, by one road or by two: the same device and
-// inode; or, on two devices, the same inode number and kind where one is a
-// FUSE view of a folder on the other (bindfs: its source in the mount
-// table), else where the size and the write and change times agree too.
+// inode (a bind mount shows its device's own); or, on two devices, the same
+// inode number and kind where one is a FUSE view of a folder on the other
+// (bindfs: its source in the mount table). Entries only alike are two.
 bool IsSameEntryByAnyRoad(const struct stat& a, const struct stat& b);
 // A field of /proc/self/mountinfo with its octal escapes ("\040" for a
 // space) undone.

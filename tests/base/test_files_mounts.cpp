@@ -8,6 +8,7 @@
 #include "base/NameClaims.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FileSteps.h"
+#include "tests/support/LookAlike.h"
 #include "tests/support/PrintFileResult.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/PrivateMounts.h"
@@ -2252,6 +2253,59 @@ TEST_F(MountedFiles, AFolderHoldingTwoNamesOfOneFileMovesWhole) {
     EXPECT_EQ(Read("other/tree/a.txt"), "both");
     EXPECT_EQ(Read("other/tree/b.txt"), "both");
     EXPECT_FALSE(Exists("tree"));
+}
+
+// Two disks (two sticks, a cloned image, another user's disk) each with a
+// file and a folder alike in inode number, kind, size and times: two
+// entries. Neither file is the other, and a folder moves or copies into its
+// look-alike, by a held folder or by its path.
+TEST_F(MountedFiles, EntriesOnlyAlikeOnTwoDisksAreTwo) {
+    for (const char* disk : {"mine", "theirs"}) {
+        MakeFolder(disk);
+        ASSERT_TRUE(mounts.Tmpfs(Native(disk), "1m"));
+    }
+    MakeFolder("mine/ov");
+    MakeFolder("theirs/ov");
+    ASSERT_TRUE(test_support::MakeLookAlikeFiles(Native("mine/ov/x.txt"), Native("theirs/ov/x.txt"), "the user's own",
+                                                 std::string(14, '\0')));
+    FolderHandle mineOv, theirsOv;
+    ASSERT_TRUE(mineOv.Open(Path("mine/ov")).Ok());
+    ASSERT_TRUE(theirsOv.Open(Path("theirs/ov")).Ok());
+    EXPECT_EQ(theirsOv.OverlapWith(u"x.txt", mineOv, u"x.txt").status, FileStatus::Ok);
+    EXPECT_EQ(mineOv.OverlapWith(u"x.txt", theirsOv, u"x.txt").status, FileStatus::Ok);
+
+    struct Case {
+        const char* what;
+        bool move;
+        bool held; // by held folders, else by paths
+    } const cases[] = {
+        {"copied", false, true},
+        {"moved", true, true},
+        {"moved by its path", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(Native("mine/proj"));
+        std::filesystem::remove_all(Native("theirs/dest"));
+        ASSERT_TRUE(test_support::MakeOfOneNumber(Native("mine/proj"), Native("theirs/dest"), true));
+        Write("mine/proj/a.txt", "a");
+        Write("theirs/dest/b.txt", "b");
+        ASSERT_TRUE(test_support::LookAlikeTimes(Native("mine/proj"), Native("theirs/dest")));
+        FileResult result;
+        if (c.held) {
+            FolderHandle from, into;
+            ASSERT_TRUE(from.Open(Path("mine")).Ok());
+            ASSERT_TRUE(into.Open(Path("theirs/dest")).Ok());
+            EXPECT_EQ(into.OverlapWith(u"proj", from, u"proj").status, FileStatus::Ok);
+            result = into.TransferIn(from, u"proj", u"proj", c.move);
+        } else {
+            result = MoveFileNoReplace(Path("mine/proj"), Path("theirs/dest/proj"));
+        }
+        EXPECT_TRUE(result.Ok()) << FileFailureReason(result).ToUtf8();
+        EXPECT_EQ(Read("theirs/dest/proj/a.txt"), "a");
+        EXPECT_EQ(Read("theirs/dest/b.txt"), "b");
+        EXPECT_EQ(Exists("mine/proj"), !c.move);
+    }
 }
 
 // A sparse file (a disk image that uses next to no room) moved or copied to
