@@ -792,12 +792,12 @@ int CreateTemporaryAt(int dirFd, std::string_view kind, mode_t mode, std::string
 // before its copy begins, so a file written from the start of its copy on
 // is known by its path below the top ("" for the top). Where no watch can
 // be had, every file counts as written: the source stays whole.
-class SourceWatch {
+class SourceWatch final : public SourceWrites {
 public:
     SourceWatch() = default;
     SourceWatch(const SourceWatch&) = delete;
     SourceWatch& operator=(const SourceWatch&) = delete;
-    ~SourceWatch() {
+    ~SourceWatch() override {
         if (m_fd >= 0)
             close(m_fd);
     }
@@ -816,6 +816,8 @@ public:
     void EnterFolder(int fd, const char* name) {
         m_folders.push_back(m_folders.empty() ? std::string() : PathOf(name));
         Add(fd, IN_MODIFY | IN_CREATE | IN_MOVED_TO | IN_ONLYDIR, m_folders.back());
+        // Made before its copy lists it, it is no change (WrittenIn).
+        Begins(m_folders.back());
     }
     void LeaveFolder() { m_folders.pop_back(); }
     // The path below the top of the entry `name` of the folder entered last.
@@ -828,9 +830,17 @@ public:
         m_written.erase(path);
     }
     // The file at `path` was written since its copy began.
-    bool Written(const std::string& path) {
+    bool Written(const std::string& path) override {
         Drain();
         return m_blind || m_written.contains(path);
+    }
+    bool WrittenIn(const std::string& path) override {
+        Drain();
+        if (m_blind || (path.empty() && !m_written.empty()))
+            return true;
+        const std::string inside = path + "/";
+        return std::any_of(m_written.begin(), m_written.end(),
+                           [&](const std::string& written) { return written == path || written.starts_with(inside); });
     }
     // Takes out of `taken` every file written since its copy began, so its
     // removal leaves it; true when that is the top, a file moved alone.
@@ -1237,6 +1247,10 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
     // there meanwhile stays, and the copy, of whatever it was, goes. Of
     // that entry only what the copy took, as it took it, goes: a file
     // written since, or put in a folder after the copy listed it, stays.
+    // Where only the watch tells a write, it is read again right before
+    // each removal.
+    if (watch.On())
+        taken.writes = &watch;
     bool begun = false;
     const FileResult removed = watch.LeaveOutWritten(taken) && !isFolder
                                    ? FileResult{FileStatus::ChangedWhileRead, 0}

@@ -562,6 +562,8 @@ struct TreeRemoval {
     int mountsLeft = 0;
     // A move's source: the entries left as its copy did not take them.
     int kept = 0;
+    // Where only a watch tells a write in place: that watch (CopiedEntry::writes).
+    SourceWrites* writes = nullptr;
     // Files of more than one name one of which this removal took: our unlink
     // changed the others (their last change, their link count), never their
     // size or last write. Known by inode alone, as FUSE disks (bindfs,
@@ -577,6 +579,10 @@ struct TreeRemoval {
         if (!firstError)
             firstError = error;
     }
+    // The file `name` of the folder being emptied, or that folder itself
+    // with what is in it, was written since the copy took it.
+    bool Written(const char* name) const { return writes && writes->Written(below + name); }
+    bool WrittenIn(const char* name) const { return writes && writes->WrittenIn(below + name); }
 
     // The entry `st` is what the copy took as `copied` (see IsAsCopied).
     bool AsCopied(const EntryStat& st, const CopiedEntry& copied) const {
@@ -701,7 +707,7 @@ int UnlinkIfAsCopied(int dirFd, const char* name, int held, const struct stat& s
     if (fstat(held, &after) != 0)
         return errno;
     if (after.st_size != copied.size || after.st_mtim.tv_sec != copied.written.tv_sec ||
-        after.st_mtim.tv_nsec != copied.written.tv_nsec)
+        after.st_mtim.tv_nsec != copied.written.tv_nsec || (copied.writes && copied.writes->Written("")))
         return kWrittenSinceCopied;
     if (unlinkat(dirFd, name, 0) != 0)
         return errno;
@@ -747,7 +753,7 @@ void RemoveCopiedFile(int dirFd, const char* name, const EntryStat& st, const Co
     else if (!IsHeldEntry(now, st, removal.stableInodes) || !FileIdentity::SameMaking(now, st))
         gone = kNotTheListedEntry;
     else if (now.st_size != copied.size || now.st_mtim.tv_sec != copied.written.tv_sec ||
-             now.st_mtim.tv_nsec != copied.written.tv_nsec)
+             now.st_mtim.tv_nsec != copied.written.tv_nsec || removal.Written(name))
         gone = kWrittenSinceCopied;
     else if (unlinkat(dirFd, hidden.c_str(), 0) != 0)
         gone = errno;
@@ -858,7 +864,10 @@ void RemoveHeldFolder(int dirFd, const char* name, int held, const struct stat& 
     removal.below.append(name).append("/");
     const int listError = EmptyFolder(dir, removal, copied);
     removal.below.resize(above);
-    const int gone = RemoveNameOf(dirFd, name, held, st, removal.stableInodes);
+    // Holding what was written in it (kept, or gone in the instant before
+    // its unlink), it stays, as one that is not empty does.
+    const int gone =
+        copied && removal.WrittenIn(name) ? ENOTEMPTY : RemoveNameOf(dirFd, name, held, st, removal.stableInodes);
     closedir(dir);
     if (gone == 0)
         return;
@@ -951,6 +960,7 @@ FileResult RemoveHeldAt(int dirFd, const char* name, int held, const struct stat
         *begun = false;
     TreeRemoval removal;
     removal.stableInodes = HasStableInodes(held);
+    removal.writes = copied ? copied->writes : nullptr;
     if (!S_ISDIR(st.st_mode) && copied) {
         struct stat after {};
         bool unlinked = false;
@@ -997,7 +1007,7 @@ FileResult RemoveHeldAt(int dirFd, const char* name, int held, const struct stat
             removal.kept = 0;
             removal.keptAt.clear();
             listError = EmptyFolder(dir, removal, copied);
-            gone = RemoveNameOf(dirFd, name, held, st, removal.stableInodes);
+            gone = removal.WrittenIn("") ? ENOTEMPTY : RemoveNameOf(dirFd, name, held, st, removal.stableInodes);
         }
         if (gone == 0) {
             result = {};

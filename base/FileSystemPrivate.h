@@ -64,9 +64,9 @@ inline FileIdentity WithoutTime(FileIdentity identity) {
 // sshfs) keep them.
 bool HasStableInodes(int fd);
 // `a` and `b` are one entry, by one road or by two: the same device and
-// inode; or, on two devices, the same inode number and kind where one is a
-// FUSE view of a folder on the other (bindfs: its source in the mount
-// table), else where the size and the write and change times agree too.
+// inode (a bind mount shows its device's own); or, on two devices, the same
+// inode number and kind where one is a FUSE view of a folder on the other
+// (bindfs: its source in the mount table). Entries only alike are two.
 bool IsSameEntryByAnyRoad(const struct stat& a, const struct stat& b);
 // A field of /proc/self/mountinfo with its octal escapes ("\040" for a
 // space) undone.
@@ -92,6 +92,18 @@ inline constexpr int kNotTheListedEntry = -1;
 // failed (what came stays at `to` then).
 FileResult ListedOrBackAt(int fromDir, const char* from, int toDir, const char* to, const FileIdentity& listed,
                           bool throughTemporary = false);
+// A move's watch on its source where a write shows in neither a file's size
+// nor its times (fusefat): read again right before each file's removal and
+// before a folder's, so only a write in the instant after that goes.
+class SourceWrites {
+public:
+    // The entry at `path` below the source's top ("" for the top) was
+    // written since its copy began.
+    virtual bool Written(const std::string& path) = 0;
+    // That, or anything below it was written or put there.
+    virtual bool WrittenIn(const std::string& path) = 0;
+    virtual ~SourceWrites() = default;
+};
 // What a move's copy took of one entry, as the copy saw it when it began
 // to read it: the source's removal takes only what is still so.
 struct CopiedEntry {
@@ -106,6 +118,7 @@ struct CopiedEntry {
     std::int64_t generation = FileIdentity::kNotSeen;
     std::vector<CopiedEntry> inside; // a folder's entries the copy took, by name (Sort)
     std::string missing;             // a failed copy: the entry below (a/b) that went while it was read
+    SourceWrites* writes = nullptr;  // the top's alone: what the move watches, when it does
 
     void Note(const EntryStat& st);
     // Puts `inside` in the order Find looks in.

@@ -283,10 +283,6 @@ bool ShowsDevice(dev_t view, dev_t below) {
     return false;
 }
 
-bool SameTime(const struct timespec& a, const struct timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
 } // namespace
 
 bool rg_fs_detail::IsSameEntryByAnyRoad(const struct stat& a, const struct stat& b) {
@@ -295,11 +291,10 @@ bool rg_fs_detail::IsSameEntryByAnyRoad(const struct stat& a, const struct stat&
     if (a.st_ino != b.st_ino || (a.st_mode & S_IFMT) != (b.st_mode & S_IFMT))
         return false;
     // A view gives the entries of the file system below their own numbers:
-    // one of them is the entry of that number there.
-    if (ShowsDevice(a.st_dev, b.st_dev) || ShowsDevice(b.st_dev, a.st_dev))
-        return true;
-    // A view whose source is not told: the number with the size and times.
-    return a.st_size == b.st_size && SameTime(a.st_mtim, b.st_mtim) && SameTime(a.st_ctim, b.st_ctim);
+    // one of them is the entry of that number there. Nothing else tells two
+    // devices' entries for one: two sticks, a cloned image or another
+    // user's disk may hold a file alike in number, size and times.
+    return ShowsDevice(a.st_dev, b.st_dev) || ShowsDevice(b.st_dev, a.st_dev);
 }
 
 bool rg_fs_detail::HoldsHoles(int fd) {

@@ -168,9 +168,9 @@ public:
     FileResult Trash(std::u16string_view name, const FileIdentity* listed = nullptr, const FolderHandle* kept = nullptr,
                      std::u16string_view keptName = {}) const;
     // How the entry `name` of this folder, a target, stands to the entry
-    // `sourceName` of `source`, by this road or another (a FUSE view of the
-    // same file system, or the same inode number, kind, size and times on
-    // another device): SameFile when they are one entry, IntoItself when the
+    // `sourceName` of `source`, by this road or another (a bind mount, a FUSE
+    // view the mount table names; entries only alike on two devices are
+    // apart): SameFile when they are one entry, IntoItself when the
     // source is a folder that is this folder or holds it, SourceInsideTarget
     // when the target is a folder that holds the source. Ok when they are
     // apart, or the source is not there.

@@ -226,16 +226,20 @@ FileResult CopyOrMoveToFreeNameAt(const FolderHandle& from, const CWString& name
         [&](const CWString& candidateName, const CWString&, int k) {
             const FileResult result =
                 held.Handle.TransferIn(from, name.View(), candidateName.View(), move, listed, moved);
-            // The source itself under another road to its folder: done, and
+            // The source itself under another road to its folder (a link, a
+            // bind mount, a FUSE view of it under other numbers): done, and
             // the entry at the target name is the one that same look found.
-            // A FUSE view of the folder is another road too, under other numbers.
+            // An entry only alike in size and times is another file, and the
+            // source goes to the next free name.
             FileStamp there;
             FileIdentity found;
-            if (result.status == FileStatus::AlreadyExists && k == 0 && from.Stamp(name.View(), stamp).Ok() &&
+            if (result.status == FileStatus::AlreadyExists && k == 0 &&
                 held.Handle.Stamp(candidateName.View(), there, &found).Ok() &&
-                (held.Handle.IsSameFile(stamp, there) ||
-                 held.Handle.OverlapWith(candidateName.View(), from, name.View()).status == FileStatus::SameFile)) {
-                if (moved)
+                held.Handle.OverlapWith(candidateName.View(), from, name.View()).status == FileStatus::SameFile) {
+                // On one device it is the source's own entry, never one put
+                // there since: else nothing is handed back.
+                FileIdentity own;
+                if (moved && from.EntryIdentity(name.View(), own).Ok() && (own.device != found.device || own == found))
                     *moved = found;
                 return FileResult{FileStatus::SameFile, 0};
             }

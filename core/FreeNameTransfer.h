@@ -49,8 +49,9 @@ struct HeldTargetFolder {
 // NameChanged, before any folder is made, otherwise. A move hands back in
 // `moved` the entry it put at `usedTarget` (see FolderHandle::TransferIn),
 // or the source itself where it was found there already by another road to
-// its folder (a link onto it); zeros where nothing was moved or what was
-// cannot be told.
+// its folder (a link onto it, a bind mount, a FUSE view of it: never an
+// entry only alike); zeros where nothing was moved or what was cannot be
+// told.
 FileResult CopyOrMoveToFreeNameAt(const FolderHandle& from, const CWString& name, const CWString& target, bool move,
                                   CWString& usedTarget, HeldTargetFolder& held, const FileIdentity* listed = nullptr,
                                   FileIdentity* moved = nullptr);

@@ -412,8 +412,9 @@ FileResult FileGatherer::Gather(const FolderHandle& from, const CWString& name, 
         CWString candidate = k == 0 ? name : AutoRenamedName(name, k);
         FileStamp there;
         if (const FileResult found = m_target.Stamp(candidate.View(), there); found.Ok()) {
-            if (m_target.IsSameFile(stamp, there) ||
-                m_target.OverlapWith(candidate.View(), from, name.View()).status == FileStatus::SameFile) {
+            // Only the source itself by another road; a file alike in size
+            // and times is another, and takes the next number.
+            if (m_target.OverlapWith(candidate.View(), from, name.View()).status == FileStatus::SameFile) {
                 return {FileStatus::SameFile, 0};
             }
             continue;

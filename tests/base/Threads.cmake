@@ -1,6 +1,10 @@
 # rg_add_test(...) lines for this group
 rg_add_test(test_base_threads SOURCES test_threads.cpp LIBS base LABELS base)
 rg_add_test(test_base_gui_thread SOURCES test_gui_thread.cpp LIBS base Qt6::Gui LABELS base)
+# Calls queued to the GUI thread outlive the handler that queued them: a
+# reference into an ended frame must fail here, not pass by luck.
+set_property(TEST test_base_gui_thread APPEND PROPERTY ENVIRONMENT
+    "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1")
 rg_add_test(test_base_wait_with_messages SOURCES test_wait_with_messages.cpp LIBS base LABELS base)
 rg_add_test(test_base_thread_timer SOURCES test_thread_timer.cpp LIBS base Qt6::Core LABELS base)
 rg_add_test(test_base_progress_reporter SOURCES test_progress_reporter.cpp LIBS base LABELS base)

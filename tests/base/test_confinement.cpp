@@ -95,15 +95,27 @@ protected:
         for (const char* name : {"kept", "removable", "movable"}) {
             std::ofstream(m_folder + "/" + name) << "the user's words";
         }
+        // Socket files sit in a short folder of their own, as a display
+        // server's does: a socket's path must fit its 108-byte address, which
+        // a deep temporary folder would pass.
+        char sockets[] = "/tmp/rg_sockets_XXXXXX";
+        ASSERT_NE(mkdtemp(sockets), nullptr);
+        m_sockets = sockets;
     }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
+    void TearDown() override {
+        std::filesystem::remove_all(m_folder);
+        if (!m_sockets.empty()) {
+            std::filesystem::remove_all(m_sockets);
+        }
+    }
     std::string m_folder;
+    std::string m_sockets;
 };
 
 TEST_F(Confinement, TheUsersFilesOtherProgramsAndProcessesAreOutOfReach) {
     const std::string kept = m_folder + "/kept";
     // A program listening on a socket file, as a display server or a session bus does.
-    const std::string address = m_folder + "/bus";
+    const std::string address = m_sockets + "/bus";
     const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     ASSERT_GE(listener, 0);
     sockaddr_un where{};
@@ -132,7 +144,8 @@ TEST_F(Confinement, TheUsersFilesOtherProgramsAndProcessesAreOutOfReach) {
         {"rename a file",
          [&] { return rename((m_folder + "/movable").c_str(), (m_folder + "/renamed").c_str()) == 0; }},
         {"make a folder", [&] { return mkdir((m_folder + "/folder").c_str(), 0700) == 0; }},
-        {"open a socket", [] {
+        {"open a socket",
+         [] {
              const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
              return fd >= 0;
          }},
@@ -140,14 +153,16 @@ TEST_F(Confinement, TheUsersFilesOtherProgramsAndProcessesAreOutOfReach) {
          [&] { return connect(caller, reinterpret_cast<const sockaddr*>(&where), sizeof where) == 0; }},
         {"ask whether the test process is there", [] { return kill(getppid(), 0) == 0; }},
         {"end another process", [&] { return kill(other, SIGTERM) == 0; }},
-        {"start a process", [] {
+        {"start a process",
+         [] {
              const pid_t child = fork();
              if (child == 0) {
                  _exit(0);
              }
              return child > 0;
          }},
-        {"start a program", [] {
+        {"start a program",
+         [] {
              char program[] = "/bin/true";
              char* const argv[] = {program, nullptr};
              char* const envp[] = {nullptr};
@@ -291,7 +306,8 @@ TEST_F(Confinement, ARelativeEntryInTheEnvironmentOpensNothing) {
     const std::string oldPlugins = plugins ? plugins : "";
     std::filesystem::current_path(m_folder);
     setenv("QT_PLUGIN_PATH", ".:kept", 1);
-    const std::string seen = InConfinedChild({{"read a file where it runs", [] { return Contents("kept") == "the user's words"; }}});
+    const std::string seen =
+        InConfinedChild({{"read a file where it runs", [] { return Contents("kept") == "the user's words"; }}});
     std::filesystem::current_path(before);
     if (plugins) {
         setenv("QT_PLUGIN_PATH", oldPlugins.c_str(), 1);
@@ -552,7 +568,7 @@ TEST_F(Confinement, ATakenOverHelperFailsAtEveryWayOutWhateverTheLandlockVersion
     const int kernel = KernelLandlockAbi();
     ASSERT_GE(kernel, 1) << "no Landlock: the helper would draw nothing";
     const std::string outside = m_folder + "/kept";
-    const Listeners listeners(m_folder);
+    const Listeners listeners(m_sockets);
     ASSERT_TRUE(listeners.Ready());
     // A font of the user's, which drawing reads: the helper's home is here.
     std::filesystem::create_directories(m_folder + "/.fonts");
@@ -593,7 +609,7 @@ TEST_F(Confinement, ATakenOverHelperFailsAtEveryWayOutWhateverTheLandlockVersion
 // Started by the program, the helper tries to leave its group, session and
 // death signal, then lives on: when the program ends, it is gone.
 TEST_F(Confinement, ATakenOverHelperIsGoneWhenTheProgramEnds) {
-    const Listeners listeners(m_folder);
+    const Listeners listeners(m_sockets);
     ASSERT_TRUE(listeners.Ready());
     // Orphans come to this process, which can then tell whether one lives on.
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0), 0);

@@ -7,6 +7,8 @@
 #include "base/KnownFolders.h"
 #include "base/NameClaims.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FileSteps.h"
+#include "tests/support/LookAlike.h"
 #include "tests/support/PrintFileResult.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/PrivateMounts.h"
@@ -22,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -510,7 +513,34 @@ protected:
                 umount2(it->first.c_str(), MNT_DETACH);
             }
         }
+        for (const std::string& loop : m_loops) {
+            [[maybe_unused]] const int rc = system(("losetup -d '" + loop + "'").c_str());
+        }
         MountedTrash::TearDown();
+    }
+
+    // A loop device of the test's own over `image`, detached at the end; "" when none.
+    std::string LoopDevice(const std::string& image) {
+        FILE* found = popen(("losetup --find --show '" + image + "' 2>/dev/null").c_str(), "r");
+        if (!found)
+            return {};
+        char line[256] = {};
+        const bool read = fgets(line, sizeof line, found) != nullptr;
+        pclose(found);
+        std::string device = read ? line : "";
+        while (!device.empty() && (device.back() == '\n' || device.back() == ' '))
+            device.pop_back();
+        if (!device.empty())
+            m_loops.push_back(device);
+        return device;
+    }
+
+    // `command` mounts through FUSE at `name`; unmounted at the end.
+    bool FuseMountedBy(const std::string& command, const std::string& name) {
+        if (system((command + " >/dev/null 2>&1").c_str()) != 0)
+            return false;
+        m_sticks.emplace_back(Native(name), true);
+        return true;
     }
 
     // A new FAT image in the test's folder.
@@ -616,6 +646,7 @@ protected:
 
 private:
     std::vector<std::pair<std::string, bool>> m_sticks; // mount point, through FUSE
+    std::vector<std::string> m_loops;                   // loop devices made here
 };
 
 // A folder and a file moved off a FAT stick to another file system: the
@@ -649,7 +680,9 @@ TEST_F(FatStick, AFolderAndAFileMoveOffTheStickWhole) {
 // place: a file on the stick so written while it moves to another disk,
 // after its copy and before the source goes, stays in the source as
 // written, moved alone or in a folder, and the move says so, as it does
-// where the times tell a write.
+// where the times tell a write. So it does written through the descriptor
+// a program holds, once before each step of the removal, up to the last
+// look before its unlink: only a write in the instant after that goes.
 TEST_F(FatStick, AFileWrittenInPlaceWhileItMovesOffTheStickStaysAsWritten) {
     ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
         << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
@@ -707,6 +740,88 @@ TEST_F(FatStick, AFileWrittenInPlaceWhileItMovesOffTheStickStaysAsWritten) {
             EXPECT_EQ(Read("home/tree/b.txt"), "b");
             EXPECT_EQ(Read("home/tree/sub/a.txt"), "old a");
         }
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("during the removal: ") + c.moved);
+        // In a folder of the stick: its root holds a fixed number of entries,
+        // and every run takes new ones.
+        const std::string stick = Native("stick/steps");
+        const std::string written = Native(std::string("stick/steps/") + c.written);
+        bool wrote = false;
+        int kept = 0;
+        FileResult result;
+        const int runs = test_support::RunAtEveryStep(
+            m_root,
+            [&] {
+                wrote = false;
+                std::filesystem::remove_all(Native(std::string("home/") + c.moved));
+                std::filesystem::remove_all(Native("stick/steps/tree"));
+                std::filesystem::remove(Native("stick/steps/photo.jpg"));
+                MakeFolder("stick/steps");
+                ASSERT_EQ(Names("stick/steps"), std::vector<std::string>{});
+                Write("stick/steps/photo.jpg", "jpeg");
+                Write("stick/steps/tree/b.txt", "b");
+                Write("stick/steps/tree/sub/a.txt", "old a");
+            },
+            [&] {
+                result = MoveFileNoReplace(Path(std::string("stick/steps/") + c.moved),
+                                           Path(std::string("home/") + c.moved));
+            },
+            [&] {
+                // Once the copy has its name, while the file has one: its
+                // own, or, moved alone, the one the removal took for it. (A
+                // descriptor opened before that rename, written through,
+                // leaves a stray entry on fusefat.)
+                struct stat st {};
+                const std::string at = stat(written.c_str(), &st) == 0 ? written
+                                       : c.leftInFolder.empty()
+                                           ? test_support::EntryStartingWith(stick, ".~yimingfang-remove-")
+                                           : std::string();
+                if (at.empty() || !Exists(std::string("home/") + c.moved))
+                    return;
+                const int fd = open(at.c_str(), O_WRONLY | O_CLOEXEC);
+                wrote = fd >= 0 && pwrite(fd, "NEW", 3, 0) == 3;
+                if (fd >= 0)
+                    close(fd);
+            },
+            [&](int step, bool, const test_support::FileSteps& steps) {
+                SCOPED_TRACE("written before step " + std::to_string(step) + (wrote ? "" : " (not written)"));
+                if (!wrote) {
+                    EXPECT_TRUE(result.Ok()) << FileFailureReason(result).ToUtf8();
+                    return;
+                }
+                // The step was the file's own unlink: written in that instant,
+                // it went; the folder it was in, read once more, stays and
+                // the move says why.
+                std::string taken;
+                const std::string calls = "\n" + steps.Calls();
+                const std::size_t at = calls.find("\n" + std::to_string(step) + " unlinkat ");
+                if (at != std::string::npos)
+                    taken = calls.substr(at + 1, calls.find('\n', at + 1) - at - 1);
+                if (taken.ends_with(" " + written) || taken.find("/.~yimingfang-remove-") != std::string::npos) {
+                    if (!c.leftInFolder.empty()) {
+                        EXPECT_EQ(FileFailureReason(result).ToU16(), c.said);
+                    }
+                    return;
+                }
+                ++kept;
+                EXPECT_FALSE(result.Ok()) << "said done with the file written gone";
+                EXPECT_EQ(FileFailureReason(result).ToU16(), c.said);
+                EXPECT_EQ(Read(std::string("stick/steps/") + c.written).substr(0, 3), "NEW")
+                    << "the file as written is lost";
+                EXPECT_EQ(Names("stick/steps"), (std::vector<std::string>{"photo.jpg", "tree"}))
+                    << "gone, or left under a hidden name";
+                if (c.leftInFolder.empty()) {
+                    EXPECT_FALSE(Exists(std::string("home/") + c.moved)) << "its copy stayed";
+                } else {
+                    const std::string left = std::string("stick/steps/") + c.moved;
+                    EXPECT_EQ(Exists(left) ? Names(left) : std::vector<std::string>{}, c.leftInFolder);
+                    EXPECT_EQ(Read("home/tree/b.txt"), "b");
+                    EXPECT_EQ(Read("home/tree/sub/a.txt"), "old a");
+                }
+            });
+        std::cout << c.moved << ": runs " << runs << ", kept " << kept << "\n";
+        EXPECT_GT(kept, 0) << "no write came during the removal";
     }
 }
 
@@ -1227,34 +1342,43 @@ TEST_F(FatStick, OnAFatStickThroughFuseAListedEntryIsKnownByWhatTheListingSaw) {
 
 // What a FUSE mount's type says is kept by its device number only until a
 // mount comes or goes: a stick's number, freed when it is unmounted, goes
-// to the next disk mounted, and a disk that keeps inode numbers there is
-// told anew: a folder swapped in after the listing is refused.
+// to the next disk mounted from its device (a stick formatted anew), and a
+// disk that keeps inode numbers there is told anew: a folder swapped in
+// after the listing is refused. The device is a loop device of the test's
+// own, so the number is the test's: no other mount can take it meanwhile.
 TEST_F(FatStick, ADiskMountedWithTheNumberOfAStickUnmountedIsToldAnew) {
-    ASSERT_EQ(system("command -v fusefat >/dev/null && command -v bindfs >/dev/null"), 0)
-        << "fusefat or bindfs missing (apt-get install fusefat bindfs)";
+    ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkntfs >/dev/null && command -v ntfs-3g >/dev/null "
+                     "&& command -v losetup >/dev/null"),
+              0)
+        << "fusefat, ntfs-3g or losetup missing (apt-get install fusefat ntfs-3g util-linux)";
     if (access("/dev/fuse", R_OK | W_OK) != 0)
         GTEST_SKIP() << "no /dev/fuse on this machine";
     const auto deviceOf = [&](const std::string& name) {
         struct stat st {};
         return stat(Native(name).c_str(), &st) == 0 ? st.st_dev : dev_t{0};
     };
-    ASSERT_TRUE(FuseStick("stick", 0));
+    const std::string image = Native("stick.img");
+    ASSERT_EQ(system(("truncate -s 8M '" + image + "' && mkfs.fat '" + image + "' >/dev/null").c_str()), 0);
+    const std::string device = LoopDevice(image);
+    ASSERT_FALSE(device.empty()) << "no loop device for " << image;
+    // fusefat on the block device, as a stick is mounted: its number is the device's.
+    MakeFolder("stick");
+    ASSERT_TRUE(FuseMountedBy("fusefat -o rw+,allow_other,umask=022,blkdev,fsname=" + device + ",subtype=fusefat '" +
+                                  device + "' '" + Native("stick") + "'",
+                              "stick"));
     const dev_t stick = deviceOf("stick");
     {
         FolderHandle held; // told by its type: a stick
         ASSERT_TRUE(held.Open(Path("stick")).Ok());
     }
     ASSERT_TRUE(Unmounted("stick"));
-    // The number goes to the next mount made anywhere: another's may take it first.
-    bool again = false;
-    for (int tries = 0; tries < 50 && !again; ++tries) {
-        ASSERT_TRUE(KeepingDisk("bindfs", "disk")) << "bindfs could not mount";
-        again = deviceOf("disk") == stick;
-        if (!again) {
-            ASSERT_TRUE(Unmounted("disk"));
-        }
-    }
-    ASSERT_TRUE(again) << "no disk got the stick's device number";
+    // Formatted anew as NTFS and mounted through ntfs-3g, which keeps inode numbers.
+    MakeFolder("disk");
+    ASSERT_TRUE(FuseMountedBy("mkntfs -F -Q '" + device + "' >/dev/null 2>&1 && ntfs-3g -o permissions,allow_other '" +
+                                  device + "' '" + Native("disk") + "'",
+                              "disk"));
+    ASSERT_EQ(chmod(Native("disk").c_str(), 0777), 0);
+    ASSERT_EQ(deviceOf("disk"), stick) << "the disk has the stick's device number";
 
     MakeFolder("disk/proj");
     Write("disk/mywork/secret.txt", "private");
@@ -2129,6 +2253,59 @@ TEST_F(MountedFiles, AFolderHoldingTwoNamesOfOneFileMovesWhole) {
     EXPECT_EQ(Read("other/tree/a.txt"), "both");
     EXPECT_EQ(Read("other/tree/b.txt"), "both");
     EXPECT_FALSE(Exists("tree"));
+}
+
+// Two disks (two sticks, a cloned image, another user's disk) each with a
+// file and a folder alike in inode number, kind, size and times: two
+// entries. Neither file is the other, and a folder moves or copies into its
+// look-alike, by a held folder or by its path.
+TEST_F(MountedFiles, EntriesOnlyAlikeOnTwoDisksAreTwo) {
+    for (const char* disk : {"mine", "theirs"}) {
+        MakeFolder(disk);
+        ASSERT_TRUE(mounts.Tmpfs(Native(disk), "1m"));
+    }
+    MakeFolder("mine/ov");
+    MakeFolder("theirs/ov");
+    ASSERT_TRUE(test_support::MakeLookAlikeFiles(Native("mine/ov/x.txt"), Native("theirs/ov/x.txt"), "the user's own",
+                                                 std::string(14, '\0')));
+    FolderHandle mineOv, theirsOv;
+    ASSERT_TRUE(mineOv.Open(Path("mine/ov")).Ok());
+    ASSERT_TRUE(theirsOv.Open(Path("theirs/ov")).Ok());
+    EXPECT_EQ(theirsOv.OverlapWith(u"x.txt", mineOv, u"x.txt").status, FileStatus::Ok);
+    EXPECT_EQ(mineOv.OverlapWith(u"x.txt", theirsOv, u"x.txt").status, FileStatus::Ok);
+
+    struct Case {
+        const char* what;
+        bool move;
+        bool held; // by held folders, else by paths
+    } const cases[] = {
+        {"copied", false, true},
+        {"moved", true, true},
+        {"moved by its path", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(Native("mine/proj"));
+        std::filesystem::remove_all(Native("theirs/dest"));
+        ASSERT_TRUE(test_support::MakeOfOneNumber(Native("mine/proj"), Native("theirs/dest"), true));
+        Write("mine/proj/a.txt", "a");
+        Write("theirs/dest/b.txt", "b");
+        ASSERT_TRUE(test_support::LookAlikeTimes(Native("mine/proj"), Native("theirs/dest")));
+        FileResult result;
+        if (c.held) {
+            FolderHandle from, into;
+            ASSERT_TRUE(from.Open(Path("mine")).Ok());
+            ASSERT_TRUE(into.Open(Path("theirs/dest")).Ok());
+            EXPECT_EQ(into.OverlapWith(u"proj", from, u"proj").status, FileStatus::Ok);
+            result = into.TransferIn(from, u"proj", u"proj", c.move);
+        } else {
+            result = MoveFileNoReplace(Path("mine/proj"), Path("theirs/dest/proj"));
+        }
+        EXPECT_TRUE(result.Ok()) << FileFailureReason(result).ToUtf8();
+        EXPECT_EQ(Read("theirs/dest/proj/a.txt"), "a");
+        EXPECT_EQ(Read("theirs/dest/b.txt"), "b");
+        EXPECT_EQ(Exists("mine/proj"), !c.move);
+    }
 }
 
 // A sparse file (a disk image that uses next to no room) moved or copied to

@@ -250,8 +250,10 @@ using PostQuitTest = GuiAppTest;
 
 TEST_F(PostQuitTest, QuitFromAWorkerEndsTheLoopWithItsCodeAndStopsPumping) {
     bool pumpedPastQuit = true;
+    // Lives as long as the loop: the call queued before the quit still runs
+    // in the main loop, after the handler that queued it has returned.
+    bool queuedRan = false;
     QTimer::singleShot(0, s_app, [&] {
-        bool queuedRan = false;
         Queue([&] { queuedRan = true; });
         CThread worker;
         worker.Start([] { PostQuitMessage(5); });
@@ -261,6 +263,7 @@ TEST_F(PostQuitTest, QuitFromAWorkerEndsTheLoopWithItsCodeAndStopsPumping) {
     });
     EXPECT_EQ(QCoreApplication::exec(), 5);
     EXPECT_FALSE(pumpedPastQuit);
+    EXPECT_TRUE(queuedRan) << "the loop ran what was queued before the quit, then ended";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/rg_QiaolunPeiZhiLei.h"
 #include "tests/core/SettingsTestFolder.h"
 #include "tests/support/Fifo.h"
+#include "tests/support/SocketFile.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,6 @@
 #include <filesystem>
 #include <string>
 
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -84,11 +83,8 @@ TEST_F(SettingsFileReasons, ASettingsFileThatCannotBeReadIsSaidWithItsReason) {
         {"a FIFO", [](const std::string& at) { ASSERT_TRUE(test_support::MakeFifo(at)); }, u"不是普通文件"},
         {"a socket",
          [](const std::string& at) {
-             const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-             sockaddr_un address{};
-             address.sun_family = AF_UNIX;
-             at.copy(address.sun_path, sizeof address.sun_path - 1);
-             ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+             const int listener = test_support::ListenAt(at);
+             ASSERT_GE(listener, 0);
              close(listener);
          },
          u"不是普通文件"},

@@ -11,6 +11,7 @@
 #include "base/ui/Dialogs.h"
 #include "base/ui/UiSeams.h"
 #include "controls/UiUtilities.h"
+#include "controls/rg_QiaolunShuRuKuangLei.h"
 #include "core/FreeNameTransfer.h"
 #include "mainwindow/detail/FileOperations.h"
 #include "rename/RenameRules.h"
@@ -24,9 +25,11 @@
 #include "tests/mainwindow/ReaderTestSupport.h"
 #include "tests/mainwindow/TrashTestFolder.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/LookAlike.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/Unprivileged.h"
+#include "tools/rg_WenJianGuiLeiChuangKouLei.h"
 
 #include <gtest/gtest.h>
 
@@ -282,6 +285,127 @@ TEST_F(MountedFileOps, ThroughABindfsViewNothingIsReplacedByItselfNorMovedIntoIt
     }
 }
 
+// Another user's disk holds a file and a folder alike the user's own on
+// another disk in inode number, kind, size and times, as two sticks or a
+// cloned disk can. They are two: 移动到 and 复制到 of the file with 覆盖
+// pressed put it in place of theirs, which goes to the trash; a folder
+// moves and copies into the look-alike folder; 文件归类 and 一键归父 put the
+// file beside theirs under a numbered name, and the row follows it there.
+TEST_F(MountedFileOps, EntriesOnlyAlikeOnTwoDisksAreTwo) {
+    const std::string mineBytes = "the user's own, 37 bytes of its words";
+    const std::string theirBytes(mineBytes.size(), '\0');
+    const auto makeDisks = [&] {
+        mounts.UnmountAll();
+        for (const char* disk : {"mine", "theirs"}) {
+            std::filesystem::remove_all(Native(disk));
+            MakeFolder(disk);
+            ASSERT_TRUE(mounts.Tmpfs(Native(disk), "1m"));
+        }
+        MakeFolder("mine/ov");
+        MakeFolder("theirs/ov");
+        ASSERT_TRUE(test_support::MakeLookAlikeFiles(Native("mine/ov/x.txt"), Native("theirs/ov/x.txt"), mineBytes,
+                                                     theirBytes));
+        ASSERT_TRUE(test_support::MakeOfOneNumber(Native("mine/proj"), Native("theirs/dest"), true));
+        MakeFile("mine/proj/a.txt", "a");
+        MakeFile("theirs/dest/b.txt", "b");
+        ASSERT_TRUE(test_support::LookAlikeTimes(Native("mine/proj"), Native("theirs/dest")));
+    };
+    const auto expectRow = [&](const std::string& folder, const std::string& name) {
+        EXPECT_EQ(window.FileList.GetCellText(0, 4), Path(folder));
+        EXPECT_EQ(window.FileList.GetCellText(0, 0), NativeToPath(name));
+    };
+
+    struct Act {
+        const char* what;
+        rg_QiaolunAnNiu1 rg_ZhuChuangKouLei::*button;
+        std::string folder; // the row's
+        std::string name;
+        std::string chosen; // the folder chosen for it
+        const char16_t* counts;
+        int asked; // the one taken name is asked about, and 覆盖 pressed
+    } const acts[] = {
+        {"a file moved onto its look-alike", &rg_ZhuChuangKouLei::MoveToButton, "mine/ov", "x.txt", "theirs/ov",
+         u"共 1 个文件，移动成功了 1 个。", 1},
+        {"a file copied onto its look-alike", &rg_ZhuChuangKouLei::CopyToButton, "mine/ov", "x.txt", "theirs/ov",
+         u"共 1 个文件，复制成功了 1 个。", 1},
+        {"a folder moved into its look-alike", &rg_ZhuChuangKouLei::MoveToButton, "mine", "proj", "theirs/dest",
+         u"共 1 个文件，移动成功了 1 个。", 0},
+        {"a folder copied into its look-alike", &rg_ZhuChuangKouLei::CopyToButton, "mine", "proj", "theirs/dest",
+         u"共 1 个文件，复制成功了 1 个。", 0},
+    };
+    for (const Act& act : acts) {
+        SCOPED_TRACE(act.what);
+        makeDisks();
+        window.FileList.ClearRows();
+        AddRow(act.folder, act.name);
+        window.FileList.SelectedRows.Items() = {0};
+        int prompts = 0;
+        window.TargetLabel.TagText.Empty();
+        SetMessagePumpForTests([&] {
+            if (window.ConflictChoice == -1 && window.TransferStopRequested == 0 &&
+                !window.TargetLabel.TagText.IsEmpty()) {
+                ++prompts;
+                window.OnListButton(&window.OverwriteButton, 0);
+            }
+        });
+        rg_ui::seams::TakeRecordedMessageBoxes();
+        rg_ui::seams::ScriptFileDialogAnswers({{Path(act.chosen)}});
+        window.OnListButton(&(window.*act.button), 0);
+        SetMessagePumpForTests({});
+
+        EXPECT_EQ(prompts, act.asked);
+        EXPECT_TRUE(window.GetCaption().Contains(act.counts)) << window.GetCaption().ToUtf8();
+        const bool moved = act.button == &rg_ZhuChuangKouLei::MoveToButton;
+        if (act.name == "x.txt") {
+            EXPECT_EQ(Read("theirs/ov/x.txt"), mineBytes);
+            EXPECT_EQ(Names("theirs/ov"), std::vector<std::string>{"x.txt"});
+            EXPECT_EQ(Exists("mine/ov/x.txt"), !moved);
+        } else {
+            EXPECT_EQ(Read("theirs/dest/proj/a.txt"), "a");
+            EXPECT_EQ(Read("theirs/dest/b.txt"), "b");
+            EXPECT_EQ(Exists("mine/proj"), !moved);
+        }
+        if (moved)
+            expectRow(act.chosen, act.name);
+    }
+
+    // 文件归类 by "theirs/ov/[文件名]" from the main list.
+    makeDisks();
+    window.FileList.ClearRows();
+    AddRow("mine/ov", "x.txt");
+    window.OnToolButton(&window.Banner, 1);
+    rg_WenJianGuiLeiChuangKouLei& classify = window.ClassifyWindow;
+    ASSERT_TRUE(classify.HasWindow());
+    classify.UseFolderCheck.Checked = 0;
+    classify.SimulateCheck.Checked = 0;
+    classify.TemplateCombo.SelectByText(Path("theirs/ov") + u"/[文件名]");
+    SetMessagePumpForTests([] {
+        if (rg_QiaolunShuRuKuangLei& summary = GetProgramInputBox(); summary.HasWindow())
+            summary.DestroyWnd();
+    });
+    classify.MoveRunButton.Clicked.Fire(&classify.MoveRunButton);
+    SetMessagePumpForTests({});
+    EXPECT_EQ(classify.ClassifiedCount, 1);
+    EXPECT_EQ(Read("theirs/ov/x.txt"), theirBytes);
+    EXPECT_EQ(Read("theirs/ov/x (1).txt"), mineBytes);
+    EXPECT_FALSE(Exists("mine/ov/x.txt"));
+    expectRow("theirs/ov", "x (1).txt");
+
+    // 一键归父's move and copy into theirs/ov.
+    for (const bool move : {true, false}) {
+        SCOPED_TRACE(move ? "gathered by a move" : "gathered by a copy");
+        makeDisks();
+        FolderHandle from;
+        ASSERT_TRUE(from.Open(Path("mine/ov")).Ok());
+        fileops_detail::FileGatherer gatherer(Path("theirs/ov"), !move);
+        CWString got;
+        EXPECT_EQ(gatherer.Gather(from, CWString(u"x.txt"), got).status, FileStatus::Ok);
+        EXPECT_EQ(got, CWString(u"x (1).txt"));
+        EXPECT_EQ(Read("theirs/ov/x.txt"), theirBytes);
+        EXPECT_EQ(Read("theirs/ov/x (1).txt"), mineBytes);
+    }
+}
+
 // 文件归类 and 一键归父 of a file through a bindfs view into the folder the
 // view shows: the file is there already (归类 counts it done, 归父 says it is
 // the file itself), and no numbered copy of it is made.
@@ -305,6 +429,48 @@ TEST_F(MountedFileOps, ThroughABindfsViewSortingAndGatheringFindTheFileInPlace) 
         EXPECT_EQ(gatherer.Gather(from, CWString(u"x.txt"), got).status, FileStatus::SameFile);
         EXPECT_EQ(Names("real/ov"), std::vector<std::string>{"x.txt"});
         EXPECT_EQ(Read("real/ov/x.txt"), "the only copy");
+    }
+}
+
+// Two files of one size and time on a FAT stick, whose entries fusefat
+// numbers as it looks them up: neither is taken for the other. 文件归类 and
+// 一键归父 of one into the other's folder put it beside under a numbered name.
+TEST_F(MountedFileOps, OnAFatStickTwoFilesAlikeInSizeAndTimeAreTwo) {
+    ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
+        << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    StickMount stick = MountFatStick("stick");
+    ASSERT_TRUE(stick.Mounted());
+    const struct timespec times[2] = {{1700000000, 0}, {1700000000, 0}};
+    for (const bool move : {true, false}) {
+        SCOPED_TRACE(move ? "moved" : "copied");
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i == 0 ? "sorted" : "gathered");
+            std::filesystem::remove_all(Native("stick/a"));
+            std::filesystem::remove_all(Native("stick/b"));
+            MakeFile("stick/a/x.txt", "mine");
+            MakeFile("stick/b/x.txt", "else");
+            for (const char* file : {"stick/a/x.txt", "stick/b/x.txt"})
+                ASSERT_EQ(utimensat(AT_FDCWD, Native(file).c_str(), times, 0), 0);
+            FolderHandle from;
+            ASSERT_TRUE(from.Open(Path("stick/a")).Ok());
+            CWString used;
+            if (i == 0) {
+                HeldTargetFolder held;
+                EXPECT_EQ(
+                    CopyOrMoveToFreeNameAt(from, CWString(u"x.txt"), Path("stick/b/x.txt"), move, used, held).status,
+                    FileStatus::Ok);
+                EXPECT_EQ(used, Path("stick/b/x (1).txt"));
+            } else {
+                fileops_detail::FileGatherer gatherer(Path("stick/b"), !move);
+                EXPECT_EQ(gatherer.Gather(from, CWString(u"x.txt"), used).status, FileStatus::Ok);
+                EXPECT_EQ(used, CWString(u"x (1).txt"));
+            }
+            EXPECT_EQ(Read("stick/b/x.txt"), "else");
+            EXPECT_EQ(Read("stick/b/x (1).txt"), "mine");
+            EXPECT_EQ(Exists("stick/a/x.txt"), !move);
+        }
     }
 }
 

@@ -416,9 +416,19 @@ TEST_F(FileOpsRealX, ADeleteTheTrashRefusesEndsWithItsFailureSummary) {
     EXPECT_EQ(icon, QMessageBox::Warning);
     const CWString text = NativeToPath(summary.toStdString());
     EXPECT_TRUE(text.StartsWith(u"共 12 个文件，删除成功了 0 个。")) << text.ToUtf8();
-    const CWString first = u"\r\n\r\n失败的文件及原因：\r\n" + mainwindow_test::PathText(files / "d/报告-12.txt") +
-                           u"：无法移到回收站：这个位置没有可用的回收站\r\n";
-    EXPECT_TRUE(text.Contains(first)) << text.ToUtf8();
+    // The first failure's line, whole; or, wider than the box (a deep
+    // temporary folder), cut in its middle with the file's name and its
+    // reason whole.
+    const CWString listed = u"\r\n\r\n失败的文件及原因：\r\n";
+    const int from = text.Find(listed.View());
+    ASSERT_GE(from, 0) << text.ToUtf8();
+    const int start = from + listed.GetLength();
+    const CWString first = text.Mid(start, text.Find(u"\r\n", start) - start);
+    const CWString reason = u"：无法移到回收站：这个位置没有可用的回收站";
+    const CWString whole = mainwindow_test::PathText(files / "d/报告-12.txt") + reason;
+    EXPECT_TRUE(first == whole || (first.StartsWith(whole.Left(20).View()) && first.Contains(u"\u2026") &&
+                                   first.EndsWith((u"/d/报告-12.txt" + reason).View())))
+        << text.ToUtf8();
     EXPECT_TRUE(text.EndsWith(u"\r\n……另有 2 个失败未列出")) << text.ToUtf8();
     EXPECT_EQ(window->FileList.GetRowCount(), 12) << "every failed row stays";
     // The box stands over the window, where the capture shows its face.
