@@ -50,6 +50,8 @@ inline FileIdentity WithoutTime(FileIdentity identity) {
 // by its type in the mount table); other FUSE mounts (ntfs-3g, bindfs,
 // sshfs) keep them.
 bool HasStableInodes(int fd);
+// What the open `fd` holds lies on a FUSE mount.
+bool IsOnFuse(int fd);
 // `a` and `b` are one entry, by one road or by two: the same device and
 // inode; or, on two devices, the same inode number and kind where one is a
 // FUSE view of a folder on the other (bindfs: its source in the mount
@@ -138,6 +140,35 @@ std::string UniqueTempName(const std::string& folder, std::string_view kind = {}
 // renameat2(RENAME_NOREPLACE): 0 or an errno. Every no-replace rename starts
 // here, so a test can make the file system refuse the flag.
 int RenameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to);
+// What a removal by a hidden name gives for a file written since its copy
+// (or its listing) saw it.
+inline constexpr int kWrittenSinceSeen = -3;
+// A removal's decision on what its hidden name took, looked at through any
+// cache (`now`): 0 when it may go, else why it stays (kNotTheListedEntry,
+// kWrittenSinceSeen).
+using AsideCheck = std::function<int(const EntryStat& now)>;
+// Takes the entry `name` of the open folder `dirFd` to the fresh hidden name
+// `hidden` beside it, never replacing. Where the file system refuses the
+// flag, a file (or link) goes by a plain rename, which takes atomically
+// whatever the name holds, and `plainly` says so: the caller decides on
+// what the hidden name holds then (UnlinkAsideAt), never on a look at the
+// user's name. On a disk that numbers entries anew, and for a folder, the
+// rename goes as RenameWithoutReplacingAt takes it. 0 or an errno.
+int TakeAsideAt(int dirFd, const char* name, const char* hidden, bool isFolder, bool& plainly);
+// Unlinks the hidden name `hidden` of the open folder `dirFd`, which took
+// the entry `name`, only while `ours` accepts what it holds, looked at
+// through any cache (a FUSE daemon answers itself, AT_STATX_FORCE_SYNC):
+// 0, or the entry goes back to `name` (PutBackAt, beside it where that is
+// taken: `placed` says where, `backError` why it could not) and the check's
+// answer, or the unlink's errno, comes back. ENOENT: nothing there. The
+// unlink is never second-guessed by a link count: a FUSE daemon hides an
+// open file it is asked to unlink under a name of its own (".fuse_hidden…").
+int UnlinkAsideAt(int dirFd, const char* hidden, const std::string& name, const AsideCheck& ours, std::string& placed,
+                  int& backError);
+// The entry `now` is the file `copied` saw, by its identity, and of its size
+// and last write, which a new name changes neither of: kWrittenSinceSeen or
+// kNotTheListedEntry otherwise (as an AsideCheck answers).
+int AsCopiedAside(const EntryStat& now, const CopiedEntry& copied, bool stableInodes);
 // The user's home: $HOME when it is an absolute path, else the password
 // database's home when that folder exists; "" when there is neither.
 std::string HomeFolder();
