@@ -1241,8 +1241,17 @@ namespace rg_fs_detail {
 
 FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int dstDir, const std::string& toName,
                                    const std::string& shownTarget, const FileIdentity* listed, FileIdentity* moved) {
+    // Held while the move runs: whether the source still has a name, once
+    // another entry took its own, is asked of the hold.
+    struct Hold {
+        int fd;
+        ~Hold() {
+            if (fd >= 0)
+                close(fd);
+        }
+    } const held{openat(srcDir, fromName.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)};
     EntryStat source{};
-    if (LookAt(srcDir, fromName.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0)
+    if (held.fd < 0 || LookAtFd(held.fd, &source) != 0)
         return FileResult::FromErrno(errno);
     if (listed && !IsListedEntry(source, srcDir, *listed))
         return {FileStatus::NameChanged, 0};
@@ -1313,20 +1322,29 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
     if (!begun && (removed.status == FileStatus::NameChanged || !isFolder)) {
         // Keep one, the untouched source: the copy goes only where a look
         // through any cache finds the source at its name, by its inode where
-        // inode numbers are kept. Anywhere else the copy may be all of it,
+        // inode numbers are kept, or the source still has a name elsewhere,
+        // or the copy is of another entry put at the name before the copy
+        // read it. Anywhere else the copy may be all there is of the source,
         // and stays; put back beside its name, the message says where.
         FileIdentity stays = IdentityOf(source);
         stays.size = FileIdentity::kNotSeen; // written since, it stays as written
         stays.modifiedNs = FileIdentity::kNotSeen;
+        const bool ofTheSource = taken.device == source.st_dev && (taken.mode & S_IFMT) == (source.st_mode & S_IFMT) &&
+                                 (taken.inode == source.st_ino || !HasStableInodes(srcDir));
+        // Renamed away by another hand, it keeps a name of its own, where a
+        // link count tells that: not through FUSE, whose daemon keeps an
+        // unlinked open file under a hidden name until it is closed.
+        struct stat kept {};
+        const bool named = removed.status == FileStatus::NameChanged && !IsOnFuse(held.fd) &&
+                           fstat(held.fd, &kept) == 0 && kept.st_nlink > 0;
         EntryStat now{};
-        if (LookAt(srcDir, fromName.c_str(), &now, AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC) == 0) {
-            if (IsListedEntry(now, srcDir, stays)) {
-                RemoveListedAt(dstDir, toName, WithoutTime(copy));
-                return removed;
-            }
-        } else if (errno == ENOENT && !isFolder && removed.path.IsEmpty()) {
-            return {}; // removed by the user meanwhile: the copy is all there is, as inside a folder
+        const bool there = LookAt(srcDir, fromName.c_str(), &now, AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC) == 0;
+        if (!ofTheSource || named || (there && IsListedEntry(now, srcDir, stays))) {
+            RemoveListedAt(dstDir, toName, WithoutTime(copy));
+            return removed;
         }
+        if (!there && errno == ENOENT && !isFolder && removed.path.IsEmpty())
+            return {}; // removed by the user meanwhile: the copy is all there is, as inside a folder
     }
     // The target is complete; what is left of the source stays. No error
     // number: the source changed during the move.

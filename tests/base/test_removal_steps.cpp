@@ -468,8 +468,7 @@ TEST_F(RemovalSteps, AMoveRemovesOnlyWhatItsCopyTookAsItWas) {
 // empty folder to its name, and, at the target, the copy aside and the
 // user's own mine/ to the target's name, before each step. The clean-up
 // removes the copy it made, known by what it was made as, never what holds
-// the target's name by then: mine/ stays whole. A source no longer at its
-// name keeps its copy, and the move says the source was kept.
+// the target's name by then: mine/ stays whole.
 TEST_F(RemovalSteps, AMoveThatKeepsItsSourceRemovesOnlyItsOwnCopy) {
     test_support::OtherUsersLinks other(test_support::kOtherUser);
     FolderHandle team;
@@ -504,7 +503,7 @@ TEST_F(RemovalSteps, AMoveThatKeepsItsSourceRemovesOnlyItsOwnCopy) {
             const std::string now = Find("away", mine);
             EXPECT_EQ(TreeOf(now.empty() ? Native("away/mine") : now), kPrivate) << "mine";
             EXPECT_TRUE(NothingOfProjLost());
-            if (swapped && now == Native("away/proj") && result.status == FileStatus::SourceKept)
+            if (swapped && now == Native("away/proj") && result.status == FileStatus::NameChanged)
                 ++keptOne;
         });
     std::cout << "a move keeping its source: runs " << runs << ", kept one " << keptOne << "\n";
@@ -663,6 +662,49 @@ TEST_F(RemovalSteps, AFileWrittenWhileItMovesStaysWhole) {
     std::cout << "a file written while it moves: runs " << runs << ", stayed " << stayed << "\n";
     EXPECT_GT(runs, 5);
     EXPECT_GT(stayed, 0) << "no write came while the move was under way";
+}
+
+// A single file moved to another file system that the user removes once
+// before each step, as a file inside a moving folder may be: once its copy
+// holds the target, the move is done, since the copy is all there is of it;
+// before, the move fails and leaves nothing at the target. Also where the
+// file system refuses the rename's no-replace flag.
+TEST_F(RemovalSteps, ASingleFileTheUserRemovesWhileItMovesLeavesTheMoveDoneOnceCopied) {
+    for (const NoReplaceRefusal refusal : {NoReplaceRefusal::None, NoReplaceRefusal::Flag}) {
+        SCOPED_TRACE(refusal == NoReplaceRefusal::None ? "no-replace rename" : "no-replace rename refused");
+        FolderHandle proj;
+        FolderHandle away;
+        FileIdentity listed;
+        FileResult result;
+        int done = 0;
+        const int runs = test_support::RunAtEveryStep(
+            m_root,
+            [&] {
+                Build();
+                ASSERT_TRUE(proj.Open(NativeToPath(Native("team/proj"))).Ok());
+                ASSERT_TRUE(away.Open(NativeToPath(Native("away"))).Ok());
+                ASSERT_TRUE(proj.EntryIdentity(u"b.txt", listed).Ok());
+            },
+            [&] {
+                SetNoReplaceRefusalForTests(refusal);
+                result = away.TransferIn(proj, u"b.txt", u"b.txt", true, &listed);
+                SetNoReplaceRefusalForTests(NoReplaceRefusal::None);
+            },
+            [&] { unlink(Native("team/proj/b.txt").c_str()); },
+            [&](int step, bool) {
+                SCOPED_TRACE("removed before step " + std::to_string(step));
+                const bool copied = test_support::StepWorld::Read(Native("away/b.txt")) == "team b";
+                EXPECT_EQ(result.Ok(), copied) << FileFailureReason(result).ToUtf8();
+                const std::set<std::string> expected =
+                    copied ? std::set<std::string>{"b.txt", "mine"} : std::set<std::string>{"mine"};
+                EXPECT_EQ(Names("away"), expected);
+                EXPECT_EQ(HiddenEntries(), std::vector<std::string>{}) << "left under a hidden name";
+                done += result.Ok() ? 1 : 0;
+            });
+        std::cout << "a file removed while it moves: runs " << runs << ", done " << done << "\n";
+        EXPECT_GT(runs, 5);
+        EXPECT_GT(done, 0);
+    }
 }
 
 // Where the disk refuses the rename's no-replace flag (a bindfs view) a name
