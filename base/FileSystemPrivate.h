@@ -108,7 +108,9 @@ bool IsAsCopied(const EntryStat& now, const CopiedEntry& copied, bool stableInod
 // Removes the entry `name` of the open folder `dirFd` only while it is the
 // one `listed` names: it takes a fresh hidden name beside it first, is held
 // there (HoldEntryAt) and checked on what is held, and removed through that
-// hold (RemoveHeldAt). Anything else the rename took goes back to `name`
+// hold (RemoveHeldAt); where the file system refuses the no-replace flag, a
+// file goes there by a plain rename and is checked and unlinked as
+// UnlinkAsideAt does. Anything else the rename took goes back to `name`
 // (NameChanged, as ListedOrBackAt says it), and what is left of a folder
 // that could not all be removed goes back to its name, or beside it where
 // that is taken (PutBackAt; the result's path says where, relative to
@@ -256,8 +258,12 @@ int CopyNoReplaceAt(int srcDir, const char* srcName, int dstDir, const char* dst
 // `shownTarget` is the target's path for the claim hook.
 // With `listed`, only while the entry is that one (NameChanged otherwise);
 // in any case only the entry copied is removed (see RemoveListedAt): another
-// one put at its name meanwhile stays, the copy goes and NameChanged comes
-// back. The copy is known by the identity it got when it was made: the
+// one put at its name meanwhile stays. The copy goes again only where the
+// source is found at its name (looked at through any cache), or keeps a
+// name elsewhere (its held link count, where that tells: not through FUSE),
+// or the copy took another entry put at the name; NameChanged then. Else
+// the copy stays (SourceKept); a single file removed by the user meanwhile
+// leaves the move done. The copy is known by the identity it got when it was made: the
 // target name is taken as done only while it holds that, and a failed move
 // removes only that (see RemoveListedAt); anything else at the copy's
 // hidden name is left there, and the move fails with its reason. On
