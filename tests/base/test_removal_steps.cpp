@@ -752,6 +752,12 @@ TEST_F(RemovalSteps, OnAViewThatRefusesNoReplaceAFileSavedOverTheNameIsNeverUnli
              const FileResult opened = proj.Open(NativeToPath(view + "/proj"));
              return opened.Ok() ? proj.Remove(u"a.txt", nullptr, &listed) : opened;
          }},
+        {"a file trashed", "proj/a.txt",
+         [&](const FileIdentity& listed) {
+             FolderHandle proj;
+             const FileResult opened = proj.Open(NativeToPath(view + "/proj"));
+             return opened.Ok() ? proj.Trash(u"a.txt", &listed) : opened;
+         }},
     };
     for (const Act& act : acts) {
         SCOPED_TRACE(act.name);
@@ -759,6 +765,7 @@ TEST_F(RemovalSteps, OnAViewThatRefusesNoReplaceAFileSavedOverTheNameIsNeverUnli
         FileResult result;
         bool saved = false;
         int unlinks = 0;
+        int done = 0;
         const int runs = test_support::RunAtEveryStep(
             m_root,
             [&] {
@@ -793,6 +800,7 @@ TEST_F(RemovalSteps, OnAViewThatRefusesNoReplaceAFileSavedOverTheNameIsNeverUnli
                 }
                 EXPECT_GT(all.count("team b"), 0u) << "b.txt is lost";
                 EXPECT_EQ(HiddenEntries(), std::vector<std::string>{}) << "left under a hidden name";
+                done += result.Ok() ? 1 : 0;
                 if (!result.Ok()) {
                     EXPECT_TRUE(kReasons.count(FileFailureReason(result).ToU16()) ||
                                 result.status == FileStatus::ChangedWhileRead)
@@ -801,8 +809,10 @@ TEST_F(RemovalSteps, OnAViewThatRefusesNoReplaceAFileSavedOverTheNameIsNeverUnli
                 if (test_support::StepWorld::FailedParts() > failed)
                     ADD_FAILURE() << "the steps of that run:\n" << calls;
             });
-        std::cout << act.name << ": runs " << runs << ", saved just before an unlink " << unlinks << "\n";
+        std::cout << act.name << ": runs " << runs << ", done " << done << ", saved just before an unlink " << unlinks
+                  << "\n";
         EXPECT_GT(runs, 5);
+        EXPECT_GT(done, 0) << "the act never went through";
         EXPECT_GT(unlinks, 0) << "no save came just before an unlink";
     }
 }
