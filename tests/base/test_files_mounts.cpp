@@ -1083,9 +1083,10 @@ TEST_F(FatStick, OnAFuseDiskThatKeepsInodeNumbersAFolderSwappedAfterTheListingIs
 // A file and a folder with a sub-folder, and a file with two names in it,
 // moved off a disk that keeps inode numbers (bindfs, ntfs-3g) to another
 // file system: both land whole, leave the disk and say so. Neither disk takes a rename's no-replace flag, so the
-// source's removal renames each file aside by a new link and an unlink; a
-// file held before that rename, and one unlinked, answers there that nothing
-// is there any more: that is the file gone, never another file taken for it.
+// source's removal renames each file aside by a plain rename to a hidden name
+// of its own and unlinks only that; a file held before that rename, and one
+// unlinked, answers there that nothing is there any more: that is the file
+// gone, never another file taken for it.
 TEST_F(FatStick, OnAFuseDiskThatKeepsInodeNumbersAFolderAndAFileMoveOffWhole) {
     ASSERT_EQ(system("command -v bindfs >/dev/null && command -v ntfs-3g >/dev/null && command -v mkntfs >/dev/null"),
               0)
