@@ -135,7 +135,9 @@ std::function<void(const CWString&)>& OldNameHook() {
 
 // Calls the test's hook, if any, with the path of fromDir/from.
 void BeforeOldNameGoes(int fromDir, const char* from) {
-    if (!g_hasOldNameHook.load(std::memory_order_relaxed))
+    // Only a name of the user's: a put-back from a hidden name of ours goes the same way.
+    if (!g_hasOldNameHook.load(std::memory_order_relaxed) ||
+        std::string_view(from).starts_with(rg_fs_detail::kTempPrefix))
         return;
     std::string path = from;
     if (from[0] != '/') {
@@ -164,6 +166,40 @@ int RenameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to) 
     if (g_refusal.load(std::memory_order_relaxed) != static_cast<int>(NoReplaceRefusal::None))
         return EINVAL;
     return renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0 ? 0 : errno;
+}
+
+int TakeAsideAt(int dirFd, const char* name, const char* hidden, bool isFolder, bool& plainly) {
+    plainly = false;
+    const int error = RenameNoReplaceAt(dirFd, name, dirFd, hidden);
+    if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP)
+        return error;
+    // Where inode numbers tell no file from another (fusefat) a look at the
+    // hidden name would tell nothing either.
+    if (isFolder || !HasStableInodes(dirFd))
+        return RenameWithoutReplacingAt(dirFd, name, dirFd, hidden, isFolder);
+    // The hidden name is fresh and ours: a plain rename replaces nothing
+    // there but what another who may write the folder put in that instant.
+    plainly = true;
+    BeforeOldNameGoes(dirFd, name);
+    return renameat(dirFd, name, dirFd, hidden) == 0 ? 0 : errno;
+}
+
+int UnlinkAsideAt(int dirFd, const char* hidden, const std::string& name, const AsideCheck& ours, std::string& placed,
+                  int& backError) {
+    placed.clear();
+    backError = 0;
+    EntryStat now{};
+    if (LookAt(dirFd, hidden, &now, AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC) != 0)
+        return errno;
+    int why = S_ISDIR(now.st_mode) ? kNotTheListedEntry : ours(now);
+    if (why == 0) {
+        if (unlinkat(dirFd, hidden, 0) == 0)
+            return 0;
+        why = errno;
+    }
+    // Never left under the hidden name, where the user would not look for it.
+    backError = PutBackAt(dirFd, hidden, name, S_ISDIR(now.st_mode), placed);
+    return why;
 }
 
 } // namespace rg_fs_detail
@@ -436,6 +472,63 @@ void KeepTimesOverRename(int toDir, const char* to, const struct stat& before) {
     GiveShownTimes(toDir, to, before);
 }
 
+// Removes the file (or link) `name` of the open folder `dirFd` (a path below
+// it too) where the file system refuses the no-replace flag: it goes aside
+// by a plain rename to a fresh hidden name beside it and only that name is
+// unlinked, while `ours` accepts what it took (UnlinkAsideAt); anything else
+// goes back. `hook`: the test's hook runs first (BeforeOldNameGoes). 0,
+// ENOENT when the name held nothing, the check's answer or an errno.
+int UnlinkByHiddenName(int dirFd, const char* name, const AsideCheck& ours, bool hook) {
+    int folder = dirFd;
+    std::string leaf = name;
+    if (leaf.find('/') != std::string::npos) {
+        folder = openat(dirFd, ParentOf(leaf).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0)
+            return errno;
+        leaf = NameOf(leaf);
+    }
+    const std::string hidden(NameOf(UniqueTempName(".", kRemoveTempKind)));
+    if (hook)
+        BeforeOldNameGoes(folder, leaf.c_str());
+    int gone = renameat(folder, leaf.c_str(), folder, hidden.c_str()) == 0 ? 0 : errno;
+    if (gone == 0) {
+        std::string placed;
+        int back = 0;
+        gone = UnlinkAsideAt(folder, hidden.c_str(), leaf, ours, placed, back);
+    }
+    if (folder != dirFd)
+        close(folder);
+    return gone;
+}
+
+// The old name of the file just linked at toDir/to goes (UnlinkByHiddenName):
+// only while it still holds that file, never anything put there meanwhile,
+// and once it went the new link is never undone (a FUSE daemon keeps an open
+// file's link count, so a count after the unlink proves nothing). A file that
+// lost its old name by another hand first and keeps another name was not
+// the one moved: its new link goes again the same way, while it keeps that
+// other name (kNotTheListedEntry); as its only name it stays, the move done.
+int OldNameGoes(int fromDir, const char* from, int toDir, const char* to) {
+    EntryStat linked{};
+    if (LookAt(toDir, to, &linked, AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC) != 0)
+        return errno;
+    const auto isLinked = [&](const EntryStat& now) { return SameInode(now, linked) ? 0 : kNotTheListedEntry; };
+    int error = UnlinkByHiddenName(fromDir, from, isLinked, true);
+    if (error == 0)
+        return 0;
+    const int why = error == ENOENT || error == kNotTheListedEntry ? kNotTheListedEntry : error;
+    EntryStat now{};
+    if (LookAt(toDir, to, &now, AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC) != 0 || !SameInode(now, linked))
+        return why;
+    if (now.st_nlink <= 1)
+        return 0;
+    const auto keepsAnother = [&](const EntryStat& seen) {
+        return SameInode(seen, linked) && seen.st_nlink > 1 ? 0 : kNotTheListedEntry;
+    };
+    UnlinkByHiddenName(toDir, to, keepsAnother, false);
+    return why;
+}
+
 // A rename that never replaces the target, where the file system refuses the
 // flag too. Returns 0 or an errno; EXDEV is left to the caller.
 int RenameWithoutReplacing(int fromDir, const char* from, int toDir, const char* to, bool isFolder) {
@@ -444,34 +537,8 @@ int RenameWithoutReplacing(int fromDir, const char* from, int toDir, const char*
         return error;
     if (!isFolder) {
         error = LinkAt(fromDir, from, toDir, to);
-        if (error == 0) {
-            struct stat linked {};
-            const bool known = fstatat(toDir, to, &linked, AT_SYMLINK_NOFOLLOW) == 0;
-            BeforeOldNameGoes(fromDir, from);
-            // Another may put an entry of theirs at the old name meanwhile:
-            // it goes only while it holds the file linked, as a removal's
-            // name goes (RemoveHeldNameAt).
-            struct stat held {};
-            const int source = HoldEntryAt(fromDir, from, held);
-            if (source < 0) {
-                error = errno;
-            } else {
-                error = known && SameInode(held, linked) ? RemoveHeldNameAt(fromDir, from, source, held)
-                                                         : kNotTheListedEntry;
-                close(source);
-            }
-            if (error == 0)
-                return 0;
-            // The new link goes again, while it is the file's; as its only
-            // name left it stays, the move done.
-            struct stat now {};
-            if (known && fstatat(toDir, to, &now, AT_SYMLINK_NOFOLLOW) == 0 && SameInode(now, linked)) {
-                if (now.st_nlink <= 1)
-                    return 0;
-                unlinkat(toDir, to, 0);
-            }
-            return error;
-        }
+        if (error == 0)
+            return OldNameGoes(fromDir, from, toDir, to);
         if (error != EPERM && error != EOPNOTSUPP && error != EMLINK && error != ENOSYS)
             return error;
         // No hard links either (FAT, some network mounts): claim the name
@@ -1184,8 +1251,17 @@ namespace rg_fs_detail {
 
 FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int dstDir, const std::string& toName,
                                    const std::string& shownTarget, const FileIdentity* listed, FileIdentity* moved) {
+    // Held while the move runs: whether the source still has a name, once
+    // another entry took its own, is asked of the hold.
+    struct Hold {
+        int fd;
+        ~Hold() {
+            if (fd >= 0)
+                close(fd);
+        }
+    } const held{openat(srcDir, fromName.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)};
     EntryStat source{};
-    if (LookAt(srcDir, fromName.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0)
+    if (held.fd < 0 || LookAtFd(held.fd, &source) != 0)
         return FileResult::FromErrno(errno);
     if (listed && !IsListedEntry(source, srcDir, *listed))
         return {FileStatus::NameChanged, 0};
@@ -1258,18 +1334,31 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
     if (removed.Ok())
         return {};
     if (!begun && (removed.status == FileStatus::NameChanged || !isFolder)) {
-        // Keep one, the untouched source: the copy goes only while the source
-        // is at its name (by its inode where inode numbers are kept), or
-        // while another entry took its name before the removal touched it.
+        // Keep one, the untouched source: the copy goes only where a look
+        // through any cache finds the source at its name, by its inode where
+        // inode numbers are kept, or the source still has a name elsewhere,
+        // or the copy is of another entry put at the name before the copy
+        // read it. Anywhere else the copy may be all there is of the source,
+        // and stays; put back beside its name, the message says where.
         FileIdentity stays = IdentityOf(source);
         stays.size = FileIdentity::kNotSeen; // written since, it stays as written
         stays.modifiedNs = FileIdentity::kNotSeen;
+        const bool ofTheSource = taken.device == source.st_dev && (taken.mode & S_IFMT) == (source.st_mode & S_IFMT) &&
+                                 (taken.inode == source.st_ino || !HasStableInodes(srcDir));
+        // Renamed away by another hand, it keeps a name of its own, where a
+        // link count tells that: not through FUSE, whose daemon keeps an
+        // unlinked open file under a hidden name until it is closed.
+        struct stat kept {};
+        const bool named = removed.status == FileStatus::NameChanged && !IsOnFuse(held.fd) &&
+                           fstat(held.fd, &kept) == 0 && kept.st_nlink > 0;
         EntryStat now{};
-        if (removed.status == FileStatus::NameChanged ||
-            (LookAt(srcDir, fromName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && IsListedEntry(now, srcDir, stays))) {
+        const bool there = LookAt(srcDir, fromName.c_str(), &now, AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC) == 0;
+        if (!ofTheSource || named || (there && IsListedEntry(now, srcDir, stays))) {
             RemoveListedAt(dstDir, toName, WithoutTime(copy));
             return removed;
         }
+        if (!there && errno == ENOENT && !isFolder && removed.path.IsEmpty())
+            return {}; // removed by the user meanwhile: the copy is all there is, as inside a folder
     }
     // The target is complete; what is left of the source stays. No error
     // number: the source changed during the move.

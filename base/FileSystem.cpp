@@ -675,22 +675,22 @@ int RemoveNameOf(int dirFd, const char* name, int held, const struct stat& st, b
         return 0;
     if (folder)
         return HeldEntryIsGone(held) ? 0 : kNotTheListedEntry;
-    // A file's held link count drops only when one of its own names went.
-    return HeldEntryIsGone(held, now.st_nlink) ? 0 : kNotTheListedEntry;
+    // A file's held link count drops only when one of its own names went;
+    // not through FUSE, where the daemon hides an open file it is asked to
+    // unlink (".fuse_hidden…"), its count kept: there the unlink stands.
+    return HeldEntryIsGone(held, now.st_nlink) || IsOnFuse(held) ? 0 : kNotTheListedEntry;
 }
 
 void RemoveHeldFolder(int dirFd, const char* name, int held, const struct stat& st, TreeRemoval& removal,
                       const CopiedEntry* copied);
 
-// What UnlinkIfAsCopied gives for a file written since its copy began.
-constexpr int kWrittenSinceCopied = -3;
-static_assert(kWrittenSinceCopied != kNotTheListedEntry);
+static_assert(kWrittenSinceSeen != kNotTheListedEntry);
 
 // Unlinks the name `name` of the open folder `dirFd` while it holds the file
 // (or link) `held` holds (`st`), not written since a move's copy took it
 // (`copied`: its size and last write, which no new name changes). The last
 // look comes right before the unlink: only a write in between is lost with
-// it, as with any mover. 0, an errno, kWrittenSinceCopied or
+// it, as with any mover. 0, an errno, kWrittenSinceSeen or
 // kNotTheListedEntry (another entry at the name, or, told by the held
 // file's link count as RemoveNameOf tells it, another file went in its place
 // in the last instant). `after` learns the held file as the unlink left it
@@ -704,11 +704,13 @@ int UnlinkIfAsCopied(int dirFd, const char* name, int held, const struct stat& s
         return errno;
     if (!IsHeldEntry(now, st, stableInodes))
         return kNotTheListedEntry;
-    if (fstat(held, &after) != 0)
+    EntryStat fresh{};
+    if (LookAt(held, "", &fresh, AT_EMPTY_PATH | AT_STATX_FORCE_SYNC) != 0)
         return errno;
+    after = fresh;
     if (after.st_size != copied.size || after.st_mtim.tv_sec != copied.written.tv_sec ||
         after.st_mtim.tv_nsec != copied.written.tv_nsec || (copied.writes && copied.writes->Written("")))
-        return kWrittenSinceCopied;
+        return kWrittenSinceSeen;
     if (unlinkat(dirFd, name, 0) != 0)
         return errno;
     unlinked = true;
@@ -720,66 +722,67 @@ int UnlinkIfAsCopied(int dirFd, const char* name, int held, const struct stat& s
         after = {};
         return !stableInodes || gone ? 0 : kNotTheListedEntry;
     }
-    return stableInodes && after.st_nlink >= now.st_nlink ? kNotTheListedEntry : 0;
+    return stableInodes && after.st_nlink >= now.st_nlink && !IsOnFuse(held) ? kNotTheListedEntry : 0;
 }
 
 // Removes the file (or link) `name` of the open folder `dirFd`, looked at
 // as `st`, which a move's copy took as it is (`copied`). It takes a fresh
-// hidden name first, so a file saved anew over it by then is never what
-// goes: what the hidden name holds goes only while it is that file, not
-// written since (its size and last write, which no new name changes), the
-// last look right before the unlink, so only a write in between is lost
-// with it, as with any mover. (Another who may write the folder can put
-// something at the hidden name in that instant, but only what they could
-// have removed themselves; the file taken stays in the copy.) What stays
-// goes back to its name, or beside it where that was taken, counted as
-// kept; what cannot leave the hidden name is a failure of its own, with why.
+// hidden name first (TakeAsideAt), so a file saved anew over it by then is
+// never what goes: what the hidden name holds goes only while it is that
+// file, not written since (its size and last write, which no new name
+// changes), the last look right before the unlink and through any cache,
+// so only a write in between is lost with it, as with any mover. (Another
+// who may write the folder can put something at the hidden name in that
+// instant, but only what they could have removed themselves; the file taken
+// stays in the copy.) What stays goes back to its name, or beside it where
+// that was taken, counted as kept; what cannot leave the hidden name is a
+// failure of its own, with why. One removed by the user meanwhile is no failure.
 void RemoveCopiedFile(int dirFd, const char* name, const EntryStat& st, const CopiedEntry& copied,
                       TreeRemoval& removal) {
-    // Where inode numbers tell no file from another (FUSE, a FAT stick's
-    // slow renames) the hidden name would tell nothing either.
-    const std::string hidden =
-        removal.stableInodes ? std::string(NameOf(UniqueTempName(".", kRemoveTempKind))) : std::string(name);
+    // A write the file system does not show (fusefat) is told by the watch, read right before the unlink.
+    const auto ours = [&](const EntryStat& now) {
+        const int as = AsCopiedAside(now, copied, removal.stableInodes);
+        return as == 0 && removal.Written(name) ? kWrittenSinceSeen : as;
+    };
+    int gone = 0;
+    std::string placed;
+    int back = 0;
     if (removal.stableInodes) {
-        if (const int error = RenameWithoutReplacingAt(dirFd, name, dirFd, hidden.c_str(), false)) {
-            removal.Note(error);
+        const std::string hidden(NameOf(UniqueTempName(".", kRemoveTempKind)));
+        bool plainly = false;
+        gone = TakeAsideAt(dirFd, name, hidden.c_str(), false, plainly);
+        if (gone == ENOENT)
+            return; // gone by the user's own hand meanwhile: nothing left to remove
+        if (gone) {
+            removal.Note(gone);
             return;
         }
+        gone = UnlinkAsideAt(dirFd, hidden.c_str(), name, ours, placed, back);
+    } else {
+        // Where inode numbers tell no file from another (a FAT stick through
+        // fusefat) the hidden name would tell nothing either.
+        EntryStat now{};
+        gone = LookAt(dirFd, name, &now, AT_SYMLINK_NOFOLLOW) != 0 ? errno : ours(now);
+        if (gone == 0 && unlinkat(dirFd, name, 0) != 0)
+            gone = errno;
     }
-    EntryStat now{};
-    int gone = 0;
-    if (LookAt(dirFd, hidden.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
-        gone = errno;
-    else if (!IsHeldEntry(now, st, removal.stableInodes) || !FileIdentity::SameMaking(now, st))
-        gone = kNotTheListedEntry;
-    else if (now.st_size != copied.size || now.st_mtim.tv_sec != copied.written.tv_sec ||
-             now.st_mtim.tv_nsec != copied.written.tv_nsec || removal.Written(name))
-        gone = kWrittenSinceCopied;
-    else if (unlinkat(dirFd, hidden.c_str(), 0) != 0)
-        gone = errno;
     if (gone == 0) {
         // Its other names changed with it.
         if (st.st_nlink > 1)
             removal.relinked.push_back(st.st_ino);
         return;
     }
-    if (gone == ENOENT || gone == kNotTheListedEntry || gone == kWrittenSinceCopied)
+    if (gone == ENOENT || gone == kNotTheListedEntry || gone == kWrittenSinceSeen)
         ++removal.kept;
     else
         removal.Note(gone);
-    struct stat there {};
-    if (removal.stableInodes && fstatat(dirFd, hidden.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
-        // Never left under the hidden name, where the user would not look
-        // for it: back at its name, or beside it where that was taken, and
-        // that is the reason then, not a change.
-        std::string placed;
-        if (const int back = PutBackAt(dirFd, hidden.c_str(), name, S_ISDIR(there.st_mode), placed)) {
-            removal.Note(back);
-        } else if (placed != name) {
-            removal.Note(EEXIST);
-            if (removal.keptAt.empty())
-                removal.keptAt = removal.below + placed;
-        }
+    // Back beside its name where that was taken: that is the reason then, not a change.
+    if (back) {
+        removal.Note(back);
+    } else if (!placed.empty() && placed != name) {
+        removal.Note(EEXIST);
+        if (removal.keptAt.empty())
+            removal.keptAt = removal.below + placed;
     }
 }
 
@@ -931,6 +934,16 @@ bool IsAsCopied(const EntryStat& now, const CopiedEntry& copied, bool stableInod
             now.st_mtim.tv_nsec == copied.written.tv_nsec);
 }
 
+int AsCopiedAside(const EntryStat& now, const CopiedEntry& copied, bool stableInodes) {
+    if (now.st_dev != copied.device || (now.st_ino != copied.inode && stableInodes) ||
+        (now.st_mode & S_IFMT) != (copied.mode & S_IFMT) || !FileIdentity::SameMaking(now, copied))
+        return kNotTheListedEntry;
+    return now.st_size == copied.size && now.st_mtim.tv_sec == copied.written.tv_sec &&
+                   now.st_mtim.tv_nsec == copied.written.tv_nsec
+               ? 0
+               : kWrittenSinceSeen;
+}
+
 void CopiedEntry::Note(const EntryStat& st) {
     device = st.st_dev;
     inode = st.st_ino;
@@ -969,7 +982,7 @@ FileResult RemoveHeldAt(int dirFd, const char* name, int held, const struct stat
         // taken for a source left untouched (see MoveAcrossFileSystemsAt).
         if (begun)
             *begun = unlinked;
-        return gone == kWrittenSinceCopied ? FileResult{FileStatus::ChangedWhileRead, 0} : Said(gone);
+        return gone == kWrittenSinceSeen ? FileResult{FileStatus::ChangedWhileRead, 0} : Said(gone);
     }
     if (!S_ISDIR(st.st_mode))
         return Said(RemoveNameOf(dirFd, name, held, st, removal.stableInodes));

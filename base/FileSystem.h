@@ -383,9 +383,10 @@ void SetBeforeClaimForTests(std::function<void(const CWString& path)> hook);
 // Test seam: called with a checked write's target when its swap has found
 // another file than the expected one, just before it swaps back. Empty: none.
 void SetBetweenSwapsForTests(std::function<void(const CWString& path)> hook);
-// Test seam: called with the old path of a file moved by a new link (where
-// the file system refuses the no-replace flag) once that link is made, just
-// before the old name goes, so a test can put another entry there. Empty: none.
+// Test seam: where the file system refuses the no-replace flag, called with
+// the path of a file's name just before that name goes aside by a plain
+// rename (a move by a new link, once that link is made; a removal), so a
+// test can put another entry there or write to the file. Empty: none.
 void SetBeforeOldNameGoesForTests(std::function<void(const CWString& path)> hook);
 // Test seam: while set, every checked write gives this answer and does
 // nothing, so a caller can be shown any answer of the file layer. Empty: none.

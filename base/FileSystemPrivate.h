@@ -63,6 +63,8 @@ inline FileIdentity WithoutTime(FileIdentity identity) {
 // by its type in the mount table); other FUSE mounts (ntfs-3g, bindfs,
 // sshfs) keep them.
 bool HasStableInodes(int fd);
+// What the open `fd` holds lies on a FUSE mount.
+bool IsOnFuse(int fd);
 // `a` and `b` are one entry, by one road or by two: the same device and
 // inode (a bind mount shows its device's own); or, on two devices, the same
 // inode number and kind where one is a FUSE view of a folder on the other
@@ -133,7 +135,9 @@ bool IsAsCopied(const EntryStat& now, const CopiedEntry& copied, bool stableInod
 // Removes the entry `name` of the open folder `dirFd` only while it is the
 // one `listed` names: it takes a fresh hidden name beside it first, is held
 // there (HoldEntryAt) and checked on what is held, and removed through that
-// hold (RemoveHeldAt). Anything else the rename took goes back to `name`
+// hold (RemoveHeldAt); where the file system refuses the no-replace flag, a
+// file goes there by a plain rename and is checked and unlinked as
+// UnlinkAsideAt does. Anything else the rename took goes back to `name`
 // (NameChanged, as ListedOrBackAt says it), and what is left of a folder
 // that could not all be removed goes back to its name, or beside it where
 // that is taken (PutBackAt; the result's path says where, relative to
@@ -165,6 +169,35 @@ std::string UniqueTempName(const std::string& folder, std::string_view kind = {}
 // renameat2(RENAME_NOREPLACE): 0 or an errno. Every no-replace rename starts
 // here, so a test can make the file system refuse the flag.
 int RenameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to);
+// What a removal by a hidden name gives for a file written since its copy
+// (or its listing) saw it.
+inline constexpr int kWrittenSinceSeen = -3;
+// A removal's decision on what its hidden name took, looked at through any
+// cache (`now`): 0 when it may go, else why it stays (kNotTheListedEntry,
+// kWrittenSinceSeen).
+using AsideCheck = std::function<int(const EntryStat& now)>;
+// Takes the entry `name` of the open folder `dirFd` to the fresh hidden name
+// `hidden` beside it, never replacing. Where the file system refuses the
+// flag, a file (or link) goes by a plain rename, which takes atomically
+// whatever the name holds, and `plainly` says so: the caller decides on
+// what the hidden name holds then (UnlinkAsideAt), never on a look at the
+// user's name. On a disk that numbers entries anew, and for a folder, the
+// rename goes as RenameWithoutReplacingAt takes it. 0 or an errno.
+int TakeAsideAt(int dirFd, const char* name, const char* hidden, bool isFolder, bool& plainly);
+// Unlinks the hidden name `hidden` of the open folder `dirFd`, which took
+// the entry `name`, only while `ours` accepts what it holds, looked at
+// through any cache (a FUSE daemon answers itself, AT_STATX_FORCE_SYNC):
+// 0, or the entry goes back to `name` (PutBackAt, beside it where that is
+// taken: `placed` says where, `backError` why it could not) and the check's
+// answer, or the unlink's errno, comes back. ENOENT: nothing there. The
+// unlink is never second-guessed by a link count: a FUSE daemon hides an
+// open file it is asked to unlink under a name of its own (".fuse_hidden…").
+int UnlinkAsideAt(int dirFd, const char* hidden, const std::string& name, const AsideCheck& ours, std::string& placed,
+                  int& backError);
+// The entry `now` is the file `copied` saw, by its identity, and of its size
+// and last write, which a new name changes neither of: kWrittenSinceSeen or
+// kNotTheListedEntry otherwise (as an AsideCheck answers).
+int AsCopiedAside(const EntryStat& now, const CopiedEntry& copied, bool stableInodes);
 // The user's home: $HOME when it is an absolute path, else the password
 // database's home when that folder exists; "" when there is neither.
 std::string HomeFolder();
@@ -252,8 +285,12 @@ int CopyNoReplaceAt(int srcDir, const char* srcName, int dstDir, const char* dst
 // `shownTarget` is the target's path for the claim hook.
 // With `listed`, only while the entry is that one (NameChanged otherwise);
 // in any case only the entry copied is removed (see RemoveListedAt): another
-// one put at its name meanwhile stays, the copy goes and NameChanged comes
-// back. The copy is known by the identity it got when it was made: the
+// one put at its name meanwhile stays. The copy goes again only where the
+// source is found at its name (looked at through any cache), or keeps a
+// name elsewhere (its held link count, where that tells: not through FUSE),
+// or the copy took another entry put at the name; NameChanged then. Else
+// the copy stays (SourceKept); a single file removed by the user meanwhile
+// leaves the move done. The copy is known by the identity it got when it was made: the
 // target name is taken as done only while it holds that, and a failed move
 // removes only that (see RemoveListedAt); anything else at the copy's
 // hidden name is left there, and the move fails with its reason. On

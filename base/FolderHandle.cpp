@@ -230,6 +230,11 @@ bool FuseKeepsInodes(dev_t device) {
 
 } // namespace
 
+bool rg_fs_detail::IsOnFuse(int fd) {
+    struct statfs fs {};
+    return fstatfs(fd, &fs) == 0 && static_cast<unsigned long>(fs.f_type) == kFuseMagic;
+}
+
 bool rg_fs_detail::HasStableInodes(int fd) {
     struct statfs fs {};
     if (fstatfs(fd, &fs) != 0 || static_cast<unsigned long>(fs.f_type) != kFuseMagic)
@@ -361,6 +366,52 @@ FileResult rg_fs_detail::ListedOrBackAt(int fromDir, const char* from, int toDir
     return ListedOrBackSeen(fromDir, from, toDir, to, listed, throughTemporary, there ? &st : nullptr);
 }
 
+namespace rg_fs_detail {
+namespace {
+
+// RemoveListedAt's end for a file the plain rename took to the hidden name
+// `temp` (TakeAsideAt): it goes while it is the entry listed, and of a
+// move's source, as its copy took it, decided through any cache
+// (UnlinkAsideAt); anything else goes back.
+FileResult RemoveAside(int dirFd, const std::string& temp, const std::string& name, const FileIdentity& listed,
+                       bool* begun, const CopiedEntry* copied) {
+    const bool stableInodes = HasStableInodes(dirFd);
+    const auto ours = [&](const EntryStat& now) {
+        if (!IsListedEntry(now, dirFd, WithoutTime(listed)))
+            return kNotTheListedEntry;
+        return copied ? AsCopiedAside(now, *copied, stableInodes) : 0;
+    };
+    std::string placed;
+    int back = 0;
+    const int gone = UnlinkAsideAt(dirFd, temp.c_str(), name, ours, placed, back);
+    if (gone == 0) {
+        if (begun)
+            *begun = true;
+        return {};
+    }
+    // Gone from the hidden name at once: nothing there to take back.
+    if (gone == ENOENT)
+        return {FileStatus::NameChanged, 0};
+    FileResult kept = gone == kNotTheListedEntry  ? FileResult{FileStatus::NameChanged, 0}
+                      : gone == kWrittenSinceSeen ? FileResult{FileStatus::ChangedWhileRead, 0}
+                                                  : FileResult::FromErrno(gone);
+    if (back) {
+        kept = gone == kNotTheListedEntry ? FileResult{FileStatus::NameChanged, back}
+                                          : FileResult{FileStatus::Failed, back};
+    } else if (placed != name) {
+        // Beside its name, taken meanwhile: that is the reason then, with where it is.
+        if (gone == kNotTheListedEntry)
+            kept.errorNumber = EEXIST;
+        else if (copied)
+            kept = {FileStatus::AlreadyExists, EEXIST};
+        kept.path = NativeToPath(placed);
+    }
+    return kept;
+}
+
+} // namespace
+} // namespace rg_fs_detail
+
 FileResult rg_fs_detail::RemoveListedAt(int dirFd, const std::string& name, const FileIdentity& listed, int* mountsLeft,
                                         bool* begun, const CopiedEntry* copied) {
     if (mountsLeft)
@@ -413,8 +464,11 @@ FileResult rg_fs_detail::RemoveListedAt(int dirFd, const std::string& name, cons
     // it is emptied and removed only through that hold. A folder that may
     // not take a new name may not lose one either.
     const std::string temp(NameOf(UniqueTempName(".", kRemoveTempKind)));
-    if (const int error = RenameWithoutReplacingAt(dirFd, name.c_str(), dirFd, temp.c_str(), S_ISDIR(st.st_mode)))
+    bool plainly = false;
+    if (const int error = TakeAsideAt(dirFd, name.c_str(), temp.c_str(), S_ISDIR(st.st_mode), plainly))
         return FileResult::FromErrno(error);
+    if (plainly)
+        return RemoveAside(dirFd, temp, name, listed, begun, copied);
     EntryStat heldSt{};
     const int held = HoldEntryAt(dirFd, temp.c_str(), heldSt);
     if (held < 0 || !IsListedEntry(heldSt, dirFd, WithoutTime(listed))) {

@@ -1198,9 +1198,10 @@ TEST_F(FatStick, OnAFuseDiskThatKeepsInodeNumbersAFolderSwappedAfterTheListingIs
 // A file and a folder with a sub-folder, and a file with two names in it,
 // moved off a disk that keeps inode numbers (bindfs, ntfs-3g) to another
 // file system: both land whole, leave the disk and say so. Neither disk takes a rename's no-replace flag, so the
-// source's removal renames each file aside by a new link and an unlink; a
-// file held before that rename, and one unlinked, answers there that nothing
-// is there any more: that is the file gone, never another file taken for it.
+// source's removal renames each file aside by a plain rename to a hidden name
+// of its own and unlinks only that; a file held before that rename, and one
+// unlinked, answers there that nothing is there any more: that is the file
+// gone, never another file taken for it.
 TEST_F(FatStick, OnAFuseDiskThatKeepsInodeNumbersAFolderAndAFileMoveOffWhole) {
     ASSERT_EQ(system("command -v bindfs >/dev/null && command -v ntfs-3g >/dev/null && command -v mkntfs >/dev/null"),
               0)
@@ -1232,6 +1233,76 @@ TEST_F(FatStick, OnAFuseDiskThatKeepsInodeNumbersAFolderAndAFileMoveOffWhole) {
         EXPECT_EQ(Names(home + "/dir"), (std::vector<std::string>{"a.txt", "sub"}));
         EXPECT_EQ(Read(home + "/dir/sub/also-a.txt"), "a");
         EXPECT_EQ(Names(disk), std::vector<std::string>{});
+    }
+}
+
+// A log file moved off a disk that refuses the rename's no-replace flag
+// (bindfs, ntfs-3g) while the user's log program keeps it open: the file
+// goes aside by a plain rename and its hidden name is unlinked, which the
+// daemon turns into a rename to ".fuse_hidden…", its link count kept; the
+// move is done all the same and the copy stays. A line appended just before
+// its name goes, through the disk or (bindfs) under it, where the disk's
+// cache cannot see it, keeps the file at its name as written, the copy
+// gone: only a write after the last look could be lost.
+TEST_F(FatStick, AFileHeldOpenByItsWriterMovesOffAFuseDiskWholeOrStaysAsWritten) {
+    ASSERT_EQ(system("command -v bindfs >/dev/null && command -v ntfs-3g >/dev/null && command -v mkntfs >/dev/null"),
+              0)
+        << "bindfs or ntfs-3g missing (apt-get install bindfs ntfs-3g)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    enum class Append { None, ThroughTheDisk, UnderTheDisk };
+    struct Case {
+        const char* what;
+        Append append;
+    } const cases[] = {
+        {"held open", Append::None},
+        {"a line appended through the disk", Append::ThroughTheDisk},
+        {"a line appended under the disk's cache", Append::UnderTheDisk},
+    };
+    int disks = 0;
+    for (const std::string kind : {"bindfs", "ntfs-3g"}) {
+        SCOPED_TRACE(kind);
+        const std::string disk = "disk" + std::to_string(++disks);
+        ASSERT_TRUE(KeepingDisk(kind, disk)) << kind << " could not mount";
+        const std::string home = "home" + std::to_string(disks);
+        MakeFolder(home);
+        for (const Case& c : cases) {
+            if (c.append == Append::UnderTheDisk && kind != "bindfs")
+                continue;
+            SCOPED_TRACE(c.what);
+            Write(disk + "/app.log", "line 1\n");
+            const int log = open(Native(disk + "/app.log").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            ASSERT_GE(log, 0);
+            bool appended = false;
+            SetBeforeOldNameGoesForTests([&](const CWString& old) {
+                if (c.append == Append::None || old != Path(disk + "/app.log") || appended)
+                    return;
+                appended = true;
+                if (c.append == Append::ThroughTheDisk) {
+                    EXPECT_EQ(write(log, "line 2\n", 7), 7);
+                } else {
+                    std::ofstream(Native(disk + ".under/app.log"), std::ios::binary | std::ios::app) << "line 2\n";
+                }
+            });
+            const FileResult result = MoveFileNoReplace(Path(disk + "/app.log"), Path(home + "/app.log"));
+            SetBeforeOldNameGoesForTests({});
+            const bool moved = c.append == Append::None;
+            EXPECT_EQ(appended, !moved) << "the old name went without a plain rename";
+            EXPECT_EQ(result.status, moved ? FileStatus::Ok : FileStatus::ChangedWhileRead)
+                << FileFailureReason(result).ToUtf8();
+            EXPECT_EQ(Read(home + "/app.log"), moved ? "line 1\n" : "<missing>");
+            EXPECT_EQ(Read(disk + "/app.log"), moved ? "<missing>" : "line 1\nline 2\n");
+            close(log);
+            std::vector<std::string> left;
+            for (const std::string& name : Names(disk)) {
+                // The daemon's own hidden name goes once it has the close.
+                if (name != "app.log" && !name.starts_with(".fuse_hidden"))
+                    left.push_back(name);
+            }
+            EXPECT_EQ(left, std::vector<std::string>{}) << "left under a hidden name";
+            std::filesystem::remove(Native(disk + "/app.log"));
+            std::filesystem::remove(Native(home + "/app.log"));
+        }
     }
 }
 

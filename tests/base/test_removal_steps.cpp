@@ -202,7 +202,7 @@ TEST_F(RemovalSteps, AnActRemovesOnlyWhatItCheckedAndNeverThePrivateFolderPutAtI
         FileResult result;
         ino_t victims[3] = {};
         bool renamed = false;
-        int refused = 0;  // runs that failed with a reason, the folder renamed in
+        int refused = 0;   // runs that failed with a reason, the folder renamed in
         int elsewhere = 0; // runs after which the folder renamed in was under another name
         bool told = false;
         const int runs = test_support::RunAtEveryStep(
@@ -252,7 +252,7 @@ TEST_F(RemovalSteps, AnActRemovesOnlyWhatItCheckedAndNeverThePrivateFolderPutAtI
                 const bool spareGone = Find("team", victims[2]).empty();
                 const std::string victim = act.victim == std::string("team/mywork") ? mywork
                                            : act.victim == std::string("away/mine") ? mine
-                                                                                   : Find("team", victims[2]);
+                                                                                    : Find("team", victims[2]);
                 elsewhere += renamed && victim != Native(act.victim) ? 1 : 0;
                 EXPECT_FALSE(spareGone && result.Ok()) << "said done while the empty folder went in proj/'s place";
                 // A move loses nothing of proj/, however its removal ended: once it began, the copy stays.
@@ -662,6 +662,159 @@ TEST_F(RemovalSteps, AFileWrittenWhileItMovesStaysWhole) {
     std::cout << "a file written while it moves: runs " << runs << ", stayed " << stayed << "\n";
     EXPECT_GT(runs, 5);
     EXPECT_GT(stayed, 0) << "no write came while the move was under way";
+}
+
+// A single file moved to another file system that the user removes once
+// before each step, as a file inside a moving folder may be: once its copy
+// holds the target, the move is done, since the copy is all there is of it;
+// before, the move fails and leaves nothing at the target. Also where the
+// file system refuses the rename's no-replace flag.
+TEST_F(RemovalSteps, ASingleFileTheUserRemovesWhileItMovesLeavesTheMoveDoneOnceCopied) {
+    for (const NoReplaceRefusal refusal : {NoReplaceRefusal::None, NoReplaceRefusal::Flag}) {
+        SCOPED_TRACE(refusal == NoReplaceRefusal::None ? "no-replace rename" : "no-replace rename refused");
+        FolderHandle proj;
+        FolderHandle away;
+        FileIdentity listed;
+        FileResult result;
+        int done = 0;
+        const int runs = test_support::RunAtEveryStep(
+            m_root,
+            [&] {
+                Build();
+                ASSERT_TRUE(proj.Open(NativeToPath(Native("team/proj"))).Ok());
+                ASSERT_TRUE(away.Open(NativeToPath(Native("away"))).Ok());
+                ASSERT_TRUE(proj.EntryIdentity(u"b.txt", listed).Ok());
+            },
+            [&] {
+                SetNoReplaceRefusalForTests(refusal);
+                result = away.TransferIn(proj, u"b.txt", u"b.txt", true, &listed);
+                SetNoReplaceRefusalForTests(NoReplaceRefusal::None);
+            },
+            [&] { unlink(Native("team/proj/b.txt").c_str()); },
+            [&](int step, bool) {
+                SCOPED_TRACE("removed before step " + std::to_string(step));
+                const bool copied = test_support::StepWorld::Read(Native("away/b.txt")) == "team b";
+                EXPECT_EQ(result.Ok(), copied) << FileFailureReason(result).ToUtf8();
+                const std::set<std::string> expected =
+                    copied ? std::set<std::string>{"b.txt", "mine"} : std::set<std::string>{"mine"};
+                EXPECT_EQ(Names("away"), expected);
+                EXPECT_EQ(HiddenEntries(), std::vector<std::string>{}) << "left under a hidden name";
+                done += result.Ok() ? 1 : 0;
+            });
+        std::cout << "a file removed while it moves: runs " << runs << ", done " << done << "\n";
+        EXPECT_GT(runs, 5);
+        EXPECT_GT(done, 0);
+    }
+}
+
+// Where the disk refuses the rename's no-replace flag (a bindfs view) a name
+// goes aside by a plain rename and only that hidden name is unlinked, on a
+// look the view's cache cannot answer. The user's editor saves a file anew
+// (a temporary renamed over its name) under the view, where the view's
+// cache does not see it, once before each step of a folder's and a file's
+// move off the view, a file's move within it (by a new link) and a file's
+// delete for good: the save is never lost, nor the folder's other file,
+// nothing is left under a hidden name, and an act that fails says why.
+TEST_F(RemovalSteps, OnAViewThatRefusesNoReplaceAFileSavedOverTheNameIsNeverUnlinked) {
+    ASSERT_EQ(system("command -v bindfs >/dev/null"), 0) << "bindfs missing (apt-get install bindfs)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    const std::string view = Native("view");
+    const std::string under = Native("view.under");
+    ASSERT_TRUE(fs::create_directory(view));
+    ASSERT_TRUE(fs::create_directory(under));
+    ASSERT_EQ(system(("bindfs '" + under + "' '" + view + "' >/dev/null 2>&1").c_str()), 0) << "bindfs could not mount";
+    struct Unmount {
+        std::string point;
+        ~Unmount() { [[maybe_unused]] const int rc = system(("fusermount -u '" + point + "'").c_str()); }
+    } const unmount{view};
+    struct Act {
+        const char* name;
+        const char* saved; // the file saved anew, below the view
+        std::function<FileResult(const FileIdentity& listed)> run;
+    };
+    const Act acts[] = {
+        {"a folder moved off the view", "proj/a.txt",
+         [&](const FileIdentity&) {
+             return MoveFileNoReplace(NativeToPath(view + "/proj"), NativeToPath(Native("away/proj")));
+         }},
+        {"a file moved off the view", "proj/a.txt",
+         [&](const FileIdentity&) {
+             return MoveFileNoReplace(NativeToPath(view + "/proj/a.txt"), NativeToPath(Native("away/a.txt")));
+         }},
+        {"a file moved within the view", "proj/a.txt",
+         [&](const FileIdentity&) {
+             return MoveFileNoReplace(NativeToPath(view + "/proj/a.txt"), NativeToPath(view + "/a.txt"));
+         }},
+        {"a file deleted for good", "proj/a.txt",
+         [&](const FileIdentity& listed) {
+             FolderHandle proj;
+             const FileResult opened = proj.Open(NativeToPath(view + "/proj"));
+             return opened.Ok() ? proj.Remove(u"a.txt", nullptr, &listed) : opened;
+         }},
+        {"a file trashed", "proj/a.txt",
+         [&](const FileIdentity& listed) {
+             FolderHandle proj;
+             const FileResult opened = proj.Open(NativeToPath(view + "/proj"));
+             return opened.Ok() ? proj.Trash(u"a.txt", &listed) : opened;
+         }},
+    };
+    for (const Act& act : acts) {
+        SCOPED_TRACE(act.name);
+        FileIdentity listed;
+        FileResult result;
+        bool saved = false;
+        int unlinks = 0;
+        int done = 0;
+        const int runs = test_support::RunAtEveryStep(
+            m_root,
+            [&] {
+                saved = false;
+                // Through the view, so its cache knows what is there.
+                for (const auto& entry : fs::directory_iterator(view))
+                    fs::remove_all(entry.path());
+                for (const auto& entry : fs::directory_iterator(Native("away")))
+                    fs::remove_all(entry.path());
+                ASSERT_TRUE(fs::create_directory(view + "/proj"));
+                std::ofstream(view + "/proj/a.txt", std::ios::binary) << "team a";
+                std::ofstream(view + "/proj/b.txt", std::ios::binary) << "team b";
+                FolderHandle proj;
+                ASSERT_TRUE(proj.Open(NativeToPath(view + "/proj")).Ok());
+                ASSERT_TRUE(proj.EntryIdentity(u"a.txt", listed).Ok());
+            },
+            [&] { result = act.run(listed); },
+            [&] {
+                const std::string at = under + "/" + act.saved;
+                std::ofstream(at + ".swp", std::ios::binary) << "saved anew";
+                saved = rename((at + ".swp").c_str(), at.c_str()) == 0;
+            },
+            [&](int step, bool, const test_support::FileSteps& steps) {
+                SCOPED_TRACE("saved before step " + std::to_string(step) + (saved ? "" : " (nowhere to save)"));
+                const int failed = test_support::StepWorld::FailedParts();
+                const std::string calls = steps.Calls();
+                if (("\n" + calls).find("\n" + std::to_string(step) + " unlinkat ") != std::string::npos)
+                    ++unlinks;
+                const std::multiset<std::string> all = AllBytes();
+                if (saved) {
+                    EXPECT_GT(all.count("saved anew"), 0u) << "the file saved anew is lost";
+                }
+                EXPECT_GT(all.count("team b"), 0u) << "b.txt is lost";
+                EXPECT_EQ(HiddenEntries(), std::vector<std::string>{}) << "left under a hidden name";
+                done += result.Ok() ? 1 : 0;
+                if (!result.Ok()) {
+                    EXPECT_TRUE(kReasons.count(FileFailureReason(result).ToU16()) ||
+                                result.status == FileStatus::ChangedWhileRead)
+                        << FileFailureReason(result).ToUtf8();
+                }
+                if (test_support::StepWorld::FailedParts() > failed)
+                    ADD_FAILURE() << "the steps of that run:\n" << calls;
+            });
+        std::cout << act.name << ": runs " << runs << ", done " << done << ", saved just before an unlink " << unlinks
+                  << "\n";
+        EXPECT_GT(runs, 5);
+        EXPECT_GT(done, 0) << "the act never went through";
+        EXPECT_GT(unlinks, 0) << "no save came just before an unlink";
+    }
 }
 
 } // namespace
