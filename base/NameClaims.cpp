@@ -325,6 +325,8 @@ struct Note {
     bool made = false; // none: the run ended before it noted what the claim was
     Seen claim;
     bool copy = false; // a move's partial copy at the name, not a claim
+    bool removal = false; // an entry removed for good under the hidden name, from the source name
+    long long bornNs = FileIdentity::kNotSeen;
 };
 
 // Only whole lines count: a line a kill cut short is not there.
@@ -362,6 +364,10 @@ bool ParseNote(std::string_view text, Note& note) {
                 return false;
         } else if (key == "copy" && words.size() == 1) {
             note.copy = true;
+        } else if (key == "remove" && words.size() == 2) {
+            note.removal = NumberFrom(words[1], note.bornNs);
+            if (!note.removal)
+                return false;
         } else if (key == "made" && words.size() == 5) {
             note.made = SeenFrom(words, 1, note.claim);
             if (!note.made)
@@ -520,9 +526,34 @@ void SweepCopy(const Note& note, std::unordered_map<unsigned long long, std::opt
     close(folderFd);
 }
 
+// What a removal for good left under its hidden name goes back to its own
+// name, or a free numbered one beside it, while it is provably the entry
+// that run took there: as a killed rm -r leaves the rest at their names.
+void PutBackRemoved(const Note& note) {
+    if (!note.hasSource || note.sourceFolder != note.folder ||
+        !std::string_view(note.name).starts_with(std::string(kTempPrefix) + std::string(kRemoveTempKind)))
+        return;
+    const int folderFd = OpenWithoutLinks(note.folder);
+    if (folderFd < 0)
+        return;
+    EntryStat st{};
+    if (LookAt(folderFd, note.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        static_cast<unsigned long long>(st.st_dev) == note.device && (st.st_mode & S_IFMT) == note.source.kind &&
+        (st.st_ino == note.source.inode || !HasStableInodes(folderFd)) &&
+        FileIdentity::SameBirth(st.bornNs, note.bornNs)) {
+        std::string placed;
+        PutBackAt(folderFd, note.name.c_str(), note.sourceName, S_ISDIR(st.st_mode), placed);
+    }
+    close(folderFd);
+}
+
 void SweepNote(const Note& note, std::unordered_map<unsigned long long, std::optional<long long>>& offsets) {
     if (note.copy) {
         SweepCopy(note, offsets);
+        return;
+    }
+    if (note.removal) {
+        PutBackRemoved(note);
         return;
     }
     const int folderFd = OpenWithoutLinks(note.folder);
@@ -652,6 +683,21 @@ rg_fs_detail::PartialCopyNote::PartialCopyNote(int fromDir, const char* from, co
 }
 
 rg_fs_detail::PartialCopyNote::~PartialCopyNote() {
+    if (m_fd >= 0)
+        DropNote(m_fd, m_note);
+}
+
+rg_fs_detail::RemovalNote::RemovalNote(int dirFd, const std::string& name, const EntryStat& entry,
+                                       const std::string& hidden) {
+    std::string folder, leaf;
+    if (!WhereIs(dirFd, hidden.c_str(), folder, leaf) || name.find('/') != std::string::npos)
+        return;
+    const std::string text = NoteOpening(entry.st_dev, folder, leaf) + "source " + Hex(folder) + " " + Hex(name) +
+                             " " + SeenText(entry) + "\nremove " + std::to_string(entry.bornNs) + "\n";
+    m_fd = NewNote(text, m_note);
+}
+
+rg_fs_detail::RemovalNote::~RemovalNote() {
     if (m_fd >= 0)
         DropNote(m_fd, m_note);
 }

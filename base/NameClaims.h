@@ -13,6 +13,7 @@
 // else at a noted name stays. (NameClaims.cpp)
 
 #include "base/CWString.h"
+#include "base/FileSystemPrivate.h"
 
 #include <functional>
 #include <string>
@@ -20,8 +21,9 @@
 #include <sys/stat.h>
 
 // Removes what runs of this program that are gone (killed) left of their
-// claims, as said above, and of their partial copies (PartialCopyNote), and
-// drops their notes. Runs at the program's start,
+// claims, as said above, and of their partial copies (PartialCopyNote), puts
+// back what their removals for good left hidden (RemovalNote), and drops
+// their notes. Runs at the program's start,
 // before a folder moves entry by entry and before the first claim of a run.
 // Notes of a run that still goes, or of another machine, are left alone.
 void SweepNameClaimsOfEndedRuns();
@@ -77,6 +79,26 @@ public:
     ~PartialCopyNote();
     PartialCopyNote(const PartialCopyNote&) = delete;
     PartialCopyNote& operator=(const PartialCopyNote&) = delete;
+
+private:
+    std::string m_note;
+    int m_fd = -1;
+};
+
+// The note of a removal for good that takes the entry dirFd/name (`entry`)
+// out of reach under the hidden name dirFd/hidden (kRemoveTempKind) first:
+// written before the rename, dropped when it goes out of scope, once the
+// entry went or was put back. A run killed in between leaves what was not
+// removed yet under that name; the sweep above puts it back at `name`, or a
+// free numbered name beside it (PutBackAt), while it is provably that entry:
+// on the noted file system, of its kind, its inode number (where kept) and
+// its birth (where seen).
+class RemovalNote {
+public:
+    RemovalNote(int dirFd, const std::string& name, const EntryStat& entry, const std::string& hidden);
+    ~RemovalNote();
+    RemovalNote(const RemovalNote&) = delete;
+    RemovalNote& operator=(const RemovalNote&) = delete;
 
 private:
     std::string m_note;
