@@ -86,7 +86,8 @@ CWString FileFailureReason(const FileResult& result) {
     }
     case FileStatus::KeptHidden: {
         // Never only why: the user is told where to find it.
-        const CWString why = FileFailureReason(FileResult::FromErrno(result.errorNumber != 0 ? result.errorNumber : EIO));
+        const CWString why =
+            FileFailureReason(FileResult::FromErrno(result.errorNumber != 0 ? result.errorNumber : EIO));
         return u"未能放回原来的名称（" + why + u"），留在隐藏的名称下：" + result.path;
     }
     case FileStatus::NoTrash:

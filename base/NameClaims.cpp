@@ -324,7 +324,7 @@ struct Note {
     Seen source;
     bool made = false; // none: the run ended before it noted what the claim was
     Seen claim;
-    bool copy = false; // a move's partial copy at the name, not a claim
+    bool copy = false;    // a move's partial copy at the name, not a claim
     bool removal = false; // an entry removed for good under the hidden name, from the source name
     long long bornNs = FileIdentity::kNotSeen;
 };
@@ -692,8 +692,8 @@ rg_fs_detail::RemovalNote::RemovalNote(int dirFd, const std::string& name, const
     std::string folder, leaf;
     if (!WhereIs(dirFd, hidden.c_str(), folder, leaf) || name.find('/') != std::string::npos)
         return;
-    const std::string text = NoteOpening(entry.st_dev, folder, leaf) + "source " + Hex(folder) + " " + Hex(name) +
-                             " " + SeenText(entry) + "\nremove " + std::to_string(entry.bornNs) + "\n";
+    const std::string text = NoteOpening(entry.st_dev, folder, leaf) + "source " + Hex(folder) + " " + Hex(name) + " " +
+                             SeenText(entry) + "\nremove " + std::to_string(entry.bornNs) + "\n";
     m_fd = NewNote(text, m_note);
 }
 
