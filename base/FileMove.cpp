@@ -507,6 +507,7 @@ int RenameWithoutReplacing(int fromDir, const char* from, int toDir, const char*
     const int claimed = MakeFolderAndOpen(toDir, to);
     if (claimed < 0)
         return -claimed;
+    CopyTakesItsNameIn(from, toDir, to); // a move's copy: its note learns the folder made
     if (renameat(fromDir, from, toDir, to) == 0) {
         close(claimed);
         return 0;
@@ -1193,8 +1194,10 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
     EntryStat made{};
     CopiedEntry taken;
     // Where files keep no marks only this note tells a killed run's copy.
-    const PartialCopyNote copyNote(srcDir, fromName.c_str(), source, dstDir, temp.c_str());
+    PartialCopyNote copyNote(srcDir, fromName.c_str(), source, dstDir, temp.c_str());
     int error = CopyTreeAt(srcDir, fromName.c_str(), dstDir, temp.c_str(), false, nullptr, &tree, true, &made, &taken);
+    if (!error)
+        copyNote.Copied(taken);
     const FileIdentity copy = IdentityOf(made);
     const bool madeKnown = made.st_ino != 0;
     if (moved)
