@@ -1218,8 +1218,10 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
     if (!failed.Ok()) {
         // Only the copy goes; what cannot be removed stays under its marked
         // temporary name, for a later sweep.
-        if (madeKnown)
+        if (madeKnown) {
+            const RemovingOwnCopy own;
             RemoveListedAt(dstDir, temp, WithoutTime(copy));
+        }
         if (failed.status == FileStatus::NameChanged)
             return failed;
         // Another entry put at the name meanwhile (a link the copy would not follow) is the reason.
@@ -1256,6 +1258,7 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
         EntryStat now{};
         if (removed.status == FileStatus::NameChanged ||
             (LookAt(srcDir, fromName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && IsListedEntry(now, srcDir, stays))) {
+            const RemovingOwnCopy own;
             RemoveListedAt(dstDir, toName, WithoutTime(copy));
             return removed;
         }

@@ -241,6 +241,7 @@ int OpenWithoutLinks(const std::string& folder) {
 std::atomic<unsigned> g_notes{0};
 // The move's copy note of this thread, while it stands.
 thread_local rg_fs_detail::PartialCopyNote* t_copyNote = nullptr;
+thread_local int t_removingOwnCopy = 0;
 // The process that swept last: a run's first claim sweeps first.
 std::atomic<pid_t> g_sweptIn{0};
 std::mutex g_sweeping;
@@ -333,6 +334,7 @@ struct Note {
     std::string targetFolder, targetName;
     bool proven = false;  // a sweep proved the two pieces the run's and began to remove them
     bool removal = false; // an entry removed for good under the hidden name, from the source name
+    bool ownCopy = false; // that entry a move's own copy
     long long bornNs = FileIdentity::kNotSeen;
 };
 
@@ -382,8 +384,9 @@ bool ParseNote(std::string_view text, Note& note) {
                 return false;
         } else if (key == "proven" && words.size() == 1) {
             note.proven = true;
-        } else if (key == "remove" && words.size() == 2) {
-            note.removal = NumberFrom(words[1], note.bornNs);
+        } else if (key == "remove" && words.size() == 3) {
+            note.ownCopy = words[2] == "copy";
+            note.removal = NumberFrom(words[1], note.bornNs) && (note.ownCopy || words[2] == "entry");
             if (!note.removal)
                 return false;
         } else if (key == "made" && words.size() == 5) {
@@ -673,8 +676,19 @@ void PutBackRemoved(const Note& note) {
         static_cast<unsigned long long>(st.st_dev) == note.device && (st.st_mode & S_IFMT) == note.source.kind &&
         (st.st_ino == note.source.inode || !HasStableInodes(folderFd)) &&
         FileIdentity::SameBirth(st.bornNs, note.bornNs)) {
-        std::string placed;
-        PutBackAt(folderFd, note.name.c_str(), note.sourceName, S_ISDIR(st.st_mode), placed);
+        if (note.ownCopy) {
+            // Through a hold on what was looked at, while it is still that.
+            EntryStat heldSt{};
+            const int held = HoldEntryAt(folderFd, note.name.c_str(), heldSt);
+            if (held >= 0 && heldSt.st_dev == st.st_dev && (heldSt.st_mode & S_IFMT) == (st.st_mode & S_IFMT) &&
+                (heldSt.st_ino == st.st_ino || !HasStableInodes(folderFd)))
+                RemoveHeldAt(folderFd, note.name.c_str(), held, heldSt);
+            if (held >= 0)
+                close(held);
+        } else {
+            std::string placed;
+            PutBackAt(folderFd, note.name.c_str(), note.sourceName, S_ISDIR(st.st_mode), placed);
+        }
     }
     close(folderFd);
 }
@@ -864,11 +878,20 @@ rg_fs_detail::RemovalNote::RemovalNote(int dirFd, const std::string& name, const
     if (!WhereIs(dirFd, hidden.c_str(), folder, leaf) || name.find('/') != std::string::npos)
         return;
     const std::string text = NoteOpening(entry.st_dev, folder, leaf) + "source " + Hex(folder) + " " + Hex(name) + " " +
-                             SeenText(entry) + "\nremove " + std::to_string(entry.bornNs) + "\n";
+                             SeenText(entry) + "\nremove " + std::to_string(entry.bornNs) +
+                             (t_removingOwnCopy > 0 ? " copy\n" : " entry\n");
     m_fd = NewNote(text, m_note);
 }
 
 rg_fs_detail::RemovalNote::~RemovalNote() {
     if (m_fd >= 0)
         DropNote(m_fd, m_note);
+}
+
+rg_fs_detail::RemovingOwnCopy::RemovingOwnCopy() {
+    ++t_removingOwnCopy;
+}
+
+rg_fs_detail::RemovingOwnCopy::~RemovingOwnCopy() {
+    --t_removingOwnCopy;
 }

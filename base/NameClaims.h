@@ -109,7 +109,8 @@ void CopyTakesItsNameIn(const char* from, int toDir, const char* to);
 // removed yet under that name; the sweep above puts it back at `name`, or a
 // free numbered name beside it (PutBackAt), while it is provably that entry:
 // on the noted file system, of its kind, its inode number (where kept) and
-// its birth (where seen).
+// its birth (where seen). A move's own copy that goes again (RemovingOwnCopy)
+// is removed instead: the source it was made from stays whole.
 class RemovalNote {
 public:
     RemovalNote(int dirFd, const std::string& name, const EntryStat& entry, const std::string& hidden);
@@ -120,6 +121,16 @@ public:
 private:
     std::string m_note;
     int m_fd = -1;
+};
+
+// While one stands on a thread, the removals for good it makes remove a
+// move's own copy (see RemovalNote).
+class RemovingOwnCopy {
+public:
+    RemovingOwnCopy();
+    ~RemovingOwnCopy();
+    RemovingOwnCopy(const RemovingOwnCopy&) = delete;
+    RemovingOwnCopy& operator=(const RemovingOwnCopy&) = delete;
 };
 
 } // namespace rg_fs_detail

@@ -981,3 +981,79 @@ TEST_F(RemovalSteps, WhatCannotGoBackToItsTakenNameGoesBesideItOrIsSaidWhere) {
         EXPECT_GT(landed, 0) << "no run made the name anew while the delete ran";
     }
 }
+
+// A file written while it moves to another file system stays in the source,
+// and the move removes its own copy again. A run killed before each step of
+// that removal leaves, once the next run started, no copy at the target
+// (not even put back from its hidden name) and the source as written.
+TEST_F(RemovalSteps, AMoveKilledWhileItRemovesItsOwnCopyLeavesNoCopyOnceTheNextRunStarts) {
+    FolderHandle proj;
+    FolderHandle away;
+    FileIdentity listed;
+    int b = -1;
+    const auto build = [&] {
+        if (b >= 0)
+            close(b);
+        Build();
+        ASSERT_TRUE(proj.Open(NativeToPath(Native("team/proj"))).Ok());
+        ASSERT_TRUE(away.Open(NativeToPath(Native("away"))).Ok());
+        ASSERT_TRUE(proj.EntryIdentity(u"b.txt", listed).Ok());
+        b = open(Native("team/proj/b.txt").c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(b, 0);
+    };
+    const auto write = [&] { ASSERT_EQ(pwrite(b, "TEAM B", 6, 0), 6); };
+    // The last step before which a write makes the move keep its source:
+    // the copy has its name by then, and goes from there.
+    int written = 0;
+    for (int step = 1; step < 100; ++step) {
+        build();
+        test_support::FileSteps steps(m_root);
+        steps.Before(step, write);
+        const FileResult result = away.TransferIn(proj, u"b.txt", u"b.txt", true, &listed);
+        steps.Disarm();
+        if (!steps.Reached())
+            break;
+        if (result.status == FileStatus::ChangedWhileRead && Names("away") == std::set<std::string>{"mine"})
+            written = step;
+    }
+    ASSERT_GT(written, 0) << "no write made the move keep its source";
+    int hiddenRuns = 0;
+    int step = written + 1;
+    for (; step < written + 100; ++step) {
+        SCOPED_TRACE("written before step " + std::to_string(written) + ", killed before step " + std::to_string(step));
+        build();
+        const pid_t child = fork();
+        if (child == 0) {
+            test_support::FileSteps steps(m_root);
+            steps.Before(written, [&] {
+                write();
+                steps.Before(step, [] { kill(getpid(), SIGKILL); });
+            });
+            away.TransferIn(proj, u"b.txt", u"b.txt", true, &listed);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (!WIFSIGNALED(status))
+            break; // the move took fewer steps: it ended
+        const bool hidden = !test_support::EntryStartingWith(Native("away"), ".~yimingfang-remove-").empty();
+        hiddenRuns += hidden ? 1 : 0;
+
+        SweepNameClaimsOfEndedRuns(); // the next run's start
+
+        EXPECT_EQ(HiddenEntries(), std::vector<std::string>{}) << "left under a hidden name";
+        EXPECT_EQ(Notes(), std::vector<std::string>{}) << "the notes are dropped";
+        EXPECT_EQ(test_support::StepWorld::Read(Native("team/proj/b.txt")), "TEAM B");
+        if (hidden) {
+            EXPECT_EQ(Names("away"), std::set<std::string>{"mine"}) << "the copy is back at the target";
+        } else if (Names("away").count("b.txt")) {
+            // Killed before its removal began: the copy stays whole, as a copy.
+            EXPECT_EQ(test_support::StepWorld::Read(Native("away/b.txt")), "team b");
+        }
+    }
+    if (b >= 0)
+        close(b);
+    std::cout << "written before step " << written << ": killed up to step " << step << ", hidden " << hiddenRuns
+              << "\n";
+    EXPECT_GT(hiddenRuns, 0) << "no kill came while the copy was under its hidden name";
+}
