@@ -84,6 +84,12 @@ CWString FileFailureReason(const FileResult& result) {
         const CWString where = result.path.IsEmpty() ? CWString() : u"，留下的文件在 " + result.path;
         return u"已复制到新位置，但原文件无法删除（" + why + u"）" + where;
     }
+    case FileStatus::KeptHidden: {
+        // Never only why: the user is told where to find it.
+        const CWString why =
+            FileFailureReason(FileResult::FromErrno(result.errorNumber != 0 ? result.errorNumber : EIO));
+        return u"未能放回原来的名称（" + why + u"），留在隐藏的名称下：" + result.path;
+    }
     case FileStatus::NoTrash:
         return CWString(u"这个位置没有可用的回收站");
     case FileStatus::NameChanged:
@@ -162,6 +168,7 @@ CWString FileFailureReason(const FileResult& result) {
     case FileStatus::NoSpace:
         return CWString(u"磁盘空间不足");
     case FileStatus::SourceKept:
+    case FileStatus::KeptHidden:
     case FileStatus::PartlyCopied:
     case FileStatus::NoTrash:
     case FileStatus::TargetNotTrashed:

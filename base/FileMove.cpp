@@ -574,6 +574,7 @@ int RenameWithoutReplacing(int fromDir, const char* from, int toDir, const char*
     const int claimed = MakeFolderAndOpen(toDir, to);
     if (claimed < 0)
         return -claimed;
+    CopyTakesItsNameIn(from, toDir, to); // a move's copy: its note learns the folder made
     if (renameat(fromDir, from, toDir, to) == 0) {
         close(claimed);
         return 0;
@@ -1279,8 +1280,10 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
     EntryStat made{};
     CopiedEntry taken;
     // Where files keep no marks only this note tells a killed run's copy.
-    const PartialCopyNote copyNote(srcDir, fromName.c_str(), source, dstDir, temp.c_str());
+    PartialCopyNote copyNote(srcDir, fromName.c_str(), source, dstDir, temp.c_str());
     int error = CopyTreeAt(srcDir, fromName.c_str(), dstDir, temp.c_str(), false, nullptr, &tree, true, &made, &taken);
+    if (!error)
+        copyNote.Copied(taken);
     const FileIdentity copy = IdentityOf(made);
     const bool madeKnown = made.st_ino != 0;
     if (moved)
@@ -1301,8 +1304,10 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
     if (!failed.Ok()) {
         // Only the copy goes; what cannot be removed stays under its marked
         // temporary name, for a later sweep.
-        if (madeKnown)
+        if (madeKnown) {
+            const RemovingOwnCopy own;
             RemoveListedAt(dstDir, temp, WithoutTime(copy));
+        }
         if (failed.status == FileStatus::NameChanged)
             return failed;
         // Another entry put at the name meanwhile (a link the copy would not follow) is the reason.
@@ -1354,6 +1359,7 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
         EntryStat now{};
         const bool there = LookAt(srcDir, fromName.c_str(), &now, AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC) == 0;
         if (!ofTheSource || named || (there && IsListedEntry(now, srcDir, stays))) {
+            const RemovingOwnCopy own;
             RemoveListedAt(dstDir, toName, WithoutTime(copy));
             return removed;
         }

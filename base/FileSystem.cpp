@@ -747,8 +747,9 @@ void RemoveCopiedFile(int dirFd, const char* name, const EntryStat& st, const Co
     int gone = 0;
     std::string placed;
     int back = 0;
+    std::string hidden;
     if (removal.stableInodes) {
-        const std::string hidden(NameOf(UniqueTempName(".", kRemoveTempKind)));
+        hidden = NameOf(UniqueTempName(".", kRemoveTempKind));
         bool plainly = false;
         gone = TakeAsideAt(dirFd, name, hidden.c_str(), false, plainly);
         if (gone == ENOENT)
@@ -779,6 +780,8 @@ void RemoveCopiedFile(int dirFd, const char* name, const EntryStat& st, const Co
     // Back beside its name where that was taken: that is the reason then, not a change.
     if (back) {
         removal.Note(back);
+        if (removal.keptAt.empty())
+            removal.keptAt = removal.below + hidden; // said where it stays
     } else if (!placed.empty() && placed != name) {
         removal.Note(EEXIST);
         if (removal.keptAt.empty())
@@ -1060,12 +1063,28 @@ FileResult RemoveHeldAt(int dirFd, const char* name, int held, const struct stat
 
 std::string NumberedName(std::string_view name, int k) {
     // "a.txt" -> "a (1).txt"; ".profile" and "README" have no extension.
+    constexpr std::size_t kLongest = 255;
+    const std::string number = " (" + std::to_string(k) + ")";
     const std::size_t dot = name.rfind('.');
     const bool extension = dot != std::string_view::npos && dot > 0;
-    std::string numbered(name.substr(0, extension ? dot : name.size()));
-    numbered += " (" + std::to_string(k) + ")";
-    if (extension)
-        numbered += name.substr(dot);
+    std::string_view stem = name.substr(0, extension ? dot : name.size());
+    std::string_view tail = extension ? name.substr(dot) : std::string_view();
+    // A long name loses the end of its stem, so the number and the
+    // extension still fit; an extension too long for that is cut as stem.
+    if (stem.size() + number.size() + tail.size() > kLongest) {
+        if (tail.size() + number.size() >= kLongest) {
+            stem = name;
+            tail = {};
+        }
+        std::size_t keep = std::min(stem.size(), kLongest - number.size() - tail.size());
+        // Never half a UTF-8 sequence: back to the start of the one cut.
+        while (keep > 0 && keep < stem.size() && (static_cast<unsigned char>(stem[keep]) & 0xC0) == 0x80)
+            --keep;
+        stem = stem.substr(0, keep);
+    }
+    std::string numbered(stem);
+    numbered += number;
+    numbered += tail;
     return numbered;
 }
 
@@ -1075,7 +1094,7 @@ int PutBackAt(int dirFd, const char* hidden, const std::string& name, bool isFol
     for (int k = 1; (error == EEXIST || error == ENOTEMPTY) && k <= 10000; ++k) {
         placed = NumberedName(name, k);
         if (!IsValidNativeName(placed))
-            break; // no longer name left to number: it stays where it is, and says why
+            break; // nothing a user sees can be made of it: it stays where it is, and says where
         error = RenameWithoutReplacingAt(dirFd, hidden, dirFd, placed.c_str(), isFolder);
     }
     if (error)

@@ -49,6 +49,10 @@ enum class FileStatus {
     FolderChanged,      // the folder's path no longer comes to the folder that was listed there
     // A taken name's automatic " (k)" name would be longer than 255 bytes.
     NumberedNameTooLong,
+    // What is left of an entry could not go back to its name nor to a
+    // numbered one beside it: it stays under the hidden name `path` says
+    // (errorNumber says why).
+    KeptHidden,
 };
 
 struct FileResult {

@@ -2,6 +2,7 @@
 
 #include "base/FileNameCodec.h"
 #include "base/FileSystemPrivate.h"
+#include "base/NameClaims.h"
 
 #include <algorithm>
 #include <atomic>
@@ -464,6 +465,8 @@ FileResult rg_fs_detail::RemoveListedAt(int dirFd, const std::string& name, cons
     // it is emptied and removed only through that hold. A folder that may
     // not take a new name may not lose one either.
     const std::string temp(NameOf(UniqueTempName(".", kRemoveTempKind)));
+    // Noted first: a run killed meanwhile leaves nothing hidden for good.
+    const RemovalNote note(dirFd, name, st, temp);
     bool plainly = false;
     if (const int error = TakeAsideAt(dirFd, name.c_str(), temp.c_str(), S_ISDIR(st.st_mode), plainly))
         return FileResult::FromErrno(error);
@@ -488,6 +491,8 @@ FileResult rg_fs_detail::RemoveListedAt(int dirFd, const std::string& name, cons
         FileResult changed{FileStatus::NameChanged, back != 0 ? back : placed != name ? EEXIST : 0};
         if (back == 0 && placed != name)
             changed.path = NativeToPath(placed);
+        else if (back != 0)
+            changed.path = NativeToPath(temp); // where it stays, said
         return changed;
     }
     FileResult removed = RemoveHeldAt(dirFd, temp.c_str(), held, heldSt, mountsLeft, begun, copied);
@@ -501,7 +506,8 @@ FileResult rg_fs_detail::RemoveListedAt(int dirFd, const std::string& name, cons
         IsListedEntry(left, dirFd, IdentityOf(heldSt))) {
         std::string placed;
         if (const int back = PutBackAt(dirFd, temp.c_str(), name, S_ISDIR(left.st_mode), placed)) {
-            removed = {FileStatus::Failed, back};
+            removed = {FileStatus::KeptHidden, back};
+            removed.path = NativeToPath(temp);
         } else if (placed != name) {
             if (copied)
                 removed = {FileStatus::AlreadyExists, EEXIST};

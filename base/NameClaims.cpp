@@ -239,6 +239,9 @@ int OpenWithoutLinks(const std::string& folder) {
 }
 
 std::atomic<unsigned> g_notes{0};
+// The move's copy note of this thread, while it stands.
+thread_local rg_fs_detail::PartialCopyNote* t_copyNote = nullptr;
+thread_local int t_removingOwnCopy = 0;
 // The process that swept last: a run's first claim sweeps first.
 std::atomic<pid_t> g_sweptIn{0};
 std::mutex g_sweeping;
@@ -324,7 +327,15 @@ struct Note {
     Seen source;
     bool made = false; // none: the run ended before it noted what the claim was
     Seen claim;
-    bool copy = false; // a move's partial copy at the name, not a claim
+    bool copy = false;   // a move's partial copy at the name, not a claim
+    bool copied = false; // the copy was whole: what it held
+    unsigned long long copiedEntries = 0, copiedBytes = 0;
+    bool placing = false; // a folder made for it at the new name, its entries to move in
+    std::string targetFolder, targetName;
+    bool proven = false;  // a sweep proved the two pieces the run's and began to remove them
+    bool removal = false; // an entry removed for good under the hidden name, from the source name
+    bool ownCopy = false; // that entry a move's own copy
+    long long bornNs = FileIdentity::kNotSeen;
 };
 
 // Only whole lines count: a line a kill cut short is not there.
@@ -362,6 +373,22 @@ bool ParseNote(std::string_view text, Note& note) {
                 return false;
         } else if (key == "copy" && words.size() == 1) {
             note.copy = true;
+        } else if (key == "copied" && words.size() == 3) {
+            note.copied = NumberFrom(words[1], note.copiedEntries) && NumberFrom(words[2], note.copiedBytes);
+            if (!note.copied)
+                return false;
+        } else if (key == "target" && words.size() == 3) {
+            note.placing = FromHex(words[1], note.targetFolder) && FromHex(words[2], note.targetName) &&
+                           IsValidNativeName(note.targetName);
+            if (!note.placing)
+                return false;
+        } else if (key == "proven" && words.size() == 1) {
+            note.proven = true;
+        } else if (key == "remove" && words.size() == 3) {
+            note.ownCopy = words[2] == "copy";
+            note.removal = NumberFrom(words[1], note.bornNs) && (note.ownCopy || words[2] == "entry");
+            if (!note.removal)
+                return false;
         } else if (key == "made" && words.size() == 5) {
             note.made = SeenFrom(words, 1, note.claim);
             if (!note.made)
@@ -438,6 +465,7 @@ bool MirrorsPartOf(int copy, int source, int depth = 0) {
             close(listFd);
         return false;
     }
+    rewinddir(dir); // the offset is the held folder's, read before
     while (const dirent* de = readdir(dir)) {
         const std::string_view n = de->d_name;
         if (n != "." && n != "..")
@@ -476,12 +504,15 @@ bool IsTheCopy(const Note& note, int folderFd, int held, const struct stat& st,
         !std::string_view(note.name).starts_with(std::string(kTempPrefix) + std::string(kCopyTempKind)))
         return false;
     // Made or written to since the note: a copy's folder changes with each
-    // entry made in it, a file with each write.
-    auto known = offsets.find(note.device);
-    if (known == offsets.end())
-        known = offsets.emplace(note.device, ClockOffset(folderFd, note.folder, note.device)).first;
-    if (!known->second || Ns(st.st_mtim) - note.wall - *known->second < -kClaimBeforeNoteNs)
-        return false;
+    // entry made in it, a file with each write. A whole copy takes its
+    // source's times, and is known by what it holds (see SweepCopy).
+    if (!note.copied) {
+        auto known = offsets.find(note.device);
+        if (known == offsets.end())
+            known = offsets.emplace(note.device, ClockOffset(folderFd, note.folder, note.device)).first;
+        if (!known->second || Ns(st.st_mtim) - note.wall - *known->second < -kClaimBeforeNoteNs)
+            return false;
+    }
     const int sourceFolder = OpenWithoutLinks(note.sourceFolder);
     if (sourceFolder < 0)
         return false;
@@ -491,7 +522,8 @@ bool IsTheCopy(const Note& note, int folderFd, int held, const struct stat& st,
         (source.st_mode & S_IFMT) == note.source.kind &&
         (source.st_ino == note.source.inode || !HasStableInodes(sourceFolder))) {
         if (S_ISREG(st.st_mode)) {
-            mirrors = st.st_size <= source.st_size;
+            mirrors = st.st_size <= source.st_size &&
+                      (!note.copied || static_cast<unsigned long long>(st.st_size) == note.copiedBytes);
         } else {
             const int sourceFd =
                 openat(sourceFolder, note.sourceName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -504,25 +536,171 @@ bool IsTheCopy(const Note& note, int folderFd, int held, const struct stat& st,
     return mirrors;
 }
 
+// What the open folders `copy` and `target` (-1: none) hold together,
+// counted into `entries` and `bytes`: false where an entry other than a
+// folder is in both, as no entry that moves is.
+bool CountPieces(int copy, int target, unsigned long long& entries, unsigned long long& bytes, int depth = 0) {
+    std::vector<std::string> names;
+    for (const int fd : {copy, target}) {
+        const int listFd = fd < 0 ? -1 : dup(fd);
+        DIR* dir = listFd < 0 ? nullptr : fdopendir(listFd);
+        if (!dir) {
+            if (listFd >= 0)
+                close(listFd);
+            if (fd >= 0)
+                return false;
+            continue;
+        }
+        rewinddir(dir); // the offset is the held folder's, read before
+        while (const dirent* de = readdir(dir)) {
+            const std::string_view n = de->d_name;
+            if (n != "." && n != "..")
+                names.emplace_back(n);
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    for (const std::string& name : names) {
+        struct stat inCopy {};
+        struct stat inTarget {};
+        const bool a = copy >= 0 && fstatat(copy, name.c_str(), &inCopy, AT_SYMLINK_NOFOLLOW) == 0;
+        const bool b = target >= 0 && fstatat(target, name.c_str(), &inTarget, AT_SYMLINK_NOFOLLOW) == 0;
+        const struct stat& st = a ? inCopy : inTarget;
+        if (!a && !b)
+            return false;
+        ++entries;
+        if (!S_ISDIR(st.st_mode)) {
+            if (a && b)
+                return false;
+            bytes += S_ISREG(st.st_mode) ? static_cast<unsigned long long>(st.st_size) : 0;
+            continue;
+        }
+        if (a && b && !S_ISDIR(inTarget.st_mode))
+            return false;
+        const int innerCopy = a ? openat(copy, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+        const int innerTarget = b ? openat(target, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+        const bool counted = (!a || innerCopy >= 0) && (!b || innerTarget >= 0) && depth < 256 &&
+                             CountPieces(innerCopy, innerTarget, entries, bytes, depth + 1);
+        if (innerCopy >= 0)
+            close(innerCopy);
+        if (innerTarget >= 0)
+            close(innerTarget);
+        if (!counted)
+            return false;
+    }
+    return true;
+}
+
+// The folder the note's run made at the new name for its copy, held (`st`)
+// in its open folder `*targetFolder`, while, with the copy `copy`, it holds
+// just what the copy held once whole and nothing the source does not: the
+// other piece of that copy. -1 when it is not, or not there.
+int HoldTargetPiece(const Note& note, int copy, int& targetFolder, struct stat& st) {
+    targetFolder = note.placing ? OpenWithoutLinks(note.targetFolder) : -1;
+    if (targetFolder < 0)
+        return -1;
+    const int held = HoldEntryAt(targetFolder, note.targetName.c_str(), st);
+    bool piece = false;
+    if (held >= 0 && S_ISDIR(st.st_mode) && static_cast<unsigned long long>(st.st_dev) == note.device) {
+        const int sourceFolder = OpenWithoutLinks(note.sourceFolder);
+        const int source = sourceFolder < 0 ? -1
+                                            : openat(sourceFolder, note.sourceName.c_str(),
+                                                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        unsigned long long entries = 0, bytes = 0;
+        piece = source >= 0 && MirrorsPartOf(held, source) &&
+                (note.proven || (CountPieces(copy, held, entries, bytes) && entries == note.copiedEntries &&
+                                 bytes == note.copiedBytes));
+        if (source >= 0)
+            close(source);
+        if (sourceFolder >= 0)
+            close(sourceFolder);
+    }
+    if (piece)
+        return held;
+    if (held >= 0)
+        close(held);
+    return -1;
+}
+
 // Removes the partial copy a note names while it is provably that copy,
-// through a hold on what was looked at (see RemoveHeldAt).
-void SweepCopy(const Note& note, std::unordered_map<unsigned long long, std::optional<long long>>& offsets) {
+// through a hold on what was looked at (see RemoveHeldAt), and the folder
+// made for it at the new name while that is provably the copy's other piece
+// (`notePath`: the note, which learns that before either goes).
+void SweepCopy(const Note& note, const std::string& notePath,
+               std::unordered_map<unsigned long long, std::optional<long long>>& offsets) {
     const int folderFd = OpenWithoutLinks(note.folder);
     if (folderFd < 0)
         return;
     struct stat st {};
     const int held = HoldEntryAt(folderFd, note.name.c_str(), st);
     if (held >= 0) {
-        if (IsTheCopy(note, folderFd, held, st, offsets))
+        if (IsTheCopy(note, folderFd, held, st, offsets)) {
+            int targetFolder = -1;
+            struct stat targetSt {};
+            const int target =
+                note.copied && S_ISDIR(st.st_mode) ? HoldTargetPiece(note, held, targetFolder, targetSt) : -1;
+            if (target >= 0) {
+                // A sweep killed while it removes them finds them proven.
+                if (!note.proven) {
+                    const int fd = open(notePath.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+                    if (fd >= 0) {
+                        [[maybe_unused]] const ssize_t written = write(fd, "proven\n", 7);
+                        close(fd);
+                    }
+                }
+                RemoveHeldAt(targetFolder, note.targetName.c_str(), target, targetSt);
+                close(target);
+            }
+            if (targetFolder >= 0)
+                close(targetFolder);
             RemoveHeldAt(folderFd, note.name.c_str(), held, st);
+        }
         close(held);
     }
     close(folderFd);
 }
 
-void SweepNote(const Note& note, std::unordered_map<unsigned long long, std::optional<long long>>& offsets) {
+// What a removal for good left under its hidden name goes back to its own
+// name, or a free numbered one beside it, while it is provably the entry
+// that run took there: as a killed rm -r leaves the rest at their names.
+void PutBackRemoved(const Note& note) {
+    if (!note.hasSource || note.sourceFolder != note.folder ||
+        !std::string_view(note.name).starts_with(std::string(kTempPrefix) + std::string(kRemoveTempKind)))
+        return;
+    const int folderFd = OpenWithoutLinks(note.folder);
+    if (folderFd < 0)
+        return;
+    EntryStat st{};
+    if (LookAt(folderFd, note.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        static_cast<unsigned long long>(st.st_dev) == note.device && (st.st_mode & S_IFMT) == note.source.kind &&
+        (st.st_ino == note.source.inode || !HasStableInodes(folderFd)) &&
+        FileIdentity::SameBirth(st.bornNs, note.bornNs)) {
+        if (note.ownCopy) {
+            // Through a hold on what was looked at, while it is still that.
+            EntryStat heldSt{};
+            const int held = HoldEntryAt(folderFd, note.name.c_str(), heldSt);
+            if (held >= 0 && heldSt.st_dev == st.st_dev && (heldSt.st_mode & S_IFMT) == (st.st_mode & S_IFMT) &&
+                (heldSt.st_ino == st.st_ino || !HasStableInodes(folderFd)))
+                RemoveHeldAt(folderFd, note.name.c_str(), held, heldSt);
+            if (held >= 0)
+                close(held);
+        } else {
+            std::string placed;
+            PutBackAt(folderFd, note.name.c_str(), note.sourceName, S_ISDIR(st.st_mode), placed);
+        }
+    }
+    close(folderFd);
+}
+
+void SweepNote(const Note& note, const std::string& notePath,
+               std::unordered_map<unsigned long long, std::optional<long long>>& offsets) {
     if (note.copy) {
-        SweepCopy(note, offsets);
+        SweepCopy(note, notePath, offsets);
+        return;
+    }
+    if (note.removal) {
+        PutBackRemoved(note);
         return;
     }
     const int folderFd = OpenWithoutLinks(note.folder);
@@ -579,29 +757,35 @@ void SweepNameClaimsOfEndedRuns() {
             names.emplace_back(de->d_name);
     }
     std::unordered_map<unsigned long long, std::optional<long long>> offsets;
-    for (const std::string& name : names) {
-        long long pid = 0, start = 0;
-        RunOfName(name, pid, start);
-        const int fd = openat(dirfd(dir), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat st {};
-        std::string text;
-        const bool read =
-            fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && ReadSmall(fd, text, 65536);
-        close(fd);
-        if (!read)
-            continue;
-        Note note;
-        const bool parsed = ParseNote(text, note) && note.pid == pid && note.start == start;
-        // Another machine's, or a run that still goes: not this sweep's.
-        if (parsed && note.host != HostName())
-            continue;
-        if ((!parsed || note.boot == BootId()) && RunGoesOn(static_cast<pid_t>(pid), start))
-            continue;
-        if (parsed)
-            SweepNote(note, offsets);
-        unlinkat(dirfd(dir), name.c_str(), 0);
+    // Partial copies last: a claim a run left inside a copy's new folder is
+    // gone by then, and tells nothing of what the copy held.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const std::string& name : names) {
+            long long pid = 0, start = 0;
+            RunOfName(name, pid, start);
+            const int fd = openat(dirfd(dir), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            struct stat st {};
+            std::string text;
+            const bool read =
+                fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && ReadSmall(fd, text, 65536);
+            close(fd);
+            if (!read)
+                continue;
+            Note note;
+            const bool parsed = ParseNote(text, note) && note.pid == pid && note.start == start;
+            // Another machine's, or a run that still goes: not this sweep's.
+            if (parsed && note.host != HostName())
+                continue;
+            if ((!parsed || note.boot == BootId()) && RunGoesOn(static_cast<pid_t>(pid), start))
+                continue;
+            if (parsed && note.copy != (pass == 1))
+                continue;
+            if (parsed)
+                SweepNote(note, Joined(folder, name), offsets);
+            unlinkat(dirfd(dir), name.c_str(), 0);
+        }
     }
     closedir(dir);
 }
@@ -649,9 +833,65 @@ rg_fs_detail::PartialCopyNote::PartialCopyNote(int fromDir, const char* from, co
     const std::string text = NoteOpening(target.st_dev, folder, name) + "source " + Hex(sourceFolder) + " " +
                              Hex(sourceName) + " " + SeenText(source) + "\ncopy\n";
     m_fd = NewNote(text, m_note);
+    if (m_fd < 0)
+        return;
+    m_temp = name;
+    m_outer = t_copyNote;
+    t_copyNote = this;
 }
 
 rg_fs_detail::PartialCopyNote::~PartialCopyNote() {
+    if (m_fd < 0)
+        return;
+    DropNote(m_fd, m_note);
+    t_copyNote = m_outer;
+}
+
+void rg_fs_detail::PartialCopyNote::Copied(const CopiedEntry& taken) {
+    unsigned long long entries = 0, bytes = 0;
+    const std::function<void(const CopiedEntry&)> count = [&](const CopiedEntry& entry) {
+        for (const CopiedEntry& inside : entry.inside) {
+            ++entries;
+            bytes += S_ISREG(inside.mode) ? static_cast<unsigned long long>(inside.size) : 0;
+            count(inside);
+        }
+    };
+    count(taken);
+    if (S_ISREG(taken.mode))
+        bytes = static_cast<unsigned long long>(taken.size);
+    const std::string line = "copied " + std::to_string(entries) + " " + std::to_string(bytes) + "\n";
+    [[maybe_unused]] const ssize_t written = m_fd >= 0 ? write(m_fd, line.data(), line.size()) : 0;
+}
+
+void rg_fs_detail::CopyTakesItsNameIn(const char* from, int toDir, const char* to) {
+    PartialCopyNote* note = t_copyNote;
+    std::string folder, name;
+    if (!note || note->m_temp != from || !WhereIs(toDir, to, folder, name))
+        return;
+    const std::string line = "target " + Hex(folder) + " " + Hex(name) + "\n";
+    [[maybe_unused]] const ssize_t written = write(note->m_fd, line.data(), line.size());
+}
+
+rg_fs_detail::RemovalNote::RemovalNote(int dirFd, const std::string& name, const EntryStat& entry,
+                                       const std::string& hidden) {
+    std::string folder, leaf;
+    if (!WhereIs(dirFd, hidden.c_str(), folder, leaf) || name.find('/') != std::string::npos)
+        return;
+    const std::string text = NoteOpening(entry.st_dev, folder, leaf) + "source " + Hex(folder) + " " + Hex(name) + " " +
+                             SeenText(entry) + "\nremove " + std::to_string(entry.bornNs) +
+                             (t_removingOwnCopy > 0 ? " copy\n" : " entry\n");
+    m_fd = NewNote(text, m_note);
+}
+
+rg_fs_detail::RemovalNote::~RemovalNote() {
     if (m_fd >= 0)
         DropNote(m_fd, m_note);
+}
+
+rg_fs_detail::RemovingOwnCopy::RemovingOwnCopy() {
+    ++t_removingOwnCopy;
+}
+
+rg_fs_detail::RemovingOwnCopy::~RemovingOwnCopy() {
+    --t_removingOwnCopy;
 }

@@ -13,6 +13,7 @@
 // else at a noted name stays. (NameClaims.cpp)
 
 #include "base/CWString.h"
+#include "base/FileSystemPrivate.h"
 
 #include <functional>
 #include <string>
@@ -20,8 +21,9 @@
 #include <sys/stat.h>
 
 // Removes what runs of this program that are gone (killed) left of their
-// claims, as said above, and of their partial copies (PartialCopyNote), and
-// drops their notes. Runs at the program's start,
+// claims, as said above, and of their partial copies (PartialCopyNote), puts
+// back what their removals for good left hidden (RemovalNote), and drops
+// their notes. Runs at the program's start,
 // before a folder moves entry by entry and before the first claim of a run.
 // Notes of a run that still goes, or of another machine, are left alone.
 void SweepNameClaimsOfEndedRuns();
@@ -68,9 +70,15 @@ private:
 // tells a killed run's partial copy from anything else at such a name: the
 // sweep above removes, of a run that is gone, the entry at the noted name
 // only while it is provably that copy: on the noted file system, of the
-// source's kind, changed since the note on that file system's clock, and
-// holding nothing the source (still where it was) does not hold by name and
-// kind, no file larger than the source's.
+// source's kind, holding nothing the source (still where it was) does not
+// hold by name and kind, no file larger than the source's, and, while it
+// was still being made, changed since the note on that file system's clock.
+// A folder given its name entry by entry (a FAT stick through FUSE) leaves
+// two pieces when killed: the folder made at the new name and the copy.
+// Both go while, together, they hold just what the note says the copy held
+// once made (Copied), each entry in one of them, and nothing the source does
+// not; the source stays whole. Otherwise the copy alone goes, and the folder
+// at the new name stays as it is.
 class PartialCopyNote {
 public:
     PartialCopyNote(int fromDir, const char* from, const struct stat& source, int toDir, const char* temp);
@@ -78,9 +86,51 @@ public:
     PartialCopyNote(const PartialCopyNote&) = delete;
     PartialCopyNote& operator=(const PartialCopyNote&) = delete;
 
+    // The copy is whole, holding what `taken` says: its entries and bytes.
+    void Copied(const CopiedEntry& taken);
+
+private:
+    friend void CopyTakesItsNameIn(const char* from, int toDir, const char* to);
+    std::string m_note;
+    std::string m_temp; // the copy's hidden name
+    int m_fd = -1;
+    PartialCopyNote* m_outer = nullptr;
+};
+
+// The folder toDir/to was just made for the copy `from` of this thread's
+// PartialCopyNote, to move its entries into one by one: noted, so that a
+// run killed meanwhile leaves no two pieces (see above).
+void CopyTakesItsNameIn(const char* from, int toDir, const char* to);
+
+// The note of a removal for good that takes the entry dirFd/name (`entry`)
+// out of reach under the hidden name dirFd/hidden (kRemoveTempKind) first:
+// written before the rename, dropped when it goes out of scope, once the
+// entry went or was put back. A run killed in between leaves what was not
+// removed yet under that name; the sweep above puts it back at `name`, or a
+// free numbered name beside it (PutBackAt), while it is provably that entry:
+// on the noted file system, of its kind, its inode number (where kept) and
+// its birth (where seen). A move's own copy that goes again (RemovingOwnCopy)
+// is removed instead: the source it was made from stays whole.
+class RemovalNote {
+public:
+    RemovalNote(int dirFd, const std::string& name, const EntryStat& entry, const std::string& hidden);
+    ~RemovalNote();
+    RemovalNote(const RemovalNote&) = delete;
+    RemovalNote& operator=(const RemovalNote&) = delete;
+
 private:
     std::string m_note;
     int m_fd = -1;
+};
+
+// While one stands on a thread, the removals for good it makes remove a
+// move's own copy (see RemovalNote).
+class RemovingOwnCopy {
+public:
+    RemovingOwnCopy();
+    ~RemovingOwnCopy();
+    RemovingOwnCopy(const RemovingOwnCopy&) = delete;
+    RemovingOwnCopy& operator=(const RemovingOwnCopy&) = delete;
 };
 
 } // namespace rg_fs_detail

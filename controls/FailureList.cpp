@@ -18,7 +18,8 @@ void FailureList::Add(const CWString& what, const CWString& reason) {
 void FailureList::Add(const CWString& what, const FileResult& result) {
     // Only listed lines need their text. A failure about an entry inside
     // (one that went while its folder was copied) names that entry.
-    const bool inside = !result.path.IsEmpty() && result.status != FileStatus::SourceKept;
+    const bool inside =
+        !result.path.IsEmpty() && result.status != FileStatus::SourceKept && result.status != FileStatus::KeptHidden;
     Add(inside ? result.path : what, m_count < kListed ? FileFailureReason(result) : CWString());
 }
 

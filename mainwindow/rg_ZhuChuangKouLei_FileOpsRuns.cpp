@@ -38,7 +38,9 @@ constexpr const char16_t* kNoFolder = u"这一行没有所在文件夹";
 // Why a delete of `path` failed, in the user's words.
 CWString DeleteFailureReason(const FileResult& result, bool permanent, int mountsLeft) {
     if (mountsLeft > 0) {
-        return u"里面有 " + Number(mountsLeft) + u" 个挂载的文件夹属于其他文件系统，未删除";
+        // And where what is left stays, when it could not go back to a name.
+        return u"里面有 " + Number(mountsLeft) + u" 个挂载的文件夹属于其他文件系统，未删除" +
+               (result.status == FileStatus::KeptHidden ? u"；" + FileFailureReason(result) : CWString());
     }
     if (permanent) {
         return FileFailureReason(result);

@@ -1950,6 +1950,102 @@ TEST_F(FatStick, AMoveKilledWhileItCopiesOntoTheStickLeavesNoPartialCopy) {
     EXPECT_TRUE(UnmountedAndWhole("stick"));
 }
 
+// A folder moved from the disk onto a FAT stick is given its name entry by
+// entry, from its whole hidden copy into a folder made at the new name. A
+// run killed then leaves two pieces: the next run's start proves them the
+// run's by what they hold against the source and its note, not by a folder's
+// time (moving entries out of a FAT folder leaves its time as it was), and
+// removes both while the source is whole: one whole folder, the source, and
+// nothing hidden. A file the user put in the new folder since makes it no
+// piece of the copy: it stays as it is, and the hidden copy goes. A file's
+// whole copy, killed before it took its name, goes too.
+TEST_F(FatStick, AMoveKilledWhileItsCopyTakesItsNameLeavesOneWholeFolder) {
+    ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
+        << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    ASSERT_TRUE(FuseStick("stick", 0));
+    std::map<std::string, std::string> source;
+    for (const char* folder : {"", "sub/", "sub/deeper/"}) {
+        for (int k = 1; k <= 3; ++k)
+            source[std::string("killme/") + folder + "f" + std::to_string(k) + ".txt"] = folder + std::to_string(k);
+    }
+    source["killfile.txt"] = "a single file";
+    for (const auto& [name, bytes] : source)
+        Write(name, bytes);
+    // The entries the move makes at the new name: files, and sub/ and deeper/ once each.
+    constexpr long long kEntries = 11;
+    struct Case {
+        long long killedAt; // the entries moved in when the run is killed
+        bool usersFile;     // the user puts a file in the new folder before the next run
+        int claim = 0;      // else killed once this claim of a name is made (an empty file there)
+        const char* moved = "killme";
+    } const cases[] = {{1, false},
+                       {3, false},
+                       {5, false},
+                       {9, false},
+                       {kEntries - 1, false},
+                       {0, false, 4},
+                       {5, true},
+                       {0, false, 1, "killfile.txt"}};
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.moved) + " killed at entry " + std::to_string(c.killedAt) + ", claim " +
+                     std::to_string(c.claim) + (c.usersFile ? ", the user's file put in" : ""));
+        const std::string there = "stick/there" + std::to_string(++run);
+        MakeFolder(there);
+        const pid_t child = fork();
+        if (child == 0) {
+            const FolderMoveSteps steps([&](long long entries, bool) {
+                if (entries == c.killedAt)
+                    kill(getpid(), SIGKILL);
+                return true;
+            });
+            int claims = 0;
+            SetClaimStepsForTests([&](ClaimStep step, const CWString&) {
+                if (step == ClaimStep::Identified && ++claims == c.claim)
+                    kill(getpid(), SIGKILL);
+            });
+            MoveFileNoReplace(Path(c.moved), Path(there + "/" + c.moved));
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the move was not killed: " << status;
+        const std::vector<std::string> left = Names(there);
+        ASSERT_EQ(left.size(), 2u) << "the two pieces (a file's: the copy and the claim)";
+        EXPECT_EQ(left[1], c.moved);
+        EXPECT_TRUE(left[0].starts_with(".~yimingfang-copy-")) << left[0];
+        std::map<std::string, std::string> moved; // what the new folder held before the next run
+        if (c.usersFile) {
+            Write(there + "/killme/mine.txt", "the user's");
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(Native(there + "/killme"))) {
+                std::ifstream in(entry.path(), std::ios::binary);
+                if (entry.is_regular_file())
+                    moved[std::filesystem::relative(entry.path(), Native(there)).string()] =
+                        std::string(std::istreambuf_iterator<char>(in), {});
+            }
+        }
+
+        SweepNameClaimsOfEndedRuns(); // the next run's start
+
+        if (c.usersFile) {
+            EXPECT_EQ(Names(there), std::vector<std::string>{"killme"}) << "nothing hidden";
+            for (const auto& [name, bytes] : moved)
+                EXPECT_EQ(Read(there + "/" + name), bytes) << "the new folder stays as it is";
+        } else {
+            EXPECT_EQ(Names(there), std::vector<std::string>{}) << "both pieces go";
+        }
+        for (const auto& [name, bytes] : source)
+            EXPECT_EQ(Read(name), bytes) << "the source is whole";
+        std::vector<std::string> notes;
+        for (const auto& entry : std::filesystem::directory_iterator(m_program))
+            notes.push_back(entry.path().filename().string());
+        EXPECT_EQ(notes, std::vector<std::string>{}) << "the notes are dropped";
+    }
+    EXPECT_TRUE(UnmountedAndWhole("stick"));
+}
+
 TEST_F(FatStick, ThroughTheKernel) {
     ASSERT_EQ(system("command -v mkfs.fat >/dev/null"), 0) << "mkfs.fat missing (apt-get install dosfstools)";
     if (!KernelStick("stick", kUser))

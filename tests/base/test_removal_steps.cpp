@@ -13,6 +13,8 @@
 #include "base/FileNameCodec.h"
 #include "base/FileSystem.h"
 #include "base/FolderHandle.h"
+#include "base/KnownFolders.h"
+#include "base/NameClaims.h"
 #include "tests/support/FileSteps.h"
 #include "tests/support/OtherUser.h"
 #include "tests/support/PrintTo.h"
@@ -22,7 +24,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -80,11 +85,23 @@ protected:
         ASSERT_EQ(chmod(m_root.c_str(), 0755), 0);
         ASSERT_TRUE(fs::create_directory(Native("away")));
         ASSERT_TRUE(mounts.Tmpfs(Native("away"), "4m"));
+        // The program's notes, outside the world whose steps are counted.
+        m_program = (fs::temp_directory_path() / "rg-removal-program-XXXXXX").string();
+        ASSERT_NE(mkdtemp(m_program.data()), nullptr);
+        SetProgramFolderForTests(NativeToPath(m_program));
     }
     void TearDown() override {
         mounts.UnmountAll();
+        SetProgramFolderForTests({});
         std::error_code ignored;
         fs::remove_all(m_root, ignored);
+        fs::remove_all(m_program, ignored);
+    }
+    std::vector<std::string> Notes() const {
+        std::vector<std::string> notes;
+        for (const auto& entry : fs::directory_iterator(m_program))
+            notes.push_back(entry.path().filename().string());
+        return notes;
     }
 
     std::string Native(const std::string& name) const { return m_root + "/" + name; }
@@ -179,6 +196,7 @@ protected:
 
     PrivateMounts mounts;
     std::string m_root;
+    std::string m_program;
 };
 
 TEST_F(RemovalSteps, AnActRemovesOnlyWhatItCheckedAndNeverThePrivateFolderPutAtItsHiddenName) {
@@ -952,4 +970,243 @@ TEST_F(RemovalSteps, AnEntryThatWentWhileItsFolderWasCopiedIsNamed) {
         EXPECT_GT(runs, 10);
         EXPECT_GT(named, 0) << "no run failed on the entry that went";
     }
+}
+
+// A delete for good killed before each step it takes (a child process runs
+// it and is killed there), then the next run starts: what the killed run
+// had not removed yet is back at its name, or beside it where the user made
+// a new entry at that name meanwhile, as a killed rm -r leaves the rest at
+// their names. Nothing stays under the hidden name, nothing was removed that
+// the delete did not reach, and the notes are dropped.
+TEST_F(RemovalSteps, ADeleteForGoodKilledAtAnyStepLeavesNothingHiddenOnceTheNextRunStarts) {
+    for (const bool takenMeanwhile : {false, true}) {
+        SCOPED_TRACE(takenMeanwhile ? "proj/ made anew meanwhile" : "the name free");
+        int hiddenRuns = 0;
+        int step = 1;
+        for (; step < 400; ++step) {
+            SCOPED_TRACE("killed before step " + std::to_string(step));
+            Build();
+            FolderHandle team;
+            FileIdentity listed;
+            ASSERT_TRUE(team.Open(NativeToPath(Native("team"))).Ok());
+            ASSERT_TRUE(team.EntryIdentity(u"proj", listed).Ok());
+            const pid_t child = fork();
+            if (child == 0) {
+                test_support::FileSteps steps(m_root);
+                steps.Before(step, [] { kill(getpid(), SIGKILL); });
+                team.Remove(u"proj", nullptr, &listed);
+                _exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            if (!WIFSIGNALED(status))
+                break; // the delete took fewer steps: it ended
+            const std::string hidden = test_support::EntryStartingWith(Native("team"), ".~yimingfang-remove-");
+            hiddenRuns += hidden.empty() ? 0 : 1;
+            const Tree before = hidden.empty() ? TreeOf(Native("team/proj")) : TreeOf(hidden);
+            if (takenMeanwhile && !fs::exists(Native("team/proj"))) {
+                ASSERT_TRUE(fs::create_directory(Native("team/proj")));
+                std::ofstream(Native("team/proj/new.txt"), std::ios::binary) << "made anew";
+            }
+
+            SweepNameClaimsOfEndedRuns(); // the next run's start
+
+            EXPECT_EQ(HiddenEntries(), std::vector<std::string>{}) << "left under a hidden name";
+            EXPECT_EQ(Notes(), std::vector<std::string>{}) << "the notes are dropped";
+            const bool moved = takenMeanwhile && !hidden.empty();
+            const std::string at = Native(moved ? "team/proj (1)" : "team/proj");
+            if (before.count("<none>") == 0) {
+                EXPECT_EQ(TreeOf(at), before) << "what the killed run left, at " << at;
+            }
+            for (const auto& [name, bytes] : TreeOf(at)) {
+                if (name != "<none>") {
+                    EXPECT_TRUE(kProj.count(name) && kProj.at(name) == bytes) << name << " is not proj's";
+                }
+            }
+            if (moved) {
+                EXPECT_EQ(TreeOf(Native("team/proj")), (Tree{{"new.txt", "made anew"}})) << "the user's new folder";
+            }
+            std::set<std::string> expected = {"mywork", "spare"};
+            if (fs::exists(at))
+                expected.insert(fs::path(at).filename().string());
+            if (moved)
+                expected.insert("proj");
+            EXPECT_EQ(Names("team"), expected);
+            EXPECT_EQ(TreeOf(Native("team/mywork")), kPrivate);
+        }
+        std::cout << (takenMeanwhile ? "taken meanwhile" : "name free") << ": steps " << step << ", hidden "
+                  << hiddenRuns << "\n";
+        EXPECT_GT(step, 5);
+        EXPECT_GT(hiddenRuns, 3) << "no kill left anything under the hidden name";
+    }
+}
+
+// What a removal cannot take (a mount inside) goes back to its name, taken
+// meanwhile, or to a numbered name beside it: a long name loses the end of
+// its stem, never half a character, so that the number and the extension
+// fit. Only where no name can be had is it left under the hidden name, and
+// the failure says where.
+TEST_F(RemovalSteps, WhatCannotGoBackToItsTakenNameGoesBesideItOrIsSaidWhere) {
+    const std::string picture = "\xe5\x9b\xbe", piece = "\xe7\x89\x87"; // 图片
+    std::vector<std::string> allNumbered;
+    for (int k = 1; k <= 10000; ++k)
+        allNumbered.push_back("proj (" + std::to_string(k) + ")");
+    struct Case {
+        const char* what;
+        std::string name;               // the folder deleted for good
+        std::vector<std::string> taken; // taken beside it too
+        std::string beside;             // where it lands; "" for the hidden name
+    } const cases[] = {
+        {"a short name", "proj.d", {}, "proj (1).d"},
+        {"255 bytes, a character that would be cut goes whole",
+         std::string(243, 'x') + picture + piece + ".jpg",
+         {},
+         std::string(243, 'x') + picture + " (1).jpg"},
+        {"255 bytes, the first numbered name taken",
+         std::string(251, 'y') + ".bin",
+         {std::string(247, 'y') + " (1).bin"},
+         std::string(247, 'y') + " (2).bin"},
+        {"an extension too long to keep",
+         "a." + std::string(250, 'e'),
+         {},
+         ("a." + std::string(250, 'e')).substr(0, 251) + " (1)"},
+        {"every numbered name taken", "proj", allNumbered, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LE(c.name.size(), 255u);
+        FolderHandle team;
+        FileIdentity listed;
+        FileResult result;
+        bool madeAnew = false; // a folder made at the name while the delete ran
+        int landed = 0;
+        int slowRuns = 0; // runs that took thousands of names: a few do
+        const std::u16string name = NativeToPath(c.name).ToU16();
+        // The mount inside, where the put-back left it.
+        const auto unmountIn = [&](const std::string& folder) {
+            if (fs::exists(folder + "/mnt"))
+                umount2((folder + "/mnt").c_str(), MNT_DETACH);
+        };
+        const int runs = test_support::RunAtEveryStep(
+            m_root,
+            [&] {
+                madeAnew = false;
+                Build();
+                fs::rename(Native("team/proj"), Native("team/" + c.name));
+                ASSERT_TRUE(fs::create_directory(Native("team/" + c.name + "/mnt")));
+                ASSERT_TRUE(mounts.Tmpfs(Native("team/" + c.name + "/mnt"), "1m"));
+                ASSERT_TRUE(team.Open(NativeToPath(Native("team"))).Ok());
+                ASSERT_TRUE(team.EntryIdentity(name, listed).Ok());
+            },
+            [&] { result = team.Remove(name, nullptr, &listed); },
+            [&] {
+                if (madeAnew || test_support::EntryStartingWith(Native("team"), ".~yimingfang-remove-").empty() ||
+                    fs::exists(Native("team/" + c.name)) || (c.taken.size() > 100 && slowRuns >= 3))
+                    return;
+                madeAnew = true;
+                slowRuns += c.taken.size() > 100 ? 1 : 0;
+                fs::create_directory(Native("team/" + c.name));
+                for (const std::string& taken : c.taken)
+                    fs::create_directory(Native("team/" + taken));
+            },
+            [&](int step, bool) {
+                SCOPED_TRACE("made anew before step " + std::to_string(step));
+                const std::string hidden = test_support::EntryStartingWith(Native("team"), ".~yimingfang-remove-");
+                const std::string reason = FileFailureReason(result).ToUtf8();
+                const std::string beside = c.beside.empty() ? hidden : Native("team/" + c.beside);
+                const bool there = fs::exists(beside + "/mnt");
+                for (const std::string& at : {Native("team/" + c.name), beside, hidden})
+                    unmountIn(at);
+                if (!madeAnew || result.Ok())
+                    return;
+                ++landed;
+                EXPECT_TRUE(there) << "not at " << beside << ": " << reason;
+                if (c.beside.empty()) {
+                    EXPECT_EQ(result.status, FileStatus::KeptHidden) << reason;
+                    EXPECT_NE(reason.find(hidden), std::string::npos) << reason << " does not say " << hidden;
+                    return;
+                }
+                EXPECT_EQ(hidden, "") << reason;
+                EXPECT_EQ(result.path.ToUtf8(), beside) << reason;
+            });
+        std::cout << c.what << ": runs " << runs << ", landed " << landed << "\n";
+        EXPECT_GT(runs, 3);
+        EXPECT_GT(landed, 0) << "no run made the name anew while the delete ran";
+    }
+}
+
+// A file written while it moves to another file system stays in the source,
+// and the move removes its own copy again. A run killed before each step of
+// that removal leaves, once the next run started, no copy at the target
+// (not even put back from its hidden name) and the source as written.
+TEST_F(RemovalSteps, AMoveKilledWhileItRemovesItsOwnCopyLeavesNoCopyOnceTheNextRunStarts) {
+    FolderHandle proj;
+    FolderHandle away;
+    FileIdentity listed;
+    int b = -1;
+    const auto build = [&] {
+        if (b >= 0)
+            close(b);
+        Build();
+        ASSERT_TRUE(proj.Open(NativeToPath(Native("team/proj"))).Ok());
+        ASSERT_TRUE(away.Open(NativeToPath(Native("away"))).Ok());
+        ASSERT_TRUE(proj.EntryIdentity(u"b.txt", listed).Ok());
+        b = open(Native("team/proj/b.txt").c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(b, 0);
+    };
+    const auto write = [&] { ASSERT_EQ(pwrite(b, "TEAM B", 6, 0), 6); };
+    // The last step before which a write makes the move keep its source:
+    // the copy has its name by then, and goes from there.
+    int written = 0;
+    for (int step = 1; step < 100; ++step) {
+        build();
+        test_support::FileSteps steps(m_root);
+        steps.Before(step, write);
+        const FileResult result = away.TransferIn(proj, u"b.txt", u"b.txt", true, &listed);
+        steps.Disarm();
+        if (!steps.Reached())
+            break;
+        if (result.status == FileStatus::ChangedWhileRead && Names("away") == std::set<std::string>{"mine"})
+            written = step;
+    }
+    ASSERT_GT(written, 0) << "no write made the move keep its source";
+    int hiddenRuns = 0;
+    int step = written + 1;
+    for (; step < written + 100; ++step) {
+        SCOPED_TRACE("written before step " + std::to_string(written) + ", killed before step " + std::to_string(step));
+        build();
+        const pid_t child = fork();
+        if (child == 0) {
+            test_support::FileSteps steps(m_root);
+            steps.Before(written, [&] {
+                write();
+                steps.Before(step, [] { kill(getpid(), SIGKILL); });
+            });
+            away.TransferIn(proj, u"b.txt", u"b.txt", true, &listed);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (!WIFSIGNALED(status))
+            break; // the move took fewer steps: it ended
+        const bool hidden = !test_support::EntryStartingWith(Native("away"), ".~yimingfang-remove-").empty();
+        hiddenRuns += hidden ? 1 : 0;
+
+        SweepNameClaimsOfEndedRuns(); // the next run's start
+
+        EXPECT_EQ(HiddenEntries(), std::vector<std::string>{}) << "left under a hidden name";
+        EXPECT_EQ(Notes(), std::vector<std::string>{}) << "the notes are dropped";
+        EXPECT_EQ(test_support::StepWorld::Read(Native("team/proj/b.txt")), "TEAM B");
+        if (hidden) {
+            EXPECT_EQ(Names("away"), std::set<std::string>{"mine"}) << "the copy is back at the target";
+        } else if (Names("away").count("b.txt")) {
+            // Killed before its removal began: the copy stays whole, as a copy.
+            EXPECT_EQ(test_support::StepWorld::Read(Native("away/b.txt")), "team b");
+        }
+    }
+    if (b >= 0)
+        close(b);
+    std::cout << "written before step " << written << ": killed up to step " << step << ", hidden " << hiddenRuns
+              << "\n";
+    EXPECT_GT(hiddenRuns, 0) << "no kill came while the copy was under its hidden name";
 }

@@ -29,6 +29,7 @@ inline void PrintTo(FileStatus status, std::ostream* os) {
         "ChangedWhileRead",
         "FolderChanged",
         "NumberedNameTooLong",
+        "KeptHidden",
     };
     const auto index = static_cast<std::size_t>(status);
     *os << (index < std::size(kNames) ? kNames[index] : "FileStatus?");
