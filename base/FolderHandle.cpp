@@ -397,8 +397,10 @@ FileResult RemoveAside(int dirFd, const std::string& temp, const std::string& na
                       : gone == kWrittenSinceSeen ? FileResult{FileStatus::ChangedWhileRead, 0}
                                                   : FileResult::FromErrno(gone);
     if (back) {
+        // It stays hidden: where, said.
         kept = gone == kNotTheListedEntry ? FileResult{FileStatus::NameChanged, back}
-                                          : FileResult{FileStatus::Failed, back};
+                                          : FileResult{FileStatus::KeptHidden, back};
+        kept.path = NativeToPath(temp);
     } else if (placed != name) {
         // Beside its name, taken meanwhile: that is the reason then, with where it is.
         if (gone == kNotTheListedEntry)
