@@ -295,14 +295,15 @@ bool SameTimes(const struct stat& a, const struct stat& b) {
 // fusefat away from UTC shows every time it is given shifted by the zone's
 // offset, so a time read there and given back would move by hours each time:
 // such a shift (whole quarter hours, give or take FAT's two-second steps) is
-// made good once.
-void GiveShownTimes(int fd, const char* name, const struct stat& shown) {
+// made good once. `asGiven`: the entry's file system is known to show times
+// as given (ShowsTimesAsGiven), so no look after is needed.
+void GiveShownTimes(int fd, const char* name, const struct stat& shown, bool asGiven = false) {
     struct timespec times[2] = {shown.st_atim, shown.st_mtim};
     const auto give = [&] {
         return (name ? utimensat(fd, name, times, AT_SYMLINK_NOFOLLOW) : futimens(fd, times)) == 0;
     };
     struct stat now {};
-    if (!give() || (name ? fstatat(fd, name, &now, AT_SYMLINK_NOFOLLOW) : fstat(fd, &now)) != 0)
+    if (!give() || asGiven || (name ? fstatat(fd, name, &now, AT_SYMLINK_NOFOLLOW) : fstat(fd, &now)) != 0)
         return;
     const time_t off = now.st_mtim.tv_sec - shown.st_mtim.tv_sec;
     const time_t zone = (off >= 0 ? off + 450 : off - 450) / 900 * 900;
@@ -539,12 +540,12 @@ struct CopyWays {
     bool copyRange = true;
     bool sendfile = true;
     bool copiedAny = false;
+    off_t outAt = 0; // where the output's own offset stands (a new file's: its start)
 };
 
 // Copies the bytes of `in` from `at` up to `to` (or its end, when sooner) to
 // the same place in `out`; `at` ends where the copy ended. 0 or an errno.
 int CopyRange(int in, int out, off_t& at, off_t to, CopyWays& ways) {
-    bool outPlaced = false;
     while (at < to) {
         const std::size_t want = static_cast<std::size_t>(std::min<off_t>(to - at, off_t{1} << 30));
         if (ways.copyRange) {
@@ -563,15 +564,16 @@ int CopyRange(int in, int out, off_t& at, off_t to, CopyWays& ways) {
                 return errno;
             ways.copyRange = false;
         }
-        if (!outPlaced) {
+        if (ways.outAt != at) {
             if (lseek(out, at, SEEK_SET) < 0)
                 return errno;
-            outPlaced = true;
+            ways.outAt = at;
         }
         if (ways.sendfile) {
             const ssize_t n = sendfile(out, in, &at, want);
             if (n > 0) {
                 ways.copiedAny = true;
+                ways.outAt += n;
                 continue;
             }
             if (n == 0)
@@ -599,6 +601,7 @@ int CopyRange(int in, int out, off_t& at, off_t to, CopyWays& ways) {
                 return errno;
             }
             done += w;
+            ways.outAt += w;
         }
         at += n;
     }
@@ -640,19 +643,17 @@ int CopyRangeKeepingZerosOut(int in, int out, off_t& at, off_t to, std::size_t b
     return 0;
 }
 
-// Copies the bytes of one open file to another, a new empty one, with its
-// holes: only the parts that hold data are copied, so a sparse disk image
+// Copies the bytes of one open file, looked at through it as `st`, to
+// another, a new empty one, with its holes: only the parts that hold data are copied, so a sparse disk image
 // takes no more room in its copy than where it lies. A sparse file (fewer
 // blocks than its length needs, cp's rule) also leaves out the runs of zeros
 // its file system shows as data. Onto a file system that holds no holes
 // (FAT: fusefat refuses a write past a file's end) a file is copied whole
 // from its first hole on. An ordinary file is never scanned for zeros, and
-// its target's file system is asked about holes only once one is met.
-int CopyBytes(int in, int out) {
-    struct stat st {
-    }, written{};
-    if (fstat(in, &st) != 0)
-        return errno;
+// its target's file system is asked about holes only once one is met. The
+// copy ends at the length the look saw once its data reaches there.
+int CopyBytes(int in, int out, const struct stat& st) {
+    struct stat written {};
     int holesKept = -1; // not asked yet
     const auto keepsHoles = [&] {
         if (holesKept < 0)
@@ -685,19 +686,22 @@ int CopyBytes(int in, int out) {
             return error;
         if (at < hole)
             break; // the end
+        if (at == st.st_size)
+            return 0; // whole, as looked at: no hole at its end to give a length
     }
     // A hole at the end is the file's length, never data.
-    if (fstat(in, &st) != 0 || fstat(out, &written) != 0)
+    struct stat now {};
+    if (fstat(in, &now) != 0 || fstat(out, &written) != 0)
         return errno;
-    if (st.st_size > written.st_size && ftruncate(out, st.st_size) != 0)
+    if (now.st_size > written.st_size && ftruncate(out, now.st_size) != 0)
         return errno;
     return 0;
 }
 
-// Gives `out` the mode and times of `st`.
-void KeepModeAndTimes(int out, const struct stat& st) {
+// Gives `out` the mode and times of `st` (`asGiven`: see GiveShownTimes).
+void KeepModeAndTimes(int out, const struct stat& st, bool asGiven = false) {
     fchmod(out, st.st_mode & 0777);
-    GiveShownTimes(out, nullptr, st);
+    GiveShownTimes(out, nullptr, st, asGiven);
 }
 
 // The folders a sweep of leftovers has already listed in this run.
@@ -914,11 +918,13 @@ private:
 
 // How a move's temporary tree marks what it makes (kCopyMark): its top
 // carries the tree's name until it is whole, all inside `inside` for good.
-// `watch`: the move's watch on its source.
+// `watch`: the move's watch on its source. `timesAsGiven`: the target's
+// file system shows times as given (ShowsTimesAsGiven), asked once a move.
 struct TreeMark {
     std::string top;
     std::string inside; // top + "/"
     SourceWatch* watch = nullptr;
+    bool timesAsGiven = false;
 };
 
 // Copies the regular file `in` to the new entry dirFd/name (which must not
@@ -928,6 +934,7 @@ struct TreeMark {
 // part of a move's temporary `tree` (its `top` when it is the tree itself).
 // On failure the file we made, and only that, is removed. `made`, when
 // given, learns what was made, from the descriptor it was written through.
+// `st` is the look at `in` through it, as its copy begins.
 int CopyRegularInto(int in, const struct stat& st, int dirFd, const char* name, bool throughTemporary,
                     const TreeMark* tree = nullptr, bool top = false, EntryStat* made = nullptr) {
     std::string temp;
@@ -941,11 +948,11 @@ int CopyRegularInto(int in, const struct stat& st, int dirFd, const char* name, 
     const bool marked = throughTemporary ? MarkCopy(out, temp)
                         : tree           ? MarkCopy(out, top ? tree->top : tree->inside)
                                          : false;
-    int error = CopyBytes(in, out);
+    int error = CopyBytes(in, out, st);
     if (!error && marked && unmarkWhenWhole)
         error = UnmarkCopy(out);
     if (!error)
-        KeepModeAndTimes(out, st);
+        KeepModeAndTimes(out, st, tree && tree->timesAsGiven);
     if (!error && made && LookAtFd(out, made) != 0) {
         error = errno;
         *made = {};
@@ -961,7 +968,7 @@ int CopyRegularInto(int in, const struct stat& st, int dirFd, const char* name, 
 
 int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName, bool underRealNames,
                const struct stat* skip, const TreeMark* tree = nullptr, bool top = false, EntryStat* made = nullptr,
-               CopiedEntry* taken = nullptr);
+               CopiedEntry* taken = nullptr, unsigned char listedType = DT_UNKNOWN);
 
 // What CopyTreeAt gives for a move's file that changed while it was copied.
 constexpr int kChangedWhileCopied = -2;
@@ -1015,8 +1022,8 @@ int CopyFolderContents(int in, int out, bool underRealNames, const struct stat* 
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
             continue;
         CopiedEntry entry;
-        const int error =
-            CopyTreeAt(in, n, out, n, underRealNames, skip, tree, false, nullptr, taken ? &entry : nullptr);
+        const int error = CopyTreeAt(in, n, out, n, underRealNames, skip, tree, false, nullptr,
+                                     taken ? &entry : nullptr, de->d_type);
         if (!error && taken && entry.mode != 0) {
             entry.name = n;
             taken->inside.push_back(std::move(entry));
@@ -1049,11 +1056,15 @@ int CopyFolderContents(int in, int out, bool underRealNames, const struct stat* 
 // given (a move's copy), learns what was copied as the copy saw it as it
 // began to read it; a file that changed while it was copied is no copy of
 // it: inside the tree its copy goes again and it is left out of `taken`,
-// at the top the copy fails with kChangedWhileCopied.
+// at the top the copy fails with kChangedWhileCopied. `listedType`: the
+// type its folder's listing gave the entry; one listed as a file is opened
+// as one without a look by its name first, the look through what opened
+// deciding (anything else there by then is looked at by its name).
 int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName, bool underRealNames,
-               const struct stat* skip, const TreeMark* tree, bool top, EntryStat* made, CopiedEntry* taken) {
+               const struct stat* skip, const TreeMark* tree, bool top, EntryStat* made, CopiedEntry* taken,
+               unsigned char listedType) {
     EntryStat st{};
-    if (LookAt(srcDir, srcName, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (listedType != DT_REG && LookAt(srcDir, srcName, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
     if (S_ISLNK(st.st_mode)) {
         std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
@@ -1073,16 +1084,23 @@ int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName,
             taken->Note(st);
         return 0;
     }
-    if (S_ISREG(st.st_mode)) {
+    if (listedType == DT_REG || S_ISREG(st.st_mode)) {
+        const auto lookAgain = [&] {
+            return CopyTreeAt(srcDir, srcName, dstDir, dstName, underRealNames, skip, tree, top, made, taken);
+        };
         const int in = openat(srcDir, srcName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (in < 0)
-            return errno;
+            return listedType == DT_REG && errno == ELOOP ? lookAgain() : errno;
         EntryStat seen{};
         struct stat after {};
-        if (taken && !SeenAsCopyBegins(in, seen)) {
+        if (taken ? !SeenAsCopyBegins(in, seen) : LookAtFd(in, &seen) != 0) {
             const int error = errno;
             close(in);
             return error;
+        }
+        if (!S_ISREG(seen.st_mode)) {
+            close(in);
+            return listedType == DT_REG ? lookAgain() : EAGAIN; // another entry since the look
         }
         SourceWatch* watch = taken && tree ? tree->watch : nullptr;
         if (watch && top) {
@@ -1092,7 +1110,7 @@ int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName,
         const std::string path = watch && watch->On() && !top ? watch->PathOf(srcName) : std::string();
         if (watch)
             watch->Begins(path);
-        const int error = CopyRegularInto(in, st, dstDir, dstName, underRealNames, tree, top, made);
+        const int error = CopyRegularInto(in, seen, dstDir, dstName, underRealNames, tree, top, made);
         const bool changed =
             taken && !error &&
             (fstat(in, &after) != 0 || !SameFileContent(seen, after) || (watch && watch->Written(path)));
@@ -1147,7 +1165,7 @@ int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName,
     if (!error && marked && top)
         error = UnmarkCopy(out);
     if (!error || underRealNames)
-        KeepModeAndTimes(out, st);
+        KeepModeAndTimes(out, st, tree && tree->timesAsGiven);
     close(out);
     return error;
 }
@@ -1186,7 +1204,7 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
         return FileResult::FromErrno(error);
     const std::string temp(NameOf(UniqueTempName(".", kCopyTempKind)));
     SourceWatch watch;
-    TreeMark tree{temp, temp + "/", &watch};
+    TreeMark tree{temp, temp + "/", &watch, ShowsTimesAsGiven(dstDir)};
     // The copy is known by what it was made as: another user who may write
     // the target folder may put anything at its hidden name meanwhile.
     // What it took is known as it saw it: only that goes from the source.
@@ -1720,7 +1738,7 @@ int CopyNoReplaceAt(int srcDir, const char* srcName, int dstDir, const char* dst
         return error;
     }
     const bool marked = MarkCopy(out, temp);
-    int error = CopyBytes(in, out);
+    int error = CopyBytes(in, out, st);
     close(in);
     if (!error && marked)
         error = UnmarkCopy(out);
@@ -1791,7 +1809,7 @@ FileResult CopyFileTo(const CWString& from, const CWString& to, bool failIfExist
         return FileResult::FromErrno(error);
     }
     const bool marked = MarkCopy(out, NameOf(temp));
-    int error = CopyBytes(in, out);
+    int error = CopyBytes(in, out, source);
     close(in);
     if (!error && marked)
         error = UnmarkCopy(out);
