@@ -686,8 +686,8 @@ int CopyBytes(int in, int out, const struct stat& st) {
             return error;
         if (at < hole)
             break; // the end
-        if (at == st.st_size)
-            return 0; // whole, as looked at: no hole at its end to give a length
+        if (at == st.st_size && !block)
+            return 0; // written whole up to the length looked at: no hole at its end
     }
     // A hole at the end is the file's length, never data.
     struct stat now {};
