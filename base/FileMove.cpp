@@ -535,7 +535,8 @@ int RenameWithoutReplacing(const char* from, const char* to, bool isFolder) {
 }
 
 // How CopyRange reaches the bytes: the kernel's copy and sendfile each
-// until the file systems refuse it the first time.
+// until the file systems refuse it the first time (for a move's tree: the
+// first time for any of its files; the ways left always reach them).
 struct CopyWays {
     bool copyRange = true;
     bool sendfile = true;
@@ -652,7 +653,8 @@ int CopyRangeKeepingZerosOut(int in, int out, off_t& at, off_t to, std::size_t b
 // from its first hole on. An ordinary file is never scanned for zeros, and
 // its target's file system is asked about holes only once one is met. The
 // copy ends at the length the look saw once its data reaches there.
-int CopyBytes(int in, int out, const struct stat& st) {
+// `ways`: how the bytes may go, as the files copied before found it.
+int CopyBytes(int in, int out, const struct stat& st, CopyWays& ways) {
     struct stat written {};
     int holesKept = -1; // not asked yet
     const auto keepsHoles = [&] {
@@ -663,9 +665,18 @@ int CopyBytes(int in, int out, const struct stat& st) {
     std::size_t block = 0;
     if (S_ISREG(st.st_mode) && st.st_blocks * 512 < st.st_size && keepsHoles() && fstat(out, &written) == 0)
         block = static_cast<std::size_t>(std::clamp<blksize_t>(written.st_blksize, 512, 1 << 20));
-    CopyWays ways;
+    ways.copiedAny = false;
+    ways.outAt = 0;
     off_t at = 0;
-    for (;;) {
+    // No longer than a block, and that block there: data all along, no hole to look for.
+    const bool oneBlock = st.st_size <= st.st_blksize && st.st_blocks * 512 >= st.st_size;
+    if (oneBlock) {
+        if (const int error = CopyRange(in, out, at, st.st_size, ways))
+            return error;
+        if (at == st.st_size)
+            return 0;
+    }
+    while (!oneBlock) {
         off_t data = lseek(in, at, SEEK_DATA);
         off_t hole = -1;
         if (data < 0 && errno == ENXIO && (at >= st.st_size || keepsHoles()))
@@ -696,6 +707,11 @@ int CopyBytes(int in, int out, const struct stat& st) {
     if (now.st_size > written.st_size && ftruncate(out, now.st_size) != 0)
         return errno;
     return 0;
+}
+
+int CopyBytes(int in, int out, const struct stat& st) {
+    CopyWays ways;
+    return CopyBytes(in, out, st, ways);
 }
 
 // Gives `out` the mode and times of `st` (`asGiven`: see GiveShownTimes).
@@ -925,6 +941,7 @@ struct TreeMark {
     std::string inside; // top + "/"
     SourceWatch* watch = nullptr;
     bool timesAsGiven = false;
+    mutable CopyWays ways; // as the tree's files before found them
 };
 
 // Copies the regular file `in` to the new entry dirFd/name (which must not
@@ -948,7 +965,7 @@ int CopyRegularInto(int in, const struct stat& st, int dirFd, const char* name, 
     const bool marked = throughTemporary ? MarkCopy(out, temp)
                         : tree           ? MarkCopy(out, top ? tree->top : tree->inside)
                                          : false;
-    int error = CopyBytes(in, out, st);
+    int error = tree ? CopyBytes(in, out, st, tree->ways) : CopyBytes(in, out, st);
     if (!error && marked && unmarkWhenWhole)
         error = UnmarkCopy(out);
     if (!error)
@@ -1022,8 +1039,8 @@ int CopyFolderContents(int in, int out, bool underRealNames, const struct stat* 
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
             continue;
         CopiedEntry entry;
-        const int error = CopyTreeAt(in, n, out, n, underRealNames, skip, tree, false, nullptr,
-                                     taken ? &entry : nullptr, de->d_type);
+        const int error =
+            CopyTreeAt(in, n, out, n, underRealNames, skip, tree, false, nullptr, taken ? &entry : nullptr, de->d_type);
         if (!error && taken && entry.mode != 0) {
             entry.name = n;
             taken->inside.push_back(std::move(entry));
@@ -1204,7 +1221,7 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
         return FileResult::FromErrno(error);
     const std::string temp(NameOf(UniqueTempName(".", kCopyTempKind)));
     SourceWatch watch;
-    TreeMark tree{temp, temp + "/", &watch, ShowsTimesAsGiven(dstDir)};
+    TreeMark tree{temp, temp + "/", &watch, ShowsTimesAsGiven(dstDir), {}};
     // The copy is known by what it was made as: another user who may write
     // the target folder may put anything at its hidden name meanwhile.
     // What it took is known as it saw it: only that goes from the source.
