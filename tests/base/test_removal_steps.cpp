@@ -25,6 +25,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -202,7 +203,7 @@ TEST_F(RemovalSteps, AnActRemovesOnlyWhatItCheckedAndNeverThePrivateFolderPutAtI
         FileResult result;
         ino_t victims[3] = {};
         bool renamed = false;
-        int refused = 0;  // runs that failed with a reason, the folder renamed in
+        int refused = 0;   // runs that failed with a reason, the folder renamed in
         int elsewhere = 0; // runs after which the folder renamed in was under another name
         bool told = false;
         const int runs = test_support::RunAtEveryStep(
@@ -252,7 +253,7 @@ TEST_F(RemovalSteps, AnActRemovesOnlyWhatItCheckedAndNeverThePrivateFolderPutAtI
                 const bool spareGone = Find("team", victims[2]).empty();
                 const std::string victim = act.victim == std::string("team/mywork") ? mywork
                                            : act.victim == std::string("away/mine") ? mine
-                                                                                   : Find("team", victims[2]);
+                                                                                    : Find("team", victims[2]);
                 elsewhere += renamed && victim != Native(act.victim) ? 1 : 0;
                 EXPECT_FALSE(spareGone && result.Ok()) << "said done while the empty folder went in proj/'s place";
                 // A move loses nothing of proj/, however its removal ended: once it began, the copy stays.
@@ -461,6 +462,38 @@ TEST_F(RemovalSteps, AMoveRemovesOnlyWhatItsCopyTookAsItWas) {
         EXPECT_GT(runs, 10);
         EXPECT_GT(kept, 0) << "no write came while the move was under way";
     }
+}
+
+// A move looks at each file it moves by a name twice: its removal, before
+// it takes the file aside and once it is aside. The copy opens a file its
+// folder's listing names as one and looks through what it opened.
+TEST_F(RemovalSteps, AMoveLooksAtEachOfItsFilesByANameTwice) {
+    Build();
+    FolderHandle team;
+    FolderHandle away;
+    FileIdentity listed;
+    ASSERT_TRUE(team.Open(NativeToPath(Native("team"))).Ok());
+    ASSERT_TRUE(away.Open(NativeToPath(Native("away"))).Ok());
+    ASSERT_TRUE(team.EntryIdentity(u"proj", listed).Ok());
+    test_support::FileSteps steps(m_root);
+    const FileResult result = away.TransferIn(team, u"proj", u"proj", true, &listed);
+    steps.Disarm();
+    ASSERT_TRUE(result.Ok()) << FileFailureReason(result).ToUtf8();
+    EXPECT_EQ(TreeOf(Native("away/proj")), kProj);
+    // A file's own name or the hidden one it took, never a folder's.
+    const std::string proj = Native("team/proj/");
+    const auto file = [&](std::string_view name) {
+        if (!name.starts_with(proj))
+            return false;
+        const auto folder = kProj.find(std::string(name.substr(proj.size())));
+        return folder == kProj.end() || folder->second != "<folder>";
+    };
+    int looks = 0;
+    for (const char* call : {"stat", "lstat", "fstatat", "statx"})
+        looks += steps.Taken(call, file);
+    const int files = static_cast<int>(
+        std::count_if(kProj.begin(), kProj.end(), [](const auto& entry) { return entry.second != "<folder>"; }));
+    EXPECT_EQ(looks, 2 * files) << steps.Calls();
 }
 
 // A move whose source cannot go once its copy holds the target name keeps
