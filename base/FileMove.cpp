@@ -331,14 +331,15 @@ bool SameTimes(const struct stat& a, const struct stat& b) {
 // fusefat away from UTC shows every time it is given shifted by the zone's
 // offset, so a time read there and given back would move by hours each time:
 // such a shift (whole quarter hours, give or take FAT's two-second steps) is
-// made good once.
-void GiveShownTimes(int fd, const char* name, const struct stat& shown) {
+// made good once. `asGiven`: the entry's file system is known to show times
+// as given (ShowsTimesAsGiven), so no look after is needed.
+void GiveShownTimes(int fd, const char* name, const struct stat& shown, bool asGiven = false) {
     struct timespec times[2] = {shown.st_atim, shown.st_mtim};
     const auto give = [&] {
         return (name ? utimensat(fd, name, times, AT_SYMLINK_NOFOLLOW) : futimens(fd, times)) == 0;
     };
     struct stat now {};
-    if (!give() || (name ? fstatat(fd, name, &now, AT_SYMLINK_NOFOLLOW) : fstat(fd, &now)) != 0)
+    if (!give() || asGiven || (name ? fstatat(fd, name, &now, AT_SYMLINK_NOFOLLOW) : fstat(fd, &now)) != 0)
         return;
     const time_t off = now.st_mtim.tv_sec - shown.st_mtim.tv_sec;
     const time_t zone = (off >= 0 ? off + 450 : off - 450) / 900 * 900;
@@ -602,17 +603,18 @@ int RenameWithoutReplacing(const char* from, const char* to, bool isFolder) {
 }
 
 // How CopyRange reaches the bytes: the kernel's copy and sendfile each
-// until the file systems refuse it the first time.
+// until the file systems refuse it the first time (for a move's tree: the
+// first time for any of its files; the ways left always reach them).
 struct CopyWays {
     bool copyRange = true;
     bool sendfile = true;
     bool copiedAny = false;
+    off_t outAt = 0; // where the output's own offset stands (a new file's: its start)
 };
 
 // Copies the bytes of `in` from `at` up to `to` (or its end, when sooner) to
 // the same place in `out`; `at` ends where the copy ended. 0 or an errno.
 int CopyRange(int in, int out, off_t& at, off_t to, CopyWays& ways) {
-    bool outPlaced = false;
     while (at < to) {
         const std::size_t want = static_cast<std::size_t>(std::min<off_t>(to - at, off_t{1} << 30));
         if (ways.copyRange) {
@@ -631,15 +633,16 @@ int CopyRange(int in, int out, off_t& at, off_t to, CopyWays& ways) {
                 return errno;
             ways.copyRange = false;
         }
-        if (!outPlaced) {
+        if (ways.outAt != at) {
             if (lseek(out, at, SEEK_SET) < 0)
                 return errno;
-            outPlaced = true;
+            ways.outAt = at;
         }
         if (ways.sendfile) {
             const ssize_t n = sendfile(out, in, &at, want);
             if (n > 0) {
                 ways.copiedAny = true;
+                ways.outAt += n;
                 continue;
             }
             if (n == 0)
@@ -667,6 +670,7 @@ int CopyRange(int in, int out, off_t& at, off_t to, CopyWays& ways) {
                 return errno;
             }
             done += w;
+            ways.outAt += w;
         }
         at += n;
     }
@@ -708,19 +712,18 @@ int CopyRangeKeepingZerosOut(int in, int out, off_t& at, off_t to, std::size_t b
     return 0;
 }
 
-// Copies the bytes of one open file to another, a new empty one, with its
-// holes: only the parts that hold data are copied, so a sparse disk image
+// Copies the bytes of one open file, looked at through it as `st`, to
+// another, a new empty one, with its holes: only the parts that hold data are copied, so a sparse disk image
 // takes no more room in its copy than where it lies. A sparse file (fewer
 // blocks than its length needs, cp's rule) also leaves out the runs of zeros
 // its file system shows as data. Onto a file system that holds no holes
 // (FAT: fusefat refuses a write past a file's end) a file is copied whole
 // from its first hole on. An ordinary file is never scanned for zeros, and
-// its target's file system is asked about holes only once one is met.
-int CopyBytes(int in, int out) {
-    struct stat st {
-    }, written{};
-    if (fstat(in, &st) != 0)
-        return errno;
+// its target's file system is asked about holes only once one is met. The
+// copy ends at the length the look saw once its data reaches there.
+// `ways`: how the bytes may go, as the files copied before found it.
+int CopyBytes(int in, int out, const struct stat& st, CopyWays& ways) {
+    struct stat written {};
     int holesKept = -1; // not asked yet
     const auto keepsHoles = [&] {
         if (holesKept < 0)
@@ -730,9 +733,18 @@ int CopyBytes(int in, int out) {
     std::size_t block = 0;
     if (S_ISREG(st.st_mode) && st.st_blocks * 512 < st.st_size && keepsHoles() && fstat(out, &written) == 0)
         block = static_cast<std::size_t>(std::clamp<blksize_t>(written.st_blksize, 512, 1 << 20));
-    CopyWays ways;
+    ways.copiedAny = false;
+    ways.outAt = 0;
     off_t at = 0;
-    for (;;) {
+    // No longer than a block, and that block there: data all along, no hole to look for.
+    const bool oneBlock = st.st_size <= st.st_blksize && st.st_blocks * 512 >= st.st_size;
+    if (oneBlock) {
+        if (const int error = CopyRange(in, out, at, st.st_size, ways))
+            return error;
+        if (at == st.st_size)
+            return 0;
+    }
+    while (!oneBlock) {
         off_t data = lseek(in, at, SEEK_DATA);
         off_t hole = -1;
         if (data < 0 && errno == ENXIO && (at >= st.st_size || keepsHoles()))
@@ -753,19 +765,27 @@ int CopyBytes(int in, int out) {
             return error;
         if (at < hole)
             break; // the end
+        if (at == st.st_size && !block)
+            return 0; // written whole up to the length looked at: no hole at its end
     }
     // A hole at the end is the file's length, never data.
-    if (fstat(in, &st) != 0 || fstat(out, &written) != 0)
+    struct stat now {};
+    if (fstat(in, &now) != 0 || fstat(out, &written) != 0)
         return errno;
-    if (st.st_size > written.st_size && ftruncate(out, st.st_size) != 0)
+    if (now.st_size > written.st_size && ftruncate(out, now.st_size) != 0)
         return errno;
     return 0;
 }
 
-// Gives `out` the mode and times of `st`.
-void KeepModeAndTimes(int out, const struct stat& st) {
+int CopyBytes(int in, int out, const struct stat& st) {
+    CopyWays ways;
+    return CopyBytes(in, out, st, ways);
+}
+
+// Gives `out` the mode and times of `st` (`asGiven`: see GiveShownTimes).
+void KeepModeAndTimes(int out, const struct stat& st, bool asGiven = false) {
     fchmod(out, st.st_mode & 0777);
-    GiveShownTimes(out, nullptr, st);
+    GiveShownTimes(out, nullptr, st, asGiven);
 }
 
 // The folders a sweep of leftovers has already listed in this run.
@@ -992,11 +1012,14 @@ private:
 
 // How a move's temporary tree marks what it makes (kCopyMark): its top
 // carries the tree's name until it is whole, all inside `inside` for good.
-// `watch`: the move's watch on its source.
+// `watch`: the move's watch on its source. `timesAsGiven`: the target's
+// file system shows times as given (ShowsTimesAsGiven), asked once a move.
 struct TreeMark {
     std::string top;
     std::string inside; // top + "/"
     SourceWatch* watch = nullptr;
+    bool timesAsGiven = false;
+    mutable CopyWays ways; // as the tree's files before found them
 };
 
 // Copies the regular file `in` to the new entry dirFd/name (which must not
@@ -1006,6 +1029,7 @@ struct TreeMark {
 // part of a move's temporary `tree` (its `top` when it is the tree itself).
 // On failure the file we made, and only that, is removed. `made`, when
 // given, learns what was made, from the descriptor it was written through.
+// `st` is the look at `in` through it, as its copy begins.
 int CopyRegularInto(int in, const struct stat& st, int dirFd, const char* name, bool throughTemporary,
                     const TreeMark* tree = nullptr, bool top = false, EntryStat* made = nullptr) {
     std::string temp;
@@ -1019,11 +1043,11 @@ int CopyRegularInto(int in, const struct stat& st, int dirFd, const char* name, 
     const bool marked = throughTemporary ? MarkCopy(out, temp)
                         : tree           ? MarkCopy(out, top ? tree->top : tree->inside)
                                          : false;
-    int error = CopyBytes(in, out);
+    int error = tree ? CopyBytes(in, out, st, tree->ways) : CopyBytes(in, out, st);
     if (!error && marked && unmarkWhenWhole)
         error = UnmarkCopy(out);
     if (!error)
-        KeepModeAndTimes(out, st);
+        KeepModeAndTimes(out, st, tree && tree->timesAsGiven);
     if (!error && made && LookAtFd(out, made) != 0) {
         error = errno;
         *made = {};
@@ -1039,7 +1063,7 @@ int CopyRegularInto(int in, const struct stat& st, int dirFd, const char* name, 
 
 int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName, bool underRealNames,
                const struct stat* skip, const TreeMark* tree = nullptr, bool top = false, EntryStat* made = nullptr,
-               CopiedEntry* taken = nullptr);
+               CopiedEntry* taken = nullptr, unsigned char listedType = DT_UNKNOWN);
 
 // What CopyTreeAt gives for a move's file that changed while it was copied.
 constexpr int kChangedWhileCopied = -2;
@@ -1094,7 +1118,7 @@ int CopyFolderContents(int in, int out, bool underRealNames, const struct stat* 
             continue;
         CopiedEntry entry;
         const int error =
-            CopyTreeAt(in, n, out, n, underRealNames, skip, tree, false, nullptr, taken ? &entry : nullptr);
+            CopyTreeAt(in, n, out, n, underRealNames, skip, tree, false, nullptr, taken ? &entry : nullptr, de->d_type);
         if (!error && taken && entry.mode != 0) {
             entry.name = n;
             taken->inside.push_back(std::move(entry));
@@ -1127,11 +1151,15 @@ int CopyFolderContents(int in, int out, bool underRealNames, const struct stat* 
 // given (a move's copy), learns what was copied as the copy saw it as it
 // began to read it; a file that changed while it was copied is no copy of
 // it: inside the tree its copy goes again and it is left out of `taken`,
-// at the top the copy fails with kChangedWhileCopied.
+// at the top the copy fails with kChangedWhileCopied. `listedType`: the
+// type its folder's listing gave the entry; one listed as a file is opened
+// as one without a look by its name first, the look through what opened
+// deciding (anything else there by then is looked at by its name).
 int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName, bool underRealNames,
-               const struct stat* skip, const TreeMark* tree, bool top, EntryStat* made, CopiedEntry* taken) {
+               const struct stat* skip, const TreeMark* tree, bool top, EntryStat* made, CopiedEntry* taken,
+               unsigned char listedType) {
     EntryStat st{};
-    if (LookAt(srcDir, srcName, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (listedType != DT_REG && LookAt(srcDir, srcName, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
     if (S_ISLNK(st.st_mode)) {
         std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
@@ -1151,16 +1179,23 @@ int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName,
             taken->Note(st);
         return 0;
     }
-    if (S_ISREG(st.st_mode)) {
+    if (listedType == DT_REG || S_ISREG(st.st_mode)) {
+        const auto lookAgain = [&] {
+            return CopyTreeAt(srcDir, srcName, dstDir, dstName, underRealNames, skip, tree, top, made, taken);
+        };
         const int in = openat(srcDir, srcName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (in < 0)
-            return errno;
+            return listedType == DT_REG && errno == ELOOP ? lookAgain() : errno;
         EntryStat seen{};
         struct stat after {};
-        if (taken && !SeenAsCopyBegins(in, seen)) {
+        if (taken ? !SeenAsCopyBegins(in, seen) : LookAtFd(in, &seen) != 0) {
             const int error = errno;
             close(in);
             return error;
+        }
+        if (!S_ISREG(seen.st_mode)) {
+            close(in);
+            return listedType == DT_REG ? lookAgain() : EAGAIN; // another entry since the look
         }
         SourceWatch* watch = taken && tree ? tree->watch : nullptr;
         if (watch && top) {
@@ -1170,7 +1205,7 @@ int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName,
         const std::string path = watch && watch->On() && !top ? watch->PathOf(srcName) : std::string();
         if (watch)
             watch->Begins(path);
-        const int error = CopyRegularInto(in, st, dstDir, dstName, underRealNames, tree, top, made);
+        const int error = CopyRegularInto(in, seen, dstDir, dstName, underRealNames, tree, top, made);
         const bool changed =
             taken && !error &&
             (fstat(in, &after) != 0 || !SameFileContent(seen, after) || (watch && watch->Written(path)));
@@ -1225,7 +1260,7 @@ int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName,
     if (!error && marked && top)
         error = UnmarkCopy(out);
     if (!error || underRealNames)
-        KeepModeAndTimes(out, st);
+        KeepModeAndTimes(out, st, tree && tree->timesAsGiven);
     close(out);
     return error;
 }
@@ -1273,7 +1308,7 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
         return FileResult::FromErrno(error);
     const std::string temp(NameOf(UniqueTempName(".", kCopyTempKind)));
     SourceWatch watch;
-    TreeMark tree{temp, temp + "/", &watch};
+    TreeMark tree{temp, temp + "/", &watch, ShowsTimesAsGiven(dstDir), {}};
     // The copy is known by what it was made as: another user who may write
     // the target folder may put anything at its hidden name meanwhile.
     // What it took is known as it saw it: only that goes from the source.
@@ -1829,7 +1864,7 @@ int CopyNoReplaceAt(int srcDir, const char* srcName, int dstDir, const char* dst
         return error;
     }
     const bool marked = MarkCopy(out, temp);
-    int error = CopyBytes(in, out);
+    int error = CopyBytes(in, out, st);
     close(in);
     if (!error && marked)
         error = UnmarkCopy(out);
@@ -1900,7 +1935,7 @@ FileResult CopyFileTo(const CWString& from, const CWString& to, bool failIfExist
         return FileResult::FromErrno(error);
     }
     const bool marked = MarkCopy(out, NameOf(temp));
-    int error = CopyBytes(in, out);
+    int error = CopyBytes(in, out, source);
     close(in);
     if (!error && marked)
         error = UnmarkCopy(out);

@@ -18,6 +18,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -135,12 +136,30 @@ int FindEntryName(int dirFd, const std::function<bool(std::string_view name)>& w
     return found;
 }
 
+namespace {
+
+// This process's id, asked once a process: a move's removal names one
+// temporary a file.
+int OwnProcessId() {
+    static std::atomic<int> known{0};
+    [[maybe_unused]] static const int forgotInChild =
+        pthread_atfork(nullptr, nullptr, [] { known.store(0, std::memory_order_relaxed); });
+    int pid = known.load(std::memory_order_relaxed);
+    if (pid == 0) {
+        pid = static_cast<int>(getpid());
+        known.store(pid, std::memory_order_relaxed);
+    }
+    return pid;
+}
+
+} // namespace
+
 std::string UniqueTempName(const std::string& folder, std::string_view kind) {
     static std::atomic<unsigned> counter{0};
     thread_local std::mt19937 random{std::random_device{}()};
     char suffix[96];
     std::snprintf(suffix, sizeof suffix, "%s%.*s%d-%u-%08x.tmp", kTempPrefix, static_cast<int>(kind.size()),
-                  kind.data(), static_cast<int>(getpid()), counter.fetch_add(1, std::memory_order_relaxed),
+                  kind.data(), OwnProcessId(), counter.fetch_add(1, std::memory_order_relaxed),
                   static_cast<unsigned>(random()));
     return (folder == "/" ? std::string() : folder) + "/" + suffix;
 }

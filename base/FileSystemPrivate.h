@@ -76,6 +76,10 @@ std::string UnescapeMountField(std::string_view field);
 // The file system of the open `fd` keeps holes in a file written past its
 // end: not FAT (fusefat refuses such a write; the kernel's fills it).
 bool HoldsHoles(int fd);
+// The file system of the open `fd` shows the times an entry is given as
+// given: not FUSE, where fusefat away from UTC shifts them by the zone's
+// offset (see GiveShownTimes), nor one that does not answer.
+bool ShowsTimesAsGiven(int fd);
 // The open folder `dirFd` is the one `listed` names; where inode numbers are
 // not stable the device is compared, with the kind, and a file's size and
 // time, as `listed` saw them.

@@ -317,6 +317,11 @@ bool rg_fs_detail::HoldsHoles(int fd) {
     return MountType(st.st_dev).find("fat") == std::string::npos;
 }
 
+bool rg_fs_detail::ShowsTimesAsGiven(int fd) {
+    struct statfs fs {};
+    return fstatfs(fd, &fs) == 0 && static_cast<unsigned long>(fs.f_type) != kFuseMagic;
+}
+
 bool rg_fs_detail::IsListedFolder(int dirFd, const FileIdentity& listed) {
     EntryStat st{};
     return LookAtFd(dirFd, &st) == 0 && IsListedEntry(st, dirFd, listed);

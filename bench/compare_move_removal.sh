@@ -2,12 +2,21 @@
 # A folder moved from the disk to a tmpfs, side by side with the same move
 # as it stood at an earlier commit (b8c4b6c unless BASE says otherwise),
 # alternating round by round: the source's removal (from the copy's claim of
-# the target name to the end) and the whole move, in ms, for 20,000 small
-# files in one folder and for 3,312 entries (12 folders of 275 files). Each
+# the target name to the end), the whole move and the program's CPU time
+# (user and system) over the whole move, in ms, for 20,000 small files in
+# one folder and for 3,312 entries (12 folders of 275 files). Each
 # round moves a tree made anew and written to the disk first (sync), as a
 # user's files are (SYNC=0: straight from the page cache, where the calls
 # count more than the disk). The tmpfs is /dev/shm unless TMPFS_DIR names
 # another.
+#
+# The probes run at a real-time priority (chrt -f 1; PRIORITY=0 runs them as
+# any program). On a disk mounted with `discard` and without a journal each
+# unlink waits for its discard, so the removal sleeps once per file; with
+# every core busy (other builds) each wake-up then waits out a slice of
+# whatever runs there, 20,000 times: 40 s where the same removal takes 5 s
+# when a core is free, whichever build it is. The priority takes that wait,
+# which is the machine's and not the program's, out of the figures.
 set -euo pipefail
 . "$(dirname "$0")/compare_common.sh"
 
@@ -18,7 +27,8 @@ rounds=${RUNS:-5}
 
 work="$(mktemp -d "${DISK_DIR:-$repo/build}/rg-compare-move-XXXXXX")"
 away="$(mktemp -d "${TMPFS_DIR:-/dev/shm}/rg-compare-move-XXXXXX")"
-trap 'rm -rf "$work" "$away"; remove_peer "$work"' EXIT
+# The peer's worktree goes first: its removal looks for it in $work.
+trap 'remove_peer "$work"; rm -rf "$work" "$away"' EXIT
 [[ "$(stat -f -c %T "$away")" == tmpfs ]] || { echo "$away is no tmpfs" >&2; exit 1; }
 [[ "$(stat -c %d "$work")" != "$(stat -c %d "$away")" ]] || { echo "one file system" >&2; exit 1; }
 
@@ -42,14 +52,21 @@ PYEOF
     if [[ "${SYNC:-1}" == 1 ]]; then sync; fi
 }
 
-# move PROBE: one round's four figures with PROBE.
+run=()
+if [[ "${PRIORITY:-1}" != 0 ]]; then
+    chrt -f 1 true 2>/dev/null || { echo "chrt -f 1 is refused here: PRIORITY=0 runs without it" >&2; exit 1; }
+    run=(chrt -f 1)
+fi
+echo "probes run ${run[*]:-at the usual priority}; load average now $(cut -d' ' -f1-3 /proc/loadavg)"
+
+# move PROBE: one round's six figures with PROBE.
 move() {
     local probe=$1 flat deep
     rm -rf "$work/flat" "$work/deep" "$away/flat" "$away/deep"
     make_tree "$work/flat" 0 20000
-    flat=$("$probe" "$work/flat" "$away/flat")
+    flat=$("${run[@]}" "$probe" "$work/flat" "$away/flat")
     make_tree "$work/deep" 12 275
-    deep=$("$probe" "$work/deep" "$away/deep")
+    deep=$("${run[@]}" "$probe" "$work/deep" "$away/deep")
     rm -rf "$away/flat" "$away/deep"
     echo "$flat $deep"
 }
@@ -57,5 +74,5 @@ ours() { move "$build/bench/move_removal_probe"; }
 reference() { move "$work/peer-build/bench/move_removal_probe"; }
 
 ALT_NAMES="ours $base" alternate_rounds "$rounds" ours reference \
-    "removal, 20,000 files (target <= 1.3)" "whole move, 20,000 files" \
-    "removal, 3,312 entries" "whole move, 3,312 entries"
+    "removal, 20,000 files (target <= 1.3)" "whole move, 20,000 files" "CPU of the move, 20,000 files" \
+    "removal, 3,312 entries" "whole move, 3,312 entries" "CPU of the move, 3,312 entries"

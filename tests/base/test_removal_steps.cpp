@@ -30,6 +30,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -479,6 +480,38 @@ TEST_F(RemovalSteps, AMoveRemovesOnlyWhatItsCopyTookAsItWas) {
         EXPECT_GT(runs, 10);
         EXPECT_GT(kept, 0) << "no write came while the move was under way";
     }
+}
+
+// A move looks at each file it moves by a name twice: its removal, before
+// it takes the file aside and once it is aside. The copy opens a file its
+// folder's listing names as one and looks through what it opened.
+TEST_F(RemovalSteps, AMoveLooksAtEachOfItsFilesByANameTwice) {
+    Build();
+    FolderHandle team;
+    FolderHandle away;
+    FileIdentity listed;
+    ASSERT_TRUE(team.Open(NativeToPath(Native("team"))).Ok());
+    ASSERT_TRUE(away.Open(NativeToPath(Native("away"))).Ok());
+    ASSERT_TRUE(team.EntryIdentity(u"proj", listed).Ok());
+    test_support::FileSteps steps(m_root);
+    const FileResult result = away.TransferIn(team, u"proj", u"proj", true, &listed);
+    steps.Disarm();
+    ASSERT_TRUE(result.Ok()) << FileFailureReason(result).ToUtf8();
+    EXPECT_EQ(TreeOf(Native("away/proj")), kProj);
+    // A file's own name or the hidden one it took, never a folder's.
+    const std::string proj = Native("team/proj/");
+    const auto file = [&](std::string_view name) {
+        if (!name.starts_with(proj))
+            return false;
+        const auto folder = kProj.find(std::string(name.substr(proj.size())));
+        return folder == kProj.end() || folder->second != "<folder>";
+    };
+    int looks = 0;
+    for (const char* call : {"stat", "lstat", "fstatat", "statx"})
+        looks += steps.Taken(call, file);
+    const int files = static_cast<int>(
+        std::count_if(kProj.begin(), kProj.end(), [](const auto& entry) { return entry.second != "<folder>"; }));
+    EXPECT_EQ(looks, 2 * files) << steps.Calls();
 }
 
 // A move whose source cannot go once its copy holds the target name keeps
