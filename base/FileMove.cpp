@@ -1183,7 +1183,7 @@ int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName,
         const auto lookAgain = [&] {
             return CopyTreeAt(srcDir, srcName, dstDir, dstName, underRealNames, skip, tree, top, made, taken);
         };
-        const int in = openat(srcDir, srcName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int in = openat(srcDir, srcName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (in < 0)
             return listedType == DT_REG && errno == ELOOP ? lookAgain() : errno;
         EntryStat seen{};
