@@ -108,6 +108,28 @@ protected:
     void AddRow(const std::string& folder, const std::string& name) {
         window.FileList.AddRow(NativeToPath(name), -1, 0, u"", u"", u"", Path(folder).View());
     }
+    // The one row folder/name sent by `button` to the folder `chosen`, each
+    // taken name asked about answered with 覆盖: how many were asked.
+    int PressOverwritingEachName(rg_QiaolunAnNiu1 rg_ZhuChuangKouLei::*button, const std::string& folder,
+                                 const std::string& name, const std::string& chosen) {
+        window.FileList.ClearRows();
+        AddRow(folder, name);
+        window.FileList.SelectedRows.Items() = {0};
+        int prompts = 0;
+        window.TargetLabel.TagText.Empty();
+        SetMessagePumpForTests([&] {
+            if (window.ConflictChoice == -1 && window.TransferStopRequested == 0 &&
+                !window.TargetLabel.TagText.IsEmpty()) {
+                ++prompts;
+                window.OnListButton(&window.OverwriteButton, 0);
+            }
+        });
+        rg_ui::seams::TakeRecordedMessageBoxes();
+        rg_ui::seams::ScriptFileDialogAnswers({{Path(chosen)}});
+        window.OnListButton(&(window.*button), 0);
+        SetMessagePumpForTests({});
+        return prompts;
+    }
     // No file under a real name below `folder` is a part of its source, and
     // no temporary of ours is left there.
     void ExpectOnlyWholeFiles(const std::string& folder, const std::string& sourceFolder) {
@@ -257,22 +279,7 @@ TEST_F(MountedFileOps, ThroughABindfsViewNothingIsReplacedByItselfNorMovedIntoIt
     };
     for (const Act& act : acts) {
         SCOPED_TRACE(act.what);
-        window.FileList.ClearRows();
-        AddRow(act.folder, act.name);
-        window.FileList.SelectedRows.Items() = {0};
-        int prompts = 0;
-        window.TargetLabel.TagText.Empty();
-        SetMessagePumpForTests([&] {
-            if (window.ConflictChoice == -1 && window.TransferStopRequested == 0 &&
-                !window.TargetLabel.TagText.IsEmpty()) {
-                ++prompts;
-                window.OnListButton(&window.OverwriteButton, 0);
-            }
-        });
-        rg_ui::seams::TakeRecordedMessageBoxes();
-        rg_ui::seams::ScriptFileDialogAnswers({{Path(act.chosen)}});
-        window.OnListButton(&(window.*act.button), 0);
-        SetMessagePumpForTests({});
+        const int prompts = PressOverwritingEachName(act.button, act.folder, act.name, act.chosen);
 
         EXPECT_EQ(prompts, act.asked);
         ExpectFailureSummary(act.counts, {{Path(act.folder + "/" + act.name), act.reason}});
@@ -336,22 +343,7 @@ TEST_F(MountedFileOps, EntriesOnlyAlikeOnTwoDisksAreTwo) {
     for (const Act& act : acts) {
         SCOPED_TRACE(act.what);
         makeDisks();
-        window.FileList.ClearRows();
-        AddRow(act.folder, act.name);
-        window.FileList.SelectedRows.Items() = {0};
-        int prompts = 0;
-        window.TargetLabel.TagText.Empty();
-        SetMessagePumpForTests([&] {
-            if (window.ConflictChoice == -1 && window.TransferStopRequested == 0 &&
-                !window.TargetLabel.TagText.IsEmpty()) {
-                ++prompts;
-                window.OnListButton(&window.OverwriteButton, 0);
-            }
-        });
-        rg_ui::seams::TakeRecordedMessageBoxes();
-        rg_ui::seams::ScriptFileDialogAnswers({{Path(act.chosen)}});
-        window.OnListButton(&(window.*act.button), 0);
-        SetMessagePumpForTests({});
+        const int prompts = PressOverwritingEachName(act.button, act.folder, act.name, act.chosen);
 
         EXPECT_EQ(prompts, act.asked);
         EXPECT_TRUE(window.GetCaption().Contains(act.counts)) << window.GetCaption().ToUtf8();
