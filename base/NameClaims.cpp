@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <optional>
@@ -454,9 +455,40 @@ bool IsTheClaim(const Note& note, int folderFd, const struct stat& st,
     return late >= -kClaimBeforeNoteNs && late <= kClaimAfterNoteNs;
 }
 
+// How much a sweep reads to prove a piece of a killed move's copy whole, at
+// most: beyond that the piece stays as it is, and nothing is lost.
+constexpr long long kWholeBytesToRead = 64LL << 20;
+
+// The file `name` of the open folders `copy` and `source` holds the same
+// bytes in both (`size` each), read within `budget`, which it spends. A
+// stick through fusefat changes no size nor time when a file is written in
+// place, so only its bytes tell a user's edit since the move.
+bool SameBytes(int copy, int source, const char* name, off_t size, long long& budget) {
+    budget -= size;
+    if (budget < 0)
+        return false;
+    const int a = openat(copy, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int b = openat(source, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    bool same = a >= 0 && b >= 0;
+    std::vector<char> left(1 << 16), right(1 << 16);
+    for (off_t at = 0; same && at < size;) {
+        const ssize_t got = pread(a, left.data(), left.size(), at);
+        same = got > 0 && pread(b, right.data(), static_cast<std::size_t>(got), at) == got &&
+               std::memcmp(left.data(), right.data(), static_cast<std::size_t>(got)) == 0;
+        at += got > 0 ? got : 0;
+    }
+    if (a >= 0)
+        close(a);
+    if (b >= 0)
+        close(b);
+    return same;
+}
+
 // The tree the open folder `copy` holds is part of the open folder
 // `source`'s: each entry there by name, of the same kind, no file larger.
-bool MirrorsPartOf(int copy, int source, int depth = 0) {
+// With `budget` each file there is whole, of its source's size and bytes,
+// as every file moved out of a copy is; one the user wrote to since is not.
+bool MirrorsPartOf(int copy, int source, long long* budget = nullptr, int depth = 0) {
     std::vector<std::string> names;
     const int listFd = dup(copy);
     DIR* dir = listFd < 0 ? nullptr : fdopendir(listFd);
@@ -479,12 +511,15 @@ bool MirrorsPartOf(int copy, int source, int depth = 0) {
             fstatat(source, name.c_str(), &was, AT_SYMLINK_NOFOLLOW) != 0 ||
             (made.st_mode & S_IFMT) != (was.st_mode & S_IFMT) || (S_ISREG(made.st_mode) && made.st_size > was.st_size))
             return false;
+        if (budget && S_ISREG(made.st_mode) &&
+            (made.st_size != was.st_size || !SameBytes(copy, source, name.c_str(), made.st_size, *budget)))
+            return false;
         if (!S_ISDIR(made.st_mode))
             continue;
         const int inner = openat(copy, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         const int innerSource = openat(source, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         const bool mirrors =
-            inner >= 0 && innerSource >= 0 && depth < 256 && MirrorsPartOf(inner, innerSource, depth + 1);
+            inner >= 0 && innerSource >= 0 && depth < 256 && MirrorsPartOf(inner, innerSource, budget, depth + 1);
         if (inner >= 0)
             close(inner);
         if (innerSource >= 0)
@@ -608,7 +643,8 @@ int HoldTargetPiece(const Note& note, int copy, int& targetFolder, struct stat& 
                                             : openat(sourceFolder, note.sourceName.c_str(),
                                                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         unsigned long long entries = 0, bytes = 0;
-        piece = source >= 0 && MirrorsPartOf(held, source) &&
+        long long budget = kWholeBytesToRead;
+        piece = source >= 0 && MirrorsPartOf(held, source, &budget) &&
                 (note.proven || (CountPieces(copy, held, entries, bytes) && entries == note.copiedEntries &&
                                  bytes == note.copiedBytes));
         if (source >= 0)

@@ -1971,27 +1971,37 @@ TEST_F(FatStick, AMoveKilledWhileItsCopyTakesItsNameLeavesOneWholeFolder) {
             source[std::string("killme/") + folder + "f" + std::to_string(k) + ".txt"] = folder + std::to_string(k);
     }
     source["killfile.txt"] = "a single file";
-    for (const auto& [name, bytes] : source)
+    for (const auto& [name, bytes] : source) {
         Write(name, bytes);
+        // Written long ago, as a user's files are: an edit now shows in the time.
+        std::filesystem::last_write_time(Native(name),
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    }
     // The entries the move makes at the new name: files, and sub/ and deeper/ once each.
     constexpr long long kEntries = 11;
+    // What the user does in the new folder before the next run.
+    enum class Hand { None, PutsAFile, RewritesAMovedFile };
     struct Case {
         long long killedAt; // the entries moved in when the run is killed
-        bool usersFile;     // the user puts a file in the new folder before the next run
-        int claim = 0;      // else killed once this claim of a name is made (an empty file there)
+        Hand user;
+        int claim = 0; // else killed once this claim of a name is made (an empty file there)
         const char* moved = "killme";
-    } const cases[] = {{1, false},
-                       {3, false},
-                       {5, false},
-                       {9, false},
-                       {kEntries - 1, false},
-                       {0, false, 4},
-                       {5, true},
-                       {0, false, 1, "killfile.txt"}};
+    } const cases[] = {{1, Hand::None},
+                       {3, Hand::None},
+                       {5, Hand::None},
+                       {9, Hand::None},
+                       {kEntries - 1, Hand::None},
+                       {0, Hand::None, 4},
+                       {5, Hand::PutsAFile},
+                       {5, Hand::RewritesAMovedFile},
+                       {0, Hand::None, 1, "killfile.txt"}};
     int run = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.moved) + " killed at entry " + std::to_string(c.killedAt) + ", claim " +
-                     std::to_string(c.claim) + (c.usersFile ? ", the user's file put in" : ""));
+                     std::to_string(c.claim) +
+                     (c.user == Hand::PutsAFile            ? ", the user's file put in"
+                      : c.user == Hand::RewritesAMovedFile ? ", a moved file rewritten at its size"
+                                                           : ""));
         const std::string there = "stick/there" + std::to_string(++run);
         MakeFolder(there);
         const pid_t child = fork();
@@ -2017,8 +2027,23 @@ TEST_F(FatStick, AMoveKilledWhileItsCopyTakesItsNameLeavesOneWholeFolder) {
         EXPECT_EQ(left[1], c.moved);
         EXPECT_TRUE(left[0].starts_with(".~yimingfang-copy-")) << left[0];
         std::map<std::string, std::string> moved; // what the new folder held before the next run
-        if (c.usersFile) {
+        if (c.user == Hand::PutsAFile)
             Write(there + "/killme/mine.txt", "the user's");
+        if (c.user == Hand::RewritesAMovedFile) {
+            // The same size, and fusefat keeps the time too: only the bytes tell the edit.
+            bool rewritten = false;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(Native(there + "/killme"))) {
+                const auto size = entry.is_regular_file() ? entry.file_size() : 0;
+                if (!rewritten && size > 0) {
+                    // In place, as an editor of fixed records writes (fusefat loses a truncated file's clusters).
+                    std::fstream(entry.path(), std::ios::binary | std::ios::in | std::ios::out)
+                        << std::string(static_cast<std::size_t>(size), 'X');
+                    rewritten = true;
+                }
+            }
+            ASSERT_TRUE(rewritten) << "no moved file in the new folder";
+        }
+        if (c.user != Hand::None) {
             for (const auto& entry : std::filesystem::recursive_directory_iterator(Native(there + "/killme"))) {
                 std::ifstream in(entry.path(), std::ios::binary);
                 if (entry.is_regular_file())
@@ -2029,7 +2054,7 @@ TEST_F(FatStick, AMoveKilledWhileItsCopyTakesItsNameLeavesOneWholeFolder) {
 
         SweepNameClaimsOfEndedRuns(); // the next run's start
 
-        if (c.usersFile) {
+        if (c.user != Hand::None) {
             EXPECT_EQ(Names(there), std::vector<std::string>{"killme"}) << "nothing hidden";
             for (const auto& [name, bytes] : moved)
                 EXPECT_EQ(Read(there + "/" + name), bytes) << "the new folder stays as it is";
