@@ -20,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -205,13 +206,31 @@ TEST_F(ModalRealX, CancellingTheNotepadsClosePromptLeavesItActiveInFront) {
     ASSERT_TRUE(WaitWithMessagesUntil([&] { return wm_session::ActiveWindow() == notepadId; }, 20000))
         << "the window manager never made the notepad active";
 
-    // The box, once the window manager made it active: "取消" clicked through the server.
+    // The box, once the window manager made it active (or, as a user would, once it has been up a few
+    // seconds): "取消" clicked through the server, again while the box stays (a click that lands while
+    // the window manager still places it is lost). A box no click closes is closed by hand, so the test
+    // fails rather than waits for ever.
     unsigned long boxOwner = 0;
     bool clicked = false;
+    bool closedByHand = false;
+    QElapsedTimer sinceClick;
+    QElapsedTimer sinceShown;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (clicked || !box || !box->isVisible() || wm_session::ActiveWindow() != box->winId()) {
+        if (!box || !box->isVisible()) {
+            return;
+        }
+        if (!sinceShown.isValid()) {
+            sinceShown.start();
+        }
+        if (sinceShown.elapsed() > 60000) {
+            closedByHand = true;
+            box->reject();
+            return;
+        }
+        if ((clicked && sinceClick.elapsed() < 1000) ||
+            (wm_session::ActiveWindow() != box->winId() && sinceShown.elapsed() < 3000)) {
             return;
         }
         boxOwner = TransientFor(box);
@@ -219,6 +238,7 @@ TEST_F(ModalRealX, CancellingTheNotepadsClosePromptLeavesItActiveInFront) {
             if (button->text() == QStringLiteral("取消")) {
                 const QPoint at = button->mapToGlobal(button->rect().center());
                 clicked = true;
+                sinceClick.start();
                 wm_session::Click(at.x(), at.y());
             }
         }
@@ -227,6 +247,7 @@ TEST_F(ModalRealX, CancellingTheNotepadsClosePromptLeavesItActiveInFront) {
     EXPECT_FALSE(notepad->Close());
     poll.stop();
     ASSERT_TRUE(clicked) << "no box with 取消";
+    EXPECT_FALSE(closedByHand) << "no click on 取消 reached the box";
     EXPECT_EQ(boxOwner, notepadId) << "the prompt is not the notepad's";
     // Let the window manager settle the activation after the box went.
     WaitWithMessagesUntil([&] { return wm_session::ActiveWindow() == notepadId; }, 5000);
