@@ -189,8 +189,13 @@ int UnlinkAsideAt(int dirFd, const char* hidden, const std::string& name, const 
     placed.clear();
     backError = 0;
     EntryStat now{};
-    if (LookAt(dirFd, hidden, &now, AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC) != 0)
-        return errno;
+    if (LookAt(dirFd, hidden, &now, AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC) != 0) {
+        const int why = errno;
+        // Not even looked at (a disk gone away): what is there still goes back, if anything can.
+        if (why != ENOENT)
+            backError = PutBackAt(dirFd, hidden, name, false, placed);
+        return why;
+    }
     int why = S_ISDIR(now.st_mode) ? kNotTheListedEntry : ours(now);
     if (why == 0) {
         if (unlinkat(dirFd, hidden, 0) == 0)
@@ -517,7 +522,11 @@ int OldNameGoes(int fromDir, const char* from, int toDir, const char* to) {
     int error = UnlinkByHiddenName(fromDir, from, isLinked, true);
     if (error == 0)
         return 0;
-    const int why = error == ENOENT || error == kNotTheListedEntry ? kNotTheListedEntry : error;
+    // Any other failure may leave the file at the hidden name or beside its
+    // old one: the new link stays, so it keeps a name the user sees.
+    if (error != ENOENT && error != kNotTheListedEntry)
+        return error;
+    const int why = kNotTheListedEntry;
     EntryStat now{};
     if (LookAt(toDir, to, &now, AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC) != 0 || !SameInode(now, linked))
         return why;
@@ -1389,14 +1398,16 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
         // link count tells that: not through FUSE, whose daemon keeps an
         // unlinked open file under a hidden name until it is closed.
         struct stat kept {};
-        const bool named = removed.status == FileStatus::NameChanged && !IsOnFuse(held.fd) &&
-                           fstat(held.fd, &kept) == 0 && kept.st_nlink > 0;
+        const bool awayFromItsName =
+            removed.status == FileStatus::NameChanged || (removed.errorNumber == ENOENT && removed.path.IsEmpty());
+        const bool named = awayFromItsName && !IsOnFuse(held.fd) && fstat(held.fd, &kept) == 0 && kept.st_nlink > 0;
         EntryStat now{};
         const bool there = LookAt(srcDir, fromName.c_str(), &now, AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC) == 0;
         if (!ofTheSource || named || (there && IsListedEntry(now, srcDir, stays))) {
             const RemovingOwnCopy own;
             RemoveListedAt(dstDir, toName, WithoutTime(copy));
-            return removed;
+            // Gone from its name but kept under another: renamed away, not removed.
+            return named && !there && removed.errorNumber == ENOENT ? FileResult{FileStatus::NameChanged, 0} : removed;
         }
         if (!there && errno == ENOENT && !isFolder && removed.path.IsEmpty())
             return {}; // removed by the user meanwhile: the copy is all there is, as inside a folder

@@ -679,8 +679,9 @@ bool HoldsEntries(int held) {
 // its files anew, may also answer for a removed folder as it was: there the
 // rmdir is taken as ours.)
 int RemoveNameOf(int dirFd, const char* name, int held, const struct stat& st, bool stableInodes) {
-    struct stat now {};
-    if (fstatat(dirFd, name, &now, AT_SYMLINK_NOFOLLOW) != 0)
+    EntryStat now{};
+    // Past any cache: a FUSE disk may answer for what its name held before.
+    if (LookAt(dirFd, name, &now, AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC) != 0)
         return errno;
     if (!IsHeldEntry(now, st, stableInodes))
         return kNotTheListedEntry;
@@ -718,8 +719,9 @@ static_assert(kWrittenSinceSeen != kNotTheListedEntry);
 int UnlinkIfAsCopied(int dirFd, const char* name, int held, const struct stat& st, const CopiedEntry& copied,
                      bool stableInodes, struct stat& after, bool& unlinked) {
     unlinked = false;
-    struct stat now {};
-    if (fstatat(dirFd, name, &now, AT_SYMLINK_NOFOLLOW) != 0)
+    EntryStat now{};
+    // Past any cache: a FUSE disk may answer for what its name held before.
+    if (LookAt(dirFd, name, &now, AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC) != 0)
         return errno;
     if (!IsHeldEntry(now, st, stableInodes))
         return kNotTheListedEntry;
@@ -782,7 +784,7 @@ void RemoveCopiedFile(int dirFd, const char* name, const EntryStat& st, const Co
         // Where inode numbers tell no file from another (a FAT stick through
         // fusefat) the hidden name would tell nothing either.
         EntryStat now{};
-        gone = LookAt(dirFd, name, &now, AT_SYMLINK_NOFOLLOW) != 0 ? errno : ours(now);
+        gone = LookAt(dirFd, name, &now, AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC) != 0 ? errno : ours(now);
         if (gone == 0 && unlinkat(dirFd, name, 0) != 0)
             gone = errno;
     }

@@ -334,7 +334,7 @@ bool rg_fs_detail::IsListedEntry(const EntryStat& st, int dirFd, const FileIdent
     // The number of an entry gone may be given to the next one made: its
     // birth time or generation, where both looks saw one, tells them apart.
     if (now.inode == listed.inode)
-        return FileIdentity::SameMaking(now, listed);
+        return (listed.kind == 0 || listed.kind == now.kind) && FileIdentity::SameMaking(now, listed);
     // Only a file system that numbers its entries anew lets another inode
     // pass; it is asked about only then. There the entry must still be as
     // it was seen: its kind, and a file's size and time (a folder's change
@@ -406,7 +406,7 @@ FileResult RemoveAside(int dirFd, const std::string& temp, const std::string& na
         kept = gone == kNotTheListedEntry ? FileResult{FileStatus::NameChanged, back}
                                           : FileResult{FileStatus::KeptHidden, back};
         kept.path = NativeToPath(temp);
-    } else if (placed != name) {
+    } else if (!placed.empty() && placed != name) {
         // Beside its name, taken meanwhile: that is the reason then, with where it is.
         if (gone == kNotTheListedEntry)
             kept.errorNumber = EEXIST;

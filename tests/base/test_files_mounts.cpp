@@ -2019,8 +2019,9 @@ TEST_F(FatStick, AMoveKilledWhileItsCopyTakesItsNameLeavesOneWholeFolder) {
             MoveFileNoReplace(Path(c.moved), Path(there + "/" + c.moved));
             _exit(0);
         }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const std::optional<int> waited = test_support::WaitOrKill(child, std::chrono::minutes(2));
+        ASSERT_TRUE(waited.has_value()) << "the run neither ended nor was killed in time";
+        const int status = *waited;
         ASSERT_TRUE(WIFSIGNALED(status)) << "the move was not killed: " << status;
         const std::vector<std::string> left = Names(there);
         ASSERT_EQ(left.size(), 2u) << "the two pieces (a file's: the copy and the claim)";

@@ -15,6 +15,7 @@
 #include "base/FolderHandle.h"
 #include "base/KnownFolders.h"
 #include "base/NameClaims.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FileSteps.h"
 #include "tests/support/OtherUser.h"
 #include "tests/support/PrintTo.h"
@@ -31,12 +32,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -755,6 +758,37 @@ TEST_F(RemovalSteps, ASingleFileTheUserRemovesWhileItMovesLeavesTheMoveDoneOnceC
         std::cout << "a file removed while it moves: runs " << runs << ", done " << done << "\n";
         EXPECT_GT(runs, 5);
         EXPECT_GT(done, 0);
+
+        // Renamed away instead, it was not removed: the move is never said
+        // done while the source is still there under its new name, and the
+        // user's bytes stay somewhere.
+        int refused = 0;
+        test_support::RunAtEveryStep(
+            m_root,
+            [&] {
+                Build();
+                ASSERT_TRUE(proj.Open(NativeToPath(Native("team/proj"))).Ok());
+                ASSERT_TRUE(away.Open(NativeToPath(Native("away"))).Ok());
+                ASSERT_TRUE(proj.EntryIdentity(u"b.txt", listed).Ok());
+            },
+            [&] {
+                SetNoReplaceRefusalForTests(refusal);
+                result = away.TransferIn(proj, u"b.txt", u"b.txt", true, &listed);
+                SetNoReplaceRefusalForTests(NoReplaceRefusal::None);
+            },
+            [&] { rename(Native("team/proj/b.txt").c_str(), Native("team/proj/b renamed.txt").c_str()); },
+            [&](int step, bool) {
+                SCOPED_TRACE("renamed before step " + std::to_string(step));
+                const bool kept = test_support::StepWorld::Read(Native("team/proj/b renamed.txt")) == "team b";
+                const bool copied = test_support::StepWorld::Read(Native("away/b.txt")) == "team b";
+                EXPECT_TRUE(kept || copied) << "the user's bytes are gone";
+                if (kept) {
+                    EXPECT_FALSE(result.Ok()) << "said done while the source stays under its new name";
+                }
+                EXPECT_EQ(HiddenEntries(), std::vector<std::string>{}) << "left under a hidden name";
+                refused += kept && !result.Ok() ? 1 : 0;
+            });
+        EXPECT_GT(refused, 0);
     }
 }
 
@@ -1030,8 +1064,9 @@ TEST_F(RemovalSteps, ADeleteForGoodKilledAtAnyStepLeavesNothingHiddenOnceTheNext
                 team.Remove(u"proj", nullptr, &listed);
                 _exit(0);
             }
-            int status = 0;
-            ASSERT_EQ(waitpid(child, &status, 0), child);
+            const std::optional<int> waited = test_support::WaitOrKill(child, std::chrono::minutes(2));
+            ASSERT_TRUE(waited.has_value()) << "the run neither ended nor was killed in time";
+            const int status = *waited;
             if (!WIFSIGNALED(status))
                 break; // the delete took fewer steps: it ended
             const std::string hidden = test_support::EntryStartingWith(Native("team"), ".~yimingfang-remove-");
@@ -1218,8 +1253,9 @@ TEST_F(RemovalSteps, AMoveKilledWhileItRemovesItsOwnCopyLeavesNoCopyOnceTheNextR
             away.TransferIn(proj, u"b.txt", u"b.txt", true, &listed);
             _exit(0);
         }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const std::optional<int> waited = test_support::WaitOrKill(child, std::chrono::minutes(2));
+        ASSERT_TRUE(waited.has_value()) << "the run neither ended nor was killed in time";
+        const int status = *waited;
         if (!WIFSIGNALED(status))
             break; // the move took fewer steps: it ended
         const bool hidden = !test_support::EntryStartingWith(Native("away"), ".~yimingfang-remove-").empty();
