@@ -70,6 +70,23 @@ std::int64_t AskGeneration(int fd) {
     return static_cast<std::uint32_t>(generation);
 }
 
+// A folder we may not open for reading, on `disk`: kUnreadable where that
+// disk keeps generations (a number given again is then never taken for a
+// read one), else kNotSeen. Asked of the folder held by O_PATH.
+std::int64_t UnreadableOn(int dirFd, const char* name, int nofollow, const Disk& disk, int known) {
+    if (known == 1)
+        return FileIdentity::kUnreadable;
+    const int path = openat(dirFd, name, O_PATH | O_DIRECTORY | nofollow | O_CLOEXEC);
+    if (path < 0)
+        return FileIdentity::kNotSeen;
+    struct statx now {};
+    const bool same = statx(path, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, kLookWanted, &now) == 0 &&
+                      MayHaveGeneration(now) && DiskOf(now) == disk;
+    const bool keeps = same && KeepsGenerations(path, disk);
+    close(path);
+    return keeps ? FileIdentity::kUnreadable : FileIdentity::kNotSeen;
+}
+
 } // namespace
 
 std::int64_t rg_fs_detail::GenerationOf(int dirFd, const char* name, int flags, struct statx& sx) {
@@ -87,6 +104,8 @@ std::int64_t rg_fs_detail::GenerationOf(int dirFd, const char* name, int flags, 
         const int nofollow = (flags & AT_SYMLINK_NOFOLLOW) ? O_NOFOLLOW : 0;
         opened = openat(dirFd, name,
                         (S_ISDIR(sx.stx_mode) ? O_RDONLY | O_DIRECTORY | O_NONBLOCK : O_PATH) | nofollow | O_CLOEXEC);
+        if (opened < 0 && (errno == EACCES || errno == EPERM) && S_ISDIR(sx.stx_mode))
+            return UnreadableOn(dirFd, name, nofollow, disk, known);
         struct statx now {};
         if (opened < 0 || statx(opened, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, kLookWanted, &now) != 0) {
             if (opened >= 0)
@@ -113,6 +132,8 @@ std::int64_t rg_fs_detail::GenerationOf(int dirFd, const char* name, int flags, 
             if (readable >= 0) {
                 generation = AskGeneration(readable);
                 close(readable);
+            } else if (errno == EACCES || errno == EPERM) {
+                generation = FileIdentity::kUnreadable;
             }
         }
     }

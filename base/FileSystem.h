@@ -145,6 +145,9 @@ struct FileIdentity {
     // from a folder or a file that could be opened for reading (kNotSeen
     // elsewhere, and wherever there is a birth time). Compared so too.
     std::int64_t generation = kNotSeen;
+    // A generation that could not be read where the disk keeps one (an
+    // entry the user may not read): never the same as one that was read.
+    static constexpr std::int64_t kUnreadable = INT64_MIN + 1;
     static constexpr bool SameBirth(std::int64_t a, std::int64_t b) noexcept {
         return a == kNotSeen || b == kNotSeen || a == b;
     }
