@@ -24,7 +24,9 @@
 #include <vector>
 
 struct ChildLimits {
-    int CpuSeconds = 1;
+    // No less than the wall clock: a busy machine stretches a short run's CPU
+    // time several fold, and the wall clock already bounds a single thread.
+    int CpuSeconds = 2;
     std::size_t AddressSpaceBytes = std::size_t{256} << 20;
     int WallMilliseconds = 2000;
     // More output than this is not read: the child is killed.
