@@ -792,8 +792,9 @@ int CopyBytes(int in, int out, const struct stat& st) {
 }
 
 // Gives `out` the mode and times of `st` (`asGiven`: see GiveShownTimes).
-void KeepModeAndTimes(int out, const struct stat& st, bool asGiven = false) {
-    fchmod(out, st.st_mode & 0777);
+void KeepModeAndTimes(int out, const struct stat& st, bool asGiven = false, bool madeWithMode = false) {
+    if (!madeWithMode)
+        fchmod(out, st.st_mode & 0777);
     GiveShownTimes(out, nullptr, st, asGiven);
 }
 
@@ -994,12 +995,11 @@ private:
             return true;
         const std::size_t slash = path.find('/');
         const std::string_view name = path.substr(0, slash);
-        const auto at = std::find_if(entry.inside.begin(), entry.inside.end(),
-                                     [&](const CopiedEntry& inside) { return inside.name == name; });
-        if (at == entry.inside.end())
+        CopiedEntry* at = entry.Find(name);
+        if (!at)
             return false;
         if (slash == std::string_view::npos)
-            entry.inside.erase(at);
+            at->leftOut = true;
         else
             LeaveOut(*at, path.substr(slash + 1));
         return false;
@@ -1007,7 +1007,8 @@ private:
     static bool LeaveOutFiles(CopiedEntry& entry) {
         if (!S_ISDIR(entry.mode))
             return true;
-        std::erase_if(entry.inside, [](CopiedEntry& inside) { return LeaveOutFiles(inside); });
+        for (CopiedEntry& inside : entry.inside)
+            inside.leftOut = inside.leftOut || LeaveOutFiles(inside);
         return false;
     }
 
@@ -1029,6 +1030,7 @@ struct TreeMark {
     SourceWatch* watch = nullptr;
     bool timesAsGiven = false;
     mutable CopyWays ways; // as the tree's files before found them
+    mode_t newFileBits = 0; // ModeNewFilesGet of the target folder
 };
 
 // Copies the regular file `in` to the new entry dirFd/name (which must not
@@ -1043,8 +1045,14 @@ int CopyRegularInto(int in, const struct stat& st, int dirFd, const char* name, 
                     const TreeMark* tree = nullptr, bool top = false, EntryStat* made = nullptr) {
     std::string temp;
     // 0600 until the bytes are all there: no one else opens it meanwhile.
+    // Inside a move's tree, which only its owner may enter until it is whole,
+    // a file is made with its mode where that is kept as given; it must stay
+    // the owner's to mark.
+    const mode_t mode = st.st_mode & 0777;
+    const bool madeWithMode = tree && !top && (mode & 0600) == 0600 && (mode & tree->newFileBits) == mode;
     const int out = throughTemporary ? CreateTemporaryAt(dirFd, kCopyTempKind, 0600, temp)
-                                     : openat(dirFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+                                     : openat(dirFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                                              madeWithMode ? mode : 0600);
     if (out < 0)
         return errno;
     const char* written = throughTemporary ? temp.c_str() : name;
@@ -1056,7 +1064,7 @@ int CopyRegularInto(int in, const struct stat& st, int dirFd, const char* name, 
     if (!error && marked && unmarkWhenWhole)
         error = UnmarkCopy(out);
     if (!error)
-        KeepModeAndTimes(out, st, tree && tree->timesAsGiven);
+        KeepModeAndTimes(out, st, tree && tree->timesAsGiven, madeWithMode);
     if (!error && made && LookAtFd(out, made) != 0) {
         error = errno;
         *made = {};
@@ -1145,7 +1153,7 @@ int CopyFolderContents(int in, int out, bool underRealNames, const struct stat* 
         first = errno;
     closedir(dir);
     if (taken)
-        taken->Sort();
+        taken->Index();
     return first;
 }
 
@@ -1317,7 +1325,7 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
         return FileResult::FromErrno(error);
     const std::string temp(NameOf(UniqueTempName(".", kCopyTempKind)));
     SourceWatch watch;
-    TreeMark tree{temp, temp + "/", &watch, ShowsTimesAsGiven(dstDir), {}};
+    TreeMark tree{temp, temp + "/", &watch, ShowsTimesAsGiven(dstDir), {}, ModeNewFilesGet(dstDir)};
     // The copy is known by what it was made as: another user who may write
     // the target folder may put anything at its hidden name meanwhile.
     // What it took is known as it saw it: only that goes from the source.

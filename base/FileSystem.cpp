@@ -979,14 +979,26 @@ void CopiedEntry::Note(const EntryStat& st) {
     generation = st.generation;
 }
 
-void CopiedEntry::Sort() {
-    std::sort(inside.begin(), inside.end(), [](const CopiedEntry& a, const CopiedEntry& b) { return a.name < b.name; });
+void CopiedEntry::Index() {
+    m_byName.resize(inside.size());
+    for (std::uint32_t i = 0; i < m_byName.size(); ++i)
+        m_byName[i] = i;
+    std::sort(m_byName.begin(), m_byName.end(),
+              [this](std::uint32_t a, std::uint32_t b) { return inside[a].name < inside[b].name; });
+    m_next = 0;
 }
 
 const CopiedEntry* CopiedEntry::Find(std::string_view name) const {
-    const auto at = std::lower_bound(inside.begin(), inside.end(), name,
-                                     [](const CopiedEntry& entry, std::string_view n) { return entry.name < n; });
-    return at != inside.end() && at->name == name ? &*at : nullptr;
+    std::size_t at = m_next;
+    if (at >= inside.size() || inside[at].name != name) {
+        const auto found = std::lower_bound(m_byName.begin(), m_byName.end(), name,
+                                            [this](std::uint32_t i, std::string_view n) { return inside[i].name < n; });
+        if (found == m_byName.end() || inside[*found].name != name)
+            return nullptr;
+        at = *found;
+    }
+    m_next = at + 1;
+    return inside[at].leftOut ? nullptr : &inside[at];
 }
 
 FileResult RemoveHeldAt(int dirFd, const char* name, int held, const struct stat& st, int* mountsLeft, bool* begun,

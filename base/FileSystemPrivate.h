@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -80,6 +81,10 @@ bool HoldsHoles(int fd);
 // given: not FUSE, where fusefat away from UTC shifts them by the zone's
 // offset (see GiveShownTimes), nor one that does not answer.
 bool ShowsTimesAsGiven(int fd);
+// The permission bits a file made in the open folder `fd` keeps of the mode
+// it is made with (what the umask leaves), where the file system is known to
+// keep them so and no default ACL masks them; 0 where that is not known.
+mode_t ModeNewFilesGet(int fd);
 // The open folder `dirFd` is the one `listed` names; where inode numbers are
 // not stable the device is compared, with the kind, and a file's size and
 // time, as `listed` saw them.
@@ -122,15 +127,25 @@ struct CopiedEntry {
     struct timespec written {}; // st_mtim: a new name changes st_ctim, never this
     std::int64_t bornNs = FileIdentity::kNotSeen;
     std::int64_t generation = FileIdentity::kNotSeen;
-    std::vector<CopiedEntry> inside; // a folder's entries the copy took, by name (Sort)
+    bool leftOut = false;            // taken back since: its removal leaves it as one the copy did not take
+    std::vector<CopiedEntry> inside; // a folder's entries the copy took, in the order it read them
     std::string missing;             // a failed copy: the entry below (a/b) that went while it was read
     SourceWrites* writes = nullptr;  // the top's alone: what the move watches, when it does
 
     void Note(const EntryStat& st);
-    // Puts `inside` in the order Find looks in.
-    void Sort();
-    // The entry of `inside` named `name`, or null: one the copy did not take.
+    // Once `inside` is whole: lets Find look by name.
+    void Index();
+    // The entry of `inside` named `name`, or null: one the copy did not take
+    // or left out. Asked in the order the copy read them (a removal reads the
+    // same folder), each costs one comparison.
     const CopiedEntry* Find(std::string_view name) const;
+    CopiedEntry* Find(std::string_view name) {
+        return const_cast<CopiedEntry*>(std::as_const(*this).Find(name));
+    }
+
+private:
+    std::vector<std::uint32_t> m_byName; // `inside` by name
+    mutable std::size_t m_next = 0;      // where the next name is looked for first
 };
 // The entry `now` is the one `copied` saw (compared as IsHeldEntry does) and,
 // but for a folder, of the size and last change the copy saw: written to,

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -16,12 +17,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <linux/openat2.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -315,6 +318,40 @@ bool rg_fs_detail::HoldsHoles(int fd) {
         return true;
     // "fuse.fusefat", "fuseblk.fusefat", "fuse.exfat"
     return MountType(st.st_dev).find("fat") == std::string::npos;
+}
+
+mode_t rg_fs_detail::ModeNewFilesGet(int fd) {
+    struct statfs fs {};
+    if (fstatfs(fd, &fs) != 0)
+        return 0;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC: // ext2 and ext3 too
+    case TMPFS_MAGIC:
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+        break;
+    default:
+        return 0; // a FUSE daemon or a server may apply a mask of its own
+    }
+    // A default ACL gives new entries its mask, not the umask.
+    if (fgetxattr(fd, "system.posix_acl_default", nullptr, 0) >= 0 || (errno != ENODATA && errno != EOPNOTSUPP))
+        return 0;
+    // Read, not set: umask() would change it for every thread meanwhile.
+    const int status = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (status < 0)
+        return 0;
+    char text[4096];
+    const ssize_t n = read(status, text, sizeof text - 1);
+    close(status);
+    if (n <= 0)
+        return 0;
+    text[n] = 0;
+    const char* line = strstr(text, "\nUmask:");
+    char* end = nullptr;
+    const unsigned long mask = line ? std::strtoul(line + 8, &end, 8) : 0;
+    if (!line || end == line + 8 || mask > 0777)
+        return 0;
+    return static_cast<mode_t>(~mask & 0777);
 }
 
 bool rg_fs_detail::ShowsTimesAsGiven(int fd) {

@@ -634,6 +634,52 @@ TEST_F(FilesTest, MoveAcrossFileSystemsReportsASourceItCouldNotRemove) {
     std::filesystem::remove_all(other, ignored);
 }
 
+// A moved tree's files keep their modes whatever masks the target puts on
+// new files: the user's umask, or a default ACL on the target folder.
+TEST_F(FilesTest, MoveAcrossFileSystemsKeepsEachFilesModeWhateverMasksNewFiles) {
+    const std::string other = OtherFileSystemFolder();
+    ASSERT_FALSE(other.empty()) << "no /dev/shm on a file system of its own";
+    ASSERT_EQ(chmod(m_root.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(other.c_str(), 0777), 0);
+    const mode_t modes[] = {0644, 0600, 0755, 0666, 0777, 0640, 0444, 0400, 0500};
+    // user::rwx group::--- other::---, as setfacl -d writes it
+    const unsigned char defaultAcl[] = {2, 0, 0, 0, 1, 0, 7, 0, 0xff, 0xff, 0xff, 0xff,
+                                        4, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 0x20, 0, 0, 0, 0xff, 0xff, 0xff, 0xff};
+    int round = 0;
+    for (const bool withAcl : {false, true}) {
+        for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{0}}) {
+            SCOPED_TRACE(std::string(withAcl ? "a default ACL" : "no ACL") + ", umask 0" + std::to_string(mask / 8) +
+                         std::to_string(mask % 8));
+            const std::string into = other + "/into" + std::to_string(++round);
+            ASSERT_EQ(mkdir(into.c_str(), 0777), 0);
+            ASSERT_EQ(chmod(into.c_str(), 0777), 0);
+            if (withAcl) {
+                ASSERT_EQ(setxattr(into.c_str(), "system.posix_acl_default", defaultAcl, sizeof defaultAcl, 0), 0)
+                    << strerror(errno);
+            }
+            FileResult moved;
+            {
+                Unprivileged user; // the owner's own bits bind it: it must keep the copy its own to mark
+                const mode_t was = umask(0);
+                MakeFolder("tree");
+                for (const mode_t mode : modes)
+                    Write("tree/f" + std::to_string(mode), "x", mode);
+                umask(mask);
+                moved = MoveFileNoReplace(Path(u"tree"), NativeToPath(into) + u"/tree");
+                umask(was);
+            }
+            ASSERT_TRUE(moved.Ok()) << FileFailureReason(moved).ToUtf8();
+            for (const mode_t mode : modes) {
+                struct stat st {};
+                ASSERT_EQ(stat((into + "/tree/f" + std::to_string(mode)).c_str(), &st), 0);
+                EXPECT_EQ(st.st_mode & 07777, mode) << "f" << mode;
+            }
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(other, ignored);
+}
+
 // File systems that refuse RENAME_NOREPLACE, and hard links too: the
 // fallbacks move files and folders and never replace what holds the name.
 // A save replaces only what an ordinary write could change, and the new file
