@@ -793,9 +793,12 @@ void SweepNameClaimsOfEndedRuns() {
             names.emplace_back(de->d_name);
     }
     std::unordered_map<unsigned long long, std::optional<long long>> offsets;
-    // Partial copies last: a claim a run left inside a copy's new folder is
-    // gone by then, and tells nothing of what the copy held.
-    for (int pass = 0; pass < 2; ++pass) {
+    // Claims first: the placeholder a killed run left at a name is gone
+    // before a removal's entry goes back to that name. Partial copies last: a
+    // claim a run left inside a copy's new folder is gone by then, and tells
+    // nothing of what the copy held.
+    const auto passOf = [](const Note& note) { return note.copy ? 2 : note.removal ? 1 : 0; };
+    for (int pass = 0; pass < 3; ++pass) {
         for (const std::string& name : names) {
             long long pid = 0, start = 0;
             RunOfName(name, pid, start);
@@ -816,7 +819,7 @@ void SweepNameClaimsOfEndedRuns() {
                 continue;
             if ((!parsed || note.boot == BootId()) && RunGoesOn(static_cast<pid_t>(pid), start))
                 continue;
-            if (parsed && note.copy != (pass == 1))
+            if (parsed && passOf(note) != pass)
                 continue;
             if (parsed)
                 SweepNote(note, Joined(folder, name), offsets);
@@ -887,6 +890,8 @@ void rg_fs_detail::PartialCopyNote::Copied(const CopiedEntry& taken) {
     unsigned long long entries = 0, bytes = 0;
     const std::function<void(const CopiedEntry&)> count = [&](const CopiedEntry& entry) {
         for (const CopiedEntry& inside : entry.inside) {
+            if (inside.leftOut)
+                continue;
             ++entries;
             bytes += S_ISREG(inside.mode) ? static_cast<unsigned long long>(inside.size) : 0;
             count(inside);
