@@ -1029,7 +1029,7 @@ struct TreeMark {
     std::string inside; // top + "/"
     SourceWatch* watch = nullptr;
     bool timesAsGiven = false;
-    mutable CopyWays ways; // as the tree's files before found them
+    mutable CopyWays ways;  // as the tree's files before found them
     mode_t newFileBits = 0; // ModeNewFilesGet of the target folder
 };
 

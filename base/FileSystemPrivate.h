@@ -139,9 +139,7 @@ struct CopiedEntry {
     // or left out. Asked in the order the copy read them (a removal reads the
     // same folder), each costs one comparison.
     const CopiedEntry* Find(std::string_view name) const;
-    CopiedEntry* Find(std::string_view name) {
-        return const_cast<CopiedEntry*>(std::as_const(*this).Find(name));
-    }
+    CopiedEntry* Find(std::string_view name) { return const_cast<CopiedEntry*>(std::as_const(*this).Find(name)); }
 
 private:
     std::vector<std::uint32_t> m_byName; // `inside` by name

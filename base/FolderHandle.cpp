@@ -530,8 +530,15 @@ FileResult rg_fs_detail::RemoveListedAt(int dirFd, const std::string& name, cons
         // Beside its name where that was taken meanwhile: never left hidden.
         std::string placed;
         const int back = PutBackAt(dirFd, temp.c_str(), name, S_ISDIR(now.st_mode), placed);
-        if (error != 0 && error != ENOENT)
-            return FileResult::FromErrno(error);
+        if (error != 0 && error != ENOENT) {
+            // Why it could not be held, and where it is when not at its name.
+            FileResult failed = back != 0 ? FileResult{FileStatus::KeptHidden, back} : FileResult::FromErrno(error);
+            if (back != 0)
+                failed.path = NativeToPath(temp);
+            else if (placed != name)
+                failed.path = NativeToPath(placed);
+            return failed;
+        }
         FileResult changed{FileStatus::NameChanged, back != 0 ? back : placed != name ? EEXIST : 0};
         if (back == 0 && placed != name)
             changed.path = NativeToPath(placed);

@@ -642,9 +642,10 @@ TEST_F(FilesTest, MoveAcrossFileSystemsKeepsEachFilesModeWhateverMasksNewFiles) 
     ASSERT_EQ(chmod(m_root.c_str(), 0777), 0);
     ASSERT_EQ(chmod(other.c_str(), 0777), 0);
     const mode_t modes[] = {0644, 0600, 0755, 0666, 0777, 0640, 0444, 0400, 0500};
-    // user::rwx group::--- other::---, as setfacl -d writes it
-    const unsigned char defaultAcl[] = {2, 0, 0, 0, 1, 0, 7, 0, 0xff, 0xff, 0xff, 0xff,
-                                        4, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 0x20, 0, 0, 0, 0xff, 0xff, 0xff, 0xff};
+    // As setfacl -d -m u::rwx,g::-,o::- writes it: version 2, then each
+    // entry's tag, permissions and id (owner 1, group 4, others 0x20).
+    const unsigned char defaultAcl[] = {2, 0, 0,    0,    1,    0,    7,    0, 0xff, 0xff, 0xff, 0xff, 4,    0,
+                                        0, 0, 0xff, 0xff, 0xff, 0xff, 0x20, 0, 0,    0,    0xff, 0xff, 0xff, 0xff};
     int round = 0;
     for (const bool withAcl : {false, true}) {
         for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{0}}) {

@@ -27,6 +27,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -355,6 +356,56 @@ TEST_F(RemovalSteps, AFileDeletedForGoodSaysWhenAnotherFileWentInItsPlace) {
     std::cout << "a file deleted for good: runs " << runs << ", refused " << refused << "\n";
     EXPECT_GT(runs, 3);
     EXPECT_GT(refused, 0) << "no run said the name changed with b.txt at the hidden name";
+}
+
+// A delete for good whose entry cannot be held at its hidden name (the
+// process out of descriptors) puts it back; where the user made a new
+// folder at the name meanwhile it lands beside it, and the failure says
+// where, so the row follows it and nothing reads as gone.
+TEST_F(RemovalSteps, AnEntryThatCouldNotBeHeldAndWentBackBesideItsNameIsSaidWhere) {
+    FolderHandle team;
+    FileIdentity listed;
+    FileResult result;
+    std::vector<int> filling; // every descriptor free below the limit, while the act goes on
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    int saidBeside = 0;
+    const int runs = test_support::RunAtEveryStep(
+        m_root,
+        [&] {
+            Build();
+            ASSERT_TRUE(team.Open(NativeToPath(Native("team"))).Ok());
+            ASSERT_TRUE(team.EntryIdentity(u"proj", listed).Ok());
+        },
+        [&] { result = team.Remove(u"proj", nullptr, &listed); },
+        [&] {
+            if (test_support::EntryStartingWith(Native("team"), ".~yimingfang-remove-").empty() ||
+                fs::exists(fs::symlink_status(Native("team/proj"))))
+                return;
+            ASSERT_TRUE(fs::create_directory(Native("team/proj")));
+            std::ofstream(Native("team/proj/new.txt"), std::ios::binary) << "made anew";
+            rlimit lowered = limit;
+            lowered.rlim_cur = 512;
+            ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+            for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+                filling.push_back(fd);
+        },
+        [&](int step, bool swapped) {
+            for (const int fd : filling)
+                close(fd);
+            filling.clear();
+            ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+            SCOPED_TRACE("proj/ made anew before step " + std::to_string(step) + (swapped ? "" : " (not yet hidden)"));
+            EXPECT_EQ(HiddenEntries(), std::vector<std::string>{}) << "left under a hidden name";
+            if (!fs::exists(Native("team/proj (1)")))
+                return;
+            EXPECT_FALSE(result.Ok());
+            EXPECT_EQ(result.path.ToUtf8(), Native("team/proj (1)")) << FileFailureReason(result).ToUtf8();
+            saidBeside += result.path.ToUtf8() == Native("team/proj (1)") ? 1 : 0;
+            EXPECT_EQ(TreeOf(Native("team/proj")), (Tree{{"new.txt", "made anew"}})) << "the user's new folder";
+        });
+    std::cout << "held out of descriptors: runs " << runs << ", said beside " << saidBeside << "\n";
+    EXPECT_GT(saidBeside, 0) << "no run put proj/ back beside the new one";
 }
 
 // The user's own programs write into a folder while it moves to another
