@@ -139,9 +139,7 @@ struct CopiedEntry {
     // or left out. Asked in the order the copy read them (a removal reads the
     // same folder), each costs one comparison.
     const CopiedEntry* Find(std::string_view name) const;
-    CopiedEntry* Find(std::string_view name) {
-        return const_cast<CopiedEntry*>(std::as_const(*this).Find(name));
-    }
+    CopiedEntry* Find(std::string_view name) { return const_cast<CopiedEntry*>(std::as_const(*this).Find(name)); }
 
 private:
     std::vector<std::uint32_t> m_byName; // `inside` by name
@@ -247,8 +245,9 @@ int RemoveHeldNameAt(int dirFd, const char* name, int held, const struct stat& s
 // attempt failed otherwise. Another entry at the name, or the held one
 // renamed away, gives NameChanged, and the other entry is left as it is.
 // `begun`: a folder's emptying began (see RemoveListedAt). `held` stays open.
-// With `copied`, what a move's copy took of the entry: a file goes only while
-// not written since (ChangedWhileRead otherwise), and inside a folder only
+// With `copied`, what a move's copy took of the entry (or what the start's
+// sweep proved of a killed move's piece): a file goes only while not
+// written since (ChangedWhileRead otherwise), and inside a folder only
 // the entries it took that are as it saw them (IsAsCopied) go; anything else
 // stays, with the folders that hold it, and ChangedWhileRead comes back
 // unless another failure says more. One attempt then: what stays, stays.
