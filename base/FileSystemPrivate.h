@@ -245,8 +245,9 @@ int RemoveHeldNameAt(int dirFd, const char* name, int held, const struct stat& s
 // attempt failed otherwise. Another entry at the name, or the held one
 // renamed away, gives NameChanged, and the other entry is left as it is.
 // `begun`: a folder's emptying began (see RemoveListedAt). `held` stays open.
-// With `copied`, what a move's copy took of the entry: a file goes only while
-// not written since (ChangedWhileRead otherwise), and inside a folder only
+// With `copied`, what a move's copy took of the entry (or what the start's
+// sweep proved of a killed move's piece): a file goes only while not
+// written since (ChangedWhileRead otherwise), and inside a folder only
 // the entries it took that are as it saw them (IsAsCopied) go; anything else
 // stays, with the folders that hold it, and ChangedWhileRead comes back
 // unless another failure says more. One attempt then: what stays, stays.

@@ -488,7 +488,9 @@ bool SameBytes(int copy, int source, const char* name, off_t size, long long& bu
 // `source`'s: each entry there by name, of the same kind, no file larger.
 // With `budget` each file there is whole, of its source's size and bytes,
 // as every file moved out of a copy is; one the user wrote to since is not.
-bool MirrorsPartOf(int copy, int source, long long* budget = nullptr, int depth = 0) {
+// `seen` learns each entry as it was looked at, before its bytes were read:
+// a removal then takes only those, as they were (see RemoveHeldAt).
+bool MirrorsPartOf(int copy, int source, long long* budget = nullptr, CopiedEntry* seen = nullptr, int depth = 0) {
     std::vector<std::string> names;
     const int listFd = dup(copy);
     DIR* dir = listFd < 0 ? nullptr : fdopendir(listFd);
@@ -505,12 +507,17 @@ bool MirrorsPartOf(int copy, int source, long long* budget = nullptr, int depth 
     }
     closedir(dir);
     for (const std::string& name : names) {
-        struct stat made {};
+        EntryStat made{};
         struct stat was {};
-        if (fstatat(copy, name.c_str(), &made, AT_SYMLINK_NOFOLLOW) != 0 ||
+        if (LookAt(copy, name.c_str(), &made, AT_SYMLINK_NOFOLLOW) != 0 ||
             fstatat(source, name.c_str(), &was, AT_SYMLINK_NOFOLLOW) != 0 ||
             (made.st_mode & S_IFMT) != (was.st_mode & S_IFMT) || (S_ISREG(made.st_mode) && made.st_size > was.st_size))
             return false;
+        CopiedEntry* entry = seen ? &seen->inside.emplace_back() : nullptr;
+        if (entry) {
+            entry->name = name;
+            entry->Note(made);
+        }
         if (budget && S_ISREG(made.st_mode) &&
             (made.st_size != was.st_size || !SameBytes(copy, source, name.c_str(), made.st_size, *budget)))
             return false;
@@ -518,8 +525,8 @@ bool MirrorsPartOf(int copy, int source, long long* budget = nullptr, int depth 
             continue;
         const int inner = openat(copy, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         const int innerSource = openat(source, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const bool mirrors =
-            inner >= 0 && innerSource >= 0 && depth < 256 && MirrorsPartOf(inner, innerSource, budget, depth + 1);
+        const bool mirrors = inner >= 0 && innerSource >= 0 && depth < 256 &&
+                             MirrorsPartOf(inner, innerSource, budget, entry, depth + 1);
         if (inner >= 0)
             close(inner);
         if (innerSource >= 0)
@@ -527,6 +534,8 @@ bool MirrorsPartOf(int copy, int source, long long* budget = nullptr, int depth 
         if (!mirrors)
             return false;
     }
+    if (seen)
+        seen->Index();
     return true;
 }
 
@@ -630,12 +639,15 @@ bool CountPieces(int copy, int target, unsigned long long& entries, unsigned lon
 // The folder the note's run made at the new name for its copy, held (`st`)
 // in its open folder `*targetFolder`, while, with the copy `copy`, it holds
 // just what the copy held once whole and nothing the source does not: the
-// other piece of that copy. -1 when it is not, or not there.
-int HoldTargetPiece(const Note& note, int copy, int& targetFolder, struct stat& st) {
+// other piece of that copy. -1 when it is not, or not there. `checked`
+// learns what was found so, as it was looked at: all of the piece that may go.
+int HoldTargetPiece(const Note& note, int copy, int& targetFolder, EntryStat& st, CopiedEntry& checked) {
     targetFolder = note.placing ? OpenWithoutLinks(note.targetFolder) : -1;
     if (targetFolder < 0)
         return -1;
     const int held = HoldEntryAt(targetFolder, note.targetName.c_str(), st);
+    checked.name = note.targetName;
+    checked.Note(st);
     bool piece = false;
     if (held >= 0 && S_ISDIR(st.st_mode) && static_cast<unsigned long long>(st.st_dev) == note.device) {
         const int sourceFolder = OpenWithoutLinks(note.sourceFolder);
@@ -644,7 +656,7 @@ int HoldTargetPiece(const Note& note, int copy, int& targetFolder, struct stat& 
                                                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         unsigned long long entries = 0, bytes = 0;
         long long budget = kWholeBytesToRead;
-        piece = source >= 0 && MirrorsPartOf(held, source, &budget) &&
+        piece = source >= 0 && MirrorsPartOf(held, source, &budget, &checked) &&
                 (note.proven || (CountPieces(copy, held, entries, bytes) && entries == note.copiedEntries &&
                                  bytes == note.copiedBytes));
         if (source >= 0)
@@ -673,9 +685,10 @@ void SweepCopy(const Note& note, const std::string& notePath,
     if (held >= 0) {
         if (IsTheCopy(note, folderFd, held, st, offsets)) {
             int targetFolder = -1;
-            struct stat targetSt {};
+            EntryStat targetSt{};
+            CopiedEntry checked;
             const int target =
-                note.copied && S_ISDIR(st.st_mode) ? HoldTargetPiece(note, held, targetFolder, targetSt) : -1;
+                note.copied && S_ISDIR(st.st_mode) ? HoldTargetPiece(note, held, targetFolder, targetSt, checked) : -1;
             if (target >= 0) {
                 // A sweep killed while it removes them finds them proven.
                 if (!note.proven) {
@@ -685,7 +698,9 @@ void SweepCopy(const Note& note, const std::string& notePath,
                         close(fd);
                     }
                 }
-                RemoveHeldAt(targetFolder, note.targetName.c_str(), target, targetSt);
+                // Only what was proven, as it was: a file saved there
+                // since, or one changed, stays with its folders.
+                RemoveHeldAt(targetFolder, note.targetName.c_str(), target, targetSt, nullptr, nullptr, &checked);
                 close(target);
             }
             if (targetFolder >= 0)

@@ -2072,6 +2072,96 @@ TEST_F(FatStick, AMoveKilledWhileItsCopyTakesItsNameLeavesOneWholeFolder) {
     EXPECT_TRUE(UnmountedAndWhole("stick"));
 }
 
+// The next run's start proves the pieces of a killed move onto the stick
+// the run's, then removes the new folder's: a file the user saves there at
+// any step of that stays where it was saved, with the folders that hold it,
+// and none of what the sweep took for the copy's is left half-removed or
+// hidden; the source stays whole.
+TEST_F(FatStick, AFileSavedInAKilledMovesNewFolderWhileTheStartRemovesItStays) {
+    ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
+        << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    ASSERT_TRUE(FuseStick("stick", 0));
+    std::map<std::string, std::string> source;
+    for (const char* folder : {"", "sub/", "sub/deeper/"}) {
+        for (int k = 1; k <= 3; ++k)
+            source[std::string("killme/") + folder + "f" + std::to_string(k) + ".txt"] = folder + std::to_string(k);
+    }
+    for (const auto& [name, bytes] : source) {
+        Write(name, bytes);
+        std::filesystem::last_write_time(Native(name),
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+    // Killed part way, once sub/ is in the new folder (the save goes there).
+    constexpr long long kKilledAt = 6;
+    const std::string there = "stick/saved";
+    const std::string saved = there + "/killme/sub/mine.txt";
+    bool wrote = false;
+    int keptAlone = 0; // saved once the check was done: the pieces went, the file stayed
+    const int runs = test_support::RunAtEveryStep(
+        Native(there),
+        [&] {
+            wrote = false;
+            std::filesystem::remove_all(Native(there));
+            MakeFolder(there);
+            const pid_t child = fork();
+            if (child == 0) {
+                const FolderMoveSteps steps([&](long long entries, bool) {
+                    if (entries == kKilledAt)
+                        kill(getpid(), SIGKILL);
+                    return true;
+                });
+                MoveFileNoReplace(Path("killme"), Path(there + "/killme"));
+                _exit(0);
+            }
+            const std::optional<int> waited = test_support::WaitOrKill(child, std::chrono::minutes(2));
+            ASSERT_TRUE(waited.has_value() && WIFSIGNALED(*waited)) << "the move was not killed";
+            ASSERT_EQ(Names(there).size(), 2u) << "the two pieces";
+        },
+        [&] { SweepNameClaimsOfEndedRuns(); }, // the next run's start
+        [&] {
+            // Into the folder the run made, while it is there.
+            if (!Exists(there + "/killme/sub"))
+                return;
+            std::ofstream(Native(saved), std::ios::binary) << "the user's";
+            wrote = true;
+        },
+        [&](int step, bool, const test_support::FileSteps& steps) {
+            const std::string calls = "\n" + steps.Calls();
+            const std::size_t at = calls.find("\n" + std::to_string(step) + " ");
+            SCOPED_TRACE("saved before step " +
+                         (at == std::string::npos ? std::to_string(step)
+                                                  : calls.substr(at + 1, calls.find('\n', at + 1) - at - 1)) +
+                         (wrote ? "" : " (not saved)"));
+            for (const auto& [name, bytes] : source)
+                EXPECT_EQ(Read(name), bytes) << "the source is whole";
+            std::vector<std::string> notes;
+            for (const auto& entry : std::filesystem::directory_iterator(m_program))
+                notes.push_back(entry.path().filename().string());
+            EXPECT_EQ(notes, std::vector<std::string>{}) << "the notes are dropped";
+            if (!wrote) {
+                EXPECT_EQ(Names(there), std::vector<std::string>{}) << "both pieces go";
+                return;
+            }
+            EXPECT_EQ(Names(there), std::vector<std::string>{"killme"}) << "nothing hidden";
+            EXPECT_EQ(Read(saved), "the user's") << "the user's file is lost";
+            // What stays of the copy's is whole: as it was moved there.
+            int moved = 0;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(Native(there))) {
+                const std::string name = std::filesystem::relative(entry.path(), Native(there)).string();
+                if (!entry.is_regular_file() || name == "killme/sub/mine.txt")
+                    continue;
+                ++moved;
+                EXPECT_EQ(Read(there + "/" + name), source.at(name)) << name;
+            }
+            keptAlone += moved == 0 ? 1 : 0;
+        });
+    std::cout << "runs " << runs << ", the file alone kept " << keptAlone << "\n";
+    EXPECT_GT(keptAlone, 0) << "no file was saved between the check and the removal";
+    EXPECT_TRUE(UnmountedAndWhole("stick"));
+}
+
 TEST_F(FatStick, ThroughTheKernel) {
     ASSERT_EQ(system("command -v mkfs.fat >/dev/null"), 0) << "mkfs.fat missing (apt-get install dosfstools)";
     if (!KernelStick("stick", kUser))
