@@ -9,9 +9,11 @@
 #include "base/FileNameCodec.h"
 #include "base/FileSystem.h"
 #include "base/FolderHandle.h"
+#include "tests/support/PrintFileResult.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/StepWorld.h"
+#include "tests/support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -418,6 +420,165 @@ TEST_F(ListedEntrySteps, ANumberGivenToALaterEntryIsNotTheListedEntryWithoutBirt
             EXPECT_EQ(folder.IsListedEntry(name, listed).status, FileStatus::NameChanged);
             EXPECT_EQ(folder.Remove(name, nullptr, &listed).status, FileStatus::NameChanged);
             EXPECT_EQ(test_support::InodeAt(path), listed.inode) << "the new entry stays";
+        }
+    }
+}
+
+// The same for entries the user may not read, on a disk without birth
+// times: the other user's private folder and file in a team folder both may
+// write (not sticky), listed by the user. Whoever then takes a number
+// freed there, the other user with another private entry or the user, the
+// entry at the name is not the listed one: a rename, a move, a trash and a
+// delete for good of the listed entry refuse it, untouched. The listed
+// entries themselves are acted on as the user may act on them: both are
+// renamed beside their names, the file is moved, trashed and removed; the
+// folder, whose ".." only its owner may change and whose entries only its
+// owner may list, is neither moved nor trashed nor removed, and the act
+// says why.
+TEST_F(ListedEntrySteps, AnEntryTheUserMayNotReadIsToldFromOneThatTookItsNumber) {
+    const std::string disk = m_root + "/disk";
+    ASSERT_TRUE(fs::create_directory(disk));
+    ASSERT_TRUE(mounts.Ext4(disk + ".img", disk, "16M", 128));
+    const uid_t user = 65534; // Unprivileged's
+    const auto content = [&](uid_t owner) { return owner == user ? "mine" : "theirs"; };
+    struct Entry {
+        const char* name;
+        bool folder; // holding the file "inside.txt"
+    } const entries[] = {{"proj", true}, {"plan.txt", false}};
+    // Makes `entry` at `path`, of `owner`'s, private or open to all.
+    const auto make = [&](const Entry& entry, const std::string& path, uid_t owner, bool open) {
+        const std::string file = entry.folder ? path + "/inside.txt" : path;
+        if (entry.folder && mkdir(path.c_str(), 0700) != 0)
+            return false;
+        std::ofstream(file) << content(owner);
+        return chown(file.c_str(), owner, owner) == 0 && chmod(file.c_str(), open ? 0644 : 0600) == 0 &&
+               chown(path.c_str(), owner, owner) == 0 &&
+               chmod(path.c_str(), entry.folder ? (open ? 0755 : 0700) : (open ? 0644 : 0600)) == 0;
+    };
+    struct Taker {
+        const char* name;
+        uid_t owner; // 0: nothing took the number, the listed entry is still there
+        bool open;
+    } const takers[] = {
+        {"the listed entry itself", 0, false},
+        {"a private entry of the other user's took its number", test_support::kOtherUser, false},
+        {"an entry of the user's took its number", user, true},
+    };
+    struct Act {
+        const char* name;
+        std::function<FileResult(const FolderHandle& team, const FolderHandle& out, std::u16string_view name,
+                                 const FileIdentity& listed)>
+            run;
+        // The folder a done act leaves the listed entry in, below the act's ("" for none).
+        const char* lands;
+        // What it says of the listed folder and file still at their names.
+        FileStatus folder;
+        FileStatus file;
+    } const acts[] = {
+        {"rename",
+         [](const FolderHandle& team, const FolderHandle&, std::u16string_view name, const FileIdentity& listed) {
+             return team.Rename(name, std::u16string(name) + u".renamed", nullptr, &listed);
+         },
+         "team", FileStatus::Ok, FileStatus::Ok},
+        {"move on the disk",
+         [](const FolderHandle& team, const FolderHandle& out, std::u16string_view name, const FileIdentity& listed) {
+             return out.TransferIn(team, name, name, true, &listed);
+         },
+         "out", FileStatus::AccessDenied, FileStatus::Ok},
+        {"trash",
+         [](const FolderHandle& team, const FolderHandle&, std::u16string_view name, const FileIdentity& listed) {
+             return team.Trash(name, &listed);
+         },
+         "../.Trash-65534/files", FileStatus::AccessDenied, FileStatus::Ok},
+        {"delete for good",
+         [](const FolderHandle& team, const FolderHandle&, std::u16string_view name, const FileIdentity& listed) {
+             return team.Remove(name, nullptr, &listed);
+         },
+         "", FileStatus::AccessDenied, FileStatus::Ok},
+    };
+    // The names in `folder`, none where it is not there.
+    const auto namesIn = [](const std::string& folder) {
+        std::set<std::string> names;
+        if (fs::is_directory(folder)) {
+            for (const auto& it : fs::directory_iterator(folder))
+                names.insert(it.path().filename().string());
+        }
+        return names;
+    };
+    int index = 0;
+    for (const Act& act : acts) {
+        for (const Entry& entry : entries) {
+            for (const Taker& taker : takers) {
+                SCOPED_TRACE(std::string(act.name) + " of " + entry.name + ", " + taker.name);
+                const std::string at = disk + "/at" + std::to_string(index++);
+                const std::string path = at + "/team/" + entry.name;
+                for (const char* folder : {"", "/team", "/out"}) {
+                    ASSERT_EQ(mkdir((at + folder).c_str(), 0777), 0);
+                    ASSERT_EQ(chmod((at + folder).c_str(), 0777), 0);
+                }
+                ASSERT_TRUE(make(entry, path, test_support::kOtherUser, false));
+                const std::u16string name(NativeToPath(entry.name).View());
+                FolderHandle team;
+                FolderHandle out;
+                FileIdentity listed;
+                {
+                    Unprivileged nobody;
+                    ASSERT_TRUE(team.Open(NativeToPath(at + "/team")).Ok());
+                    ASSERT_TRUE(out.Open(NativeToPath(at + "/out")).Ok());
+                    std::vector<FolderEntry> rows;
+                    ListOptions options;
+                    options.identities = true;
+                    ASSERT_TRUE(team.List(NamePatternList(u"*"), rows, options).Ok());
+                    ASSERT_EQ(rows.size(), 1u);
+                    listed = rows[0].identity;
+                }
+                ASSERT_EQ(listed.bornNs, FileIdentity::kNotSeen) << "the disk keeps no birth times";
+                // Read all the same: the user may not read the entry, but may have its handle.
+                EXPECT_NE(listed.generation, FileIdentity::kNotSeen);
+                EXPECT_NE(listed.generation, FileIdentity::kUnreadable);
+                if (taker.owner != 0) {
+                    // The number freed goes to the next entry of its kind made beside it.
+                    ASSERT_EQ(fs::remove_all(path), entry.folder ? 2u : 1u);
+                    std::string made;
+                    std::vector<std::string> others;
+                    for (int k = 0; k < 64 && made.empty(); ++k) {
+                        const std::string next = path + ".new" + std::to_string(k);
+                        ASSERT_TRUE(make(entry, next, taker.owner, taker.open));
+                        if (test_support::InodeAt(next) == listed.inode)
+                            made = next;
+                        else
+                            others.push_back(next);
+                    }
+                    for (const std::string& other : others)
+                        fs::remove_all(other);
+                    ASSERT_FALSE(made.empty()) << "no new entry took the number " << listed.inode;
+                    ASSERT_EQ(rename(made.c_str(), path.c_str()), 0);
+                }
+                const std::string lands = *act.lands ? at + "/" + act.lands : "";
+                const std::set<std::string> before = namesIn(lands);
+                FileResult done;
+                {
+                    Unprivileged nobody;
+                    done = act.run(team, out, name, listed);
+                }
+                const FileStatus expected = taker.owner != 0 ? FileStatus::NameChanged
+                                            : entry.folder   ? act.folder
+                                                             : act.file;
+                EXPECT_EQ(done.status, expected) << done.errorNumber;
+                const bool gone = expected == FileStatus::Ok;
+                EXPECT_EQ(test_support::InodeAt(path), gone ? 0 : listed.inode) << "what is at the name";
+                std::vector<ino_t> landed;
+                for (const std::string& added : namesIn(lands)) {
+                    if (!before.contains(added))
+                        landed.push_back(test_support::InodeAt(lands + "/" + added));
+                }
+                EXPECT_EQ(landed, gone && !lands.empty() ? std::vector<ino_t>{listed.inode} : std::vector<ino_t>{});
+                EXPECT_EQ(Leftovers(at), std::vector<std::string>{});
+                if (!gone) {
+                    EXPECT_EQ(StepWorld::Read(entry.folder ? path + "/inside.txt" : path),
+                              content(taker.owner != 0 ? taker.owner : test_support::kOtherUser));
+                }
+            }
         }
     }
 }
