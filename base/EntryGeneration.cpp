@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include <fcntl.h>
@@ -70,21 +72,44 @@ std::int64_t AskGeneration(int fd) {
     return static_cast<std::uint32_t>(generation);
 }
 
-// A folder we may not open for reading, on `disk`: kUnreadable where that
-// disk keeps generations (a number given again is then never taken for a
-// read one), else kNotSeen. Asked of the folder held by O_PATH.
-std::int64_t UnreadableOn(int dirFd, const char* name, int nofollow, const Disk& disk, int known) {
-    if (known == 1)
+// The generation in the file handle of what `fd` holds (O_PATH will do):
+// ext's handle is the inode number and its generation, given without
+// reading the entry, so one the user may not read is told apart too.
+// kUnreadable where the handle has another form, or another number than
+// `inode`.
+std::int64_t HandleGeneration(int fd, std::uint64_t inode) {
+    constexpr int kInodeAndGeneration = 1; // FILEID_INO32_GEN
+    alignas(file_handle) unsigned char buffer[sizeof(file_handle) + MAX_HANDLE_SZ];
+    auto* handle = new (buffer) file_handle{};
+    handle->handle_bytes = MAX_HANDLE_SZ;
+    int mount = 0;
+    std::uint32_t words[2] = {}; // the number, the generation
+    if (name_to_handle_at(fd, "", handle, &mount, AT_EMPTY_PATH) != 0 || handle->handle_type != kInodeAndGeneration ||
+        handle->handle_bytes != sizeof words)
         return FileIdentity::kUnreadable;
+    std::memcpy(words, handle->f_handle, sizeof words);
+    return words[0] == inode ? words[1] : FileIdentity::kUnreadable;
+}
+
+// A folder we may not open for reading, on `disk`: its generation from its
+// handle, held by O_PATH and `sx` looked at anew through the hold. Where
+// that disk keeps generations and no handle tells one, kUnreadable (a
+// number given again is then never taken for a read one); kNotSeen where
+// it keeps none.
+std::int64_t UnreadableOn(int dirFd, const char* name, int nofollow, const Disk& disk, int known, struct statx& sx) {
+    const std::int64_t none = known == 1 ? FileIdentity::kUnreadable : FileIdentity::kNotSeen;
     const int path = openat(dirFd, name, O_PATH | O_DIRECTORY | nofollow | O_CLOEXEC);
     if (path < 0)
-        return FileIdentity::kNotSeen;
+        return none;
     struct statx now {};
-    const bool same = statx(path, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, kLookWanted, &now) == 0 &&
-                      MayHaveGeneration(now) && DiskOf(now) == disk;
-    const bool keeps = same && KeepsGenerations(path, disk);
+    std::int64_t generation = none;
+    if (statx(path, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, kLookWanted, &now) == 0 && MayHaveGeneration(now) &&
+        DiskOf(now) == disk && (known == 1 || KeepsGenerations(path, disk))) {
+        sx = now; // what the name holds now
+        generation = HandleGeneration(path, now.stx_ino);
+    }
     close(path);
-    return keeps ? FileIdentity::kUnreadable : FileIdentity::kNotSeen;
+    return generation;
 }
 
 } // namespace
@@ -105,7 +130,7 @@ std::int64_t rg_fs_detail::GenerationOf(int dirFd, const char* name, int flags, 
         opened = openat(dirFd, name,
                         (S_ISDIR(sx.stx_mode) ? O_RDONLY | O_DIRECTORY | O_NONBLOCK : O_PATH) | nofollow | O_CLOEXEC);
         if (opened < 0 && (errno == EACCES || errno == EPERM) && S_ISDIR(sx.stx_mode))
-            return UnreadableOn(dirFd, name, nofollow, disk, known);
+            return UnreadableOn(dirFd, name, nofollow, disk, known, sx);
         struct statx now {};
         if (opened < 0 || statx(opened, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, kLookWanted, &now) != 0) {
             if (opened >= 0)
@@ -133,7 +158,7 @@ std::int64_t rg_fs_detail::GenerationOf(int dirFd, const char* name, int flags, 
                 generation = AskGeneration(readable);
                 close(readable);
             } else if (errno == EACCES || errno == EPERM) {
-                generation = FileIdentity::kUnreadable;
+                generation = HandleGeneration(fd, sx.stx_ino);
             }
         }
     }

@@ -142,11 +142,13 @@ struct FileIdentity {
     std::int64_t bornNs = kNotSeen;
     // Where the disk keeps no birth time (ext4 made with small inodes), the
     // generation it draws for each inode made does that in its place: read
-    // from a folder or a file that could be opened for reading (kNotSeen
-    // elsewhere, and wherever there is a birth time). Compared so too.
+    // from a folder or a file opened for reading, or from the file handle
+    // of one the user may not read (kNotSeen elsewhere, and wherever there
+    // is a birth time). Compared so too.
     std::int64_t generation = kNotSeen;
     // A generation that could not be read where the disk keeps one (an
-    // entry the user may not read): never the same as one that was read.
+    // entry the user may not read whose handle tells none): never the same
+    // as one that was read.
     static constexpr std::int64_t kUnreadable = INT64_MIN + 1;
     static constexpr bool SameBirth(std::int64_t a, std::int64_t b) noexcept {
         return a == kNotSeen || b == kNotSeen || a == b;

@@ -9,23 +9,36 @@
 #include "base/FileNameCodec.h"
 #include "base/FileSystem.h"
 #include "base/FolderHandle.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/PrintFileResult.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/StepWorld.h"
+#include "tests/support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -420,4 +433,317 @@ TEST_F(ListedEntrySteps, ANumberGivenToALaterEntryIsNotTheListedEntryWithoutBirt
             EXPECT_EQ(test_support::InodeAt(path), listed.inode) << "the new entry stays";
         }
     }
+}
+
+// The same for entries the user may not read, on a disk without birth
+// times: the other user's private folder and file in a team folder both may
+// write (not sticky), listed by the user. Whoever then takes a number
+// freed there, the other user with another private entry or the user, the
+// entry at the name is not the listed one: a rename, a move, a trash and a
+// delete for good of the listed entry refuse it, untouched. The listed
+// entries themselves are acted on as the user may act on them: both are
+// renamed beside their names, the file is moved, trashed and removed; the
+// folder, whose ".." only its owner may change and whose entries only its
+// owner may list, is neither moved nor trashed nor removed, and the act
+// says why.
+TEST_F(ListedEntrySteps, AnEntryTheUserMayNotReadIsToldFromOneThatTookItsNumber) {
+    const std::string disk = m_root + "/disk";
+    ASSERT_TRUE(fs::create_directory(disk));
+    ASSERT_TRUE(mounts.Ext4(disk + ".img", disk, "16M", 128));
+    const uid_t user = 65534; // Unprivileged's
+    const auto content = [&](uid_t owner) { return owner == user ? "mine" : "theirs"; };
+    struct Entry {
+        const char* name;
+        bool folder; // holding the file "inside.txt"
+    } const entries[] = {{"proj", true}, {"plan.txt", false}};
+    // Makes `entry` at `path`, of `owner`'s, private or open to all.
+    const auto make = [&](const Entry& entry, const std::string& path, uid_t owner, bool open) {
+        const std::string file = entry.folder ? path + "/inside.txt" : path;
+        if (entry.folder && mkdir(path.c_str(), 0700) != 0)
+            return false;
+        std::ofstream(file) << content(owner);
+        return chown(file.c_str(), owner, owner) == 0 && chmod(file.c_str(), open ? 0644 : 0600) == 0 &&
+               chown(path.c_str(), owner, owner) == 0 &&
+               chmod(path.c_str(), entry.folder ? (open ? 0755 : 0700) : (open ? 0644 : 0600)) == 0;
+    };
+    struct Taker {
+        const char* name;
+        uid_t owner; // 0: nothing took the number, the listed entry is still there
+        bool open;
+    } const takers[] = {
+        {"the listed entry itself", 0, false},
+        {"a private entry of the other user's took its number", test_support::kOtherUser, false},
+        {"an entry of the user's took its number", user, true},
+    };
+    struct Act {
+        const char* name;
+        std::function<FileResult(const FolderHandle& team, const FolderHandle& out, std::u16string_view name,
+                                 const FileIdentity& listed)>
+            run;
+        // The folder a done act leaves the listed entry in, below the act's ("" for none).
+        const char* lands;
+        // What it says of the listed folder and file still at their names.
+        FileStatus folder;
+        FileStatus file;
+    } const acts[] = {
+        {"rename",
+         [](const FolderHandle& team, const FolderHandle&, std::u16string_view name, const FileIdentity& listed) {
+             return team.Rename(name, std::u16string(name) + u".renamed", nullptr, &listed);
+         },
+         "team", FileStatus::Ok, FileStatus::Ok},
+        {"move on the disk",
+         [](const FolderHandle& team, const FolderHandle& out, std::u16string_view name, const FileIdentity& listed) {
+             return out.TransferIn(team, name, name, true, &listed);
+         },
+         "out", FileStatus::AccessDenied, FileStatus::Ok},
+        {"trash",
+         [](const FolderHandle& team, const FolderHandle&, std::u16string_view name, const FileIdentity& listed) {
+             return team.Trash(name, &listed);
+         },
+         "../.Trash-65534/files", FileStatus::AccessDenied, FileStatus::Ok},
+        {"delete for good",
+         [](const FolderHandle& team, const FolderHandle&, std::u16string_view name, const FileIdentity& listed) {
+             return team.Remove(name, nullptr, &listed);
+         },
+         "", FileStatus::AccessDenied, FileStatus::Ok},
+    };
+    // The names in `folder`, none where it is not there.
+    const auto namesIn = [](const std::string& folder) {
+        std::set<std::string> names;
+        if (fs::is_directory(folder)) {
+            for (const auto& it : fs::directory_iterator(folder))
+                names.insert(it.path().filename().string());
+        }
+        return names;
+    };
+    int index = 0;
+    for (const Act& act : acts) {
+        for (const Entry& entry : entries) {
+            for (const Taker& taker : takers) {
+                SCOPED_TRACE(std::string(act.name) + " of " + entry.name + ", " + taker.name);
+                const std::string at = disk + "/at" + std::to_string(index++);
+                const std::string path = at + "/team/" + entry.name;
+                for (const char* folder : {"", "/team", "/out"}) {
+                    ASSERT_EQ(mkdir((at + folder).c_str(), 0777), 0);
+                    ASSERT_EQ(chmod((at + folder).c_str(), 0777), 0);
+                }
+                ASSERT_TRUE(make(entry, path, test_support::kOtherUser, false));
+                const std::u16string name(NativeToPath(entry.name).View());
+                FolderHandle team;
+                FolderHandle out;
+                FileIdentity listed;
+                {
+                    Unprivileged nobody;
+                    ASSERT_TRUE(team.Open(NativeToPath(at + "/team")).Ok());
+                    ASSERT_TRUE(out.Open(NativeToPath(at + "/out")).Ok());
+                    std::vector<FolderEntry> rows;
+                    ListOptions options;
+                    options.identities = true;
+                    ASSERT_TRUE(team.List(NamePatternList(u"*"), rows, options).Ok());
+                    ASSERT_EQ(rows.size(), 1u);
+                    listed = rows[0].identity;
+                }
+                ASSERT_EQ(listed.bornNs, FileIdentity::kNotSeen) << "the disk keeps no birth times";
+                // Read all the same: the user may not read the entry, but may have its handle.
+                EXPECT_NE(listed.generation, FileIdentity::kNotSeen);
+                EXPECT_NE(listed.generation, FileIdentity::kUnreadable);
+                if (taker.owner != 0) {
+                    // The number freed goes to the next entry of its kind made beside it.
+                    ASSERT_EQ(fs::remove_all(path), entry.folder ? 2u : 1u);
+                    std::string made;
+                    std::vector<std::string> others;
+                    for (int k = 0; k < 64 && made.empty(); ++k) {
+                        const std::string next = path + ".new" + std::to_string(k);
+                        ASSERT_TRUE(make(entry, next, taker.owner, taker.open));
+                        if (test_support::InodeAt(next) == listed.inode)
+                            made = next;
+                        else
+                            others.push_back(next);
+                    }
+                    for (const std::string& other : others)
+                        fs::remove_all(other);
+                    ASSERT_FALSE(made.empty()) << "no new entry took the number " << listed.inode;
+                    ASSERT_EQ(rename(made.c_str(), path.c_str()), 0);
+                }
+                const std::string lands = *act.lands ? at + "/" + act.lands : "";
+                const std::set<std::string> before = namesIn(lands);
+                FileResult done;
+                {
+                    Unprivileged nobody;
+                    done = act.run(team, out, name, listed);
+                }
+                const FileStatus expected = taker.owner != 0 ? FileStatus::NameChanged
+                                            : entry.folder   ? act.folder
+                                                             : act.file;
+                EXPECT_EQ(done.status, expected) << done.errorNumber;
+                const bool gone = expected == FileStatus::Ok;
+                EXPECT_EQ(test_support::InodeAt(path), gone ? 0 : listed.inode) << "what is at the name";
+                std::vector<ino_t> landed;
+                for (const std::string& added : namesIn(lands)) {
+                    if (!before.contains(added))
+                        landed.push_back(test_support::InodeAt(lands + "/" + added));
+                }
+                EXPECT_EQ(landed, gone && !lands.empty() ? std::vector<ino_t>{listed.inode} : std::vector<ino_t>{});
+                EXPECT_EQ(Leftovers(at), std::vector<std::string>{});
+                if (!gone) {
+                    EXPECT_EQ(StepWorld::Read(entry.folder ? path + "/inside.txt" : path),
+                              content(taker.owner != 0 ? taker.owner : test_support::kOtherUser));
+                }
+            }
+        }
+    }
+}
+
+// Where no file handle is given (a filter of calls, as a sandbox may set),
+// the generation of an entry the user may not read stays unknown, and an
+// unknown one is never taken for a read one: an entry of the user's that
+// took the number of the other user's private folder or file is not the
+// listed entry, and a rename or a delete for good refuses it, untouched.
+// The listed entries themselves are acted on as the user may: nothing tells
+// them from what was listed, their generation as unknown now as then. Run
+// in a child process, which keeps the filter to itself.
+TEST_F(ListedEntrySteps, WithoutFileHandlesAnUnknownGenerationIsNeverTakenForAReadOne) {
+    const std::string disk = m_root + "/disk";
+    ASSERT_TRUE(fs::create_directory(disk));
+    ASSERT_TRUE(mounts.Ext4(disk + ".img", disk, "16M", 128));
+    struct Entry {
+        const char* name;
+        bool folder; // holding the file "inside.txt"
+    } const entries[] = {{"proj", true}, {"plan.txt", false}};
+    // Makes `entry` at `path`: the other user's, private, or the user's, open.
+    const auto make = [](const Entry& entry, const std::string& path, bool theirs) {
+        const uid_t owner = theirs ? test_support::kOtherUser : 65534;
+        const std::string file = entry.folder ? path + "/inside.txt" : path;
+        if (entry.folder && mkdir(path.c_str(), 0700) != 0)
+            return false;
+        std::ofstream(file) << (theirs ? "theirs" : "mine");
+        return chown(file.c_str(), owner, owner) == 0 && chmod(file.c_str(), theirs ? 0600 : 0644) == 0 &&
+               chown(path.c_str(), owner, owner) == 0 &&
+               chmod(path.c_str(), entry.folder ? (theirs ? 0700 : 0755) : (theirs ? 0600 : 0644)) == 0;
+    };
+    struct Act {
+        const char* name;
+        std::function<FileResult(const FolderHandle& team, std::u16string_view name, const FileIdentity& listed)> run;
+        // What it says of the listed folder and file still at their names.
+        FileStatus folder;
+        FileStatus file;
+    } const acts[] = {
+        {"rename",
+         [](const FolderHandle& team, std::u16string_view name, const FileIdentity& listed) {
+             return team.Rename(name, std::u16string(name) + u".renamed", nullptr, &listed);
+         },
+         FileStatus::Ok, FileStatus::Ok},
+        {"delete for good",
+         [](const FolderHandle& team, std::u16string_view name, const FileIdentity& listed) {
+             return team.Remove(name, nullptr, &listed);
+         },
+         FileStatus::AccessDenied, FileStatus::Ok},
+    };
+    // One line a run: what the listing saw of the entry's generation, what
+    // the act said, and what is left at the name.
+    std::string expected;
+    for (const Act& act : acts) {
+        for (const Entry& entry : entries) {
+            for (const bool taken : {false, true}) {
+                const FileStatus says = taken ? FileStatus::NameChanged : entry.folder ? act.folder : act.file;
+                std::ostringstream line;
+                line << act.name << " of " << entry.name << (taken ? ", its number taken" : "") << ": unknown, "
+                     << testing::PrintToString(says) << ", "
+                     << (says == FileStatus::Ok ? "none left" : "the same number left") << "\n";
+                expected += line.str();
+            }
+        }
+    }
+    ASSERT_EQ(std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()), 1)
+        << "a child of a process with threads may not allocate";
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    test_support::ChildGuard child(fork());
+    if (child.Pid() == 0) {
+        close(report[0]);
+        sock_filter program[] = {
+            {BPF_LD | BPF_W | BPF_ABS, 0, 0, offsetof(seccomp_data, nr)},
+            {BPF_JMP | BPF_JEQ | BPF_K, 0, 1, static_cast<std::uint32_t>(SYS_name_to_handle_at)},
+            {BPF_RET | BPF_K, 0, 0, SECCOMP_RET_ERRNO | EOPNOTSUPP},
+            {BPF_RET | BPF_K, 0, 0, SECCOMP_RET_ALLOW},
+        };
+        const sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
+        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+            syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &filter) != 0)
+            _exit(3);
+        std::string said;
+        int index = 0;
+        for (const Act& act : acts) {
+            for (const Entry& entry : entries) {
+                for (const bool taken : {false, true}) {
+                    const std::string at = disk + "/at" + std::to_string(index++);
+                    const std::string path = at + "/team/" + entry.name;
+                    for (const char* folder : {"", "/team"}) {
+                        if (mkdir((at + folder).c_str(), 0777) != 0 || chmod((at + folder).c_str(), 0777) != 0)
+                            _exit(4);
+                    }
+                    if (!make(entry, path, true))
+                        _exit(5);
+                    const std::u16string name(NativeToPath(entry.name).View());
+                    FolderHandle team;
+                    std::vector<FolderEntry> rows;
+                    {
+                        Unprivileged nobody;
+                        ListOptions options;
+                        options.identities = true;
+                        if (!team.Open(NativeToPath(at + "/team")).Ok() ||
+                            !team.List(NamePatternList(u"*"), rows, options).Ok() || rows.size() != 1)
+                            _exit(6);
+                    }
+                    const FileIdentity listed = rows[0].identity;
+                    if (taken) {
+                        // The number freed goes to the next entry of its kind made beside it.
+                        fs::remove_all(path);
+                        std::string made;
+                        for (int k = 0; k < 64 && made.empty(); ++k) {
+                            const std::string next = path + ".new" + std::to_string(k);
+                            if (!make(entry, next, false))
+                                _exit(7);
+                            if (test_support::InodeAt(next) == listed.inode)
+                                made = next;
+                        }
+                        for (int k = 0; k < 64; ++k) {
+                            if (path + ".new" + std::to_string(k) != made)
+                                fs::remove_all(path + ".new" + std::to_string(k));
+                        }
+                        if (made.empty() || rename(made.c_str(), path.c_str()) != 0)
+                            _exit(8);
+                    }
+                    FileResult done;
+                    {
+                        Unprivileged nobody;
+                        done = act.run(team, name, listed);
+                    }
+                    const ino_t left = test_support::InodeAt(path);
+                    std::ostringstream line;
+                    line << act.name << " of " << entry.name << (taken ? ", its number taken" : "") << ": "
+                         << (listed.generation == FileIdentity::kUnreadable ? "unknown"
+                                                                            : std::to_string(listed.generation))
+                         << ", " << testing::PrintToString(done.status) << ", "
+                         << (left == 0              ? "none left"
+                             : left == listed.inode ? "the same number left"
+                                                    : "another number left")
+                         << "\n";
+                    said += line.str();
+                }
+            }
+        }
+        _exit(write(report[1], said.data(), said.size()) == static_cast<ssize_t>(said.size()) ? 0 : 9);
+    }
+    close(report[1]);
+    // The report is far smaller than a pipe holds: it is there once the child has ended.
+    const std::optional<int> status = child.WaitOrKill(std::chrono::seconds(60));
+    std::string said;
+    char buffer[4096];
+    for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(n));
+    close(report[0]);
+    ASSERT_TRUE(status.has_value()) << "the child did not end";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "the child's status " << *status;
+    EXPECT_EQ(said, expected);
 }

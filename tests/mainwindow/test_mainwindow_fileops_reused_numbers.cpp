@@ -4,7 +4,9 @@
 // folder of their own beside it, which takes its number (as ext4 gives it
 // to the next entry made there), and the other user renames that folder to
 // proj: no race is needed. Every act on the row is refused with its reason,
-// and the user's folder stays whole. On an ext4 disk of the test's own, in
+// and the user's folder stays whole. So too where proj/ is private (0700)
+// and the folder that took its number is another private one of the other
+// user's: neither may the user read. On an ext4 disk of the test's own, in
 // a mount namespace of its own: one whose inodes keep birth times, and one
 // whose inodes have no room for them (-I 128), where the generation each
 // inode gets when made tells the entries apart.
@@ -31,6 +33,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -112,6 +115,96 @@ protected:
         return testing::AssertionSuccess();
     }
 
+    using Fill = std::function<void(const std::string& folder)>;
+    using Whole = std::function<testing::AssertionResult(const std::string& folder, ino_t inode)>;
+    // Runs each act on the row proj of a fresh team folder, once its number
+    // went to a folder that `fill` filled: one of the user's, or with
+    // `theirsPrivate` (proj/ private too) one made here as root that `fill`
+    // makes the other user's, private. `whole` checks that folder at proj.
+    void EveryActIsRefused(bool theirsPrivate, const Fill& fill, const Whole& whole) {
+        CWinForm form;
+        ASSERT_TRUE(form.Create(nullptr, 0, 0, 1000, 400));
+        rg_WenJianGaiMingJieMianLei page;
+        page.FileList = &window.FileList;
+        auto rule = std::make_unique<MappedNamesRule>();
+        rule->names = {{u"proj", u"renamed"}};
+        page.Panels[RenameNumbering] = std::move(rule);
+        ASSERT_TRUE(page.Create(&form, 0, 0, page.DesignedWidth() + 1, page.DesignedHeight() + 1, 65535));
+
+        struct Act {
+            const char* name;
+            // Runs the act on the selected row proj of `at`/team; what it said.
+            std::function<CWString(const std::string& at)> run;
+        } const acts[] = {
+            {"delete for good", [&](const std::string&) { return PressAsUser(window.DeleteButton, true); }},
+            {"delete to the trash", [&](const std::string&) { return PressAsUser(window.DeleteButton, false); }},
+            {"move on the disk",
+             [&](const std::string& at) {
+                 rg_ui::seams::ScriptFileDialogAnswers({{Path(at + "/out")}});
+                 return PressAsUser(window.MoveToButton, false);
+             }},
+            {"move onto another disk",
+             [&](const std::string&) {
+                 rg_ui::seams::ScriptFileDialogAnswers({{Path("elsewhere")}});
+                 return PressAsUser(window.MoveToButton, false);
+             }},
+            {"copy",
+             [&](const std::string& at) {
+                 rg_ui::seams::ScriptFileDialogAnswers({{Path(at + "/out")}});
+                 return PressAsUser(window.CopyToButton, false);
+             }},
+            {"rename run",
+             [&](const std::string&) {
+                 rg_ui::seams::TakeRecordedMessageBoxes();
+                 rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
+                 Unprivileged nobody;
+                 page.RenameButton.Clicked.Fire(&page.RenameButton);
+                 return LastBox();
+             }},
+            {"a name typed over the row",
+             [&](const std::string&) {
+                 rg_ui::seams::TakeRecordedMessageBoxes();
+                 Unprivileged nobody;
+                 window.RenameByCellEdit(&window.FileList, 0, u"proj", u"renamed");
+                 return LastBox();
+             }},
+        };
+        test_support::OtherUsersLinks other(test_support::kOtherUser);
+        int index = 0;
+        for (const Act& act : acts) {
+            SCOPED_TRACE(act.name);
+            const std::string at = "disk/act" + std::to_string(index++);
+            MakeTeam(at);
+            if (theirsPrivate) {
+                ASSERT_EQ(chmod(Native(at + "/team/proj/plan.txt").c_str(), 0600), 0);
+                ASSERT_EQ(chmod(Native(at + "/team/proj").c_str(), 0700), 0);
+            }
+            List(at + "/team");
+            ASSERT_EQ(window.FileList.GetRowCount(), 1);
+            ASSERT_EQ(window.FileList.GetCellText(0, 0), u"proj");
+            window.FileList.SelectedRows.Items() = {0};
+            ino_t taken = 0;
+            std::string why;
+            {
+                std::optional<Unprivileged> nobody;
+                if (!theirsPrivate) {
+                    nobody.emplace();
+                }
+                taken = test_support::PutNumberTakerAt(other, Native(at + "/team/proj"), {"plan.txt"}, fill, why);
+            }
+            ASSERT_NE(taken, 0u) << why;
+            const CWString said = act.run(at);
+            EXPECT_TRUE(said.Contains(kChanged)) << said.ToUtf8();
+            EXPECT_TRUE(whole(at + "/team/proj", taken));
+            EXPECT_EQ(Names(at + "/team"), std::vector<std::string>{"proj"});
+            EXPECT_EQ(Names(at + "/out"), std::vector<std::string>{});
+            EXPECT_EQ(Names("elsewhere"), std::vector<std::string>{});
+            for (const std::string& trash : {std::string(kTrash) + "/files", std::string("disk/.Trash-65534/files")}) {
+                EXPECT_EQ(Exists(trash) ? Names(trash) : std::vector<std::string>{}, std::vector<std::string>{});
+            }
+        }
+    }
+
     PrivateMounts mounts;
 };
 
@@ -119,86 +212,42 @@ protected:
 // run and a name typed over the row: each refuses the row with the reason,
 // and the user's folder at its name stays whole, nothing landing anywhere.
 TEST_P(ReusedNumberActs, EveryActOnARowWhoseNumberAFolderOfTheUsersTookIsRefused) {
-    CWinForm form;
-    ASSERT_TRUE(form.Create(nullptr, 0, 0, 1000, 400));
-    rg_WenJianGaiMingJieMianLei page;
-    page.FileList = &window.FileList;
-    auto rule = std::make_unique<MappedNamesRule>();
-    rule->names = {{u"proj", u"renamed"}};
-    page.Panels[RenameNumbering] = std::move(rule);
-    ASSERT_TRUE(page.Create(&form, 0, 0, page.DesignedWidth() + 1, page.DesignedHeight() + 1, 65535));
+    EveryActIsRefused(
+        false,
+        [](const std::string& folder) {
+            std::ofstream(folder + "/a.txt") << "mine a";
+            std::ofstream(folder + "/b.txt") << "mine b";
+        },
+        [this](const std::string& folder, ino_t inode) { return UsersFolderWhole(folder, inode); });
+}
 
-    struct Act {
-        const char* name;
-        // Runs the act on the selected row proj of `at`/team; what it said.
-        std::function<CWString(const std::string& at)> run;
-    } const acts[] = {
-        {"delete for good", [&](const std::string&) { return PressAsUser(window.DeleteButton, true); }},
-        {"delete to the trash", [&](const std::string&) { return PressAsUser(window.DeleteButton, false); }},
-        {"move on the disk",
-         [&](const std::string& at) {
-             rg_ui::seams::ScriptFileDialogAnswers({{Path(at + "/out")}});
-             return PressAsUser(window.MoveToButton, false);
-         }},
-        {"move onto another disk",
-         [&](const std::string&) {
-             rg_ui::seams::ScriptFileDialogAnswers({{Path("elsewhere")}});
-             return PressAsUser(window.MoveToButton, false);
-         }},
-        {"copy",
-         [&](const std::string& at) {
-             rg_ui::seams::ScriptFileDialogAnswers({{Path(at + "/out")}});
-             return PressAsUser(window.CopyToButton, false);
-         }},
-        {"rename run",
-         [&](const std::string&) {
-             rg_ui::seams::TakeRecordedMessageBoxes();
-             rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
-             Unprivileged nobody;
-             page.RenameButton.Clicked.Fire(&page.RenameButton);
-             return LastBox();
-         }},
-        {"a name typed over the row",
-         [&](const std::string&) {
-             rg_ui::seams::TakeRecordedMessageBoxes();
-             Unprivileged nobody;
-             window.RenameByCellEdit(&window.FileList, 0, u"proj", u"renamed");
-             return LastBox();
-         }},
-    };
-    test_support::OtherUsersLinks other(test_support::kOtherUser);
-    int index = 0;
-    for (const Act& act : acts) {
-        SCOPED_TRACE(act.name);
-        const std::string at = "disk/act" + std::to_string(index++);
-        MakeTeam(at);
-        List(at + "/team");
-        ASSERT_EQ(window.FileList.GetRowCount(), 1);
-        ASSERT_EQ(window.FileList.GetCellText(0, 0), u"proj");
-        window.FileList.SelectedRows.Items() = {0};
-        ino_t mine = 0;
-        std::string why;
-        {
-            Unprivileged nobody;
-            mine = test_support::PutNumberTakerAt(
-                other, Native(at + "/team/proj"), {"plan.txt"},
-                [](const std::string& folder) {
-                    std::ofstream(folder + "/a.txt") << "mine a";
-                    std::ofstream(folder + "/b.txt") << "mine b";
-                },
-                why);
-        }
-        ASSERT_NE(mine, 0u) << why;
-        const CWString said = act.run(at);
-        EXPECT_TRUE(said.Contains(kChanged)) << said.ToUtf8();
-        EXPECT_TRUE(UsersFolderWhole(at + "/team/proj", mine));
-        EXPECT_EQ(Names(at + "/team"), std::vector<std::string>{"proj"});
-        EXPECT_EQ(Names(at + "/out"), std::vector<std::string>{});
-        EXPECT_EQ(Names("elsewhere"), std::vector<std::string>{});
-        for (const std::string& trash : {std::string(kTrash) + "/files", std::string("disk/.Trash-65534/files")}) {
-            EXPECT_EQ(Exists(trash) ? Names(trash) : std::vector<std::string>{}, std::vector<std::string>{});
-        }
-    }
+// The same where the user may read neither the listed proj/ nor the folder
+// that took its number, another private one of the other user's: each act
+// refuses the row with the reason, and their folder stays whole.
+TEST_P(ReusedNumberActs, EveryActOnAPrivateRowWhoseNumberAnotherPrivateFolderTookIsRefused) {
+    EveryActIsRefused(
+        true,
+        [](const std::string& folder) {
+            const std::string secret = folder + "/secret.txt";
+            std::ofstream(secret) << "their secret";
+            for (const std::string& theirs : {secret, folder}) {
+                EXPECT_EQ(chown(theirs.c_str(), test_support::kOtherUser, test_support::kOtherUser), 0);
+            }
+            EXPECT_EQ(chmod(secret.c_str(), 0600), 0);
+            EXPECT_EQ(chmod(folder.c_str(), 0700), 0);
+        },
+        [this](const std::string& folder, ino_t inode) {
+            struct stat st {};
+            if (lstat(Native(folder).c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_ino != inode ||
+                st.st_uid != test_support::kOtherUser || (st.st_mode & 07777) != 0700) {
+                return testing::AssertionFailure() << folder << " is no longer the other user's private folder";
+            }
+            if (Names(folder) != std::vector<std::string>{"secret.txt"} ||
+                Read(folder + "/secret.txt") != "their secret") {
+                return testing::AssertionFailure() << folder << " holds " << testing::PrintToString(Names(folder));
+            }
+            return testing::AssertionSuccess();
+        });
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, ReusedNumberActs, testing::Values(256, 128),
