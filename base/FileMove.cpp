@@ -1357,7 +1357,7 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
         // Only the copy goes; what cannot be removed stays under its marked
         // temporary name, for a later sweep.
         if (madeKnown) {
-            const RemovingOwnCopy own;
+            const RemovingOwnCopy own(held.fd);
             RemoveListedAt(dstDir, temp, WithoutTime(copy));
         }
         if (failed.status == FileStatus::NameChanged)
@@ -1412,7 +1412,7 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
         EntryStat now{};
         const bool there = LookAt(srcDir, fromName.c_str(), &now, AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC) == 0;
         if (!ofTheSource || named || (there && IsListedEntry(now, srcDir, stays))) {
-            const RemovingOwnCopy own;
+            const RemovingOwnCopy own(held.fd);
             RemoveListedAt(dstDir, toName, WithoutTime(copy));
             // Gone from its name but kept under another: renamed away, not removed.
             return named && !there && removed.errorNumber == ENOENT ? FileResult{FileStatus::NameChanged, 0} : removed;

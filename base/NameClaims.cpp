@@ -242,7 +242,7 @@ int OpenWithoutLinks(const std::string& folder) {
 std::atomic<unsigned> g_notes{0};
 // The move's copy note of this thread, while it stands.
 thread_local rg_fs_detail::PartialCopyNote* t_copyNote = nullptr;
-thread_local int t_removingOwnCopy = 0;
+thread_local rg_fs_detail::RemovingOwnCopy* t_ownCopy = nullptr;
 // The process that swept last: a run's first claim sweeps first.
 std::atomic<pid_t> g_sweptIn{0};
 std::mutex g_sweeping;
@@ -337,6 +337,9 @@ struct Note {
     bool removal = false; // an entry removed for good under the hidden name, from the source name
     bool ownCopy = false; // that entry a move's own copy
     long long bornNs = FileIdentity::kNotSeen;
+    bool hasFrom = false; // that copy's source: where it was once the removal began
+    std::string fromFolder, fromName;
+    Seen from;
 };
 
 // Only whole lines count: a line a kill cut short is not there.
@@ -389,6 +392,11 @@ bool ParseNote(std::string_view text, Note& note) {
             note.ownCopy = words[2] == "copy";
             note.removal = NumberFrom(words[1], note.bornNs) && (note.ownCopy || words[2] == "entry");
             if (!note.removal)
+                return false;
+        } else if (key == "from" && words.size() == 7) {
+            note.hasFrom = FromHex(words[1], note.fromFolder) && FromHex(words[2], note.fromName) &&
+                           IsValidNativeName(note.fromName) && SeenFrom(words, 3, note.from);
+            if (!note.hasFrom)
                 return false;
         } else if (key == "made" && words.size() == 5) {
             note.made = SeenFrom(words, 1, note.claim);
@@ -459,17 +467,11 @@ bool IsTheClaim(const Note& note, int folderFd, const struct stat& st,
 // most: beyond that the piece stays as it is, and nothing is lost.
 constexpr long long kWholeBytesToRead = 64LL << 20;
 
-// The file `name` of the open folders `copy` and `source` holds the same
-// bytes in both (`size` each), read within `budget`, which it spends. A
-// stick through fusefat changes no size nor time when a file is written in
-// place, so only its bytes tell a user's edit since the move.
-bool SameBytes(int copy, int source, const char* name, off_t size, long long& budget) {
+// The open files `a` and `b` (-1: none) hold the same `size` bytes, read
+// within `budget`, which it spends.
+bool SameBytesOf(int a, int b, off_t size, long long& budget) {
     budget -= size;
-    if (budget < 0)
-        return false;
-    const int a = openat(copy, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    const int b = openat(source, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    bool same = a >= 0 && b >= 0;
+    bool same = budget >= 0 && a >= 0 && b >= 0;
     std::vector<char> left(1 << 16), right(1 << 16);
     for (off_t at = 0; same && at < size;) {
         const ssize_t got = pread(a, left.data(), left.size(), at);
@@ -477,6 +479,17 @@ bool SameBytes(int copy, int source, const char* name, off_t size, long long& bu
                std::memcmp(left.data(), right.data(), static_cast<std::size_t>(got)) == 0;
         at += got > 0 ? got : 0;
     }
+    return same;
+}
+
+// The file `name` of the open folders `copy` and `source` holds the same
+// bytes in both (`size` each), read within `budget`, which it spends. A
+// stick through fusefat changes no size nor time when a file is written in
+// place, so only its bytes tell a user's edit since the move.
+bool SameBytes(int copy, int source, const char* name, off_t size, long long& budget) {
+    const int a = openat(copy, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int b = openat(source, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const bool same = SameBytesOf(a, b, size, budget);
     if (a >= 0)
         close(a);
     if (b >= 0)
@@ -712,6 +725,52 @@ void SweepCopy(const Note& note, const std::string& notePath,
     close(folderFd);
 }
 
+// What a killed removal of a move's own copy left at the copy's own name in
+// the open folder `folderFd` (its rename aside went entry by entry, or had
+// only claimed the hidden name) goes, through a hold, while it is provably
+// part of that copy: of the noted kind, on the noted file system, with the
+// time noted (taking entries out of a folder on the stick leaves its time),
+// and mirroring part of the source where the note found it, each file whole
+// with its source's bytes. Anything else at the name stays.
+void RemoveRestOfOwnCopy(const Note& note, int folderFd) {
+    EntryStat st{};
+    const int held = HoldEntryAt(folderFd, note.sourceName.c_str(), st);
+    if (held < 0)
+        return;
+    bool part = static_cast<unsigned long long>(st.st_dev) == note.device &&
+                (st.st_mode & S_IFMT) == note.source.kind && note.from.kind == note.source.kind &&
+                (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)) && Ns(st.st_mtim) == note.source.modifiedNs &&
+                (S_ISDIR(st.st_mode) || st.st_size == note.source.size);
+    const int sourceFolder = part ? OpenWithoutLinks(note.fromFolder) : -1;
+    struct stat from {};
+    part = part && sourceFolder >= 0 && fstatat(sourceFolder, note.fromName.c_str(), &from, AT_SYMLINK_NOFOLLOW) == 0 &&
+           (from.st_mode & S_IFMT) == note.from.kind &&
+           (from.st_ino == note.from.inode || !HasStableInodes(sourceFolder));
+    if (part) {
+        long long budget = kWholeBytesToRead;
+        const int source = openat(sourceFolder, note.fromName.c_str(),
+                                  (S_ISDIR(st.st_mode) ? O_RDONLY | O_DIRECTORY : O_RDONLY | O_NONBLOCK | O_NOCTTY) |
+                                      O_NOFOLLOW | O_CLOEXEC);
+        if (S_ISDIR(st.st_mode)) {
+            part = source >= 0 && MirrorsPartOf(held, source, &budget);
+        } else {
+            // The very file held, opened again to be read.
+            const int copy =
+                open(("/proc/self/fd/" + std::to_string(held)).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            part = st.st_size == from.st_size && SameBytesOf(copy, source, st.st_size, budget);
+            if (copy >= 0)
+                close(copy);
+        }
+        if (source >= 0)
+            close(source);
+    }
+    if (sourceFolder >= 0)
+        close(sourceFolder);
+    if (part)
+        RemoveHeldAt(folderFd, note.sourceName.c_str(), held, st);
+    close(held);
+}
+
 // What a removal for good left under its hidden name goes back to its own
 // name, or a free numbered one beside it, while it is provably the entry
 // that run took there: as a killed rm -r leaves the rest at their names.
@@ -741,6 +800,8 @@ void PutBackRemoved(const Note& note) {
             PutBackAt(folderFd, note.name.c_str(), note.sourceName, S_ISDIR(st.st_mode), placed);
         }
     }
+    if (note.ownCopy && note.hasFrom)
+        RemoveRestOfOwnCopy(note, folderFd);
     close(folderFd);
 }
 
@@ -935,7 +996,7 @@ rg_fs_detail::RemovalNote::RemovalNote(int dirFd, const std::string& name, const
         return;
     const std::string text = NoteOpening(entry.st_dev, folder, leaf) + "source " + Hex(folder) + " " + Hex(name) + " " +
                              SeenText(entry) + "\nremove " + std::to_string(entry.bornNs) +
-                             (t_removingOwnCopy > 0 ? " copy\n" : " entry\n");
+                             (t_ownCopy ? " copy\n" + t_ownCopy->m_from : std::string(" entry\n"));
     m_fd = NewNote(text, m_note);
 }
 
@@ -944,10 +1005,23 @@ rg_fs_detail::RemovalNote::~RemovalNote() {
         DropNote(m_fd, m_note);
 }
 
-rg_fs_detail::RemovingOwnCopy::RemovingOwnCopy() {
-    ++t_removingOwnCopy;
+rg_fs_detail::RemovingOwnCopy::RemovingOwnCopy(int source) : m_outer(t_ownCopy) {
+    t_ownCopy = this;
+    // Where the source is now, as the kernel holds it: renamed away
+    // meanwhile, it is there, not at its old name.
+    char buffer[PATH_MAX];
+    const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(source)).c_str(), buffer, sizeof buffer);
+    struct stat st {};
+    if (n <= 0 || n >= static_cast<ssize_t>(sizeof buffer) || buffer[0] != '/' || fstat(source, &st) != 0)
+        return;
+    const std::string path(buffer, static_cast<std::size_t>(n));
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
+    const std::string name = path.substr(slash + 1);
+    if (IsValidNativeName(name) && !path.ends_with(" (deleted)"))
+        m_from = "from " + Hex(folder) + " " + Hex(name) + " " + SeenText(st) + "\n";
 }
 
 rg_fs_detail::RemovingOwnCopy::~RemovingOwnCopy() {
-    --t_removingOwnCopy;
+    t_ownCopy = m_outer;
 }

@@ -110,7 +110,12 @@ void CopyTakesItsNameIn(const char* from, int toDir, const char* to);
 // free numbered name beside it (PutBackAt), while it is provably that entry:
 // on the noted file system, of its kind, its inode number (where kept) and
 // its birth (where seen). A move's own copy that goes again (RemovingOwnCopy)
-// is removed instead: the source it was made from stays whole.
+// is removed instead: the source it was made from stays whole. A rename
+// aside that goes entry by entry, or claims the hidden name first (a FAT
+// stick through FUSE), leaves the rest of that copy at its own name when
+// killed: that goes too, while it is of the noted kind, on the noted file
+// system, with the time noted, and mirrors part of the source where the note
+// found it then, each file whole with its source's bytes; else it stays.
 class RemovalNote {
 public:
     RemovalNote(int dirFd, const std::string& name, const EntryStat& entry, const std::string& hidden);
@@ -124,13 +129,19 @@ private:
 };
 
 // While one stands on a thread, the removals for good it makes remove a
-// move's own copy (see RemovalNote).
+// move's own copy (see RemovalNote) of the entry `source` holds (O_PATH),
+// wherever that is by then.
 class RemovingOwnCopy {
 public:
-    RemovingOwnCopy();
+    explicit RemovingOwnCopy(int source);
     ~RemovingOwnCopy();
     RemovingOwnCopy(const RemovingOwnCopy&) = delete;
     RemovingOwnCopy& operator=(const RemovingOwnCopy&) = delete;
+
+private:
+    friend class RemovalNote;
+    std::string m_from; // the note's line naming the source, "" when there is none
+    RemovingOwnCopy* m_outer = nullptr;
 };
 
 } // namespace rg_fs_detail

@@ -2162,6 +2162,136 @@ TEST_F(FatStick, AFileSavedInAKilledMovesNewFolderWhileTheStartRemovesItStays) {
     EXPECT_TRUE(UnmountedAndWhole("stick"));
 }
 
+// A move onto a FAT stick whose source is renamed away once it is copied
+// keeps the source and removes its copy again, which the stick takes aside
+// entry by entry (a folder) or by claiming the hidden name first (a file).
+// A run killed before each step of that removal leaves, once the next run
+// started, nothing of the copy at its name nor under a hidden one, the
+// source whole where it went, and the user's file beside the copy as it was.
+// Killed before the removal began, the copy stays whole, as a copy.
+TEST_F(FatStick, AMoveKilledWhileItRemovesItsOwnCopyFromTheStickLeavesNothingOfIt) {
+    ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
+        << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    ASSERT_TRUE(FuseStick("stick", 0));
+    // In a folder of the stick: its root holds a fixed number of entries.
+    MakeFolder("stick/runs");
+    struct Case {
+        const char* moved;
+        std::map<std::string, std::string> files; // below the entry moved ("": the file itself)
+    } const cases[] = {
+        {"album", {{"a.jpg", "jpeg a"}, {"b.jpg", "jpeg b"}, {"sub/c.jpg", "jpeg c"}, {"sub/d.jpg", "jpeg d"}}},
+        {"photo.jpg", {{"", "jpeg photo"}}},
+    };
+    // Every entry below `name` (relative to it), with a file's bytes.
+    const auto tree = [&](const std::string& name) {
+        std::map<std::string, std::string> found;
+        if (!Exists(name))
+            return found;
+        if (!std::filesystem::is_directory(Native(name))) {
+            found[""] = Read(name);
+            return found;
+        }
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(Native(name))) {
+            const std::string at = std::filesystem::relative(entry.path(), Native(name)).string();
+            found[at] = entry.is_directory() ? "<folder>" : Read(name + "/" + at);
+        }
+        return found;
+    };
+    const auto notes = [&] {
+        std::vector<std::string> texts;
+        for (const auto& entry : std::filesystem::directory_iterator(m_program)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        return texts;
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        std::map<std::string, std::string> whole; // the source as a tree shows it
+        std::string from, away, into, to;
+        const auto build = [&] {
+            // Fresh names each run: fusefat frees the clusters of a file written over.
+            const std::string k = std::to_string(++run);
+            from = "src" + k + "/" + c.moved;
+            away = "src" + k + "/" + c.moved + ".old";
+            into = "stick/runs/there" + k;
+            to = into + "/" + c.moved;
+            for (const auto& [name, bytes] : c.files)
+                Write(name.empty() ? from : from + "/" + name, bytes);
+            Write(into + "/mine.txt", "the user's");
+            whole = tree(from);
+        };
+        // Another program renames the source away (once it is gone, nothing).
+        const auto renameAway = [&] { rename(Native(from).c_str(), Native(away).c_str()); };
+        // The last step before which that makes the move keep its source: the
+        // copy has its name by then, and goes from there.
+        int renamed = 0;
+        for (int step = 1; step < 1000; ++step) {
+            build();
+            test_support::FileSteps steps(m_root);
+            steps.Before(step, renameAway);
+            const FileResult result = MoveFileNoReplace(Path(from), Path(to));
+            steps.Disarm();
+            if (!steps.Reached())
+                break;
+            if (result.status == FileStatus::NameChanged && Names(into) == std::vector<std::string>{"mine.txt"})
+                renamed = step;
+        }
+        ASSERT_GT(renamed, 0) << c.moved << ": no rename made the move keep its source";
+        int removing = 0;
+        int step = renamed + 1;
+        for (; step < renamed + 1000; ++step) {
+            SCOPED_TRACE(std::string(c.moved) + ": renamed away before step " + std::to_string(renamed) +
+                         ", killed before step " + std::to_string(step));
+            build();
+            const pid_t child = fork();
+            if (child == 0) {
+                test_support::FileSteps steps(m_root);
+                steps.Before(renamed, [&] {
+                    renameAway();
+                    steps.Before(step, [] { kill(getpid(), SIGKILL); });
+                });
+                MoveFileNoReplace(Path(from), Path(to));
+                _exit(0);
+            }
+            const std::optional<int> waited = test_support::WaitOrKill(child, std::chrono::minutes(2));
+            ASSERT_TRUE(waited.has_value()) << "the run neither ended nor was killed in time";
+            if (!WIFSIGNALED(*waited))
+                break; // the move took fewer steps: it ended
+            // The removal of the copy had begun: its note stands.
+            const std::vector<std::string> left = notes();
+            const bool begun = std::any_of(left.begin(), left.end(), [](const std::string& text) {
+                return text.find("\nremove ") != std::string::npos && text.find(" copy\n") != std::string::npos;
+            });
+            removing += begun ? 1 : 0;
+
+            SweepNameClaimsOfEndedRuns(); // the next run's start
+
+            EXPECT_EQ(notes(), std::vector<std::string>{}) << "the notes are dropped";
+            EXPECT_FALSE(Exists(from));
+            EXPECT_EQ(tree(away), whole) << "the source is whole where it went";
+            EXPECT_EQ(Read(into + "/mine.txt"), "the user's");
+            if (begun) {
+                EXPECT_EQ(Names(into), std::vector<std::string>{"mine.txt"}) << "something of the copy is left";
+            } else if (Exists(to)) {
+                std::vector<std::string> both = {c.moved, "mine.txt"};
+                std::sort(both.begin(), both.end());
+                EXPECT_EQ(Names(into), both);
+                EXPECT_EQ(tree(to), whole) << "the copy stays whole, as a copy";
+            } else {
+                EXPECT_EQ(Names(into), std::vector<std::string>{"mine.txt"}) << "left under a hidden name";
+            }
+            std::filesystem::remove_all(Native(into));
+        }
+        std::cout << c.moved << ": renamed away before step " << renamed << ", killed up to step " << step
+                  << ", during the removal " << removing << "\n";
+        EXPECT_GT(removing, 0) << c.moved << ": no kill came while the copy was being removed";
+    }
+    EXPECT_TRUE(UnmountedAndWhole("stick"));
+}
+
 TEST_F(FatStick, ThroughTheKernel) {
     ASSERT_EQ(system("command -v mkfs.fat >/dev/null"), 0) << "mkfs.fat missing (apt-get install dosfstools)";
     if (!KernelStick("stick", kUser))
