@@ -731,12 +731,16 @@ void SweepCopy(const Note& note, const std::string& notePath,
 // part of that copy: of the noted kind, on the noted file system, with the
 // time noted (taking entries out of a folder on the stick leaves its time),
 // and mirroring part of the source where the note found it, each file whole
-// with its source's bytes. Anything else at the name stays.
+// with its source's bytes. Anything else at the name stays, and of that
+// entry only what was checked, as it was: a file saved there since stays.
 void RemoveRestOfOwnCopy(const Note& note, int folderFd) {
     EntryStat st{};
     const int held = HoldEntryAt(folderFd, note.sourceName.c_str(), st);
     if (held < 0)
         return;
+    CopiedEntry checked;
+    checked.name = note.sourceName;
+    checked.Note(st);
     bool part = static_cast<unsigned long long>(st.st_dev) == note.device &&
                 (st.st_mode & S_IFMT) == note.source.kind && note.from.kind == note.source.kind &&
                 (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)) && Ns(st.st_mtim) == note.source.modifiedNs &&
@@ -752,7 +756,7 @@ void RemoveRestOfOwnCopy(const Note& note, int folderFd) {
                                   (S_ISDIR(st.st_mode) ? O_RDONLY | O_DIRECTORY : O_RDONLY | O_NONBLOCK | O_NOCTTY) |
                                       O_NOFOLLOW | O_CLOEXEC);
         if (S_ISDIR(st.st_mode)) {
-            part = source >= 0 && MirrorsPartOf(held, source, &budget);
+            part = source >= 0 && MirrorsPartOf(held, source, &budget, &checked);
         } else {
             // The very file held, opened again to be read.
             const int copy =
@@ -767,7 +771,7 @@ void RemoveRestOfOwnCopy(const Note& note, int folderFd) {
     if (sourceFolder >= 0)
         close(sourceFolder);
     if (part)
-        RemoveHeldAt(folderFd, note.sourceName.c_str(), held, st);
+        RemoveHeldAt(folderFd, note.sourceName.c_str(), held, st, nullptr, nullptr, &checked);
     close(held);
 }
 

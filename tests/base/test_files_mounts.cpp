@@ -2226,18 +2226,24 @@ TEST_F(FatStick, AMoveKilledWhileItRemovesItsOwnCopyFromTheStickLeavesNothingOfI
         // Another program renames the source away (once it is gone, nothing).
         const auto renameAway = [&] { rename(Native(from).c_str(), Native(away).c_str()); };
         // The last step before which that makes the move keep its source: the
-        // copy has its name by then, and goes from there.
+        // copy has its name by then, and goes from there. Looked for from the
+        // last step of a whole move down.
+        build();
         int renamed = 0;
-        for (int step = 1; step < 1000; ++step) {
+        {
+            test_support::FileSteps steps(m_root);
+            ASSERT_TRUE(MoveFileNoReplace(Path(from), Path(to)).Ok());
+            renamed = steps.Taken();
+        }
+        for (; renamed > 0; --renamed) {
             build();
             test_support::FileSteps steps(m_root);
-            steps.Before(step, renameAway);
+            steps.Before(renamed, renameAway);
             const FileResult result = MoveFileNoReplace(Path(from), Path(to));
             steps.Disarm();
-            if (!steps.Reached())
+            if (steps.Reached() && result.status == FileStatus::NameChanged &&
+                Names(into) == std::vector<std::string>{"mine.txt"})
                 break;
-            if (result.status == FileStatus::NameChanged && Names(into) == std::vector<std::string>{"mine.txt"})
-                renamed = step;
         }
         ASSERT_GT(renamed, 0) << c.moved << ": no rename made the move keep its source";
         int removing = 0;
