@@ -1300,6 +1300,42 @@ int MayLeaveItsFolder(int dirFd, const std::string& name, const struct stat& sou
 
 } // namespace
 
+int rg_fs_detail::PutBackInto(int dirFd, const char* hidden, int into, int depth) {
+    const int in = openat(dirFd, hidden, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0)
+        return errno;
+    struct stat st {};
+    std::vector<std::string> names;
+    int error = fstat(in, &st) == 0 && NamesIn(in, names) ? 0 : errno;
+    if (error)
+        names.clear();
+    // What cannot go stays, and the rest still goes back to its own name.
+    for (const std::string& name : names) {
+        struct stat entry {};
+        struct stat there {};
+        int failed = 0;
+        if (fstatat(in, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+            failed = errno;
+        } else if (S_ISDIR(entry.st_mode) && entry.st_dev != st.st_dev) {
+            failed = EBUSY; // a mount inside stays where it is
+        } else if (S_ISDIR(entry.st_mode) && fstatat(into, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+                   S_ISDIR(there.st_mode) && there.st_dev == st.st_dev) {
+            // That folder was itself going aside entry by entry: its two pieces.
+            const int inner = openat(into, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            failed = inner < 0 ? errno : depth >= 256 ? ELOOP : PutBackInto(in, name.c_str(), inner, depth + 1);
+            if (inner >= 0)
+                close(inner);
+        } else {
+            failed = MoveEntryByEntries(in, name.c_str(), into, name.c_str(), S_ISDIR(entry.st_mode));
+        }
+        error = error ? error : failed;
+    }
+    if (!error)
+        error = !HeldAt(dirFd, hidden, in) ? ENOENT : unlinkat(dirFd, hidden, AT_REMOVEDIR) == 0 ? 0 : errno;
+    close(in);
+    return error;
+}
+
 namespace rg_fs_detail {
 
 FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int dstDir, const std::string& toName,

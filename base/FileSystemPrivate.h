@@ -260,6 +260,13 @@ FileResult RemoveHeldAt(int dirFd, const char* name, int held, const struct stat
 // "a (1).txt"), so nothing is left where the user would not look. 0 with
 // `placed` the name it got, or the errno of the way back (it stays hidden).
 int PutBackAt(int dirFd, const char* hidden, const std::string& name, bool isFolder, std::string& placed);
+// Moves what the folder `hidden` of the open folder `dirFd` holds into the
+// open folder `into` (the folder it was being taken out of entry by entry),
+// never replacing: a folder both hold is entered and filled the same way,
+// anything else goes as a folder move takes its entries. The folders it
+// empties go, `hidden` too. 0 once `hidden` is gone, else the first errno
+// (what could not go stays there).
+int PutBackInto(int dirFd, const char* hidden, int into, int depth = 0);
 // Holds the entry `name` of the open folder `dirFd` and removes it through
 // that hold (see both above): a folder with its tree, anything else, a link
 // to a folder included, loses its own name.

@@ -800,8 +800,24 @@ void PutBackRemoved(const Note& note) {
             if (held >= 0)
                 close(held);
         } else {
+            // A folder a FAT stick would not rename went aside entry by entry:
+            // a run killed meanwhile left it in two pieces. What had gone goes
+            // back into the folder still at its name, while that is the one
+            // noted; anything else found there is another's, and what stays
+            // goes beside it.
+            const int source = S_ISDIR(st.st_mode) ? openat(folderFd, note.sourceName.c_str(),
+                                                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                                                   : -1;
+            struct stat at {};
+            const int merged =
+                source >= 0 && fstat(source, &at) == 0 && IsAsSeen(at, note.device, note.source, folderFd)
+                    ? PutBackInto(folderFd, note.name.c_str(), source)
+                    : -1;
+            if (source >= 0)
+                close(source);
             std::string placed;
-            PutBackAt(folderFd, note.name.c_str(), note.sourceName, S_ISDIR(st.st_mode), placed);
+            if (merged != 0)
+                PutBackAt(folderFd, note.name.c_str(), note.sourceName, S_ISDIR(st.st_mode), placed);
         }
     }
     if (note.ownCopy && note.hasFrom)

@@ -2298,6 +2298,184 @@ TEST_F(FatStick, AMoveKilledWhileItRemovesItsOwnCopyFromTheStickLeavesNothingOfI
     EXPECT_TRUE(UnmountedAndWhole("stick"));
 }
 
+// A folder deleted for good on a FAT stick goes aside entry by entry into
+// a folder made at its hidden name, each file (as a file deleted there)
+// through a claim of its name: an empty file made there first. A run killed
+// at any step leaves, once the next run's start swept, what it had not
+// removed yet at its own name, byte for byte (or nothing, when all was
+// gone): never in two pieces, one beside the name, nor with an empty claim
+// among its files, nor anything hidden, nor a note. Where the user made a new
+// entry at the name since, or wrote a file anew in what was left there (under
+// the name of one that had gone aside), what had gone goes beside it, whole,
+// and theirs stays as it is. The folder beside it is untouched.
+TEST_F(FatStick, ADeleteForGoodKilledAtAnyStepLeavesOneEntryAtItsNameOnceTheNextRunStarts) {
+    ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
+        << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    ASSERT_TRUE(FuseStick("stick", 0));
+    using Tree = std::map<std::string, std::string>; // path below the stick -> bytes, "<folder>" for a folder
+    const Tree keep = {{"keep", "<folder>"},
+                       {"keep/notes.txt", "kept notes"},
+                       {"keep/plans", "<folder>"},
+                       {"keep/plans/today.txt", "kept today"}};
+    struct Case {
+        const char* name;   // the entry deleted
+        const char* beside; // its name beside a new one
+        Tree entry;         // what it holds, "" for a file itself
+        std::string anew;   // "" for the file the user makes at its name, else the file in the folder made there
+    } const cases[] = {
+        {"proj",
+         "proj (1)",
+         {{"", "<folder>"},
+          {"a.txt", "proj a"},
+          {"b.txt", "proj b"},
+          {"sub", "<folder>"},
+          {"sub/c.txt", "proj c"},
+          {"sub/d.txt", "proj d"}},
+         "new.txt"},
+        {"proj.txt", "proj (1).txt", {{"", "proj file"}}, ""},
+    };
+    // Every entry below `top` (the stick, or one entry of it), links not followed.
+    const auto treeOf = [&](const std::string& top) {
+        Tree tree;
+        const auto kept = [&](const std::string& name) {
+            const std::string path = name.empty() ? top : top + "/" + name;
+            tree[name] =
+                std::filesystem::is_directory(std::filesystem::symlink_status(Native(path))) ? "<folder>" : Read(path);
+        };
+        if (!Exists(top))
+            return tree;
+        kept("");
+        if (tree[""] == "<folder>") {
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(Native(top)))
+                kept(std::filesystem::relative(entry.path(), Native(top)).string());
+        }
+        return tree;
+    };
+    // `tree` as the entries of the stick below `name`.
+    const auto below = [](const std::string& name, const Tree& tree) {
+        Tree at;
+        for (const auto& [path, bytes] : tree)
+            at[path.empty() ? name : name + "/" + path] = bytes;
+        return at;
+    };
+
+    for (const Case& c : cases) {
+        for (const bool hand : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (hand ? ", the user's hand after the kill" : ", left as the kill left it"));
+            int step = 1, hiddenRuns = 0, split = 0, writtenRuns = 0;
+            for (; step < 400; ++step) {
+                SCOPED_TRACE("killed before step " + std::to_string(step));
+                for (const auto& entry : std::filesystem::directory_iterator(Native("stick")))
+                    std::filesystem::remove_all(entry.path());
+                for (const auto& [path, bytes] : below("stick", below(c.name, c.entry)))
+                    bytes == "<folder>" ? MakeFolder(path) : Write(path, bytes);
+                for (const auto& [path, bytes] : below("stick", keep))
+                    bytes == "<folder>" ? MakeFolder(path) : Write(path, bytes);
+                // Made long ago, as a user's folder is: a folder made now shows it in its time.
+                const struct timespec old[2] = {{978'307'200, 0}, {978'307'200, 0}};
+                for (const auto& [path, bytes] : below(std::string("stick/") + c.name, c.entry)) {
+                    ASSERT_EQ(utimensat(AT_FDCWD, Native(path).c_str(), old, 0), 0) << path;
+                }
+                FolderHandle stick;
+                FileIdentity listed;
+                const CWString name = NativeToPath(c.name);
+                ASSERT_TRUE(stick.Open(Path("stick")).Ok());
+                ASSERT_TRUE(stick.EntryIdentity(name.View(), listed).Ok());
+                const pid_t child = fork();
+                if (child == 0) {
+                    test_support::FileSteps steps(Native("stick"));
+                    steps.Before(step, [] { kill(getpid(), SIGKILL); });
+                    stick.Remove(name.View(), nullptr, &listed);
+                    _exit(0);
+                }
+                const std::optional<int> waited = test_support::WaitOrKill(child, std::chrono::minutes(2));
+                ASSERT_TRUE(waited.has_value()) << "the run neither ended nor was killed in time";
+                if (!WIFSIGNALED(*waited))
+                    break; // the delete took fewer steps: it ended
+                // What the run left, at its name and under the hidden name:
+                // a claim's empty file is none of it, the file it was to take
+                // is still there.
+                const std::string hidden = test_support::EntryStartingWith(Native("stick"), ".~yimingfang-remove-");
+                Tree left, pieces[2];
+                for (int k = 0; k < 2; ++k) {
+                    const std::string piece = k == 0 ? c.name : std::filesystem::path(hidden).filename().string();
+                    for (const auto& [path, bytes] : piece.empty() ? Tree{} : treeOf("stick/" + piece)) {
+                        if (!bytes.empty())
+                            left[path] = pieces[k][path] = bytes;
+                    }
+                }
+                hiddenRuns += hidden.empty() ? 0 : 1;
+                split += !hidden.empty() && Exists(std::string("stick/") + c.name) ? 1 : 0;
+                // The user makes a new entry at a free name, or writes a file
+                // anew in what is left at the name, where one had gone aside.
+                const std::string at = std::string("stick/") + c.name;
+                const bool made = hand && !Exists(at);
+                std::string written;
+                for (const auto& [path, bytes] : hand && !made ? pieces[1] : Tree{}) {
+                    if (written.empty() && !path.empty() && bytes != "<folder>" && !Exists(at + "/" + path))
+                        written = path;
+                }
+                writtenRuns += written.empty() ? 0 : 1;
+                if (made)
+                    Write(at + (c.anew.empty() ? "" : "/" + c.anew), "made anew");
+                if (!written.empty())
+                    Write(at + "/" + written, "the user's");
+                // Every other time the folder is given back the time it showed, as a copy kept with its times would.
+                const bool sameTime = !written.empty() && writtenRuns % 2 == 0;
+                if (sameTime) {
+                    ASSERT_EQ(utimensat(AT_FDCWD, Native(at).c_str(), old, 0), 0);
+                }
+
+                SweepNameClaimsOfEndedRuns(); // the next run's start
+
+                Tree expected = keep;
+                expected[""] = "<folder>"; // the stick
+                if (made)
+                    expected.merge(below(c.name, c.anew.empty() ? Tree{{"", "made anew"}}
+                                                                : Tree{{"", "<folder>"}, {c.anew, "made anew"}}));
+                if (written.empty()) {
+                    expected.merge(below(made ? c.beside : c.name, left));
+                } else if (sameTime) {
+                    // Taken for the folder: the rest goes in, never over theirs, which keeps its name.
+                    Tree put = left, aside = {{"", "<folder>"}, {written, left.at(written)}};
+                    for (auto folder = std::filesystem::path(written).parent_path(); !folder.empty();
+                         folder = folder.parent_path())
+                        aside[folder.string()] = "<folder>";
+                    put[written] = "the user's";
+                    expected.merge(below(c.name, put));
+                    expected.merge(below(c.beside, aside));
+                } else {
+                    // What is left there is no longer known for the folder: what had gone goes beside it.
+                    pieces[0][written] = "the user's";
+                    expected.merge(below(c.name, pieces[0]));
+                    expected.merge(below(c.beside, pieces[1]));
+                }
+                EXPECT_EQ(treeOf("stick"), expected)
+                    << "what was left at one name, none hidden, no claim, nothing else changed";
+                for (const auto& [path, bytes] : left)
+                    EXPECT_TRUE(c.entry.count(path) && c.entry.at(path) == bytes) << path << " is not the entry's";
+                std::vector<std::string> notes;
+                for (const auto& entry : std::filesystem::directory_iterator(m_program))
+                    notes.push_back(entry.path().filename().string());
+                EXPECT_EQ(notes, std::vector<std::string>{}) << "the notes are dropped";
+                if (HasFailure())
+                    return;
+            }
+            std::cout << c.name << (hand ? ", the user's hand" : "") << ": steps " << step << ", hidden " << hiddenRuns
+                      << ", in two pieces " << split << ", a file written anew " << writtenRuns << "\n";
+            EXPECT_GT(hiddenRuns, 1) << "no kill left anything under the hidden name";
+            if (c.entry.size() > 1) {
+                EXPECT_GT(split, 3) << "no kill left the folder in two pieces";
+                EXPECT_TRUE(!hand || writtenRuns > 3) << "no file written anew where one had gone aside";
+            }
+        }
+    }
+    EXPECT_TRUE(UnmountedAndWhole("stick"));
+}
+
 TEST_F(FatStick, ThroughTheKernel) {
     ASSERT_EQ(system("command -v mkfs.fat >/dev/null"), 0) << "mkfs.fat missing (apt-get install dosfstools)";
     if (!KernelStick("stick", kUser))
