@@ -74,9 +74,9 @@ std::int64_t AskGeneration(int fd) {
 
 // The generation in the file handle of what `fd` holds (O_PATH will do):
 // ext's handle is the inode number and its generation, given without
-// reading the entry, so one the user may not read is told apart too.
-// kUnreadable where the handle has another form, or another number than
-// `inode`.
+// opening the entry for reading, so one the user may not read is told apart
+// too. kNotSeen where no handle is given (a sandbox's filter of calls) or
+// it has another form, or another number than `inode`.
 std::int64_t HandleGeneration(int fd, std::uint64_t inode) {
     constexpr int kInodeAndGeneration = 1; // FILEID_INO32_GEN
     alignas(file_handle) unsigned char buffer[sizeof(file_handle) + MAX_HANDLE_SZ];
@@ -86,29 +86,27 @@ std::int64_t HandleGeneration(int fd, std::uint64_t inode) {
     std::uint32_t words[2] = {}; // the number, the generation
     if (name_to_handle_at(fd, "", handle, &mount, AT_EMPTY_PATH) != 0 || handle->handle_type != kInodeAndGeneration ||
         handle->handle_bytes != sizeof words)
-        return FileIdentity::kUnreadable;
+        return FileIdentity::kNotSeen;
     std::memcpy(words, handle->f_handle, sizeof words);
-    return words[0] == inode ? words[1] : FileIdentity::kUnreadable;
+    return words[0] == inode ? words[1] : FileIdentity::kNotSeen;
 }
 
-// A folder we may not open for reading, on `disk`: its generation from its
-// handle, held by O_PATH and `sx` looked at anew through the hold. Where
-// that disk keeps generations and no handle tells one, kUnreadable (a
-// number given again is then never taken for a read one); kNotSeen where
-// it keeps none.
-std::int64_t UnreadableOn(int dirFd, const char* name, int nofollow, const Disk& disk, int known, struct statx& sx) {
-    const std::int64_t none = known == 1 ? FileIdentity::kUnreadable : FileIdentity::kNotSeen;
-    const int path = openat(dirFd, name, O_PATH | O_DIRECTORY | nofollow | O_CLOEXEC);
-    if (path < 0)
-        return none;
-    struct statx now {};
-    std::int64_t generation = none;
-    if (statx(path, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, kLookWanted, &now) == 0 && MayHaveGeneration(now) &&
-        DiskOf(now) == disk && (known == 1 || KeepsGenerations(path, disk))) {
-        sx = now; // what the name holds now
-        generation = HandleGeneration(path, now.stx_ino);
-    }
-    close(path);
+// Where no handle tells it: FS_IOC_GETVERSION of `fd`, reopened for reading
+// through /proc where it is an O_PATH hold of what `sx` describes.
+// kUnreadable where the user may not read it (a number given again is then
+// never taken for a read one).
+std::int64_t ReadGeneration(int fd, const struct statx& sx) {
+    std::int64_t generation = AskGeneration(fd);
+    if (generation != FileIdentity::kNotSeen || errno != EBADF)
+        return generation;
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    const int readable =
+        open(path, (S_ISDIR(sx.stx_mode) ? O_DIRECTORY : 0) | O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (readable < 0)
+        return errno == EACCES || errno == EPERM ? FileIdentity::kUnreadable : FileIdentity::kNotSeen;
+    generation = AskGeneration(readable);
+    close(readable);
     return generation;
 }
 
@@ -121,48 +119,32 @@ std::int64_t rg_fs_detail::GenerationOf(int dirFd, const char* name, int flags, 
     const int known = KnownGenerations(disk);
     if (known == 0)
         return FileIdentity::kNotSeen;
-    int opened = -1;
+    int held = -1;
     int fd = dirFd;
     if (!(flags & AT_EMPTY_PATH)) {
-        // A folder is opened for reading at once; anything else by O_PATH
-        // first, so a device or FIFO put at the name meanwhile is never opened.
-        const int nofollow = (flags & AT_SYMLINK_NOFOLLOW) ? O_NOFOLLOW : 0;
-        opened = openat(dirFd, name,
-                        (S_ISDIR(sx.stx_mode) ? O_RDONLY | O_DIRECTORY | O_NONBLOCK : O_PATH) | nofollow | O_CLOEXEC);
-        if (opened < 0 && (errno == EACCES || errno == EPERM) && S_ISDIR(sx.stx_mode))
-            return UnreadableOn(dirFd, name, nofollow, disk, known, sx);
+        // Held by O_PATH, which opens nothing: a device or FIFO put at the
+        // name meanwhile is looked at, never opened.
+        held = openat(dirFd, name, O_PATH | ((flags & AT_SYMLINK_NOFOLLOW) ? O_NOFOLLOW : 0) | O_CLOEXEC);
         struct statx now {};
-        if (opened < 0 || statx(opened, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, kLookWanted, &now) != 0) {
-            if (opened >= 0)
-                close(opened);
+        if (held < 0 || statx(held, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, kLookWanted, &now) != 0) {
+            if (held >= 0)
+                close(held);
             return FileIdentity::kNotSeen;
         }
         sx = now; // what the name holds now
         if (!MayHaveGeneration(sx) || !(DiskOf(sx) == disk)) {
-            close(opened);
+            close(held);
             return FileIdentity::kNotSeen;
         }
-        fd = opened;
+        fd = held;
     }
     std::int64_t generation = FileIdentity::kNotSeen;
     if (known == 1 || KeepsGenerations(fd, disk)) {
-        generation = AskGeneration(fd);
-        if (generation == FileIdentity::kNotSeen && errno == EBADF) {
-            // An O_PATH descriptor, of a folder or a regular file (looked at
-            // through it above): read through it.
-            char path[32];
-            std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
-            const int readable =
-                open(path, (S_ISDIR(sx.stx_mode) ? O_DIRECTORY : 0) | O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-            if (readable >= 0) {
-                generation = AskGeneration(readable);
-                close(readable);
-            } else if (errno == EACCES || errno == EPERM) {
-                generation = HandleGeneration(fd, sx.stx_ino);
-            }
-        }
+        generation = HandleGeneration(fd, sx.stx_ino);
+        if (generation == FileIdentity::kNotSeen)
+            generation = ReadGeneration(fd, sx);
     }
-    if (opened >= 0)
-        close(opened);
+    if (held >= 0)
+        close(held);
     return generation;
 }

@@ -142,9 +142,9 @@ struct FileIdentity {
     std::int64_t bornNs = kNotSeen;
     // Where the disk keeps no birth time (ext4 made with small inodes), the
     // generation it draws for each inode made does that in its place: read
-    // from a folder or a file opened for reading, or from the file handle
-    // of one the user may not read (kNotSeen elsewhere, and wherever there
-    // is a birth time). Compared so too.
+    // from the file handle of a folder or a file, or where no handle is
+    // given, from the entry opened for reading (kNotSeen elsewhere, and
+    // wherever there is a birth time). Compared so too.
     std::int64_t generation = kNotSeen;
     // A generation that could not be read where the disk keeps one (an
     // entry the user may not read whose handle tells none): never the same

@@ -42,11 +42,11 @@ int LookAtFd(int fd, EntryStat* st);
 // The generation of the entry `sx` describes, which statx saw as `name` of
 // the open folder `dirFd` with `flags` (AT_EMPTY_PATH: `dirFd` itself),
 // where it has no birth time and its disk keeps generations (ext2, ext3 and
-// ext4, known by device and mount): there it is opened, a folder or a
-// regular file only and only for reading (one the user may not read is held
-// by O_PATH and its file handle asked), and `sx` is looked at anew through
-// what was opened, so both describe one entry. kNotSeen anywhere else, and
-// for what cannot be opened so.
+// ext4, known by device and mount): there the entry is held by O_PATH, `sx`
+// looked at anew through the hold, so both describe one entry, and a folder
+// or a regular file asked for its file handle (where none is given, it is
+// opened for reading instead). kNotSeen anywhere else, and for what cannot
+// be held so.
 std::int64_t GenerationOf(int dirFd, const char* name, int flags, struct statx& sx);
 // The statx fields GenerationOf needs besides the birth time: the mount.
 inline constexpr unsigned kStatxMountWanted = STATX_MNT_ID | 0x4000U /* STATX_MNT_ID_UNIQUE */;

@@ -352,8 +352,8 @@ TEST_F(ListedEntrySteps, ANumberGivenToALaterEntryIsNotTheListedEntryWithoutBirt
     struct Entry {
         const char* name;
         std::function<bool(const std::string& path)> make;
-        // The opens of it where the disk keeps no birth times: a folder is
-        // read at once, a file held first (O_PATH) and read through the hold.
+        // The opens of it where the disk keeps no birth times: a folder and
+        // a file are held (O_PATH) and their handles asked, neither read.
         int opens;
     } const entries[] = {
         {"folder", [](const std::string& path) { return mkdir(path.c_str(), 0755) == 0; }, 1},
@@ -362,7 +362,7 @@ TEST_F(ListedEntrySteps, ANumberGivenToALaterEntryIsNotTheListedEntryWithoutBirt
              std::ofstream(path) << "theirs";
              return fs::is_regular_file(path);
          },
-         2},
+         1},
         {"fifo", [](const std::string& path) { return mkfifo(path.c_str(), 0644) == 0; }, 0},
         {"device", [](const std::string& path) { return mknod(path.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0; }, 0},
     };
