@@ -73,6 +73,13 @@ build_peer_bench() {
     for file in ${PEER_SOURCES:-}; do
         cp "$root/$file" "$work/peer/$file"
     done
+    # This checkout's bench list names probes written since: each needs its
+    # source to configure, though only the targets asked for are built.
+    if [[ " ${PEER_SOURCES:-} " == *" bench/CMakeLists.txt "* ]]; then
+        for file in "$root"/bench/*.cpp; do
+            [[ -e "$work/peer/bench/${file##*/}" ]] || cp "$file" "$work/peer/bench/"
+        done
+    fi
     # ccache finds what other checkouts built when paths are taken from the source.
     CCACHE_BASEDIR="$work/peer" CCACHE_NOHASHDIR=true build_bench "$work/peer" "$work/peer-build" "$@"
 }
