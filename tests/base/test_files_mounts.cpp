@@ -543,6 +543,53 @@ protected:
         return true;
     }
 
+    // The names of the program's notes left in its folder.
+    std::vector<std::string> Notes() const {
+        std::vector<std::string> notes;
+        for (const auto& entry : std::filesystem::directory_iterator(m_program))
+            notes.push_back(entry.path().filename().string());
+        return notes;
+    }
+    // killme/ with three files in itself, in sub/ and in sub/deeper/, each
+    // written long ago, as a user's files are: an edit now shows in the time.
+    std::map<std::string, std::string> WriteKillme() const {
+        std::map<std::string, std::string> source;
+        for (const char* folder : {"", "sub/", "sub/deeper/"}) {
+            for (int k = 1; k <= 3; ++k)
+                source[std::string("killme/") + folder + "f" + std::to_string(k) + ".txt"] = folder + std::to_string(k);
+        }
+        for (const auto& [name, bytes] : source)
+            WrittenLongAgo(name, bytes);
+        return source;
+    }
+    void WrittenLongAgo(const std::string& name, const std::string& bytes) const {
+        Write(name, bytes);
+        std::filesystem::last_write_time(Native(name),
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+    // A run moving `from` to `to` killed once `killedAt` entries are moved
+    // in at the new name, or once its claim number `claim` is made; false
+    // when it ended otherwise.
+    bool MoveKilled(const std::string& from, const std::string& to, long long killedAt, int claim = 0) const {
+        const pid_t child = fork();
+        if (child == 0) {
+            const FolderMoveSteps steps([&](long long entries, bool) {
+                if (entries == killedAt)
+                    kill(getpid(), SIGKILL);
+                return true;
+            });
+            int claims = 0;
+            SetClaimStepsForTests([&](ClaimStep step, const CWString&) {
+                if (step == ClaimStep::Identified && ++claims == claim)
+                    kill(getpid(), SIGKILL);
+            });
+            MoveFileNoReplace(Path(from), Path(to));
+            _exit(0);
+        }
+        const std::optional<int> waited = test_support::WaitOrKill(child, std::chrono::minutes(2));
+        return waited.has_value() && WIFSIGNALED(*waited);
+    }
+
     // A new FAT image in the test's folder.
     std::string Image(const std::string& name) const {
         const std::string image = Native(name);
@@ -1853,10 +1900,7 @@ TEST_F(FatStick, AMoveKilledWhileItClaimsANameLeavesNoEmptyFileThere) {
         if (!Exists(to))
             expected.erase(expected.begin());
         EXPECT_EQ(Names(into), expected) << "nothing else in the folder, no hidden name";
-        std::vector<std::string> notes;
-        for (const auto& entry : std::filesystem::directory_iterator(m_program))
-            notes.push_back(entry.path().filename().string());
-        EXPECT_EQ(notes, std::vector<std::string>{}) << "the notes are dropped";
+        EXPECT_EQ(Notes(), std::vector<std::string>{}) << "the notes are dropped";
     }
     EXPECT_TRUE(UnmountedAndWhole("stick"));
 }
@@ -1943,10 +1987,7 @@ TEST_F(FatStick, AMoveKilledWhileItCopiesOntoTheStickLeavesNoPartialCopy) {
     for (const auto& [name, bytes] : source)
         EXPECT_EQ(Read(name), bytes) << "the source is whole";
     EXPECT_EQ(Names("album"), (std::vector<std::string>{"a.txt", "b.txt", "sub"}));
-    std::vector<std::string> notes;
-    for (const auto& entry : std::filesystem::directory_iterator(m_program))
-        notes.push_back(entry.path().filename().string());
-    EXPECT_EQ(notes, std::vector<std::string>{}) << "the notes are dropped";
+    EXPECT_EQ(Notes(), std::vector<std::string>{}) << "the notes are dropped";
     EXPECT_TRUE(UnmountedAndWhole("stick"));
 }
 
@@ -1965,18 +2006,9 @@ TEST_F(FatStick, AMoveKilledWhileItsCopyTakesItsNameLeavesOneWholeFolder) {
     if (access("/dev/fuse", R_OK | W_OK) != 0)
         GTEST_SKIP() << "no /dev/fuse on this machine";
     ASSERT_TRUE(FuseStick("stick", 0));
-    std::map<std::string, std::string> source;
-    for (const char* folder : {"", "sub/", "sub/deeper/"}) {
-        for (int k = 1; k <= 3; ++k)
-            source[std::string("killme/") + folder + "f" + std::to_string(k) + ".txt"] = folder + std::to_string(k);
-    }
+    std::map<std::string, std::string> source = WriteKillme();
     source["killfile.txt"] = "a single file";
-    for (const auto& [name, bytes] : source) {
-        Write(name, bytes);
-        // Written long ago, as a user's files are: an edit now shows in the time.
-        std::filesystem::last_write_time(Native(name),
-                                         std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
-    }
+    WrittenLongAgo("killfile.txt", source["killfile.txt"]);
     // The entries the move makes at the new name: files, and sub/ and deeper/ once each.
     constexpr long long kEntries = 11;
     // What the user does in the new folder before the next run.
@@ -2004,25 +2036,7 @@ TEST_F(FatStick, AMoveKilledWhileItsCopyTakesItsNameLeavesOneWholeFolder) {
                                                            : ""));
         const std::string there = "stick/there" + std::to_string(++run);
         MakeFolder(there);
-        const pid_t child = fork();
-        if (child == 0) {
-            const FolderMoveSteps steps([&](long long entries, bool) {
-                if (entries == c.killedAt)
-                    kill(getpid(), SIGKILL);
-                return true;
-            });
-            int claims = 0;
-            SetClaimStepsForTests([&](ClaimStep step, const CWString&) {
-                if (step == ClaimStep::Identified && ++claims == c.claim)
-                    kill(getpid(), SIGKILL);
-            });
-            MoveFileNoReplace(Path(c.moved), Path(there + "/" + c.moved));
-            _exit(0);
-        }
-        const std::optional<int> waited = test_support::WaitOrKill(child, std::chrono::minutes(2));
-        ASSERT_TRUE(waited.has_value()) << "the run neither ended nor was killed in time";
-        const int status = *waited;
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the move was not killed: " << status;
+        ASSERT_TRUE(MoveKilled(c.moved, there + "/" + c.moved, c.killedAt, c.claim)) << "the move was not killed";
         const std::vector<std::string> left = Names(there);
         ASSERT_EQ(left.size(), 2u) << "the two pieces (a file's: the copy and the claim)";
         EXPECT_EQ(left[1], c.moved);
@@ -2064,10 +2078,7 @@ TEST_F(FatStick, AMoveKilledWhileItsCopyTakesItsNameLeavesOneWholeFolder) {
         }
         for (const auto& [name, bytes] : source)
             EXPECT_EQ(Read(name), bytes) << "the source is whole";
-        std::vector<std::string> notes;
-        for (const auto& entry : std::filesystem::directory_iterator(m_program))
-            notes.push_back(entry.path().filename().string());
-        EXPECT_EQ(notes, std::vector<std::string>{}) << "the notes are dropped";
+        EXPECT_EQ(Notes(), std::vector<std::string>{}) << "the notes are dropped";
     }
     EXPECT_TRUE(UnmountedAndWhole("stick"));
 }
@@ -2083,16 +2094,7 @@ TEST_F(FatStick, AFileSavedInAKilledMovesNewFolderWhileTheStartRemovesItStays) {
     if (access("/dev/fuse", R_OK | W_OK) != 0)
         GTEST_SKIP() << "no /dev/fuse on this machine";
     ASSERT_TRUE(FuseStick("stick", 0));
-    std::map<std::string, std::string> source;
-    for (const char* folder : {"", "sub/", "sub/deeper/"}) {
-        for (int k = 1; k <= 3; ++k)
-            source[std::string("killme/") + folder + "f" + std::to_string(k) + ".txt"] = folder + std::to_string(k);
-    }
-    for (const auto& [name, bytes] : source) {
-        Write(name, bytes);
-        std::filesystem::last_write_time(Native(name),
-                                         std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
-    }
+    const std::map<std::string, std::string> source = WriteKillme();
     // Killed part way, once sub/ is in the new folder (the save goes there).
     constexpr long long kKilledAt = 6;
     const std::string there = "stick/saved";
@@ -2105,18 +2107,7 @@ TEST_F(FatStick, AFileSavedInAKilledMovesNewFolderWhileTheStartRemovesItStays) {
             wrote = false;
             std::filesystem::remove_all(Native(there));
             MakeFolder(there);
-            const pid_t child = fork();
-            if (child == 0) {
-                const FolderMoveSteps steps([&](long long entries, bool) {
-                    if (entries == kKilledAt)
-                        kill(getpid(), SIGKILL);
-                    return true;
-                });
-                MoveFileNoReplace(Path("killme"), Path(there + "/killme"));
-                _exit(0);
-            }
-            const std::optional<int> waited = test_support::WaitOrKill(child, std::chrono::minutes(2));
-            ASSERT_TRUE(waited.has_value() && WIFSIGNALED(*waited)) << "the move was not killed";
+            ASSERT_TRUE(MoveKilled("killme", there + "/killme", kKilledAt)) << "the move was not killed";
             ASSERT_EQ(Names(there).size(), 2u) << "the two pieces";
         },
         [&] { SweepNameClaimsOfEndedRuns(); }, // the next run's start
@@ -2136,10 +2127,7 @@ TEST_F(FatStick, AFileSavedInAKilledMovesNewFolderWhileTheStartRemovesItStays) {
                          (wrote ? "" : " (not saved)"));
             for (const auto& [name, bytes] : source)
                 EXPECT_EQ(Read(name), bytes) << "the source is whole";
-            std::vector<std::string> notes;
-            for (const auto& entry : std::filesystem::directory_iterator(m_program))
-                notes.push_back(entry.path().filename().string());
-            EXPECT_EQ(notes, std::vector<std::string>{}) << "the notes are dropped";
+            EXPECT_EQ(Notes(), std::vector<std::string>{}) << "the notes are dropped";
             if (!wrote) {
                 EXPECT_EQ(Names(there), std::vector<std::string>{}) << "both pieces go";
                 return;
@@ -2457,10 +2445,7 @@ TEST_F(FatStick, ADeleteForGoodKilledAtAnyStepLeavesOneEntryAtItsNameOnceTheNext
                     << "what was left at one name, none hidden, no claim, nothing else changed";
                 for (const auto& [path, bytes] : left)
                     EXPECT_TRUE(c.entry.count(path) && c.entry.at(path) == bytes) << path << " is not the entry's";
-                std::vector<std::string> notes;
-                for (const auto& entry : std::filesystem::directory_iterator(m_program))
-                    notes.push_back(entry.path().filename().string());
-                EXPECT_EQ(notes, std::vector<std::string>{}) << "the notes are dropped";
+                EXPECT_EQ(Notes(), std::vector<std::string>{}) << "the notes are dropped";
                 if (HasFailure())
                     return;
             }
