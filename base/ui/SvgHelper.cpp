@@ -139,7 +139,6 @@ HelperDrawing DrawSvgInHelper(const void* data, std::size_t size, int width, int
     ChildLimits limits;
     if (const int wall = g_wallClockForTests.load(); wall > 0) {
         limits.WallMilliseconds = wall;
-        limits.CpuSeconds = std::max(limits.CpuSeconds, (wall + 999) / 1000);
     }
     const std::size_t expected = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
     limits.MaxOutputBytes = std::max(expected, kSvgHelperMaxReason);

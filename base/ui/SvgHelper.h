@@ -51,8 +51,7 @@ HelperDrawing DrawSvgInHelper(const void* data, std::size_t size, int width, int
                               std::uint32_t backgroundRgba, ChildStopper* stopper);
 
 // Test seam: the helper's wall clock in milliseconds (0: ChildLimits' own),
-// for tests on a machine too loaded to start it within its real one; its CPU
-// limit grows with it.
+// for tests on a machine too loaded to start it within its real one.
 void SetSvgHelperWallClockForTests(int milliseconds);
 
 // The helper's main: arguments width, height and background (0xRRGGBBAA in
