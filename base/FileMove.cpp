@@ -1318,14 +1318,17 @@ int rg_fs_detail::PutBackInto(int dirFd, const char* hidden, int into, int depth
             failed = errno;
         } else if (S_ISDIR(entry.st_mode) && entry.st_dev != st.st_dev) {
             failed = EBUSY; // a mount inside stays where it is
-        } else if (S_ISDIR(entry.st_mode) && fstatat(into, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
-                   S_ISDIR(there.st_mode) && there.st_dev == st.st_dev) {
-            // That folder was itself going aside entry by entry: its two pieces.
-            const int inner = openat(into, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            failed = inner < 0 ? errno : depth >= 256 ? ELOOP : PutBackInto(in, name.c_str(), inner, depth + 1);
+        } else if (const int inner = S_ISDIR(entry.st_mode)
+                                         ? openat(into, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                                         : -1;
+                   inner >= 0 && fstat(inner, &there) == 0 && there.st_dev == st.st_dev) {
+            // That folder was itself going aside entry by entry: its two pieces,
+            // the one at the name known by what was opened.
+            failed = depth >= 256 ? ELOOP : PutBackInto(in, name.c_str(), inner, depth + 1);
+            close(inner);
+        } else {
             if (inner >= 0)
                 close(inner);
-        } else {
             failed = MoveEntryByEntries(in, name.c_str(), into, name.c_str(), S_ISDIR(entry.st_mode));
         }
         error = error ? error : failed;

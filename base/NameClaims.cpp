@@ -746,21 +746,24 @@ void RemoveRestOfOwnCopy(const Note& note, int folderFd) {
                 (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)) && Ns(st.st_mtim) == note.source.modifiedNs &&
                 (S_ISDIR(st.st_mode) || st.st_size == note.source.size);
     const int sourceFolder = part ? OpenWithoutLinks(note.fromFolder) : -1;
+    // The source as looked at is the one read: held first, opened through the hold.
+    const int fromHeld =
+        sourceFolder >= 0 ? openat(sourceFolder, note.fromName.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
     struct stat from {};
-    part = part && sourceFolder >= 0 && fstatat(sourceFolder, note.fromName.c_str(), &from, AT_SYMLINK_NOFOLLOW) == 0 &&
-           (from.st_mode & S_IFMT) == note.from.kind &&
+    part = part && fromHeld >= 0 && fstat(fromHeld, &from) == 0 && (from.st_mode & S_IFMT) == note.from.kind &&
            (from.st_ino == note.from.inode || !HasStableInodes(sourceFolder));
+    const auto reopened = [](int fd) {
+        return open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    };
     if (part) {
         long long budget = kWholeBytesToRead;
-        const int source = openat(sourceFolder, note.fromName.c_str(),
-                                  (S_ISDIR(st.st_mode) ? O_RDONLY | O_DIRECTORY : O_RDONLY | O_NONBLOCK | O_NOCTTY) |
-                                      O_NOFOLLOW | O_CLOEXEC);
+        const int source =
+            S_ISDIR(st.st_mode) ? openat(fromHeld, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : reopened(fromHeld);
         if (S_ISDIR(st.st_mode)) {
             part = source >= 0 && MirrorsPartOf(held, source, &budget, &checked);
         } else {
             // The very file held, opened again to be read.
-            const int copy =
-                open(("/proc/self/fd/" + std::to_string(held)).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            const int copy = reopened(held);
             part = st.st_size == from.st_size && SameBytesOf(copy, source, st.st_size, budget);
             if (copy >= 0)
                 close(copy);
@@ -768,6 +771,8 @@ void RemoveRestOfOwnCopy(const Note& note, int folderFd) {
         if (source >= 0)
             close(source);
     }
+    if (fromHeld >= 0)
+        close(fromHeld);
     if (sourceFolder >= 0)
         close(sourceFolder);
     if (part)
