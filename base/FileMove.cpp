@@ -1031,6 +1031,10 @@ struct TreeMark {
     bool timesAsGiven = false;
     mutable CopyWays ways;  // as the tree's files before found them
     mode_t newFileBits = 0; // ModeNewFilesGet of the target folder
+    // A move's source goes once copied: read without a new access time, which
+    // would write each file's inode for nothing, until that is refused (a
+    // file of another owner).
+    mutable bool noAccessTime = true;
 };
 
 // Copies the regular file `in` to the new entry dirFd/name (which must not
@@ -1200,7 +1204,13 @@ int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName,
         const auto lookAgain = [&] {
             return CopyTreeAt(srcDir, srcName, dstDir, dstName, underRealNames, skip, tree, top, made, taken);
         };
-        const int in = openat(srcDir, srcName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        const bool noAccessTime = taken && tree && tree->noAccessTime;
+        int in = openat(srcDir, srcName, noAccessTime ? kFlags | O_NOATIME : kFlags);
+        if (in < 0 && noAccessTime && errno == EPERM) {
+            tree->noAccessTime = false;
+            in = openat(srcDir, srcName, kFlags);
+        }
         if (in < 0)
             return listedType == DT_REG && errno == ELOOP ? lookAgain() : errno;
         EntryStat seen{};

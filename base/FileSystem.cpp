@@ -758,8 +758,12 @@ int UnlinkIfAsCopied(int dirFd, const char* name, int held, const struct stat& s
 // stays in the copy.) What stays goes back to its name, or beside it where
 // that was taken, counted as kept; what cannot leave the hidden name is a
 // failure of its own, with why. One removed by the user meanwhile is no failure.
+// `aside`: a hidden name of this folder our last unlink freed, or empty; it
+// learns the one this removal freed. Taking the same name again finds it in
+// the name cache, where each fresh one is searched for through the folder
+// on disk, which in a folder of many files costs most of the rename.
 void RemoveCopiedFile(int dirFd, const char* name, const EntryStat& st, const CopiedEntry& copied,
-                      TreeRemoval& removal) {
+                      TreeRemoval& removal, std::string& aside) {
     // A write the file system does not show (fusefat) is told by the watch, read right before the unlink.
     const auto ours = [&](const EntryStat& now) {
         const int as = AsCopiedAside(now, copied, removal.stableInodes);
@@ -770,9 +774,15 @@ void RemoveCopiedFile(int dirFd, const char* name, const EntryStat& st, const Co
     int back = 0;
     std::string hidden;
     if (removal.stableInodes) {
-        hidden = NameOf(UniqueTempName(".", kRemoveTempKind));
+        const bool reused = !aside.empty();
+        hidden = reused ? std::move(aside) : std::string(NameOf(UniqueTempName(".", kRemoveTempKind)));
+        aside.clear();
         bool plainly = false;
         gone = TakeAsideAt(dirFd, name, hidden.c_str(), false, plainly);
+        if (gone == EEXIST && reused) { // taken since by another's hand: a fresh one then
+            hidden = NameOf(UniqueTempName(".", kRemoveTempKind));
+            gone = TakeAsideAt(dirFd, name, hidden.c_str(), false, plainly);
+        }
         if (gone == ENOENT)
             return; // gone by the user's own hand meanwhile: nothing left to remove
         if (gone) {
@@ -780,6 +790,10 @@ void RemoveCopiedFile(int dirFd, const char* name, const EntryStat& st, const Co
             return;
         }
         gone = UnlinkAsideAt(dirFd, hidden.c_str(), name, ours, placed, back);
+        // Only a name the no-replace rename took is taken again: where a
+        // plain rename took it, one already there would be replaced.
+        if (gone == 0 && !plainly)
+            aside = hidden;
     } else {
         // Where inode numbers tell no file from another (a FAT stick through
         // fusefat) the hidden name would tell nothing either.
@@ -827,6 +841,7 @@ int EmptyFolder(DIR* dir, TreeRemoval& removal, const CopiedEntry* copied) {
             names.emplace_back(n, de->d_type);
     }
     const int listError = errno == EBADF ? EACCES : errno;
+    std::string aside; // see RemoveCopiedFile
     for (const auto& [name, type] : names) {
         const CopiedEntry* was = copied ? copied->Find(name) : nullptr;
         if (copied && !was) {
@@ -849,7 +864,7 @@ int EmptyFolder(DIR* dir, TreeRemoval& removal, const CopiedEntry* copied) {
             } else if (S_ISDIR(st.st_mode) || !removal.AsCopied(st, *was))
                 ++removal.kept; // written to, or another entry, since the copy took it
             else
-                RemoveCopiedFile(dirFd, name.c_str(), st, *was, removal);
+                RemoveCopiedFile(dirFd, name.c_str(), st, *was, removal, aside);
             continue;
         }
         const int held = HoldEntryAt(dirFd, name.c_str(), st);
@@ -860,7 +875,7 @@ int EmptyFolder(DIR* dir, TreeRemoval& removal, const CopiedEntry* copied) {
             ++removal.kept;
         } else if (!S_ISDIR(st.st_mode)) {
             if (was)
-                RemoveCopiedFile(dirFd, name.c_str(), st, *was, removal);
+                RemoveCopiedFile(dirFd, name.c_str(), st, *was, removal, aside);
             else if (unlinkat(dirFd, name.c_str(), 0) != 0)
                 removal.Note(errno);
             close(held);
@@ -980,17 +995,22 @@ void CopiedEntry::Note(const EntryStat& st) {
 }
 
 void CopiedEntry::Index() {
-    m_byName.resize(inside.size());
-    for (std::uint32_t i = 0; i < m_byName.size(); ++i)
-        m_byName[i] = i;
-    std::sort(m_byName.begin(), m_byName.end(),
-              [this](std::uint32_t a, std::uint32_t b) { return inside[a].name < inside[b].name; });
+    m_byName.clear();
     m_next = 0;
 }
 
 const CopiedEntry* CopiedEntry::Find(std::string_view name) const {
     std::size_t at = m_next;
     if (at >= inside.size() || inside[at].name != name) {
+        // Sorted only when first asked out of order: a removal reads its
+        // folder in the order the copy did, and never needs it.
+        if (m_byName.size() != inside.size()) {
+            m_byName.resize(inside.size());
+            for (std::uint32_t i = 0; i < m_byName.size(); ++i)
+                m_byName[i] = i;
+            std::sort(m_byName.begin(), m_byName.end(),
+                      [this](std::uint32_t a, std::uint32_t b) { return inside[a].name < inside[b].name; });
+        }
         const auto found = std::lower_bound(m_byName.begin(), m_byName.end(), name,
                                             [this](std::uint32_t i, std::string_view n) { return inside[i].name < n; });
         if (found == m_byName.end() || inside[*found].name != name)

@@ -143,7 +143,7 @@ struct CopiedEntry {
     CopiedEntry* Find(std::string_view name) { return const_cast<CopiedEntry*>(std::as_const(*this).Find(name)); }
 
 private:
-    std::vector<std::uint32_t> m_byName; // `inside` by name
+    mutable std::vector<std::uint32_t> m_byName; // `inside` by name, once asked out of order
     mutable std::size_t m_next = 0;      // where the next name is looked for first
 };
 // The entry `now` is the one `copied` saw (compared as IsHeldEntry does) and,

@@ -100,21 +100,30 @@ remove_peer() {
 # median, lowest and highest of the per-round ratios. Leaves per label i the
 # best figures in ALT_OURS[i] and ALT_REF[i] and the median ratio in
 # ALT_RATIO[i]. ALT_NAMES="ours reference" renames the two sides in the print.
+# BEST_OF=K makes each round K calls of each side, alternating, and takes per
+# label the least of each side's K: a stall the machine adds to one call
+# (another guest on the host, a disk's discard) then leaves the round's
+# ratio alone, where the program's own cost is in every call.
 alternate_rounds() {
     local rounds=$1 ours=$2 reference=$3
     shift 3
     local labels=("$@") names=(${ALT_NAMES:-ours reference})
-    local table i load a b
+    local table i j load a b as bs
     table="$(mktemp /tmp/rg-rounds-XXXXXX)"
     for ((i = 1; i <= rounds; ++i)); do
         load=$(cut -d' ' -f1 /proc/loadavg)
-        if ((i % 2)); then
-            a=$("$ours")
-            b=$("$reference")
-        else
-            b=$("$reference")
-            a=$("$ours")
-        fi
+        as=() bs=()
+        for ((j = 1; j <= ${BEST_OF:-1}; ++j)); do
+            if (((i + j) % 2 == 0)); then
+                as+=("$("$ours")")
+                bs+=("$("$reference")")
+            else
+                bs+=("$("$reference")")
+                as+=("$("$ours")")
+            fi
+        done
+        a=$(least_per_column "${as[@]}")
+        b=$(least_per_column "${bs[@]}")
         echo "$i $load | $a | $b" >>"$table"
     done
     python3 - "$table" "${names[0]}" "${names[1]}" "${labels[@]}" <<'PYEOF' >"$table.out"
@@ -150,6 +159,12 @@ PYEOF
     ALT_OURS=() ALT_REF=() ALT_RATIO=()
     eval "$(sed -n 's/^#SHELL //p' "$table.out")"
     rm -f "$table" "$table.out"
+}
+
+# least_per_column LINE...: per column the least figure of the lines.
+least_per_column() {
+    python3 -c 'import sys; rows = [[float(x) for x in l.split()] for l in sys.argv[1:]]
+print(" ".join("%g" % min(c) for c in zip(*rows)))' "$@"
 }
 
 # time_ms COMMAND...: the wall time in ms of one run of COMMAND (its output

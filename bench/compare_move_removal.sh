@@ -24,6 +24,10 @@ repo="$(cd "$(dirname "$0")/.." && pwd)"
 build="${RG_RELEASE_BUILD:-$repo/build/release}"
 base="${BASE:-b8c4b6c}"
 rounds=${RUNS:-5}
+# Each round's figure per side is the least of three moves: on a machine
+# shared with other guests one move in a few pays a stall of its own (its
+# CPU time up by half), on either side.
+export BEST_OF=${BEST_OF:-3}
 
 work="$(mktemp -d "${DISK_DIR:-$repo/build}/rg-compare-move-XXXXXX")"
 away="$(mktemp -d "${TMPFS_DIR:-/dev/shm}/rg-compare-move-XXXXXX")"

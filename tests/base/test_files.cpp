@@ -634,6 +634,48 @@ TEST_F(FilesTest, MoveAcrossFileSystemsReportsASourceItCouldNotRemove) {
     std::filesystem::remove_all(other, ignored);
 }
 
+// A move reads its source without giving it a new access time where the
+// file is the user's own (a file it keeps shows the time it had), and reads
+// a file of another owner, who alone may ask that, as any reader does.
+TEST_F(FilesTest, MoveAcrossFileSystemsLeavesAccessTimesAloneAndReadsAnotherOwnersFiles) {
+    const std::string other = OtherFileSystemFolder();
+    ASSERT_FALSE(other.empty()) << "no /dev/shm on a file system of its own";
+    ASSERT_EQ(chmod(m_root.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(other.c_str(), 0777), 0);
+    {
+        Unprivileged user;
+        MakeFolder("own");
+        MakeFolder("own/locked");
+        Write("own/locked/kept.txt", "kept");
+        Write("own/loose.txt", "loose");
+        MakeFolder("shared");
+    }
+    Write("shared/roots.txt", "root's", 0644); // another owner's, readable by all
+    // An access time older than the last write: any plain read sets it anew.
+    const struct timespec times[2] = {{978307200, 0}, {0, UTIME_OMIT}};
+    ASSERT_EQ(utimensat(AT_FDCWD, Native("own/locked/kept.txt").c_str(), times, 0), 0);
+    ASSERT_EQ(chmod(Native("own/locked").c_str(), 0555), 0);
+    FileResult own;
+    FileResult shared;
+    {
+        Unprivileged user;
+        own = MoveFileNoReplace(Path(u"own"), NativeToPath(other) + u"/own");
+        shared = MoveFileNoReplace(Path(u"shared"), NativeToPath(other) + u"/shared");
+    }
+    EXPECT_EQ(own.status, FileStatus::SourceKept) << "its locked folder's file cannot go";
+    struct stat st {};
+    ASSERT_EQ(stat(Native("own/locked/kept.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_atim.tv_sec, times[0].tv_sec) << "the move's read gave the kept file a new access time";
+    EXPECT_EQ(Read("own/locked/kept.txt"), "kept");
+    ASSERT_TRUE(shared.Ok()) << FileFailureReason(shared).ToUtf8();
+    std::ifstream copied(other + "/shared/roots.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), "root's");
+    EXPECT_FALSE(std::filesystem::exists(Native("shared")));
+    ASSERT_EQ(chmod(Native("own/locked").c_str(), 0755), 0);
+    std::error_code ignored;
+    std::filesystem::remove_all(other, ignored);
+}
+
 // A moved tree's files keep their modes whatever masks the target puts on
 // new files: the user's umask, or a default ACL on the target folder.
 TEST_F(FilesTest, MoveAcrossFileSystemsKeepsEachFilesModeWhateverMasksNewFiles) {

@@ -26,6 +26,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -533,6 +534,101 @@ TEST_F(RemovalSteps, AMoveRemovesOnlyWhatItsCopyTookAsItWas) {
         std::cout << w.name << ": runs " << runs << ", source kept " << kept << "\n";
         EXPECT_GT(runs, 10);
         EXPECT_GT(kept, 0) << "no write came while the move was under way";
+    }
+}
+
+// A move's removal takes the hidden name it freed in a folder again for the
+// folder's next file, and only where the no-replace rename took it: another's
+// file put at that name since is never replaced nor removed, and the file
+// takes a fresh name instead. Before each step every hidden name the act has
+// taken so far and freed gets another's file.
+TEST_F(RemovalSteps, AHiddenNameTakenAgainNeverReplacesWhatWasPutThereSince) {
+    struct Way {
+        const char* name;
+        NoReplaceRefusal refusal;
+    };
+    const Way ways[] = {{"the no-replace rename", NoReplaceRefusal::None},
+                        {"a plain rename where the no-replace one is refused", NoReplaceRefusal::Flag}};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        SetNoReplaceRefusalForTests(way.refusal);
+        FolderHandle team;
+        FolderHandle away;
+        FileIdentity listed;
+        FileResult result;
+        int watch = -1;
+        std::map<int, std::string> folders;    // a watch's folder
+        std::map<std::string, std::string> put; // another's files, by path
+        int putAny = 0;
+        const int runs = test_support::RunAtEveryStep(
+            m_root,
+            [&] {
+                if (watch >= 0)
+                    close(watch);
+                folders.clear();
+                put.clear();
+                Build();
+                watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+                ASSERT_GE(watch, 0);
+                for (const char* folder : {"team/proj", "team/proj/sub", "team/proj/sub/deeper"}) {
+                    const int wd = inotify_add_watch(watch, Native(folder).c_str(), IN_MOVED_TO);
+                    ASSERT_GE(wd, 0);
+                    folders[wd] = Native(folder);
+                }
+                ASSERT_TRUE(team.Open(NativeToPath(Native("team"))).Ok());
+                ASSERT_TRUE(away.Open(NativeToPath(Native("away"))).Ok());
+                ASSERT_TRUE(team.EntryIdentity(u"proj", listed).Ok());
+            },
+            [&] { result = away.TransferIn(team, u"proj", u"proj", true, &listed); },
+            [&] {
+                alignas(inotify_event) char buffer[8192];
+                for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
+                    for (ssize_t at = 0; at < n;) {
+                        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                        const std::string name = event->len ? event->name : "";
+                        if (name.starts_with(".~yimingfang-remove-") && folders.count(event->wd))
+                            put.emplace(folders[event->wd] + "/" + name, "");
+                    }
+                }
+                for (auto& [path, bytes] : put) {
+                    if (!bytes.empty())
+                        continue;
+                    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+                    if (fd < 0)
+                        continue; // a file aside there right now
+                    bytes = "another's " + std::to_string(++putAny);
+                    EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+                    close(fd);
+                }
+            },
+            [&](int step, bool, const test_support::FileSteps& steps) {
+                SCOPED_TRACE("another's files put before step " + std::to_string(step));
+                const int failed = test_support::StepWorld::FailedParts();
+                for (const auto& [path, bytes] : put) {
+                    if (!bytes.empty()) {
+                        EXPECT_EQ(test_support::StepWorld::Read(path), bytes) << path << " was replaced or removed";
+                    }
+                }
+                EXPECT_TRUE(NothingOfProjLost());
+                EXPECT_EQ(TreeOf(Native("away/proj")), kProj);
+                // Each file went: the name taken meanwhile stopped none.
+                for (const auto& [name, bytes] : kProj) {
+                    if (bytes != "<folder>") {
+                        EXPECT_FALSE(fs::exists(fs::symlink_status(Native("team/proj/" + name)))) << name << " stayed";
+                    }
+                }
+                EXPECT_TRUE(result.Ok() || result.status == FileStatus::SourceKept)
+                    << FileFailureReason(result).ToUtf8();
+                if (test_support::StepWorld::FailedParts() > failed)
+                    ADD_FAILURE() << "the steps of that run:\n" << steps.Calls();
+            });
+        if (watch >= 0)
+            close(watch);
+        SetNoReplaceRefusalForTests(NoReplaceRefusal::None);
+        std::cout << way.name << ": runs " << runs << ", another's files put " << putAny << "\n";
+        EXPECT_GT(runs, 10);
+        EXPECT_GT(putAny, 0) << "no hidden name was free to put a file at";
     }
 }
 
