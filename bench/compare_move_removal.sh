@@ -24,10 +24,11 @@ repo="$(cd "$(dirname "$0")/.." && pwd)"
 build="${RG_RELEASE_BUILD:-$repo/build/release}"
 base="${BASE:-b8c4b6c}"
 rounds=${RUNS:-5}
-# Each round's figure per side is the least of three moves: on a machine
+# Each round's figure per side is the least of five moves: on a machine
 # shared with other guests one move in a few pays a stall of its own (its
-# CPU time up by half), on either side.
-export BEST_OF=${BEST_OF:-3}
+# CPU time up by half), on either side, and a disk that discards what each
+# unlink frees answers that discard in its own time.
+export BEST_OF=${BEST_OF:-5}
 
 work="$(mktemp -d "${DISK_DIR:-$repo/build}/rg-compare-move-XXXXXX")"
 away="$(mktemp -d "${TMPFS_DIR:-/dev/shm}/rg-compare-move-XXXXXX")"
