@@ -762,8 +762,8 @@ int UnlinkIfAsCopied(int dirFd, const char* name, int held, const struct stat& s
 // learns the one this removal freed. Taking the same name again finds it in
 // the name cache, where each fresh one is searched for through the folder
 // on disk, which in a folder of many files costs most of the rename.
-void RemoveCopiedFile(int dirFd, const char* name, const EntryStat& st, const CopiedEntry& copied,
-                      TreeRemoval& removal, std::string& aside) {
+void RemoveCopiedFile(int dirFd, const char* name, const EntryStat& st, const CopiedEntry& copied, TreeRemoval& removal,
+                      std::string& aside) {
     // A write the file system does not show (fusefat) is told by the watch, read right before the unlink.
     const auto ours = [&](const EntryStat& now) {
         const int as = AsCopiedAside(now, copied, removal.stableInodes);

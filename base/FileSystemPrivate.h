@@ -144,7 +144,7 @@ struct CopiedEntry {
 
 private:
     mutable std::vector<std::uint32_t> m_byName; // `inside` by name, once asked out of order
-    mutable std::size_t m_next = 0;      // where the next name is looked for first
+    mutable std::size_t m_next = 0;              // where the next name is looked for first
 };
 // The entry `now` is the one `copied` saw (compared as IsHeldEntry does) and,
 // but for a folder, of the size and last change the copy saw: written to,

@@ -557,7 +557,7 @@ TEST_F(RemovalSteps, AHiddenNameTakenAgainNeverReplacesWhatWasPutThereSince) {
         FileIdentity listed;
         FileResult result;
         int watch = -1;
-        std::map<int, std::string> folders;    // a watch's folder
+        std::map<int, std::string> folders;     // a watch's folder
         std::map<std::string, std::string> put; // another's files, by path
         int putAny = 0;
         const int runs = test_support::RunAtEveryStep(
