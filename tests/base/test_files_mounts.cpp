@@ -8,6 +8,7 @@
 #include "base/NameClaims.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FileSteps.h"
+#include "tests/support/FuseImage.h"
 #include "tests/support/LookAlike.h"
 #include "tests/support/PrintFileResult.h"
 #include "tests/support/PrintTo.h"
@@ -646,10 +647,11 @@ protected:
         return chmod(point.c_str(), 0777) == 0;
     }
 
-    // Unmounts the FUSE mount at `name`.
-    bool Unmounted(const std::string& name) {
+    // Unmounts the FUSE mount at `name` served from `image` (a file or a
+    // device), once its server has let that go.
+    bool Unmounted(const std::string& name, const std::string& image) {
         const auto it = std::find(m_sticks.begin(), m_sticks.end(), std::pair(Native(name), true));
-        if (it == m_sticks.end() || system(("fusermount -u '" + it->first + "'").c_str()) != 0)
+        if (it == m_sticks.end() || !test_support::UnmountedAndReleased(it->first, image))
             return false;
         m_sticks.erase(it);
         return true;
@@ -658,12 +660,12 @@ protected:
     // Unmounts the stick at `name` (made from `name`.img) and checks its
     // image: true when nothing on it was lost (no cluster left without an entry).
     bool UnmountedAndWhole(const std::string& name) {
-        const std::string point = Native(name);
-        const auto it = std::find(m_sticks.begin(), m_sticks.end(), std::pair(point, true));
-        if (it == m_sticks.end() || system(("fusermount -u '" + point + "'").c_str()) != 0)
+        const std::string image = Native(name) + ".img";
+        if (!Unmounted(name, image))
             return false;
-        m_sticks.erase(it);
-        return system(("fsck.fat -n '" + point + ".img' >/dev/null 2>&1").c_str()) == 0;
+        const std::string damage = test_support::FatDamage(image);
+        std::cout << damage;
+        return damage.empty();
     }
 
     void ExpectItsTrashTakesTheFiles(const std::string& stick) {
@@ -1489,7 +1491,7 @@ TEST_F(FatStick, ADiskMountedWithTheNumberOfAStickUnmountedIsToldAnew) {
         FolderHandle held; // told by its type: a stick
         ASSERT_TRUE(held.Open(Path("stick")).Ok());
     }
-    ASSERT_TRUE(Unmounted("stick"));
+    ASSERT_TRUE(Unmounted("stick", device));
     // Formatted anew as NTFS and mounted through ntfs-3g, which keeps inode numbers.
     MakeFolder("disk");
     ASSERT_TRUE(FuseMountedBy("mkntfs -F -Q '" + device + "' >/dev/null 2>&1 && ntfs-3g -o permissions,allow_other '" +

@@ -8,6 +8,7 @@
 #include "base/ui/detail/WindowBridge.h"
 #include "controls/UiUtilities.h"
 #include "tests/lists/DirectoryTreeTestSupport.h"
+#include "tests/support/FuseImage.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
@@ -175,8 +176,8 @@ TEST_F(DirectoryTreeOnAStick, AFolderTrashedEntryByEntryShowsHowFarItIsAndStops)
         }
     }
     stick.point.clear();
-    ASSERT_EQ(system(("fusermount -u '" + world.Native("data/stick") + "'").c_str()), 0);
-    EXPECT_EQ(system(("fsck.fat -n '" + world.Native("stick.img") + "' >/dev/null 2>&1").c_str()), 0);
+    ASSERT_TRUE(test_support::UnmountedAndReleased(world.Native("data/stick"), world.Native("stick.img")));
+    EXPECT_EQ(test_support::FatDamage(world.Native("stick.img")), "");
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "tests/mainwindow/ReaderTestSupport.h"
 #include "tests/mainwindow/TrashTestFolder.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FuseImage.h"
 #include "tests/support/LookAlike.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/PrivateMounts.h"
@@ -581,8 +582,8 @@ TEST_F(MountedFileOps, AFolderMovedOrTrashedOnAFatStickShowsHowFarItIsAndStops) 
         EXPECT_EQ(button.GetCaption(), CWString(act.idle));
     }
     stick.point.clear();
-    ASSERT_EQ(system(("fusermount -u '" + Native("stick") + "'").c_str()), 0);
-    EXPECT_EQ(system(("fsck.fat -n '" + Native("stick.img") + "' >/dev/null 2>&1").c_str()), 0);
+    ASSERT_TRUE(test_support::UnmountedAndReleased(Native("stick"), Native("stick.img")));
+    EXPECT_EQ(test_support::FatDamage(Native("stick.img")), "");
 }
 
 // 移动到 another file system of a folder whose source cannot all go: one
@@ -716,8 +717,8 @@ TEST_F(MountedFileOps, ARenameRunOnAFatStickIsUndone) {
     EXPECT_TRUE(hint.Contains(u"共 2 个文件，删除成功了 2 个")) << hint.ToUtf8();
     EXPECT_TRUE(std::filesystem::is_empty(Native("stick")));
     stick.point.clear();
-    ASSERT_EQ(system(("fusermount -u '" + Native("stick") + "'").c_str()), 0);
-    EXPECT_EQ(system(("fsck.fat -n '" + Native("stick.img") + "' >/dev/null 2>&1").c_str()), 0);
+    ASSERT_TRUE(test_support::UnmountedAndReleased(Native("stick"), Native("stick.img")));
+    EXPECT_EQ(test_support::FatDamage(Native("stick.img")), "");
 }
 
 // A rename run on a FAT stick, and its undo, let go of the stick's folder
