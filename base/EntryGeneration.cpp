@@ -91,6 +91,22 @@ std::int64_t HandleGeneration(int fd, std::uint64_t inode) {
     return words[0] == inode ? words[1] : FileIdentity::kNotSeen;
 }
 
+// The handle of `name` of `dirFd` (links not followed) asked by name,
+// opening nothing: its number and generation in `words`. 0, or the errno.
+int HandleWords(int dirFd, const char* name, std::uint32_t (&words)[2]) {
+    constexpr int kInodeAndGeneration = 1; // FILEID_INO32_GEN
+    alignas(file_handle) unsigned char buffer[sizeof(file_handle) + MAX_HANDLE_SZ];
+    auto* handle = new (buffer) file_handle{};
+    handle->handle_bytes = MAX_HANDLE_SZ;
+    int mount = 0;
+    if (name_to_handle_at(dirFd, name, handle, &mount, 0) != 0)
+        return errno;
+    if (handle->handle_type != kInodeAndGeneration || handle->handle_bytes != sizeof words)
+        return EOPNOTSUPP;
+    std::memcpy(words, handle->f_handle, sizeof words);
+    return 0;
+}
+
 // Where no handle tells it: FS_IOC_GETVERSION of `fd`, reopened for reading
 // through /proc where it is an O_PATH hold of what `sx` describes.
 // kUnreadable where the user may not read it (a number given again is then
@@ -146,5 +162,31 @@ std::int64_t rg_fs_detail::GenerationOf(int dirFd, const char* name, int flags, 
     }
     if (held >= 0)
         close(held);
+    return generation;
+}
+
+void rg_fs_detail::GenerationsByName::Before(int dirFd, const char* name) {
+    m_asked = false;
+    if (m_road != Road::ByName)
+        return;
+    const int error = HandleWords(dirFd, name, m_words);
+    if (error == 0)
+        m_asked = true;
+    else if (error == EOPNOTSUPP || error == ENOSYS || error == EPERM)
+        m_road = Road::Held; // no handle by name here (a sandbox's filter): held, as before
+}
+
+std::int64_t rg_fs_detail::GenerationsByName::After(int dirFd, const char* name, struct statx& sx) {
+    if (m_asked && MayHaveGeneration(sx) && DiskOf(sx) == Disk{m_device, m_mount} && sx.stx_ino == m_words[0])
+        return m_words[1];
+    // The handle asked before the look names another inode, or none was
+    // asked: the entry is held and looked at anew, and its handle asked then.
+    const std::int64_t generation = GenerationOf(dirFd, name, AT_SYMLINK_NOFOLLOW, sx);
+    if (m_road == Road::Unknown && generation >= 0) {
+        const Disk disk = DiskOf(sx);
+        m_device = disk.device;
+        m_mount = disk.mount;
+        m_road = Road::ByName;
+    }
     return generation;
 }

@@ -382,6 +382,7 @@ FileResult rg_fs_detail::ListOpenFolder(int dirFd, const NamePatternList& patter
 
     const size_t firstNew = entries.size();
     int sinceProgress = 0;
+    rg_fs_detail::GenerationsByName generations;
     errno = 0;
     while (const dirent* de = readdir(dir)) {
         const char* rawName = de->d_name;
@@ -402,14 +403,17 @@ FileResult rg_fs_detail::ListOpenFolder(int dirFd, const NamePatternList& patter
         FolderEntry entry;
         struct statx sx {};
         bool haveStat = false;
-        if (options.details || options.identities || type == DT_UNKNOWN) {
+        const bool identified = options.details || options.identities;
+        if (identified || type == DT_UNKNOWN) {
+            if (identified)
+                generations.Before(dirFd, rawName);
             haveStat = StatxAt(dirFd, rawName, false, sx);
             if (!haveStat && errno == ENOENT)
                 continue; // gone since it was read
         }
         std::int64_t generation = FileIdentity::kNotSeen;
-        if (haveStat && (options.details || options.identities))
-            generation = GenerationOf(dirFd, rawName, AT_SYMLINK_NOFOLLOW, sx);
+        if (haveStat && identified)
+            generation = generations.After(dirFd, rawName, sx);
         if (haveStat) {
             if (S_ISDIR(sx.stx_mode))
                 type = DT_DIR;

@@ -48,6 +48,28 @@ int LookAtFd(int fd, EntryStat* st);
 // opened for reading instead). kNotSeen anywhere else, and for what cannot
 // be held so.
 std::int64_t GenerationOf(int dirFd, const char* name, int flags, struct statx& sx);
+// A folder's listing asks its entries' generations as GenerationOf does,
+// until one entry has shown the disk keeps them: from then on each entry's
+// file handle is asked by name (nothing opened) before the listing looks at
+// it, two calls where a hold costs five. The handle's generation stands
+// only where the look then shows the handle's number on that disk: a number
+// given to a new entry between the two keeps the generation of the entry
+// that had it, so the row is never taken for the new one. Anything else
+// (another disk below a mount point, a handle refused) goes GenerationOf's road.
+class GenerationsByName {
+public:
+    // Before the look at `name` of `dirFd`.
+    void Before(int dirFd, const char* name);
+    // After the look `sx` at it (links not followed): its generation, or kNotSeen.
+    std::int64_t After(int dirFd, const char* name, struct statx& sx);
+
+private:
+    enum class Road { Unknown, ByName, Held };
+    Road m_road = Road::Unknown;
+    std::uint64_t m_device = 0, m_mount = 0; // the disk handles are asked on
+    bool m_asked = false;
+    std::uint32_t m_words[2] = {}; // the last handle: number, generation
+};
 // The statx fields GenerationOf needs besides the birth time: the mount.
 inline constexpr unsigned kStatxMountWanted = STATX_MNT_ID | 0x4000U /* STATX_MNT_ID_UNIQUE */;
 // The identity of what `st` describes, as GetFileIdentity gives it, with

@@ -82,7 +82,8 @@ endfunction()
 function(rg_use_file_steps target)
     target_link_libraries(${target} PRIVATE rg_file_steps)
     foreach(call open openat mkdir mkdirat rename renameat renameat2 unlink unlinkat rmdir linkat symlink symlinkat
-            stat lstat fstatat statx readlink readlinkat fchmodat chmod access faccessat opendir realpath syscall)
+            stat lstat fstatat statx name_to_handle_at readlink readlinkat fchmodat chmod access faccessat opendir
+            realpath syscall)
         target_link_options(${target} PRIVATE "LINKER:--wrap=${call}")
     endforeach()
 endfunction()

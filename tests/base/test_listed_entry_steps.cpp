@@ -346,26 +346,28 @@ TEST_F(ListedEntrySteps, ANumberGivenToALaterEntryIsNotTheListedEntry) {
 // 128, as on old disks and small images), where the generation each inode
 // gets when made tells the entries apart: a folder and a file listed, gone,
 // and their numbers given to new entries put at their names. The listing
-// opens a folder or a regular file for its generation only there, and never
-// a FIFO or a device; on a disk with birth times it opens none.
+// reads a folder's or a regular file's generation there, and no FIFO's or
+// device's: it holds (O_PATH) the first entry that shows the disk keeps
+// them, then asks each entry's handle by name, opening none; where the disk
+// keeps birth times it asks and opens nothing.
 TEST_F(ListedEntrySteps, ANumberGivenToALaterEntryIsNotTheListedEntryWithoutBirthTimes) {
     struct Entry {
         const char* name;
         std::function<bool(const std::string& path)> make;
-        // The opens of it where the disk keeps no birth times: a folder and
-        // a file are held (O_PATH) and their handles asked, neither read.
-        int opens;
+        bool generation; // where the disk keeps no birth times
     } const entries[] = {
-        {"folder", [](const std::string& path) { return mkdir(path.c_str(), 0755) == 0; }, 1},
+        {"folder", [](const std::string& path) { return mkdir(path.c_str(), 0755) == 0; }, true},
         {"file.txt",
          [](const std::string& path) {
              std::ofstream(path) << "theirs";
              return fs::is_regular_file(path);
          },
-         1},
-        {"fifo", [](const std::string& path) { return mkfifo(path.c_str(), 0644) == 0; }, 0},
-        {"device", [](const std::string& path) { return mknod(path.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0; }, 0},
+         true},
+        {"fifo", [](const std::string& path) { return mkfifo(path.c_str(), 0644) == 0; }, false},
+        {"device", [](const std::string& path) { return mknod(path.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0; },
+         false},
     };
+    constexpr int kMore = 12; // more files beside them, "more0.txt"...
     for (const int inodeBytes : {256, 128}) {
         SCOPED_TRACE("inodes of " + std::to_string(inodeBytes) + " bytes");
         const std::string disk = m_root + "/disk" + std::to_string(inodeBytes);
@@ -375,6 +377,8 @@ TEST_F(ListedEntrySteps, ANumberGivenToALaterEntryIsNotTheListedEntryWithoutBirt
         ASSERT_TRUE(fs::create_directory(team));
         for (const Entry& entry : entries)
             ASSERT_TRUE(entry.make(team + "/" + entry.name)) << entry.name;
+        for (int k = 0; k < kMore; ++k)
+            std::ofstream(team + "/more" + std::to_string(k) + ".txt") << "more";
         FolderHandle folder;
         ASSERT_TRUE(folder.Open(NativeToPath(team)).Ok());
         std::vector<FolderEntry> rows;
@@ -383,8 +387,20 @@ TEST_F(ListedEntrySteps, ANumberGivenToALaterEntryIsNotTheListedEntryWithoutBirt
         test_support::FileSteps steps(team);
         ASSERT_TRUE(folder.List(NamePatternList(u"*"), rows, options).Ok());
         steps.Disarm();
-        ASSERT_EQ(rows.size(), std::size(entries));
+        ASSERT_EQ(rows.size(), std::size(entries) + kMore);
         const bool births = inodeBytes == 256;
+        // Its entries; the listing's own open of the folder ("team/.") is none.
+        const auto inTeam = [&](std::string_view p) { return p.starts_with(team + "/") && p != team + "/."; };
+        EXPECT_LE(steps.Taken("openat", inTeam) + steps.Taken("open", inTeam), births ? 0 : 1) << steps.Calls();
+        // By name: every entry after the first that showed a generation.
+        const int handles = steps.Taken("name_to_handle_at", inTeam);
+        EXPECT_TRUE(births ? handles == 0 : handles >= kMore - 1 && handles < int(std::size(entries)) + kMore)
+            << steps.Calls();
+        for (const FolderEntry& row : rows) {
+            if (row.name.View().starts_with(u"more")) {
+                EXPECT_EQ(row.identity.generation != FileIdentity::kNotSeen, !births) << row.name.ToUtf8();
+            }
+        }
         for (const Entry& entry : entries) {
             SCOPED_TRACE(entry.name);
             const std::string path = team + "/" + entry.name;
@@ -393,11 +409,12 @@ TEST_F(ListedEntrySteps, ANumberGivenToALaterEntryIsNotTheListedEntryWithoutBirt
             ASSERT_NE(row, rows.end());
             const FileIdentity listed = row->identity;
             EXPECT_EQ(listed.bornNs != FileIdentity::kNotSeen, births);
-            EXPECT_EQ(listed.generation != FileIdentity::kNotSeen, !births && entry.opens > 0);
+            EXPECT_EQ(listed.generation != FileIdentity::kNotSeen, !births && entry.generation);
             const auto onPath = [&](std::string_view p) { return p == path; };
-            EXPECT_EQ(steps.Taken("openat", onPath) + steps.Taken("open", onPath), births ? 0 : entry.opens)
-                << steps.Calls();
-            if (births || entry.opens == 0)
+            if (!entry.generation) {
+                EXPECT_EQ(steps.Taken("openat", onPath) + steps.Taken("open", onPath), 0) << steps.Calls();
+            }
+            if (births || !entry.generation)
                 continue; // a birth time in the same clock tick is another matter (see above)
             const std::u16string name(NativeToPath(entry.name).View());
             FileStamp stamped;
@@ -433,6 +450,101 @@ TEST_F(ListedEntrySteps, ANumberGivenToALaterEntryIsNotTheListedEntryWithoutBirt
             EXPECT_EQ(test_support::InodeAt(path), listed.inode) << "the new entry stays";
         }
     }
+}
+
+// On a disk without birth times, a file's number given to a new file at its
+// name while the folder is listed, before each of the listing's steps on a
+// file (its handle asked by name, its look): a row is taken for the new file
+// only where it saw the new file whole, as it does when the number went
+// before the listing reached the name; a row that saw the file listed is
+// never taken for the new one (a look from one and a generation from the
+// other would be).
+TEST_F(ListedEntrySteps, ANumberGivenAgainWhileItsFolderIsListedIsNeverTakenForTheNewFile) {
+    const std::string disk = m_root + "/disk";
+    const std::string team = disk + "/team";
+    ASSERT_TRUE(fs::create_directory(disk));
+    ASSERT_TRUE(mounts.Ext4(disk + ".img", disk, "16M", 128));
+    const std::string theirs = "theirs", mine = "mine, longer";
+    constexpr int kFiles = 6;
+    // Lists the folder made anew, `before` run before step `at` (0: none);
+    // the calls it took, one line each ("<step> <call> <path>").
+    const auto list = [&](int at, const std::function<void()>& before, std::vector<FolderEntry>& rows,
+                          std::vector<std::string>& calls) {
+        fs::remove_all(team);
+        ASSERT_TRUE(fs::create_directory(team));
+        for (int k = 0; k < kFiles; ++k)
+            std::ofstream(team + "/f" + std::to_string(k) + ".txt") << theirs;
+        FolderHandle folder;
+        ASSERT_TRUE(folder.Open(NativeToPath(team)).Ok());
+        ListOptions options;
+        options.identities = true;
+        test_support::FileSteps steps(team);
+        if (at > 0)
+            steps.Before(at, before);
+        rows.clear();
+        ASSERT_TRUE(folder.List(NamePatternList(u"*"), rows, options).Ok());
+        steps.Disarm();
+        EXPECT_TRUE(at == 0 || steps.Reached());
+        std::istringstream lines(steps.Calls());
+        calls.clear();
+        for (std::string line; std::getline(lines, line);)
+            calls.push_back(line);
+    };
+    std::vector<FolderEntry> rows;
+    std::vector<std::string> calls;
+    list(0, nullptr, rows, calls);
+    ASSERT_EQ(rows.size(), std::size_t{kFiles});
+    int swaps = 0, byName = 0;
+    std::set<std::string> reached; // the files a step named before this one
+    for (const std::string& line : calls) {
+        std::istringstream parts(line);
+        int at = 0;
+        std::string call, path;
+        parts >> at >> call >> path;
+        if (!path.starts_with(team + "/f"))
+            continue;
+        SCOPED_TRACE(line);
+        byName += call == "name_to_handle_at" ? 1 : 0;
+        const bool first = reached.insert(path).second;
+        bool taken = false;
+        // The file goes, and the next file made beside it takes its number.
+        const auto giveAgain = [&] {
+            const ino_t number = test_support::InodeAt(path);
+            std::remove(path.c_str());
+            std::vector<std::string> others;
+            for (int k = 0; k < 64 && !taken; ++k) {
+                const std::string made = path + ".new" + std::to_string(k);
+                std::ofstream(made) << mine;
+                if (test_support::InodeAt(made) == number)
+                    taken = std::rename(made.c_str(), path.c_str()) == 0;
+                else
+                    others.push_back(made);
+            }
+            for (const std::string& other : others)
+                std::remove(other.c_str());
+        };
+        std::vector<std::string> unused;
+        list(at, giveAgain, rows, unused);
+        ASSERT_TRUE(taken) << "no new file took the number";
+        ++swaps;
+        const CWString name = NativeToPath(fs::path(path).filename().string());
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const FolderEntry& r) { return r.name == name; });
+        ASSERT_NE(row, rows.end());
+        FolderHandle folder;
+        ASSERT_TRUE(folder.Open(NativeToPath(team)).Ok());
+        FileIdentity now;
+        ASSERT_TRUE(folder.EntryIdentity(name.View(), now).Ok());
+        ASSERT_EQ(now.inode, row->identity.inode);
+        EXPECT_NE(row->identity.generation, FileIdentity::kNotSeen);
+        if (row->identity == now) {
+            EXPECT_EQ(row->identity.size, std::int64_t(mine.size())) << "the row of the file listed is the new one's";
+        }
+        if (first) {
+            EXPECT_TRUE(row->identity == now) << "the new file at the name before any step is not the row's";
+        }
+    }
+    EXPECT_GT(byName, kFiles / 2) << "the handles were not asked by name";
+    EXPECT_GE(swaps, 2 * kFiles);
 }
 
 // The same for entries the user may not read, on a disk without birth

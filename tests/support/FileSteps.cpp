@@ -38,6 +38,7 @@ int __real_stat(const char* path, struct stat* st);
 int __real_lstat(const char* path, struct stat* st);
 int __real_fstatat(int dirFd, const char* path, struct stat* st, int flags);
 int __real_statx(int dirFd, const char* path, int flags, unsigned mask, struct statx* sx);
+int __real_name_to_handle_at(int dirFd, const char* path, struct file_handle* handle, int* mount, int flags);
 ssize_t __real_readlink(const char* path, char* buffer, size_t size);
 ssize_t __real_readlinkat(int dirFd, const char* path, char* buffer, size_t size);
 int __real_fchmodat(int dirFd, const char* path, mode_t mode, int flags);
@@ -507,6 +508,12 @@ int __wrap_statx(int dirFd, const char* path, int flags, unsigned mask, struct s
     if (path == nullptr || path[0] != '\0')
         Note("statx", dirFd, path);
     return __real_statx(dirFd, path, flags, mask, sx);
+}
+
+int __wrap_name_to_handle_at(int dirFd, const char* path, struct file_handle* handle, int* mount, int flags) {
+    if (path == nullptr || path[0] != '\0')
+        Note("name_to_handle_at", dirFd, path);
+    return __real_name_to_handle_at(dirFd, path, handle, mount, flags);
 }
 
 ssize_t __wrap_readlink(const char* path, char* buffer, size_t size) {
