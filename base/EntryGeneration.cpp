@@ -72,39 +72,33 @@ std::int64_t AskGeneration(int fd) {
     return static_cast<std::uint32_t>(generation);
 }
 
-// The generation in the file handle of what `fd` holds (O_PATH will do):
-// ext's handle is the inode number and its generation, given without
-// opening the entry for reading, so one the user may not read is told apart
-// too. kNotSeen where no handle is given (a sandbox's filter of calls) or
-// it has another form, or another number than `inode`.
-std::int64_t HandleGeneration(int fd, std::uint64_t inode) {
+// The file handle of `name` of `dirFd` (links not followed; "" with
+// AT_EMPTY_PATH: what `dirFd` holds, O_PATH will do), asked without opening
+// anything: ext's handle is the inode number and its generation, in `words`.
+// 0, or the errno (EOPNOTSUPP: a handle of another form).
+int HandleWords(int dirFd, const char* name, int flags, std::uint32_t (&words)[2]) {
     constexpr int kInodeAndGeneration = 1; // FILEID_INO32_GEN
     alignas(file_handle) unsigned char buffer[sizeof(file_handle) + MAX_HANDLE_SZ];
     auto* handle = new (buffer) file_handle{};
     handle->handle_bytes = MAX_HANDLE_SZ;
     int mount = 0;
-    std::uint32_t words[2] = {}; // the number, the generation
-    if (name_to_handle_at(fd, "", handle, &mount, AT_EMPTY_PATH) != 0 || handle->handle_type != kInodeAndGeneration ||
-        handle->handle_bytes != sizeof words)
-        return FileIdentity::kNotSeen;
-    std::memcpy(words, handle->f_handle, sizeof words);
-    return words[0] == inode ? words[1] : FileIdentity::kNotSeen;
-}
-
-// The handle of `name` of `dirFd` (links not followed) asked by name,
-// opening nothing: its number and generation in `words`. 0, or the errno.
-int HandleWords(int dirFd, const char* name, std::uint32_t (&words)[2]) {
-    constexpr int kInodeAndGeneration = 1; // FILEID_INO32_GEN
-    alignas(file_handle) unsigned char buffer[sizeof(file_handle) + MAX_HANDLE_SZ];
-    auto* handle = new (buffer) file_handle{};
-    handle->handle_bytes = MAX_HANDLE_SZ;
-    int mount = 0;
-    if (name_to_handle_at(dirFd, name, handle, &mount, 0) != 0)
+    if (name_to_handle_at(dirFd, name, handle, &mount, flags) != 0)
         return errno;
     if (handle->handle_type != kInodeAndGeneration || handle->handle_bytes != sizeof words)
         return EOPNOTSUPP;
     std::memcpy(words, handle->f_handle, sizeof words);
     return 0;
+}
+
+// The generation in the file handle of what `fd` holds, so one the user
+// may not read is told apart too. kNotSeen where no handle is given (a
+// sandbox's filter of calls) or it has another form, or another number
+// than `inode`.
+std::int64_t HandleGeneration(int fd, std::uint64_t inode) {
+    std::uint32_t words[2] = {}; // the number, the generation
+    if (HandleWords(fd, "", AT_EMPTY_PATH, words) != 0)
+        return FileIdentity::kNotSeen;
+    return words[0] == inode ? words[1] : FileIdentity::kNotSeen;
 }
 
 // Where no handle tells it: FS_IOC_GETVERSION of `fd`, reopened for reading
@@ -169,7 +163,7 @@ void rg_fs_detail::GenerationsByName::Before(int dirFd, const char* name) {
     m_asked = false;
     if (m_road != Road::ByName)
         return;
-    const int error = HandleWords(dirFd, name, m_words);
+    const int error = HandleWords(dirFd, name, 0, m_words);
     if (error == 0)
         m_asked = true;
     else if (error == EOPNOTSUPP || error == ENOSYS || error == EPERM)
