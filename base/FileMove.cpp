@@ -19,6 +19,7 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -1037,6 +1038,52 @@ struct TreeMark {
     mutable bool noAccessTime = true;
 };
 
+// fusefat frees another file's clusters when it removes a name whose
+// directory entries cross from one of its folder's clusters into the next,
+// and a rename removes the old name: a stick there takes no temporary that
+// is renamed. A copy claims its name with a new file of its own (noted, so
+// that a run killed while it writes leaves nothing behind, NameClaims.h),
+// writes the bytes straight into it and reads them back past the cache: a
+// copy that does not read back as its source fails, and goes. `made`, when
+// given, learns what was made.
+int CopyIntoClaimAt(int in, const struct stat& st, int dirFd, const char* name, EntryStat* made = nullptr) {
+    NameClaimNote note(in, st, dirFd, name);
+    const int out = openat(dirFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (out < 0)
+        return errno;
+    struct stat claim {};
+    if (fstat(out, &claim) == 0)
+        note.Made(claim);
+    int error = CopyBytes(in, out, st);
+    if (!error)
+        KeepModeAndTimes(out, st);
+    if (!error && made && LookAtFd(out, made) != 0) {
+        error = errno;
+        *made = {};
+    }
+    if (close(out) != 0 && !error)
+        error = errno;
+    if (!error) {
+        // Read anew once closed (fusefat reads zeros through the handle that
+        // wrote), past this machine's cache: what the daemon keeps.
+        const int check = openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        struct stat now {};
+        long long budget = std::numeric_limits<long long>::max();
+        if (check >= 0)
+            posix_fadvise(check, 0, 0, POSIX_FADV_DONTNEED);
+        if (check < 0 || fstat(check, &now) != 0 || !S_ISREG(now.st_mode) || now.st_size != st.st_size ||
+            !SameBytesOf(check, in, st.st_size, budget))
+            error = EIO;
+        if (check >= 0)
+            close(check);
+    }
+    if (error)
+        unlinkat(dirFd, name, 0);
+    else
+        note.RenamedOver();
+    return error;
+}
+
 // Copies the regular file `in` to the new entry dirFd/name (which must not
 // exist). With `throughTemporary` the bytes go to a temporary name that gets
 // `name` only when they are all there, so a truncated file never shows under
@@ -1052,6 +1099,8 @@ int CopyRegularInto(int in, const struct stat& st, int dirFd, const char* name, 
     // Inside a move's tree, which only its owner may enter until it is whole,
     // a file is made with its mode where that is kept as given; it must stay
     // the owner's to mark.
+    if (throughTemporary && !HasStableInodes(dirFd))
+        return CopyIntoClaimAt(in, st, dirFd, name, made);
     const mode_t mode = st.st_mode & 0777;
     const bool madeWithMode = tree && !top && (mode & 0600) == 0600 && (mode & tree->newFileBits) == mode;
     const int out = throughTemporary ? CreateTemporaryAt(dirFd, kCopyTempKind, 0600, temp)
@@ -1372,7 +1421,12 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
         return {FileStatus::IntoItself, 0}; // onto a mount inside itself: it would copy its own copy forever
     if (const int error = MayLeaveItsFolder(srcDir, fromName, source))
         return FileResult::FromErrno(error);
-    const std::string temp(NameOf(UniqueTempName(".", kCopyTempKind)));
+    // A stick that loses entries as it renames (CopyIntoClaimAt) gets the
+    // copy at its name from the start: a folder made there, each file
+    // written into its claim. Killed meanwhile, the run leaves there only
+    // whole files (a partial one goes at the next start); the source stays whole.
+    const bool underRealName = !HasStableInodes(dstDir);
+    const std::string temp(underRealName ? toName : std::string(NameOf(UniqueTempName(".", kCopyTempKind))));
     SourceWatch watch;
     TreeMark tree{temp, temp + "/", &watch, ShowsTimesAsGiven(dstDir), {}, ModeNewFilesGet(dstDir)};
     // The copy is known by what it was made as: another user who may write
@@ -1381,16 +1435,26 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
     EntryStat made{};
     CopiedEntry taken;
     // Where files keep no marks only this note tells a killed run's copy.
-    PartialCopyNote copyNote(srcDir, fromName.c_str(), source, dstDir, temp.c_str());
-    int error = CopyTreeAt(srcDir, fromName.c_str(), dstDir, temp.c_str(), false, nullptr, &tree, true, &made, &taken);
-    if (!error)
-        copyNote.Copied(taken);
+    // A file written at its name has a claim's note of its own.
+    std::optional<PartialCopyNote> copyNote;
+    if (underRealName)
+        BeforeClaim(shownTarget);
+    if (!underRealName || isFolder)
+        copyNote.emplace(srcDir, fromName.c_str(), source, dstDir, temp.c_str(), underRealName);
+    int error =
+        CopyTreeAt(srcDir, fromName.c_str(), dstDir, temp.c_str(), underRealName, nullptr, &tree, true, &made, &taken);
+    // Whole at its name, the copy is the user's: a later removal of the
+    // source is no reason for a sweep to take it.
+    if (!error && copyNote && underRealName)
+        copyNote.reset();
+    else if (!error && copyNote)
+        copyNote->Copied(taken);
     const FileIdentity copy = IdentityOf(made);
     const bool madeKnown = made.st_ino != 0;
     if (moved)
         *moved = copy; // what the target name holds once the move is done
     bool claimed = false;
-    if (!error) {
+    if (!error && !underRealName) {
         BeforeClaim(shownTarget);
         error = RenameWithoutReplacing(dstDir, temp.c_str(), dstDir, toName.c_str(), isFolder);
         claimed = error == 0;
@@ -1921,6 +1985,12 @@ int CopyNoReplaceAt(int srcDir, const char* srcName, int dstDir, const char* dst
     if (!S_ISREG(st.st_mode)) {
         close(in);
         return EINVAL;
+    }
+    if (!HasStableInodes(dstDir)) {
+        BeforeClaim(shownTarget);
+        const int error = CopyIntoClaimAt(in, st, dstDir, dstName);
+        close(in);
+        return error;
     }
     // A file is written under a temporary name, so a half copy never shows
     // under the target name, and then given that name without replacing.

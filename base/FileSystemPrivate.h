@@ -238,6 +238,9 @@ int UnlinkAsideAt(int dirFd, const char* hidden, const std::string& name, const 
 // and last write, which a new name changes neither of: kWrittenSinceSeen or
 // kNotTheListedEntry otherwise (as an AsideCheck answers).
 int AsCopiedAside(const EntryStat& now, const CopiedEntry& copied, bool stableInodes);
+// The open files `a` and `b` (-1: none) hold the same first `size` bytes,
+// read within `budget`, which it spends.
+bool SameBytesOf(int a, int b, off_t size, long long& budget);
 // The user's home: $HOME when it is an absolute path, else the password
 // database's home when that folder exists; "" when there is neither.
 std::string HomeFolder();

@@ -221,6 +221,23 @@ bool WhereIs(int dirFd, const char* name, std::string& folder, std::string& leaf
     return !folder.ends_with(" (deleted)");
 }
 
+// The path of the folder that holds what the open `fd` holds, and its last
+// part, as the kernel names it; false when it has no name (removed) or none
+// can be read.
+bool WhereIsOpen(int fd, std::string& folder, std::string& leaf) {
+    char buffer[PATH_MAX];
+    const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), buffer, sizeof buffer);
+    if (n <= 1 || n >= static_cast<ssize_t>(sizeof buffer) || buffer[0] != '/')
+        return false;
+    const std::string_view path(buffer, static_cast<std::size_t>(n));
+    if (path.ends_with(" (deleted)"))
+        return false;
+    const std::size_t slash = path.rfind('/');
+    folder = slash == 0 ? std::string("/") : std::string(path.substr(0, slash));
+    leaf = std::string(path.substr(slash + 1));
+    return IsValidNativeName(leaf);
+}
+
 std::string Joined(const std::string& folder, const std::string& name) {
     return (folder == "/" ? std::string() : folder) + "/" + name;
 }
@@ -328,8 +345,9 @@ struct Note {
     Seen source;
     bool made = false; // none: the run ended before it noted what the claim was
     Seen claim;
-    bool copy = false;   // a move's partial copy at the name, not a claim
-    bool copied = false; // the copy was whole: what it held
+    bool copy = false;      // a move's partial copy at the name, not a claim
+    bool atItsName = false; // that copy made at the name it keeps, not a hidden one
+    bool copied = false;    // the copy was whole: what it held
     unsigned long long copiedEntries = 0, copiedBytes = 0;
     bool placing = false; // a folder made for it at the new name, its entries to move in
     std::string targetFolder, targetName;
@@ -340,6 +358,8 @@ struct Note {
     bool hasFrom = false; // that copy's source: where it was once the removal began
     std::string fromFolder, fromName;
     Seen from;
+    bool into = false; // a copy written into the claim, its source on `sourceDevice`
+    unsigned long long sourceDevice = 0;
 };
 
 // Only whole lines count: a line a kill cut short is not there.
@@ -377,6 +397,8 @@ bool ParseNote(std::string_view text, Note& note) {
                 return false;
         } else if (key == "copy" && words.size() == 1) {
             note.copy = true;
+        } else if (key == "named" && words.size() == 1) {
+            note.atItsName = true;
         } else if (key == "copied" && words.size() == 3) {
             note.copied = NumberFrom(words[1], note.copiedEntries) && NumberFrom(words[2], note.copiedBytes);
             if (!note.copied)
@@ -397,6 +419,10 @@ bool ParseNote(std::string_view text, Note& note) {
             note.hasFrom = FromHex(words[1], note.fromFolder) && FromHex(words[2], note.fromName) &&
                            IsValidNativeName(note.fromName) && SeenFrom(words, 3, note.from);
             if (!note.hasFrom)
+                return false;
+        } else if (key == "into" && words.size() == 2) {
+            note.into = NumberFrom(words[1], note.sourceDevice);
+            if (!note.into)
                 return false;
         } else if (key == "made" && words.size() == 5) {
             note.made = SeenFrom(words, 1, note.claim);
@@ -466,21 +492,6 @@ bool IsTheClaim(const Note& note, int folderFd, const struct stat& st,
 // How much a sweep reads to prove a piece of a killed move's copy whole, at
 // most: beyond that the piece stays as it is, and nothing is lost.
 constexpr long long kWholeBytesToRead = 64LL << 20;
-
-// The open files `a` and `b` (-1: none) hold the same `size` bytes, read
-// within `budget`, which it spends.
-bool SameBytesOf(int a, int b, off_t size, long long& budget) {
-    budget -= size;
-    bool same = budget >= 0 && a >= 0 && b >= 0;
-    std::vector<char> left(1 << 16), right(1 << 16);
-    for (off_t at = 0; same && at < size;) {
-        const ssize_t got = pread(a, left.data(), left.size(), at);
-        same = got > 0 && pread(b, right.data(), static_cast<std::size_t>(got), at) == got &&
-               std::memcmp(left.data(), right.data(), static_cast<std::size_t>(got)) == 0;
-        at += got > 0 ? got : 0;
-    }
-    return same;
-}
 
 // The file `name` of the open folders `copy` and `source` holds the same
 // bytes in both (`size` each), read within `budget`, which it spends. A
@@ -554,11 +565,16 @@ bool MirrorsPartOf(int copy, int source, long long* budget = nullptr, CopiedEntr
 
 // The entry `held` holds (`st`) at the noted name is the partial copy the
 // note's run was making (see PartialCopyNote).
-bool IsTheCopy(const Note& note, int folderFd, int held, const struct stat& st,
-               std::unordered_map<unsigned long long, std::optional<long long>>& offsets) {
+// One made at the name it keeps (`note.atItsName`) is a folder, and goes
+// only while each file in it is whole with its source's bytes: `checked`
+// learns what was so proven, as it was looked at.
+bool IsTheCopy(const Note& note, int folderFd, int held, const EntryStat& st,
+               std::unordered_map<unsigned long long, std::optional<long long>>& offsets, CopiedEntry& checked) {
     if (!note.hasSource || static_cast<unsigned long long>(st.st_dev) != note.device ||
         (st.st_mode & S_IFMT) != note.source.kind || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)) ||
-        !std::string_view(note.name).starts_with(std::string(kTempPrefix) + std::string(kCopyTempKind)))
+        (note.atItsName
+             ? !S_ISDIR(st.st_mode)
+             : !std::string_view(note.name).starts_with(std::string(kTempPrefix) + std::string(kCopyTempKind))))
         return false;
     // Made or written to since the note: a copy's folder changes with each
     // entry made in it, a file with each write. A whole copy takes its
@@ -584,7 +600,10 @@ bool IsTheCopy(const Note& note, int folderFd, int held, const struct stat& st,
         } else {
             const int sourceFd =
                 openat(sourceFolder, note.sourceName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            mirrors = sourceFd >= 0 && MirrorsPartOf(held, sourceFd);
+            long long budget = kWholeBytesToRead;
+            checked.name = note.name;
+            checked.Note(st);
+            mirrors = sourceFd >= 0 && MirrorsPartOf(held, sourceFd, note.atItsName ? &budget : nullptr, &checked);
             if (sourceFd >= 0)
                 close(sourceFd);
         }
@@ -693,10 +712,11 @@ void SweepCopy(const Note& note, const std::string& notePath,
     const int folderFd = OpenWithoutLinks(note.folder);
     if (folderFd < 0)
         return;
-    struct stat st {};
+    EntryStat st{};
     const int held = HoldEntryAt(folderFd, note.name.c_str(), st);
     if (held >= 0) {
-        if (IsTheCopy(note, folderFd, held, st, offsets)) {
+        CopiedEntry proven;
+        if (IsTheCopy(note, folderFd, held, st, offsets, proven)) {
             int targetFolder = -1;
             EntryStat targetSt{};
             CopiedEntry checked;
@@ -718,7 +738,8 @@ void SweepCopy(const Note& note, const std::string& notePath,
             }
             if (targetFolder >= 0)
                 close(targetFolder);
-            RemoveHeldAt(folderFd, note.name.c_str(), held, st);
+            // At its own name, only what was proven, as it was.
+            RemoveHeldAt(folderFd, note.name.c_str(), held, st, nullptr, nullptr, note.atItsName ? &proven : nullptr);
         }
         close(held);
     }
@@ -830,6 +851,40 @@ void PutBackRemoved(const Note& note) {
     close(folderFd);
 }
 
+// A copy killed while it was written into its claim: the file at the noted
+// name goes while it holds only the first bytes of the source, which is
+// still where it was, as it was; a file the user wrote to or put there
+// since holds other bytes, or more, and stays.
+void SweepWrittenClaim(const Note& note) {
+    if (!note.hasSource)
+        return;
+    const int folderFd = OpenWithoutLinks(note.folder);
+    if (folderFd < 0)
+        return;
+    const int sourceFolder = OpenWithoutLinks(note.sourceFolder);
+    EntryStat st{};
+    struct stat source {};
+    const int in = sourceFolder < 0 ? -1
+                                    : openat(sourceFolder, note.sourceName.c_str(),
+                                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int out = openat(folderFd, note.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    long long budget = kWholeBytesToRead;
+    const bool ours = in >= 0 && out >= 0 && fstat(in, &source) == 0 && S_ISREG(source.st_mode) &&
+                      IsAsSeen(source, note.sourceDevice, note.source, sourceFolder) && LookAtFd(out, &st) == 0 &&
+                      S_ISREG(st.st_mode) && static_cast<unsigned long long>(st.st_dev) == note.device &&
+                      st.st_size <= source.st_size && SameBytesOf(out, in, st.st_size, budget);
+    if (in >= 0)
+        close(in);
+    if (out >= 0)
+        close(out);
+    if (sourceFolder >= 0)
+        close(sourceFolder);
+    // Taken aside and checked on what was taken before it goes.
+    if (ours)
+        RemoveListedAt(folderFd, note.name, IdentityOf(st));
+    close(folderFd);
+}
+
 void SweepNote(const Note& note, const std::string& notePath,
                std::unordered_map<unsigned long long, std::optional<long long>>& offsets) {
     if (note.copy) {
@@ -838,6 +893,10 @@ void SweepNote(const Note& note, const std::string& notePath,
     }
     if (note.removal) {
         PutBackRemoved(note);
+        return;
+    }
+    if (note.into) {
+        SweepWrittenClaim(note);
         return;
     }
     const int folderFd = OpenWithoutLinks(note.folder);
@@ -867,6 +926,19 @@ bool RunOfName(std::string_view name, long long& pid, long long& start) {
 }
 
 } // namespace
+
+bool rg_fs_detail::SameBytesOf(int a, int b, off_t size, long long& budget) {
+    budget -= size;
+    bool same = budget >= 0 && a >= 0 && b >= 0;
+    std::vector<char> left(1 << 16), right(1 << 16);
+    for (off_t at = 0; same && at < size;) {
+        const ssize_t got = pread(a, left.data(), left.size(), at);
+        same = got > 0 && pread(b, right.data(), static_cast<std::size_t>(got), at) == got &&
+               std::memcmp(left.data(), right.data(), static_cast<std::size_t>(got)) == 0;
+        at += got > 0 ? got : 0;
+    }
+    return same;
+}
 
 void SetClaimStepsForTests(std::function<void(ClaimStep step, const CWString& target)> hook) {
     g_hasStepHook.store(static_cast<bool>(hook));
@@ -946,6 +1018,23 @@ rg_fs_detail::NameClaimNote::NameClaimNote(int fromDir, const char* from, const 
     TakeStep(ClaimStep::Noted, m_target);
 }
 
+rg_fs_detail::NameClaimNote::NameClaimNote(int in, const struct stat& source, int toDir, const char* to) {
+    if (g_sweptIn.load() != getpid())
+        SweepNameClaimsOfEndedRuns();
+    std::string folder, name, sourceFolder, sourceName;
+    struct stat target {};
+    if (fstat(toDir, &target) != 0 || !WhereIs(toDir, to, folder, name))
+        return;
+    m_target = Joined(folder, name);
+    if (WhereIsOpen(in, sourceFolder, sourceName)) {
+        const std::string text = NoteOpening(target.st_dev, folder, name) + "source " + Hex(sourceFolder) + " " +
+                                 Hex(sourceName) + " " + SeenText(source) + "\ninto " +
+                                 std::to_string(static_cast<unsigned long long>(source.st_dev)) + "\n";
+        m_fd = NewNote(text, m_note);
+    }
+    TakeStep(ClaimStep::Noted, m_target);
+}
+
 rg_fs_detail::NameClaimNote::~NameClaimNote() {
     if (m_fd >= 0)
         DropNote(m_fd, m_note);
@@ -964,14 +1053,14 @@ void rg_fs_detail::NameClaimNote::RenamedOver() {
 }
 
 rg_fs_detail::PartialCopyNote::PartialCopyNote(int fromDir, const char* from, const struct stat& source, int toDir,
-                                               const char* temp) {
+                                               const char* temp, bool atItsName) {
     std::string folder, name, sourceFolder, sourceName;
     struct stat target {};
     if (fstat(toDir, &target) != 0 || !WhereIs(toDir, temp, folder, name) ||
         !WhereIs(fromDir, from, sourceFolder, sourceName))
         return;
     const std::string text = NoteOpening(target.st_dev, folder, name) + "source " + Hex(sourceFolder) + " " +
-                             Hex(sourceName) + " " + SeenText(source) + "\ncopy\n";
+                             Hex(sourceName) + " " + SeenText(source) + "\ncopy\n" + (atItsName ? "named\n" : "");
     m_fd = NewNote(text, m_note);
     if (m_fd < 0)
         return;

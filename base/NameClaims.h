@@ -48,13 +48,19 @@ namespace rg_fs_detail {
 class NameClaimNote {
 public:
     NameClaimNote(int fromDir, const char* from, const struct stat& source, int toDir, const char* to);
+    // The claim of toDir/to that a copy of the open file `in` (`source`, on
+    // another file system or the same) is written into: a run killed while
+    // it writes leaves part of the file at the name. The sweep removes it
+    // while the source is still as it was and the claim holds nothing but
+    // the source's first bytes, read past any cache; anything else stays.
+    NameClaimNote(int in, const struct stat& source, int toDir, const char* to);
     ~NameClaimNote();
     NameClaimNote(const NameClaimNote&) = delete;
     NameClaimNote& operator=(const NameClaimNote&) = delete;
 
     // The claim is made: `claim` is what its descriptor shows.
     void Made(const struct stat& claim);
-    // The entry took the claimed name.
+    // The entry took the claimed name (a copy: is written whole).
     void RenamedOver();
 
 private:
@@ -81,7 +87,11 @@ private:
 // at the new name stays as it is.
 class PartialCopyNote {
 public:
-    PartialCopyNote(int fromDir, const char* from, const struct stat& source, int toDir, const char* temp);
+    // `atItsName`: the copy is made at the name it keeps (a folder onto a
+    // stick that loses entries as it renames), so the sweep also reads each
+    // file there against its source and removes only what it so proved.
+    PartialCopyNote(int fromDir, const char* from, const struct stat& source, int toDir, const char* temp,
+                    bool atItsName = false);
     ~PartialCopyNote();
     PartialCopyNote(const PartialCopyNote&) = delete;
     PartialCopyNote& operator=(const PartialCopyNote&) = delete;

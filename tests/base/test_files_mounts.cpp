@@ -1673,9 +1673,9 @@ TEST_F(FatStick, AFolderMoveCountsItsEntriesAndAStopPutsThemAllBackThroughFuse) 
     }
     EXPECT_EQ(FileFailureReason({FileStatus::Failed, ECANCELED}), CWString(u"已停止，已移动的部分都放回了原处"));
 
-    // Moved onto the stick, the copy is given its name entry by entry too,
-    // and goes whole even when asked to stop: stopped, it would stay under
-    // a temporary name no sweep can tell from another's on FAT.
+    // Moved onto the stick, the copy is made at its name from the start
+    // (the stick loses entries as it renames): nothing moves entry by entry
+    // there, so there is no step to stop at, and the folder goes whole.
     for (const char* name : {"a.txt", "b.txt", "c.txt", "sub/d.txt", "sub/e.txt"})
         Write(std::string("outside/album/") + name, name);
     for (const auto& entry : std::filesystem::recursive_directory_iterator(Native("outside")))
@@ -1685,7 +1685,7 @@ TEST_F(FatStick, AFolderMoveCountsItsEntriesAndAStopPutsThemAllBackThroughFuse) 
                   long long steps = 0;
                   const FolderMoveSteps stop([&](long long, bool) { return ++steps < 0; });
                   const FileResult result = MoveFileNoReplace(Path("outside/album"), Path("stick/there/from outside"));
-                  return steps > 0 ? result : FileResult{FileStatus::Failed, ENOENT};
+                  return steps == 0 ? result : FileResult{FileStatus::Failed, EINVAL};
               }),
               0);
     EXPECT_FALSE(Exists("outside/album"));
@@ -1908,11 +1908,11 @@ TEST_F(FatStick, AMoveKilledWhileItClaimsANameLeavesNoEmptyFileThere) {
 }
 
 // A move from the disk onto a FAT stick killed while it copies leaves its
-// partial copy under a hidden name, which no mark there tells from another
-// entry: the next run's sweep removes it by its run's note, the source whole.
-// What stays: the copy of a run that still goes (until it is killed too), a
-// killed run's copy that came to hold what its source does not, and a
-// folder of the user's at a name like a copy's.
+// partial copy at its new name, which no mark there tells from another
+// entry: the next run's sweep removes it by its run's notes, the source
+// whole. What stays: the copy of a run that still goes (until it is killed
+// too), and of a killed run's copy that came to hold what its source does
+// not, all but the file it was writing.
 TEST_F(FatStick, AMoveKilledWhileItCopiesOntoTheStickLeavesNoPartialCopy) {
     ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
         << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
@@ -1929,19 +1929,20 @@ TEST_F(FatStick, AMoveKilledWhileItCopiesOntoTheStickLeavesNoPartialCopy) {
     };
     for (const auto& [name, bytes] : source)
         Write(name, bytes);
-    // A move stopped (alive) once a file it writes reaches the limit.
-    const auto stoppedMove = [&] {
+    // A move to `to` stopped (alive) once a file it writes reaches the limit.
+    const auto stoppedMove = [&](const std::string& to) {
         const pid_t pid = fork();
         if (pid == 0) {
             std::signal(SIGXFSZ, [](int) { raise(SIGSTOP); });
             const struct rlimit limit { kStoppedAt, kStoppedAt };
             setrlimit(RLIMIT_FSIZE, &limit);
-            MoveFileNoReplace(Path("album"), Path("stick/there/album"));
+            MoveFileNoReplace(Path("album"), Path(to));
             _exit(0);
         }
         int status = 0;
         EXPECT_EQ(waitpid(pid, &status, WUNTRACED), pid);
         EXPECT_TRUE(WIFSTOPPED(status)) << "the move ended before it was stopped: " << status;
+        EXPECT_TRUE(Exists(to + "/sub/big.bin")) << "stopped part way through sub/big.bin, at its name";
         return pid;
     };
     const auto killed = [](pid_t pid) {
@@ -1949,43 +1950,21 @@ TEST_F(FatStick, AMoveKilledWhileItCopiesOntoTheStickLeavesNoPartialCopy) {
         int status = 0;
         waitpid(pid, &status, 0);
     };
-    std::vector<std::string> seen;
-    // The partial copy the last move left.
-    const auto newCopy = [&] {
-        std::string made;
-        for (const std::string& name : Names("stick/there")) {
-            if (std::find(seen.begin(), seen.end(), name) == seen.end())
-                made = name;
-        }
-        seen.push_back(made);
-        EXPECT_TRUE(made.starts_with(".~yimingfang-copy-")) << made;
-        EXPECT_TRUE(Exists("stick/there/" + made + "/sub")) << "stopped part way through sub/big.bin";
-        return made;
-    };
 
-    const pid_t dead = stoppedMove();
-    killed(dead);
-    const std::string deadCopy = newCopy();
-    const pid_t changedRun = stoppedMove();
-    killed(changedRun);
-    const std::string changedCopy = newCopy();
-    Write("stick/there/" + changedCopy + "/mine.txt", "the user's");
-    const pid_t live = stoppedMove();
-    const std::string liveCopy = newCopy();
-    const std::string usersOwn = ".~yimingfang-copy-" + std::to_string(dead) + "-0-00000000.tmp";
-    Write("stick/there/" + usersOwn + "/a.txt", "a");
+    killed(stoppedMove("stick/there/dead"));
+    killed(stoppedMove("stick/there/changed"));
+    Write("stick/there/changed/mine.txt", "the user's");
+    const pid_t live = stoppedMove("stick/there/live");
 
     SweepNameClaimsOfEndedRuns();
-    std::vector<std::string> expected = {changedCopy, liveCopy, usersOwn};
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(Names("stick/there"), expected) << "only the killed run's copy goes";
-    EXPECT_EQ(Read("stick/there/" + changedCopy + "/mine.txt"), "the user's");
-    EXPECT_EQ(Read("stick/there/" + usersOwn + "/a.txt"), "a");
+    EXPECT_EQ(Names("stick/there"), (std::vector<std::string>{"changed", "live"})) << "only the killed run's copy goes";
+    EXPECT_EQ(Read("stick/there/changed/mine.txt"), "the user's");
+    EXPECT_FALSE(Exists("stick/there/changed/sub/big.bin"))
+        << "the file it was writing goes: it holds only its source's first bytes";
     killed(live);
     SweepNameClaimsOfEndedRuns();
-    expected = {changedCopy, usersOwn};
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(Names("stick/there"), expected) << "the run that went on is gone now, and its copy";
+    EXPECT_EQ(Names("stick/there"), std::vector<std::string>{"changed"})
+        << "the run that went on is gone now, and its copy";
     for (const auto& [name, bytes] : source)
         EXPECT_EQ(Read(name), bytes) << "the source is whole";
     EXPECT_EQ(Names("album"), (std::vector<std::string>{"a.txt", "b.txt", "sub"}));
@@ -1993,16 +1972,16 @@ TEST_F(FatStick, AMoveKilledWhileItCopiesOntoTheStickLeavesNoPartialCopy) {
     EXPECT_TRUE(UnmountedAndWhole("stick"));
 }
 
-// A folder moved from the disk onto a FAT stick is given its name entry by
-// entry, from its whole hidden copy into a folder made at the new name. A
-// run killed then leaves two pieces: the next run's start proves them the
-// run's by what they hold against the source and its note, not by a folder's
-// time (moving entries out of a FAT folder leaves its time as it was), and
-// removes both while the source is whole: one whole folder, the source, and
-// nothing hidden. A file the user put in the new folder since makes it no
-// piece of the copy: it stays as it is, and the hidden copy goes. A file's
-// whole copy, killed before it took its name, goes too.
-TEST_F(FatStick, AMoveKilledWhileItsCopyTakesItsNameLeavesOneWholeFolder) {
+// A folder moved from the disk onto a FAT stick is made at its new name and
+// each file written into its claim there (the stick loses entries as it
+// renames). A run killed then leaves part of the copy at the new name: the
+// next run's start removes the file it was writing while that holds only its
+// source's first bytes, and the folder while each file in it is byte for
+// byte its source's and it holds nothing the source does not, the source
+// whole. A file the user put in the new folder since, or one rewritten in
+// place (fusefat keeps its size and time), makes it no copy: it stays as it
+// is. A file's copy killed while it was written goes too.
+TEST_F(FatStick, AMoveKilledWhileItCopiesAtItsNewNameLeavesNothingOfIt) {
     ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
         << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
     if (access("/dev/fuse", R_OK | W_OK) != 0)
@@ -2011,38 +1990,30 @@ TEST_F(FatStick, AMoveKilledWhileItsCopyTakesItsNameLeavesOneWholeFolder) {
     std::map<std::string, std::string> source = WriteKillme();
     source["killfile.txt"] = "a single file";
     WrittenLongAgo("killfile.txt", source["killfile.txt"]);
-    // The entries the move makes at the new name: files, and sub/ and deeper/ once each.
-    constexpr long long kEntries = 11;
+    constexpr int kFiles = 9;
     // What the user does in the new folder before the next run.
     enum class Hand { None, PutsAFile, RewritesAMovedFile };
     struct Case {
-        long long killedAt; // the entries moved in when the run is killed
+        int claim; // killed once this claim of a name is made (an empty file there)
         Hand user;
-        int claim = 0; // else killed once this claim of a name is made (an empty file there)
         const char* moved = "killme";
     } const cases[] = {{1, Hand::None},
                        {3, Hand::None},
                        {5, Hand::None},
-                       {9, Hand::None},
-                       {kEntries - 1, Hand::None},
-                       {0, Hand::None, 4},
+                       {kFiles, Hand::None},
                        {5, Hand::PutsAFile},
                        {5, Hand::RewritesAMovedFile},
-                       {0, Hand::None, 1, "killfile.txt"}};
+                       {1, Hand::None, "killfile.txt"}};
     int run = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.moved) + " killed at entry " + std::to_string(c.killedAt) + ", claim " +
-                     std::to_string(c.claim) +
+        SCOPED_TRACE(std::string(c.moved) + " killed at claim " + std::to_string(c.claim) +
                      (c.user == Hand::PutsAFile            ? ", the user's file put in"
                       : c.user == Hand::RewritesAMovedFile ? ", a moved file rewritten at its size"
                                                            : ""));
         const std::string there = "stick/there" + std::to_string(++run);
         MakeFolder(there);
-        ASSERT_TRUE(MoveKilled(c.moved, there + "/" + c.moved, c.killedAt, c.claim)) << "the move was not killed";
-        const std::vector<std::string> left = Names(there);
-        ASSERT_EQ(left.size(), 2u) << "the two pieces (a file's: the copy and the claim)";
-        EXPECT_EQ(left[1], c.moved);
-        EXPECT_TRUE(left[0].starts_with(".~yimingfang-copy-")) << left[0];
+        ASSERT_TRUE(MoveKilled(c.moved, there + "/" + c.moved, 0, c.claim)) << "the move was not killed";
+        EXPECT_EQ(Names(there), std::vector<std::string>{c.moved}) << "the copy, at its name, nothing hidden";
         std::map<std::string, std::string> moved; // what the new folder held before the next run
         if (c.user == Hand::PutsAFile)
             Write(there + "/killme/mine.txt", "the user's");
@@ -2063,7 +2034,8 @@ TEST_F(FatStick, AMoveKilledWhileItsCopyTakesItsNameLeavesOneWholeFolder) {
         if (c.user != Hand::None) {
             for (const auto& entry : std::filesystem::recursive_directory_iterator(Native(there + "/killme"))) {
                 std::ifstream in(entry.path(), std::ios::binary);
-                if (entry.is_regular_file())
+                // The empty claim the run was killed at is its own, and goes.
+                if (entry.is_regular_file() && entry.file_size() > 0)
                     moved[std::filesystem::relative(entry.path(), Native(there)).string()] =
                         std::string(std::istreambuf_iterator<char>(in), {});
             }
@@ -2076,7 +2048,7 @@ TEST_F(FatStick, AMoveKilledWhileItsCopyTakesItsNameLeavesOneWholeFolder) {
             for (const auto& [name, bytes] : moved)
                 EXPECT_EQ(Read(there + "/" + name), bytes) << "the new folder stays as it is";
         } else {
-            EXPECT_EQ(Names(there), std::vector<std::string>{}) << "both pieces go";
+            EXPECT_EQ(Names(there), std::vector<std::string>{}) << "the copy goes";
         }
         for (const auto& [name, bytes] : source)
             EXPECT_EQ(Read(name), bytes) << "the source is whole";
@@ -2085,8 +2057,8 @@ TEST_F(FatStick, AMoveKilledWhileItsCopyTakesItsNameLeavesOneWholeFolder) {
     EXPECT_TRUE(UnmountedAndWhole("stick"));
 }
 
-// The next run's start proves the pieces of a killed move onto the stick
-// the run's, then removes the new folder's: a file the user saves there at
+// The next run's start proves the copy of a killed move onto the stick
+// the run's, then removes it: a file the user saves there at
 // any step of that stays where it was saved, with the folders that hold it,
 // and none of what the sweep took for the copy's is left half-removed or
 // hidden; the source stays whole.
@@ -2097,8 +2069,9 @@ TEST_F(FatStick, AFileSavedInAKilledMovesNewFolderWhileTheStartRemovesItStays) {
         GTEST_SKIP() << "no /dev/fuse on this machine";
     ASSERT_TRUE(FuseStick("stick", 0));
     const std::map<std::string, std::string> source = WriteKillme();
-    // Killed part way, once sub/ is in the new folder (the save goes there).
-    constexpr long long kKilledAt = 6;
+    // Killed part way, once sub/ is in the new folder (the save goes there):
+    // at the claim of the sixth file it writes.
+    constexpr int kKilledAtClaim = 6;
     const std::string there = "stick/saved";
     const std::string saved = there + "/killme/sub/mine.txt";
     bool wrote = false;
@@ -2109,8 +2082,8 @@ TEST_F(FatStick, AFileSavedInAKilledMovesNewFolderWhileTheStartRemovesItStays) {
             wrote = false;
             std::filesystem::remove_all(Native(there));
             MakeFolder(there);
-            ASSERT_TRUE(MoveKilled("killme", there + "/killme", kKilledAt)) << "the move was not killed";
-            ASSERT_EQ(Names(there).size(), 2u) << "the two pieces";
+            ASSERT_TRUE(MoveKilled("killme", there + "/killme", 0, kKilledAtClaim)) << "the move was not killed";
+            ASSERT_EQ(Names(there), std::vector<std::string>{"killme"}) << "the copy, at its name";
         },
         [&] { SweepNameClaimsOfEndedRuns(); }, // the next run's start
         [&] {
@@ -2131,7 +2104,7 @@ TEST_F(FatStick, AFileSavedInAKilledMovesNewFolderWhileTheStartRemovesItStays) {
                 EXPECT_EQ(Read(name), bytes) << "the source is whole";
             EXPECT_EQ(Notes(), std::vector<std::string>{}) << "the notes are dropped";
             if (!wrote) {
-                EXPECT_EQ(Names(there), std::vector<std::string>{}) << "both pieces go";
+                EXPECT_EQ(Names(there), std::vector<std::string>{}) << "the copy goes";
                 return;
             }
             EXPECT_EQ(Names(there), std::vector<std::string>{"killme"}) << "nothing hidden";
