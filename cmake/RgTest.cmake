@@ -53,6 +53,7 @@ function(rg_add_mount_test name)
     target_link_libraries(${name} PRIVATE rg_options ${T_LIBS} GTest::gtest GTest::gtest_main)
     add_test(NAME ${name} COMMAND unshare --mount --propagation private $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES
+        RG_MOUNTS ON
         LABELS "${T_LABELS}"
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=CST-8;LANG=C.UTF-8;LC_ALL=;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp")
 endfunction()
@@ -65,9 +66,14 @@ endfunction()
 function(rg_run_apart name)
     get_test_property(${name} ENVIRONMENT env)
     get_test_property(${name} LABELS labels)
+    get_test_property(${name} RG_MOUNTS mounts)
     set(excluded "")
     foreach(apart IN LISTS ARGN)
-        add_test(NAME ${name}.${apart} COMMAND ${name})
+        if(mounts)
+            add_test(NAME ${name}.${apart} COMMAND unshare --mount --propagation private $<TARGET_FILE:${name}>)
+        else()
+            add_test(NAME ${name}.${apart} COMMAND ${name})
+        endif()
         set_tests_properties(${name}.${apart} PROPERTIES LABELS "${labels}" ENVIRONMENT "${env};GTEST_FILTER=${apart}"
                              TIMEOUT 1800)
         string(APPEND excluded ":${apart}")

@@ -592,16 +592,16 @@ protected:
     }
 
     // A new FAT image in the test's folder.
-    std::string Image(const std::string& name) const {
+    std::string Image(const std::string& name, int kib = 4096) const {
         const std::string image = Native(name);
-        EXPECT_EQ(system(("mkfs.fat -C '" + image + "' 4096 >/dev/null").c_str()), 0);
+        EXPECT_EQ(system(("mkfs.fat -C '" + image + "' " + std::to_string(kib) + " >/dev/null").c_str()), 0);
         return image;
     }
     // The image mounted through fusefat at `name`, its entries shown as
     // `owner`'s with mode 0755.
-    bool FuseStick(const std::string& name, uid_t owner) {
+    bool FuseStick(const std::string& name, uid_t owner, int kib = 4096) {
         MakeFolder(name);
-        const std::string image = Image(name + ".img");
+        const std::string image = Image(name + ".img", kib);
         const std::string ids = ",uid=" + std::to_string(owner) + ",gid=" + std::to_string(owner);
         if (system(("fusefat -o rw+,allow_other,umask=022" + ids + " '" + image + "' '" + Native(name) +
                     "' >/dev/null 2>&1")
@@ -1905,6 +1905,81 @@ TEST_F(FatStick, AMoveKilledWhileItClaimsANameLeavesNoEmptyFileThere) {
         EXPECT_EQ(Notes(), std::vector<std::string>{}) << "the notes are dropped";
     }
     EXPECT_TRUE(UnmountedAndWhole("stick"));
+}
+
+// fusefat frees another file's clusters when it removes a name whose
+// directory entries cross from one of its folder's clusters into the next,
+// as a rename does: a copy or a move onto the stick renames nothing there.
+// Folders of many entries, with names of every length up to 60 and files
+// held open by the user's programs, arrive byte for byte, and the stick
+// stays sound.
+TEST_F(FatStick, ManyEntriesCopiedOrMovedOntoTheStickArriveByteForByteAndLeaveItSound) {
+    ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
+        << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    // fusefat reads a folder through for each name it looks up: the
+    // largest case spreads its entries over folders of a hundred.
+    struct Case {
+        bool move;
+        int files;
+        int perFolder;
+    } const cases[] = {{false, 50, 50}, {true, 50, 50}, {false, 200, 200}, {true, 2000, 100}};
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.move ? "moved, " : "copied, ") + std::to_string(c.files) + " files");
+        const std::string stick = "stick" + std::to_string(++run);
+        ASSERT_TRUE(FuseStick(stick, 0, c.files > 500 ? 32768 : 8192));
+        // Names of 1 to 60 characters, told apart by their leading number.
+        std::map<std::string, std::string> model;
+        const std::string source = "many" + std::to_string(run);
+        for (int i = 0; i < c.files; ++i) {
+            std::string tag;
+            for (int n = i;; n /= 36) {
+                tag.insert(tag.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[n % 36]);
+                if (n < 36)
+                    break;
+            }
+            const std::size_t length = std::max<std::size_t>(tag.size(), 1 + i % 60);
+            const std::string folder = c.files == c.perFolder ? "" : "d" + std::to_string(i / c.perFolder) + "/";
+            const std::string name =
+                folder + (length == tag.size() ? tag : tag + "~" + std::string(length - tag.size() - 1, 'a' + i % 26));
+            model[name] = "file " + name + "\n" + std::string(static_cast<std::size_t>(i % 7) * 300, 'x');
+        }
+        model["sub/inner.txt"] = "inner";
+        for (const auto& [name, bytes] : model)
+            Write(source + "/" + name, bytes);
+        std::vector<std::ifstream> held;
+        for (const auto& [name, bytes] : model) {
+            if (held.size() < 3 || name == "sub/inner.txt")
+                held.emplace_back(Native(source + "/" + name));
+        }
+        const std::string target = stick + "/arrived";
+        const FileResult result = c.move ? MoveFileNoReplace(Path(source), Path(target))
+                                         : TransferNoReplace(Path(source), Path(target), false);
+        EXPECT_TRUE(result.Ok()) << static_cast<int>(result.status) << " " << result.errorNumber;
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(Native(target)))
+            names.push_back(std::filesystem::relative(entry.path(), Native(target)).string());
+        std::vector<std::string> expected = {"sub"};
+        for (const auto& [name, bytes] : model) {
+            expected.push_back(name);
+            if (const std::size_t slash = name.find('/');
+                slash != std::string::npos && name.compare(0, 4, "sub/") != 0 &&
+                std::find(expected.begin(), expected.end(), name.substr(0, slash)) == expected.end())
+                expected.push_back(name.substr(0, slash));
+        }
+        std::sort(names.begin(), names.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected) << "the stick holds just what was copied";
+        int differ = 0;
+        for (const auto& [name, bytes] : model)
+            differ += Read(target + "/" + name) == bytes ? 0 : 1;
+        EXPECT_EQ(differ, 0) << "files that are not their source's bytes";
+        EXPECT_EQ(Exists(source), !c.move);
+        held.clear();
+        EXPECT_TRUE(UnmountedAndWhole(stick));
+    }
 }
 
 // A move from the disk onto a FAT stick killed while it copies leaves its
