@@ -551,6 +551,32 @@ protected:
             notes.push_back(entry.path().filename().string());
         return notes;
     }
+    // The text of each of the program's notes left in its folder.
+    std::vector<std::string> NoteTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& entry : std::filesystem::directory_iterator(m_program)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        return texts;
+    }
+    // Every entry below `name` (relative to it) with a file's bytes, a
+    // folder's as "<folder>"; `name` a file: its bytes at "". Empty when
+    // there is nothing at `name`.
+    std::map<std::string, std::string> TreeAt(const std::string& name) const {
+        std::map<std::string, std::string> found;
+        if (!Exists(name))
+            return found;
+        if (!std::filesystem::is_directory(Native(name))) {
+            found[""] = Read(name);
+            return found;
+        }
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(Native(name))) {
+            const std::string at = std::filesystem::relative(entry.path(), Native(name)).string();
+            found[at] = entry.is_directory() ? "<folder>" : Read(name + "/" + at);
+        }
+        return found;
+    }
     // killme/ with three files in itself, in sub/ and in sub/deeper/, each
     // written long ago, as a user's files are: an edit now shows in the time.
     std::map<std::string, std::string> WriteKillme() const {
@@ -2222,29 +2248,6 @@ TEST_F(FatStick, AMoveKilledWhileItRemovesItsOwnCopyFromTheStickLeavesNothingOfI
         {"album", {{"a.jpg", "jpeg a"}, {"b.jpg", "jpeg b"}, {"sub/c.jpg", "jpeg c"}, {"sub/d.jpg", "jpeg d"}}},
         {"photo.jpg", {{"", "jpeg photo"}}},
     };
-    // Every entry below `name` (relative to it), with a file's bytes.
-    const auto tree = [&](const std::string& name) {
-        std::map<std::string, std::string> found;
-        if (!Exists(name))
-            return found;
-        if (!std::filesystem::is_directory(Native(name))) {
-            found[""] = Read(name);
-            return found;
-        }
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(Native(name))) {
-            const std::string at = std::filesystem::relative(entry.path(), Native(name)).string();
-            found[at] = entry.is_directory() ? "<folder>" : Read(name + "/" + at);
-        }
-        return found;
-    };
-    const auto notes = [&] {
-        std::vector<std::string> texts;
-        for (const auto& entry : std::filesystem::directory_iterator(m_program)) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        return texts;
-    };
     int run = 0;
     for (const Case& c : cases) {
         std::map<std::string, std::string> whole; // the source as a tree shows it
@@ -2259,7 +2262,7 @@ TEST_F(FatStick, AMoveKilledWhileItRemovesItsOwnCopyFromTheStickLeavesNothingOfI
             for (const auto& [name, bytes] : c.files)
                 Write(name.empty() ? from : from + "/" + name, bytes);
             Write(into + "/mine.txt", "the user's");
-            whole = tree(from);
+            whole = TreeAt(from);
         };
         // Another program renames the source away (once it is gone, nothing).
         const auto renameAway = [&] { rename(Native(from).c_str(), Native(away).c_str()); };
@@ -2305,7 +2308,7 @@ TEST_F(FatStick, AMoveKilledWhileItRemovesItsOwnCopyFromTheStickLeavesNothingOfI
             if (!WIFSIGNALED(*waited))
                 break; // the move took fewer steps: it ended
             // The removal of the copy had begun: its note stands.
-            const std::vector<std::string> left = notes();
+            const std::vector<std::string> left = NoteTexts();
             const bool begun = std::any_of(left.begin(), left.end(), [](const std::string& text) {
                 return text.find("\nremove ") != std::string::npos && text.find(" copy\n") != std::string::npos;
             });
@@ -2313,9 +2316,9 @@ TEST_F(FatStick, AMoveKilledWhileItRemovesItsOwnCopyFromTheStickLeavesNothingOfI
 
             SweepNameClaimsOfEndedRuns(); // the next run's start
 
-            EXPECT_EQ(notes(), std::vector<std::string>{}) << "the notes are dropped";
+            EXPECT_EQ(NoteTexts(), std::vector<std::string>{}) << "the notes are dropped";
             EXPECT_FALSE(Exists(from));
-            EXPECT_EQ(tree(away), whole) << "the source is whole where it went";
+            EXPECT_EQ(TreeAt(away), whole) << "the source is whole where it went";
             EXPECT_EQ(Read(into + "/mine.txt"), "the user's");
             if (begun) {
                 EXPECT_EQ(Names(into), std::vector<std::string>{"mine.txt"}) << "something of the copy is left";
@@ -2323,7 +2326,7 @@ TEST_F(FatStick, AMoveKilledWhileItRemovesItsOwnCopyFromTheStickLeavesNothingOfI
                 std::vector<std::string> both = {c.moved, "mine.txt"};
                 std::sort(both.begin(), both.end());
                 EXPECT_EQ(Names(into), both);
-                EXPECT_EQ(tree(to), whole) << "the copy stays whole, as a copy";
+                EXPECT_EQ(TreeAt(to), whole) << "the copy stays whole, as a copy";
             } else {
                 EXPECT_EQ(Names(into), std::vector<std::string>{"mine.txt"}) << "left under a hidden name";
             }
@@ -2332,6 +2335,120 @@ TEST_F(FatStick, AMoveKilledWhileItRemovesItsOwnCopyFromTheStickLeavesNothingOfI
         std::cout << c.moved << ": renamed away before step " << renamed << ", killed up to step " << step
                   << ", during the removal " << removing << "\n";
         EXPECT_GT(removing, 0) << c.moved << ": no kill came while the copy was being removed";
+    }
+    EXPECT_TRUE(UnmountedAndWhole("stick"));
+}
+
+// A move onto a FAT stick whose source is renamed away once the copy has
+// its name removes that copy again: a folder goes aside entry by entry, a
+// file by claiming a hidden name first. A run killed once the first entry
+// went aside (or the claim is made) leaves the rest at the copy's name, of
+// the kind and time noted. The next start removes it while each file there
+// holds its source's bytes; where the user rewrote one of them in place
+// (its size, and the stick keeps its time: only the bytes tell), it stays
+// whole as it is, the hidden part gone. The source is whole where it went.
+TEST_F(FatStick, TheRestOfAKilledMovesOwnCopyGoesOnlyWhileItHoldsItsSourcesBytes) {
+    ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
+        << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    ASSERT_TRUE(FuseStick("stick", 0));
+    MakeFolder("stick/runs");
+    struct Case {
+        const char* moved;
+        std::map<std::string, std::string> files; // below the entry moved ("": the file itself)
+        long long entries;                        // the entries the copy places at its name (a folder)
+    } const cases[] = {
+        {"album", {{"a.jpg", "jpeg a"}, {"b.jpg", "jpeg b"}, {"sub/c.jpg", "jpeg c"}, {"sub/d.jpg", "jpeg d"}}, 5},
+        {"photo.jpg", {{"", "jpeg photo"}}, 0},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        for (const bool rewritten : {false, true}) {
+            SCOPED_TRACE(std::string(c.moved) + (rewritten ? ", a file of its copy rewritten" : ""));
+            const std::string k = std::to_string(++run);
+            const std::string from = "src" + k + "/" + c.moved;
+            const std::string away = from + ".old";
+            const std::string into = "stick/runs/there" + k;
+            const std::string to = into + "/" + c.moved;
+            for (const auto& [name, bytes] : c.files)
+                Write(name.empty() ? from : from + "/" + name, bytes);
+            Write(into + "/mine.txt", "the user's");
+            const std::map<std::string, std::string> whole = TreeAt(from);
+            const pid_t child = fork();
+            if (child == 0) {
+                // Another program renames the source away once the copy has
+                // its name: a folder once the move holds it to remove it.
+                const auto renameAway = [&] { rename(Native(from).c_str(), Native(away).c_str()); };
+                test_support::FileSteps steps(m_root);
+                std::function<void()> watch = [&] {
+                    const std::string calls = steps.Calls();
+                    const std::size_t line = calls.rfind('\n', calls.size() - 2);
+                    const std::string call = calls.substr(line == std::string::npos ? 0 : line + 1);
+                    if (call.find(" openat " + Native(from) + "/.\n") != std::string::npos)
+                        renameAway();
+                    else
+                        steps.Before(steps.Taken() + 1, watch);
+                };
+                if (c.entries > 0)
+                    steps.Before(1, watch);
+                const FolderMoveSteps entries([&](long long moved, bool goingBack) {
+                    if (c.entries > 0 && !goingBack && moved == c.entries + 1)
+                        kill(getpid(), SIGKILL);
+                    return true;
+                });
+                SetClaimStepsForTests([&](ClaimStep step, const CWString& target) {
+                    if (c.entries == 0 && step == ClaimStep::RenamedOver && target == Path(to))
+                        renameAway();
+                    if (c.entries == 0 && step == ClaimStep::Identified &&
+                        target.ToUtf8().find("/.~yimingfang-remove-") != std::string::npos)
+                        kill(getpid(), SIGKILL);
+                });
+                MoveFileNoReplace(Path(from), Path(to));
+                _exit(0);
+            }
+            const std::optional<int> waited = test_support::WaitOrKill(child, std::chrono::minutes(2));
+            ASSERT_TRUE(waited.has_value()) << "the run neither ended nor was killed in time";
+            ASSERT_TRUE(WIFSIGNALED(*waited)) << "the run was not killed: " << *waited;
+            const std::vector<std::string> notes = NoteTexts();
+            ASSERT_TRUE(std::any_of(notes.begin(), notes.end(), [](const std::string& text) {
+                return text.find("\nremove ") != std::string::npos && text.find(" copy\n") != std::string::npos;
+            })) << "killed before its copy began to go";
+            ASSERT_EQ(Names(into).size(), 3u) << "the copy's rest, its hidden part and the user's file";
+            std::map<std::string, std::string> left = TreeAt(to);
+            if (rewritten) {
+                const auto file = std::find_if(left.begin(), left.end(),
+                                               [](const auto& entry) { return entry.second != "<folder>"; });
+                ASSERT_NE(file, left.end()) << "no file of the copy left at its name";
+                const std::string path = file->first.empty() ? to : to + "/" + file->first;
+                struct stat before {};
+                ASSERT_EQ(stat(Native(path).c_str(), &before), 0);
+                file->second = std::string(file->second.size(), 'X');
+                // In place, as an editor of fixed records writes (fusefat loses a truncated file's clusters).
+                std::fstream(Native(path), std::ios::binary | std::ios::in | std::ios::out) << file->second;
+                struct stat after {};
+                ASSERT_EQ(stat(Native(path).c_str(), &after), 0);
+                ASSERT_EQ(after.st_size, before.st_size);
+                ASSERT_TRUE(after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
+                            after.st_mtim.tv_nsec == before.st_mtim.tv_nsec)
+                    << "the stick shows the edit in the time";
+                ASSERT_EQ(Read(path), file->second);
+            }
+
+            SweepNameClaimsOfEndedRuns(); // the next run's start
+
+            EXPECT_EQ(NoteTexts(), std::vector<std::string>{}) << "the notes are dropped";
+            EXPECT_EQ(TreeAt(away), whole) << "the source is whole where it went";
+            EXPECT_EQ(Read(into + "/mine.txt"), "the user's");
+            if (rewritten) {
+                std::vector<std::string> both = {c.moved, "mine.txt"};
+                std::sort(both.begin(), both.end());
+                EXPECT_EQ(Names(into), both) << "the copy holding the edit went, or something is hidden";
+                EXPECT_EQ(TreeAt(to), left) << "the copy holding the user's edit stays as it is";
+            } else {
+                EXPECT_EQ(Names(into), std::vector<std::string>{"mine.txt"}) << "something of the copy is left";
+            }
+        }
     }
     EXPECT_TRUE(UnmountedAndWhole("stick"));
 }

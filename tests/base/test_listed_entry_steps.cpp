@@ -859,3 +859,109 @@ TEST_F(ListedEntrySteps, WithoutFileHandlesAnUnknownGenerationIsNeverTakenForARe
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "the child's status " << *status;
     EXPECT_EQ(said, expected);
 }
+
+namespace {
+
+// A bindfs view of an ext4 disk, which passes the disk's inode numbers on and
+// shows no birth time nor generation: a listed file, gone, and its number
+// given to a folder of the user's (holding a file), a link or a FIFO made
+// in its place. Nothing but the kind tells that entry from the listed file;
+// each act on the listed file refuses it, untouched.
+TEST_F(ListedEntrySteps, OnAViewThatKeepsInodeNumbersAnEntryOfAnotherKindAtTheNumberIsNotTheListedFile) {
+    ASSERT_EQ(system("command -v bindfs >/dev/null"), 0) << "bindfs missing (apt-get install bindfs)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    const std::string disk = m_root + "/disk";
+    const std::string view = m_root + "/view";
+    ASSERT_TRUE(fs::create_directory(disk));
+    ASSERT_TRUE(fs::create_directory(view));
+    ASSERT_TRUE(mounts.Ext4(disk + ".img", disk));
+    ASSERT_EQ(system(("bindfs '" + disk + "' '" + view + "' >/dev/null 2>&1").c_str()), 0) << "bindfs could not mount";
+    struct Unmount {
+        std::string point;
+        ~Unmount() { [[maybe_unused]] const int rc = system(("fusermount -u '" + point + "'").c_str()); }
+    } const unmount{view};
+    struct Kind {
+        const char* name;
+        std::function<bool(const std::string& path)> make;
+    } const kinds[] = {
+        {"a folder",
+         [](const std::string& path) {
+             if (mkdir(path.c_str(), 0755) != 0)
+                 return false;
+             std::ofstream(path + "/mine.txt") << "mine";
+             return true;
+         }},
+        {"a link", [](const std::string& path) { return symlink("mine.txt", path.c_str()) == 0; }},
+        {"a FIFO", [](const std::string& path) { return mkfifo(path.c_str(), 0644) == 0; }},
+    };
+    struct Act {
+        const char* name;
+        std::function<FileResult(const Held& h)> run;
+    } const acts[] = {
+        {"a look", [](const Held& h) { return h.docs.IsListedEntry(u"report.txt", h.listed); }},
+        {"a rename", [](const Held& h) { return h.docs.Rename(u"report.txt", u"renamed.txt", nullptr, &h.listed); }},
+        {"a delete for good", [](const Held& h) { return h.docs.Remove(u"report.txt", nullptr, &h.listed); }},
+        {"a move to another disk",
+         [](const Held& h) { return h.away.TransferIn(h.docs, u"report.txt", u"report.txt", true, &h.listed); }},
+    };
+    int run = 0;
+    for (const Kind& kind : kinds) {
+        for (const Act& act : acts) {
+            SCOPED_TRACE(std::string(act.name) + " of the listed file, its number given to " + kind.name);
+            // Through the view, so its cache knows what is there.
+            const std::string docs = view + "/docs" + std::to_string(++run);
+            const std::string path = docs + "/report.txt";
+            ASSERT_TRUE(fs::create_directory(docs));
+            std::ofstream(path) << "team report";
+            for (const auto& entry : fs::directory_iterator(m_root + "/away"))
+                fs::remove_all(entry.path());
+            Held h;
+            ASSERT_TRUE(h.docs.Open(NativeToPath(docs)).Ok());
+            ASSERT_TRUE(h.away.Open(NativeToPath(m_root + "/away")).Ok());
+            std::vector<FolderEntry> rows;
+            ListOptions options;
+            options.identities = true;
+            ASSERT_TRUE(h.docs.List(NamePatternList(u"*"), rows, options).Ok());
+            ASSERT_EQ(rows.size(), 1u);
+            h.listed = rows[0].identity;
+            ASSERT_EQ(h.listed.inode, test_support::InodeAt(disk + "/docs" + std::to_string(run) + "/report.txt"))
+                << "the view shows the disk's own numbers";
+            // The number freed goes to the next entry made beside it.
+            ASSERT_EQ(std::remove(path.c_str()), 0);
+            std::string taker;
+            for (int k = 0; k < 64 && taker.empty(); ++k) {
+                const std::string made = path + ".new" + std::to_string(k);
+                ASSERT_TRUE(kind.make(made));
+                if (test_support::InodeAt(made) == h.listed.inode)
+                    taker = made;
+            }
+            ASSERT_FALSE(taker.empty()) << "no new entry took the number " << h.listed.inode;
+            ASSERT_EQ(rename(taker.c_str(), path.c_str()), 0);
+            for (const auto& entry : fs::directory_iterator(docs)) {
+                if (entry.path().filename().string().starts_with("report.txt.new"))
+                    fs::remove_all(entry.path());
+            }
+            struct stat before {};
+            ASSERT_EQ(lstat(path.c_str(), &before), 0);
+
+            const FileResult result = act.run(h);
+
+            EXPECT_EQ(result.status, FileStatus::NameChanged) << FileFailureReason(result).ToUtf8();
+            struct stat after {};
+            EXPECT_EQ(lstat(path.c_str(), &after), 0) << "the entry at the name went";
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+            if (S_ISDIR(before.st_mode)) {
+                EXPECT_EQ(StepWorld::Read(path + "/mine.txt"), "mine");
+            }
+            std::vector<std::string> names;
+            for (const auto& entry : fs::directory_iterator(docs))
+                names.push_back(entry.path().filename().string());
+            EXPECT_EQ(names, std::vector<std::string>{"report.txt"});
+            EXPECT_TRUE(fs::is_empty(m_root + "/away")) << "something was moved";
+        }
+    }
+}
+
+} // namespace

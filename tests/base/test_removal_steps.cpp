@@ -946,7 +946,10 @@ TEST_F(RemovalSteps, ASingleFileTheUserRemovesWhileItMovesLeavesTheMoveDoneOnceC
 // cache does not see it, once before each step of a folder's and a file's
 // move off the view, a file's move within it (by a new link) and a file's
 // delete for good: the save is never lost, nor the folder's other file,
-// nothing is left under a hidden name, and an act that fails says why.
+// nothing is left under a hidden name, and an act that fails says why. A
+// move whose copy had read the file before the save keeps that copy at its
+// target: the file it moved is not at its name any more, and the copy is
+// all there is of it.
 TEST_F(RemovalSteps, OnAViewThatRefusesNoReplaceAFileSavedOverTheNameIsNeverUnlinked) {
     ASSERT_EQ(system("command -v bindfs >/dev/null"), 0) << "bindfs missing (apt-get install bindfs)";
     if (access("/dev/fuse", R_OK | W_OK) != 0)
@@ -964,16 +967,19 @@ TEST_F(RemovalSteps, OnAViewThatRefusesNoReplaceAFileSavedOverTheNameIsNeverUnli
         const char* name;
         const char* saved; // the file saved anew, below the view
         std::function<FileResult(const FileIdentity& listed)> run;
+        const char* copied = nullptr; // where a move off the view copies that file to, below the test's folder
     };
     const Act acts[] = {
         {"a folder moved off the view", "proj/a.txt",
          [&](const FileIdentity&) {
              return MoveFileNoReplace(NativeToPath(view + "/proj"), NativeToPath(Native("away/proj")));
-         }},
+         },
+         "away/proj/a.txt"},
         {"a file moved off the view", "proj/a.txt",
          [&](const FileIdentity&) {
              return MoveFileNoReplace(NativeToPath(view + "/proj/a.txt"), NativeToPath(Native("away/a.txt")));
-         }},
+         },
+         "away/a.txt"},
         {"a file moved within the view", "proj/a.txt",
          [&](const FileIdentity&) {
              return MoveFileNoReplace(NativeToPath(view + "/proj/a.txt"), NativeToPath(view + "/a.txt"));
@@ -996,12 +1002,15 @@ TEST_F(RemovalSteps, OnAViewThatRefusesNoReplaceAFileSavedOverTheNameIsNeverUnli
         FileIdentity listed;
         FileResult result;
         bool saved = false;
+        bool afterItsCopy = false; // the save came once the move's copy of the file was whole
         int unlinks = 0;
         int done = 0;
+        int keptCopies = 0;
         const int runs = test_support::RunAtEveryStep(
             m_root,
             [&] {
                 saved = false;
+                afterItsCopy = false;
                 // Through the view, so its cache knows what is there.
                 for (const auto& entry : fs::directory_iterator(view))
                     fs::remove_all(entry.path());
@@ -1017,6 +1026,15 @@ TEST_F(RemovalSteps, OnAViewThatRefusesNoReplaceAFileSavedOverTheNameIsNeverUnli
             [&] { result = act.run(listed); },
             [&] {
                 const std::string at = under + "/" + act.saved;
+                if (act.copied) {
+                    // Under its hidden name or the target's, as the copy made it.
+                    for (const auto& entry : fs::recursive_directory_iterator(Native("away"))) {
+                        std::ifstream in(entry.path(), std::ios::binary);
+                        afterItsCopy =
+                            afterItsCopy || (entry.is_regular_file() &&
+                                             std::string(std::istreambuf_iterator<char>(in), {}) == "team a");
+                    }
+                }
                 std::ofstream(at + ".swp", std::ios::binary) << "saved anew";
                 saved = rename((at + ".swp").c_str(), at.c_str()) == 0;
             },
@@ -1031,6 +1049,13 @@ TEST_F(RemovalSteps, OnAViewThatRefusesNoReplaceAFileSavedOverTheNameIsNeverUnli
                     EXPECT_GT(all.count("saved anew"), 0u) << "the file saved anew is lost";
                 }
                 EXPECT_GT(all.count("team b"), 0u) << "b.txt is lost";
+                if (saved && afterItsCopy) {
+                    ++keptCopies;
+                    EXPECT_EQ(test_support::StepWorld::Read(under + "/" + act.saved), "saved anew")
+                        << "the save is not at its name";
+                    EXPECT_EQ(test_support::StepWorld::Read(Native(act.copied)), "team a")
+                        << "the move's copy went, and with it the only whole copy of the file it moved";
+                }
                 EXPECT_EQ(HiddenEntries(), std::vector<std::string>{}) << "left under a hidden name";
                 done += result.Ok() ? 1 : 0;
                 if (!result.Ok()) {
@@ -1042,10 +1067,13 @@ TEST_F(RemovalSteps, OnAViewThatRefusesNoReplaceAFileSavedOverTheNameIsNeverUnli
                     ADD_FAILURE() << "the steps of that run:\n" << calls;
             });
         std::cout << act.name << ": runs " << runs << ", done " << done << ", saved just before an unlink " << unlinks
-                  << "\n";
+                  << ", saved once its copy was whole " << keptCopies << "\n";
         EXPECT_GT(runs, 5);
         EXPECT_GT(done, 0) << "the act never went through";
         EXPECT_GT(unlinks, 0) << "no save came just before an unlink";
+        if (act.copied) {
+            EXPECT_GT(keptCopies, 0) << "no save came once the copy was whole";
+        }
     }
 }
 
