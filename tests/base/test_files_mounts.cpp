@@ -2024,6 +2024,82 @@ TEST_F(FatStick, AMoveKilledWhileItClaimsANameLeavesNoEmptyFileThere) {
     EXPECT_TRUE(UnmountedAndWhole("stick"));
 }
 
+// A move on a stick killed at its claim, and not waited for yet by its
+// parent, is a zombie: it has ended, and the next run's sweep (the program
+// started again within a second) takes its claim back at once, the file
+// where it was. A run that still goes, waiting at the same step, keeps its
+// claim until it ends.
+TEST_F(FatStick, AKilledRunNotWaitedForYetHasEndedForTheNextRunsSweep) {
+    ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
+        << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    ASSERT_TRUE(FuseStick("stick", kUser));
+    const auto sweep = [] {
+        SweepNameClaimsOfEndedRuns();
+        return FileResult{};
+    };
+    struct Case {
+        const char* what;
+        bool killed;
+    } const cases[] = {
+        {"killed at its claim, not waited for yet", true},
+        {"waiting at its claim", false},
+    };
+    std::vector<std::string> claims;
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string k = std::to_string(++run);
+        const std::string from = "stick/photo" + k + ".jpg";
+        const std::string to = "stick/there" + k + "/photo" + k + ".jpg";
+        Write(from, "jpeg " + k);
+        MakeFolder("stick/there" + k);
+        claims.push_back(to);
+        const CWString claimed = Path(to);
+        int atClaim[2];
+        ASSERT_EQ(pipe(atClaim), 0);
+        test_support::ChildGuard mover = test_support::StartAsUser(kUser, kUser, {}, [&] {
+            close(atClaim[0]);
+            // The move's own claim; a sweep at its start claims hidden names too.
+            SetClaimStepsForTests([&](ClaimStep step, const CWString& target) {
+                if (step != ClaimStep::Identified || target != claimed)
+                    return;
+                if (c.killed)
+                    kill(getpid(), SIGKILL);
+                const char byte = 'c';
+                [[maybe_unused]] const ssize_t told = write(atClaim[1], &byte, 1);
+                pause(); // until killed
+            });
+            MoveFileNoReplace(Path(from), Path(to));
+            return 0;
+        });
+        close(atClaim[1]);
+        if (c.killed) {
+            siginfo_t ended{};
+            ASSERT_EQ(waitid(P_PID, static_cast<id_t>(mover.Pid()), &ended, WEXITED | WNOWAIT), 0);
+            ASSERT_EQ(ended.si_code, CLD_KILLED) << "the move was not killed at its claim";
+        } else {
+            char byte = 0;
+            ASSERT_EQ(read(atClaim[0], &byte, 1), 1) << "the move did not reach its claim";
+        }
+        close(atClaim[0]);
+        ASSERT_EQ(Read(to), "") << "the claim";
+
+        EXPECT_EQ(AsUser(sweep), 0);
+        EXPECT_EQ(Read(from), "jpeg " + k);
+        EXPECT_EQ(Exists(to), !c.killed) << (c.killed ? "the ended run's claim stayed" : "the going run's claim went");
+        EXPECT_EQ(Notes().empty(), c.killed);
+        mover.Kill();
+    }
+    // Once it has ended, the run that went on has its claim taken back too.
+    EXPECT_EQ(AsUser(sweep), 0);
+    for (const std::string& claim : claims)
+        EXPECT_FALSE(Exists(claim)) << claim;
+    EXPECT_EQ(Notes(), std::vector<std::string>{});
+    EXPECT_TRUE(UnmountedAndWhole("stick"));
+}
+
 // A move from the disk onto a FAT stick killed while it copies leaves its
 // partial copy under a hidden name, which no mark there tells from another
 // entry: the next run's sweep removes it by its run's note, the source whole.
