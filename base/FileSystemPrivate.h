@@ -92,7 +92,8 @@ bool IsOnFuse(int fd);
 // `a` and `b` are one entry, by one road or by two: the same device and
 // inode (a bind mount shows its device's own); or, on two devices, the same
 // inode number and kind where one is a FUSE view of a folder on the other
-// (bindfs: its source in the mount table). Entries only alike are two.
+// (bindfs: its source in the mount table), mounted by the user or by root,
+// its source reached through no link. Entries only alike are two.
 bool IsSameEntryByAnyRoad(const struct stat& a, const struct stat& b);
 // A field of /proc/self/mountinfo with its octal escapes ("\040" for a
 // space) undone.

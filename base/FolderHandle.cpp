@@ -249,19 +249,85 @@ bool rg_fs_detail::HasStableInodes(int fd) {
 
 namespace {
 
+// The device of the folder at the absolute `path` where the road to it
+// holds no link; 0 where it does, or where there is no folder. Only search
+// permission is needed on the way, as for a look at it.
+dev_t DeviceOfFolderThroughNoLink(const std::string& path) {
+    int fd = -1;
+    if (!g_noOpenat2.load(std::memory_order_relaxed)) {
+        open_how how{};
+        how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+        how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+        fd = static_cast<int>(syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how));
+        if (fd < 0 && (errno == ENOSYS || errno == EPERM || errno == E2BIG))
+            g_noOpenat2.store(true, std::memory_order_relaxed);
+    }
+    if (fd < 0 && g_noOpenat2.load(std::memory_order_relaxed)) {
+        // Part by part: O_PATH with O_NOFOLLOW holds a link itself, which is no folder.
+        fd = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        for (std::size_t at = 1; fd >= 0 && at < path.size();) {
+            std::size_t end = path.find('/', at);
+            if (end == std::string::npos)
+                end = path.size();
+            const std::string part = path.substr(at, end - at);
+            at = end + 1;
+            if (part.empty())
+                continue;
+            const int next = openat(fd, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+            close(fd);
+            fd = next;
+            struct stat st {};
+            if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode))) {
+                close(fd);
+                fd = -1;
+            }
+        }
+    }
+    struct stat st {};
+    const bool seen = fd >= 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    if (fd >= 0)
+        close(fd);
+    return seen ? st.st_dev : 0;
+}
+
+// The owner a FUSE mount's options in the mount table name ("user_id=1000"),
+// -1 when they name none.
+long long FuseMountOwner(std::string_view options) {
+    for (std::size_t at = 0; at < options.size();) {
+        std::size_t end = options.find(',', at);
+        if (end == std::string_view::npos)
+            end = options.size();
+        const std::string_view option = options.substr(at, end - at);
+        at = end + 1;
+        if (!option.starts_with("user_id="))
+            continue;
+        const std::string digits(option.substr(8));
+        char* last = nullptr;
+        errno = 0;
+        const unsigned long long owner = std::strtoull(digits.c_str(), &last, 10);
+        return !digits.empty() && *last == 0 && errno == 0 && owner <= 0xffffffffULL ? static_cast<long long>(owner)
+                                                                                     : -1;
+    }
+    return -1;
+}
+
 // The device of the folder that the FUSE mount of `device` shows, as bindfs
 // shows one: FUSE's type in the mount table and a folder as its source
-// (ntfs-3g's is a disk or an image). Zero for any other mount.
+// (ntfs-3g's is a disk or an image). Zero for any other mount, and for one
+// nobody vouches for: only the user's own mounts and root's are taken at
+// their word, and their source only where it is reached through no link
+// (another user may have put one there since the mount, to any folder).
 dev_t ViewedDevice(dev_t device) {
     FILE* table = std::fopen("/proc/self/mountinfo", "re");
     if (!table)
         return 0;
     const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device)) + " ";
     std::string source;
+    long long owner = -1;
     char* line = nullptr;
     std::size_t capacity = 0;
     while (source.empty() && getline(&line, &capacity, table) > 0) {
-        // "id parent major:minor root point options [tags] - type source ..."
+        // "id parent major:minor root point options [tags] - type source super-options"
         std::string_view text(line);
         const std::size_t third = text.find(' ', text.find(' ') + 1);
         const std::size_t dash = text.find(" - ");
@@ -273,12 +339,18 @@ dev_t ViewedDevice(dev_t device) {
         if (space == std::string_view::npos || !text.starts_with("fuse"))
             break;
         text = text.substr(space + 1);
-        source = rg_fs_detail::UnescapeMountField(text.substr(0, text.find_first_of(" \n")));
+        const std::size_t end = text.find_first_of(" \n");
+        source = rg_fs_detail::UnescapeMountField(text.substr(0, end));
+        if (end != std::string_view::npos && text[end] == ' ') {
+            const std::string_view options = text.substr(end + 1);
+            owner = FuseMountOwner(options.substr(0, options.find_first_of(" \n")));
+        }
     }
     std::free(line);
     std::fclose(table);
-    struct stat st {};
-    return source.starts_with('/') && stat(source.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? st.st_dev : 0;
+    if (!source.starts_with('/') || (owner != 0 && owner != static_cast<long long>(geteuid())))
+        return 0;
+    return DeviceOfFolderThroughNoLink(source);
 }
 
 // The FUSE mount of `view` shows a folder of `below`, itself or through

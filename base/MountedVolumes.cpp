@@ -1,12 +1,21 @@
 #include "base/MountedVolumes.h"
 
+#include "base/FileNameCodec.h"
 #include "base/FileSystem.h"
+#include "base/FileSystemPrivate.h"
 
 #include <QStorageInfo>
 #include <QString>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+
+#include <sys/statvfs.h>
 
 namespace {
 
@@ -75,9 +84,57 @@ std::vector<MountedVolume> GetMountedVolumes() {
         if (g_override)
             return *g_override;
     }
-    std::vector<MountedVolume> volumes;
+    // Qt's list leaves out mounts it takes for pseudo file systems, such as
+    // one that shows no size (a FAT32 stick through fusefat): the mount
+    // table lists them all, in the order they were mounted. Qt still gives
+    // the labels of those it lists.
+    std::vector<MountedVolume> listed;
     for (const QStorageInfo& info : QStorageInfo::mountedVolumes())
-        volumes.push_back(FromStorage(info));
+        listed.push_back(FromStorage(info));
+    FILE* table = std::fopen("/proc/self/mountinfo", "re");
+    if (!table)
+        return listed;
+    std::unordered_map<std::u16string, std::size_t> known;
+    for (std::size_t k = 0; k < listed.size(); ++k)
+        known.emplace(std::u16string(listed[k].RootPath.View()), k);
+    std::vector<MountedVolume> volumes;
+    char* line = nullptr;
+    std::size_t capacity = 0;
+    while (getline(&line, &capacity, table) > 0) {
+        // "id parent major:minor root point options [tags] - type source super-options"
+        const std::string_view text(line);
+        const std::size_t dash = text.find(" - ");
+        if (dash == std::string_view::npos)
+            continue;
+        std::string_view fields[5];
+        std::size_t at = 0;
+        for (std::string_view& field : fields) {
+            const std::size_t end = std::min(text.find(' ', at), dash);
+            field = end >= at ? text.substr(at, end - at) : std::string_view();
+            at = end + 1;
+        }
+        const std::string point = rg_fs_detail::UnescapeMountField(fields[4]);
+        const std::string_view rest = text.substr(dash + 3);
+        const std::string type(rest.substr(0, rest.find(' ')));
+        if (point.empty() || point.front() != '/')
+            continue;
+        const CWString mountPoint = NativeToPath(point);
+        if (const auto found = known.find(std::u16string(mountPoint.View())); found != known.end()) {
+            volumes.push_back(listed[found->second]);
+            continue;
+        }
+        MountedVolume v;
+        v.RootPath = mountPoint;
+        v.DisplayName = mountPoint;
+        v.FileSystemType = NativeToPath(type);
+        v.Valid = true;
+        // Not asked of a pseudo file system: a service's FUSE mount may not answer.
+        struct statvfs fs {};
+        v.Ready = !IsPseudoFileSystem(v.FileSystemType.View()) && statvfs(point.c_str(), &fs) == 0;
+        volumes.push_back(std::move(v));
+    }
+    std::free(line);
+    std::fclose(table);
     return volumes;
 }
 

@@ -25,7 +25,8 @@ struct DriveRoot {
     bool IsSystem = false;
 };
 
-// Every mounted file system (QStorageInfo::mountedVolumes).
+// Every mounted file system, as the mount table (/proc/self/mountinfo) lists
+// it, FUSE mounts of any source included; labels where Qt knows them.
 std::vector<MountedVolume> GetMountedVolumes();
 // "/" first, then the removable and extra mounts in the platform's order.
 std::vector<DriveRoot> ListDriveRoots();

@@ -115,7 +115,9 @@ bool ReadSmall(int fd, std::string& text, std::size_t limit) {
 }
 
 // The start of process `pid` (clock ticks after boot, field 22 of its /proc
-// stat): 0 when /proc does not say, -1 when there is no such process.
+// stat): 0 when /proc does not say, -1 when there is no such process or it
+// has ended (a zombie, or one being reaped: its number stays taken only
+// until its parent waits for it).
 long long StartOf(pid_t pid) {
     const int fd = open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -128,6 +130,8 @@ long long StartOf(pid_t pid) {
     if (!read || nameEnd == std::string::npos)
         return 0;
     std::size_t at = nameEnd + 2;
+    if (at < text.size() && (text[at] == 'Z' || text[at] == 'X'))
+        return -1;
     for (int field = 3; field < 22; ++field) {
         at = text.find(' ', at);
         if (at == std::string::npos)
@@ -180,7 +184,7 @@ long long OwnStart() {
 }
 
 // The run `pid` that started at `start` still goes, or may: only a process
-// that is gone, or another one under its number, has ended.
+// that is gone, a zombie, or another one under its number, has ended.
 bool RunGoesOn(pid_t pid, long long start) {
     if (pid == getpid())
         return true;

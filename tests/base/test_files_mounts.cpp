@@ -3,6 +3,7 @@
 // its own (PrivateMounts).
 #include "base/FileNameCodec.h"
 #include "base/FileSystem.h"
+#include "base/FileSystemPrivate.h"
 #include "base/FolderHandle.h"
 #include "base/KnownFolders.h"
 #include "base/NameClaims.h"
@@ -35,6 +36,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -507,6 +509,8 @@ TEST_F(MountedTrash, ATrashFolderOpenToOthersIsRefusedAndLeftAsItIs) {
 class FatStick : public MountedTrash {
 protected:
     void TearDown() override {
+        for (auto it = m_views.rbegin(); it != m_views.rend(); ++it)
+            umount2(it->c_str(), MNT_DETACH);
         for (auto it = m_sticks.rbegin(); it != m_sticks.rend(); ++it) {
             if (it->second) {
                 [[maybe_unused]] const int rc = system(("fusermount -u '" + it->first + "'").c_str());
@@ -722,6 +726,9 @@ protected:
 private:
     std::vector<std::pair<std::string, bool>> m_sticks; // mount point, through FUSE
     std::vector<std::string> m_loops;                   // loop devices made here
+
+protected:
+    std::vector<std::string> m_views; // FUSE views mounted by any user, let go of at the end
 };
 
 // A folder and a file moved off a FAT stick to another file system: the
@@ -1170,6 +1177,116 @@ TEST_F(FatStick, ThroughABindfsViewAFileIsNotReplacedByItselfNorAFolderMovedInto
         EXPECT_EQ(into.TransferIn(from, u"proj", u"proj", c.move).status, FileStatus::IntoItself);
         EXPECT_EQ(Names("view.under/proj/sub"), std::vector<std::string>{"a.txt"});
         EXPECT_EQ(Names("view.under"), (std::vector<std::string>{"ov", "proj"}));
+    }
+}
+
+// A FUSE view vouched for by nobody is never a road to the user's folder:
+// one mounted by another user (their daemon shows what it likes, whatever
+// source it names), or one whose source in the mount table is reached now
+// through a link (another user swapped it, or a folder above it, after the
+// mount). The view shows the other user's empty report.txt, of the number
+// the user's own has on another disk: a move of the user's file into the
+// view finds the name taken, and the user's file stays as it was, never
+// "there already". The user's own view of the folder is one road to it,
+// whether the kernel takes the source's road in one call or part by part.
+TEST_F(FatStick, AViewNobodyVouchesForIsNeverTheUsersOwnFolder) {
+    ASSERT_EQ(system("command -v bindfs >/dev/null"), 0) << "bindfs missing (apt-get install bindfs)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    // bindfs of `source` at the new folder `name`, its mount owned by
+    // `owner` in the mount table (libfuse names the real uid there).
+    const auto view = [&](uid_t owner, const std::string& source, const std::string& name) {
+        MakeFolder(name);
+        const std::string point = Native(name);
+        const pid_t child = fork();
+        if (child == 0) {
+            if (setgroups(0, nullptr) == 0 && setresgid(owner, 0, 0) == 0 && setresuid(owner, 0, 0) == 0) {
+                const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+                dup2(quiet, STDOUT_FILENO);
+                dup2(quiet, STDERR_FILENO);
+                execlp("bindfs", "bindfs", "-o", "allow_other", source.c_str(), point.c_str(), nullptr);
+            }
+            _exit(127);
+        }
+        const std::optional<int> waited = test_support::WaitOrKill(child, std::chrono::seconds(30));
+        if (!waited || !WIFEXITED(*waited) || WEXITSTATUS(*waited) != 0)
+            return false;
+        m_views.push_back(point);
+        return true;
+    };
+    MakeFolder("theirdisk");
+    ASSERT_TRUE(mounts.Tmpfs(Native("theirdisk"), "1m"));
+    ASSERT_EQ(chown(Native("theirdisk").c_str(), kOther, kOther), 0);
+    MakeFolder("home/docs");
+
+    enum class Swap { None, Source, Above };
+    struct Case {
+        const char* what;
+        uid_t owner;
+        Swap swap;
+        bool same; // the view is a road to the user's folder
+    } const cases[] = {
+        {"the user's view, its source swapped for a link to the user's folder", 0, Swap::Source, false},
+        {"the user's view, a folder above its source swapped for a link", 0, Swap::Above, false},
+        {"another user's view, its source swapped for a link to the user's folder", kOther, Swap::Source, false},
+        {"another user's view of the user's folder itself", kOther, Swap::None, false},
+        {"the user's view of the user's folder itself", 0, Swap::None, true},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string n = std::to_string(++k);
+        const std::string theirs = "theirdisk/" + n + "/docs";
+        const std::string at = "view" + n;
+        const std::optional<int> made = test_support::AsOtherUser(
+            kOther,
+            [&] {
+                std::error_code error;
+                std::filesystem::create_directories(Native(theirs), error);
+                return error ? 1 : 0;
+            },
+            std::chrono::seconds(30));
+        ASSERT_TRUE(made && WIFEXITED(*made) && WEXITSTATUS(*made) == 0);
+        ASSERT_TRUE(test_support::MakeOfOneNumber(Native("home/docs/report.txt"), Native(theirs + "/report.txt"), false,
+                                                  "quarterly figures", ""));
+        ASSERT_EQ(chown(Native(theirs + "/report.txt").c_str(), kOther, kOther), 0);
+        ASSERT_TRUE(view(c.owner, Native(c.swap == Swap::None ? "home/docs" : theirs), at)) << "bindfs could not mount";
+        const std::optional<int> swapped = test_support::AsOtherUser(
+            kOther,
+            [&] {
+                const std::string moved = c.swap == Swap::Above ? Native("theirdisk/" + n) : Native(theirs);
+                const std::string target = c.swap == Swap::Above ? Native("home") : Native("home/docs");
+                return c.swap == Swap::None || (rename(moved.c_str(), (moved + ".old").c_str()) == 0 &&
+                                                symlink(target.c_str(), moved.c_str()) == 0)
+                           ? 0
+                           : 1;
+            },
+            std::chrono::seconds(30));
+        ASSERT_TRUE(swapped && WIFEXITED(*swapped) && WEXITSTATUS(*swapped) == 0);
+        // As the other user made it: the table's source leads to the
+        // user's folder, the view shows an entry of the user's file's number.
+        struct stat mine {
+        }, shown{}, source{};
+        ASSERT_EQ(stat(Native("home/docs/report.txt").c_str(), &mine), 0);
+        ASSERT_EQ(stat(Native(at + "/report.txt").c_str(), &shown), 0);
+        ASSERT_EQ(stat(Native(c.swap == Swap::None ? "home/docs" : theirs).c_str(), &source), 0);
+        ASSERT_EQ(shown.st_ino, mine.st_ino);
+        ASSERT_EQ(source.st_dev, mine.st_dev);
+
+        FolderHandle docs, into;
+        ASSERT_TRUE(docs.Open(Path("home/docs")).Ok());
+        ASSERT_TRUE(into.Open(Path(at)).Ok());
+        const FileStatus overlap = c.same ? FileStatus::SameFile : FileStatus::Ok;
+        for (const bool oneCall : {true, false}) {
+            SCOPED_TRACE(oneCall ? "the source's road in one call" : "the source's road part by part");
+            rg_fs_detail::TakeWholeRoadsInOneCall(oneCall);
+            EXPECT_EQ(into.OverlapWith(u"report.txt", docs, u"report.txt").status, overlap);
+            EXPECT_EQ(docs.OverlapWith(u"report.txt", into, u"report.txt").status, overlap);
+        }
+        rg_fs_detail::TakeWholeRoadsInOneCall(true);
+        EXPECT_EQ(into.TransferIn(docs, u"report.txt", u"report.txt", true).status, FileStatus::AlreadyExists);
+        EXPECT_EQ(Read("home/docs/report.txt"), "quarterly figures");
+        EXPECT_EQ(Read(at + "/report.txt"), c.swap == Swap::None ? "quarterly figures" : "");
     }
 }
 
@@ -2006,6 +2123,82 @@ TEST_F(FatStick, ManyEntriesCopiedOrMovedOntoTheStickArriveByteForByteAndLeaveIt
         held.clear();
         EXPECT_TRUE(UnmountedAndWhole(stick));
     }
+}
+
+// A move on a stick killed at its claim, and not waited for yet by its
+// parent, is a zombie: it has ended, and the next run's sweep (the program
+// started again within a second) takes its claim back at once, the file
+// where it was. A run that still goes, waiting at the same step, keeps its
+// claim until it ends.
+TEST_F(FatStick, AKilledRunNotWaitedForYetHasEndedForTheNextRunsSweep) {
+    ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
+        << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    ASSERT_TRUE(FuseStick("stick", kUser));
+    const auto sweep = [] {
+        SweepNameClaimsOfEndedRuns();
+        return FileResult{};
+    };
+    struct Case {
+        const char* what;
+        bool killed;
+    } const cases[] = {
+        {"killed at its claim, not waited for yet", true},
+        {"waiting at its claim", false},
+    };
+    std::vector<std::string> claims;
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string k = std::to_string(++run);
+        const std::string from = "stick/photo" + k + ".jpg";
+        const std::string to = "stick/there" + k + "/photo" + k + ".jpg";
+        Write(from, "jpeg " + k);
+        MakeFolder("stick/there" + k);
+        claims.push_back(to);
+        const CWString claimed = Path(to);
+        int atClaim[2];
+        ASSERT_EQ(pipe(atClaim), 0);
+        test_support::ChildGuard mover = test_support::StartAsUser(kUser, kUser, {}, [&] {
+            close(atClaim[0]);
+            // The move's own claim; a sweep at its start claims hidden names too.
+            SetClaimStepsForTests([&](ClaimStep step, const CWString& target) {
+                if (step != ClaimStep::Identified || target != claimed)
+                    return;
+                if (c.killed)
+                    kill(getpid(), SIGKILL);
+                const char byte = 'c';
+                [[maybe_unused]] const ssize_t told = write(atClaim[1], &byte, 1);
+                pause(); // until killed
+            });
+            MoveFileNoReplace(Path(from), Path(to));
+            return 0;
+        });
+        close(atClaim[1]);
+        if (c.killed) {
+            siginfo_t ended{};
+            ASSERT_EQ(waitid(P_PID, static_cast<id_t>(mover.Pid()), &ended, WEXITED | WNOWAIT), 0);
+            ASSERT_EQ(ended.si_code, CLD_KILLED) << "the move was not killed at its claim";
+        } else {
+            char byte = 0;
+            ASSERT_EQ(read(atClaim[0], &byte, 1), 1) << "the move did not reach its claim";
+        }
+        close(atClaim[0]);
+        ASSERT_EQ(Read(to), "") << "the claim";
+
+        EXPECT_EQ(AsUser(sweep), 0);
+        EXPECT_EQ(Read(from), "jpeg " + k);
+        EXPECT_EQ(Exists(to), !c.killed) << (c.killed ? "the ended run's claim stayed" : "the going run's claim went");
+        EXPECT_EQ(Notes().empty(), c.killed);
+        mover.Kill();
+    }
+    // Once it has ended, the run that went on has its claim taken back too.
+    EXPECT_EQ(AsUser(sweep), 0);
+    for (const std::string& claim : claims)
+        EXPECT_FALSE(Exists(claim)) << claim;
+    EXPECT_EQ(Notes(), std::vector<std::string>{});
+    EXPECT_TRUE(UnmountedAndWhole("stick"));
 }
 
 // A move from the disk onto a FAT stick killed while it copies leaves its

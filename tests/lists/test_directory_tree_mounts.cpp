@@ -10,6 +10,7 @@
 #include "tests/lists/DirectoryTreeTestSupport.h"
 #include "tests/support/FuseImage.h"
 #include "tests/support/PrintTo.h"
+#include "tests/support/PrivateMounts.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -180,4 +182,43 @@ TEST_F(DirectoryTreeOnAStick, AFolderTrashedEntryByEntryShowsHowFarItIsAndStops)
     EXPECT_EQ(test_support::FatDamage(world.Native("stick.img")), "");
 }
 
+// 我的电脑 lists the mounts under /media from the mount table: a FAT32
+// stick through fusefat, which shows no size (so the platform's volume
+// list leaves it out), is a drive, and its folders are found under it. The
+// stick is mounted at the test's own /media (a tmpfs over it that nobody
+// else sees).
+TEST_F(DirectoryTreeOnAStick, AStickThroughFuseUnderMediaIsADriveOfMyComputer) {
+    ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
+        << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
+    if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    }
+    PrivateMounts mounts;
+    ASSERT_TRUE(mounts.Tmpfs("/media", "1m"));
+    ASSERT_EQ(::mkdir("/media/stick", 0755), 0);
+    ASSERT_EQ(system(("mkfs.fat -F 32 -C '" + world.Native("stick.img") + "' 65536 >/dev/null").c_str()), 0);
+    ASSERT_EQ(system(("fusefat -o rw+ '" + world.Native("stick.img") + "' /media/stick >/dev/null 2>&1").c_str()), 0);
+    struct Unmount {
+        ~Unmount() { [[maybe_unused]] const int rc = system("fusermount -u /media/stick"); }
+    } stick;
+    ASSERT_EQ(::mkdir("/media/stick/photos", 0755), 0);
+    SetMountedVolumesForTests(std::nullopt); // the mount table of the test's own namespace
+
+    ASSERT_TRUE(tree.Create(&host, 0, 0, 400, 540));
+    ASSERT_TRUE(WaitWithMessagesUntil([&] { return tree.IsFilled == 1; }, kDeadlineMs));
+    const int computer = Box().Store.FindNodeByLevelAndIcon(0, Tree::kNodeComputer);
+    const std::vector<std::string> drives = ChildTexts(Box(), computer);
+    const std::string caption = "/media/stick (/media/stick)";
+    EXPECT_NE(std::find(drives.begin(), drives.end(), caption), drives.end()) << testing::PrintToString(drives);
+    const int photos = tree.FindPath(CWString(u"/media/stick/photos"));
+    ASSERT_GE(photos, 0);
+    EXPECT_EQ(tree.GetNodePath(photos), CWString(u"/media/stick/photos/"));
+    TreeNodeStore::NodeBounds bounds, parent;
+    int node = photos;
+    while (Box().Store.GetNodeLevel(node) > 1) {
+        node = Box().Store.GetParentNode(node, bounds, parent);
+        bounds.RemoveAll();
+    }
+    EXPECT_EQ(Box().GetNodeText(node).ToUtf8(), caption) << "found under the stick, not under /";
+}
 } // namespace
