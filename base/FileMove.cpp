@@ -568,7 +568,14 @@ int RenameWithoutReplacing(int fromDir, const char* from, int toDir, const char*
         const bool known = fstat(claimed, &made) == 0;
         if (known)
             note.Made(made);
+        // A program may open the claimed name and write meanwhile: what it
+        // wrote stays there, and so does the entry, where it was. Looked at
+        // while the claim is held (see ClaimAsMade), renamed over once let go:
+        // a daemon hides an open file renamed over.
+        error = known ? ClaimAsMade(toDir, to, made) : errno;
         close(claimed);
+        if (error)
+            return error;
         if (renameat(fromDir, from, toDir, to) == 0) {
             note.RenamedOver();
             KeepTimesOverRename(toDir, to, before);

@@ -1056,6 +1056,16 @@ void rg_fs_detail::NameClaimNote::RenamedOver() {
     TakeStep(ClaimStep::RenamedOver, m_target);
 }
 
+int rg_fs_detail::ClaimAsMade(int toDir, const char* to, const struct stat& made) {
+    EntryStat now{};
+    if (LookAt(toDir, to, &now, AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC) != 0)
+        return errno == ENOENT ? EEXIST : errno; // taken away by another's hand: not ours to rename onto
+    return now.st_dev == made.st_dev && now.st_ino == made.st_ino &&
+                   (now.st_mode & S_IFMT) == (made.st_mode & S_IFMT) && now.st_size == made.st_size
+               ? 0
+               : EEXIST;
+}
+
 rg_fs_detail::PartialCopyNote::PartialCopyNote(int fromDir, const char* from, const struct stat& source, int toDir,
                                                const char* temp, bool atItsName) {
     std::string folder, name, sourceFolder, sourceName;

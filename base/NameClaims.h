@@ -69,6 +69,16 @@ private:
     int m_fd = -1;
 };
 
+// 0 while the claim made at toDir/to (`made`: what its descriptor showed once
+// made) is still there as made: the same entry, a regular file of the size it
+// was made with, looked at past any cache (a FUSE daemon answers itself).
+// Asked right before an entry is renamed over it: a program may open the
+// name and write meanwhile, and what it wrote is the user's. EEXIST when the
+// name holds anything else by then (the claim written to, or another entry),
+// or the look's errno. fusefat numbers an entry anew once the kernel has
+// forgotten it: asked while the claim is still held open, its number holds.
+int ClaimAsMade(int toDir, const char* to, const struct stat& made);
+
 // The note of a move's copy onto another file system, made under the hidden
 // name toDir/temp (kCopyTempKind) from the entry fromDir/from (`source`):
 // written before the copy begins, dropped when it goes out of scope, once

@@ -907,6 +907,90 @@ TEST_F(FatStick, AFileWrittenInPlaceWhileItMovesOffTheStickStaysAsWritten) {
     }
 }
 
+// A move on a stick claims the new name with an empty file, then renames the
+// file over it. A program that opens the claimed name in between and writes
+// there keeps what it wrote: nothing is renamed over it, the file moving
+// stays whole where the failure says (its own name, or beside it when it
+// was going back there), and the move fails. So too where the move puts back
+// a source written while it moved off the stick, and where a disk that
+// keeps inode numbers refuses the no-replace rename and links.
+TEST_F(FatStick, AWriteIntoTheNameAMoveClaimsStaysAndTheFileMovingStaysWhole) {
+    ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
+        << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    ASSERT_TRUE(FuseStick("stick", 0));
+    struct Case {
+        const char* what;
+        const char* from;
+        const char* to;
+        const char* claimed;  // where the record is written, once claimed
+        bool changedAsItGoes; // the source is written in place as its removal begins
+        const char* keptAt;   // where the file moving stays
+        const char* keptAs;   // what it holds there
+        const char* atTarget; // what the target name holds
+        const char16_t* said;
+        bool refusing = false; // made to refuse the flag and links
+    } const cases[] = {
+        {"within the stick", "stick/a/log.txt", "stick/b/log.txt", "stick/b/log.txt", false, "stick/a/log.txt",
+         "old line\n", "record\n", u"同名的文件或文件夹已存在"},
+        // Its copy, whole, stays too: the source changed since.
+        {"off the stick, put back", "stick/c/log.txt", "home/log.txt", "stick/c/log.txt", true, "stick/c/log (1).txt",
+         "NEW line\n", "old line\n", u"已复制到新位置，但原文件无法删除（同名的文件或文件夹已存在），留下的文件在 "},
+        {"on a disk that keeps numbers", "plain/a/log.txt", "plain/b/log.txt", "plain/b/log.txt", false,
+         "plain/a/log.txt", "old line\n", "record\n", u"同名的文件或文件夹已存在", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* folder : {"stick/a", "stick/b", "stick/c", "home", "plain/a", "plain/b"})
+            MakeFolder(folder);
+        Write(c.from, "old line\n");
+        bool changed = false, wrote = false;
+        SetClaimStepsForTests([&](ClaimStep step, const CWString& target) {
+            if (step != ClaimStep::Identified)
+                return;
+            // The source, while the removal claims the hidden name it takes it
+            // aside to: the removal finds it changed and puts it back.
+            const std::string name = std::filesystem::path(target.ToUtf8()).filename().string();
+            if (c.changedAsItGoes && !changed && name.starts_with(".~yimingfang-remove-")) {
+                const int fd = open(Native(c.from).c_str(), O_WRONLY | O_CLOEXEC);
+                changed = fd >= 0 && pwrite(fd, "NEW", 3, 0) == 3;
+                if (fd >= 0)
+                    close(fd);
+            }
+            if (target != Path(c.claimed) || wrote)
+                return;
+            const int fd = open(Native(c.claimed).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            wrote = fd >= 0 && write(fd, "record\n", 7) == 7;
+            if (fd >= 0)
+                close(fd);
+        });
+        SetNoReplaceRefusalForTests(c.refusing ? NoReplaceRefusal::FlagAndLinks : NoReplaceRefusal::None);
+        const FileResult result = MoveFileNoReplace(Path(c.from), Path(c.to));
+        SetNoReplaceRefusalForTests(NoReplaceRefusal::None);
+        SetClaimStepsForTests({});
+        ASSERT_TRUE(wrote) << "the name was never claimed";
+        ASSERT_EQ(changed, c.changedAsItGoes);
+        EXPECT_EQ(Read(c.claimed), "record\n") << "the write into the claimed name is lost";
+        EXPECT_EQ(Read(c.keptAt), c.keptAs) << "the file moving is not where the failure says";
+        EXPECT_FALSE(result.Ok()) << "said done";
+        EXPECT_EQ(Read(c.to), c.atTarget);
+        const std::string keptAt(c.keptAt);
+        EXPECT_EQ(result.path, keptAt == c.from ? CWString() : Path(keptAt));
+        EXPECT_EQ(FileFailureReason(result).ToU16(), c.said + result.path.ToU16());
+        for (const char* folder : {"stick/a", "stick/b", "stick/c", "home", "plain/a", "plain/b"}) {
+            for (const std::string& name : Names(folder)) {
+                EXPECT_FALSE(name.starts_with(".~yimingfang-")) << folder << "/" << name;
+                const std::string at = std::string(folder) + "/" + name;
+                EXPECT_TRUE(at == c.claimed || at == keptAt || at == c.to) << "left: " << at;
+            }
+        }
+        for (const char* folder : {"stick/a", "stick/b", "stick/c", "home", "plain/a", "plain/b"})
+            std::filesystem::remove_all(Native(folder));
+    }
+    EXPECT_TRUE(UnmountedAndWhole("stick"));
+}
+
 // A sparse file (a disk image that uses next to no room) copied or moved:
 // onto a FAT stick, which holds no holes, whole with its bytes; from a disk
 // that does not tell its holes (ntfs-3g, bindfs) onto a disk smaller than
