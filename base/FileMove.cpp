@@ -20,6 +20,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -1138,13 +1139,67 @@ int CopyRegularInto(int in, const struct stat& st, int dirFd, const char* name, 
     return error;
 }
 
+struct OwnTop;
 int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName, bool underRealNames,
-               const struct stat* skip, const TreeMark* tree = nullptr, bool top = false, EntryStat* made = nullptr,
+               const OwnTop* skip, const TreeMark* tree = nullptr, bool top = false, EntryStat* made = nullptr,
                CopiedEntry* taken = nullptr, unsigned char listedType = DT_UNKNOWN);
 
 // What CopyTreeAt gives for a move's file that changed while it was copied.
 constexpr int kChangedWhileCopied = -2;
 static_assert(kChangedWhileCopied != kNotTheListedEntry);
+// What CopyTreeAt gives for a move that met its own copy in its source.
+constexpr int kMetItsOwnCopy = -3;
+static_assert(kMetItsOwnCopy != kNotTheListedEntry && kMetItsOwnCopy != kChangedWhileCopied);
+
+// The folder a folder's copy makes first: all else it makes lies inside.
+// Where two roads to one disk cannot be told apart (a view whose mount
+// table names no folder), the copy's source may show it, and then all it
+// made, by the other road.
+struct OwnTop {
+    struct stat made {};
+    int fd = -1;                       // held; the copy's own, 0700 while it is made
+    const char* name = nullptr;        // its name where it was made
+    const std::string* mark = nullptr; // a move's tree: what its entries carry
+    bool refuse = false;               // a move: met in its source, it is into itself
+};
+
+// The open folder `in`, srcName in its folder (`st`, as looked at), is
+// `top`. On one device its number tells. On another, a view may show it by
+// the number it has below or by one of its own: a folder of its name or
+// number is asked whether a name just made in `top` shows in it. What
+// cannot be asked is not it: the copy, which makes names there, fails too.
+bool IsOwnTop(int in, const char* srcName, const struct stat& st, const OwnTop& top) {
+    if (st.st_dev == top.made.st_dev)
+        return st.st_ino == top.made.st_ino;
+    if (st.st_ino != top.made.st_ino && std::strcmp(srcName, top.name) != 0)
+        return false;
+    thread_local std::mt19937 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        // Short: a stick's daemon keeps a name of one long-name entry. Drawn
+        // anew each time, never one a source holds already, as a name
+        // left by a killed run would be. Only the copy writes in `top`; a
+        // name it copied there is passed by.
+        char probe[16];
+        std::snprintf(probe, sizeof probe, ".~yf%08x", static_cast<unsigned>(random()));
+        if (mkdirat(top.fd, probe, 0700) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        if (top.mark) { // a killed move's sweep takes it with the tree
+            const int fd = openat(top.fd, probe, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd >= 0) {
+                MarkCopy(fd, *top.mark);
+                close(fd);
+            }
+        }
+        struct stat seen {};
+        const bool shows = fstatat(in, probe, &seen, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(seen.st_mode);
+        unlinkat(top.fd, probe, AT_REMOVEDIR);
+        return shows;
+    }
+    return false;
+}
 
 // What the open file `in` is as its copy begins, once the clock has moved
 // past its last change: a write from then on gives it another change time,
@@ -1177,9 +1232,10 @@ bool SameFileContent(const struct stat& before, const struct stat& after) {
 // open, new folder `out`. `underRealNames`: the copy is made under the names
 // it keeps (a copy, not a move's temporary tree), so it goes on past entries
 // that fail, keeping only whole files, and the first failure is the result;
-// otherwise it stops at the first failure. `skip` is a folder never copied
-// (the copy itself, when it lies inside its source). `tree`, `taken`: see CopyTreeAt.
-int CopyFolderContents(int in, int out, bool underRealNames, const struct stat* skip, const TreeMark* tree = nullptr,
+// otherwise it stops at the first failure. `skip` is the copy's own top,
+// never copied: its source may hold it, by another road. `tree`, `taken`:
+// see CopyTreeAt.
+int CopyFolderContents(int in, int out, bool underRealNames, const OwnTop* skip, const TreeMark* tree = nullptr,
                        CopiedEntry* taken = nullptr) {
     DIR* dir = fdopendir(in);
     if (!dir) {
@@ -1220,8 +1276,9 @@ int CopyFolderContents(int in, int out, bool underRealNames, const struct stat* 
 // Copies srcDir/srcName to dstDir/dstName, which must not exist: folders
 // entry by entry, links as links, never following one; every entry is made
 // exclusively, so nothing there is ever replaced, and a file that fails is
-// removed (see CopyFolderContents for `underRealNames`). A move's temporary
-// `tree` marks the files and folders it makes, its `top` until it is whole.
+// removed (see CopyFolderContents for `underRealNames`, `skip`). A move's
+// temporary `tree` marks the files and folders it makes, its `top` until it
+// is whole; met in its source, the move gives kMetItsOwnCopy.
 // `made`, when given, learns what was made at dstDir/dstName, from the
 // descriptor the copy made it through (a link, made by a name, from a look
 // right after: only a link is taken for it, never a folder). `taken`, when
@@ -1233,7 +1290,7 @@ int CopyFolderContents(int in, int out, bool underRealNames, const struct stat* 
 // as one without a look by its name first, the look through what opened
 // deciding (anything else there by then is looked at by its name).
 int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName, bool underRealNames,
-               const struct stat* skip, const TreeMark* tree, bool top, EntryStat* made, CopiedEntry* taken,
+               const OwnTop* skip, const TreeMark* tree, bool top, EntryStat* made, CopiedEntry* taken,
                unsigned char listedType) {
     EntryStat st{};
     if (listedType != DT_REG && LookAt(srcDir, srcName, &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -1306,8 +1363,6 @@ int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName,
     }
     if (!S_ISDIR(st.st_mode))
         return EOPNOTSUPP; // devices, pipes and sockets are not copied
-    if (skip && st.st_dev == skip->st_dev && st.st_ino == skip->st_ino)
-        return 0;
 
     const int in = openat(srcDir, srcName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0)
@@ -1317,10 +1372,26 @@ int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName,
         close(in);
         return error;
     }
+    // What the act made is never copied: a copy takes its source as it was.
+    if (skip && IsOwnTop(in, srcName, st, *skip)) {
+        close(in);
+        return skip->refuse ? kMetItsOwnCopy : 0;
+    }
     const int out = MakeFolderAndOpen(dstDir, dstName);
     if (out < 0) {
         close(in);
         return -out;
+    }
+    OwnTop own;
+    if (top) {
+        own = {{}, out, dstName, tree ? &tree->inside : nullptr, true};
+        if (fstat(out, &own.made) != 0) {
+            const int error = errno;
+            close(in);
+            close(out);
+            return error;
+        }
+        skip = &own;
     }
     if (made && LookAtFd(out, made) != 0) {
         const int error = errno;
@@ -1466,8 +1537,9 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
         error = RenameWithoutReplacing(dstDir, temp.c_str(), dstDir, toName.c_str(), isFolder);
         claimed = error == 0;
     }
-    FileResult failed =
-        error == kChangedWhileCopied ? FileResult{FileStatus::ChangedWhileRead, 0} : FileResult::FromErrno(error);
+    FileResult failed = error == kChangedWhileCopied ? FileResult{FileStatus::ChangedWhileRead, 0}
+                        : error == kMetItsOwnCopy    ? FileResult{FileStatus::IntoItself, 0}
+                                                     : FileResult::FromErrno(error);
     if (claimed) {
         // The rename took whatever the hidden name held by then: anything but
         // the copy goes back to that name, and stays there.
@@ -1979,9 +2051,9 @@ int CopyNoReplaceAt(int srcDir, const char* srcName, int dstDir, const char* dst
             close(in);
             return -out;
         }
-        struct stat made {};
-        fstat(out, &made);
-        const int error = CopyFolderContents(in, out, true, &made);
+        OwnTop own{{}, out, dstName, nullptr, false};
+        fstat(out, &own.made);
+        const int error = CopyFolderContents(in, out, true, &own);
         KeepModeAndTimes(out, st);
         close(out);
         if (error && partlyCopied)

@@ -655,17 +655,19 @@ protected:
     }
 
     // A disk through FUSE at `name` that keeps owners, modes and inode
-    // numbers, open to every user: "bindfs" over a folder beside it, or
-    // "ntfs-3g" on an NTFS image, as a data disk is mounted.
-    bool KeepingDisk(const std::string& kind, const std::string& name) {
+    // numbers, open to every user: "bindfs" over a folder beside it (`under`,
+    // else `name`.under), or "ntfs-3g" on an NTFS image, as a data disk is
+    // mounted.
+    bool KeepingDisk(const std::string& kind, const std::string& name, const std::string& under = {}) {
         MakeFolder(name);
         const std::string point = Native(name);
         std::string command;
         if (kind == "bindfs") {
-            MakeFolder(name + ".under");
-            if (chmod(Native(name + ".under").c_str(), 0777) != 0)
+            const std::string below = under.empty() ? name + ".under" : under;
+            MakeFolder(below);
+            if (chmod(Native(below).c_str(), 0777) != 0)
                 return false;
-            command = "bindfs -o allow_other '" + point + ".under' '" + point + "'";
+            command = "bindfs -o allow_other '" + Native(below) + "' '" + point + "'";
         } else {
             const std::string image = point + ".img";
             command = "truncate -s 8M '" + image + "' && mkntfs -F -Q '" + image + "' >/dev/null 2>&1 && ntfs-3g -o " +
@@ -1371,6 +1373,109 @@ TEST_F(FatStick, AViewNobodyVouchesForIsNeverTheUsersOwnFolder) {
         EXPECT_EQ(into.TransferIn(docs, u"report.txt", u"report.txt", true).status, FileStatus::AlreadyExists);
         EXPECT_EQ(Read("home/docs/report.txt"), "quarterly figures");
         EXPECT_EQ(Read(at + "/report.txt"), c.swap == Swap::None ? "quarterly figures" : "");
+    }
+}
+
+// A bindfs view of a folder whose path holds a space: the mount table names
+// the view's source "bindfs", so nothing there tells which folder it shows.
+// A folder copied into its own sub-folder by the other road is one copy of
+// the tree as it was when the copy began: nothing the copy made is copied
+// again. Moved so, it is refused as into itself, with nothing made. By a
+// held folder and by a path, either way round.
+TEST_F(FatStick, ThroughAViewOfAFolderTheMountTableDoesNotNameAFolderIsNeverCopiedIntoItself) {
+    ASSERT_EQ(system("command -v bindfs >/dev/null"), 0) << "bindfs missing (apt-get install bindfs)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    const std::string real = "my folder";
+    ASSERT_TRUE(KeepingDisk("bindfs", "view", real)) << "bindfs could not mount";
+    {
+        std::ifstream table("/proc/self/mountinfo");
+        std::string line;
+        bool named = false;
+        while (std::getline(table, line)) {
+            if (line.find(" " + Native("view") + " ") != std::string::npos)
+                named = line.find(" - fuse.bindfs bindfs ") != std::string::npos;
+        }
+        ASSERT_TRUE(named) << "the mount table now names the view's source: this case is another";
+    }
+    const std::map<std::string, std::string> tree = {
+        {"a.txt", "a"},
+        {"b.txt", "b"},
+        {"sub", "<folder>"},
+        {"sub/c.txt", "c"},
+        {"sub/deeper", "<folder>"},
+        {"sub/deeper/d.txt", "d"},
+        {"other", "<folder>"},
+        {"other/e.txt", "e"},
+    };
+    // What is below `folder`, a folder as "<folder>"; one too deep to read ends it.
+    const auto below = [&](const std::string& folder) {
+        std::map<std::string, std::string> found;
+        std::error_code error;
+        std::filesystem::recursive_directory_iterator it(Native(folder), error), end;
+        for (; !error && it != end; it.increment(error)) {
+            const bool isFolder = it->is_directory(error);
+            if (error)
+                break;
+            const std::string relative = it->path().lexically_relative(Native(folder)).string();
+            found[relative] = isFolder ? "<folder>" : Read(folder + "/" + relative);
+        }
+        if (error)
+            found["<unreadable>"] = error.message();
+        return found;
+    };
+    struct Case {
+        const char* what;
+        bool fromTheView; // else into it
+        bool move;
+        bool byPath;
+    } const cases[] = {
+        {"copied from the view", true, false, false},
+        {"copied into the view", false, false, false},
+        {"copied from the view by its path", true, false, true},
+        {"copied into the view by its path", false, false, true},
+        {"moved from the view", true, true, false},
+        {"moved into the view", false, true, false},
+        {"moved from the view by its path", true, true, true},
+        {"moved into the view by its path", false, true, true},
+    };
+    // A folder of its own each: the view may show a name's former entry a while.
+    std::vector<std::string> folders;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "proj" + std::to_string(folders.size() + 1);
+        folders.push_back(name);
+        for (const auto& [inside, bytes] : tree) {
+            if (bytes == "<folder>")
+                MakeFolder(real + "/" + name + "/" + inside);
+            else
+                Write(real + "/" + name + "/" + inside, bytes);
+        }
+        const std::string from = c.fromTheView ? "view" : real;
+        const std::string into = (c.fromTheView ? real : "view") + "/" + name + "/sub";
+        FileResult result;
+        if (c.byPath) {
+            const CWString source = Path(from + "/" + name), target = Path(into + "/" + name);
+            result = c.move ? MoveFileNoReplace(source, target) : TransferNoReplace(source, target, false);
+        } else {
+            FolderHandle fromFolder, intoFolder;
+            ASSERT_TRUE(fromFolder.Open(Path(from)).Ok());
+            ASSERT_TRUE(intoFolder.Open(Path(into)).Ok());
+            const CWString folder = NativeToPath(name);
+            result = intoFolder.TransferIn(fromFolder, folder.View(), folder.View(), c.move);
+        }
+        if (c.move) {
+            EXPECT_EQ(result.status, FileStatus::IntoItself) << testing::PrintToString(result);
+            EXPECT_EQ(below(real + "/" + name), tree);
+        } else {
+            auto copied = tree;
+            for (const auto& [inside, bytes] : tree)
+                copied["sub/" + name + "/" + inside] = bytes;
+            copied["sub/" + name] = "<folder>";
+            EXPECT_TRUE(result.Ok()) << testing::PrintToString(result);
+            EXPECT_EQ(below(real + "/" + name), copied);
+        }
+        EXPECT_EQ(Names(real), folders);
     }
 }
 

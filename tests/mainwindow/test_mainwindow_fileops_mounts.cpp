@@ -293,6 +293,66 @@ TEST_F(MountedFileOps, ThroughABindfsViewNothingIsReplacedByItselfNorMovedIntoIt
     }
 }
 
+// The same where the viewed folder's path holds a space: the mount table
+// names the view's source "bindfs", and nothing before the act tells that
+// the sub-folder is the folder's own. 复制到 of the folder from the view
+// into its sub-folder by the other road says it copied it, and there is one
+// copy of the tree as it was, nothing nested in it; 移动到 of it is refused
+// as into itself with nothing made.
+TEST_F(MountedFileOps, ThroughAViewOfAFolderWithASpaceInItsPathAFolderIsCopiedOnceNotIntoItself) {
+    ASSERT_EQ(system("command -v bindfs >/dev/null"), 0) << "bindfs missing (apt-get install bindfs)";
+    const std::map<std::string, std::string> tree = {
+        {"a.txt", "a"}, {"sub/b.txt", "b"}, {"sub/deeper/c.txt", "c"}, {"other/d.txt", "d"}};
+    MakeFolder("view");
+    MakeFolder("my folder");
+    ASSERT_EQ(system(("bindfs '" + Native("my folder") + "' '" + Native("view") + "' >/dev/null 2>&1").c_str()), 0);
+    const StickMount view(Native("view"));
+    // Every file below `folder`, by its path there.
+    const auto files = [&](const std::string& folder) {
+        std::map<std::string, std::string> found;
+        std::error_code error;
+        std::filesystem::recursive_directory_iterator it(Native(folder), error), end;
+        for (; !error && it != end; it.increment(error)) {
+            const std::string relative = it->path().lexically_relative(Native(folder)).string();
+            if (it->is_regular_file(error))
+                found[relative] = Read(folder + "/" + relative);
+        }
+        if (error)
+            found["<unreadable>"] = error.message();
+        return found;
+    };
+    struct Act {
+        const char* what;
+        rg_QiaolunAnNiu1 rg_ZhuChuangKouLei::*button;
+        const char* name;
+    } const acts[] = {
+        {"copied", &rg_ZhuChuangKouLei::CopyToButton, "proj1"},
+        {"moved", &rg_ZhuChuangKouLei::MoveToButton, "proj2"},
+    };
+    for (const Act& act : acts) {
+        SCOPED_TRACE(act.what);
+        const std::string name = act.name;
+        for (const auto& [inside, bytes] : tree)
+            MakeFile("my folder/" + name + "/" + inside, bytes);
+        PressOverwritingEachName(act.button, "view", name, "my folder/" + name + "/sub");
+
+        std::map<std::string, std::string> expected = tree;
+        std::vector<std::string> inSub = {"b.txt", "deeper"};
+        if (act.button == &rg_ZhuChuangKouLei::CopyToButton) {
+            const CWString hint = window.GetCaption();
+            EXPECT_TRUE(hint.Contains(u"复制成功了 1 个")) << hint.ToUtf8();
+            for (const auto& [inside, bytes] : tree)
+                expected["sub/" + name + "/" + inside] = bytes;
+            inSub.push_back(name);
+        } else {
+            ExpectFailureSummary(u"共 1 个文件，移动成功了 0 个。",
+                                 {{Path("view/" + name), u"不能把文件夹复制或移动到它自己里面"}});
+        }
+        EXPECT_EQ(files("my folder/" + name), expected);
+        EXPECT_EQ(Names("my folder/" + name + "/sub"), inSub);
+    }
+}
+
 // Another user's disk holds a file and a folder alike the user's own on
 // another disk in inode number, kind, size and times, as two sticks or a
 // cloned disk can. They are two: 移动到 and 复制到 of the file with 覆盖
