@@ -2,6 +2,7 @@
 // no birth time (see GenerationOf).
 #include "base/FileSystemPrivate.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -122,11 +123,30 @@ std::int64_t ReadGeneration(int fd, const struct statx& sx) {
 
 } // namespace
 
+std::int64_t FileIdentity::UnknownGeneration() noexcept {
+    static std::atomic<std::int64_t> given{0};
+    return -given.fetch_add(1, std::memory_order_relaxed) - 1;
+}
+
+namespace {
+
+// Whether `disk` keeps generations, where no hold of the entry could ask:
+// asked of the open folder `dirFd` when it lies on that disk. -1: not known.
+int FolderTellsGenerations(int dirFd, const Disk& disk) {
+    struct statx folder {};
+    if (dirFd == AT_FDCWD || statx(dirFd, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, kLookWanted, &folder) != 0 ||
+        !(DiskOf(folder) == disk))
+        return -1;
+    return KeepsGenerations(dirFd, disk) ? 1 : 0;
+}
+
+} // namespace
+
 std::int64_t rg_fs_detail::GenerationOf(int dirFd, const char* name, int flags, struct statx& sx) {
     if (!MayHaveGeneration(sx))
         return FileIdentity::kNotSeen;
-    const Disk disk = DiskOf(sx);
-    const int known = KnownGenerations(disk);
+    Disk disk = DiskOf(sx);
+    int known = KnownGenerations(disk);
     if (known == 0)
         return FileIdentity::kNotSeen;
     int held = -1;
@@ -139,12 +159,26 @@ std::int64_t rg_fs_detail::GenerationOf(int dirFd, const char* name, int flags, 
         if (held < 0 || statx(held, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, kLookWanted, &now) != 0) {
             if (held >= 0)
                 close(held);
-            return FileIdentity::kNotSeen;
+            // The look saw an entry the hold then missed (gone from the name
+            // meanwhile, or no descriptor left): its generation is unknown,
+            // never "any", unless the disk is known to keep none.
+            if (known < 0)
+                known = FolderTellsGenerations(dirFd, disk);
+            return known == 0 ? FileIdentity::kNotSeen : FileIdentity::UnknownGeneration();
         }
         sx = now; // what the name holds now
-        if (!MayHaveGeneration(sx) || !(DiskOf(sx) == disk)) {
+        if (!MayHaveGeneration(sx)) {
             close(held);
             return FileIdentity::kNotSeen;
+        }
+        if (!(DiskOf(sx) == disk)) {
+            // Another disk mounted at the name meanwhile: asked as that one.
+            disk = DiskOf(sx);
+            known = KnownGenerations(disk);
+            if (known == 0) {
+                close(held);
+                return FileIdentity::kNotSeen;
+            }
         }
         fd = held;
     }
@@ -153,6 +187,9 @@ std::int64_t rg_fs_detail::GenerationOf(int dirFd, const char* name, int flags, 
         generation = HandleGeneration(fd, sx.stx_ino);
         if (generation == FileIdentity::kNotSeen)
             generation = ReadGeneration(fd, sx);
+        // The disk keeps one, but it could not be read.
+        if (generation == FileIdentity::kNotSeen)
+            generation = FileIdentity::UnknownGeneration();
     }
     if (held >= 0)
         close(held);

@@ -150,13 +150,25 @@ struct FileIdentity {
     // entry the user may not read whose handle tells none): never the same
     // as one that was read.
     static constexpr std::int64_t kUnreadable = INT64_MIN + 1;
+    // Any other generation that could not be read where the disk keeps one,
+    // or may (the entry gone from its name between the look and its hold,
+    // no descriptor left): each such look gets a value of its own, below 0,
+    // which only copies of that look share. It is never the same as another
+    // look's, read or not: "not seen" there is unknown, not "any".
+    static std::int64_t UnknownGeneration() noexcept;
+    static constexpr bool IsUnknownGeneration(std::int64_t generation) noexcept {
+        return generation < 0 && generation != kNotSeen && generation != kUnreadable;
+    }
     static constexpr bool SameBirth(std::int64_t a, std::int64_t b) noexcept {
         return a == kNotSeen || b == kNotSeen || a == b;
+    }
+    static constexpr bool SameGeneration(std::int64_t a, std::int64_t b) noexcept {
+        return a == b || (!IsUnknownGeneration(a) && !IsUnknownGeneration(b) && (a == kNotSeen || b == kNotSeen));
     }
     // Two looks of one device and number (of any kind that keeps bornNs and
     // generation) may be of one entry, as far as either tells.
     template <class A, class B> static constexpr bool SameMaking(const A& a, const B& b) noexcept {
-        return SameBirth(a.bornNs, b.bornNs) && SameBirth(a.generation, b.generation);
+        return SameBirth(a.bornNs, b.bornNs) && SameGeneration(a.generation, b.generation);
     }
     friend bool operator==(const FileIdentity& a, const FileIdentity& b) noexcept {
         return a.device == b.device && a.inode == b.inode && SameMaking(a, b);

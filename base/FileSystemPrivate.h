@@ -45,8 +45,9 @@ int LookAtFd(int fd, EntryStat* st);
 // ext4, known by device and mount): there the entry is held by O_PATH, `sx`
 // looked at anew through the hold, so both describe one entry, and a folder
 // or a regular file asked for its file handle (where none is given, it is
-// opened for reading instead). kNotSeen anywhere else, and for what cannot
-// be held so.
+// opened for reading instead). kNotSeen anywhere else; where the disk keeps
+// generations, or may, one that cannot be read so (the entry not held: gone
+// from its name since the look) is FileIdentity::UnknownGeneration().
 std::int64_t GenerationOf(int dirFd, const char* name, int flags, struct statx& sx);
 // A folder's listing asks its entries' generations as GenerationOf does,
 // until one entry has shown the disk keeps them: from then on each entry's
@@ -60,7 +61,7 @@ class GenerationsByName {
 public:
     // Before the look at `name` of `dirFd`.
     void Before(int dirFd, const char* name);
-    // After the look `sx` at it (links not followed): its generation, or kNotSeen.
+    // After the look `sx` at it (links not followed): its generation, as GenerationOf gives it.
     std::int64_t After(int dirFd, const char* name, struct statx& sx);
 
 private:

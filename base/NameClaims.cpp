@@ -3,6 +3,7 @@
 #include "base/FileNameCodec.h"
 #include "base/FileSystemPrivate.h"
 #include "base/KnownFolders.h"
+#include "base/Log.h"
 
 #include <algorithm>
 #include <atomic>
@@ -338,6 +339,21 @@ bool IsAsSeen(const struct stat& st, unsigned long long device, const Seen& seen
            (st.st_ino == seen.inode || !HasStableInodes(dirFd));
 }
 
+// A generation as a note keeps it: read ones and "none" (kNotSeen) by
+// their numbers, one that could not be read as "unknown", which the run that
+// reads the note gives a value of its own (see FileIdentity).
+std::string GenerationText(std::int64_t generation) {
+    return generation >= 0 || generation == FileIdentity::kNotSeen ? std::to_string(generation) : "unknown";
+}
+
+bool GenerationFrom(std::string_view text, long long& generation) {
+    if (text != "unknown" && !NumberFrom(text, generation))
+        return false;
+    if (text == "unknown" || (generation < 0 && generation != FileIdentity::kNotSeen))
+        generation = FileIdentity::UnknownGeneration();
+    return true;
+}
+
 struct Note {
     std::string host, boot;
     long long pid = 0, start = 0;
@@ -359,7 +375,8 @@ struct Note {
     bool removal = false; // an entry removed for good under the hidden name, from the source name
     bool ownCopy = false; // that entry a move's own copy
     long long bornNs = FileIdentity::kNotSeen;
-    bool hasFrom = false; // that copy's source: where it was once the removal began
+    long long generation = FileIdentity::kNotSeen; // none in a note of an older run
+    bool hasFrom = false;                          // that copy's source: where it was once the removal began
     std::string fromFolder, fromName;
     Seen from;
     bool into = false; // a copy written into the claim, its source on `sourceDevice`
@@ -414,9 +431,11 @@ bool ParseNote(std::string_view text, Note& note) {
                 return false;
         } else if (key == "proven" && words.size() == 1) {
             note.proven = true;
-        } else if (key == "remove" && words.size() == 3) {
+        } else if (key == "remove" && (words.size() == 3 || words.size() == 4)) {
             note.ownCopy = words[2] == "copy";
             note.removal = NumberFrom(words[1], note.bornNs) && (note.ownCopy || words[2] == "entry");
+            if (words.size() == 4)
+                note.removal = note.removal && GenerationFrom(words[3], note.generation);
             if (!note.removal)
                 return false;
         } else if (key == "from" && words.size() == 7) {
@@ -750,33 +769,25 @@ void SweepCopy(const Note& note, const std::string& notePath,
     close(folderFd);
 }
 
-// What a killed removal of a move's own copy left at the copy's own name in
-// the open folder `folderFd` (its rename aside went entry by entry, or had
-// only claimed the hidden name) goes, through a hold, while it is provably
-// part of that copy: of the noted kind, on the noted file system, with the
-// time noted (taking entries out of a folder on the stick leaves its time),
-// and mirroring part of the source where the note found it, each file whole
-// with its source's bytes. Anything else at the name stays, and of that
-// entry only what was checked, as it was: a file saved there since stays.
-void RemoveRestOfOwnCopy(const Note& note, int folderFd) {
-    EntryStat st{};
-    const int held = HoldEntryAt(folderFd, note.sourceName.c_str(), st);
-    if (held < 0)
-        return;
-    CopiedEntry checked;
-    checked.name = note.sourceName;
+// The entry `name` that `held` holds (`st`) mirrors the source of the
+// note's own copy, held where the note found it once the removal began: a
+// folder holds part of it, each file whole with its source's bytes; a file
+// has all of its source's bytes. `checked` learns what was found so, as it
+// was looked at: all that may go. Proven so by what it holds, it is that
+// run's copy.
+bool MirrorsNotedSource(const Note& note, const std::string& name, int held, const EntryStat& st,
+                        CopiedEntry& checked) {
+    checked.name = name;
     checked.Note(st);
-    bool part = static_cast<unsigned long long>(st.st_dev) == note.device &&
-                (st.st_mode & S_IFMT) == note.source.kind && note.from.kind == note.source.kind &&
-                (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)) && Ns(st.st_mtim) == note.source.modifiedNs &&
-                (S_ISDIR(st.st_mode) || st.st_size == note.source.size);
-    const int sourceFolder = part ? OpenWithoutLinks(note.fromFolder) : -1;
+    if (!note.hasFrom || (st.st_mode & S_IFMT) != note.from.kind || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)))
+        return false;
+    const int sourceFolder = OpenWithoutLinks(note.fromFolder);
     // The source as looked at is the one read: held first, opened through the hold.
     const int fromHeld =
         sourceFolder >= 0 ? openat(sourceFolder, note.fromName.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
     struct stat from {};
-    part = part && fromHeld >= 0 && fstat(fromHeld, &from) == 0 && (from.st_mode & S_IFMT) == note.from.kind &&
-           (from.st_ino == note.from.inode || !HasStableInodes(sourceFolder));
+    bool part = fromHeld >= 0 && fstat(fromHeld, &from) == 0 && (from.st_mode & S_IFMT) == note.from.kind &&
+                (from.st_ino == note.from.inode || !HasStableInodes(sourceFolder));
     const auto reopened = [](int fd) {
         return open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     };
@@ -800,14 +811,87 @@ void RemoveRestOfOwnCopy(const Note& note, int folderFd) {
         close(fromHeld);
     if (sourceFolder >= 0)
         close(sourceFolder);
+    return part;
+}
+
+// What a killed removal of a move's own copy left at the copy's own name in
+// the open folder `folderFd` (its rename aside went entry by entry, or had
+// only claimed the hidden name) goes, through a hold, while it is provably
+// part of that copy: of the noted kind, on the noted file system, with the
+// time noted (taking entries out of a folder on the stick leaves its time),
+// and mirroring part of the source where the note found it, each file whole
+// with its source's bytes. Anything else at the name stays, and of that
+// entry only what was checked, as it was: a file saved there since stays.
+void RemoveRestOfOwnCopy(const Note& note, int folderFd) {
+    EntryStat st{};
+    const int held = HoldEntryAt(folderFd, note.sourceName.c_str(), st);
+    if (held < 0)
+        return;
+    CopiedEntry checked;
+    const bool part = static_cast<unsigned long long>(st.st_dev) == note.device &&
+                      (st.st_mode & S_IFMT) == note.source.kind && Ns(st.st_mtim) == note.source.modifiedNs &&
+                      (S_ISDIR(st.st_mode) || st.st_size == note.source.size) &&
+                      MirrorsNotedSource(note, note.sourceName, held, st, checked);
     if (part)
         RemoveHeldAt(folderFd, note.sourceName.c_str(), held, st, nullptr, nullptr, &checked);
     close(held);
 }
 
+// What the entry `st` at a removal's hidden name is to the entry the note
+// took there, by identity, as the acts tell entries apart: another entry
+// where anything tells them apart (device, kind, an inode number where
+// numbers are kept, a birth time or a generation both looks saw), the same
+// only where a birth time or a generation both saw says so. Unknown
+// otherwise: through FUSE, which shows neither, and where a generation was
+// not read, or not noted (a note of an older run keeps none).
+enum class Making { Same, Other, Unknown };
+Making MakingAsNoted(const EntryStat& st, const Note& note, bool stableInodes) {
+    if (static_cast<unsigned long long>(st.st_dev) != note.device || (st.st_mode & S_IFMT) != note.source.kind ||
+        (stableInodes && st.st_ino != note.source.inode))
+        return Making::Other;
+    const bool bornTells = st.bornNs != FileIdentity::kNotSeen && note.bornNs != FileIdentity::kNotSeen;
+    const bool generationTells = st.generation >= 0 && note.generation >= 0;
+    if ((bornTells && st.bornNs != note.bornNs) || (generationTells && st.generation != note.generation))
+        return Making::Other;
+    return stableInodes && (bornTells || generationTells) ? Making::Same : Making::Unknown;
+}
+
+// A move's own copy that a killed removal left under its hidden name goes,
+// through a hold, while it is provably that copy: by its identity where the
+// disk keeps one that tells, else by what it holds (MirrorsNotedSource).
+// What is provably another entry stays as it is. What nothing proves the
+// copy goes back to the copy's name, or beside it, and the log says where:
+// the sweep never removes what it cannot prove the run's.
+void SweepOwnCopyAside(const Note& note, int folderFd, bool stableInodes) {
+    EntryStat st{};
+    const int held = HoldEntryAt(folderFd, note.name.c_str(), st);
+    if (held < 0)
+        return;
+    const Making making = MakingAsNoted(st, note, stableInodes);
+    CopiedEntry checked;
+    if (making == Making::Same) {
+        RemoveHeldAt(folderFd, note.name.c_str(), held, st);
+    } else if (making == Making::Unknown && MirrorsNotedSource(note, note.name, held, st, checked)) {
+        RemoveHeldAt(folderFd, note.name.c_str(), held, st, nullptr, nullptr, &checked);
+    } else if (making == Making::Unknown) {
+        const std::string hidden = Joined(note.folder, note.name);
+        const std::string what = ", which a killed move was removing as its own copy";
+        std::string said = "the start left " + hidden + what;
+        // The copy's own hidden name (it had not taken its name yet) is no
+        // name to go back to: a sweep of copies takes what it finds there.
+        std::string placed;
+        if (!std::string_view(note.sourceName).starts_with(kTempPrefix) &&
+            PutBackAt(folderFd, note.name.c_str(), note.sourceName, S_ISDIR(st.st_mode), placed) == 0)
+            said = "the start put " + hidden + what + ", back at " + Joined(note.folder, placed);
+        LogWarning("rg.base", said + ": nothing proves it that copy");
+    }
+    close(held);
+}
+
 // What a removal for good left under its hidden name goes back to its own
-// name, or a free numbered one beside it, while it is provably the entry
-// that run took there: as a killed rm -r leaves the rest at their names.
+// name, or a free numbered one beside it, while nothing tells it from the
+// entry that run took there: as a killed rm -r leaves the rest at their
+// names. A move's own copy goes instead (SweepOwnCopyAside).
 void PutBackRemoved(const Note& note) {
     if (!note.hasSource || note.sourceFolder != note.folder ||
         !std::string_view(note.name).starts_with(std::string(kTempPrefix) + std::string(kRemoveTempKind)))
@@ -815,40 +899,29 @@ void PutBackRemoved(const Note& note) {
     const int folderFd = OpenWithoutLinks(note.folder);
     if (folderFd < 0)
         return;
+    const bool stableInodes = HasStableInodes(folderFd);
     EntryStat st{};
-    if (LookAt(folderFd, note.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-        static_cast<unsigned long long>(st.st_dev) == note.device && (st.st_mode & S_IFMT) == note.source.kind &&
-        (st.st_ino == note.source.inode || !HasStableInodes(folderFd)) &&
-        FileIdentity::SameBirth(st.bornNs, note.bornNs)) {
-        if (note.ownCopy) {
-            // Through a hold on what was looked at, while it is still that.
-            EntryStat heldSt{};
-            const int held = HoldEntryAt(folderFd, note.name.c_str(), heldSt);
-            if (held >= 0 && heldSt.st_dev == st.st_dev && (heldSt.st_mode & S_IFMT) == (st.st_mode & S_IFMT) &&
-                (heldSt.st_ino == st.st_ino || !HasStableInodes(folderFd)))
-                RemoveHeldAt(folderFd, note.name.c_str(), held, heldSt);
-            if (held >= 0)
-                close(held);
-        } else {
-            // A folder a FAT stick would not rename went aside entry by entry:
-            // a run killed meanwhile left it in two pieces. What had gone goes
-            // back into the folder still at its name, while that is the one
-            // noted; anything else found there is another's, and what stays
-            // goes beside it.
-            const int source = S_ISDIR(st.st_mode) ? openat(folderFd, note.sourceName.c_str(),
-                                                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
-                                                   : -1;
-            struct stat at {};
-            const int merged =
-                source >= 0 && fstat(source, &at) == 0 && IsAsSeen(at, note.device, note.source, folderFd)
-                    ? PutBackInto(folderFd, note.name.c_str(), source)
-                    : -1;
-            if (source >= 0)
-                close(source);
-            std::string placed;
-            if (merged != 0)
-                PutBackAt(folderFd, note.name.c_str(), note.sourceName, S_ISDIR(st.st_mode), placed);
-        }
+    if (note.ownCopy) {
+        SweepOwnCopyAside(note, folderFd, stableInodes);
+    } else if (LookAt(folderFd, note.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+               MakingAsNoted(st, note, stableInodes) != Making::Other) {
+        // A folder a FAT stick would not rename went aside entry by entry:
+        // a run killed meanwhile left it in two pieces. What had gone goes
+        // back into the folder still at its name, while that is the one
+        // noted; anything else found there is another's, and what stays
+        // goes beside it.
+        const int source = S_ISDIR(st.st_mode) ? openat(folderFd, note.sourceName.c_str(),
+                                                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                                               : -1;
+        struct stat at {};
+        const int merged = source >= 0 && fstat(source, &at) == 0 && IsAsSeen(at, note.device, note.source, folderFd)
+                               ? PutBackInto(folderFd, note.name.c_str(), source)
+                               : -1;
+        if (source >= 0)
+            close(source);
+        std::string placed;
+        if (merged != 0)
+            PutBackAt(folderFd, note.name.c_str(), note.sourceName, S_ISDIR(st.st_mode), placed);
     }
     if (note.ownCopy && note.hasFrom)
         RemoveRestOfOwnCopy(note, folderFd);
@@ -1124,7 +1197,8 @@ rg_fs_detail::RemovalNote::RemovalNote(int dirFd, const std::string& name, const
         return;
     const std::string text = NoteOpening(entry.st_dev, folder, leaf) + "source " + Hex(folder) + " " + Hex(name) + " " +
                              SeenText(entry) + "\nremove " + std::to_string(entry.bornNs) +
-                             (t_ownCopy ? " copy\n" + t_ownCopy->m_from : std::string(" entry\n"));
+                             (t_ownCopy ? " copy " : " entry ") + GenerationText(entry.generation) + "\n" +
+                             (t_ownCopy ? t_ownCopy->m_from : std::string());
     m_fd = NewNote(text, m_note);
 }
 

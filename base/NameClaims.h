@@ -127,15 +127,19 @@ void CopyTakesItsNameIn(const char* from, int toDir, const char* to);
 // written before the rename, dropped when it goes out of scope, once the
 // entry went or was put back. A run killed in between leaves what was not
 // removed yet under that name; the sweep above puts it back at `name`, or a
-// free numbered name beside it (PutBackAt), while it is provably that entry:
-// on the noted file system, of its kind, its inode number (where kept) and
-// its birth (where seen). A move's own copy that goes again (RemovingOwnCopy)
-// is removed instead: the source it was made from stays whole. A rename
-// aside that goes entry by entry, or claims the hidden name first (a FAT
-// stick through FUSE), leaves the rest of that copy at its own name when
-// killed: that goes too, while it is of the noted kind, on the noted file
-// system, with the time noted, and mirrors part of the source where the note
-// found it then, each file whole with its source's bytes; else it stays.
+// free numbered name beside it (PutBackAt), unless it is provably another
+// entry: on another file system, of another kind, another inode number
+// (where kept), birth time or generation (where both were read). A move's own
+// copy that goes again (RemovingOwnCopy) is removed instead, the source it
+// was made from staying whole, but only where it is provably that copy: by
+// its birth time or generation, or where neither tells (FUSE), by holding
+// what its source holds; what nothing proves goes back to the copy's name
+// (or beside it), and the log says so. A rename aside that goes entry by
+// entry, or claims the hidden name first (a FAT stick through FUSE), leaves
+// the rest of that copy at its own name when killed: that goes too, while it
+// is of the noted kind, on the noted file system, with the time noted, and
+// mirrors part of the source where the note found it then, each file whole
+// with its source's bytes; else it stays.
 class RemovalNote {
 public:
     RemovalNote(int dirFd, const std::string& name, const EntryStat& entry, const std::string& hidden);

@@ -2692,7 +2692,9 @@ TEST_F(FatStick, AMoveKilledWhileItRemovesItsOwnCopyFromTheStickLeavesNothingOfI
             // The removal of the copy had begun: its note stands.
             const std::vector<std::string> left = NoteTexts();
             const bool begun = std::any_of(left.begin(), left.end(), [](const std::string& text) {
-                return text.find("\nremove ") != std::string::npos && text.find(" copy\n") != std::string::npos;
+                // "remove <birth> copy <generation>"
+                const std::size_t removal = text.find("\nremove ");
+                return removal != std::string::npos && text.find(" copy ", removal) != std::string::npos;
             });
             removing += begun ? 1 : 0;
 

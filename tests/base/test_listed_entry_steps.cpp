@@ -547,6 +547,88 @@ TEST_F(ListedEntrySteps, ANumberGivenAgainWhileItsFolderIsListedIsNeverTakenForT
     EXPECT_GE(swaps, 2 * kFiles);
 }
 
+// On a disk without birth times, another user's folder renamed away just
+// before a step of the look that lists it or names it, and back at once
+// after: where the look found the name and its hold then missed it, the
+// generation is unknown, and an unknown one matches no other entry. The
+// other user then frees the number, lets the user's next private folder
+// take it and puts that at the row's name: the look at the name and a
+// delete for good of the row refuse it, and the user's folder stays.
+TEST_F(ListedEntrySteps, AGenerationTheHoldMissedIsNeverTakenForALaterEntrys) {
+    const std::string disk = m_root + "/disk";
+    const std::string team = disk + "/team";
+    ASSERT_TRUE(fs::create_directory(disk));
+    ASSERT_TRUE(mounts.Ext4(disk + ".img", disk, "16M", 128));
+    test_support::OtherUsersLinks other(test_support::kOtherUser);
+    const std::string proj = team + "/proj", away = team + "/proj.away";
+    struct Road {
+        const char* name;
+        std::function<bool(const FolderHandle& folder, FileIdentity& listed)> look;
+    } const roads[] = {
+        {"the listing",
+         [](const FolderHandle& folder, FileIdentity& listed) {
+             std::vector<FolderEntry> rows;
+             ListOptions options;
+             options.identities = true;
+             if (!folder.List(NamePatternList(u"*"), rows, options).Ok() || rows.size() != 1)
+                 return false;
+             listed = rows[0].identity;
+             return true;
+         }},
+        {"a look at the name",
+         [](const FolderHandle& folder, FileIdentity& listed) { return folder.EntryIdentity(u"proj", listed).Ok(); }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        int missed = 0; // runs whose look found proj and read no generation
+        int step = 1;
+        for (; step < 100; ++step) {
+            SCOPED_TRACE("renamed away before step " + std::to_string(step));
+            fs::remove_all(team);
+            ASSERT_TRUE(fs::create_directory(team));
+            ASSERT_EQ(chmod(team.c_str(), 0777), 0);
+            ASSERT_TRUE(fs::create_directory(proj));
+            ASSERT_EQ(chown(proj.c_str(), test_support::kOtherUser, test_support::kOtherUser), 0);
+            FolderHandle folder;
+            ASSERT_TRUE(folder.Open(NativeToPath(team)).Ok());
+            FileIdentity listed;
+            bool found = false;
+            bool isAway = false;
+            {
+                test_support::FileSteps steps(team);
+                steps.Before(step, [&] {
+                    isAway = std::rename(proj.c_str(), away.c_str()) == 0;
+                    steps.Before(step + 1, [&] { isAway = isAway && std::rename(away.c_str(), proj.c_str()) != 0; });
+                });
+                found = road.look(folder, listed);
+                steps.Disarm();
+                if (!steps.Reached())
+                    break;
+            }
+            if (isAway) {
+                ASSERT_EQ(std::rename(away.c_str(), proj.c_str()), 0);
+            }
+            if (!found)
+                continue; // gone when it was looked at: no row
+            ASSERT_EQ(listed.inode, test_support::InodeAt(proj));
+            const FileIdentity copy = listed;
+            EXPECT_TRUE(copy == listed) << "a look is the same as itself";
+            if (listed.generation >= 0)
+                continue; // read: told apart elsewhere
+            ++missed;
+            std::string why;
+            const ino_t taken = test_support::PutNumberTakerAt(
+                other, proj, {}, [](const std::string& mine) { std::ofstream(mine + "/work.md") << "mine"; }, why);
+            ASSERT_EQ(taken, listed.inode) << why;
+            EXPECT_EQ(folder.IsListedEntry(u"proj", listed).status, FileStatus::NameChanged);
+            EXPECT_EQ(folder.Remove(u"proj", nullptr, &listed).status, FileStatus::NameChanged);
+            EXPECT_EQ(StepWorld::Read(proj + "/work.md"), "mine") << "the user's folder stays";
+        }
+        std::cout << road.name << ": steps " << step << ", the hold missed " << missed << "\n";
+        EXPECT_GT(missed, 0) << "no run made the hold miss the name its look found";
+    }
+}
+
 // The same for entries the user may not read, on a disk without birth
 // times: the other user's private folder and file in a team folder both may
 // write (not sticky), listed by the user. Whoever then takes a number

@@ -43,6 +43,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -1453,4 +1454,183 @@ TEST_F(RemovalSteps, AMoveKilledWhileItRemovesItsOwnCopyLeavesNoCopyOnceTheNextR
     std::cout << "written before step " << written << ": killed up to step " << step << ", hidden " << hiddenRuns
               << "\n";
     EXPECT_GT(hiddenRuns, 0) << "no kill came while the copy was under its hidden name";
+}
+
+// The same kill, the copy on a disk of its own (a folder both users may
+// write), and then another user's hand before the next run starts: they
+// remove the copy from its hidden name, let the user's next private file
+// take its number, and rename that file to the hidden name. The start never
+// removes the user's file: on a disk without birth times its generation
+// tells it from the copy, and it stays as it is; through a FUSE view that
+// shows neither (bindfs of ext4), and for a note of an older run, which kept
+// no generation, nothing tells but what it holds, and it goes back to the
+// copy's name. Without that hand the copy goes where its generation proves
+// it the run's, and goes back to its name where nothing proves it: its
+// bytes are the source's before the write, not the source's now.
+TEST_F(RemovalSteps, AKilledMovesOwnCopyAsideGoesOnlyWhereTheStartProvesItTheRuns) {
+    ASSERT_EQ(system("command -v bindfs >/dev/null"), 0) << "bindfs missing (apt-get install bindfs)";
+    ASSERT_TRUE(fs::create_directory(Native("small")));
+    ASSERT_TRUE(mounts.Ext4(Native("small.img"), Native("small"), "8M", 128));
+    ASSERT_TRUE(fs::create_directory(Native("disk")));
+    ASSERT_TRUE(mounts.Ext4(Native("disk.img"), Native("disk"), "8M"));
+    ASSERT_TRUE(fs::create_directory(Native("disk/under")));
+    ASSERT_EQ(chmod(Native("disk/under").c_str(), 0777), 0);
+    ASSERT_TRUE(fs::create_directory(Native("view")));
+    ASSERT_TRUE(mounts.Bindfs(Native("disk/under"), Native("view")));
+    test_support::OtherUsersLinks other(test_support::kOtherUser);
+    const std::string mine = "SECRET-mine-5b0e";
+    struct Case {
+        const char* name;
+        bool hand;        // the other user's
+        bool olderNote;   // the note as an older run wrote it, without a generation
+        const char* left; // what the target holds after the start: "mine", "copy" at b.txt, "" nothing
+        bool aside;       // the user's file stays at the hidden name
+    };
+    struct Disk {
+        const char* name;
+        const char* target; // the folder the copy lands in
+        std::vector<Case> cases;
+    } const disks[] = {
+        {"128-byte inodes",
+         "small/away",
+         {{"the user's file at the hidden name", true, false, "mine", true},
+          {"an older note", true, true, "mine", false},
+          {"the copy itself", false, false, "", false}}},
+        {"a bindfs view",
+         "view/away",
+         {{"the user's file at the hidden name", true, false, "mine", false},
+          {"the copy itself", false, false, "copy", false}}},
+    };
+    for (const Disk& d : disks) {
+        SCOPED_TRACE(d.name);
+        const std::string target = Native(d.target);
+        FolderHandle proj;
+        FolderHandle away;
+        FileIdentity listed;
+        int b = -1;
+        const auto build = [&] {
+            if (b >= 0)
+                close(b);
+            Build();
+            fs::remove_all(target);
+            ASSERT_TRUE(fs::create_directory(target));
+            ASSERT_EQ(chmod(target.c_str(), 0777), 0);
+            ASSERT_TRUE(proj.Open(NativeToPath(Native("team/proj"))).Ok());
+            ASSERT_TRUE(away.Open(NativeToPath(target)).Ok());
+            ASSERT_TRUE(proj.EntryIdentity(u"b.txt", listed).Ok());
+            b = open(Native("team/proj/b.txt").c_str(), O_WRONLY | O_CLOEXEC);
+            ASSERT_GE(b, 0);
+        };
+        const auto write = [&] { ASSERT_EQ(pwrite(b, "TEAM B", 6, 0), 6); };
+        // The last step before which a write makes the move keep its source,
+        // looked for from the last step of a whole move down.
+        build();
+        int written = 0;
+        {
+            test_support::FileSteps steps(m_root);
+            ASSERT_TRUE(away.TransferIn(proj, u"b.txt", u"b.txt", true, &listed).Ok());
+            written = steps.Taken();
+        }
+        for (; written > 0; --written) {
+            build();
+            test_support::FileSteps steps(m_root);
+            steps.Before(written, write);
+            const FileResult result = away.TransferIn(proj, u"b.txt", u"b.txt", true, &listed);
+            steps.Disarm();
+            if (steps.Reached() && result.status == FileStatus::ChangedWhileRead && fs::is_empty(target))
+                break;
+        }
+        ASSERT_GT(written, 0) << "no write made the move keep its source";
+        // The step right after the copy's rename aside (the last call that
+        // tried it: a FUSE disk may refuse the first): killed before it, the
+        // run leaves the copy under its hidden name.
+        int kill = 0;
+        {
+            build();
+            test_support::FileSteps steps(m_root);
+            steps.Before(written, write);
+            away.TransferIn(proj, u"b.txt", u"b.txt", true, &listed);
+            steps.Disarm();
+            std::istringstream calls(steps.Calls());
+            for (std::string line; std::getline(calls, line);) {
+                if (line.find(" " + target + "/b.txt -> " + target + "/.~yimingfang-remove-") != std::string::npos)
+                    kill = std::stoi(line) + 1;
+            }
+            ASSERT_GT(kill, 0) << "the copy never went aside:\n" << steps.Calls();
+        }
+        std::cout << d.name << ": written before step " << written << ", killed before step " << kill << "\n";
+        for (const Case& c : d.cases) {
+            SCOPED_TRACE(std::string(c.name) + ", killed before step " + std::to_string(kill));
+            build();
+            const pid_t child = fork();
+            if (child == 0) {
+                test_support::FileSteps steps(m_root);
+                steps.Before(written, [&] {
+                    write();
+                    steps.Before(kill, [] { ::kill(getpid(), SIGKILL); });
+                });
+                away.TransferIn(proj, u"b.txt", u"b.txt", true, &listed);
+                _exit(0);
+            }
+            const std::optional<int> waited = test_support::WaitOrKill(child, std::chrono::minutes(2));
+            ASSERT_TRUE(waited.has_value() && WIFSIGNALED(*waited)) << "the run was not killed";
+            const std::string hidden = test_support::EntryStartingWith(target, ".~yimingfang-remove-");
+            ASSERT_FALSE(hidden.empty()) << "the copy is not under its hidden name";
+            const ino_t number = test_support::InodeAt(hidden);
+            FileIdentity seen;
+            ASSERT_TRUE(GetEntryIdentity(NativeToPath(hidden), seen));
+            ASSERT_EQ(seen.bornNs, FileIdentity::kNotSeen) << "no birth time tells the copy";
+            if (c.hand) {
+                ASSERT_TRUE(other.Remove(hidden));
+                std::string taker;
+                std::vector<std::string> others;
+                for (int k = 0; k < 64 && taker.empty(); ++k) {
+                    const std::string made = target + "/mine" + std::to_string(k) + ".txt";
+                    std::ofstream(made, std::ios::binary) << mine;
+                    ASSERT_EQ(chmod(made.c_str(), 0600), 0);
+                    if (test_support::InodeAt(made) == number)
+                        taker = made;
+                    else
+                        others.push_back(made);
+                }
+                for (const std::string& made : others)
+                    fs::remove(made);
+                ASSERT_FALSE(taker.empty()) << "no file of the user's took the number " << number;
+                ASSERT_TRUE(other.RenameInto(hidden, taker));
+                ASSERT_TRUE(test_support::EntrySeenAt(hidden, number));
+            }
+            if (c.olderNote) {
+                for (const std::string& name : Notes()) {
+                    const std::string path = m_program + "/" + name;
+                    std::string text = test_support::StepWorld::Read(path);
+                    // "remove <birth> copy <generation>": the generation goes.
+                    const std::size_t removal = text.find("\nremove ");
+                    const std::size_t at = text.find(" copy ", removal);
+                    if (removal == std::string::npos || at == std::string::npos)
+                        continue;
+                    text.erase(at + 5, text.find('\n', at) - at - 5);
+                    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+                }
+            }
+
+            SweepNameClaimsOfEndedRuns(); // the next run's start
+
+            EXPECT_EQ(Notes(), std::vector<std::string>{}) << "the notes are dropped";
+            EXPECT_EQ(test_support::StepWorld::Read(Native("team/proj/b.txt")), "TEAM B");
+            std::vector<std::string> left;
+            for (const auto& entry : fs::directory_iterator(target))
+                left.push_back(entry.path().filename().string());
+            const std::string expected = c.aside ? fs::path(hidden).filename().string() : "b.txt";
+            if (std::string(c.left).empty()) {
+                EXPECT_EQ(left, std::vector<std::string>{}) << "the copy went";
+                continue;
+            }
+            EXPECT_EQ(left, std::vector<std::string>{expected});
+            EXPECT_EQ(test_support::InodeAt(target + "/" + expected), number);
+            EXPECT_EQ(test_support::StepWorld::Read(target + "/" + expected),
+                      std::string(c.left) == "mine" ? mine : "team b");
+        }
+        if (b >= 0)
+            close(b);
+    }
 }

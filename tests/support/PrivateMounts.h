@@ -75,6 +75,19 @@ public:
         return ok;
     }
 
+    // A bindfs view of the folder `from` at the existing folder `to`, open
+    // to every user: a FUSE disk that keeps inode numbers, and shows neither
+    // birth times nor generations.
+    bool Bindfs(const std::string& from, const std::string& to) {
+        if (!m_private)
+            return false;
+        const bool ok = system(("bindfs -o allow_other '" + from + "' '" + to + "' >/dev/null 2>&1").c_str()) == 0;
+        EXPECT_TRUE(ok) << "bindfs of " << from << " at " << to << " (apt-get install bindfs)";
+        if (ok)
+            m_mounted.push_back(to);
+        return ok;
+    }
+
 private:
     bool Mount(const std::string& source, const std::string& path, const char* type, unsigned long flags,
                const std::string& options) {
