@@ -2776,8 +2776,9 @@ TEST_F(FatStick, TheRestOfAKilledMovesOwnCopyGoesOnlyWhileItHoldsItsSourcesBytes
                 };
                 if (c.entries > 0)
                     steps.Before(1, watch);
+                // The copy is made at its name; its first entry going aside is the first step counted.
                 const FolderMoveSteps entries([&](long long moved, bool goingBack) {
-                    if (c.entries > 0 && !goingBack && moved == c.entries + 1)
+                    if (c.entries > 0 && !goingBack && moved == 1)
                         kill(getpid(), SIGKILL);
                     return true;
                 });
@@ -2796,7 +2797,8 @@ TEST_F(FatStick, TheRestOfAKilledMovesOwnCopyGoesOnlyWhileItHoldsItsSourcesBytes
             ASSERT_TRUE(WIFSIGNALED(*waited)) << "the run was not killed: " << *waited;
             const std::vector<std::string> notes = NoteTexts();
             ASSERT_TRUE(std::any_of(notes.begin(), notes.end(), [](const std::string& text) {
-                return text.find("\nremove ") != std::string::npos && text.find(" copy\n") != std::string::npos;
+                const std::size_t removal = text.find("\nremove ");
+                return removal != std::string::npos && text.find(" copy ", removal) != std::string::npos;
             })) << "killed before its copy began to go";
             ASSERT_EQ(Names(into).size(), 3u) << "the copy's rest, its hidden part and the user's file";
             std::map<std::string, std::string> left = TreeAt(to);
