@@ -22,6 +22,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -30,6 +31,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -2609,6 +2611,118 @@ TEST_F(MountedFiles, ASweepRemovesOnlyWhatAKilledMoveMadeInsideItsTree) {
             EXPECT_EQ(Read(partial + "/sub/theirs/keep.txt"), "put inside by someone");
         } else {
             EXPECT_EQ(Names(partial + "/sub"), copied) << "nothing is swept where nothing is marked";
+        }
+    }
+}
+
+// A folder moved or copied to another file system, and moved back, carries
+// nothing of the program's once the act is done: no entry of it, at any
+// depth, has an attribute of ours, whatever road the act took. The user
+// runs each act on a team folder of another user's, holding entries only
+// others may read (so their copies are the user's, which the user may not
+// read) beside entries of the user's own, read-only ones among them.
+TEST_F(MountedFiles, AFolderMovedOrCopiedAcrossDisksKeepsNoMarkOfTheProgram) {
+    constexpr uid_t kUser = 65534, kOther = 65533;
+    MakeFolder("away");
+    ASSERT_TRUE(mounts.Tmpfs(Native("away"), "4m"));
+    for (const std::string folder : {"here", "away/there"}) {
+        MakeFolder(folder);
+        ASSERT_EQ(chown(Native(folder).c_str(), kUser, kUser), 0);
+    }
+    // Every entry below `top` that carries an attribute of ours, with its names.
+    const auto marked = [&](const std::string& top) {
+        std::vector<std::string> found;
+        const auto look = [&](const std::string& path) {
+            char names[4096];
+            const ssize_t n = llistxattr(path.c_str(), names, sizeof names);
+            for (ssize_t at = 0; at < n; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
+                if (std::string_view(names + at).starts_with("user.yimingfang"))
+                    found.push_back(path + " " + (names + at));
+            }
+        };
+        look(Native(top));
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(Native(top)))
+            look(entry.path().string());
+        return found;
+    };
+    const auto build = [&](const std::string& at) {
+        const auto give = [&](const std::string& name, uid_t owner, mode_t mode) {
+            ASSERT_EQ(lchown(Native(at + "/team/" + name).c_str(), owner, owner), 0) << name;
+            ASSERT_EQ(chmod(Native(at + "/team/" + name).c_str(), mode), 0) << name;
+        };
+        Write(at + "/team/a.txt", "a");
+        Write(at + "/team/sub/deeper/d.txt", "d");
+        MakeFolder(at + "/team/sub/empty");
+        Write(at + "/team/box/in.txt", "only others read this");
+        Write(at + "/team/theirs.txt", "theirs");
+        Write(at + "/team/ro.txt", "read only");
+        ASSERT_EQ(symlink("a.txt", Native(at + "/team/link").c_str()), 0);
+        ASSERT_EQ(lchown(Native(at + "/team/link").c_str(), kUser, kUser), 0);
+        for (const char* name : {"a.txt", "sub", "sub/deeper", "sub/deeper/d.txt", "sub/empty"})
+            give(name, kUser, std::string_view(name).ends_with(".txt") ? 0644 : 0755);
+        give("ro.txt", kUser, 0444);
+        give("sub/empty", kUser, 0555);
+        give("box/in.txt", kOther, 0066);
+        give("box", kOther, 0077);
+        give("theirs.txt", kOther, 0066);
+        give("", kOther, 0777);
+    };
+    struct Road {
+        const char* what;
+        bool move;
+        bool held; // through FolderHandle, else by paths
+    } const roads[] = {
+        {"moved by its path", true, false},
+        {"moved from a held folder", true, true},
+        {"copied by its path", false, false},
+        {"copied from a held folder", false, true},
+    };
+    const auto act = [&](const Road& road, const std::string& from, const std::string& to) {
+        return test_support::AsOtherUser(
+            kUser,
+            [&] {
+                const std::filesystem::path source(Native(from)), target(Native(to));
+                FileResult result;
+                if (!road.held) {
+                    result = road.move ? MoveFileNoReplace(Path(from), Path(to))
+                                       : TransferNoReplace(Path(from), Path(to), false);
+                } else {
+                    FolderHandle out, in;
+                    if (!out.Open(NativeToPath(source.parent_path().string())).Ok() ||
+                        !in.Open(NativeToPath(target.parent_path().string())).Ok())
+                        return 3;
+                    result = in.TransferIn(out, NativeToPath(source.filename().string()).ToU16(),
+                                           NativeToPath(target.filename().string()).ToU16(), road.move);
+                }
+                return result.Ok() ? 0 : 10 + static_cast<int>(result.status);
+            },
+            std::chrono::seconds(60));
+    };
+    for (const Road& road : roads) {
+        for (const auto& [from, to] : {std::pair{"here", "away/there"}, std::pair{"away/there", "here"}}) {
+            SCOPED_TRACE(std::string(road.what) + " from " + from + " to " + to);
+            for (const std::string folder : {"here", "away/there"}) {
+                std::filesystem::remove_all(Native(folder + "/team"));
+                std::filesystem::remove_all(Native(folder + "/moved"));
+            }
+            build(from);
+            const std::string moved = std::string(to) + "/moved";
+            const std::optional<int> ended = act(road, std::string(from) + "/team", moved);
+            ASSERT_TRUE(ended && WIFEXITED(*ended)) << ended.value_or(-1);
+            EXPECT_EQ(WEXITSTATUS(*ended), 0);
+            EXPECT_EQ(Read(moved + "/box/in.txt"), "only others read this");
+            EXPECT_EQ(Read(moved + "/theirs.txt"), "theirs");
+            EXPECT_EQ(Read(moved + "/sub/deeper/d.txt"), "d");
+            EXPECT_TRUE(std::filesystem::is_directory(Native(moved + "/sub/empty")));
+            EXPECT_EQ(Exists(std::string(from) + "/team"), !road.move);
+            EXPECT_EQ(marked(moved), std::vector<std::string>{});
+            for (const auto& [name, mode] : {std::pair{"box", 0077u}, std::pair{"box/in.txt", 0066u},
+                                             std::pair{"ro.txt", 0444u}, std::pair{"sub/empty", 0555u}}) {
+                struct stat st {};
+                ASSERT_EQ(lstat(Native(moved + "/" + name).c_str(), &st), 0) << name;
+                EXPECT_EQ(st.st_mode & 07777, mode) << name << " keeps its source's mode";
+                EXPECT_EQ(st.st_uid, kUser) << name;
+            }
         }
     }
 }
