@@ -503,7 +503,10 @@ bool SameBytes(int copy, int source, const char* name, off_t size, long long& bu
 // as every file moved out of a copy is; one the user wrote to since is not.
 // `seen` learns each entry as it was looked at, before its bytes were read:
 // a removal then takes only those, as they were (see RemoveHeldAt).
-bool MirrorsPartOf(int copy, int source, long long* budget = nullptr, CopiedEntry* seen = nullptr, int depth = 0) {
+// With `cut`, a file may be cut short, its bytes those its source begins
+// with, as a copy killed while it writes leaves one.
+bool MirrorsPartOf(int copy, int source, long long* budget = nullptr, CopiedEntry* seen = nullptr, int depth = 0,
+                   bool cut = false) {
     std::vector<std::string> names;
     const int listFd = dup(copy);
     DIR* dir = listFd < 0 ? nullptr : fdopendir(listFd);
@@ -532,14 +535,14 @@ bool MirrorsPartOf(int copy, int source, long long* budget = nullptr, CopiedEntr
             entry->Note(made);
         }
         if (budget && S_ISREG(made.st_mode) &&
-            (made.st_size != was.st_size || !SameBytes(copy, source, name.c_str(), made.st_size, *budget)))
+            ((made.st_size != was.st_size && !cut) || !SameBytes(copy, source, name.c_str(), made.st_size, *budget)))
             return false;
         if (!S_ISDIR(made.st_mode))
             continue;
         const int inner = openat(copy, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         const int innerSource = openat(source, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         const bool mirrors = inner >= 0 && innerSource >= 0 && depth < 256 &&
-                             MirrorsPartOf(inner, innerSource, budget, entry, depth + 1);
+                             MirrorsPartOf(inner, innerSource, budget, entry, depth + 1, cut);
         if (inner >= 0)
             close(inner);
         if (innerSource >= 0)
@@ -552,42 +555,96 @@ bool MirrorsPartOf(int copy, int source, long long* budget = nullptr, CopiedEntr
     return true;
 }
 
+// The entry of the open folder `sourceFolder` that is the source a copy
+// note names: the one at its noted name, while of the noted kind and inode
+// (where kept); else, where inode numbers are kept, the one another program
+// renamed it to within that folder: there with the noted inode, kind, size
+// and time. Its name, "" for neither; `renamed` tells the second.
+std::string SourceOfCopy(const Note& note, int sourceFolder, bool& renamed) {
+    renamed = false;
+    struct stat st {};
+    const bool stable = HasStableInodes(sourceFolder);
+    if (fstatat(sourceFolder, note.sourceName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        (st.st_mode & S_IFMT) == note.source.kind && (st.st_ino == note.source.inode || !stable))
+        return note.sourceName;
+    struct stat folder {};
+    const int listFd = stable && fstat(sourceFolder, &folder) == 0 ? dup(sourceFolder) : -1;
+    DIR* dir = listFd < 0 ? nullptr : fdopendir(listFd);
+    if (!dir) {
+        if (listFd >= 0)
+            close(listFd);
+        return {};
+    }
+    rewinddir(dir); // the offset is the held folder's
+    std::string found;
+    while (const dirent* de = readdir(dir)) {
+        if (de->d_ino == note.source.inode && fstatat(sourceFolder, de->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            IsAsSeen(st, static_cast<unsigned long long>(folder.st_dev), note.source, sourceFolder)) {
+            found = de->d_name;
+            break;
+        }
+    }
+    closedir(dir);
+    renamed = !found.empty();
+    return found;
+}
+
 // The entry `held` holds (`st`) at the noted name is the partial copy the
-// note's run was making (see PartialCopyNote).
+// note's run was making (see PartialCopyNote). Its source renamed away
+// meanwhile, found where it went (SourceOfCopy), it is that copy only while
+// each of its files holds the bytes its source begins with.
 bool IsTheCopy(const Note& note, int folderFd, int held, const struct stat& st,
                std::unordered_map<unsigned long long, std::optional<long long>>& offsets) {
     if (!note.hasSource || static_cast<unsigned long long>(st.st_dev) != note.device ||
         (st.st_mode & S_IFMT) != note.source.kind || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)) ||
         !std::string_view(note.name).starts_with(std::string(kTempPrefix) + std::string(kCopyTempKind)))
         return false;
-    // Made or written to since the note: a copy's folder changes with each
-    // entry made in it, a file with each write. A whole copy takes its
-    // source's times, and is known by what it holds (see SweepCopy).
-    if (!note.copied) {
-        auto known = offsets.find(note.device);
-        if (known == offsets.end())
-            known = offsets.emplace(note.device, ClockOffset(folderFd, note.folder, note.device)).first;
-        if (!known->second || Ns(st.st_mtim) - note.wall - *known->second < -kClaimBeforeNoteNs)
-            return false;
-    }
     const int sourceFolder = OpenWithoutLinks(note.sourceFolder);
     if (sourceFolder < 0)
         return false;
+    bool renamed = false;
+    const std::string sourceName = SourceOfCopy(note, sourceFolder, renamed);
+    // Made or written to since the note: a copy's folder changes with each
+    // entry made in it, a file with each write. A whole copy takes its
+    // source's times, and is known by what it holds (see SweepCopy), as one
+    // of a source renamed away is by its bytes.
+    if (!note.copied && !renamed && !sourceName.empty()) {
+        auto known = offsets.find(note.device);
+        if (known == offsets.end())
+            known = offsets.emplace(note.device, ClockOffset(folderFd, note.folder, note.device)).first;
+        if (!known->second || Ns(st.st_mtim) - note.wall - *known->second < -kClaimBeforeNoteNs) {
+            close(sourceFolder);
+            return false;
+        }
+    }
     bool mirrors = false;
     struct stat source {};
-    if (fstatat(sourceFolder, note.sourceName.c_str(), &source, AT_SYMLINK_NOFOLLOW) == 0 &&
-        (source.st_mode & S_IFMT) == note.source.kind &&
-        (source.st_ino == note.source.inode || !HasStableInodes(sourceFolder))) {
-        if (S_ISREG(st.st_mode)) {
-            mirrors = st.st_size <= source.st_size &&
-                      (!note.copied || static_cast<unsigned long long>(st.st_size) == note.copiedBytes);
-        } else {
+    long long budget = kWholeBytesToRead;
+    if (sourceName.empty() || fstatat(sourceFolder, sourceName.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0 ||
+        (source.st_mode & S_IFMT) != note.source.kind) {
+        // Neither at its name nor found where it went: nothing tells the copy.
+    } else if (S_ISREG(st.st_mode)) {
+        mirrors = st.st_size <= source.st_size &&
+                  (!note.copied || static_cast<unsigned long long>(st.st_size) == note.copiedBytes);
+        if (mirrors && renamed) {
+            // The very file held, opened again to be read.
+            const int copy =
+                open(("/proc/self/fd/" + std::to_string(held)).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
             const int sourceFd =
-                openat(sourceFolder, note.sourceName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            mirrors = sourceFd >= 0 && MirrorsPartOf(held, sourceFd);
+                openat(sourceFolder, sourceName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            struct stat opened {};
+            mirrors = sourceFd >= 0 && fstat(sourceFd, &opened) == 0 && opened.st_ino == source.st_ino &&
+                      opened.st_dev == source.st_dev && SameBytesOf(copy, sourceFd, st.st_size, budget);
+            if (copy >= 0)
+                close(copy);
             if (sourceFd >= 0)
                 close(sourceFd);
         }
+    } else {
+        const int sourceFd = openat(sourceFolder, sourceName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        mirrors = sourceFd >= 0 && MirrorsPartOf(held, sourceFd, renamed ? &budget : nullptr, nullptr, 0, true);
+        if (sourceFd >= 0)
+            close(sourceFd);
     }
     close(sourceFolder);
     return mirrors;
@@ -651,8 +708,8 @@ bool CountPieces(int copy, int target, unsigned long long& entries, unsigned lon
 
 // The folder the note's run made at the new name for its copy, held (`st`)
 // in its open folder `*targetFolder`, while, with the copy `copy`, it holds
-// just what the copy held once whole and nothing the source does not: the
-// other piece of that copy. -1 when it is not, or not there. `checked`
+// just what the copy held once whole and nothing the source (SourceOfCopy)
+// does not: the other piece of that copy. -1 when it is not, or not there. `checked`
 // learns what was found so, as it was looked at: all of the piece that may go.
 int HoldTargetPiece(const Note& note, int copy, int& targetFolder, EntryStat& st, CopiedEntry& checked) {
     targetFolder = note.placing ? OpenWithoutLinks(note.targetFolder) : -1;
@@ -664,9 +721,11 @@ int HoldTargetPiece(const Note& note, int copy, int& targetFolder, EntryStat& st
     bool piece = false;
     if (held >= 0 && S_ISDIR(st.st_mode) && static_cast<unsigned long long>(st.st_dev) == note.device) {
         const int sourceFolder = OpenWithoutLinks(note.sourceFolder);
-        const int source = sourceFolder < 0 ? -1
-                                            : openat(sourceFolder, note.sourceName.c_str(),
-                                                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        bool renamed = false;
+        const std::string sourceName = sourceFolder < 0 ? std::string() : SourceOfCopy(note, sourceFolder, renamed);
+        const int source = sourceName.empty() ? -1
+                                              : openat(sourceFolder, sourceName.c_str(),
+                                                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         unsigned long long entries = 0, bytes = 0;
         long long budget = kWholeBytesToRead;
         piece = source >= 0 && MirrorsPartOf(held, source, &budget, &checked) &&

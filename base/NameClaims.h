@@ -73,6 +73,9 @@ private:
 // source's kind, holding nothing the source (still where it was) does not
 // hold by name and kind, no file larger than the source's, and, while it
 // was still being made, changed since the note on that file system's clock.
+// A source another program renamed away within its folder is found there by
+// its inode number (where kept), size and time: the copy then goes only
+// while each of its files holds the bytes its source's begins with.
 // A folder given its name entry by entry (a FAT stick through FUSE) leaves
 // two pieces when killed: the folder made at the new name and the copy.
 // Both go while, together, they hold just what the note says the copy held

@@ -30,6 +30,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -2160,7 +2161,10 @@ TEST_F(FatStick, AFileSavedInAKilledMovesNewFolderWhileTheStartRemovesItStays) {
 // A run killed before each step of that removal leaves, once the next run
 // started, nothing of the copy at its name nor under a hidden one, the
 // source whole where it went, and the user's file beside the copy as it was.
-// Killed before the removal began, the copy stays whole, as a copy.
+// Killed before the removal began, the copy stays whole, as a copy. Renamed
+// away as the copy begins instead, and killed while the copy is under its
+// hidden name (as it is made, or as it goes again before it is taken aside),
+// nothing of the copy is left either: it holds its source's bytes.
 TEST_F(FatStick, AMoveKilledWhileItRemovesItsOwnCopyFromTheStickLeavesNothingOfIt) {
     ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
         << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
@@ -2238,16 +2242,56 @@ TEST_F(FatStick, AMoveKilledWhileItRemovesItsOwnCopyFromTheStickLeavesNothingOfI
                 break;
         }
         ASSERT_GT(renamed, 0) << c.moved << ": no rename made the move keep its source";
+        // The calls a move takes, one a line ("12 openat /path"), renamed away before step `at`.
+        const auto calls = [&](int at) {
+            build();
+            test_support::FileSteps steps(m_root);
+            steps.Before(at, renameAway);
+            MoveFileNoReplace(Path(from), Path(to));
+            steps.Disarm();
+            std::vector<std::string> lines;
+            std::istringstream text(steps.Calls());
+            for (std::string line; std::getline(text, line);)
+                lines.push_back(line);
+            std::filesystem::remove_all(Native(into));
+            return lines;
+        };
+        // Renamed away as the copy's hidden name is made, and killed before
+        // each step until the copy is taken aside or takes the name it moves
+        // to: the copy is under its hidden name all the while.
+        int early = 0, hidden = 0;
+        for (const std::string& line : calls(renamed)) {
+            if (line.find(Native(into) + "/.~yimingfang-copy-") != std::string::npos) {
+                early = std::stoi(line);
+                break;
+            }
+        }
+        ASSERT_GT(early, 0) << c.moved << ": no step made the copy's hidden name";
+        for (const std::string& line : calls(early)) {
+            const bool taken = line.find(".~yimingfang-remove-") != std::string::npos ||
+                               line.find(Native(to) + " ") != std::string::npos ||
+                               line.find(Native(to) + "/") != std::string::npos || line.ends_with(Native(to));
+            if (std::stoi(line) > early && taken) {
+                hidden = std::stoi(line);
+                break;
+            }
+        }
+        ASSERT_GT(hidden, early + 1) << c.moved << ": no step came while the copy was hidden";
         int removing = 0;
-        int step = renamed + 1;
+        int step = early + 1;
         for (; step < renamed + 1000; ++step) {
-            SCOPED_TRACE(std::string(c.moved) + ": renamed away before step " + std::to_string(renamed) +
+            // The hidden steps, then those after the copy was taken (the rename as it had its name).
+            const bool whileHidden = step <= hidden;
+            if (!whileHidden && step <= renamed)
+                step = renamed + 1;
+            const int at = whileHidden ? early : renamed;
+            SCOPED_TRACE(std::string(c.moved) + ": renamed away before step " + std::to_string(at) +
                          ", killed before step " + std::to_string(step));
             build();
             const pid_t child = fork();
             if (child == 0) {
                 test_support::FileSteps steps(m_root);
-                steps.Before(renamed, [&] {
+                steps.Before(at, [&] {
                     renameAway();
                     steps.Before(step, [] { kill(getpid(), SIGKILL); });
                 });
@@ -2256,6 +2300,7 @@ TEST_F(FatStick, AMoveKilledWhileItRemovesItsOwnCopyFromTheStickLeavesNothingOfI
             }
             const std::optional<int> waited = test_support::WaitOrKill(child, std::chrono::minutes(2));
             ASSERT_TRUE(waited.has_value()) << "the run neither ended nor was killed in time";
+            ASSERT_TRUE(WIFSIGNALED(*waited) || !whileHidden) << "the move ended while its copy was hidden";
             if (!WIFSIGNALED(*waited))
                 break; // the move took fewer steps: it ended
             // The removal of the copy had begun: its note stands.
@@ -2271,7 +2316,7 @@ TEST_F(FatStick, AMoveKilledWhileItRemovesItsOwnCopyFromTheStickLeavesNothingOfI
             EXPECT_FALSE(Exists(from));
             EXPECT_EQ(tree(away), whole) << "the source is whole where it went";
             EXPECT_EQ(Read(into + "/mine.txt"), "the user's");
-            if (begun) {
+            if (begun || whileHidden) {
                 EXPECT_EQ(Names(into), std::vector<std::string>{"mine.txt"}) << "something of the copy is left";
             } else if (Exists(to)) {
                 std::vector<std::string> both = {c.moved, "mine.txt"};
@@ -2283,7 +2328,8 @@ TEST_F(FatStick, AMoveKilledWhileItRemovesItsOwnCopyFromTheStickLeavesNothingOfI
             }
             std::filesystem::remove_all(Native(into));
         }
-        std::cout << c.moved << ": renamed away before step " << renamed << ", killed up to step " << step
+        std::cout << c.moved << ": renamed away before step " << early << ", killed up to step " << hidden
+                  << "; renamed away before step " << renamed << ", killed up to step " << step
                   << ", during the removal " << removing << "\n";
         EXPECT_GT(removing, 0) << c.moved << ": no kill came while the copy was being removed";
     }
