@@ -1883,8 +1883,11 @@ namespace rg_fs_detail {
 
 void RemoveStalePartialCopies(int dirFd, const std::string& folder) {
     static SweptFolders swept;
-    if (!swept.FirstTime(folder))
-        return;
+    if (swept.FirstTime(folder))
+        RemoveDeadCopiesIn(dirFd);
+}
+
+void RemoveDeadCopiesIn(int dirFd) {
     const int listFd = dup(dirFd);
     if (listFd < 0)
         return;
@@ -2011,6 +2014,8 @@ int CopyNoReplaceAt(int srcDir, const char* srcName, int dstDir, const char* dst
         }
         struct stat made {};
         fstat(out, &made);
+        // Where a kill leaves the hidden file it was writing, the next start looks.
+        const CopyTreeNote note(dstDir, dstName, made);
         const int error = CopyFolderContents(in, out, true, &made);
         KeepModeAndTimes(out, st);
         close(out);

@@ -328,6 +328,8 @@ struct Note {
     Seen source;
     bool made = false; // none: the run ended before it noted what the claim was
     Seen claim;
+    bool tree = false; // a copy of a folder under its own names, made at the name
+    unsigned long long treeInode = 0;
     bool copy = false;   // a move's partial copy at the name, not a claim
     bool copied = false; // the copy was whole: what it held
     unsigned long long copiedEntries = 0, copiedBytes = 0;
@@ -377,6 +379,10 @@ bool ParseNote(std::string_view text, Note& note) {
                 return false;
         } else if (key == "copy" && words.size() == 1) {
             note.copy = true;
+        } else if (key == "tree" && words.size() == 2) {
+            note.tree = NumberFrom(words[1], note.treeInode);
+            if (!note.tree)
+                return false;
         } else if (key == "copied" && words.size() == 3) {
             note.copied = NumberFrom(words[1], note.copiedEntries) && NumberFrom(words[2], note.copiedBytes);
             if (!note.copied)
@@ -889,8 +895,64 @@ void PutBackRemoved(const Note& note) {
     close(folderFd);
 }
 
+// Below the open folder `fd` (on `device`), each folder that holds a
+// hidden copy's name of `prefix` (the run's) is swept of the dead copies'
+// own (RemoveDeadCopiesIn). No link is followed, no mount entered.
+void SweepDeadCopiesBelow(int fd, dev_t device, const std::string& prefix, int depth = 0) {
+    const int listFd = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listFd < 0 ? nullptr : fdopendir(listFd);
+    if (!dir) {
+        if (listFd >= 0)
+            close(listFd);
+        return;
+    }
+    bool holds = false;
+    std::vector<std::string> folders;
+    while (const dirent* de = readdir(dir)) {
+        const std::string_view n = de->d_name;
+        if (n == "." || n == "..")
+            continue;
+        holds = holds || (n.starts_with(prefix) && n.ends_with(".tmp"));
+        if (de->d_type == DT_DIR || de->d_type == DT_UNKNOWN)
+            folders.emplace_back(n);
+    }
+    closedir(dir);
+    if (holds)
+        RemoveDeadCopiesIn(fd);
+    for (const std::string& name : folders) {
+        const int inner = depth < 256 ? openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+        struct stat st {};
+        if (inner >= 0 && fstat(inner, &st) == 0 && st.st_dev == device)
+            SweepDeadCopiesBelow(inner, device, prefix, depth + 1);
+        if (inner >= 0)
+            close(inner);
+    }
+}
+
+// What a killed copy of a folder left of its hidden files inside it (see CopyTreeNote).
+void SweepCopiedTree(const Note& note) {
+    const int folderFd = OpenWithoutLinks(note.folder);
+    if (folderFd < 0)
+        return;
+    const int top = openat(folderFd, note.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (top >= 0 && fstat(top, &st) == 0 && static_cast<unsigned long long>(st.st_dev) == note.device &&
+        (st.st_ino == note.treeInode || !HasStableInodes(top))) {
+        const std::string prefix =
+            std::string(kTempPrefix) + std::string(kCopyTempKind) + std::to_string(note.pid) + "-";
+        SweepDeadCopiesBelow(top, st.st_dev, prefix);
+    }
+    if (top >= 0)
+        close(top);
+    close(folderFd);
+}
+
 void SweepNote(const Note& note, const std::string& notePath,
                std::unordered_map<unsigned long long, std::optional<long long>>& offsets) {
+    if (note.tree) {
+        SweepCopiedTree(note);
+        return;
+    }
     if (note.copy) {
         SweepCopy(note, notePath, offsets);
         return;
@@ -957,7 +1019,7 @@ void SweepNameClaimsOfEndedRuns() {
     // before a removal's entry goes back to that name. Partial copies last: a
     // claim a run left inside a copy's new folder is gone by then, and tells
     // nothing of what the copy held.
-    const auto passOf = [](const Note& note) { return note.copy ? 2 : note.removal ? 1 : 0; };
+    const auto passOf = [](const Note& note) { return note.copy || note.tree ? 2 : note.removal ? 1 : 0; };
     for (int pass = 0; pass < 3; ++pass) {
         for (const std::string& name : names) {
             long long pid = 0, start = 0;
@@ -1071,6 +1133,20 @@ void rg_fs_detail::CopyTakesItsNameIn(const char* from, int toDir, const char* t
         return;
     const std::string line = "target " + Hex(folder) + " " + Hex(name) + "\n";
     [[maybe_unused]] const ssize_t written = write(note->m_fd, line.data(), line.size());
+}
+
+rg_fs_detail::CopyTreeNote::CopyTreeNote(int toDir, const char* to, const struct stat& made) {
+    std::string folder, name;
+    if (!WhereIs(toDir, to, folder, name))
+        return;
+    m_fd = NewNote(NoteOpening(made.st_dev, folder, name) + "tree " +
+                       std::to_string(static_cast<unsigned long long>(made.st_ino)) + "\n",
+                   m_note);
+}
+
+rg_fs_detail::CopyTreeNote::~CopyTreeNote() {
+    if (m_fd >= 0)
+        DropNote(m_fd, m_note);
 }
 
 rg_fs_detail::RemovalNote::RemovalNote(int dirFd, const std::string& name, const EntryStat& entry,

@@ -21,8 +21,9 @@
 #include <sys/stat.h>
 
 // Removes what runs of this program that are gone (killed) left of their
-// claims, as said above, and of their partial copies (PartialCopyNote), puts
-// back what their removals for good left hidden (RemovalNote), and drops
+// claims, as said above, and of their partial copies (PartialCopyNote,
+// CopyTreeNote), puts back what their removals for good left hidden
+// (RemovalNote), and drops
 // their notes. Runs at the program's start,
 // before a folder moves entry by entry and before the first claim of a run.
 // Notes of a run that still goes, or of another machine, are left alone.
@@ -125,6 +126,28 @@ public:
     ~RemovalNote();
     RemovalNote(const RemovalNote&) = delete;
     RemovalNote& operator=(const RemovalNote&) = delete;
+
+private:
+    std::string m_note;
+    int m_fd = -1;
+};
+
+// The note of a copy of a folder under its own names, made at toDir/to
+// (`made`): each file is written under a hidden name of its own
+// (kCopyTempKind, marked with that name) before it takes its real one, so a
+// run killed part way leaves one inside the folder, where no later copy
+// into the target folder looks. Written once the folder is made, dropped
+// when the copy ends. The sweep above looks through that folder, while it
+// is the one noted (on the noted file system, its inode number where kept),
+// never following a link nor entering a mount, and removes of what a copy
+// of a run that is gone left there what carries its own name as its mark
+// (RemoveDeadCopiesIn): where files keep no marks, nothing.
+class CopyTreeNote {
+public:
+    CopyTreeNote(int toDir, const char* to, const struct stat& made);
+    ~CopyTreeNote();
+    CopyTreeNote(const CopyTreeNote&) = delete;
+    CopyTreeNote& operator=(const CopyTreeNote&) = delete;
 
 private:
     std::string m_note;
