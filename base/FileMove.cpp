@@ -19,6 +19,7 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -1535,6 +1536,11 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
     if (watch.On())
         taken.writes = &watch;
     bool begun = false;
+    // A file of the folder taken aside and killed there is known at the next
+    // start by its copy, whole at the new name.
+    std::optional<MovedTreeNote> movedNote;
+    if (isFolder && madeKnown)
+        movedNote.emplace(srcDir, fromName.c_str(), source, dstDir, toName.c_str(), made);
     const FileResult removed = watch.LeaveOutWritten(taken) && !isFolder
                                    ? FileResult{FileStatus::ChangedWhileRead, 0}
                                    : RemoveListedAt(srcDir, fromName, IdentityOf(source), nullptr, &begun, &taken);

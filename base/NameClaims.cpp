@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -328,12 +329,14 @@ struct Note {
     Seen source;
     bool made = false; // none: the run ended before it noted what the claim was
     Seen claim;
+    bool moved = false; // a folder moved away, emptied at the name, its copy at the target
+    unsigned long long movedInode = 0, copyDevice = 0, copyInode = 0;
     bool tree = false; // a copy of a folder under its own names, made at the name
     unsigned long long treeInode = 0;
     bool copy = false;   // a move's partial copy at the name, not a claim
     bool copied = false; // the copy was whole: what it held
     unsigned long long copiedEntries = 0, copiedBytes = 0;
-    bool placing = false; // a folder made for it at the new name, its entries to move in
+    bool placing = false; // a folder made for it at the new name, its entries to move in (or a moved one's copy)
     std::string targetFolder, targetName;
     bool proven = false;  // a sweep proved the two pieces the run's and began to remove them
     bool removal = false; // an entry removed for good under the hidden name, from the source name
@@ -379,6 +382,11 @@ bool ParseNote(std::string_view text, Note& note) {
                 return false;
         } else if (key == "copy" && words.size() == 1) {
             note.copy = true;
+        } else if (key == "moved" && words.size() == 4) {
+            note.moved = NumberFrom(words[1], note.movedInode) && NumberFrom(words[2], note.copyDevice) &&
+                         NumberFrom(words[3], note.copyInode);
+            if (!note.moved)
+                return false;
         } else if (key == "tree" && words.size() == 2) {
             note.tree = NumberFrom(words[1], note.treeInode);
             if (!note.tree)
@@ -947,8 +955,123 @@ void SweepCopiedTree(const Note& note) {
     close(folderFd);
 }
 
+// The names the open folder `fd` lists.
+std::vector<std::string> NamesOf(int fd) {
+    std::vector<std::string> names;
+    const int listFd = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listFd < 0 ? nullptr : fdopendir(listFd);
+    if (!dir) {
+        if (listFd >= 0)
+            close(listFd);
+        return names;
+    }
+    while (const dirent* de = readdir(dir)) {
+        const std::string_view n = de->d_name;
+        if (n != "." && n != "..")
+            names.emplace_back(n);
+    }
+    closedir(dir);
+    return names;
+}
+
+// In the open folders `source` (a moved folder as its removal left it) and
+// `copy` (its copy, at the same place below both), the files a killed
+// removal took aside under its hidden names (`prefix`: the run's) go where
+// the copy holds a file of the same bytes under a name the source no longer
+// has. Then the same in each folder both hold. Nothing is followed, no
+// mount entered.
+void SweepMovedAside(int source, int copy, const std::string& prefix, long long& budget, int depth = 0) {
+    struct stat sourceSt {};
+    struct stat copySt {};
+    if (fstat(source, &sourceSt) != 0 || fstat(copy, &copySt) != 0)
+        return;
+    const std::vector<std::string> here = NamesOf(source);
+    std::vector<std::string> there = NamesOf(copy);
+    std::sort(there.begin(), there.end());
+    std::vector<std::string> sorted = here;
+    std::sort(sorted.begin(), sorted.end());
+    // The copy's files whose names went from the source.
+    std::vector<std::string> gone;
+    std::set_difference(there.begin(), there.end(), sorted.begin(), sorted.end(), std::back_inserter(gone));
+    for (const std::string& name : here) {
+        EntryStat st{};
+        if (LookAt(source, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_dev != sourceSt.st_dev)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (depth >= 256 || !std::binary_search(there.begin(), there.end(), name))
+                continue;
+            const int inner = openat(source, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const int innerCopy = openat(copy, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            struct stat a {};
+            struct stat b {};
+            if (inner >= 0 && innerCopy >= 0 && fstat(inner, &a) == 0 && fstat(innerCopy, &b) == 0 &&
+                a.st_ino == st.st_ino && a.st_dev == st.st_dev && b.st_dev == copySt.st_dev)
+                SweepMovedAside(inner, innerCopy, prefix, budget, depth + 1);
+            if (inner >= 0)
+                close(inner);
+            if (innerCopy >= 0)
+                close(innerCopy);
+            continue;
+        }
+        if (!S_ISREG(st.st_mode) || !name.starts_with(prefix) || !name.ends_with(".tmp"))
+            continue;
+        const int hidden = openat(source, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        struct stat opened {};
+        bool copied = false;
+        if (hidden >= 0 && fstat(hidden, &opened) == 0 && opened.st_ino == st.st_ino && opened.st_dev == st.st_dev) {
+            for (const std::string& other : gone) {
+                const int fd = openat(copy, other.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+                struct stat made {};
+                copied = fd >= 0 && fstat(fd, &made) == 0 && S_ISREG(made.st_mode) && made.st_dev == copySt.st_dev &&
+                         made.st_size == st.st_size && SameBytesOf(hidden, fd, st.st_size, budget);
+                if (fd >= 0)
+                    close(fd);
+                if (copied)
+                    break;
+            }
+        }
+        if (hidden >= 0)
+            close(hidden);
+        // Only while it is still what was read: taken aside and checked on what was taken.
+        if (copied)
+            RemoveListedAt(source, name, IdentityOf(st));
+    }
+}
+
+// What a killed move left of its folder's files under hidden names in the
+// source (see MovedTreeNote).
+void SweepMovedTree(const Note& note) {
+    const int sourceFolder = OpenWithoutLinks(note.folder);
+    const int targetFolder = note.placing ? OpenWithoutLinks(note.targetFolder) : -1;
+    const int source = sourceFolder < 0
+                           ? -1
+                           : openat(sourceFolder, note.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int copy = targetFolder < 0 ? -1
+                                      : openat(targetFolder, note.targetName.c_str(),
+                                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat a {};
+    struct stat b {};
+    if (source >= 0 && copy >= 0 && fstat(source, &a) == 0 && fstat(copy, &b) == 0 &&
+        static_cast<unsigned long long>(a.st_dev) == note.device && a.st_ino == note.movedInode &&
+        HasStableInodes(source) && static_cast<unsigned long long>(b.st_dev) == note.copyDevice &&
+        (b.st_ino == note.copyInode || !HasStableInodes(copy))) {
+        long long budget = kWholeBytesToRead;
+        SweepMovedAside(source, copy,
+                        std::string(kTempPrefix) + std::string(kRemoveTempKind) + std::to_string(note.pid) + "-",
+                        budget);
+    }
+    for (const int fd : {source, copy, sourceFolder, targetFolder}) {
+        if (fd >= 0)
+            close(fd);
+    }
+}
+
 void SweepNote(const Note& note, const std::string& notePath,
                std::unordered_map<unsigned long long, std::optional<long long>>& offsets) {
+    if (note.moved) {
+        SweepMovedTree(note);
+        return;
+    }
     if (note.tree) {
         SweepCopiedTree(note);
         return;
@@ -1019,7 +1142,9 @@ void SweepNameClaimsOfEndedRuns() {
     // before a removal's entry goes back to that name. Partial copies last: a
     // claim a run left inside a copy's new folder is gone by then, and tells
     // nothing of what the copy held.
-    const auto passOf = [](const Note& note) { return note.copy || note.tree ? 2 : note.removal ? 1 : 0; };
+    const auto passOf = [](const Note& note) {
+        return note.copy || note.tree || note.moved ? 2 : note.removal ? 1 : 0;
+    };
     for (int pass = 0; pass < 3; ++pass) {
         for (const std::string& name : names) {
             long long pid = 0, start = 0;
@@ -1133,6 +1258,24 @@ void rg_fs_detail::CopyTakesItsNameIn(const char* from, int toDir, const char* t
         return;
     const std::string line = "target " + Hex(folder) + " " + Hex(name) + "\n";
     [[maybe_unused]] const ssize_t written = write(note->m_fd, line.data(), line.size());
+}
+
+rg_fs_detail::MovedTreeNote::MovedTreeNote(int fromDir, const char* from, const struct stat& source, int toDir,
+                                           const char* to, const struct stat& copy) {
+    std::string folder, name, targetFolder, targetName;
+    if (!WhereIs(fromDir, from, folder, name) || !WhereIs(toDir, to, targetFolder, targetName))
+        return;
+    m_fd = NewNote(NoteOpening(source.st_dev, folder, name) + "moved " +
+                       std::to_string(static_cast<unsigned long long>(source.st_ino)) + " " +
+                       std::to_string(static_cast<unsigned long long>(copy.st_dev)) + " " +
+                       std::to_string(static_cast<unsigned long long>(copy.st_ino)) + "\ntarget " + Hex(targetFolder) +
+                       " " + Hex(targetName) + "\n",
+                   m_note);
+}
+
+rg_fs_detail::MovedTreeNote::~MovedTreeNote() {
+    if (m_fd >= 0)
+        DropNote(m_fd, m_note);
 }
 
 rg_fs_detail::CopyTreeNote::CopyTreeNote(int toDir, const char* to, const struct stat& made) {

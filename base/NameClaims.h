@@ -154,6 +154,29 @@ private:
     int m_fd = -1;
 };
 
+// The note of a folder moved to another file system, whose copy took the
+// name toDir/to (`copy`), as its source fromDir/from (`source`) is emptied
+// at its name: each file there goes under a hidden name of its own
+// (kRemoveTempKind) first, where inode numbers are kept, and a run killed
+// in between leaves it there. Written before the removal begins, dropped
+// when it ends. The sweep above removes such a file of a run that is gone
+// while the source and the copy are still the ones noted (their file
+// systems and inode numbers, where kept) and the copy holds, at the same
+// place, a file of the same bytes whose name the source no longer has:
+// what the move took, whole at the new name. Anything else stays.
+class MovedTreeNote {
+public:
+    MovedTreeNote(int fromDir, const char* from, const struct stat& source, int toDir, const char* to,
+                  const struct stat& copy);
+    ~MovedTreeNote();
+    MovedTreeNote(const MovedTreeNote&) = delete;
+    MovedTreeNote& operator=(const MovedTreeNote&) = delete;
+
+private:
+    std::string m_note;
+    int m_fd = -1;
+};
+
 // While one stands on a thread, the removals for good it makes remove a
 // move's own copy (see RemovalNote) of the entry `source` holds (O_PATH),
 // wherever that is by then.
