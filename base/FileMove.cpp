@@ -92,8 +92,10 @@ bool CarriesCopyMark(int fd, std::string_view value) {
 }
 
 // Takes the mark `inside` off the entry `name` of the open folder `dirFd`,
-// where it carries that very mark and is a plain file or folder of ours on
-// `device`: through what opened it, never following a link. One whose mode
+// a plain file or folder (as listed) of a move's tree: through what opened
+// it, never following a link. A file its owner may read and write loses the
+// mark at once; anything else only where it carries that very mark and is
+// a plain file or folder of ours on `device`. One whose mode
 // denies its owner reading or writing (a copy of a file only others may
 // read, or of a read-only one) is widened for its owner while its mark
 // goes, through a hold on it and the kernel's own road to what is held. A
@@ -104,6 +106,16 @@ int UnmarkEntry(int dirFd, const char* name, bool isFolder, std::string_view ins
     const int flags = isFolder ? O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC
                                : O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     int fd = openat(dirFd, name, flags);
+    if (!isFolder && fd >= 0) {
+        // A file of the tree, which only its owner reaches until it is whole:
+        // whatever carries the mark there is the copy's. Three calls a file
+        // where a move of many small files makes ten or so.
+        const bool done = fremovexattr(fd, kCopyMark) == 0 || errno != EACCES;
+        close(fd);
+        if (done)
+            return -1;
+        fd = openat(dirFd, name, flags); // read-only: widened below
+    }
     const bool held = fd < 0 && errno == EACCES;
     if (held)
         fd = openat(dirFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
