@@ -69,9 +69,10 @@ bool MarkUnfinished(int fd) {
 // A copy's temporary carries this from its making until its bytes are all
 // there, just before it gets its real name; the value is the temporary's own
 // name. Whatever a move makes inside its temporary tree carries the tree's
-// name and "/" for good: never the value a name at the top asks for. Like
-// the save's mark it belongs to the file, so a sweep that finds the value
-// its name asks for knows the copy made what is there.
+// name and "/" as long as the tree's top carries its own: never the value a
+// name at the top asks for. Like the save's mark it belongs to the file, so
+// a sweep that finds the value its name asks for knows the copy made what is
+// there.
 constexpr char kCopyMark[] = "user.yimingfang.copy";
 
 // False where the file system keeps no user attributes: the copy works, but
@@ -89,6 +90,115 @@ bool CarriesCopyMark(int fd, std::string_view value) {
     char held[NAME_MAX + 2];
     const ssize_t n = fgetxattr(fd, kCopyMark, held, sizeof held);
     return n >= 0 && std::string_view(held, static_cast<std::size_t>(n)) == value;
+}
+
+// Takes the mark `inside` off the entry `name` of the open folder `dirFd`,
+// a plain file or folder (as listed) of a move's tree: through what opened
+// it, never following a link. A file its owner may read and write loses the
+// mark at once; anything else only where it carries that very mark and is
+// a plain file or folder of ours on `device`. One whose mode
+// denies its owner reading or writing (a copy of a file only others may
+// read, or of a read-only one) is widened for its owner while its mark
+// goes, through a hold on it and the kernel's own road to what is held. A
+// folder is returned open (for its entries in turn), `*restore` then the
+// mode it goes back to once they are done (with S_IFDIR; 0: none); else -1.
+int UnmarkEntry(int dirFd, const char* name, bool isFolder, std::string_view inside, dev_t device, mode_t* restore) {
+    *restore = 0;
+    const int flags = isFolder ? O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC
+                               : O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = openat(dirFd, name, flags);
+    if (!isFolder && fd >= 0) {
+        // A file of the tree, which only its owner reaches until it is whole:
+        // whatever carries the mark there is the copy's. Three calls a file
+        // where a move of many small files makes ten or so.
+        const bool done = fremovexattr(fd, kCopyMark) == 0 || errno != EACCES;
+        close(fd);
+        if (done)
+            return -1;
+        fd = openat(dirFd, name, flags); // read-only: widened below
+    }
+    const bool held = fd < 0 && errno == EACCES;
+    if (held)
+        fd = openat(dirFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0 || st.st_dev != device || st.st_uid != geteuid() ||
+        !(isFolder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode))) {
+        if (fd >= 0)
+            close(fd);
+        return -1;
+    }
+    const mode_t mode = st.st_mode & 07777;
+    const mode_t owner = isFolder ? S_IRWXU : S_IRUSR | S_IWUSR;
+    bool widened = false;
+    if (held) {
+        const std::string road = "/proc/self/fd/" + std::to_string(fd);
+        widened = chmod(road.c_str(), mode | owner) == 0;
+        const int opened = !widened   ? -1
+                           : isFolder ? openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                      : open(road.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (opened < 0 && widened)
+            chmod(road.c_str(), mode);
+        close(fd);
+        fd = opened;
+        if (fd < 0)
+            return -1;
+    }
+    if (CarriesCopyMark(fd, inside) && fremovexattr(fd, kCopyMark) != 0 && errno == EACCES && !widened) {
+        widened = fchmod(fd, mode | owner) == 0;
+        if (widened)
+            fremovexattr(fd, kCopyMark);
+    }
+    if (isFolder) {
+        *restore = widened ? S_IFDIR | mode : 0;
+        return fd;
+    }
+    if (widened)
+        fchmod(fd, mode);
+    close(fd);
+    return -1;
+}
+
+// Takes the mark `inside` (TreeMark) off all below the open folder `dirFd`,
+// a move's tree now whole: its top no longer carries its own mark, so no
+// sweep goes by those inside, and a finished move leaves no mark on the
+// user's files. Called while the tree is still the owner's alone, before it
+// gets its mode: nothing in it changes meanwhile. What is left by a kill
+// here is in a whole copy, which the sweep of its note removes.
+void UnmarkInside(int dirFd, std::string_view inside, dev_t device) {
+    // Listed without a new access time: the copy keeps its source's.
+    int listFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOATIME);
+    if (listFd < 0 && errno == EPERM)
+        listFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listFd < 0 ? nullptr : fdopendir(listFd);
+    if (!dir) {
+        if (listFd >= 0)
+            close(listFd);
+        return;
+    }
+    while (const dirent* de = readdir(dir)) {
+        const char* n = de->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+            continue;
+        unsigned char type = de->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat st {};
+            type = fstatat(dirFd, n, &st, AT_SYMLINK_NOFOLLOW) != 0 ? DT_UNKNOWN
+                   : S_ISDIR(st.st_mode)                            ? DT_DIR
+                   : S_ISREG(st.st_mode)                            ? DT_REG
+                                                                    : DT_UNKNOWN;
+        }
+        if (type != DT_DIR && type != DT_REG)
+            continue; // links and the rest carry no mark of ours
+        mode_t restore = 0;
+        const int inner = UnmarkEntry(dirFd, n, type == DT_DIR, inside, device, &restore);
+        if (inner >= 0) {
+            UnmarkInside(inner, inside, device);
+            if (restore)
+                fchmod(inner, restore & 07777);
+            close(inner);
+        }
+    }
+    closedir(dir);
 }
 
 // The umask as /proc shows it, or -1. umask() itself would change it for
@@ -1030,7 +1140,7 @@ private:
 };
 
 // How a move's temporary tree marks what it makes (kCopyMark): its top
-// carries the tree's name until it is whole, all inside `inside` for good.
+// carries the tree's name until it is whole, all inside `inside` as long.
 // `watch`: the move's watch on its source. `timesAsGiven`: the target's
 // file system shows times as given (ShowsTimesAsGiven), asked once a move.
 struct TreeMark {
@@ -1413,6 +1523,9 @@ int CopyTreeAt(int srcDir, const char* srcName, int dstDir, const char* dstName,
         watch->LeaveFolder();
     if (!error && marked && top)
         error = UnmarkCopy(out);
+    struct stat whole {};
+    if (!error && marked && top && fstat(out, &whole) == 0)
+        UnmarkInside(out, tree->inside, whole.st_dev);
     if (!error || underRealNames)
         KeepModeAndTimes(out, st, tree && tree->timesAsGiven);
     close(out);
@@ -1577,6 +1690,11 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
     if (watch.On())
         taken.writes = &watch;
     bool begun = false;
+    // A file of the folder taken aside and killed there is known at the next
+    // start by its copy, whole at the new name.
+    std::optional<MovedTreeNote> movedNote;
+    if (isFolder && madeKnown)
+        movedNote.emplace(srcDir, fromName.c_str(), source, dstDir, toName.c_str(), made);
     const FileResult removed = watch.LeaveOutWritten(taken) && !isFolder
                                    ? FileResult{FileStatus::ChangedWhileRead, 0}
                                    : RemoveListedAt(srcDir, fromName, IdentityOf(source), nullptr, &begun, &taken);
@@ -1925,8 +2043,11 @@ namespace rg_fs_detail {
 
 void RemoveStalePartialCopies(int dirFd, const std::string& folder) {
     static SweptFolders swept;
-    if (!swept.FirstTime(folder))
-        return;
+    if (swept.FirstTime(folder))
+        RemoveDeadCopiesIn(dirFd);
+}
+
+void RemoveDeadCopiesIn(int dirFd) {
     const int listFd = dup(dirFd);
     if (listFd < 0)
         return;
@@ -2053,6 +2174,8 @@ int CopyNoReplaceAt(int srcDir, const char* srcName, int dstDir, const char* dst
         }
         OwnTop own{{}, out, dstName, nullptr, false};
         fstat(out, &own.made);
+        // Where a kill leaves the hidden file it was writing, the next start looks.
+        const CopyTreeNote note(dstDir, dstName, own.made);
         const int error = CopyFolderContents(in, out, true, &own);
         KeepModeAndTimes(out, st);
         close(out);

@@ -307,6 +307,8 @@ inline constexpr std::string_view kRemoveTempKind = "remove-";
 // copy made and marked so (FileMove.cpp): where files keep no marks, nothing.
 // Counted for TakeRemovedPartialCopies.
 void RemoveStalePartialCopies(int dirFd, const std::string& folder);
+// The same in the open folder `dirFd` each time it is asked.
+void RemoveDeadCopiesIn(int dirFd);
 // MoveFileNoReplace; without `mayCopy` a move across file systems fails
 // (EXDEV) instead of copying.
 FileResult MoveNoReplace(const CWString& from, const CWString& to, bool mayCopy);

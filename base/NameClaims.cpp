@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -365,11 +366,15 @@ struct Note {
     Seen source;
     bool made = false; // none: the run ended before it noted what the claim was
     Seen claim;
+    bool moved = false; // a folder moved away, emptied at the name, its copy at the target
+    unsigned long long movedInode = 0, copyDevice = 0, copyInode = 0;
+    bool tree = false; // a copy of a folder under its own names, made at the name
+    unsigned long long treeInode = 0;
     bool copy = false;      // a move's partial copy at the name, not a claim
     bool atItsName = false; // that copy made at the name it keeps, not a hidden one
     bool copied = false;    // the copy was whole: what it held
     unsigned long long copiedEntries = 0, copiedBytes = 0;
-    bool placing = false; // a folder made for it at the new name, its entries to move in
+    bool placing = false; // a folder made for it at the new name, its entries to move in (or a moved one's copy)
     std::string targetFolder, targetName;
     bool proven = false;  // a sweep proved the two pieces the run's and began to remove them
     bool removal = false; // an entry removed for good under the hidden name, from the source name
@@ -420,6 +425,15 @@ bool ParseNote(std::string_view text, Note& note) {
             note.copy = true;
         } else if (key == "named" && words.size() == 1) {
             note.atItsName = true;
+        } else if (key == "moved" && words.size() == 4) {
+            note.moved = NumberFrom(words[1], note.movedInode) && NumberFrom(words[2], note.copyDevice) &&
+                         NumberFrom(words[3], note.copyInode);
+            if (!note.moved)
+                return false;
+        } else if (key == "tree" && words.size() == 2) {
+            note.tree = NumberFrom(words[1], note.treeInode);
+            if (!note.tree)
+                return false;
         } else if (key == "copied" && words.size() == 3) {
             note.copied = NumberFrom(words[1], note.copiedEntries) && NumberFrom(words[2], note.copiedBytes);
             if (!note.copied)
@@ -537,7 +551,10 @@ bool SameBytes(int copy, int source, const char* name, off_t size, long long& bu
 // as every file moved out of a copy is; one the user wrote to since is not.
 // `seen` learns each entry as it was looked at, before its bytes were read:
 // a removal then takes only those, as they were (see RemoveHeldAt).
-bool MirrorsPartOf(int copy, int source, long long* budget = nullptr, CopiedEntry* seen = nullptr, int depth = 0) {
+// With `cut`, a file may be cut short, its bytes those its source begins
+// with, as a copy killed while it writes leaves one.
+bool MirrorsPartOf(int copy, int source, long long* budget = nullptr, CopiedEntry* seen = nullptr, int depth = 0,
+                   bool cut = false) {
     std::vector<std::string> names;
     const int listFd = dup(copy);
     DIR* dir = listFd < 0 ? nullptr : fdopendir(listFd);
@@ -566,14 +583,14 @@ bool MirrorsPartOf(int copy, int source, long long* budget = nullptr, CopiedEntr
             entry->Note(made);
         }
         if (budget && S_ISREG(made.st_mode) &&
-            (made.st_size != was.st_size || !SameBytes(copy, source, name.c_str(), made.st_size, *budget)))
+            ((made.st_size != was.st_size && !cut) || !SameBytes(copy, source, name.c_str(), made.st_size, *budget)))
             return false;
         if (!S_ISDIR(made.st_mode))
             continue;
         const int inner = openat(copy, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         const int innerSource = openat(source, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         const bool mirrors = inner >= 0 && innerSource >= 0 && depth < 256 &&
-                             MirrorsPartOf(inner, innerSource, budget, entry, depth + 1);
+                             MirrorsPartOf(inner, innerSource, budget, entry, depth + 1, cut);
         if (inner >= 0)
             close(inner);
         if (innerSource >= 0)
@@ -586,11 +603,47 @@ bool MirrorsPartOf(int copy, int source, long long* budget = nullptr, CopiedEntr
     return true;
 }
 
+// The entry of the open folder `sourceFolder` that is the source a copy
+// note names: the one at its noted name, while of the noted kind and inode
+// (where kept); else, where inode numbers are kept, the one another program
+// renamed it to within that folder: there with the noted inode, kind, size
+// and time. Its name, "" for neither; `renamed` tells the second.
+std::string SourceOfCopy(const Note& note, int sourceFolder, bool& renamed) {
+    renamed = false;
+    struct stat st {};
+    const bool stable = HasStableInodes(sourceFolder);
+    if (fstatat(sourceFolder, note.sourceName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        (st.st_mode & S_IFMT) == note.source.kind && (st.st_ino == note.source.inode || !stable))
+        return note.sourceName;
+    struct stat folder {};
+    const int listFd = stable && fstat(sourceFolder, &folder) == 0 ? dup(sourceFolder) : -1;
+    DIR* dir = listFd < 0 ? nullptr : fdopendir(listFd);
+    if (!dir) {
+        if (listFd >= 0)
+            close(listFd);
+        return {};
+    }
+    rewinddir(dir); // the offset is the held folder's
+    std::string found;
+    while (const dirent* de = readdir(dir)) {
+        if (de->d_ino == note.source.inode && fstatat(sourceFolder, de->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            IsAsSeen(st, static_cast<unsigned long long>(folder.st_dev), note.source, sourceFolder)) {
+            found = de->d_name;
+            break;
+        }
+    }
+    closedir(dir);
+    renamed = !found.empty();
+    return found;
+}
+
 // The entry `held` holds (`st`) at the noted name is the partial copy the
-// note's run was making (see PartialCopyNote).
-// One made at the name it keeps (`note.atItsName`) is a folder, and goes
-// only while each file in it is whole with its source's bytes: `checked`
-// learns what was so proven, as it was looked at.
+// note's run was making (see PartialCopyNote). Its source renamed away
+// meanwhile, found where it went (SourceOfCopy), it is that copy only while
+// each of its files holds the bytes its source begins with. One made at the
+// name it keeps (`note.atItsName`) is a folder, and goes only while each file
+// in it is whole with its source's bytes: `checked` learns what was so
+// proven, as it was looked at.
 bool IsTheCopy(const Note& note, int folderFd, int held, const EntryStat& st,
                std::unordered_map<unsigned long long, std::optional<long long>>& offsets, CopiedEntry& checked) {
     if (!note.hasSource || static_cast<unsigned long long>(st.st_dev) != note.device ||
@@ -599,37 +652,55 @@ bool IsTheCopy(const Note& note, int folderFd, int held, const EntryStat& st,
              ? !S_ISDIR(st.st_mode)
              : !std::string_view(note.name).starts_with(std::string(kTempPrefix) + std::string(kCopyTempKind))))
         return false;
-    // Made or written to since the note: a copy's folder changes with each
-    // entry made in it, a file with each write. A whole copy takes its
-    // source's times, and is known by what it holds (see SweepCopy).
-    if (!note.copied) {
-        auto known = offsets.find(note.device);
-        if (known == offsets.end())
-            known = offsets.emplace(note.device, ClockOffset(folderFd, note.folder, note.device)).first;
-        if (!known->second || Ns(st.st_mtim) - note.wall - *known->second < -kClaimBeforeNoteNs)
-            return false;
-    }
     const int sourceFolder = OpenWithoutLinks(note.sourceFolder);
     if (sourceFolder < 0)
         return false;
+    bool renamed = false;
+    const std::string sourceName = SourceOfCopy(note, sourceFolder, renamed);
+    // Made or written to since the note: a copy's folder changes with each
+    // entry made in it, a file with each write. A whole copy takes its
+    // source's times, and is known by what it holds (see SweepCopy), as one
+    // of a source renamed away is by its bytes.
+    if (!note.copied && !renamed && !sourceName.empty()) {
+        auto known = offsets.find(note.device);
+        if (known == offsets.end())
+            known = offsets.emplace(note.device, ClockOffset(folderFd, note.folder, note.device)).first;
+        if (!known->second || Ns(st.st_mtim) - note.wall - *known->second < -kClaimBeforeNoteNs) {
+            close(sourceFolder);
+            return false;
+        }
+    }
     bool mirrors = false;
     struct stat source {};
-    if (fstatat(sourceFolder, note.sourceName.c_str(), &source, AT_SYMLINK_NOFOLLOW) == 0 &&
-        (source.st_mode & S_IFMT) == note.source.kind &&
-        (source.st_ino == note.source.inode || !HasStableInodes(sourceFolder))) {
-        if (S_ISREG(st.st_mode)) {
-            mirrors = st.st_size <= source.st_size &&
-                      (!note.copied || static_cast<unsigned long long>(st.st_size) == note.copiedBytes);
-        } else {
+    long long budget = kWholeBytesToRead;
+    if (sourceName.empty() || fstatat(sourceFolder, sourceName.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0 ||
+        (source.st_mode & S_IFMT) != note.source.kind) {
+        // Neither at its name nor found where it went: nothing tells the copy.
+    } else if (S_ISREG(st.st_mode)) {
+        mirrors = st.st_size <= source.st_size &&
+                  (!note.copied || static_cast<unsigned long long>(st.st_size) == note.copiedBytes);
+        if (mirrors && renamed) {
+            // The very file held, opened again to be read.
+            const int copy =
+                open(("/proc/self/fd/" + std::to_string(held)).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
             const int sourceFd =
-                openat(sourceFolder, note.sourceName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            long long budget = kWholeBytesToRead;
-            checked.name = note.name;
-            checked.Note(st);
-            mirrors = sourceFd >= 0 && MirrorsPartOf(held, sourceFd, note.atItsName ? &budget : nullptr, &checked);
+                openat(sourceFolder, sourceName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            struct stat opened {};
+            mirrors = sourceFd >= 0 && fstat(sourceFd, &opened) == 0 && opened.st_ino == source.st_ino &&
+                      opened.st_dev == source.st_dev && SameBytesOf(copy, sourceFd, st.st_size, budget);
+            if (copy >= 0)
+                close(copy);
             if (sourceFd >= 0)
                 close(sourceFd);
         }
+    } else {
+        const int sourceFd = openat(sourceFolder, sourceName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        checked.name = note.name;
+        checked.Note(st);
+        mirrors = sourceFd >= 0 && MirrorsPartOf(held, sourceFd, renamed || note.atItsName ? &budget : nullptr,
+                                                 &checked, 0, !note.atItsName);
+        if (sourceFd >= 0)
+            close(sourceFd);
     }
     close(sourceFolder);
     return mirrors;
@@ -693,8 +764,8 @@ bool CountPieces(int copy, int target, unsigned long long& entries, unsigned lon
 
 // The folder the note's run made at the new name for its copy, held (`st`)
 // in its open folder `*targetFolder`, while, with the copy `copy`, it holds
-// just what the copy held once whole and nothing the source does not: the
-// other piece of that copy. -1 when it is not, or not there. `checked`
+// just what the copy held once whole and nothing the source (SourceOfCopy)
+// does not: the other piece of that copy. -1 when it is not, or not there. `checked`
 // learns what was found so, as it was looked at: all of the piece that may go.
 int HoldTargetPiece(const Note& note, int copy, int& targetFolder, EntryStat& st, CopiedEntry& checked) {
     targetFolder = note.placing ? OpenWithoutLinks(note.targetFolder) : -1;
@@ -706,9 +777,11 @@ int HoldTargetPiece(const Note& note, int copy, int& targetFolder, EntryStat& st
     bool piece = false;
     if (held >= 0 && S_ISDIR(st.st_mode) && static_cast<unsigned long long>(st.st_dev) == note.device) {
         const int sourceFolder = OpenWithoutLinks(note.sourceFolder);
-        const int source = sourceFolder < 0 ? -1
-                                            : openat(sourceFolder, note.sourceName.c_str(),
-                                                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        bool renamed = false;
+        const std::string sourceName = sourceFolder < 0 ? std::string() : SourceOfCopy(note, sourceFolder, renamed);
+        const int source = sourceName.empty() ? -1
+                                              : openat(sourceFolder, sourceName.c_str(),
+                                                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         unsigned long long entries = 0, bytes = 0;
         long long budget = kWholeBytesToRead;
         piece = source >= 0 && MirrorsPartOf(held, source, &budget, &checked) &&
@@ -962,8 +1035,179 @@ void SweepWrittenClaim(const Note& note) {
     close(folderFd);
 }
 
+// Below the open folder `fd` (on `device`), each folder that holds a
+// hidden copy's name of `prefix` (the run's) is swept of the dead copies'
+// own (RemoveDeadCopiesIn). No link is followed, no mount entered.
+void SweepDeadCopiesBelow(int fd, dev_t device, const std::string& prefix, int depth = 0) {
+    const int listFd = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listFd < 0 ? nullptr : fdopendir(listFd);
+    if (!dir) {
+        if (listFd >= 0)
+            close(listFd);
+        return;
+    }
+    bool holds = false;
+    std::vector<std::string> folders;
+    while (const dirent* de = readdir(dir)) {
+        const std::string_view n = de->d_name;
+        if (n == "." || n == "..")
+            continue;
+        holds = holds || (n.starts_with(prefix) && n.ends_with(".tmp"));
+        if (de->d_type == DT_DIR || de->d_type == DT_UNKNOWN)
+            folders.emplace_back(n);
+    }
+    closedir(dir);
+    if (holds)
+        RemoveDeadCopiesIn(fd);
+    for (const std::string& name : folders) {
+        const int inner = depth < 256 ? openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+        struct stat st {};
+        if (inner >= 0 && fstat(inner, &st) == 0 && st.st_dev == device)
+            SweepDeadCopiesBelow(inner, device, prefix, depth + 1);
+        if (inner >= 0)
+            close(inner);
+    }
+}
+
+// What a killed copy of a folder left of its hidden files inside it (see CopyTreeNote).
+void SweepCopiedTree(const Note& note) {
+    const int folderFd = OpenWithoutLinks(note.folder);
+    if (folderFd < 0)
+        return;
+    const int top = openat(folderFd, note.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (top >= 0 && fstat(top, &st) == 0 && static_cast<unsigned long long>(st.st_dev) == note.device &&
+        (st.st_ino == note.treeInode || !HasStableInodes(top))) {
+        const std::string prefix =
+            std::string(kTempPrefix) + std::string(kCopyTempKind) + std::to_string(note.pid) + "-";
+        SweepDeadCopiesBelow(top, st.st_dev, prefix);
+    }
+    if (top >= 0)
+        close(top);
+    close(folderFd);
+}
+
+// The names the open folder `fd` lists.
+std::vector<std::string> NamesOf(int fd) {
+    std::vector<std::string> names;
+    const int listFd = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listFd < 0 ? nullptr : fdopendir(listFd);
+    if (!dir) {
+        if (listFd >= 0)
+            close(listFd);
+        return names;
+    }
+    while (const dirent* de = readdir(dir)) {
+        const std::string_view n = de->d_name;
+        if (n != "." && n != "..")
+            names.emplace_back(n);
+    }
+    closedir(dir);
+    return names;
+}
+
+// In the open folders `source` (a moved folder as its removal left it) and
+// `copy` (its copy, at the same place below both), the files a killed
+// removal took aside under its hidden names (`prefix`: the run's) go where
+// the copy holds a file of the same bytes under a name the source no longer
+// has. Then the same in each folder both hold. Nothing is followed, no
+// mount entered.
+void SweepMovedAside(int source, int copy, const std::string& prefix, long long& budget, int depth = 0) {
+    struct stat sourceSt {};
+    struct stat copySt {};
+    if (fstat(source, &sourceSt) != 0 || fstat(copy, &copySt) != 0)
+        return;
+    const std::vector<std::string> here = NamesOf(source);
+    std::vector<std::string> there = NamesOf(copy);
+    std::sort(there.begin(), there.end());
+    std::vector<std::string> sorted = here;
+    std::sort(sorted.begin(), sorted.end());
+    // The copy's files whose names went from the source.
+    std::vector<std::string> gone;
+    std::set_difference(there.begin(), there.end(), sorted.begin(), sorted.end(), std::back_inserter(gone));
+    for (const std::string& name : here) {
+        EntryStat st{};
+        if (LookAt(source, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_dev != sourceSt.st_dev)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (depth >= 256 || !std::binary_search(there.begin(), there.end(), name))
+                continue;
+            const int inner = openat(source, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const int innerCopy = openat(copy, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            struct stat a {};
+            struct stat b {};
+            if (inner >= 0 && innerCopy >= 0 && fstat(inner, &a) == 0 && fstat(innerCopy, &b) == 0 &&
+                a.st_ino == st.st_ino && a.st_dev == st.st_dev && b.st_dev == copySt.st_dev)
+                SweepMovedAside(inner, innerCopy, prefix, budget, depth + 1);
+            if (inner >= 0)
+                close(inner);
+            if (innerCopy >= 0)
+                close(innerCopy);
+            continue;
+        }
+        if (!S_ISREG(st.st_mode) || !name.starts_with(prefix) || !name.ends_with(".tmp"))
+            continue;
+        const int hidden = openat(source, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        struct stat opened {};
+        bool copied = false;
+        if (hidden >= 0 && fstat(hidden, &opened) == 0 && opened.st_ino == st.st_ino && opened.st_dev == st.st_dev) {
+            for (const std::string& other : gone) {
+                const int fd = openat(copy, other.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+                struct stat made {};
+                copied = fd >= 0 && fstat(fd, &made) == 0 && S_ISREG(made.st_mode) && made.st_dev == copySt.st_dev &&
+                         made.st_size == st.st_size && SameBytesOf(hidden, fd, st.st_size, budget);
+                if (fd >= 0)
+                    close(fd);
+                if (copied)
+                    break;
+            }
+        }
+        if (hidden >= 0)
+            close(hidden);
+        // Only while it is still what was read: taken aside and checked on what was taken.
+        if (copied)
+            RemoveListedAt(source, name, IdentityOf(st));
+    }
+}
+
+// What a killed move left of its folder's files under hidden names in the
+// source (see MovedTreeNote).
+void SweepMovedTree(const Note& note) {
+    const int sourceFolder = OpenWithoutLinks(note.folder);
+    const int targetFolder = note.placing ? OpenWithoutLinks(note.targetFolder) : -1;
+    const int source = sourceFolder < 0
+                           ? -1
+                           : openat(sourceFolder, note.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int copy = targetFolder < 0 ? -1
+                                      : openat(targetFolder, note.targetName.c_str(),
+                                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat a {};
+    struct stat b {};
+    if (source >= 0 && copy >= 0 && fstat(source, &a) == 0 && fstat(copy, &b) == 0 &&
+        static_cast<unsigned long long>(a.st_dev) == note.device && a.st_ino == note.movedInode &&
+        HasStableInodes(source) && static_cast<unsigned long long>(b.st_dev) == note.copyDevice &&
+        (b.st_ino == note.copyInode || !HasStableInodes(copy))) {
+        long long budget = kWholeBytesToRead;
+        SweepMovedAside(source, copy,
+                        std::string(kTempPrefix) + std::string(kRemoveTempKind) + std::to_string(note.pid) + "-",
+                        budget);
+    }
+    for (const int fd : {source, copy, sourceFolder, targetFolder}) {
+        if (fd >= 0)
+            close(fd);
+    }
+}
+
 void SweepNote(const Note& note, const std::string& notePath,
                std::unordered_map<unsigned long long, std::optional<long long>>& offsets) {
+    if (note.moved) {
+        SweepMovedTree(note);
+        return;
+    }
+    if (note.tree) {
+        SweepCopiedTree(note);
+        return;
+    }
     if (note.copy) {
         SweepCopy(note, notePath, offsets);
         return;
@@ -1047,7 +1291,9 @@ void SweepNameClaimsOfEndedRuns() {
     // before a removal's entry goes back to that name. Partial copies last: a
     // claim a run left inside a copy's new folder is gone by then, and tells
     // nothing of what the copy held.
-    const auto passOf = [](const Note& note) { return note.copy ? 2 : note.removal ? 1 : 0; };
+    const auto passOf = [](const Note& note) {
+        return note.copy || note.tree || note.moved ? 2 : note.removal ? 1 : 0;
+    };
     for (int pass = 0; pass < 3; ++pass) {
         for (const std::string& name : names) {
             long long pid = 0, start = 0;
@@ -1188,6 +1434,38 @@ void rg_fs_detail::CopyTakesItsNameIn(const char* from, int toDir, const char* t
         return;
     const std::string line = "target " + Hex(folder) + " " + Hex(name) + "\n";
     [[maybe_unused]] const ssize_t written = write(note->m_fd, line.data(), line.size());
+}
+
+rg_fs_detail::MovedTreeNote::MovedTreeNote(int fromDir, const char* from, const struct stat& source, int toDir,
+                                           const char* to, const struct stat& copy) {
+    std::string folder, name, targetFolder, targetName;
+    if (!WhereIs(fromDir, from, folder, name) || !WhereIs(toDir, to, targetFolder, targetName))
+        return;
+    m_fd = NewNote(NoteOpening(source.st_dev, folder, name) + "moved " +
+                       std::to_string(static_cast<unsigned long long>(source.st_ino)) + " " +
+                       std::to_string(static_cast<unsigned long long>(copy.st_dev)) + " " +
+                       std::to_string(static_cast<unsigned long long>(copy.st_ino)) + "\ntarget " + Hex(targetFolder) +
+                       " " + Hex(targetName) + "\n",
+                   m_note);
+}
+
+rg_fs_detail::MovedTreeNote::~MovedTreeNote() {
+    if (m_fd >= 0)
+        DropNote(m_fd, m_note);
+}
+
+rg_fs_detail::CopyTreeNote::CopyTreeNote(int toDir, const char* to, const struct stat& made) {
+    std::string folder, name;
+    if (!WhereIs(toDir, to, folder, name))
+        return;
+    m_fd = NewNote(NoteOpening(made.st_dev, folder, name) + "tree " +
+                       std::to_string(static_cast<unsigned long long>(made.st_ino)) + "\n",
+                   m_note);
+}
+
+rg_fs_detail::CopyTreeNote::~CopyTreeNote() {
+    if (m_fd >= 0)
+        DropNote(m_fd, m_note);
 }
 
 rg_fs_detail::RemovalNote::RemovalNote(int dirFd, const std::string& name, const EntryStat& entry,

@@ -21,8 +21,9 @@
 #include <sys/stat.h>
 
 // Removes what runs of this program that are gone (killed) left of their
-// claims, as said above, and of their partial copies (PartialCopyNote), puts
-// back what their removals for good left hidden (RemovalNote), and drops
+// claims, as said above, and of their partial copies (PartialCopyNote,
+// CopyTreeNote), puts back what their removals for good left hidden
+// (RemovalNote), and drops
 // their notes. Runs at the program's start,
 // before a folder moves entry by entry and before the first claim of a run.
 // Notes of a run that still goes, or of another machine, are left alone.
@@ -89,6 +90,9 @@ int ClaimAsMade(int toDir, const char* to, const struct stat& made);
 // source's kind, holding nothing the source (still where it was) does not
 // hold by name and kind, no file larger than the source's, and, while it
 // was still being made, changed since the note on that file system's clock.
+// A source another program renamed away within its folder is found there by
+// its inode number (where kept), size and time: the copy then goes only
+// while each of its files holds the bytes its source's begins with.
 // A folder given its name entry by entry (a FAT stick through FUSE) leaves
 // two pieces when killed: the folder made at the new name and the copy.
 // Both go while, together, they hold just what the note says the copy held
@@ -146,6 +150,51 @@ public:
     ~RemovalNote();
     RemovalNote(const RemovalNote&) = delete;
     RemovalNote& operator=(const RemovalNote&) = delete;
+
+private:
+    std::string m_note;
+    int m_fd = -1;
+};
+
+// The note of a copy of a folder under its own names, made at toDir/to
+// (`made`): each file is written under a hidden name of its own
+// (kCopyTempKind, marked with that name) before it takes its real one, so a
+// run killed part way leaves one inside the folder, where no later copy
+// into the target folder looks. Written once the folder is made, dropped
+// when the copy ends. The sweep above looks through that folder, while it
+// is the one noted (on the noted file system, its inode number where kept),
+// never following a link nor entering a mount, and removes of what a copy
+// of a run that is gone left there what carries its own name as its mark
+// (RemoveDeadCopiesIn): where files keep no marks, nothing.
+class CopyTreeNote {
+public:
+    CopyTreeNote(int toDir, const char* to, const struct stat& made);
+    ~CopyTreeNote();
+    CopyTreeNote(const CopyTreeNote&) = delete;
+    CopyTreeNote& operator=(const CopyTreeNote&) = delete;
+
+private:
+    std::string m_note;
+    int m_fd = -1;
+};
+
+// The note of a folder moved to another file system, whose copy took the
+// name toDir/to (`copy`), as its source fromDir/from (`source`) is emptied
+// at its name: each file there goes under a hidden name of its own
+// (kRemoveTempKind) first, where inode numbers are kept, and a run killed
+// in between leaves it there. Written before the removal begins, dropped
+// when it ends. The sweep above removes such a file of a run that is gone
+// while the source and the copy are still the ones noted (their file
+// systems and inode numbers, where kept) and the copy holds, at the same
+// place, a file of the same bytes whose name the source no longer has:
+// what the move took, whole at the new name. Anything else stays.
+class MovedTreeNote {
+public:
+    MovedTreeNote(int fromDir, const char* from, const struct stat& source, int toDir, const char* to,
+                  const struct stat& copy);
+    ~MovedTreeNote();
+    MovedTreeNote(const MovedTreeNote&) = delete;
+    MovedTreeNote& operator=(const MovedTreeNote&) = delete;
 
 private:
     std::string m_note;

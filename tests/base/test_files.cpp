@@ -4,6 +4,7 @@
 #include "base/FileSystem.h"
 #include "base/FolderHandle.h"
 #include "base/KnownFolders.h"
+#include "base/NameClaims.h"
 #include "base/OleDate.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PrintFileResult.h"
@@ -1216,7 +1217,7 @@ TEST_F(FilesTest, ACopyKilledPartWayLeavesNoPartialFileUnderARealName) {
 
         // The next copy into the folder removes the partial copy the killed
         // one left there, and counts it; one deep in a copied folder stays
-        // with the files copied whole.
+        // there with the files copied whole, until the next start.
         TakeRemovedPartialCopies();
         ASSERT_TRUE(
             TransferNoReplace(NativeToPath(Native("src/tree/a.txt")), NativeToPath(Native(out + "/a.txt")), false));
@@ -1224,6 +1225,23 @@ TEST_F(FilesTest, ACopyKilledPartWayLeavesNoPartialFileUnderARealName) {
         if (name != "tree") {
             EXPECT_EQ(Names(out), std::vector<std::string>{"a.txt"});
         }
+
+        // The next start removes the one deep in the copied folder, and only
+        // that (the files copied whole were checked byte for byte above).
+        std::map<std::string, std::string> whole;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(Native(out))) {
+            const std::string relative = std::filesystem::relative(entry.path(), Native(out)).string();
+            if (!entry.path().filename().string().starts_with(".~yimingfang-"))
+                whole[relative] = entry.is_directory() ? "<folder>" : std::to_string(entry.file_size()) + " bytes";
+        }
+        SweepNameClaimsOfEndedRuns();
+        std::map<std::string, std::string> left;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(Native(out))) {
+            const std::string relative = std::filesystem::relative(entry.path(), Native(out)).string();
+            left[relative] = entry.is_directory() ? "<folder>" : std::to_string(entry.file_size()) + " bytes";
+        }
+        EXPECT_EQ(left, whole) << "what the copy left hidden is gone, what it copied whole stays";
+        EXPECT_TRUE(std::filesystem::is_empty(m_program)) << "the notes are dropped";
     }
 }
 

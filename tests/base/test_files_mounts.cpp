@@ -23,6 +23,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -30,7 +31,9 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -2614,7 +2617,10 @@ TEST_F(FatStick, AFileSavedInAKilledMovesNewFolderWhileTheStartRemovesItStays) {
 // A run killed before each step of that removal leaves, once the next run
 // started, nothing of the copy at its name nor under a hidden one, the
 // source whole where it went, and the user's file beside the copy as it was.
-// Killed before the removal began, the copy stays whole, as a copy.
+// Killed before the removal began, the copy stays whole, as a copy. Renamed
+// away as the copy begins instead, and killed while the copy is under its
+// hidden name (as it is made, or as it goes again before it is taken aside),
+// nothing of the copy is left either: it holds its source's bytes.
 TEST_F(FatStick, AMoveKilledWhileItRemovesItsOwnCopyFromTheStickLeavesNothingOfIt) {
     ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
         << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
@@ -2669,16 +2675,56 @@ TEST_F(FatStick, AMoveKilledWhileItRemovesItsOwnCopyFromTheStickLeavesNothingOfI
                 break;
         }
         ASSERT_GT(renamed, 0) << c.moved << ": no rename made the move keep its source";
+        // The calls a move takes, one a line ("12 openat /path"), renamed away before step `at`.
+        const auto calls = [&](int at) {
+            build();
+            test_support::FileSteps steps(m_root);
+            steps.Before(at, renameAway);
+            MoveFileNoReplace(Path(from), Path(to));
+            steps.Disarm();
+            std::vector<std::string> lines;
+            std::istringstream text(steps.Calls());
+            for (std::string line; std::getline(text, line);)
+                lines.push_back(line);
+            std::filesystem::remove_all(Native(into));
+            return lines;
+        };
+        // Renamed away as the copy's hidden name is made, and killed before
+        // each step until the copy is taken aside or takes the name it moves
+        // to: the copy is under its hidden name all the while.
+        int early = 0, hidden = 0;
+        for (const std::string& line : calls(renamed)) {
+            if (line.find(Native(into) + "/.~yimingfang-copy-") != std::string::npos) {
+                early = std::stoi(line);
+                break;
+            }
+        }
+        ASSERT_GT(early, 0) << c.moved << ": no step made the copy's hidden name";
+        for (const std::string& line : calls(early)) {
+            const bool taken = line.find(".~yimingfang-remove-") != std::string::npos ||
+                               line.find(Native(to) + " ") != std::string::npos ||
+                               line.find(Native(to) + "/") != std::string::npos || line.ends_with(Native(to));
+            if (std::stoi(line) > early && taken) {
+                hidden = std::stoi(line);
+                break;
+            }
+        }
+        ASSERT_GT(hidden, early + 1) << c.moved << ": no step came while the copy was hidden";
         int removing = 0;
-        int step = renamed + 1;
+        int step = early + 1;
         for (; step < renamed + 1000; ++step) {
-            SCOPED_TRACE(std::string(c.moved) + ": renamed away before step " + std::to_string(renamed) +
+            // The hidden steps, then those after the copy was taken (the rename as it had its name).
+            const bool whileHidden = step <= hidden;
+            if (!whileHidden && step <= renamed)
+                step = renamed + 1;
+            const int at = whileHidden ? early : renamed;
+            SCOPED_TRACE(std::string(c.moved) + ": renamed away before step " + std::to_string(at) +
                          ", killed before step " + std::to_string(step));
             build();
             const pid_t child = fork();
             if (child == 0) {
                 test_support::FileSteps steps(m_root);
-                steps.Before(renamed, [&] {
+                steps.Before(at, [&] {
                     renameAway();
                     steps.Before(step, [] { kill(getpid(), SIGKILL); });
                 });
@@ -2687,6 +2733,7 @@ TEST_F(FatStick, AMoveKilledWhileItRemovesItsOwnCopyFromTheStickLeavesNothingOfI
             }
             const std::optional<int> waited = test_support::WaitOrKill(child, std::chrono::minutes(2));
             ASSERT_TRUE(waited.has_value()) << "the run neither ended nor was killed in time";
+            ASSERT_TRUE(WIFSIGNALED(*waited) || !whileHidden) << "the move ended while its copy was hidden";
             if (!WIFSIGNALED(*waited))
                 break; // the move took fewer steps: it ended
             // The removal of the copy had begun: its note stands.
@@ -2704,7 +2751,7 @@ TEST_F(FatStick, AMoveKilledWhileItRemovesItsOwnCopyFromTheStickLeavesNothingOfI
             EXPECT_FALSE(Exists(from));
             EXPECT_EQ(TreeAt(away), whole) << "the source is whole where it went";
             EXPECT_EQ(Read(into + "/mine.txt"), "the user's");
-            if (begun) {
+            if (begun || whileHidden) {
                 EXPECT_EQ(Names(into), std::vector<std::string>{"mine.txt"}) << "something of the copy is left";
             } else if (Exists(to)) {
                 std::vector<std::string> both = {c.moved, "mine.txt"};
@@ -2716,7 +2763,8 @@ TEST_F(FatStick, AMoveKilledWhileItRemovesItsOwnCopyFromTheStickLeavesNothingOfI
             }
             std::filesystem::remove_all(Native(into));
         }
-        std::cout << c.moved << ": renamed away before step " << renamed << ", killed up to step " << step
+        std::cout << c.moved << ": renamed away before step " << early << ", killed up to step " << hidden
+                  << "; renamed away before step " << renamed << ", killed up to step " << step
                   << ", during the removal " << removing << "\n";
         EXPECT_GT(removing, 0) << c.moved << ": no kill came while the copy was being removed";
     }
@@ -3160,6 +3208,118 @@ TEST_F(MountedFiles, ASweepRemovesOnlyWhatAKilledMoveMadeInsideItsTree) {
             EXPECT_EQ(Read(partial + "/sub/theirs/keep.txt"), "put inside by someone");
         } else {
             EXPECT_EQ(Names(partial + "/sub"), copied) << "nothing is swept where nothing is marked";
+        }
+    }
+}
+
+// A folder moved or copied to another file system, and moved back, carries
+// nothing of the program's once the act is done: no entry of it, at any
+// depth, has an attribute of ours, whatever road the act took. The user
+// runs each act on a team folder of another user's, holding entries only
+// others may read (so their copies are the user's, which the user may not
+// read) beside entries of the user's own, read-only ones among them.
+TEST_F(MountedFiles, AFolderMovedOrCopiedAcrossDisksKeepsNoMarkOfTheProgram) {
+    constexpr uid_t kUser = 65534, kOther = 65533;
+    MakeFolder("away");
+    ASSERT_TRUE(mounts.Tmpfs(Native("away"), "4m"));
+    for (const std::string folder : {"here", "away/there"}) {
+        MakeFolder(folder);
+        ASSERT_EQ(chown(Native(folder).c_str(), kUser, kUser), 0);
+    }
+    // Every entry below `top` that carries an attribute of ours, with its names.
+    const auto marked = [&](const std::string& top) {
+        std::vector<std::string> found;
+        const auto look = [&](const std::string& path) {
+            char names[4096];
+            const ssize_t n = llistxattr(path.c_str(), names, sizeof names);
+            for (ssize_t at = 0; at < n; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
+                if (std::string_view(names + at).starts_with("user.yimingfang"))
+                    found.push_back(path + " " + (names + at));
+            }
+        };
+        look(Native(top));
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(Native(top)))
+            look(entry.path().string());
+        return found;
+    };
+    const auto build = [&](const std::string& at) {
+        const auto give = [&](const std::string& name, uid_t owner, mode_t mode) {
+            ASSERT_EQ(lchown(Native(at + "/team/" + name).c_str(), owner, owner), 0) << name;
+            ASSERT_EQ(chmod(Native(at + "/team/" + name).c_str(), mode), 0) << name;
+        };
+        Write(at + "/team/a.txt", "a");
+        Write(at + "/team/sub/deeper/d.txt", "d");
+        MakeFolder(at + "/team/sub/empty");
+        Write(at + "/team/box/in.txt", "only others read this");
+        Write(at + "/team/theirs.txt", "theirs");
+        Write(at + "/team/ro.txt", "read only");
+        ASSERT_EQ(symlink("a.txt", Native(at + "/team/link").c_str()), 0);
+        ASSERT_EQ(lchown(Native(at + "/team/link").c_str(), kUser, kUser), 0);
+        for (const char* name : {"a.txt", "sub", "sub/deeper", "sub/deeper/d.txt", "sub/empty"})
+            give(name, kUser, std::string_view(name).ends_with(".txt") ? 0644 : 0755);
+        give("ro.txt", kUser, 0444);
+        give("sub/empty", kUser, 0555);
+        give("box/in.txt", kOther, 0066);
+        give("box", kOther, 0077);
+        give("theirs.txt", kOther, 0066);
+        give("", kOther, 0777);
+    };
+    struct Road {
+        const char* what;
+        bool move;
+        bool held; // through FolderHandle, else by paths
+    } const roads[] = {
+        {"moved by its path", true, false},
+        {"moved from a held folder", true, true},
+        {"copied by its path", false, false},
+        {"copied from a held folder", false, true},
+    };
+    const auto act = [&](const Road& road, const std::string& from, const std::string& to) {
+        return test_support::AsOtherUser(
+            kUser,
+            [&] {
+                const std::filesystem::path source(Native(from)), target(Native(to));
+                FileResult result;
+                if (!road.held) {
+                    result = road.move ? MoveFileNoReplace(Path(from), Path(to))
+                                       : TransferNoReplace(Path(from), Path(to), false);
+                } else {
+                    FolderHandle out, in;
+                    if (!out.Open(NativeToPath(source.parent_path().string())).Ok() ||
+                        !in.Open(NativeToPath(target.parent_path().string())).Ok())
+                        return 3;
+                    result = in.TransferIn(out, NativeToPath(source.filename().string()).ToU16(),
+                                           NativeToPath(target.filename().string()).ToU16(), road.move);
+                }
+                return result.Ok() ? 0 : 10 + static_cast<int>(result.status);
+            },
+            std::chrono::seconds(60));
+    };
+    for (const Road& road : roads) {
+        for (const auto& [from, to] : {std::pair{"here", "away/there"}, std::pair{"away/there", "here"}}) {
+            SCOPED_TRACE(std::string(road.what) + " from " + from + " to " + to);
+            for (const std::string folder : {"here", "away/there"}) {
+                std::filesystem::remove_all(Native(folder + "/team"));
+                std::filesystem::remove_all(Native(folder + "/moved"));
+            }
+            build(from);
+            const std::string moved = std::string(to) + "/moved";
+            const std::optional<int> ended = act(road, std::string(from) + "/team", moved);
+            ASSERT_TRUE(ended && WIFEXITED(*ended)) << ended.value_or(-1);
+            EXPECT_EQ(WEXITSTATUS(*ended), 0);
+            EXPECT_EQ(Read(moved + "/box/in.txt"), "only others read this");
+            EXPECT_EQ(Read(moved + "/theirs.txt"), "theirs");
+            EXPECT_EQ(Read(moved + "/sub/deeper/d.txt"), "d");
+            EXPECT_TRUE(std::filesystem::is_directory(Native(moved + "/sub/empty")));
+            EXPECT_EQ(Exists(std::string(from) + "/team"), !road.move);
+            EXPECT_EQ(marked(moved), std::vector<std::string>{});
+            for (const auto& [name, mode] : {std::pair{"box", 0077u}, std::pair{"box/in.txt", 0066u},
+                                             std::pair{"ro.txt", 0444u}, std::pair{"sub/empty", 0555u}}) {
+                struct stat st {};
+                ASSERT_EQ(lstat(Native(moved + "/" + name).c_str(), &st), 0) << name;
+                EXPECT_EQ(st.st_mode & 07777, mode) << name << " keeps its source's mode";
+                EXPECT_EQ(st.st_uid, kUser) << name;
+            }
         }
     }
 }

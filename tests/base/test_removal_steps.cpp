@@ -1634,3 +1634,76 @@ TEST_F(RemovalSteps, AKilledMovesOwnCopyAsideGoesOnlyWhereTheStartProvesItTheRun
             close(b);
     }
 }
+
+// A folder moved to another file system, its run killed before each step it
+// takes, then the next run starts: no file is left under a hidden name, in
+// the source as its removal left it nor at the target, nothing of proj/ is
+// lost, and each of its files is at its name in the source or in the whole
+// copy at the target; the notes are dropped. Where the user edited the copy
+// meanwhile, a file the removal had taken aside is no file of the copy any
+// more: it stays where it is.
+TEST_F(RemovalSteps, AFolderMoveKilledAtAnyStepLeavesNothingHiddenOnceTheNextRunStarts) {
+    int aside = 0; // kills that left a file of the source under a hidden name
+    int step = 1;
+    for (; step < 1000; ++step) {
+        SCOPED_TRACE("killed before step " + std::to_string(step));
+        Build();
+        FolderHandle team;
+        FolderHandle away;
+        FileIdentity listed;
+        ASSERT_TRUE(team.Open(NativeToPath(Native("team"))).Ok());
+        ASSERT_TRUE(away.Open(NativeToPath(Native("away"))).Ok());
+        ASSERT_TRUE(team.EntryIdentity(u"proj", listed).Ok());
+        const pid_t child = fork();
+        if (child == 0) {
+            test_support::FileSteps steps(m_root);
+            steps.Before(step, [] { kill(getpid(), SIGKILL); });
+            away.TransferIn(team, u"proj", u"proj", true, &listed);
+            _exit(0);
+        }
+        const std::optional<int> waited = test_support::WaitOrKill(child, std::chrono::minutes(2));
+        ASSERT_TRUE(waited.has_value()) << "the run neither ended nor was killed in time";
+        if (!WIFSIGNALED(*waited))
+            break; // the move took fewer steps: it ended
+        const std::vector<std::string> before = HiddenEntries();
+        const bool left = std::any_of(before.begin(), before.end(), [&](const std::string& path) {
+            return path.starts_with(Native("team/proj/")) && path.find("/.~yimingfang-remove-") != std::string::npos;
+        });
+        aside += left ? 1 : 0;
+        // Every other time, the user edits the copy first: what went aside is then no file of it, and stays.
+        const bool edited = left && aside % 2 == 0;
+        if (edited) {
+            for (const auto& entry : fs::recursive_directory_iterator(Native("away/proj"))) {
+                if (entry.is_regular_file())
+                    std::ofstream(entry.path(), std::ios::binary) << "edited";
+            }
+        }
+
+        SweepNameClaimsOfEndedRuns(); // the next run's start
+
+        std::vector<std::string> after = HiddenEntries();
+        std::sort(after.begin(), after.end());
+        std::vector<std::string> stays = edited ? before : std::vector<std::string>{};
+        std::sort(stays.begin(), stays.end());
+        EXPECT_EQ(after, stays) << "left under a hidden name";
+        EXPECT_EQ(Notes(), std::vector<std::string>{}) << "the notes are dropped";
+        if (edited)
+            continue;
+        EXPECT_TRUE(NothingOfProjLost());
+        const Tree source = TreeOf(Native("team/proj"));
+        const Tree copy = TreeOf(Native("away/proj"));
+        for (const auto& [name, bytes] : kProj) {
+            if (bytes == "<folder>")
+                continue;
+            const bool inSource = source.count(name) && source.at(name) == bytes;
+            EXPECT_TRUE(inSource || (copy.count(name) && copy.at(name) == bytes)) << name << " is at neither name";
+        }
+        if (copy.count("<none>") == 0) {
+            EXPECT_EQ(copy, kProj) << "the copy at the target is whole";
+        }
+        EXPECT_EQ(TreeOf(Native("team/mywork")), kPrivate);
+    }
+    std::cout << "steps " << step << ", a file left aside " << aside << "\n";
+    EXPECT_GT(step, 20);
+    EXPECT_GT(aside, 0) << "no kill came while a file of the source was under a hidden name";
+}
