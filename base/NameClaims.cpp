@@ -642,8 +642,8 @@ std::string SourceOfCopy(const Note& note, int sourceFolder, bool& renamed) {
 // meanwhile, found where it went (SourceOfCopy), it is that copy only while
 // each of its files holds the bytes its source begins with. One made at the
 // name it keeps (`note.atItsName`) is a folder, and goes only while each file
-// in it is whole with its source's bytes: `checked` learns what was so
-// proven, as it was looked at.
+// in it holds the bytes its source's begins with: `checked` learns what was
+// so proven, as it was looked at.
 bool IsTheCopy(const Note& note, int folderFd, int held, const EntryStat& st,
                std::unordered_map<unsigned long long, std::optional<long long>>& offsets, CopiedEntry& checked) {
     if (!note.hasSource || static_cast<unsigned long long>(st.st_dev) != note.device ||
@@ -697,8 +697,8 @@ bool IsTheCopy(const Note& note, int folderFd, int held, const EntryStat& st,
         const int sourceFd = openat(sourceFolder, sourceName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         checked.name = note.name;
         checked.Note(st);
-        mirrors = sourceFd >= 0 && MirrorsPartOf(held, sourceFd, renamed || note.atItsName ? &budget : nullptr,
-                                                 &checked, 0, !note.atItsName);
+        mirrors = sourceFd >= 0 &&
+                  MirrorsPartOf(held, sourceFd, renamed || note.atItsName ? &budget : nullptr, &checked, 0, true);
         if (sourceFd >= 0)
             close(sourceFd);
     }
@@ -1014,9 +1014,12 @@ void SweepWrittenClaim(const Note& note) {
     const int sourceFolder = OpenWithoutLinks(note.sourceFolder);
     EntryStat st{};
     struct stat source {};
-    const int in = sourceFolder < 0 ? -1
-                                    : openat(sourceFolder, note.sourceName.c_str(),
-                                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // Renamed away by another program meanwhile, it is looked for in its folder.
+    bool renamed = false;
+    const std::string sourceName = sourceFolder < 0 ? std::string() : SourceOfCopy(note, sourceFolder, renamed);
+    const int in = sourceName.empty() ? -1
+                                      : openat(sourceFolder, sourceName.c_str(),
+                                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     const int out = openat(folderFd, note.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     long long budget = kWholeBytesToRead;
     const bool ours = in >= 0 && out >= 0 && fstat(in, &source) == 0 && S_ISREG(source.st_mode) &&

@@ -2689,27 +2689,26 @@ TEST_F(FatStick, AMoveKilledWhileItRemovesItsOwnCopyFromTheStickLeavesNothingOfI
             std::filesystem::remove_all(Native(into));
             return lines;
         };
-        // Renamed away as the copy's hidden name is made, and killed before
-        // each step until the copy is taken aside or takes the name it moves
-        // to: the copy is under its hidden name all the while.
+        // Renamed away as the copy's name is first made (the copy is made at
+        // its name on the stick), and killed before each step until the copy
+        // is taken aside: part of the copy, or all of it, is at its name.
         int early = 0, hidden = 0;
         for (const std::string& line : calls(renamed)) {
-            if (line.find(Native(into) + "/.~yimingfang-copy-") != std::string::npos) {
+            if ((line.find(" mkdirat " + Native(to)) != std::string::npos ||
+                 line.find(" openat " + Native(to)) != std::string::npos) &&
+                line.ends_with(Native(to))) {
                 early = std::stoi(line);
                 break;
             }
         }
-        ASSERT_GT(early, 0) << c.moved << ": no step made the copy's hidden name";
+        ASSERT_GT(early, 0) << c.moved << ": no step made the copy's name";
+        // The copy's last step at its name: it is whole after that, and stays
+        // as a copy (its source kept where it went).
         for (const std::string& line : calls(early)) {
-            const bool taken = line.find(".~yimingfang-remove-") != std::string::npos ||
-                               line.find(Native(to) + " ") != std::string::npos ||
-                               line.find(Native(to) + "/") != std::string::npos || line.ends_with(Native(to));
-            if (std::stoi(line) > early && taken) {
+            if (line.find(Native(to)) != std::string::npos)
                 hidden = std::stoi(line);
-                break;
-            }
         }
-        ASSERT_GT(hidden, early + 1) << c.moved << ": no step came while the copy was hidden";
+        ASSERT_GT(hidden, early + 1) << c.moved << ": no step came while the copy was made";
         int removing = 0;
         int step = early + 1;
         for (; step < renamed + 1000; ++step) {
@@ -2724,10 +2723,30 @@ TEST_F(FatStick, AMoveKilledWhileItRemovesItsOwnCopyFromTheStickLeavesNothingOfI
             const pid_t child = fork();
             if (child == 0) {
                 test_support::FileSteps steps(m_root);
-                steps.Before(at, [&] {
-                    renameAway();
-                    steps.Before(step, [] { kill(getpid(), SIGKILL); });
-                });
+                const auto killed = [] { kill(getpid(), SIGKILL); };
+                std::function<void()> watch;
+                if (whileHidden || c.files.contains("")) {
+                    steps.Before(at, [&] {
+                        renameAway();
+                        steps.Before(step, killed);
+                    });
+                } else {
+                    // A folder: renamed away once the move holds it to
+                    // remove it, found by that call (the steps before it may
+                    // differ run by run), and killed as many steps on.
+                    watch = [&] {
+                        const std::string taken = steps.Calls();
+                        const std::size_t line = taken.rfind('\n', taken.size() - 2);
+                        const std::string call = taken.substr(line == std::string::npos ? 0 : line + 1);
+                        if (call.find(" openat " + Native(from) + "/.\n") == std::string::npos) {
+                            steps.Before(steps.Taken() + 1, watch);
+                            return;
+                        }
+                        renameAway();
+                        steps.Before(steps.Taken() + 1 + (step - renamed), killed);
+                    };
+                    steps.Before(1, watch);
+                }
                 MoveFileNoReplace(Path(from), Path(to));
                 _exit(0);
             }
@@ -2751,13 +2770,14 @@ TEST_F(FatStick, AMoveKilledWhileItRemovesItsOwnCopyFromTheStickLeavesNothingOfI
             EXPECT_FALSE(Exists(from));
             EXPECT_EQ(TreeAt(away), whole) << "the source is whole where it went";
             EXPECT_EQ(Read(into + "/mine.txt"), "the user's");
-            if (begun || whileHidden) {
+            if (begun) {
                 EXPECT_EQ(Names(into), std::vector<std::string>{"mine.txt"}) << "something of the copy is left";
             } else if (Exists(to)) {
+                // Killed once it was whole, and before its removal began: a copy.
                 std::vector<std::string> both = {c.moved, "mine.txt"};
                 std::sort(both.begin(), both.end());
                 EXPECT_EQ(Names(into), both);
-                EXPECT_EQ(TreeAt(to), whole) << "the copy stays whole, as a copy";
+                EXPECT_EQ(TreeAt(to), whole) << "a copy that stays is whole, as a copy";
             } else {
                 EXPECT_EQ(Names(into), std::vector<std::string>{"mine.txt"}) << "left under a hidden name";
             }
