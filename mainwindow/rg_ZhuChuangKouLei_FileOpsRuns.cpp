@@ -125,6 +125,9 @@ void rg_ZhuChuangKouLei::RunDelete(rg_QiaolunAnNiu1& button, bool permanent) {
             if (result.Ok()) {
                 gone.push_back(row);
                 ++deleted;
+                if (result.StillOpenElsewhere()) {
+                    failed.AddNote(path, FileFailureReason(result)); // done; said what stays, and why
+                }
             } else if (result.status == FileStatus::FolderChanged || result.status == FileStatus::NameChanged) {
                 failed.Add(path, result);
             } else {
@@ -325,6 +328,9 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
                 }
             }
             ++done;
+            if (result.StillOpenElsewhere()) {
+                failed.AddNote(source, FileFailureReason(result)); // done; said what stays, and why
+            }
         } else {
             failed.Add(targetFailed ? destination : source, result);
         }
