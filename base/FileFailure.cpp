@@ -69,6 +69,11 @@ const char16_t* ErrorNumberReason(int error) noexcept {
 } // namespace
 
 CWString FileFailureReason(const FileResult& result) {
+    if (result.StillOpenElsewhere()) {
+        // Done: what the user sees left behind, and why it is there.
+        return u"已完成，但另一个程序仍打开着 " + result.path +
+               u"：它关闭前磁盘把它留在一个隐藏的名称下，所以它所在的文件夹留在了原处";
+    }
     switch (result.status) {
     case FileStatus::PartlyCopied:
         // Why it stopped, then what it left: the user decides about the rest.

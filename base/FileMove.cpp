@@ -1699,7 +1699,7 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
                                    ? FileResult{FileStatus::ChangedWhileRead, 0}
                                    : RemoveListedAt(srcDir, fromName, IdentityOf(source), nullptr, &begun, &taken);
     if (removed.Ok())
-        return {};
+        return removed; // done, or done but for a file another program still holds open (said)
     if (!begun && (removed.status == FileStatus::NameChanged || !isFolder)) {
         // Keep one, the untouched source: the copy goes only where a look
         // through any cache finds the source at its name, by its inode where

@@ -574,6 +574,17 @@ FileResult RemoveFile(const CWString& path) {
 
 namespace {
 
+// A FUSE daemon's name for an open file it was asked to unlink (libfuse's
+// ".fuse_hidden" and 16 hex digits).
+bool IsDaemonsHiddenName(std::string_view name) {
+    constexpr std::string_view kHidden = ".fuse_hidden";
+    if (!name.starts_with(kHidden) || name.size() != kHidden.size() + 16)
+        return false;
+    return std::all_of(name.begin() + kHidden.size(), name.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    });
+}
+
 // Where a tree removal started: what tells a mount met on the way, and
 // whether inode numbers tell its entries apart.
 struct TreeRemoval {
@@ -597,10 +608,38 @@ struct TreeRemoval {
     // beside it instead (relative to the top).
     std::string below;
     std::string keptAt;
+    // On a FUSE disk, what this removal unlinked, by inode: a daemon keeps a
+    // file that another program still holds open, unlinked, under a hidden
+    // name of its own (".fuse_hidden…") until it is closed, and that name is
+    // the removal's own then. Also each folder left holding only such names
+    // (see LeftOnlyHeld). `name`: the file held (of a folder, the first one
+    // held in it), relative to the top.
+    struct Unlinked {
+        ino_t inode;
+        bool folder;
+        std::string name;
+    };
+    bool onFuse = false;
+    std::vector<Unlinked> unlinked;
+    int errors = 0; // noted since the top's attempt began
 
     void Note(int error) {
+        ++errors;
         if (!firstError)
             firstError = error;
+    }
+    // The file `name` of the folder being emptied, of inode `inode`, was unlinked.
+    void NoteUnlinked(const char* name, ino_t inode) {
+        if (onFuse && !IsDaemonsHiddenName(name))
+            unlinked.push_back({inode, false, below + name});
+    }
+    // What this removal unlinked, or left, of that inode and kind; null for none.
+    const Unlinked* Own(ino_t inode, bool folder) const {
+        for (const Unlinked& gone : unlinked) {
+            if (gone.inode == inode && gone.folder == folder)
+                return &gone;
+        }
+        return nullptr;
     }
     // The file `name` of the folder being emptied, or that folder itself
     // with what is in it, was written since the copy took it.
@@ -810,6 +849,7 @@ void RemoveCopiedFile(int dirFd, const char* name, const EntryStat& st, const Co
         // Its other names changed with it.
         if (st.st_nlink > 1)
             removal.relinked.push_back(st.st_ino);
+        removal.NoteUnlinked(name, st.st_ino);
         return;
     }
     if (gone == ENOENT || gone == kNotTheListedEntry || gone == kWrittenSinceSeen)
@@ -854,8 +894,13 @@ int EmptyFolder(DIR* dir, TreeRemoval& removal, const CopiedEntry* copied) {
         }
         // Listed as no folder: an unlink removes no folder put at the name since.
         if (!copied && type != DT_DIR && type != DT_UNKNOWN) {
+            // On FUSE, known by its number: the daemon may keep it under a hidden name.
+            struct stat seen {};
+            const bool known = removal.onFuse && fstatat(dirFd, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) == 0;
             if (unlinkat(dirFd, name.c_str(), 0) != 0)
                 removal.Note(errno);
+            else if (known)
+                removal.NoteUnlinked(name.c_str(), seen.st_ino);
             continue;
         }
         EntryStat st{};
@@ -882,6 +927,8 @@ int EmptyFolder(DIR* dir, TreeRemoval& removal, const CopiedEntry* copied) {
                 RemoveCopiedFile(dirFd, name.c_str(), st, *was, removal, aside);
             else if (unlinkat(dirFd, name.c_str(), 0) != 0)
                 removal.Note(errno);
+            else
+                removal.NoteUnlinked(name.c_str(), st.st_ino);
             close(held);
         } else if (IsOtherMount(held, removal)) {
             close(held);
@@ -892,6 +939,44 @@ int EmptyFolder(DIR* dir, TreeRemoval& removal, const CopiedEntry* copied) {
         }
     }
     return listError;
+}
+
+// After the removal emptied the folder `dir` lists, on a FUSE disk, and
+// its rmdir found it not empty: all that is left there is the removal's
+// own: the daemon's hidden names for files it unlinked that another program
+// still holds open, and folders left holding only such. Nothing is
+// touched. `held` learns the first such file, relative to the top.
+bool LeftOnlyHeld(DIR* dir, const TreeRemoval& removal, std::string& held) {
+    if (!removal.onFuse || removal.unlinked.empty())
+        return false;
+    rewinddir(dir);
+    const int dirFd = dirfd(dir);
+    std::vector<std::string> names;
+    errno = 0;
+    while (const dirent* de = readdir(dir)) {
+        const char* n = de->d_name;
+        if (!(n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))))
+            names.emplace_back(n);
+    }
+    if (errno != 0 || names.empty())
+        return false;
+    std::string first;
+    for (const std::string& name : names) {
+        // Past any cache: what the daemon holds at the name now.
+        EntryStat st{};
+        if (LookAt(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC) != 0)
+            return false;
+        const bool folder = S_ISDIR(st.st_mode);
+        if (!folder && !IsDaemonsHiddenName(name))
+            return false;
+        const TreeRemoval::Unlinked* own = removal.Own(st.st_ino, folder);
+        if (!own)
+            return false;
+        if (first.empty())
+            first = own->name;
+    }
+    held = std::move(first);
+    return true;
 }
 
 // Removes the folder `held` holds (`st`; taken over and closed), the entry
@@ -908,12 +993,27 @@ void RemoveHeldFolder(int dirFd, const char* name, int held, const struct stat& 
     }
     const std::size_t above = removal.below.size();
     removal.below.append(name).append("/");
+    const int kept = removal.kept;
+    const int errors = removal.errors;
+    const std::size_t unlinked = removal.unlinked.size();
     const int listError = EmptyFolder(dir, removal, copied);
     removal.below.resize(above);
     // Holding what was written in it (kept, or gone in the instant before
     // its unlink), it stays, as one that is not empty does.
-    const int gone =
-        copied && removal.WrittenIn(name) ? ENOTEMPTY : RemoveNameOf(dirFd, name, held, st, removal.stableInodes);
+    const bool written = copied && removal.WrittenIn(name);
+    int gone = written ? ENOTEMPTY : RemoveNameOf(dirFd, name, held, st, removal.stableInodes);
+    // Holding only files of ours another program still has open, it stays
+    // till they are closed, and is no failure.
+    std::string stillHeld;
+    const bool stays = (gone == ENOTEMPTY || gone == EEXIST) && !written && !listError && removal.kept == kept &&
+                       removal.errors == errors && LeftOnlyHeld(dir, removal, stillHeld);
+    // What is unlinked in it matters to this folder alone: its folder above
+    // knows it by the folder itself, left holding only files held.
+    removal.unlinked.erase(removal.unlinked.begin() + static_cast<std::ptrdiff_t>(unlinked), removal.unlinked.end());
+    if (stays) {
+        removal.unlinked.push_back({st.st_ino, true, std::move(stillHeld)});
+        gone = 0;
+    }
     closedir(dir);
     if (gone == 0)
         return;
@@ -1033,6 +1133,7 @@ FileResult RemoveHeldAt(int dirFd, const char* name, int held, const struct stat
         *begun = false;
     TreeRemoval removal;
     removal.stableInodes = HasStableInodes(held);
+    removal.onFuse = IsOnFuse(held);
     removal.writes = copied ? copied->writes : nullptr;
     if (!S_ISDIR(st.st_mode) && copied) {
         struct stat after {};
@@ -1076,11 +1177,22 @@ FileResult RemoveHeldAt(int dirFd, const char* name, int held, const struct stat
             if (begun)
                 *begun = true;
             removal.firstError = 0;
+            removal.errors = 0;
             removal.mountsLeft = 0;
             removal.kept = 0;
             removal.keptAt.clear();
             listError = EmptyFolder(dir, removal, copied);
-            gone = removal.WrittenIn("") ? ENOTEMPTY : RemoveNameOf(dirFd, name, held, st, removal.stableInodes);
+            const bool written = removal.WrittenIn("");
+            gone = written ? ENOTEMPTY : RemoveNameOf(dirFd, name, held, st, removal.stableInodes);
+            // Done but for files of ours another program still has open: the
+            // folder stays till they are closed, and the result says which.
+            std::string stillHeld;
+            if ((gone == ENOTEMPTY || gone == EEXIST) && !written && !listError && removal.kept == 0 &&
+                removal.errors == 0 && LeftOnlyHeld(dir, removal, stillHeld)) {
+                result = {FileStatus::Ok, EBUSY};
+                result.path = NativeToPath(stillHeld);
+                break;
+            }
         }
         if (gone == 0) {
             result = {};
@@ -1166,8 +1278,10 @@ FileResult RemoveTreeAt(int dirFd, const char* name, int* mountsLeft) {
     const int held = HoldEntryAt(dirFd, name, st);
     if (held < 0)
         return FileResult::FromErrno(errno);
-    const FileResult removed = RemoveHeldAt(dirFd, name, held, st, mountsLeft);
+    FileResult removed = RemoveHeldAt(dirFd, name, held, st, mountsLeft);
     close(held);
+    if (!removed.path.IsEmpty())
+        removed.path = NativeToPath(std::string(name) + "/") + removed.path;
     return removed;
 }
 
@@ -1261,6 +1375,8 @@ FileResult RemoveFolderTree(const CWString& path, int* mountsLeft) {
     if (held >= 0)
         close(held);
     close(dirFd);
+    if (!removed.path.IsEmpty())
+        removed.path = NativeToPath(native + "/") + removed.path;
     return removed;
 }
 

@@ -16,6 +16,7 @@
 
 #include "base/CWString.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -61,20 +62,27 @@ struct FileResult {
     // The path the failure is about where it is not the entry the act was
     // given: where what a move could not remove stays, beside its own name
     // that was taken meanwhile (SourceKept), or an entry inside a folder
-    // that went while the folder was copied. Empty otherwise.
+    // that went while the folder was copied; with StillOpenElsewhere, the
+    // file held. Empty otherwise.
     CWString path;
 
     FileResult(FileStatus status = FileStatus::Ok, int errorNumber = 0) noexcept
         : status(status), errorNumber(errorNumber) {}
 
     bool Ok() const noexcept { return status == FileStatus::Ok; }
+    // Done, but a file the act removed is still open in another program: a
+    // FUSE disk keeps it, unlinked, under a hidden name of its own
+    // (".fuse_hidden…") until it is closed, and the folders that hold it
+    // stay till then. `path` names that file as it was.
+    bool StillOpenElsewhere() const noexcept { return status == FileStatus::Ok && errorNumber == EBUSY; }
     explicit operator bool() const noexcept { return Ok(); }
     static FileResult FromErrno(int error) noexcept;
 };
 
 // Why a file act failed, in the user's words ("同名的文件或文件夹已存在", ...): the
 // system's error number first where it says more than the status, and a
-// plain reason for each number a file act meets.
+// plain reason for each number a file act meets. A result StillOpenElsewhere
+// says it is done, and what stays for the file still held.
 CWString FileFailureReason(const FileResult& result);
 
 // Attribute bits; the values follow the Windows ones the program was built on.

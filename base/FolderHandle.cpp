@@ -623,8 +623,11 @@ FileResult rg_fs_detail::RemoveListedAt(int dirFd, const std::string& name, cons
     // beside it where another entry took the name meanwhile: that is the
     // reason then, with where it is. One that cannot leave the hidden name
     // says why (never AlreadyExists, which would read as a taken target).
+    // So does a folder done but for a file another program holds open,
+    // which stays till that is closed: the file is named where it is.
+    const bool stillHeld = removed.StillOpenElsewhere();
     EntryStat left{};
-    if (!removed.Ok() && removed.status != FileStatus::NameChanged &&
+    if ((stillHeld || (!removed.Ok() && removed.status != FileStatus::NameChanged)) &&
         LookAt(dirFd, temp.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0 &&
         IsListedEntry(left, dirFd, IdentityOf(heldSt))) {
         std::string placed;
@@ -634,10 +637,12 @@ FileResult rg_fs_detail::RemoveListedAt(int dirFd, const std::string& name, cons
         } else if (placed != name) {
             if (copied)
                 removed = {FileStatus::AlreadyExists, EEXIST};
-            removed.path = NativeToPath(placed);
+            removed.path = stillHeld ? NativeToPath(placed + "/") + removed.path : NativeToPath(placed);
         } else if (!removed.path.IsEmpty()) {
             removed.path = NativeToPath(name + "/") + removed.path;
         }
+    } else if (stillHeld) {
+        removed.path = NativeToPath(name + "/") + removed.path;
     }
     close(held);
     return removed;
@@ -1037,9 +1042,8 @@ FileResult FolderHandle::Remove(std::u16string_view name, int* mountsLeft, const
         return {FileStatus::InvalidName, 0};
     if (m_fd < 0)
         return {FileStatus::NotFound, EBADF};
-    if (!listed)
-        return rg_fs_detail::RemoveTreeAt(m_fd, native.c_str(), mountsLeft);
-    FileResult removed = rg_fs_detail::RemoveListedAt(m_fd, native, *listed, mountsLeft);
+    FileResult removed = listed ? rg_fs_detail::RemoveListedAt(m_fd, native, *listed, mountsLeft)
+                                : rg_fs_detail::RemoveTreeAt(m_fd, native.c_str(), mountsLeft);
     if (!removed.path.IsEmpty())
         removed.path = NativeToPath(NativeEntry(NativeFolder(m_path), PathToNative(removed.path.View())));
     return removed;

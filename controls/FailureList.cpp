@@ -15,6 +15,16 @@ void FailureList::Add(const CWString& what, const CWString& reason) {
     m_lines += reason;
 }
 
+void FailureList::AddNote(const CWString& what, const CWString& note) {
+    if (++m_noteCount > kListed) {
+        return;
+    }
+    m_noteLines += u"\r\n";
+    m_noteLines += VisibleName(what);
+    m_noteLines += u"：";
+    m_noteLines += note;
+}
+
 void FailureList::Add(const CWString& what, const FileResult& result) {
     // Only listed lines need their text. A failure about an entry inside
     // (one that went while its folder was copied) names that entry.
@@ -24,21 +34,30 @@ void FailureList::Add(const CWString& what, const FileResult& result) {
 }
 
 CWString FailureList::Text() const {
-    if (m_count == 0) {
-        return {};
+    CWString text;
+    if (m_count > 0) {
+        text += u"\r\n\r\n失败的文件及原因：";
+        text += m_lines;
+        if (m_count > kListed) {
+            text += u"\r\n……另有 ";
+            text.AppendInt(m_count - kListed);
+            text += u" 个失败未列出";
+        }
     }
-    CWString text(u"\r\n\r\n失败的文件及原因：");
-    text += m_lines;
-    if (m_count > kListed) {
-        text += u"\r\n……另有 ";
-        text.AppendInt(m_count - kListed);
-        text += u" 个失败未列出";
+    if (m_noteCount > 0) {
+        text += u"\r\n\r\n已完成，但请留意：";
+        text += m_noteLines;
+        if (m_noteCount > kListed) {
+            text += u"\r\n……另有 ";
+            text.AppendInt(m_noteCount - kListed);
+            text += u" 个未列出";
+        }
     }
     return text;
 }
 
 bool ShowFailureSummary(const CWinControl* owner, const CWString& head, const FailureList& failures) {
-    if (failures.IsEmpty()) {
+    if (failures.IsEmpty() && !failures.HasNotes()) {
         return false;
     }
     rg_ui::ShowMessageBox(owner, head + failures.Text(), CWString::Const(u"信息:"), MB_OK | MB_ICONWARNING);

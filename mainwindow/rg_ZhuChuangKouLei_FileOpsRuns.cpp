@@ -35,17 +35,22 @@ constexpr const char16_t* kInfoCaption = u"信息:";
 // Why a row has no path to act on: its folder cell is empty.
 constexpr const char16_t* kNoFolder = u"这一行没有所在文件夹";
 
-// Why a delete of `path` failed, in the user's words.
+// Why a delete of `path` failed, in the user's words, and where what is
+// left of it went when that is not its name: taken meanwhile, the rest went
+// back beside it.
 CWString DeleteFailureReason(const FileResult& result, bool permanent, int mountsLeft) {
+    const CWString beside = result.path.IsEmpty() || result.status == FileStatus::KeptHidden
+                                ? CWString()
+                                : u"；剩下的放在了旁边的 " + result.path + u"（原来的名称已被占用）";
     if (mountsLeft > 0) {
         // And where what is left stays, when it could not go back to a name.
         return u"里面有 " + Number(mountsLeft) + u" 个挂载的文件夹属于其他文件系统，未删除" +
-               (result.status == FileStatus::KeptHidden ? u"；" + FileFailureReason(result) : CWString());
+               (result.status == FileStatus::KeptHidden ? u"；" + FileFailureReason(result) : beside);
     }
     if (permanent) {
-        return FileFailureReason(result);
+        return FileFailureReason(result) + beside;
     }
-    return u"无法移到回收站：" + FileFailureReason(result);
+    return u"无法移到回收站：" + FileFailureReason(result) + beside;
 }
 
 } // namespace
@@ -125,6 +130,9 @@ void rg_ZhuChuangKouLei::RunDelete(rg_QiaolunAnNiu1& button, bool permanent) {
             if (result.Ok()) {
                 gone.push_back(row);
                 ++deleted;
+                if (result.StillOpenElsewhere()) {
+                    failed.AddNote(path, FileFailureReason(result)); // done; said what stays, and why
+                }
             } else if (result.status == FileStatus::FolderChanged || result.status == FileStatus::NameChanged) {
                 failed.Add(path, result);
             } else {
@@ -325,6 +333,9 @@ void rg_ZhuChuangKouLei::RunTransfer(rg_QiaolunAnNiu1& button, TransferKind kind
                 }
             }
             ++done;
+            if (result.StillOpenElsewhere()) {
+                failed.AddNote(source, FileFailureReason(result)); // done; said what stays, and why
+            }
         } else {
             failed.Add(targetFailed ? destination : source, result);
         }

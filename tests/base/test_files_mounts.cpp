@@ -1690,6 +1690,137 @@ TEST_F(FatStick, AFileHeldOpenByItsWriterMovesOffAFuseDiskWholeOrStaysAsWritten)
     }
 }
 
+// A folder moved off a disk that keeps inode numbers (bindfs, ntfs-3g), or
+// deleted there for good, while another program holds one of its files open,
+// only to read it: the daemon keeps that file, unlinked, under a hidden name
+// of its own (".fuse_hidden…") until it is closed, so the folder holding it
+// cannot go yet. The act is done and says so, naming the file still held;
+// that hidden name is never touched (the other program reads on), and the
+// folders that hold only it stay at their names, nothing of ours left. A
+// ".fuse_hidden…" name there before the act is not the act's own: the
+// folder stays as before, and the act does not say done.
+TEST_F(FatStick, AFolderWhoseFileAnotherProgramHoldsOpenLeavesAFuseDiskAndSaysThatFileIsHeld) {
+    ASSERT_EQ(system("command -v bindfs >/dev/null && command -v ntfs-3g >/dev/null && command -v mkntfs >/dev/null"),
+              0)
+        << "bindfs or ntfs-3g missing (apt-get install bindfs ntfs-3g)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    // Each act on `proj` in the folder `at`, moving it to `home`.
+    struct Act {
+        const char* what;
+        bool moves;
+        std::function<FileResult(const std::string& at, const std::string& home)> act;
+    };
+    const auto listedIn = [&](const FolderHandle& folder) {
+        FileIdentity listed;
+        EXPECT_TRUE(folder.EntryIdentity(u"proj", listed).Ok());
+        return listed;
+    };
+    const Act acts[] = {
+        {"moved by its path", true,
+         [&](const std::string& at, const std::string& home) {
+             return MoveFileNoReplace(Path(at + "/proj"), Path(home + "/proj"));
+         }},
+        {"moved from its listed folder", true,
+         [&](const std::string& at, const std::string& home) {
+             FolderHandle from;
+             FolderHandle to;
+             EXPECT_TRUE(from.Open(Path(at)).Ok());
+             EXPECT_TRUE(to.Open(Path(home)).Ok());
+             const FileIdentity listed = listedIn(from);
+             return to.TransferIn(from, u"proj", u"proj", true, &listed);
+         }},
+        {"deleted for good from its listed folder", false,
+         [&](const std::string& at, const std::string&) {
+             FolderHandle folder;
+             EXPECT_TRUE(folder.Open(Path(at)).Ok());
+             const FileIdentity listed = listedIn(folder);
+             return folder.Remove(u"proj", nullptr, &listed);
+         }},
+        {"deleted for good from its folder, unlisted", false,
+         [&](const std::string& at, const std::string&) {
+             FolderHandle folder;
+             EXPECT_TRUE(folder.Open(Path(at)).Ok());
+             return folder.Remove(u"proj");
+         }},
+        {"deleted for good by its path", false,
+         [&](const std::string& at, const std::string&) { return RemoveFolderTree(Path(at + "/proj")); }},
+    };
+    // What lies below `folder`, relative to it.
+    const auto below = [&](const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(Native(folder)))
+            names.push_back(std::filesystem::relative(entry.path(), Native(folder)).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    int disks = 0;
+    int runs = 0;
+    for (const std::string kind : {"bindfs", "ntfs-3g"}) {
+        SCOPED_TRACE(kind);
+        const std::string disk = "disk" + std::to_string(++disks);
+        ASSERT_TRUE(KeepingDisk(kind, disk)) << kind << " could not mount";
+        for (const Act& act : acts) {
+            for (const std::string held : {"held.txt", "sub/held.txt"}) {
+                for (const bool hiddenBefore : {false, true}) {
+                    SCOPED_TRACE(std::string(act.what) + ", " + held + (hiddenBefore ? ", hidden before" : ""));
+                    // A folder of each run's own: a hidden name goes only once the daemon has the close.
+                    const std::string at = disk + "/run" + std::to_string(++runs);
+                    const std::string home = "home" + std::to_string(runs);
+                    MakeFolder(home);
+                    Write(at + "/proj/a.txt", "a");
+                    Write(at + "/proj/sub/b.txt", "b");
+                    Write(at + "/proj/" + held, "read by another program");
+                    const int reader = open(Native(at + "/proj/" + held).c_str(), O_RDONLY | O_CLOEXEC);
+                    ASSERT_GE(reader, 0);
+                    if (hiddenBefore) {
+                        // Removed by another hand while read: the daemon's name is there before the act.
+                        ASSERT_EQ(unlink(Native(at + "/proj/" + held).c_str()), 0);
+                    }
+                    const std::vector<std::string> before = below(at + "/proj");
+
+                    const FileResult result = act.act(at, home);
+                    const std::string reason = FileFailureReason(result).ToUtf8();
+
+                    char bytes[64] = {};
+                    EXPECT_EQ(pread(reader, bytes, sizeof bytes, 0), 23) << "the held file was touched";
+                    EXPECT_EQ(std::string(bytes), "read by another program");
+                    if (act.moves && !hiddenBefore) {
+                        EXPECT_EQ(Read(home + "/proj/a.txt"), "a");
+                        EXPECT_EQ(Read(home + "/proj/sub/b.txt"), "b");
+                        EXPECT_EQ(Read(home + "/proj/" + held), "read by another program");
+                    }
+                    if (hiddenBefore) {
+                        EXPECT_FALSE(result.Ok()) << reason;
+                        EXPECT_FALSE(result.StillOpenElsewhere()) << reason;
+                        EXPECT_TRUE(Exists(at + "/proj"));
+                    } else {
+                        EXPECT_TRUE(result.Ok()) << reason;
+                        EXPECT_TRUE(result.StillOpenElsewhere()) << reason;
+                        EXPECT_EQ(result.path, Path(at + "/proj/" + held)) << reason;
+                        EXPECT_NE(reason.find(Native(at + "/proj/" + held)), std::string::npos) << reason;
+                        EXPECT_NE(reason.find("另一个程序"), std::string::npos) << reason;
+                        // Only the daemon's hidden name is left, where the held file was, and the folders holding it.
+                        std::vector<std::string> left = below(at + "/proj");
+                        ASSERT_EQ(left.size(), held == "held.txt" ? 1u : 2u) << testing::PrintToString(left);
+                        const std::string hidden = left.back();
+                        EXPECT_EQ(std::filesystem::path(hidden).parent_path(),
+                                  std::filesystem::path(held).parent_path());
+                        EXPECT_TRUE(std::filesystem::path(hidden).filename().string().starts_with(".fuse_hidden"))
+                            << hidden;
+                        for (const std::string& name : before) {
+                            EXPECT_NE(name, hidden) << "a name there before the act";
+                        }
+                    }
+                    for (const std::string& name : below(at))
+                        EXPECT_EQ(name.find(".~yimingfang-"), std::string::npos) << "left under a hidden name";
+                    close(reader);
+                }
+            }
+        }
+    }
+}
+
 // fusefat numbers its entries anew, so there a listed entry is known by
 // its kind, and a file by its size and time as well: a file put at a listed
 // file's name (of another size, or of the same size and another time) or a

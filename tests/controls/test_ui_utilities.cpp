@@ -397,6 +397,39 @@ TEST(FailureSummary, AFailureAboutAnEntryInsideNamesItAndAKeptSourceSaysWhere) {
                        u"已复制到新位置，但原文件无法删除（同名的文件或文件夹已存在），留下的文件在 /data/下载 (2)"));
 }
 
+// Rows done with something the user is told (a file another program still
+// holds open) follow the failures under a head of their own, the first
+// kListed of them, and make the box appear also where nothing failed.
+TEST(FailureSummary, RowsDoneWithANoteFollowTheFailuresAndShowTheBoxOnTheirOwn) {
+    const auto row = [](int k) {
+        CWString path(u"/data/proj");
+        path.AppendInt(k);
+        return path;
+    };
+    FailureList noted;
+    for (int k = 0; k < FailureList::kListed + 2; ++k) {
+        noted.AddNote(row(k), CWString(u"已完成，但另一个程序仍打开着它"));
+    }
+    EXPECT_TRUE(noted.IsEmpty()) << "no failure";
+    CWString lines;
+    for (int k = 0; k < FailureList::kListed; ++k) {
+        lines += u"\r\n" + row(k) + u"：已完成，但另一个程序仍打开着它";
+    }
+    EXPECT_EQ(noted.Text(), u"\r\n\r\n已完成，但请留意：" + lines + u"\r\n……另有 2 个未列出");
+    rg_ui::seams::TakeRecordedMessageBoxes(); // none of an earlier test's
+    rg_ui::seams::ScriptMessageBoxAnswers({IDOK});
+    EXPECT_TRUE(ShowFailureSummary(nullptr, CWString(u"共 12 个文件，移动成功了 12 个。"), noted));
+    EXPECT_EQ(rg_ui::seams::TakeRecordedMessageBoxes().size(), 1u);
+    rg_ui::seams::StopScriptingMessageBoxes();
+
+    FailureList both;
+    both.AddNote(CWString(u"/data/done"), CWString(u"已完成，但另一个程序仍打开着它"));
+    both.Add(CWString(u"/data/failed"), CWString(u"没有权限"));
+    EXPECT_EQ(both.Text(),
+              CWString(u"\r\n\r\n失败的文件及原因：\r\n/data/failed：没有权限\r\n\r\n已完成，但请留意：\r\n/"
+                       u"data/done：已完成，但另一个程序仍打开着它"));
+}
+
 // A name of spaces, or a path wider than the box, could make the summary's
 // box break a line where the name decides: its own text would start a line
 // as if the program wrote it, and a reason would be cut off its file. Each

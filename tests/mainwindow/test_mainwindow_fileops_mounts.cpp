@@ -690,6 +690,81 @@ TEST_F(MountedFileOps, AMoveWhoseSourceCannotGoSaysWhetherACopyWasMade) {
     }
 }
 
+// A folder on a bindfs view or an NTFS disk (ntfs-3g) moved off it, or
+// deleted there for good, while another program holds one of its files open
+// only to read it: the disk's daemon keeps that file, unlinked, under a
+// hidden name of its own until it is closed, so its folder cannot go yet.
+// The row is done and counted so, and the summary says which file another
+// program still holds and why its folder stays. The target is whole; the
+// disk keeps only the folders and the daemon's name for the file held,
+// which the other program reads on.
+TEST_F(MountedFileOps, AFolderWhoseFileAnotherProgramHoldsOpenIsDoneAndTheSummarySaysWhichFileIsHeld) {
+    ASSERT_EQ(system("command -v bindfs >/dev/null && command -v ntfs-3g >/dev/null && command -v mkntfs >/dev/null"),
+              0)
+        << "bindfs or ntfs-3g missing (apt-get install bindfs ntfs-3g)";
+    MakeFolder("real");
+    MakeFolder("view");
+    ASSERT_EQ(system(("bindfs '" + Native("real") + "' '" + Native("view") + "' >/dev/null 2>&1").c_str()), 0);
+    const StickMount view(Native("view"));
+    MakeFolder("ntfs");
+    const std::string image = Native("ntfs.img");
+    ASSERT_EQ(system(("truncate -s 8M '" + image + "' && mkntfs -F -Q '" + image + "' >/dev/null 2>&1 && ntfs-3g -o " +
+                      "permissions '" + image + "' '" + Native("ntfs") + "' >/dev/null 2>&1")
+                         .c_str()),
+              0);
+    const StickMount ntfs(Native("ntfs"));
+    int runs = 0;
+    for (const std::string disk : {"view", "ntfs"}) {
+        for (const bool move : {true, false}) {
+            SCOPED_TRACE(disk + (move ? ": moved" : ": deleted for good"));
+            // A folder of each run's own: the daemon's name goes only once it has the close.
+            const std::string at = disk + "/run" + std::to_string(++runs);
+            const std::string target = "moved" + std::to_string(runs);
+            MakeFile(at + "/proj/a.txt", "a");
+            MakeFile(at + "/proj/sub/held.txt", "read by another program");
+            const int reader = open(Native(at + "/proj/sub/held.txt").c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(reader, 0);
+            window.FileList.ClearRows();
+            AddRow(at, "proj");
+            window.FileList.SelectedRows.Items() = {0};
+            rg_ui::seams::TakeRecordedMessageBoxes();
+            if (move) {
+                MakeFolder(target);
+                rg_ui::seams::ScriptFileDialogAnswers({{Path(target)}});
+                window.OnListButton(&window.MoveToButton, 0);
+            } else {
+                rg_ui::seams::ScriptMessageBoxAnswers({IDOK, IDOK});
+                window.OnListButton(&window.PermanentDeleteButton, 0);
+            }
+
+            const CWString counts = move ? u"共 1 个文件，移动成功了 1 个。" : u"共 1 个文件，删除成功了 1 个。";
+            EXPECT_TRUE(window.GetCaption().Contains(counts)) << window.GetCaption().ToUtf8();
+            ExpectSummaryWithNotes(
+                counts, {},
+                {{Path(at + "/proj"), u"已完成，但另一个程序仍打开着 " + Path(at + "/proj/sub/held.txt") +
+                                          u"：它关闭前磁盘把它留在一个隐藏的名称下，所以它所在的"
+                                          u"文件夹留在了原处"}},
+                move ? 0 : 1);
+            char bytes[64] = {};
+            EXPECT_EQ(pread(reader, bytes, sizeof bytes, 0), 23) << "the held file was touched";
+            EXPECT_EQ(std::string(bytes), "read by another program");
+            EXPECT_EQ(Names(at), std::vector<std::string>{"proj"});
+            EXPECT_EQ(Names(at + "/proj"), std::vector<std::string>{"sub"});
+            const std::vector<std::string> left = Names(at + "/proj/sub");
+            ASSERT_EQ(left.size(), 1u);
+            EXPECT_TRUE(left[0].starts_with(".fuse_hidden")) << left[0];
+            if (move) {
+                EXPECT_EQ(Read(target + "/proj/a.txt"), "a");
+                EXPECT_EQ(Read(target + "/proj/sub/held.txt"), "read by another program");
+                EXPECT_EQ(window.FileList.GetCellText(0, 4), Path(target)) << "the row follows the folder";
+            } else {
+                EXPECT_EQ(window.FileList.GetRowCount(), 0) << "the row of what was deleted goes";
+            }
+            close(reader);
+        }
+    }
+}
+
 // Gathering onto a full disk: the file that does not fit fails with its
 // reason, the others are gathered, and nothing half written is left.
 TEST_F(MountedFileOps, GatheringOntoAFullDiskSaysWhichFileFailedAndWhy) {

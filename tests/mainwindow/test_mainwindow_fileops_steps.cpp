@@ -411,19 +411,20 @@ TEST_F(FileOpsSteps, ReadingAChosenFolderListsNothingOfThePrivateFolder) {
 TEST_F(FileOpsSteps, AFolderTypedIntoThePathBoxIsTheFolderRead) {
     StartTypedReads();
     int swappedAfterCheck = 0; // runs whose box took the path before the swap
-    const std::vector<int> runs = world.RunEverySwap([&] { PrepareTypedRead(); }, [&] { TypeAndRead(); },
-                                                     [&](const StepSwap& swap, int, bool swapped) {
-                                                         EXPECT_TRUE(TeamRowsOnly());
-                                                         if (!swapped) {
-                                                             EXPECT_EQ(window.FileList.GetRowCount(), 5);
-                                                         }
-                                                         if (swapped && swap.entry == test_support::kSwapAncestor.entry &&
-                                                             window.PathBox.GetPath() == Path("team/sub")) {
-                                                             ++swappedAfterCheck;
-                                                         }
-                                                         CopyAllToBackup(swapped);
-                                                         EXPECT_TRUE(world.Safe());
-                                                     });
+    const std::vector<int> runs =
+        world.RunEverySwap([&] { PrepareTypedRead(); }, [&] { TypeAndRead(); },
+                           [&](const StepSwap& swap, int, bool swapped) {
+                               EXPECT_TRUE(TeamRowsOnly());
+                               if (!swapped) {
+                                   EXPECT_EQ(window.FileList.GetRowCount(), 5);
+                               }
+                               if (swapped && swap.entry == test_support::kSwapAncestor.entry &&
+                                   window.PathBox.GetPath() == Path("team/sub")) {
+                                   ++swappedAfterCheck;
+                               }
+                               CopyAllToBackup(swapped);
+                               EXPECT_TRUE(world.Safe());
+                           });
     EXPECT_GT(swappedAfterCheck, 0) << "no run had team/sub swapped after the box took it";
     std::cout << "a folder typed into the path box: runs " << testing::PrintToString(runs) << "\n";
 }
@@ -777,6 +778,75 @@ TEST_F(FileOpsSteps, GatheringGathersTheChosenFoldersFilesOrSaysWhy) {
         std::cout << (copy ? "gather copying" : "gather moving") << ": runs " << testing::PrintToString(runs)
                   << ", shown " << testing::PrintToString(shown) << "\n";
     }
+}
+
+// A folder deleted for good whose rest cannot go (a folder inside of
+// another's, which the user may not empty), its 255-byte name "稿…稿"
+// taken by a new folder while the delete runs, at every step it takes: the
+// rest goes back beside that name, as "稿…稿 (1)" with its last characters
+// cut so the number fits, and the summary says why it failed and where the
+// rest went, not only the name that another folder holds now.
+TEST_F(FileOpsSteps, ADeleteForGoodWhoseRestWentBesideItsTakenLongNameSaysWhere) {
+    constexpr uid_t kNobody = 65534;
+    std::string name;
+    for (int k = 0; k < 85; ++k) {
+        name += "\xe7\xa8\xbf"; // 稿
+    }
+    ASSERT_EQ(name.size(), 255u);
+    const std::string beside = name.substr(0, 83 * 3) + " (1)"; // 253 bytes: no character cut
+    const std::string folder = Native("d");
+    // Folders listed, of the chosen folder alone; as SetUp chose afterwards.
+    struct Restore {
+        rg_ZhuChuangKouLei& window;
+        ~Restore() {
+            window.TypeCombo.SelectIndex(0);
+            window.WalkDepthCombo.SelectIndex(1);
+        }
+    } restore{window};
+    window.TypeCombo.SelectIndex(2);      // files and folders
+    window.WalkDepthCombo.SelectIndex(0); // this level
+    bool madeAnew = false;                // a folder made at the name while the delete ran
+    int landed = 0;
+    CWString said;
+    const int runs = test_support::RunAtEveryStep(
+        folder,
+        [&] {
+            madeAnew = false;
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+            MakeFile("d/" + name + "/mine.txt", "the user's");
+            MakeFile("d/" + name + "/theirs/kept.txt", "another's"); // root's: the user may not remove it
+            for (const std::string& own : {std::string("d"), "d/" + name, "d/" + name + "/mine.txt"}) {
+                ASSERT_EQ(lchown(Native(own).c_str(), kNobody, kNobody), 0) << own;
+            }
+            List("d"); // the folder's row, listed
+            ASSERT_EQ(window.FileList.GetRowCount(), 1);
+            window.FileList.SelectedRows.Items() = {0};
+        },
+        [&] { said = PressAsUser(window.PermanentDeleteButton, false); },
+        [&] {
+            if (madeAnew || test_support::EntryStartingWith(folder, ".~yimingfang-remove-").empty() ||
+                fs::exists(Native("d/" + name))) {
+                return;
+            }
+            madeAnew = true;
+            fs::create_directory(Native("d/" + name));
+        },
+        [&](int step, bool) {
+            SCOPED_TRACE("made anew before step " + std::to_string(step));
+            if (!madeAnew || !fs::exists(Native("d/" + beside))) {
+                return;
+            }
+            ++landed;
+            EXPECT_EQ(Read("d/" + beside + "/theirs/kept.txt"), "another's");
+            EXPECT_TRUE(fs::is_empty(Native("d/" + name))) << "the new folder at the name is another's";
+            EXPECT_TRUE(said.StartsWith(u"共 1 个文件，删除成功了 0 个。")) << said.ToUtf8();
+            const CWString line = u"\r\n" + Path("d/" + name) + u"：没有权限；剩下的放在了旁边的 " +
+                                  Path("d/" + beside) + u"（原来的名称已被占用）";
+            EXPECT_TRUE(said.EndsWith(line)) << said.ToUtf8();
+        });
+    std::cout << "runs " << runs << ", landed beside " << landed << "\n";
+    EXPECT_GT(landed, 0) << "no run made the name anew while the delete ran";
 }
 
 } // namespace
