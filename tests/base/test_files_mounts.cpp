@@ -2749,9 +2749,9 @@ TEST_F(FatStick, AFileSavedInAKilledMovesNewFolderWhileTheStartRemovesItStays) {
 // started, nothing of the copy at its name nor under a hidden one, the
 // source whole where it went, and the user's file beside the copy as it was.
 // Killed before the removal began, the copy stays whole, as a copy. Renamed
-// away as the copy begins instead, and killed while the copy is under its
-// hidden name (as it is made, or as it goes again before it is taken aside),
-// nothing of the copy is left either: it holds its source's bytes.
+// away as the copy begins instead, and killed while the copy is being made
+// at its name, nothing of the copy is left either (it holds its source's
+// first bytes), or, killed once it was whole, it stays whole, as a copy.
 TEST_F(FatStick, AMoveKilledWhileItRemovesItsOwnCopyFromTheStickLeavesNothingOfIt) {
     ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
         << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
@@ -2940,7 +2940,7 @@ TEST_F(FatStick, TheRestOfAKilledMovesOwnCopyGoesOnlyWhileItHoldsItsSourcesBytes
     struct Case {
         const char* moved;
         std::map<std::string, std::string> files; // below the entry moved ("": the file itself)
-        long long entries;                        // the entries the copy places at its name (a folder)
+        long long entries;                        // the entries the copy holds (a folder; 0: a file)
     } const cases[] = {
         {"album", {{"a.jpg", "jpeg a"}, {"b.jpg", "jpeg b"}, {"sub/c.jpg", "jpeg c"}, {"sub/d.jpg", "jpeg d"}}, 5},
         {"photo.jpg", {{"", "jpeg photo"}}, 0},
