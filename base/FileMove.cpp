@@ -104,19 +104,13 @@ bool CarriesCopyMark(int fd, std::string_view value) {
 // mode it goes back to once they are done (with S_IFDIR; 0: none); else -1.
 int UnmarkEntry(int dirFd, const char* name, bool isFolder, std::string_view inside, dev_t device, mode_t* restore) {
     *restore = 0;
-    if (!isFolder) {
-        // A file of the tree, which only its owner reaches until it is whole:
-        // whatever carries the mark there is the copy's. One call through the
-        // held folder, where a move of many small files makes ten or so.
-        const std::string road = "/proc/self/fd/" + std::to_string(dirFd) + "/" + name;
-        if (lremovexattr(road.c_str(), kCopyMark) == 0 || (errno != EACCES && errno != ENOENT))
-            return -1;
-    }
     const int flags = isFolder ? O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC
                                : O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     int fd = openat(dirFd, name, flags);
     if (!isFolder && fd >= 0) {
-        // Refused by its mode, or no /proc: through the file itself.
+        // A file of the tree, which only its owner reaches until it is whole:
+        // whatever carries the mark there is the copy's. Three calls a file
+        // where a move of many small files makes ten or so.
         const bool done = fremovexattr(fd, kCopyMark) == 0 || errno != EACCES;
         close(fd);
         if (done)
