@@ -32,6 +32,7 @@
 #include <sys/inotify.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -102,15 +103,36 @@ bool CarriesCopyMark(int fd, std::string_view value) {
 // goes, through a hold on it and the kernel's own road to what is held. A
 // folder is returned open (for its entries in turn), `*restore` then the
 // mode it goes back to once they are done (with S_IFDIR; 0: none); else -1.
+// removexattrat(2) (Linux 6.13): the mark off a name of a held folder in
+// one call, never through a link there. -1 with ENOSYS where the kernel or
+// the architecture has none.
+int RemoveMarkAt(int dirFd, const char* name) {
+#if defined(__x86_64__) || defined(__aarch64__)
+    constexpr long kRemoveXattrAt = 466; // one number on every architecture since 6.13
+    static std::atomic<bool> missing{false};
+    if (!missing.load(std::memory_order_relaxed)) {
+        const long done = syscall(kRemoveXattrAt, dirFd, name, AT_SYMLINK_NOFOLLOW, kCopyMark);
+        if (done == 0 || errno != ENOSYS)
+            return static_cast<int>(done);
+        missing.store(true, std::memory_order_relaxed);
+    }
+#endif
+    errno = ENOSYS;
+    return -1;
+}
+
 int UnmarkEntry(int dirFd, const char* name, bool isFolder, std::string_view inside, dev_t device, mode_t* restore) {
     *restore = 0;
+    // A file of the tree, which only its owner reaches until it is whole:
+    // whatever carries the mark there is the copy's. One call a file where
+    // the kernel has it, three otherwise, where a move of many small files
+    // makes ten or so.
+    if (!isFolder && (RemoveMarkAt(dirFd, name) == 0 || (errno != ENOSYS && errno != EACCES)))
+        return -1;
     const int flags = isFolder ? O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC
                                : O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     int fd = openat(dirFd, name, flags);
     if (!isFolder && fd >= 0) {
-        // A file of the tree, which only its owner reaches until it is whole:
-        // whatever carries the mark there is the copy's. Three calls a file
-        // where a move of many small files makes ten or so.
         const bool done = fremovexattr(fd, kCopyMark) == 0 || errno != EACCES;
         close(fd);
         if (done)
