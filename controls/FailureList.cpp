@@ -4,25 +4,28 @@
 #include "core/FileHelpers.h"
 #include "text/PathText.h"
 
-void FailureList::Add(const CWString& what, const CWString& reason) {
-    if (++m_count > kListed) {
+namespace {
+
+// One more "name：text" line of a list that shows its first `listed` only.
+void AddLine(std::int32_t& count, CWString& lines, std::int32_t listed, const CWString& what, const CWString& text) {
+    if (++count > listed) {
         return;
     }
-    m_lines += u"\r\n";
+    lines += u"\r\n";
     // A name's line breaks and other controls shown, so it cannot fake a line.
-    m_lines += VisibleName(what);
-    m_lines += u"：";
-    m_lines += reason;
+    lines += VisibleName(what);
+    lines += u"：";
+    lines += text;
+}
+
+} // namespace
+
+void FailureList::Add(const CWString& what, const CWString& reason) {
+    AddLine(m_count, m_lines, kListed, what, reason);
 }
 
 void FailureList::AddNote(const CWString& what, const CWString& note) {
-    if (++m_noteCount > kListed) {
-        return;
-    }
-    m_noteLines += u"\r\n";
-    m_noteLines += VisibleName(what);
-    m_noteLines += u"：";
-    m_noteLines += note;
+    AddLine(m_noteCount, m_noteLines, kListed, what, note);
 }
 
 void FailureList::Add(const CWString& what, const FileResult& result) {
