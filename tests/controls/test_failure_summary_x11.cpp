@@ -1,7 +1,7 @@
 // The failure summary as a user meets it on a 1920 x 1080 screen (Xvfb,
 // xcb): the real box, shown modal by ShowFailureSummary and answered by a
 // click. Each failure is one line of the box, its file and its whole reason,
-// however long its path. Run through tests/support/run-on-xvfb.sh.
+// however long its path; a row done with a note follows under its own head. Run through tests/support/run-on-xvfb.sh.
 #include "base/CWString.h"
 #include "base/FileSystem.h"
 #include "base/ui/UiSeams.h"
@@ -83,7 +83,14 @@ TEST(FailureSummaryOnScreen, EachReasonStaysWholeBesideItsFileAt1920By1080) {
             failed.Add(f.name, f.result);
         }
     }
-    const QString head = QStringLiteral("总共有 4 个文件要移动，成功了 0 个，失败了 4 个");
+    // A row done while another program holds a file open: its note follows the failures.
+    const CWString heldRow(u"/home/u/照片/2023");
+    FileResult held{FileStatus::Ok, EBUSY};
+    held.path = CWString(u"/home/u/照片/2023/IMG_0001.jpg");
+    ASSERT_TRUE(held.StillOpenElsewhere());
+    const CWString heldNote = FileFailureReason(held);
+    failed.AddNote(heldRow, heldNote);
+    const QString head = QStringLiteral("总共有 5 个文件要移动，成功了 1 个，失败了 4 个");
 
     rg_ui::seams::StopScriptingMessageBoxes(); // the real box
     MessageBoxLines shown;
@@ -125,7 +132,7 @@ TEST(FailureSummaryOnScreen, EachReasonStaysWholeBesideItsFileAt1920By1080) {
 
     ExpectBoxKeepsItsLines(shown);
     EXPECT_TRUE(screen->availableGeometry().contains(boxArea)) << "the box leaves the screen";
-    ASSERT_EQ(shown.Lines.size(), 3 + static_cast<qsizetype>(failures.size()));
+    ASSERT_EQ(shown.Lines.size(), 6 + static_cast<qsizetype>(failures.size()));
     EXPECT_EQ(shown.Lines[0], head);
     for (std::size_t i = 0; i < failures.size(); ++i) {
         SCOPED_TRACE(failures[i].what);
@@ -135,6 +142,10 @@ TEST(FailureSummaryOnScreen, EachReasonStaysWholeBesideItsFileAt1920By1080) {
     }
     EXPECT_EQ(shown.Lines[3], ToQ(failures[0].name) + QStringLiteral("：") + ToQ(failures[0].reason))
         << "a path that fits the screen is shown whole";
+    const qsizetype notes = 3 + static_cast<qsizetype>(failures.size());
+    EXPECT_EQ(shown.Lines[notes], QString()) << "a blank line parts the notes from the failures";
+    EXPECT_EQ(shown.Lines[notes + 1], QStringLiteral("已完成，但请留意："));
+    EXPECT_EQ(shown.Lines[notes + 2], ToQ(heldRow) + QStringLiteral("：") + ToQ(heldNote));
 }
 
 } // namespace
