@@ -1307,8 +1307,8 @@ bool IsOwnTop(int in, const char* srcName, const struct stat& st, const OwnTop& 
         return false;
     thread_local std::mt19937 random{std::random_device{}()};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        // Short: a stick's daemon keeps a name of one long-name entry. Drawn
-        // anew each time, never one a source holds already, as a name
+        // Short: fewer directory entries for a stick's daemon to remove
+        // (see CopyIntoClaimAt). Drawn anew each time, never one a source holds already, as a name
         // left by a killed run would be. Only the copy writes in `top`; a
         // name it copied there is passed by.
         char probe[16];
