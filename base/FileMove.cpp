@@ -2555,6 +2555,29 @@ NamedFile LookUpName(const CWString& path) {
     return found;
 }
 
+namespace {
+
+// The file `name` of the open folder `dirFd`, read anew past the cache,
+// holds exactly `bytes`.
+bool ReadsBackAs(int dirFd, const char* name, std::string_view bytes) {
+    const int fd = openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    struct stat st {};
+    bool same = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) == bytes.size();
+    std::vector<char> read(1 << 16);
+    for (std::size_t at = 0; same && at < bytes.size();) {
+        const ssize_t got = pread(fd, read.data(), std::min(read.size(), bytes.size() - at), static_cast<off_t>(at));
+        same = got > 0 && std::memcmp(read.data(), bytes.data() + at, static_cast<std::size_t>(got)) == 0;
+        at += got > 0 ? static_cast<std::size_t>(got) : 0;
+    }
+    close(fd);
+    return same;
+}
+
+} // namespace
+
 FileResult WriteFileAtomicallyIfStill(const CWString& path, std::string_view bytes, const NamedFile& expected,
                                       NamedFile* written, CWString* setAside, const FileIdentity* folderIdentity) {
     if (setAside)
@@ -2679,7 +2702,16 @@ FileResult WriteFileAtomicallyIfStill(const CWString& path, std::string_view byt
         return error == EEXIST ? changed : FileResult::FromErrno(error);
     }
     fsync(dirFd); // make the rename itself durable
+    // Where a daemon may keep other bytes than were written (fusefat, whose
+    // freed clusters another write takes), the save is done only once the
+    // name reads back as the text, past this machine's cache.
+    const bool keeps = HasStableInodes(dirFd) || ReadsBackAs(dirFd, leaf.c_str(), bytes);
     close(dirFd);
+    if (!keeps) {
+        FileResult notKept{FileStatus::Failed, EIO};
+        notKept.path = path; // the old file is gone: the name holds what the disk kept
+        return notKept;
+    }
     if (written) {
         written->exists = true;
         written->link = expected.link && expected.file;

@@ -63,7 +63,8 @@ struct FileResult {
     // given: where what a move could not remove stays, beside its own name
     // that was taken meanwhile (SourceKept), or an entry inside a folder
     // that went while the folder was copied; with StillOpenElsewhere, the
-    // file held. Empty otherwise.
+    // file held; a save (Failed, EIO) whose file read back otherwise, that
+    // file. Empty otherwise.
     CWString path;
 
     FileResult(FileStatus status = FileStatus::Ok, int errorNumber = 0) noexcept
@@ -395,7 +396,9 @@ NamedFile LookUpName(const CWString& path);
 // beside it; the write then fails and `setAside` (optional) learns where
 // that file is. With `folder`, the folder held for the write must be the one
 // of that identity (a folder the user chose, which someone sharing its parent
-// may have swapped since): FolderChanged otherwise.
+// may have swapped since): FolderChanged otherwise. Where the disk keeps no
+// inode numbers (a FAT stick through fusefat) the file is read back once it
+// has the name: other bytes fail the write with EIO and `path` in the result.
 FileResult WriteFileAtomicallyIfStill(const CWString& path, std::string_view bytes, const NamedFile& expected,
                                       NamedFile* written = nullptr, CWString* setAside = nullptr,
                                       const FileIdentity* folder = nullptr);

@@ -763,6 +763,49 @@ TEST_F(FatStick, AFolderAndAFileMoveOffTheStickWhole) {
     EXPECT_TRUE(UnmountedAndWhole("stick"));
 }
 
+// A save onto the stick is done only once its file reads back as the text:
+// where the disk keeps other bytes than were written (as fusefat does once
+// it has freed a file's clusters for another write to take, played here by
+// a write into the save's own file before it takes the name), the save
+// fails, naming the file, and is never said done.
+TEST_F(FatStick, ASaveOntoTheStickIsDoneOnlyWhenItsFileReadsBackAsTheText) {
+    ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
+        << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    ASSERT_TRUE(FuseStick("stick", 0));
+    const std::string text(5000, 't');
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "kept as written" : "kept otherwise");
+        const std::string name = kept ? "stick/kept.txt" : "stick/other.txt";
+        Write(name, "old");
+        if (!kept) {
+            SetBeforeClaimForTests([&](const CWString&) {
+                for (const std::string& entry : Names("stick")) {
+                    if (entry.starts_with(".~yimingfang-save-")) {
+                        // In place: fusefat loses a truncated file's clusters.
+                        const int fd = open(Native("stick/" + entry).c_str(), O_WRONLY | O_CLOEXEC);
+                        ASSERT_GE(fd, 0);
+                        ASSERT_EQ(pwrite(fd, "dir entry bytes", 15, 100), 15);
+                        close(fd);
+                    }
+                }
+            });
+        }
+        const FileResult result = WriteFileAtomicallyIfStill(Path(name), text, LookUpName(Path(name)));
+        SetBeforeClaimForTests({});
+        EXPECT_EQ(result.Ok(), kept) << FileFailureReason(result).ToUtf8();
+        if (!kept) {
+            EXPECT_EQ(result.errorNumber, EIO);
+            EXPECT_EQ(result.path, Path(name)) << "the failure names the file that holds what the disk kept";
+            EXPECT_EQ(FileFailureReason(result), CWString(u"读写设备出错：写入后读回的内容与写入的不同"));
+        }
+        EXPECT_EQ(Read(name).size(), text.size());
+        EXPECT_EQ(Read(name) == text, kept);
+    }
+    EXPECT_TRUE(UnmountedAndWhole("stick"));
+}
+
 // fusefat changes neither a file's size nor its times when it is written in
 // place: a file on the stick so written while it moves to another disk,
 // after its copy and before the source goes, stays in the source as

@@ -1136,6 +1136,44 @@ TEST_F(NotepadSaves, ASaveWhoseNameKeepsChangingStopsAfterABound) {
     EXPECT_EQ(page.State, kDocumentModified);
 }
 
+// A write that failed before the name was touched goes once more; one that
+// replaced the file and read back otherwise (a FAT stick's daemon) is not
+// written over again as if nothing had changed: the page stays unsaved and
+// the box says what was read back.
+TEST_F(NotepadSaves, ASaveThatReadsBackOtherwiseIsNotTriedAgainAndSaysSo) {
+    const fs::path name = dir / "notes.txt";
+    WriteBytes(name, "notes");
+    rg_JiShiBenWenDang& page = Open(name);
+    Type("x");
+    struct Case {
+        const char* what;
+        bool named; // the failure names the file it replaced
+        int writes;
+    } const cases[] = {{"left the old file whole", false, 2}, {"replaced it, read back otherwise", true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int writes = 0;
+        FileResult answer{FileStatus::Failed, EIO};
+        if (c.named) {
+            answer.path = PathText(name);
+        }
+        SetCheckedWriteAnswerForTests([&](const CWString&) {
+            ++writes;
+            return answer;
+        });
+        TakeRecordedMessageBoxes();
+        ScriptMessageBoxAnswers({IDOK});
+        PressKey(Qt::Key_S, Qt::ControlModifier);
+        SetCheckedWriteAnswerForTests({});
+        EXPECT_EQ(writes, c.writes);
+        const auto boxes = TakeRecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Text, u"保存失败：\r\n" + PathText(name) + u"\r\n\r\n" +
+                                     (c.named ? CWString(u"读写设备出错：写入后读回的内容与写入的不同") : Reason(EIO)));
+        EXPECT_EQ(page.State, kDocumentModified);
+    }
+}
+
 // A new page whose save dialog is cancelled at close keeps its text.
 TEST_F(NotepadSaves, ClosingANewPageWhoseSaveDialogIsCancelledKeepsIt) {
     rg_JiShiBenWenDang& page = *window->CurrentDocument();
