@@ -36,26 +36,30 @@ void FailureList::Add(const CWString& what, const FileResult& result) {
     Add(inside ? result.path : what, m_count < kListed ? FileFailureReason(result) : CWString());
 }
 
+namespace {
+
+// A head, its listed lines, and how many more there are.
+void AppendSection(CWString& text, const char16_t* head, const CWString& lines, std::int32_t count,
+                   std::int32_t listed, const char16_t* unlisted) {
+    if (count <= 0) {
+        return;
+    }
+    text += u"\r\n\r\n";
+    text += head;
+    text += lines;
+    if (count > listed) {
+        text += u"\r\n……另有 ";
+        text.AppendInt(count - listed);
+        text += unlisted;
+    }
+}
+
+} // namespace
+
 CWString FailureList::Text() const {
     CWString text;
-    if (m_count > 0) {
-        text += u"\r\n\r\n失败的文件及原因：";
-        text += m_lines;
-        if (m_count > kListed) {
-            text += u"\r\n……另有 ";
-            text.AppendInt(m_count - kListed);
-            text += u" 个失败未列出";
-        }
-    }
-    if (m_noteCount > 0) {
-        text += u"\r\n\r\n已完成，但请留意：";
-        text += m_noteLines;
-        if (m_noteCount > kListed) {
-            text += u"\r\n……另有 ";
-            text.AppendInt(m_noteCount - kListed);
-            text += u" 个未列出";
-        }
-    }
+    AppendSection(text, u"失败的文件及原因：", m_lines, m_count, kListed, u" 个失败未列出");
+    AppendSection(text, u"已完成，但请留意：", m_noteLines, m_noteCount, kListed, u" 个未列出");
     return text;
 }
 
