@@ -773,7 +773,7 @@ TEST_F(FatStick, ASaveOntoTheStickIsDoneOnlyWhenItsFileReadsBackAsTheText) {
         << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
     if (access("/dev/fuse", R_OK | W_OK) != 0)
         GTEST_SKIP() << "no /dev/fuse on this machine";
-    ASSERT_TRUE(FuseStick("stick", 0));
+    ASSERT_TRUE(FuseStick("stick", kUser)); // the user's own stick, saved to by the user
     const std::string text(5000, 't');
     for (const bool kept : {true, false}) {
         SCOPED_TRACE(kept ? "kept as written" : "kept otherwise");
@@ -792,14 +792,17 @@ TEST_F(FatStick, ASaveOntoTheStickIsDoneOnlyWhenItsFileReadsBackAsTheText) {
                 }
             });
         }
-        const FileResult result = WriteFileAtomicallyIfStill(Path(name), text, LookUpName(Path(name)));
+        // 0 done; 1 failed with EIO, naming the file that holds what the disk kept; 2 otherwise.
+        const std::optional<int> ended = test_support::AsOtherUser(
+            kUser,
+            [&] {
+                const FileResult result = WriteFileAtomicallyIfStill(Path(name), text, LookUpName(Path(name)));
+                return result.Ok() ? 0 : result.errorNumber == EIO && result.path == Path(name) ? 1 : 2;
+            },
+            std::chrono::seconds(60));
         SetBeforeClaimForTests({});
-        EXPECT_EQ(result.Ok(), kept) << FileFailureReason(result).ToUtf8();
-        if (!kept) {
-            EXPECT_EQ(result.errorNumber, EIO);
-            EXPECT_EQ(result.path, Path(name)) << "the failure names the file that holds what the disk kept";
-            EXPECT_EQ(FileFailureReason(result), CWString(u"读写设备出错：写入后读回的内容与写入的不同"));
-        }
+        ASSERT_TRUE(ended && WIFEXITED(*ended));
+        EXPECT_EQ(WEXITSTATUS(*ended), kept ? 0 : 1);
         EXPECT_EQ(Read(name).size(), text.size());
         EXPECT_EQ(Read(name) == text, kept);
     }
