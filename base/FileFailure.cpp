@@ -97,12 +97,8 @@ CWString FileFailureReason(const FileResult& result) {
     }
     case FileStatus::NoTrash:
         return CWString(u"这个位置没有可用的回收站");
-    case FileStatus::Failed:
-        // Written, and the name reads back otherwise: the disk kept something else.
-        if (result.errorNumber == EIO && !result.path.IsEmpty()) {
-            return CWString(u"读写设备出错：写入后读回的内容与写入的不同");
-        }
-        break;
+    case FileStatus::NotKept:
+        return CWString(u"读写设备出错：写入后读回的内容与写入的不同（原来的文件已被替换）");
     case FileStatus::NameChanged:
         // What another put at the name was moved before that showed, and could not go back.
         if (result.errorNumber != 0) {
@@ -184,6 +180,7 @@ CWString FileFailureReason(const FileResult& result) {
     case FileStatus::NoTrash:
     case FileStatus::TargetNotTrashed:
     case FileStatus::Failed:
+    case FileStatus::NotKept:
         break;
     }
     if (const char16_t* why = ErrorNumberReason(result.errorNumber)) {

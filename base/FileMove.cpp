@@ -105,16 +105,17 @@ bool CarriesCopyMark(int fd, std::string_view value) {
 // mode it goes back to once they are done (with S_IFDIR; 0: none); else -1.
 // removexattrat(2) (Linux 6.13): the mark off a name of a held folder in
 // one call, never through a link there. -1 with ENOSYS where the kernel or
-// the architecture has none.
+// the architecture has none, or a sandbox refuses it (EPERM, while the
+// road through the file succeeds: UnmarkEntry).
+std::atomic<bool> g_noRemoveMarkAt{false};
 int RemoveMarkAt(int dirFd, const char* name) {
 #if defined(__x86_64__) || defined(__aarch64__)
     constexpr long kRemoveXattrAt = 466; // one number on every architecture since 6.13
-    static std::atomic<bool> missing{false};
-    if (!missing.load(std::memory_order_relaxed)) {
+    if (!g_noRemoveMarkAt.load(std::memory_order_relaxed)) {
         const long done = syscall(kRemoveXattrAt, dirFd, name, AT_SYMLINK_NOFOLLOW, kCopyMark);
         if (done == 0 || errno != ENOSYS)
             return static_cast<int>(done);
-        missing.store(true, std::memory_order_relaxed);
+        g_noRemoveMarkAt.store(true, std::memory_order_relaxed);
     }
 #endif
     errno = ENOSYS;
@@ -127,13 +128,18 @@ int UnmarkEntry(int dirFd, const char* name, bool isFolder, std::string_view ins
     // whatever carries the mark there is the copy's. One call a file where
     // the kernel has it, three otherwise, where a move of many small files
     // makes ten or so.
-    if (!isFolder && (RemoveMarkAt(dirFd, name) == 0 || (errno != ENOSYS && errno != EACCES)))
+    const int byName = isFolder || RemoveMarkAt(dirFd, name) == 0 ? 0 : errno;
+    if (!isFolder && byName != ENOSYS && byName != EACCES && byName != EPERM)
         return -1;
     const int flags = isFolder ? O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC
                                : O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     int fd = openat(dirFd, name, flags);
     if (!isFolder && fd >= 0) {
-        const bool done = fremovexattr(fd, kCopyMark) == 0 || errno != EACCES;
+        const bool removed = fremovexattr(fd, kCopyMark) == 0;
+        const bool done = removed || errno != EACCES;
+        // Refused by name, done through the file: a sandbox's filter.
+        if (removed && byName == EPERM)
+            g_noRemoveMarkAt.store(true, std::memory_order_relaxed);
         close(fd);
         if (done)
             return -1;
@@ -699,13 +705,26 @@ int RenameWithoutReplacing(int fromDir, const char* from, int toDir, const char*
             return errno;
         struct stat made {};
         const bool known = fstat(claimed, &made) == 0;
+        error = known ? 0 : errno;
         if (known)
             note.Made(made);
+        // The claim goes again while it is still the empty file made; what
+        // cannot be shown so stays noted, and the next start decides.
+        const auto removeClaim = [&] {
+            struct stat now {};
+            if (known && fstatat(toDir, to, &now, AT_SYMLINK_NOFOLLOW) == 0 && SameInode(now, made) &&
+                S_ISREG(now.st_mode) && now.st_size == 0 && unlinkat(toDir, to, 0) == 0)
+                return;
+            note.Keep();
+        };
         // A program may open the claimed name and write meanwhile: what it
         // wrote stays there, and so does the entry, where it was. Looked at
         // while the claim is held (see ClaimAsMade), renamed over once let go:
         // a daemon hides an open file renamed over.
-        error = known ? ClaimAsMade(toDir, to, made) : errno;
+        if (known)
+            error = ClaimAsMade(toDir, to, made);
+        if (error && error != EEXIST)
+            removeClaim(); // the look failed: the claim may stand
         close(claimed);
         if (error)
             return error;
@@ -715,10 +734,7 @@ int RenameWithoutReplacing(int fromDir, const char* from, int toDir, const char*
             return 0;
         }
         error = errno;
-        struct stat now {};
-        if (known && fstatat(toDir, to, &now, AT_SYMLINK_NOFOLLOW) == 0 && SameInode(now, made) &&
-            S_ISREG(now.st_mode) && now.st_size == 0)
-            unlinkat(toDir, to, 0);
+        removeClaim();
         return error;
     }
     // A folder claims the name with an empty folder of our own, renamed over.
@@ -1305,6 +1321,11 @@ bool IsOwnTop(int in, const char* srcName, const struct stat& st, const OwnTop& 
         return st.st_ino == top.made.st_ino;
     if (st.st_ino != top.made.st_ino && std::strcmp(srcName, top.name) != 0)
         return false;
+    // Only a view (FUSE) shows another disk's folder. A stick's daemon shows
+    // its own image only, and a name made and removed there to ask could
+    // cost another file its clusters (see CopyIntoClaimAt).
+    if (!HasStableInodes(top.fd) && !IsOnFuse(in))
+        return false;
     thread_local std::mt19937 random{std::random_device{}()};
     for (int attempt = 0; attempt < 100; ++attempt) {
         // Short: fewer directory entries for a stick's daemon to remove
@@ -1682,7 +1703,12 @@ FileResult MoveAcrossFileSystemsAt(int srcDir, const std::string& fromName, int 
     }
     if (!failed.Ok()) {
         // Only the copy goes; what cannot be removed stays under its marked
-        // temporary name, for a later sweep.
+        // temporary name, for a later sweep. At its real name the folder is
+        // in the user's sight, and another program may save into it
+        // meanwhile: it goes only while it holds nothing but whole copies of
+        // the source's entries, read back. Else it stays, said so.
+        if (madeKnown && underRealName && isFolder && !HoldsOnlyCopiesOf(dstDir, temp.c_str(), held.fd))
+            return {FileStatus::PartlyCopied, error > 0 ? error : EIO};
         if (madeKnown) {
             const RemovingOwnCopy own(held.fd);
             RemoveListedAt(dstDir, temp, WithoutTime(copy));
@@ -2708,7 +2734,7 @@ FileResult WriteFileAtomicallyIfStill(const CWString& path, std::string_view byt
     const bool keeps = HasStableInodes(dirFd) || ReadsBackAs(dirFd, leaf.c_str(), bytes);
     close(dirFd);
     if (!keeps) {
-        FileResult notKept{FileStatus::Failed, EIO};
+        FileResult notKept{FileStatus::NotKept, EIO};
         notKept.path = path; // the old file is gone: the name holds what the disk kept
         return notKept;
     }

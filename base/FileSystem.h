@@ -54,6 +54,10 @@ enum class FileStatus {
     // numbered one beside it: it stays under the hidden name `path` says
     // (errorNumber says why).
     KeptHidden,
+    // Written, and the name reads back otherwise: the disk kept other bytes
+    // (a FAT stick's daemon). The file the name held before is replaced;
+    // `path` names it (errorNumber EIO).
+    NotKept,
 };
 
 struct FileResult {
@@ -63,8 +67,7 @@ struct FileResult {
     // given: where what a move could not remove stays, beside its own name
     // that was taken meanwhile (SourceKept), or an entry inside a folder
     // that went while the folder was copied; with StillOpenElsewhere, the
-    // file held; a save (Failed, EIO) whose file read back otherwise, that
-    // file. Empty otherwise.
+    // file held; a save NotKept, its file. Empty otherwise.
     CWString path;
 
     FileResult(FileStatus status = FileStatus::Ok, int errorNumber = 0) noexcept
@@ -73,8 +76,8 @@ struct FileResult {
     bool Ok() const noexcept { return status == FileStatus::Ok; }
     // Done, but a file the act removed is still open in another program: a
     // FUSE disk keeps it, unlinked, under a hidden name of its own
-    // (".fuse_hidden…") until it is closed, and the folders that hold it
-    // stay till then. `path` names that file as it was.
+    // (".fuse_hidden…") until it is closed, so the folders that hold it
+    // stay, also after that. `path` names that file as it was.
     bool StillOpenElsewhere() const noexcept { return status == FileStatus::Ok && errorNumber == EBUSY; }
     explicit operator bool() const noexcept { return Ok(); }
     static FileResult FromErrno(int error) noexcept;

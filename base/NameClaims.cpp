@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -496,6 +497,19 @@ std::optional<long long> ClockOffset(int folderFd, const std::string& folder, un
     return offset;
 }
 
+// Ended while the claim was being made: it is the file made then, on this
+// file system's clock, or it is not taken for the claim.
+bool MadeWhenNoted(const Note& note, int folderFd, const struct stat& st,
+                   std::unordered_map<unsigned long long, std::optional<long long>>& offsets) {
+    auto known = offsets.find(note.device);
+    if (known == offsets.end())
+        known = offsets.emplace(note.device, ClockOffset(folderFd, note.folder, note.device)).first;
+    if (!known->second)
+        return false;
+    const long long late = Ns(st.st_mtim) - note.wall - *known->second;
+    return late >= -kClaimBeforeNoteNs && late <= kClaimAfterNoteNs;
+}
+
 // The empty regular file `st` at the noted name is the claim as noted.
 bool IsTheClaim(const Note& note, int folderFd, const struct stat& st,
                 std::unordered_map<unsigned long long, std::optional<long long>>& offsets) {
@@ -515,15 +529,7 @@ bool IsTheClaim(const Note& note, int folderFd, const struct stat& st,
         return false;
     if (note.made)
         return IsAsSeen(st, note.device, note.claim, folderFd);
-    // Ended while the claim was being made: it is the file made then, on
-    // this file system's clock, or it is not taken for the claim.
-    auto known = offsets.find(note.device);
-    if (known == offsets.end())
-        known = offsets.emplace(note.device, ClockOffset(folderFd, note.folder, note.device)).first;
-    if (!known->second)
-        return false;
-    const long long late = Ns(st.st_mtim) - note.wall - *known->second;
-    return late >= -kClaimBeforeNoteNs && late <= kClaimAfterNoteNs;
+    return MadeWhenNoted(note, folderFd, st, offsets);
 }
 
 // How much a sweep reads to prove a piece of a killed move's copy whole, at
@@ -545,6 +551,26 @@ bool SameBytes(int copy, int source, const char* name, off_t size, long long& bu
     return same;
 }
 
+// The names the open folder `fd` (held by a path too) lists; none where
+// it cannot be read.
+std::optional<std::vector<std::string>> NamesOf(int fd) {
+    const int listFd = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listFd < 0 ? nullptr : fdopendir(listFd);
+    if (!dir) {
+        if (listFd >= 0)
+            close(listFd);
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    while (const dirent* de = readdir(dir)) {
+        const std::string_view n = de->d_name;
+        if (n != "." && n != "..")
+            names.emplace_back(n);
+    }
+    closedir(dir);
+    return names;
+}
+
 // The tree the open folder `copy` holds is part of the open folder
 // `source`'s: each entry there by name, of the same kind, no file larger.
 // With `budget` each file there is whole, of its source's size and bytes,
@@ -555,22 +581,10 @@ bool SameBytes(int copy, int source, const char* name, off_t size, long long& bu
 // with, as a copy killed while it writes leaves one.
 bool MirrorsPartOf(int copy, int source, long long* budget = nullptr, CopiedEntry* seen = nullptr, int depth = 0,
                    bool cut = false) {
-    std::vector<std::string> names;
-    const int listFd = dup(copy);
-    DIR* dir = listFd < 0 ? nullptr : fdopendir(listFd);
-    if (!dir) {
-        if (listFd >= 0)
-            close(listFd);
+    const std::optional<std::vector<std::string>> names = NamesOf(copy);
+    if (!names)
         return false;
-    }
-    rewinddir(dir); // the offset is the held folder's, read before
-    while (const dirent* de = readdir(dir)) {
-        const std::string_view n = de->d_name;
-        if (n != "." && n != "..")
-            names.emplace_back(n);
-    }
-    closedir(dir);
-    for (const std::string& name : names) {
+    for (const std::string& name : *names) {
         EntryStat made{};
         struct stat was {};
         if (LookAt(copy, name.c_str(), &made, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -712,22 +726,12 @@ bool IsTheCopy(const Note& note, int folderFd, int held, const EntryStat& st,
 bool CountPieces(int copy, int target, unsigned long long& entries, unsigned long long& bytes, int depth = 0) {
     std::vector<std::string> names;
     for (const int fd : {copy, target}) {
-        const int listFd = fd < 0 ? -1 : dup(fd);
-        DIR* dir = listFd < 0 ? nullptr : fdopendir(listFd);
-        if (!dir) {
-            if (listFd >= 0)
-                close(listFd);
-            if (fd >= 0)
-                return false;
+        if (fd < 0)
             continue;
-        }
-        rewinddir(dir); // the offset is the held folder's, read before
-        while (const dirent* de = readdir(dir)) {
-            const std::string_view n = de->d_name;
-            if (n != "." && n != "..")
-                names.emplace_back(n);
-        }
-        closedir(dir);
+        const std::optional<std::vector<std::string>> listed = NamesOf(fd);
+        if (!listed)
+            return false;
+        names.insert(names.end(), listed->begin(), listed->end());
     }
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
@@ -1004,8 +1008,11 @@ void PutBackRemoved(const Note& note) {
 // A copy killed while it was written into its claim: the file at the noted
 // name goes while it holds only the first bytes of the source, which is
 // still where it was, as it was; a file the user wrote to or put there
-// since holds other bytes, or more, and stays.
-void SweepWrittenClaim(const Note& note) {
+// since holds other bytes, or more, and stays. Killed before the claim was
+// known made, the name may hold the user's own file that refused it: only
+// an empty file made then goes. However large, the file is read whole: what
+// stays would be a truncated copy under the user's name.
+void SweepWrittenClaim(const Note& note, std::unordered_map<unsigned long long, std::optional<long long>>& offsets) {
     if (!note.hasSource)
         return;
     const int folderFd = OpenWithoutLinks(note.folder);
@@ -1021,11 +1028,13 @@ void SweepWrittenClaim(const Note& note) {
                                       : openat(sourceFolder, sourceName.c_str(),
                                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     const int out = openat(folderFd, note.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    long long budget = kWholeBytesToRead;
+    long long budget = std::numeric_limits<long long>::max();
     const bool ours = in >= 0 && out >= 0 && fstat(in, &source) == 0 && S_ISREG(source.st_mode) &&
                       IsAsSeen(source, note.sourceDevice, note.source, sourceFolder) && LookAtFd(out, &st) == 0 &&
                       S_ISREG(st.st_mode) && static_cast<unsigned long long>(st.st_dev) == note.device &&
-                      st.st_size <= source.st_size && SameBytesOf(out, in, st.st_size, budget);
+                      st.st_size <= source.st_size &&
+                      (note.made || (st.st_size == 0 && MadeWhenNoted(note, folderFd, st, offsets))) &&
+                      SameBytesOf(out, in, st.st_size, budget);
     if (in >= 0)
         close(in);
     if (out >= 0)
@@ -1090,25 +1099,6 @@ void SweepCopiedTree(const Note& note) {
     close(folderFd);
 }
 
-// The names the open folder `fd` lists.
-std::vector<std::string> NamesOf(int fd) {
-    std::vector<std::string> names;
-    const int listFd = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = listFd < 0 ? nullptr : fdopendir(listFd);
-    if (!dir) {
-        if (listFd >= 0)
-            close(listFd);
-        return names;
-    }
-    while (const dirent* de = readdir(dir)) {
-        const std::string_view n = de->d_name;
-        if (n != "." && n != "..")
-            names.emplace_back(n);
-    }
-    closedir(dir);
-    return names;
-}
-
 // In the open folders `source` (a moved folder as its removal left it) and
 // `copy` (its copy, at the same place below both), the files a killed
 // removal took aside under its hidden names (`prefix`: the run's) go where
@@ -1120,8 +1110,8 @@ void SweepMovedAside(int source, int copy, const std::string& prefix, long long&
     struct stat copySt {};
     if (fstat(source, &sourceSt) != 0 || fstat(copy, &copySt) != 0)
         return;
-    const std::vector<std::string> here = NamesOf(source);
-    std::vector<std::string> there = NamesOf(copy);
+    const std::vector<std::string> here = NamesOf(source).value_or(std::vector<std::string>{});
+    std::vector<std::string> there = NamesOf(copy).value_or(std::vector<std::string>{});
     std::sort(there.begin(), there.end());
     std::vector<std::string> sorted = here;
     std::sort(sorted.begin(), sorted.end());
@@ -1220,7 +1210,7 @@ void SweepNote(const Note& note, const std::string& notePath,
         return;
     }
     if (note.into) {
-        SweepWrittenClaim(note);
+        SweepWrittenClaim(note, offsets);
         return;
     }
     const int folderFd = OpenWithoutLinks(note.folder);
@@ -1250,6 +1240,16 @@ bool RunOfName(std::string_view name, long long& pid, long long& start) {
 }
 
 } // namespace
+
+bool rg_fs_detail::HoldsOnlyCopiesOf(int dirFd, const char* name, int source) {
+    const int copy = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (copy < 0)
+        return false;
+    long long budget = std::numeric_limits<long long>::max();
+    const bool only = MirrorsPartOf(copy, source, &budget, nullptr, 0, true);
+    close(copy);
+    return only;
+}
 
 bool rg_fs_detail::SameBytesOf(int a, int b, off_t size, long long& budget) {
     budget -= size;
@@ -1378,6 +1378,12 @@ void rg_fs_detail::NameClaimNote::RenamedOver() {
     TakeStep(ClaimStep::RenamedOver, m_target);
 }
 
+void rg_fs_detail::NameClaimNote::Keep() {
+    if (m_fd >= 0)
+        close(m_fd);
+    m_fd = -1;
+}
+
 int rg_fs_detail::ClaimAsMade(int toDir, const char* to, const struct stat& made) {
     EntryStat now{};
     if (LookAt(toDir, to, &now, AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC) != 0)
@@ -1492,16 +1498,9 @@ rg_fs_detail::RemovingOwnCopy::RemovingOwnCopy(int source) : m_outer(t_ownCopy) 
     t_ownCopy = this;
     // Where the source is now, as the kernel holds it: renamed away
     // meanwhile, it is there, not at its old name.
-    char buffer[PATH_MAX];
-    const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(source)).c_str(), buffer, sizeof buffer);
+    std::string folder, name;
     struct stat st {};
-    if (n <= 0 || n >= static_cast<ssize_t>(sizeof buffer) || buffer[0] != '/' || fstat(source, &st) != 0)
-        return;
-    const std::string path(buffer, static_cast<std::size_t>(n));
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
-    const std::string name = path.substr(slash + 1);
-    if (IsValidNativeName(name) && !path.ends_with(" (deleted)"))
+    if (WhereIsOpen(source, folder, name) && fstat(source, &st) == 0)
         m_from = "from " + Hex(folder) + " " + Hex(name) + " " + SeenText(st) + "\n";
 }
 

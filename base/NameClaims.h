@@ -63,6 +63,9 @@ public:
     void Made(const struct stat& claim);
     // The entry took the claimed name (a copy: is written whole).
     void RenamedOver();
+    // The claim may still stand and could not be removed as this run's: the
+    // note stays for the sweep of the next start.
+    void Keep();
 
 private:
     std::string m_note; // the note's path, "" when none was written
@@ -200,6 +203,11 @@ private:
     std::string m_note;
     int m_fd = -1;
 };
+
+// The folder dirFd/name holds nothing but entries its source (the open
+// folder `source`) holds by name and kind, each file no larger than its
+// source's and the same bytes as its first ones, read past no budget.
+bool HoldsOnlyCopiesOf(int dirFd, const char* name, int source);
 
 // While one stands on a thread, the removals for good it makes remove a
 // move's own copy (see RemovalNote) of the entry `source` holds (O_PATH),

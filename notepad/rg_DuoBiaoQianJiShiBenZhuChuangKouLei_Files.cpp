@@ -413,9 +413,9 @@ int rg_DuoBiaoQianJiShiBenZhuChuangKouLei::SaveDocument(rg_JiShiBenWenDang& docu
         replacedFile = wanted;
         FileResult result = WriteFileAtomicallyIfStill(target, bytes.View(), wanted, &saved, &setAside, chosen);
         if (!result.Ok() && result.status != FileStatus::NameChanged && result.status != FileStatus::InvalidName &&
-            result.status != FileStatus::FolderChanged && setAside.IsEmpty() && result.path.IsEmpty()) {
+            result.status != FileStatus::FolderChanged && setAside.IsEmpty() && result.status != FileStatus::NotKept) {
             // A failed write left the old file whole: tried once more. (One
-            // that names its file replaced it, and read back otherwise.)
+            // not kept replaced it, and read back otherwise.)
             result = WriteFileAtomicallyIfStill(target, bytes.View(), wanted, &saved, &setAside, chosen);
         }
         if (result.status != FileStatus::NameChanged) {

@@ -22,6 +22,8 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -40,8 +42,12 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -625,16 +631,18 @@ protected:
     }
 
     // A new FAT image in the test's folder.
-    std::string Image(const std::string& name, int kib = 4096) const {
+    // `format`: mkfs.fat's options, such as a cluster size.
+    std::string Image(const std::string& name, int kib = 4096, const std::string& format = "") const {
         const std::string image = Native(name);
-        EXPECT_EQ(system(("mkfs.fat -C '" + image + "' " + std::to_string(kib) + " >/dev/null").c_str()), 0);
+        EXPECT_EQ(system(("mkfs.fat " + format + " -C '" + image + "' " + std::to_string(kib) + " >/dev/null").c_str()),
+                  0);
         return image;
     }
     // The image mounted through fusefat at `name`, its entries shown as
     // `owner`'s with mode 0755.
-    bool FuseStick(const std::string& name, uid_t owner, int kib = 4096) {
+    bool FuseStick(const std::string& name, uid_t owner, int kib = 4096, const std::string& format = "") {
         MakeFolder(name);
-        const std::string image = Image(name + ".img", kib);
+        const std::string image = Image(name + ".img", kib, format);
         const std::string ids = ",uid=" + std::to_string(owner) + ",gid=" + std::to_string(owner);
         if (system(("fusefat -o rw+,allow_other,umask=022" + ids + " '" + image + "' '" + Native(name) +
                     "' >/dev/null 2>&1")
@@ -2494,6 +2502,83 @@ TEST_F(FatStick, ManyEntriesCopiedOrMovedOntoTheStickArriveByteForByteAndLeaveIt
     }
 }
 
+// A folder copied onto the stick that holds a folder of the copy's own name
+// is asked nothing of the stick: only a view of another disk can show the
+// copy inside its source, and a name made and removed there to ask would
+// meet the daemon's fault on a name across two clusters of its folder.
+TEST_F(FatStick, AFolderHoldingOneOfItsOwnNameArrivesWholeAndLeavesTheStickSound) {
+    ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
+        << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    for (const bool move : {false, true}) {
+        SCOPED_TRACE(move ? "moved" : "copied");
+        const std::string stick = move ? "stick2" : "stick1";
+        ASSERT_TRUE(FuseStick(stick, 0, 8192, "-s 1 -S 512"));
+        const std::string source = move ? "from2/Backup" : "from1/Backup";
+        std::map<std::string, std::string> model;
+        for (int i = 0; i < 47; ++i) {
+            const std::string name = "file-number-" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "-abc.txt";
+            model[name] = "bytes of " + name;
+        }
+        model["Backup/inner.txt"] = "inner";
+        for (const auto& [name, bytes] : model)
+            Write(source + "/" + name, bytes);
+        const std::string target = stick + "/Backup";
+        const FileResult result =
+            move ? MoveFileNoReplace(Path(source), Path(target)) : TransferNoReplace(Path(source), Path(target), false);
+        EXPECT_TRUE(result.Ok()) << static_cast<int>(result.status) << " " << result.errorNumber;
+        for (const auto& [name, bytes] : model)
+            EXPECT_EQ(Read(target + "/" + name), bytes) << name;
+        EXPECT_EQ(Names(target).size(), 48U);
+        EXPECT_EQ(Exists(source), !move);
+        EXPECT_TRUE(UnmountedAndWhole(stick));
+    }
+}
+
+// A folder moved onto the stick is made at its name from the start, in the
+// user's sight. A move that fails part way (a pipe the stick cannot hold)
+// takes its copy away again, the source whole; but a file another program
+// saved into the new folder meanwhile stays, with what was copied, and the
+// move says the folder was copied only in part.
+TEST_F(FatStick, AFailedMoveOntoTheStickKeepsWhatAnotherProgramSavedInItsNewFolder) {
+    ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
+        << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    ASSERT_TRUE(FuseStick("stick", 0));
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "a file saved into the new folder" : "nothing else there");
+        const std::string from = saved ? "photos2" : "photos1";
+        const std::string to = "stick/" + from;
+        Write(from + "/a.jpg", "jpeg a");
+        Write(from + "/b.jpg", "jpeg b");
+        ASSERT_EQ(mkfifo(Native(from + "/z.pipe").c_str(), 0644), 0);
+        SetClaimStepsForTests([&](ClaimStep step, const CWString&) {
+            if (saved && step == ClaimStep::Identified && !Exists(to + "/notes.txt"))
+                Write(to + "/notes.txt", "the editor's");
+        });
+        const FileResult result = MoveFileNoReplace(Path(from), Path(to));
+        SetClaimStepsForTests({});
+        EXPECT_EQ(Read(from + "/a.jpg"), "jpeg a") << "the source is whole";
+        EXPECT_EQ(Read(from + "/b.jpg"), "jpeg b");
+        if (!saved) {
+            EXPECT_FALSE(result.Ok());
+            EXPECT_FALSE(Exists(to)) << "the copy goes";
+            continue;
+        }
+        EXPECT_EQ(result.status, FileStatus::PartlyCopied) << FileFailureReason(result).ToUtf8();
+        EXPECT_EQ(Read(to + "/notes.txt"), "the editor's");
+        for (const std::string& name : Names(to)) {
+            if (name != "notes.txt") {
+                EXPECT_EQ(Read(to + "/" + name), Read(from + "/" + name)) << "a whole copy";
+            }
+        }
+    }
+    EXPECT_EQ(Notes(), std::vector<std::string>{}) << "the notes are dropped";
+    EXPECT_TRUE(UnmountedAndWhole("stick"));
+}
+
 // A move on a stick killed at its claim, and not waited for yet by its
 // parent, is a zombie: it has ended, and the next run's sweep (the program
 // started again within a second) takes its claim back at once, the file
@@ -2718,6 +2803,68 @@ TEST_F(FatStick, AMoveKilledWhileItCopiesAtItsNewNameLeavesNothingOfIt) {
         EXPECT_EQ(Notes(), std::vector<std::string>{}) << "the notes are dropped";
     }
     EXPECT_TRUE(UnmountedAndWhole("stick"));
+}
+
+// A file's copy onto the stick is written into its own claim at the name.
+// Killed part way through a file larger than any sweep otherwise reads, it
+// still goes at the next start, its source whole: no truncated copy stays
+// under the user's name. Killed before the claim was made, the name may hold
+// a file of the user's that refused it: that stays, however empty.
+TEST_F(FatStick, ACopyKilledWhileItWritesIntoItsNameGoesWhateverItsSizeButNeverTheUsersFile) {
+    ASSERT_EQ(system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null"), 0)
+        << "fusefat or mkfs.fat missing (apt-get install fusefat dosfstools)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse on this machine";
+    constexpr rlim_t kStoppedAt = 80 << 20; // past the 64 MiB a sweep reads of a copied tree
+    // Room for the stick and the large file (the test's own disk is small).
+    MakeFolder("big");
+    ASSERT_TRUE(mounts.Tmpfs(Native("big"), "400m"));
+    ASSERT_TRUE(FuseStick("big/stick", 0, 200 * 1024));
+    const std::string big = std::string(kStoppedAt + (1 << 20), 'v');
+    WrittenLongAgo("big/video.mp4", big);
+    WrittenLongAgo("big/notes.txt", "the source's notes");
+
+    // Stopped by the file size limit while it writes video.mp4 at its name.
+    MakeFolder("big/stick/cut");
+    const pid_t child = fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, [](int) { raise(SIGKILL); });
+        const struct rlimit limit { kStoppedAt, kStoppedAt };
+        setrlimit(RLIMIT_FSIZE, &limit);
+        MoveFileNoReplace(Path("big/video.mp4"), Path("big/stick/cut/video.mp4"));
+        _exit(0);
+    }
+    const std::optional<int> cut = test_support::WaitOrKill(child, std::chrono::minutes(3));
+    ASSERT_TRUE(cut && WIFSIGNALED(*cut)) << "the move was not killed while it wrote";
+    ASSERT_EQ(std::filesystem::file_size(Native("big/stick/cut/video.mp4")), kStoppedAt) << "the copy, cut";
+
+    // Killed once noted, the user's own empty file having just taken the name.
+    MakeFolder("big/stick/taken");
+    const pid_t noted = fork();
+    if (noted == 0) {
+        SetClaimStepsForTests([&](ClaimStep step, const CWString&) {
+            if (step != ClaimStep::Noted)
+                return;
+            const int own = open(Native("big/stick/taken/notes.txt").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            const struct timespec longAgo[2] = {{978'307'200, 0}, {978'307'200, 0}};
+            futimens(own, longAgo);
+            close(own);
+            kill(getpid(), SIGKILL);
+        });
+        MoveFileNoReplace(Path("big/notes.txt"), Path("big/stick/taken/notes.txt"));
+        _exit(0);
+    }
+    const std::optional<int> ended = test_support::WaitOrKill(noted, std::chrono::minutes(1));
+    ASSERT_TRUE(ended && WIFSIGNALED(*ended)) << "the move was not killed once noted";
+
+    SweepNameClaimsOfEndedRuns(); // the next run's start
+    EXPECT_EQ(Names("big/stick/cut"), std::vector<std::string>{}) << "the cut copy goes";
+    EXPECT_EQ(Names("big/stick/taken"), std::vector<std::string>{"notes.txt"}) << "the user's file stays";
+    EXPECT_EQ(Read("big/stick/taken/notes.txt"), "");
+    EXPECT_EQ(Read("big/video.mp4"), big) << "the source is whole";
+    EXPECT_EQ(Read("big/notes.txt"), "the source's notes");
+    EXPECT_EQ(Notes(), std::vector<std::string>{}) << "the notes are dropped";
+    EXPECT_TRUE(UnmountedAndWhole("big/stick"));
 }
 
 // The next run's start proves the copy of a killed move onto the stick
@@ -3464,17 +3611,32 @@ TEST_F(MountedFiles, AFolderMovedOrCopiedAcrossDisksKeepsNoMarkOfTheProgram) {
     struct Road {
         const char* what;
         bool move;
-        bool held; // through FolderHandle, else by paths
+        bool held;              // through FolderHandle, else by paths
+        bool sandboxed = false; // a filter refuses removexattrat (EPERM), as an allow-list does
     } const roads[] = {
         {"moved by its path", true, false},
         {"moved from a held folder", true, true},
         {"copied by its path", false, false},
         {"copied from a held folder", false, true},
+        {"moved by its path in a sandbox", true, false, true},
     };
     const auto act = [&](const Road& road, const std::string& from, const std::string& to) {
         return test_support::AsOtherUser(
             kUser,
             [&] {
+                if (road.sandboxed) {
+                    constexpr std::uint32_t kRemoveXattrAt = 466;
+                    sock_filter program[] = {
+                        {BPF_LD | BPF_W | BPF_ABS, 0, 0, offsetof(seccomp_data, nr)},
+                        {BPF_JMP | BPF_JEQ | BPF_K, 0, 1, kRemoveXattrAt},
+                        {BPF_RET | BPF_K, 0, 0, SECCOMP_RET_ERRNO | EPERM},
+                        {BPF_RET | BPF_K, 0, 0, SECCOMP_RET_ALLOW},
+                    };
+                    const sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
+                    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+                        syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &filter) != 0)
+                        return 4;
+                }
                 const std::filesystem::path source(Native(from)), target(Native(to));
                 FileResult result;
                 if (!road.held) {

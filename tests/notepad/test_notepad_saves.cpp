@@ -1153,7 +1153,7 @@ TEST_F(NotepadSaves, ASaveThatReadsBackOtherwiseIsNotTriedAgainAndSaysSo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         int writes = 0;
-        FileResult answer{FileStatus::Failed, EIO};
+        FileResult answer{c.named ? FileStatus::NotKept : FileStatus::Failed, EIO};
         if (c.named) {
             answer.path = PathText(name);
         }
@@ -1168,8 +1168,10 @@ TEST_F(NotepadSaves, ASaveThatReadsBackOtherwiseIsNotTriedAgainAndSaysSo) {
         EXPECT_EQ(writes, c.writes);
         const auto boxes = TakeRecordedMessageBoxes();
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].Text, u"保存失败：\r\n" + PathText(name) + u"\r\n\r\n" +
-                                     (c.named ? CWString(u"读写设备出错：写入后读回的内容与写入的不同") : Reason(EIO)));
+        EXPECT_EQ(boxes[0].Text,
+                  u"保存失败：\r\n" + PathText(name) + u"\r\n\r\n" +
+                      (c.named ? CWString(u"读写设备出错：写入后读回的内容与写入的不同（原来的文件已被替换）")
+                               : Reason(EIO)));
         EXPECT_EQ(page.State, kDocumentModified);
     }
 }

@@ -30,6 +30,7 @@ inline void PrintTo(FileStatus status, std::ostream* os) {
         "FolderChanged",
         "NumberedNameTooLong",
         "KeptHidden",
+        "NotKept",
     };
     const auto index = static_cast<std::size_t>(status);
     *os << (index < std::size(kNames) ? kNames[index] : "FileStatus?");
